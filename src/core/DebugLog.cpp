@@ -1,0 +1,43 @@
+#include "core/DebugLog.h"
+
+#include "core/Globals.h"
+#include "core/Text.h"
+#include "core/Timer.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace calvora {
+
+QString DebugTimestamp() {
+    // The counter stands for the 50 ms ticks elapsed within the current second.
+    const QDateTime now = Clock::now();
+    const int ticks = now.time().msec() / 50 * 50;
+    return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'.' + QString::number(ticks);
+}
+
+bool DebugLog(const QString& logName, const QString& text) {
+    QFile f(G().AppFolder + QStringLiteral("debug/debug") + logName + QStringLiteral(".txt"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray line = ToCp1252(DebugTimestamp() + u' ' + text + QStringLiteral("\r\n"));
+    return f.write(line) == line.size();
+}
+
+bool LogError(const QString& tag, qint32 errorNumber, const QString& errorText, const QString& context) {
+    const QString report = context + QStringLiteral("\r\nError number:") + Str(qint64(errorNumber)) +
+                           QStringLiteral("\r\nError Description:") + errorText + QString(24, u'-');
+    return DebugLog(QStringLiteral("err") + Trim(tag), report);
+}
+
+void TraceError(const QString& tag, qint32 errorNumber, const QString& errorText, const QString& context) {
+    if (G().DebugLines == 1)
+        LogError(tag, errorNumber, errorText, context);
+}
+
+void Trace(const QString& logName, const QString& text) {
+    if (G().DebugLines == 1)
+        DebugLog(logName, text);
+}
+
+} // namespace calvora

@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+namespace calvora {
+
+// The writable program folder: $CALVORA_HOME when set, else the per-user application data folder;
+// always in file-system form ending in "/".
+QString ProgramFolderPath();
+// The shipped data folder beside the executable ($CALVORA_DATA when set).
+QString ShippedDataPath();
+// Creates the working folders and copies what ships in data/ that is not there yet (never
+// overwrites a user's file). Returns false with a reason when the folder cannot be written.
+bool PrepareProgramFolder(const QString& appFolder, QString* error = nullptr);
+
+} // namespace calvora

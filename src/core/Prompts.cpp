@@ -1,0 +1,176 @@
+#include "core/Prompts.h"
+
+#include "core/Globals.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace calvora {
+
+namespace {
+
+std::unique_ptr<Prompter>& current() {
+    static std::unique_ptr<Prompter> prompter;
+    return prompter;
+}
+
+QMessageBox::StandardButtons toQt(Buttons b) {
+    switch (b) {
+    case Buttons::Ok:
+        return QMessageBox::Ok;
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case Buttons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+Answer fromQt(int b) {
+    switch (b) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Retry:
+        return Answer::Retry;
+    case QMessageBox::Ignore:
+        return Answer::Ignore;
+    case QMessageBox::Abort:
+        return Answer::Abort;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+Answer firstButton(Buttons b) {
+    switch (b) {
+    case Buttons::Ok:
+    case Buttons::OkCancel:
+        return Answer::Ok;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return Answer::Yes;
+    case Buttons::RetryCancel:
+        return Answer::Retry;
+    case Buttons::AbortRetryIgnore:
+        return Answer::Abort;
+    }
+    return Answer::Ok;
+}
+
+} // namespace
+
+Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title) {
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setStandardButtons(toQt(buttons));
+    switch (icon) {
+    case Icon::None:
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    const int result = box.exec();
+    return fromQt(result);
+}
+
+std::optional<QString> QtPrompter::input(const QString& prompt, const QString& title,
+                                         const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(nullptr, caption, folder, filter);
+}
+
+QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(nullptr, caption, folder, filter);
+}
+
+QString QtPrompter::chooseFolder(const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(nullptr, caption, folder);
+}
+
+int QtPrompter::exec(QDialog& dialog) {
+    return dialog.exec();
+}
+
+Answer ScriptedPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title) {
+    shown.append({QStringLiteral("message"), text, title, buttons, icon});
+    return answers.isEmpty() ? firstButton(buttons) : answers.takeFirst();
+}
+
+std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& title, const QString&) {
+    shown.append({QStringLiteral("input"), prompt, title});
+    return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
+}
+
+QString ScriptedPrompter::openFile(const QString& caption, const QString&, const QString&) {
+    shown.append({QStringLiteral("open"), caption, caption});
+    return files.isEmpty() ? QString() : files.takeFirst();
+}
+
+QString ScriptedPrompter::saveFile(const QString& caption, const QString&, const QString&) {
+    shown.append({QStringLiteral("save"), caption, caption});
+    return files.isEmpty() ? QString() : files.takeFirst();
+}
+
+QString ScriptedPrompter::chooseFolder(const QString& caption, const QString&) {
+    shown.append({QStringLiteral("folder"), caption, caption});
+    return files.isEmpty() ? QString() : files.takeFirst();
+}
+
+int ScriptedPrompter::exec(QDialog& dialog) {
+    shown.append({QStringLiteral("dialog"), dialog.windowTitle(), dialog.windowTitle()});
+    if (dialogs.isEmpty())
+        return QDialog::Rejected;
+    return dialogs.takeFirst()(dialog);
+}
+
+QStringList ScriptedPrompter::messages() const {
+    QStringList out;
+    for (const Shown& s : shown)
+        if (s.kind == QLatin1String("message"))
+            out << s.text;
+    return out;
+}
+
+Prompter& Prompts() {
+    if (!current())
+        current() = std::make_unique<QtPrompter>();
+    return *current();
+}
+
+void SetPrompter(std::unique_ptr<Prompter> prompter) {
+    current() = std::move(prompter);
+}
+
+Answer MsgBox(const QString& text, Buttons buttons, Icon icon) {
+    return Prompts().message(text, buttons, icon, G().edition.ProductTitle);
+}
+
+} // namespace calvora

@@ -1,0 +1,102 @@
+#include "core/StartProcedure.h"
+
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/ProgramFolder.h"
+#include "core/Prompts.h"
+#include "core/SystemDatabases.h"
+#include "core/Text.h"
+#include "platform/settings/Settings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+namespace calvora {
+
+namespace {
+
+// The speech recognition engine counts as installed when its acoustic model is on the machine.
+bool speechModelInstalled() {
+    return QFileInfo(SystemDirectory() + QStringLiteral("../share/pocketsphinx/model/en-us/en-us")).isDir() ||
+           QFileInfo(QStringLiteral("/usr/share/pocketsphinx/model/en-us/en-us")).isDir();
+}
+
+} // namespace
+
+StartProcedure::StartProcedure(QString editionCode, int maxPorts)
+    : m_editionCode(std::move(editionCode)), m_maxPorts(maxPorts) {}
+
+QString StartProcedure::alreadyRunningMessage() {
+    const QString& title = G().edition.ProductTitle;
+    return title + QStringLiteral(" is already started. You can only run 1 instance of ") + title +
+           QStringLiteral(" at the same time.");
+}
+
+bool StartProcedure::claimInstance(const QString& appFolder) {
+    // One running program per program folder. The lock lives outside that folder, so a refused
+    // second start writes nothing there.
+    const QByteArray key =
+        QCryptographicHash::hash(appFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QString runtime = QDir::tempPath();
+    m_instanceLock = std::make_unique<QLockFile>(runtime + QStringLiteral("/calvora-") +
+                                                 QString::fromLatin1(key) + QStringLiteral(".lock"));
+    m_instanceLock->setStaleLockTime(0);
+    return m_instanceLock->tryLock(0);
+}
+
+StartProcedure::Outcome StartProcedure::run() {
+    Globals& g = G();
+    g.edition = Edition::forCode(m_editionCode, m_maxPorts);
+
+    // Before anything is opened or written: a second instance leaves the first untouched.
+    const QString appFolder = ProgramFolderPath();
+    if (!claimInstance(appFolder)) {
+        m_failure = alreadyRunningMessage();
+        MsgBox(m_failure, Buttons::Ok);
+        return Outcome::AlreadyRunning;
+    }
+
+    g.SpeechRecAvailable = speechModelInstalled() ? 1 : 0;
+    rereadDebugLines();
+    g.AppFolder = appFolder;
+    g.MessagesFolder = appFolder + QStringLiteral("messages/");
+
+    // A damaged database ends start-up before any file is touched.
+    if (const QString problem = CheckSystemDatabases(appFolder); !problem.isEmpty()) {
+        m_failure = problem;
+        MsgBox(problem, Buttons::Ok, Icon::Critical);
+        return Outcome::Failed;
+    }
+
+    // Every start returns the phone book to its own table.
+    SaveAppSetting(QStringLiteral("ODBC"), QStringLiteral("Book"), QStringLiteral("0"));
+
+    QString error;
+    if (!PrepareProgramFolder(appFolder, &error) || !OpenSystemDatabases(appFolder, &error)) {
+        m_failure = error;
+        MsgBox(error, Buttons::Ok, Icon::Critical);
+        return Outcome::Failed;
+    }
+
+    if (g.edition.ExternalCallerIdEnabled == -1 &&
+        GetAppSetting(QStringLiteral("settings"), QStringLiteral("calleridtype"),
+                      QStringLiteral("internal")) != QLatin1String("internal"))
+        g.ExternalCidSource = int32_t(RoundHalfEven(Val(GetAppSetting(
+            QStringLiteral("settings"), QStringLiteral("externalsource"), QStringLiteral("0")))));
+    else
+        g.ExternalCidSource = -1;
+
+    if (g.edition.MaxPorts > 1)
+        g.edition.DialerEnabled = 0;
+    return Outcome::Ready;
+}
+
+void StartProcedure::rereadDebugLines() {
+    G().DebugLines = GetAppSetting(QStringLiteral("settings"), QStringLiteral("debuglines"),
+                                   QStringLiteral("0")) == QLatin1String("1")
+                         ? 1
+                         : 0;
+}
+
+} // namespace calvora

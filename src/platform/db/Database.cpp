@@ -1,0 +1,209 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/JetSql.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace calvora {
+
+namespace {
+
+QString newConnectionName() {
+    static QAtomicInt counter;
+    return QStringLiteral("calvora-db-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString errorText(const QSqlError& e) {
+    const QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("unknown database error") : t;
+}
+
+} // namespace
+
+QVariant Recordset::value(int i, const QString& field) const {
+    return m_rows.at(i).value(field);
+}
+
+QString Recordset::text(int i, const QString& field) const {
+    const QVariant v = value(i, field);
+    return v.isNull() ? QString() : v.toString();
+}
+
+Database::~Database() {
+    close();
+}
+
+QString Database::checkFile(const QString& fsPath) {
+    const QFileInfo info(fsPath);
+    if (!info.exists())
+        return QStringLiteral("The database %1 does not exist.").arg(fsPath);
+    if (!info.isFile() || !info.isReadable())
+        return QStringLiteral("The database %1 cannot be read.").arg(fsPath);
+    const QString name = newConnectionName();
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(fsPath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            problem = errorText(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+                problem = errorText(q.lastError());
+            else if (q.value(0).toString() != QLatin1String("ok"))
+                problem = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem.isEmpty()
+               ? QString()
+               : QStringLiteral("The database %1 is damaged or not a database: %2").arg(fsPath, problem);
+}
+
+bool Database::open(const QString& fsPath, OpenMode mode) {
+    close();
+    if (QFileInfo::exists(fsPath)) {
+        if (const QString problem = checkFile(fsPath); !problem.isEmpty()) {
+            m_lastError = problem;
+            return false;
+        }
+    } else if (mode == OpenMode::ExistingOnly) {
+        m_lastError = QStringLiteral("The database %1 does not exist.").arg(fsPath);
+        return false;
+    }
+    m_connection = newConnectionName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(fsPath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        m_lastError =
+            QStringLiteral("The database %1 cannot be opened: %2").arg(fsPath, errorText(db.lastError()));
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        m_connection.clear();
+        return false;
+    }
+    m_path = fsPath;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    return true;
+}
+
+void Database::close() {
+    if (m_connection.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_connection.clear();
+    m_path.clear();
+}
+
+bool Database::isOpen() const {
+    return !m_connection.isEmpty() && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+bool Database::exec(const QString& sql, const QVariantList& params) {
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("The database is not open.");
+        return false;
+    }
+    const QStringList statements = JetSql::toSqlite(sql);
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // A Jet statement that became several (columns added one by one) runs each part, so one
+    // column that exists already does not keep the others out.
+    QString failure;
+    for (const QString& statement : statements) {
+        QSqlQuery q(db);
+        if (!q.prepare(statement)) {
+            failure = errorText(q.lastError());
+            continue;
+        }
+        if (statements.size() == 1)
+            for (const QVariant& p : params)
+                q.addBindValue(p);
+        if (!q.exec())
+            failure = errorText(q.lastError());
+    }
+    m_lastError = failure;
+    return failure.isEmpty();
+}
+
+Recordset Database::query(const QString& sql, const QVariantList& params) {
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("The database is not open.");
+        return {};
+    }
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(JetSql::toSqlite(sql).constFirst())) {
+        m_lastError = errorText(q.lastError());
+        return {};
+    }
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        m_lastError = errorText(q.lastError());
+        return {};
+    }
+    QList<QSqlRecord> rows;
+    while (q.next())
+        rows.append(q.record());
+    m_lastError.clear();
+    return Recordset(std::move(rows));
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    const Recordset rs = query(sql, params);
+    return rs.isEmpty() ? QVariant() : rs.row(0).value(0);
+}
+
+qint64 Database::lastInsertId() const {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    return q.exec(QStringLiteral("SELECT last_insert_rowid()")) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+bool Database::transaction() {
+    return QSqlDatabase::database(m_connection, false).transaction();
+}
+bool Database::commit() {
+    return QSqlDatabase::database(m_connection, false).commit();
+}
+bool Database::rollback() {
+    return QSqlDatabase::database(m_connection, false).rollback();
+}
+
+bool Database::hasTable(const QString& table) {
+    return query(
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+               {table})
+               .count() > 0;
+}
+
+bool Database::hasColumn(const QString& table, const QString& column) {
+    const Recordset rs = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    for (const QSqlRecord& r : rs.rows())
+        if (r.value(0).toString().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList Database::tables() {
+    QStringList out;
+    const Recordset rs = query(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    for (const QSqlRecord& r : rs.rows())
+        out << r.value(0).toString();
+    return out;
+}
+
+} // namespace calvora

@@ -1,0 +1,70 @@
+#pragma once
+// The system's two databases (voice.mdb, fax.mdb) hold SQLite. Statements written in the Jet
+// dialect pass through JetSql::toSqlite; every value that comes from a user, a file, a caller or a
+// peer is bound as a parameter, never pasted into the statement.
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace calvora {
+
+// Rows read by one query, fully fetched; field names match without regard to case.
+class Recordset {
+public:
+    Recordset() = default;
+    explicit Recordset(QList<QSqlRecord> rows) : m_rows(std::move(rows)) {}
+    int count() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const QSqlRecord& row(int i) const { return m_rows.at(i); }
+    QVariant value(int i, const QString& field) const;
+    QString text(int i, const QString& field) const; // NULL → ""
+    const QList<QSqlRecord>& rows() const { return m_rows; }
+
+private:
+    QList<QSqlRecord> m_rows;
+};
+
+class Database {
+public:
+    enum class OpenMode { ExistingOnly, CreateIfMissing };
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the file (fs path). ExistingOnly refuses a missing file; both refuse a file that is
+    // not a readable SQLite database, with a message naming the file.
+    bool open(const QString& fsPath, OpenMode mode = OpenMode::ExistingOnly);
+    void close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+    QString lastError() const { return m_lastError; }
+
+    // Runs one statement with positional "?" parameters; false with lastError() on failure.
+    bool exec(const QString& sql, const QVariantList& params = {});
+    // Runs a query and fetches all rows; an empty set on failure (see lastError()).
+    Recordset query(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Row id of the last insert on this connection.
+    qint64 lastInsertId() const;
+    bool transaction();
+    bool commit();
+    bool rollback();
+
+    bool hasTable(const QString& table);
+    bool hasColumn(const QString& table, const QString& column);
+    QStringList tables();
+
+    // Checks that a file is a readable SQLite database without changing it; "" when it is.
+    static QString checkFile(const QString& fsPath);
+
+private:
+    QString m_connection;
+    QString m_path;
+    QString m_lastError;
+};
+
+} // namespace calvora

@@ -1,0 +1,23 @@
+#pragma once
+// The per-user settings store: text values by application name, section and key, in an INI file
+// readable by its owner only. Section and key names match without regard to case.
+#include <QString>
+
+namespace calvora {
+
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultValue = QString());
+void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
+
+// Shorthands under the edition's application names: `RegAppName` for every section but
+// "netmailing", which lives under `ProductTitle`.
+QString AppAppName(const QString& section);
+QString GetAppSetting(const QString& section, const QString& key, const QString& defaultValue = QString());
+void SaveAppSetting(const QString& section, const QString& key, const QString& value);
+
+// The INI file that holds one application name's settings.
+QString SettingsFilePath(const QString& appName);
+// Forgets cached settings objects (tests switch the settings folder between cases).
+void ResetSettingsCache();
+
+} // namespace calvora
