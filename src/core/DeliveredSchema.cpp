@@ -11,7 +11,7 @@ const char* const kVoiceTables[] = {
     "CREATE TABLE autorun (autorunid COUNTER, filename TEXT(255), tapidevice TEXT(255), autoload INTEGER, "
     "autoactivate INTEGER)",
     "CREATE TABLE FilesToCopy (FID COUNTER, Source TEXT(255), Destination TEXT(255), WhatAction TEXT(50))",
-    "CREATE TABLE tapidevicestack (formindex TEXT(50), tapidevice TEXT(255))",
+    "CREATE TABLE tapidevicestack (addressname TEXT(255), tsp TEXT(50), addressindex INTEGER, formindex TEXT(50), status INTEGER)",
 };
 
 const char* const kFaxTables[] = {
