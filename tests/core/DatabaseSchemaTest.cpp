@@ -375,3 +375,25 @@ TEST_F(DatabaseSchemaTest, ADamagedDatabaseEndsTheStartAndTouchesNoFile) {
         ResetGlobals();
     }
 }
+
+TEST_F(DatabaseSchemaTest, AStatementTheDatabaseRefusesIsSkippedAndTraced) {
+    // A key column cannot be added to a table that exists: the rest of the upgrade still runs.
+    buildDatabase(home() + QStringLiteral("voice.mdb"),
+                  {QStringLiteral("CREATE TABLE FilesToCopy (Source TEXT(255), Destination TEXT(255))"),
+                   QStringLiteral("INSERT INTO FilesToCopy VALUES ('a.wav', 'b.wav')")});
+    startCore();
+    G().DebugLines = 1;
+    UpgradeDatabaseSchema();
+
+    Database& voice = *G().VoiceDb;
+    EXPECT_TRUE(voice.hasColumn(QStringLiteral("FilesToCopy"), QStringLiteral("WhatAction")));
+    EXPECT_FALSE(voice.hasColumn(QStringLiteral("FilesToCopy"), QStringLiteral("FID")));
+    EXPECT_TRUE(voice.hasTable(QStringLiteral("msgwaiting")));
+    EXPECT_EQ(voice.scalar(QStringLiteral("SELECT Destination FROM FilesToCopy")).toString(),
+              QStringLiteral("b.wav"));
+    const QString trace = QString::fromLatin1(readFile(home() + QStringLiteral("debug/debugmain.txt")));
+    EXPECT_TRUE(
+        trace.contains(QLatin1String("Schema upgrade skipped ALTER TABLE FilesToCopy ADD COLUMN FID")))
+        << trace.toStdString();
+    EXPECT_EQ(trace.count(QLatin1String("Schema upgrade skipped")), 1) << trace.toStdString();
+}
