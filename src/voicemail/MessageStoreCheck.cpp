@@ -31,6 +31,7 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
     const std::optional<QStringList> rows = MailboxNumbers(m_db);
     if (!rows)
         return Outcome::MailboxTableUnreadable;
+    m_binHasRoom = true;
     m_delete = DeletesMarkedSets(
         GetAppSetting(QStringLiteral("settings"), QStringLiteral("DeleteMessage"), QStringLiteral("-1")));
 
@@ -75,9 +76,14 @@ bool MessageStoreCheck::disposeMarkedSets(const QString& number, const Kind& kin
             bin.emplace(RecycleFolder(number));
         }
         if (!recycleSet(folder, *bin, base, kind, marker))
-            return false;
+            break;
     }
-    return true;
+    // The renames are made durable once per pass rather than once per set.
+    if (bin) {
+        SyncFolderOf(bin->folder() + QStringLiteral("/x"));
+        SyncFolderOf(folder.folder() + QStringLiteral("/x"));
+    }
+    return !bin || m_binHasRoom;
 }
 
 // Moves the set's marker, ".txt", ".vif" and content into the mailbox's recycle folder: under its
@@ -103,6 +109,7 @@ bool MessageStoreCheck::recycleSet(FolderListing& folder, FolderListing& bin, co
             ++n;
         if (n == kRecycleNumbers) {
             Trace(kLog, QStringLiteral("No free name left in %1").arg(recycleFolder));
+            m_binHasRoom = false;
             return false;
         }
         targetBase = kind.recyclePrefix + QString::number(n) + u'.';
@@ -126,8 +133,6 @@ bool MessageStoreCheck::recycleSet(FolderListing& folder, FolderListing& bin, co
     }
     if (allMoved)
         move(marker, targetBase + QStringLiteral("del"));
-    SyncFolderOf(recycleFolder + u'/' + marker);
-    SyncFolderOf(mailboxFolder + u'/' + marker);
     return true;
 }
 

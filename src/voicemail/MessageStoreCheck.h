@@ -42,6 +42,7 @@ private:
     Database& m_db;
     Progress m_progress;
     bool m_delete = true;
+    bool m_binHasRoom = true;
 };
 
 } // namespace calvora
