@@ -1,0 +1,33 @@
+#pragma once
+// The editor's modal option dialog: a single-choice list and a check list at the same place, OK
+// and Cancel. OK sets the tag to "ok"; Cancel and the close box leave it at "cancel".
+#include <QDialog>
+
+class QListWidget;
+class QPushButton;
+
+namespace calvora {
+
+class NodeOptionForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit NodeOptionForm(QWidget* parent = nullptr);
+
+    QListWidget* NodeOptions = nullptr;
+    QListWidget* NodeCheckOptions = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+    QString tag() const { return m_tag; }
+    // Shows the check list (true) or the single-choice list (false), hiding the other.
+    void useCheckList(bool checkList);
+    void addCheckItems(const QStringList& items);
+    int SelCount() const;
+    bool Selected(int i) const;
+    void setSelected(int i, bool ticked);
+
+private:
+    QString m_tag = QStringLiteral("cancel");
+};
+
+} // namespace calvora

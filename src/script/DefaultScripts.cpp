@@ -1,0 +1,137 @@
+// The four builders of a fresh script document.
+#include "script/ScriptDocument.h"
+
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/Prompts.h"
+#include "platform/settings/Settings.h"
+#include "script/ActionCodes.h"
+
+#include <QFile>
+
+namespace calvora {
+
+namespace {
+
+ScriptAction rootAction(const QString& key, const QString& rings) {
+    ScriptAction root;
+    root.ActionType = ActionCode::AnswerPhone;
+    root.Key = key;
+    root.Description = QStringLiteral("Answer after 2 rings");
+    root.setting(1) = rings;
+    root.InsertAllowed = -1;
+    return root;
+}
+
+ScriptAction childAction(int16_t type, const QString& key, const QString& description, const QString& parent,
+                         int16_t insertAllowed, int16_t deleteAllowed) {
+    ScriptAction a;
+    a.ActionType = type;
+    a.Key = key;
+    a.Description = description;
+    a.ChildOf = parent;
+    a.InsertAllowed = insertAllowed;
+    a.DeleteAllowed = deleteAllowed;
+    return a;
+}
+
+} // namespace
+
+void ScriptDocument::chooseDevice(const PortList& ports, int startEntry, const QString& settingKey,
+                                  const QString& settingDefault, bool needsVoiceOrFax) {
+    int16_t chosen = 0;
+    if (ports.size() > 1) {
+        chosen = ports.at(startEntry - 1).AddressIndex;
+        const QString name = GetAppSetting(QStringLiteral("settings"), settingKey, settingDefault);
+        for (const PortRecord& p : ports) {
+            if (name.isEmpty() || p.AddressName != name)
+                continue;
+            if (!needsVoiceOrFax || p.HasFax == -1 || p.HasVoice == -1)
+                chosen = p.AddressIndex;
+            break;
+        }
+    }
+    for (const PortRecord& p : ports) {
+        if (p.AddressIndex == chosen) {
+            LineDevice = p;
+            return;
+        }
+    }
+}
+
+void ScriptDocument::InitScript(const PortList& ports) {
+    QList<ScriptVariable> variables;
+    for (const char* name : {"CallerID", "CallerName", "CallerCompany", "CalledID", "LastMessage"})
+        variables.append(ScriptVariable{QString::fromLatin1(name), QString(), 0});
+    resetTo({}, variables);
+    WindowSize = QSize(8000, 5000);
+    for (const ScriptVariable& v : variables)
+        SetVariableUseCount(v.Name, 1);
+    ScriptAction root = rootAction(KeyFor(NextActionId++), QStringLiteral("2"));
+    root.setting(2) = QStringLiteral("6");
+    m_actions.append(root);
+    RedrawScript();
+    InsertChildNode(1, -1, QStringLiteral("Hangup the line"), ActionCode::HangupNode, 0, 0);
+    chooseDevice(ports, 1, QStringLiteral("defaultdevice"),
+                 ports.isEmpty() ? QString() : ports.first().AddressName, true);
+    Caption += QStringLiteral(" on ") + LineDevice.AddressName;
+}
+
+void ScriptDocument::InitDialerScript(const PortList& ports) {
+    const QString rootKey = KeyFor(NextActionId++);
+    ScriptAction delay =
+        childAction(ActionCode::Delay, KeyFor(NextActionId++), QStringLiteral("Just wait"), rootKey, -1, -1);
+    delay.setting(1) = QStringLiteral("90");
+    const ScriptAction hangup = childAction(ActionCode::HangupNode, KeyFor(NextActionId++),
+                                            QStringLiteral("Hangup the line"), rootKey, 0, 0);
+    resetTo({rootAction(rootKey, QStringLiteral("90")), delay, hangup}, {});
+    WindowSize = QSize(7000, 7000);
+    RedrawScript();
+    chooseDevice(ports, 2, QStringLiteral("divazuravizdevice"), QString(), false);
+}
+
+void ScriptDocument::InitFaxScript(int16_t receiving, const PortList& ports) {
+    IWantAFaxNow = receiving;
+    const QString rootKey = KeyFor(NextActionId++);
+    const QString rings =
+        GetAppSetting(QStringLiteral("fax"), QStringLiteral("onlyfaxrings"), QStringLiteral("4"));
+    const ScriptAction fax = childAction(ActionCode::ReceiveFax, KeyFor(NextActionId++),
+                                         QStringLiteral("Receive a fax now"), rootKey, -1, -1);
+    const ScriptAction hangup = childAction(ActionCode::HangupNode, KeyFor(NextActionId++),
+                                            QStringLiteral("Hangup the line"), rootKey, 0, 0);
+    resetTo({rootAction(rootKey, rings), fax, hangup}, {});
+    WindowSize = QSize(7000, 7000);
+    RedrawScript();
+    const Edition& edition = G().edition;
+    const bool oneLineModem = edition.code() == 4 && edition.MaxPorts == 1;
+    chooseDevice(ports, 2, oneLineModem ? QStringLiteral("defaultdevice") : QStringLiteral("faxdevice"),
+                 QString(), false);
+    if (edition.code() == 5 || edition.code() == 9)
+        LineDevice.HasVoice = 0;
+    Caption = QStringLiteral("Fax Script on ") + LineDevice.AddressName;
+}
+
+bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
+    m_lastError.clear();
+    AnswerSchedule.clear();
+    const QString path = G().AppFolder + QStringLiteral("voicefax.bin");
+    if (!FileExistsB(path)) {
+        MsgBox(QStringLiteral("Missing file\r\nProgram will now end\r\nPlease reinstall"));
+        return false;
+    }
+    QFile file(path);
+    ScriptFileContent content;
+    QString reason;
+    if (!file.open(QIODevice::ReadOnly) || !DecodeScriptFile(file, content, &reason) ||
+        !Adopt(content, &reason)) {
+        m_lastError = QStringLiteral("The file %1 cannot be read: %2")
+                          .arg(path, reason.isEmpty() ? file.errorString() : reason);
+        return false;
+    }
+    action(1).setting(1) =
+        GetAppSetting(QStringLiteral("answerphone"), QStringLiteral("rings"), QStringLiteral("4"));
+    chooseDevice(ports, 2, QStringLiteral("answerphonedevice"), QString(), false);
+    return true;
+}
+
+} // namespace calvora

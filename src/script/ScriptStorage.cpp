@@ -1,0 +1,146 @@
+// Loading and saving a script document and its answer schedule.
+#include "script/ScriptDocument.h"
+
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/Prompts.h"
+#include "platform/settings/Settings.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace calvora {
+
+namespace {
+
+const QString kScriptFilter = QStringLiteral("Script files (*.cfe)");
+
+bool readFile(const QString& path, const std::function<bool(QIODevice&, QString*)>& decode, QString* error) {
+    QFile file(ToFsPath(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("The file %1 cannot be opened: %2").arg(path, file.errorString());
+        return false;
+    }
+    QString reason;
+    if (!decode(file, &reason)) {
+        *error = QStringLiteral("The file %1 cannot be read: %2").arg(path, reason);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& deviceIndex, bool sample,
+                                const PortList& ports) {
+    m_lastError.clear();
+    QString path = scriptFile;
+    if (path.isEmpty()) {
+        QString folder = G().AppFolder + QStringLiteral("scripts/");
+        if (sample) {
+            folder += QStringLiteral("samples/");
+            QDir().mkpath(folder);
+        }
+        path = Prompts().openFile(QStringLiteral("Open Script"), folder, kScriptFilter);
+        if (path.isEmpty())
+            return false;
+    }
+    if (!FileExistsB(path)) {
+        MsgBox(QStringLiteral("File does not exist"));
+        ScriptPath.clear();
+        return false;
+    }
+    // Everything is read and checked before the document changes, so a damaged file leaves it as
+    // it was.
+    ScriptFileContent content;
+    QList<AnswerScheduleEntry> schedule;
+    QString reason;
+    if (!readFile(
+            path, [&](QIODevice& in, QString* why) { return DecodeScriptFile(in, content, why); },
+            &m_lastError))
+        return false;
+    const QString schedulePath = SchedulePathFor(path);
+    if (FileExistsB(schedulePath) &&
+        !readFile(
+            schedulePath, [&](QIODevice& in, QString* why) { return DecodeSchedule(in, schedule, why); },
+            &m_lastError))
+        return false;
+    const int32_t nextBefore = NextActionId;
+    if (!Adopt(std::move(content), &reason)) {
+        NextActionId = nextBefore;
+        m_lastError = QStringLiteral("The file %1 cannot be read: %2").arg(path, reason);
+        return false;
+    }
+    AnswerSchedule = schedule;
+    ScriptPath = path;
+
+    QString name;
+    bool known = false;
+    for (const PortRecord& p : ports)
+        known = known || p.AddressName == deviceIndex;
+    if (!deviceIndex.isEmpty() && known) {
+        name = deviceIndex;
+    } else if (ports.size() > 1) {
+        name = ports.first().AddressName;
+        const QString wanted = GetAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"),
+                                             ports.first().AddressName);
+        for (const PortRecord& p : ports) {
+            if (!wanted.isEmpty() && p.AddressName == wanted && (p.HasFax == -1 || p.HasVoice == -1)) {
+                name = wanted;
+                break;
+            }
+        }
+    }
+    for (const PortRecord& p : ports) {
+        if (p.AddressName == name) {
+            LineDevice = p;
+            break;
+        }
+    }
+    Caption = FileNameOfPath(ScriptPath) + QStringLiteral(" on ") + LineDevice.AddressName;
+    return true;
+}
+
+bool ScriptDocument::WriteScriptFiles(QString* error) {
+    const std::optional<QByteArray> script = EncodeScriptFile(FileContent(), error);
+    if (!script)
+        return false;
+    const std::optional<QByteArray> schedule = EncodeSchedule(AnswerSchedule, error);
+    if (!schedule)
+        return false;
+    QString reason;
+    if (!WriteFileAtomically(ToFsPath(ScriptPath), *script, &reason)) {
+        *error = QStringLiteral("The script cannot be saved as %1: %2").arg(ScriptPath, reason);
+        return false;
+    }
+    const QString schedulePath = SchedulePathFor(ScriptPath);
+    if (AnswerSchedule.isEmpty()) {
+        if (FileExistsB(schedulePath))
+            QFile::remove(ToFsPath(schedulePath));
+    } else if (!WriteFileAtomically(ToFsPath(schedulePath), *schedule, &reason)) {
+        *error = QStringLiteral("The answer schedule cannot be saved as %1: %2").arg(schedulePath, reason);
+        return false;
+    }
+    return true;
+}
+
+bool ScriptDocument::SaveScript(int16_t showBox) {
+    if (ScriptPath.isEmpty() || showBox == -1) {
+        const QString path = Prompts().saveFile(QStringLiteral("Save Script"),
+                                                G().AppFolder + QStringLiteral("scripts/"), kScriptFilter);
+        if (path.isEmpty())
+            return false;
+        ScriptPath = path;
+    }
+    Caption = FileNameOfPath(ScriptPath) + QStringLiteral(" on ") + LineDevice.AddressName;
+    QString error;
+    if (!WriteScriptFiles(&error)) {
+        m_lastError = error;
+        MsgBox(error, Buttons::Ok, Icon::Exclamation);
+        return false;
+    }
+    emit scriptSaved(ScriptPath, LineDevice.AddressIndex);
+    return true;
+}
+
+} // namespace calvora

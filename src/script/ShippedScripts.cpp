@@ -1,0 +1,85 @@
+#include "script/ShippedScripts.h"
+
+#include "core/Paths.h"
+#include "script/ActionCodes.h"
+#include "script/ActionCreators.h"
+#include "script/ScriptDocument.h"
+
+#include <QDir>
+
+namespace calvora {
+
+namespace {
+
+// Answer, play the greeting of mailbox 100, take a message for it, hang up.
+void buildAnsweringMachine(ScriptDocument& doc) {
+    doc.InitScript({});
+    const int greeting = CreatePlainAction(doc, 1, ActionCode::PlayGreeting);
+    doc.action(greeting).Description = QStringLiteral("Greeting of mailbox 100");
+    doc.action(greeting).setting(1) = QStringLiteral("mailbox");
+    doc.action(greeting).setting(2) = QStringLiteral("100");
+    const int message = CreateBranchingAction(doc, greeting, ActionCode::LeaveMessage);
+    doc.action(message).Description = QStringLiteral("Message for mailbox 100");
+    // The greeting has just played.
+    doc.action(message).setting(1) = QStringLiteral("no");
+    doc.ScriptNotes = QStringLiteral("Answers, plays the greeting of mailbox 100 and records a message into "
+                                     "mailbox 100.");
+}
+
+void buildDigitMenu(ScriptDocument& doc) {
+    doc.InitScript({});
+    QList<bool> keys(13, false);
+    keys[0] = keys[1] = keys[2] = true;
+    const int menu = MakeGet1Digit(doc, 1, keys);
+    ScriptAction& get = doc.action(menu);
+    get.Description = QStringLiteral("Press 1, 2 or 3");
+    get.setting(1) = QStringLiteral("default\\get1digit.wav");
+    get.setting(2) = QStringLiteral("default\\get1digitinvalid.wav");
+    const QStringList outcomes = doc.tree().childKeys(get.Key);
+    const char* const mailboxes[] = {"100", "101", "102"};
+    for (int i = 0; i < 3; ++i) {
+        const int message =
+            CreateBranchingAction(doc, doc.indexOfKey(outcomes.at(i)), ActionCode::LeaveMessage);
+        doc.action(message).Description =
+            QStringLiteral("Message for mailbox %1").arg(QLatin1String(mailboxes[i]));
+        doc.action(message).setting(4) = QString::fromLatin1(mailboxes[i]);
+    }
+    doc.ScriptNotes =
+        QStringLiteral("A menu: key 1 leaves a message in mailbox 100, key 2 in mailbox 101 and key 3 "
+                       "in mailbox 102, each after that mailbox's greeting.");
+}
+
+void buildFaxReceiver(ScriptDocument& doc) {
+    doc.InitScript({});
+    const int fax = CreateBranchingAction(doc, 1, ActionCode::ReceiveFax);
+    doc.action(fax).Description = QStringLiteral("Fax into mailbox 100");
+    doc.ScriptNotes = QStringLiteral("Answers and receives a fax into mailbox 100.");
+}
+
+bool writeDocument(ScriptDocument& doc, const QString& path, QString* error) {
+    QDir().mkpath(FolderOfPath(path));
+    doc.ScriptPath = path;
+    return doc.WriteScriptFiles(error);
+}
+
+} // namespace
+
+bool WriteShippedScripts(const QString& dataFolder, QString* error) {
+    const QString root = dataFolder.endsWith(u'/') ? dataFolder : dataFolder + u'/';
+    const QString samples = root + QStringLiteral("scripts/samples/");
+    {
+        ScriptDocument doc;
+        buildAnsweringMachine(doc);
+        if (!writeDocument(doc, root + QStringLiteral("voicefax.bin"), error) ||
+            !writeDocument(doc, samples + QStringLiteral("answermachine.cfe"), error))
+            return false;
+    }
+    ScriptDocument menu;
+    buildDigitMenu(menu);
+    ScriptDocument fax;
+    buildFaxReceiver(fax);
+    return writeDocument(menu, samples + QStringLiteral("digitmenu.cfe"), error) &&
+           writeDocument(fax, samples + QStringLiteral("faxreceiver.cfe"), error);
+}
+
+} // namespace calvora

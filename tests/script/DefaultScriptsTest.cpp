@@ -1,0 +1,180 @@
+// The builders of fresh documents and the scripts that ship with the program.
+#include "ScriptTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include "core/Globals.h"
+#include "platform/settings/Settings.h"
+#include "script/ActionCreators.h"
+#include "script/ShippedScripts.h"
+
+#include <QFile>
+
+using namespace calvora;
+using namespace calvora::test;
+
+namespace {
+
+class DefaultScriptsTest : public CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        G().AppFolder = home();
+    }
+};
+
+} // namespace
+
+TEST_F(DefaultScriptsTest, NewAnsweringScript) {
+    ScriptDocument doc;
+    doc.Caption = "Script1";
+    doc.InitScript(Catalogue(0));
+    EXPECT_EQ(TreeShape(doc), "ID 1:0(ID 2:9999)");
+    EXPECT_EQ(doc.ActionList, (QStringList{"ID 1", "ID 2"}));
+    const ScriptAction& root = doc.action(1);
+    EXPECT_EQ(root.Description, "Answer after 2 rings");
+    EXPECT_EQ(root.setting(1), "2");
+    EXPECT_EQ(root.setting(2), "6");
+    EXPECT_EQ(root.InsertAllowed, -1);
+    EXPECT_EQ(root.DeleteAllowed, 0);
+    EXPECT_EQ(doc.action(2).Description, "Hangup the line");
+    EXPECT_EQ(doc.NextActionId, 3);
+    ASSERT_EQ(doc.Variables.size(), 5);
+    EXPECT_EQ(doc.Variables[4], (ScriptVariable{"LastMessage", "", 1}));
+    EXPECT_EQ(doc.LineDevice.AddressName, "Use No Tapi Device");
+    EXPECT_EQ(doc.Caption, "Script1 on Use No Tapi Device");
+    EXPECT_EQ(doc.WindowSize, QSize(8000, 5000));
+}
+
+// Each builder starts from its own entry and takes the named device only when it qualifies.
+TEST_F(DefaultScriptsTest, BuildersChooseTheirDevice) {
+    PortList ports = Catalogue(3);
+    ports[2].HasFax = ports[2].HasVoice = 0; // Simulated Modem 2 can do neither
+    struct Case {
+        const char* builder;
+        const char* key;
+        const char* value;
+        const char* expected;
+    };
+    const QList<Case> cases = {
+        {"answer", "defaultdevice", "Simulated Modem 3", "Simulated Modem 3"},
+        {"answer", "defaultdevice", "Simulated Modem 2", "Use No Tapi Device"},
+        {"dialer", "divazuravizdevice", "Simulated Modem 2", "Simulated Modem 2"},
+        {"dialer", "divazuravizdevice", "Nowhere", "Simulated Modem 1"},
+        {"fax", "faxdevice", "Simulated Modem 3", "Simulated Modem 3"},
+        {"phone", "answerphonedevice", "Simulated Modem 3", "Simulated Modem 3"},
+        {"phone", "answerphonedevice", "", "Simulated Modem 1"},
+    };
+    QString error;
+    ASSERT_TRUE(WriteShippedScripts(home(), &error)) << error.toStdString();
+    for (const Case& c : cases) {
+        SaveAppSetting("settings", c.key, c.value);
+        ScriptDocument doc;
+        const QString builder = c.builder;
+        if (builder == "answer")
+            doc.InitScript(ports);
+        else if (builder == "dialer")
+            doc.InitDialerScript(ports);
+        else if (builder == "fax")
+            doc.InitFaxScript(0, ports);
+        else
+            ASSERT_TRUE(doc.InitAnswerPhoneScript(ports));
+        EXPECT_EQ(doc.LineDevice.AddressName, c.expected) << c.builder << " " << c.value;
+        SaveAppSetting("settings", c.key, "");
+    }
+    // With only the pseudo device the settings are not read.
+    SaveAppSetting("settings", "divazuravizdevice", "Simulated Modem 1");
+    ScriptDocument alone;
+    alone.InitDialerScript(Catalogue(0));
+    EXPECT_EQ(alone.LineDevice.AddressName, "Use No Tapi Device");
+}
+
+TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
+    ScriptDocument dialer;
+    dialer.InitDialerScript(Catalogue(1));
+    EXPECT_EQ(TreeShape(dialer), "ID 1:0(ID 2:7,ID 3:9999)");
+    EXPECT_EQ(dialer.action(1).setting(1), "90");
+    EXPECT_EQ(dialer.action(2).setting(1), "90");
+    EXPECT_EQ(dialer.action(2).Description, "Just wait");
+    EXPECT_EQ(dialer.action(2).DeleteAllowed, -1);
+    EXPECT_EQ(dialer.Variables, QList<ScriptVariable>{ScriptVariable()});
+    EXPECT_EQ(dialer.NextActionId, 4);
+
+    SaveAppSetting("fax", "onlyfaxrings", "2");
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
+    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
+    ScriptDocument fax;
+    fax.InitFaxScript(-1, Catalogue(4));
+    EXPECT_EQ(TreeShape(fax), "ID 1:0(ID 2:22,ID 3:9999)");
+    EXPECT_EQ(fax.action(1).setting(1), "2");
+    EXPECT_EQ(fax.action(1).Description, "Answer after 2 rings");
+    EXPECT_EQ(fax.action(2).Description, "Receive a fax now");
+    EXPECT_EQ(fax.IWantAFaxNow, -1);
+    EXPECT_EQ(fax.Caption, "Fax Script on Simulated Modem 2");
+
+    // Edition 4 with one line reads the default device; the fax-only editions drop voice.
+    G().edition.MaxPorts = 1;
+    ScriptDocument oneLine;
+    oneLine.InitFaxScript(0, Catalogue(4));
+    EXPECT_EQ(oneLine.LineDevice.AddressName, "Simulated Modem 3");
+    EXPECT_EQ(oneLine.LineDevice.HasVoice, -1);
+    G().edition = Edition::forCode("5");
+    ScriptDocument faxOnly;
+    faxOnly.InitFaxScript(0, Catalogue(4));
+    EXPECT_EQ(faxOnly.LineDevice.HasVoice, 0);
+}
+
+TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
+    ScriptDocument missing;
+    EXPECT_FALSE(missing.InitAnswerPhoneScript(Catalogue(1)));
+    EXPECT_EQ(prompter().messages(), QStringList{"Missing file\r\nProgram will now end\r\nPlease reinstall"});
+
+    QString error;
+    ASSERT_TRUE(WriteShippedScripts(home(), &error)) << error.toStdString();
+    SaveAppSetting("answerphone", "rings", "7");
+    ScriptDocument doc;
+    ASSERT_TRUE(doc.InitAnswerPhoneScript(Catalogue(2)));
+    // Answer, greeting of mailbox 100, message into mailbox 100, hang up.
+    EXPECT_EQ(TreeShape(doc), "ID 1:0(ID 3:2,ID 4:8(ID 5:800(ID 6:9999)),ID 2:9999)");
+    EXPECT_EQ(doc.action(1).setting(1), "7");
+    EXPECT_EQ(doc.action(2).setting(1), "mailbox");
+    EXPECT_EQ(doc.action(2).setting(2), "100");
+    EXPECT_EQ(doc.action(3).setting(3), "fixed");
+    EXPECT_EQ(doc.action(3).setting(4), "100");
+    EXPECT_TRUE(doc.ScriptPath.isEmpty());
+    EXPECT_TRUE(doc.AnswerSchedule.isEmpty());
+    EXPECT_EQ(doc.NextActionId, 7);
+    EXPECT_EQ(doc.LineDevice.AddressName, "Simulated Modem 1");
+
+    // A damaged voicefax.bin is refused with a reason.
+    writeFile(home() + "voicefax.bin", QByteArray(40, '\x01'));
+    ScriptDocument damaged;
+    EXPECT_FALSE(damaged.InitAnswerPhoneScript(Catalogue(1)));
+    EXPECT_TRUE(damaged.lastError().contains("voicefax.bin")) << damaged.lastError().toStdString();
+}
+
+TEST_F(DefaultScriptsTest, SamplesLoadAndRouteTheMenu) {
+    QString error;
+    ASSERT_TRUE(WriteShippedScripts(home(), &error));
+    ScriptDocument machine;
+    ASSERT_TRUE(machine.LoadScript(home() + "scripts/samples/answermachine.cfe", "", false, Catalogue(1)));
+    EXPECT_EQ(TreeShape(machine), "ID 1:0(ID 3:2,ID 4:8(ID 5:800(ID 6:9999)),ID 2:9999)");
+    EXPECT_EQ(machine.Variables.size(), 5);
+
+    ScriptDocument menu;
+    ASSERT_TRUE(menu.LoadScript(home() + "scripts/samples/digitmenu.cfe", "", false, Catalogue(1)));
+    const QString get = menu.tree().childKeys("ID 1").first();
+    EXPECT_EQ(menu.actionOfNode(get)->setting(4), "123");
+    EXPECT_EQ(ChildTypes(menu, get), (QList<int>{301, 302, 303, 313, 9999}));
+    QStringList boxes;
+    for (const QString& outcome : menu.tree().childKeys(get).mid(0, 3)) {
+        const QString message = menu.tree().childKeys(outcome).first();
+        EXPECT_EQ(menu.actionOfNode(message)->ActionType, 8);
+        boxes << menu.actionOfNode(message)->setting(4);
+    }
+    EXPECT_EQ(boxes, (QStringList{"100", "101", "102"}));
+
+    ScriptDocument fax;
+    ASSERT_TRUE(fax.LoadScript(home() + "scripts/samples/faxreceiver.cfe", "", false, Catalogue(1)));
+    EXPECT_EQ(TreeShape(fax), "ID 1:0(ID 3:22(ID 4:2200(ID 5:9999)),ID 2:9999)");
+    EXPECT_EQ(fax.action(2).setting(2), "100");
+}
