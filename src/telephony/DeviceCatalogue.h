@@ -1,33 +1,14 @@
 #pragma once
 // The program-wide list of telephony devices, built once at start-up. Position 1 is the pseudo
 // device "Use No Tapi Device"; the device of address k sits at position k + 1.
+#include "telephony/PortRecord.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <cstdint>
 
 namespace calvora {
-
-struct PortRecord {
-    QString AddressName;
-    QString ServiceProvider;
-    QString Port;
-    int16_t AddressIndex = 0;
-    int16_t HasFax = 0;
-    int16_t HasVoice = 0;
-    int32_t LineStatus = 0;
-    int16_t Speakerphone = 0;
-    int16_t DeviceAccepted = 0;
-    QString DriverVersion;
-    QString Manufacturer;
-    QString FaxInitString;
-    QString FaxResetString;
-    QString Comment;
-    int32_t DtmfDigitLength = 0;
-    int32_t PauseTime = 0;
-    int32_t InterDigitDelay = 0;
-    int16_t FullDuplex = 0;
-};
 
 // What the catalogue learns of one telephony address.
 struct AddressDescription {
@@ -52,7 +33,7 @@ public:
     const PortRecord* at(int position) const;
     PortRecord* at(int position);
     int size() const { return int(m_ports.size()); }
-    const QList<PortRecord>& ports() const { return m_ports; }
+    const PortList& ports() const { return m_ports; }
     // The entry with this address name, or nullptr.
     const PortRecord* byName(const QString& addressName) const;
     void clear();
@@ -63,11 +44,7 @@ signals:
 
 private:
     PortRecord describe(const AddressDescription& address, int index) const;
-    QList<PortRecord> m_ports;
+    PortList m_ports;
 };
-
-inline const QList<PortRecord>& PortList() {
-    return DeviceCatalogue::instance().ports();
-}
 
 } // namespace calvora

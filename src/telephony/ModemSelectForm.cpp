@@ -55,7 +55,7 @@ ModemSelectForm::ModemSelectForm(QWidget* parent)
 void ModemSelectForm::LoadTapiDevices() {
     ModemList->clear();
     const bool withFax = G().edition.FaxEnabled != 0;
-    const QList<PortRecord>& ports = PortList();
+    const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 0; i < ports.size(); ++i)
         if (i == 0 || ports[i].HasVoice == -1 || ports[i].HasFax == -1)
             AddDeviceRow(ModemList, ports[i], withFax, false);

@@ -53,7 +53,7 @@ ModemSetupForm::ModemSetupForm(std::function<void(int)> openFaxStrings, QWidget*
     LabelAdvanced->setVisible(advancedAvailable);
     AdvancedButton->setVisible(advancedAvailable);
 
-    const QList<PortRecord>& ports = PortList();
+    const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 0; i < ports.size(); ++i) {
         if (i == 0 || ports[i].HasVoice == -1 || ports[i].HasFax == -1)
             DefaultDevice->addItem(ports[i].AddressName);
@@ -99,7 +99,7 @@ void ModemSetupForm::ShowAllDevices() {
     ModemList->setSortingEnabled(false);
     ModemList->clear();
     Label1->setText(QStringLiteral("All Tapi Devices in your System"));
-    const QList<PortRecord>& ports = PortList();
+    const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 1; i < ports.size(); ++i)
         AddDeviceRow(ModemList, ports[i], m_withFax, true);
     sortRows();

@@ -46,11 +46,11 @@ TEST_F(DeviceCatalogueTest, PositionsFollowTheAddressIndexAndThePseudoDeviceCome
     EXPECT_EQ(DeviceCatalogue::instance().size(), 1);
     EXPECT_EQ(ready.count(), 1) << "the status window is told even with no device";
     build({address("Simulated Modem 1", "UNIMDM.TSP"), address("ISDN 1", "avmtapi.tsp")});
-    ASSERT_EQ(PortList().size(), 3);
-    EXPECT_EQ(PortList()[0].AddressName, "Use No Tapi Device");
-    EXPECT_EQ(PortList()[0].AddressIndex, 0);
+    ASSERT_EQ(DeviceCatalogue::instance().ports().size(), 3);
+    EXPECT_EQ(DeviceCatalogue::instance().ports()[0].AddressName, "Use No Tapi Device");
+    EXPECT_EQ(DeviceCatalogue::instance().ports()[0].AddressIndex, 0);
     for (int i = 1; i < 3; ++i)
-        EXPECT_EQ(DeviceCatalogue::instance().at(PortList()[i].AddressIndex + 1), &PortList()[i]);
+        EXPECT_EQ(DeviceCatalogue::instance().at(DeviceCatalogue::instance().ports()[i].AddressIndex + 1), &DeviceCatalogue::instance().ports()[i]);
 }
 
 TEST_F(DeviceCatalogueTest, ModemsAreVoiceAndFaxDevicesInEditionFour) {
