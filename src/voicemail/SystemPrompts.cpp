@@ -72,7 +72,7 @@ QList<SystemPrompt> buildCatalogue() {
     // After a caller's message: 1 hear, 2 again, 3 cancel; any other key, none or a hang-up keeps it.
     c.append(speech("sysvox/rec_opt.wav",
                     "To listen to your message, press 1. To record it again, press 2. To cancel it, "
-                    "press 3. To send it, press the pound key, or simply hang up."));
+                    "press 3. To save it, press the pound key, or simply hang up."));
     c.append(speech("sysvox/rec_saved.wav", "Thank you. Your message has been saved."));
     c.append(speech("sysvox/rec_canc.wav", "Your message has been cancelled."));
     // After a greeting recorded with Record Greeting: 3 saves, anything else throws it away.
@@ -92,9 +92,8 @@ QList<SystemPrompt> buildCatalogue() {
     c.append(speech("sysvox/transfer3.wav", "To refuse the call, press 9."));
 
     // Copied into every new mailbox as its greeting, and played before the beep of a message.
-    c.append(speech("sysvox/grt.wav",
-                    "Hello. Your call cannot be taken right now. Please leave a message after "
-                    "the tone, and you will be called back."));
+    c.append(speech("sysvox/grt.wav", "Hello. Your call cannot be taken right now. Please leave your name, "
+                                      "your number and your message after the tone."));
     // Every recording of the greeting editor starts from this file, which gives it the line format.
     c.append({QStringLiteral("sysvox/base.wav"), PromptSound::Template, {}});
 

@@ -2,6 +2,7 @@
 // catalogue gives real line-format waves (speech that speaks, a beep that is a clean tone).
 #include "voicemail/SystemPrompts.h"
 #include "support/WaveFixtures.h"
+#include "voicemail/AviWave.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,6 +176,9 @@ TEST(SystemPrompts, EveryPromptIsALineFormatWaveOfItsKind) {
         EXPECT_EQ(w.channels, 1);
         EXPECT_EQ(w.rate, 8000);
         EXPECT_EQ(w.bits, 16);
+        if (p.sound != PromptSound::Template) { // the line plays it
+            EXPECT_TRUE(IsVoiceWave(dir.filePath(p.name)));
+        }
         switch (p.sound) {
         case PromptSound::Speech: {
             EXPECT_GE(w.seconds(), 0.3);
@@ -208,6 +212,25 @@ TEST(SystemPrompts, EveryPromptIsALineFormatWaveOfItsKind) {
             break;
         }
     }
+
+    // The mailbox summary joins prompts and pauses into one wave of their total length.
+    QString list;
+    double expected = 0;
+    for (const char* item :
+         {"pm_youhave", "<200>", "3", "<100>", "pm_new", "<500>", "0", "<100>", "pm_oldmsgs"}) {
+        const QString name = QString::fromLatin1(item);
+        if (name.startsWith(u'<')) {
+            list += name + u',';
+            expected += name.mid(1, name.size() - 2).toDouble() / 1000.0;
+        } else {
+            const QString path = dir.filePath(QStringLiteral("sysvox/%1.wav").arg(name));
+            list += path + u',';
+            expected += parseWave(path).seconds();
+        }
+    }
+    const QString summary = dir.filePath(QStringLiteral("combinIndex 1.wav"));
+    ASSERT_TRUE(JoinWaves(list, summary));
+    EXPECT_NEAR(parseWave(summary).seconds(), expected, 0.01);
 
     // Each spoken number is a word of its own, not one file copied under several names.
     EXPECT_NE(parseWave(dir.filePath(QStringLiteral("sysvox/7.wav"))).samples,
