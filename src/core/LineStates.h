@@ -3,19 +3,14 @@
 // keyed by the address index of the line's device, with child nodes for the status, the script,
 // the caller and the called number. Updates for a line without a node change nothing and never
 // report an error: they come from telephony events that must not fail.
+#include "core/DeviceEntry.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <cstdint>
 
 namespace calvora {
-
-// What the status window needs of one device catalogue entry.
-struct LinePort {
-    QString AddressName;
-    int16_t AddressIndex = 0;
-    QString Comment; // empty when the device is usable
-};
 
 class LineStates : public QObject {
     Q_OBJECT
@@ -35,7 +30,7 @@ public:
 
     // Adds a port node and its status node for every usable entry (index above 0, no comment), in
     // catalogue order. Stops at an entry whose line already has nodes and returns false.
-    bool AddPorts(const QList<LinePort>& ports);
+    bool AddPorts(const DeviceEntries& ports);
     // The line's new status; an empty icon means the line stopped: its script, caller and called
     // nodes go and the status icon is cleared. An icon key not in StatusIconKeys() keeps the icon.
     void ChangeStatus(const QString& StatusMessage, const QString& Icon, int32_t PortIndex);

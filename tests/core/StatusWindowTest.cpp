@@ -8,7 +8,7 @@ using namespace calvora;
 
 namespace {
 
-const QList<LinePort> kCatalogue = {
+const DeviceEntries kCatalogue = {
     {"Use No Tapi Device", 0, ""},
     {"Modem A", 1, ""},
     {"Broken Modem", 2, "driver not supported"},
