@@ -154,12 +154,12 @@ frmAutoRun::frmAutoRun(const DeviceEntries& catalogue, QWidget* parent)
                                   QStringLiteral("Auto Load"), QStringLiteral("Auto Activate")});
     AutoRunList->setRootIsDecorated(false);
     AutoRunList->setAllColumnsShowFocus(true);
-    // 4000, 1440, 1100 and 1100 twips.
+    // About 4000, 1440, 1100 and 1100 twips; the device column fits the simulated modems' names.
     AutoRunList->setColumnWidth(0, 267);
-    AutoRunList->setColumnWidth(1, 96);
+    AutoRunList->setColumnWidth(1, 130);
     AutoRunList->setColumnWidth(2, 73);
     AutoRunList->setColumnWidth(3, 73);
-    AutoRunList->setMinimumWidth(540);
+    AutoRunList->setMinimumWidth(570);
     AutoRunDelay->setMaximumWidth(80);
 
     auto* delayRow = new QHBoxLayout;

@@ -41,12 +41,11 @@ QPixmap productPicture() {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x1f, 0x4e, 0x79));
     p.drawEllipse(QRectF(2, 2, 92, 92));
-    QPen handset(Qt::white, 12, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(handset);
-    p.drawArc(QRectF(24, 24, 48, 48), 200 * 16, 140 * 16);
-    p.setPen(QPen(Qt::white, 16, Qt::SolidLine, Qt::RoundCap));
-    p.drawPoint(QPointF(29, 60));
-    p.drawPoint(QPointF(67, 60));
+    p.setPen(QPen(Qt::white, 10, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(24, 30, 48, 48), 20 * 16, 140 * 16);
+    p.setPen(QPen(Qt::white, 18, Qt::SolidLine, Qt::RoundCap));
+    p.drawPoint(QPointF(28, 52));
+    p.drawPoint(QPointF(68, 52));
     return pixmap;
 }
 
@@ -92,7 +91,12 @@ frmSplash::frmSplash(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::Box);
-    Frame1->setStyleSheet(QStringLiteral("#Frame1 { background: #f4f7fb; border: 2px solid #1f4e79; }"));
+    Frame1->setLineWidth(2);
+    QPalette framePalette = Frame1->palette();
+    framePalette.setColor(QPalette::Window, QColor(0xf4, 0xf7, 0xfb));
+    framePalette.setColor(QPalette::WindowText, QColor(0x1f, 0x4e, 0x79));
+    Frame1->setPalette(framePalette);
+    Frame1->setAutoFillBackground(true);
 
     auto* picture = new QLabel;
     picture->setPixmap(productPicture());
@@ -108,7 +112,7 @@ frmSplash::frmSplash(QWidget* parent)
     auto* staticLabel = new QLabel(QStringLiteral("Telephony server for one PC"));
     staticLabel->setStyleSheet(QStringLiteral("color: #555;"));
     AboutText->setReadOnly(true);
-    AboutText->setFixedHeight(110);
+    AboutText->setFixedHeight(130);
     AboutText->setFrameShape(QFrame::NoFrame);
     AboutText->setStyleSheet(QStringLiteral("background: transparent;"));
     DelayBar->setTextVisible(false);
