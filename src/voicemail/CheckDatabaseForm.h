@@ -1,0 +1,48 @@
+#pragma once
+// "Checking Database System, please Wait": the small window shown while the start-up puts the
+// message store in order. The work is done by MessageStoreCheck before the window is first drawn;
+// the window only shows the progress and closes itself 100 ms later.
+#include "voicemail/MessageStoreCheck.h"
+
+#include <QDialog>
+#include <QImage>
+
+namespace calvora {
+
+class Database;
+class Timer;
+
+// The progress bar: a dark green bar painted from the left, never cleared between calls.
+class ProgressPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressPicture(QWidget* parent = nullptr);
+    void DrawProgress(int percent);
+    // The bar's width in pixels after the last call.
+    int barWidth() const { return m_barWidth; }
+    const QImage& image() const { return m_image; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage m_image;
+    int m_barWidth = 0;
+};
+
+class CheckDatabaseForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit CheckDatabaseForm(QWidget* parent = nullptr);
+    // Runs the maintenance with the bar following it, then arms the timer that closes the window.
+    MessageStoreCheck::Outcome CheckMessageStore(Database& voiceDb);
+
+    ProgressPicture* Picture1;
+    Timer* Timer1;
+};
+
+// Shows the window modally (through the prompt service) while the store is checked, with the
+// wait cursor; returns the outcome of the check.
+MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb);
+
+} // namespace calvora

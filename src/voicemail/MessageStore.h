@@ -1,0 +1,67 @@
+#pragma once
+// The message store on disk: one folder per mailbox under the messages folder, the recycle bin
+// beside them, and the greetings under "uservox". A message is a set of files sharing one base name
+// ("v…" voice, "f…" fax) with one marker (".new", ".old" or ".del"), its content (".wav" or ".tif"),
+// the caller information ".txt" and, for a fax, ".vif". Names are written in lower case and looked
+// up without regard to case.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace calvora {
+class Database;
+}
+
+namespace calvora::MessageStore {
+
+// The reason a mailbox number is unusable ("" when it is fine). A number names a folder and a
+// greeting file, so it is digits only, 1 to 25 of them.
+QString CheckMailboxNumber(const QString& number);
+bool IsMailboxNumber(const QString& number);
+// True when every character is one of the digits 0 to 9 (also for "").
+bool IsDigits(const QString& text);
+
+// The trimmed `mailboxnr` of every `Userinfo` row in table order; "" for a row whose number is
+// Null or not a usable folder name (such rows are traced and left alone). nullopt when the table
+// cannot be read.
+std::optional<QStringList> MailboxNumbers(Database& voiceDb);
+
+// Paths in file-system form, folders without a trailing "/". The number must have passed
+// CheckMailboxNumber.
+QString MailboxFolder(const QString& number);
+QString RecycleBinFolder();
+QString RecycleFolder(const QString& number);
+QString UserPromptFolder();
+QString GreetingFile(const QString& number);
+QString GreetingTemplate();
+
+// Copies the greeting template to the mailbox's greeting unless a greeting is there already.
+// True when the mailbox has a greeting afterwards.
+bool EnsureGreeting(const QString& number);
+
+// Moves one file without ever replacing another (Qt falls back to copy-then-remove across file
+// systems). False when the target name is taken or the move failed; the original then stays.
+bool MoveFile(const QString& from, const QString& to);
+
+// The file names of one folder, listed once, for lookups by name or pattern without regard to
+// case. Patterns use "*" and "?"; matches come in name order.
+class FolderListing {
+public:
+    explicit FolderListing(const QString& folder);
+    bool exists() const { return m_exists; }
+    QString folder() const { return m_folder; }
+    QStringList match(const QString& pattern) const;
+    // The name as stored on disk, or "" when no file has that name.
+    QString find(const QString& name) const;
+    bool contains(const QString& name) const { return m_byLower.contains(name.toLower()); }
+    void added(const QString& name);
+    void removed(const QString& name);
+
+private:
+    QString m_folder;
+    bool m_exists = false;
+    QHash<QString, QString> m_byLower;
+};
+
+} // namespace calvora::MessageStore

@@ -1,0 +1,139 @@
+#include "voicemail/MessageStoreCheck.h"
+
+#include "core/DebugLog.h"
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "platform/settings/Settings.h"
+#include "voicemail/MessageStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <optional>
+
+namespace calvora {
+
+using namespace MessageStore;
+
+namespace {
+constexpr int kRecycleNumbers = 1000000;
+const QString kLog = QStringLiteral("dbcheck");
+} // namespace
+
+MessageStoreCheck::MessageStoreCheck(Database& voiceDb, Progress progress)
+    : m_db(voiceDb), m_progress(std::move(progress)) {}
+
+bool MessageStoreCheck::DeletesMarkedSets(const QString& deleteMessageSetting) {
+    return deleteMessageSetting == QStringLiteral("-1") || deleteMessageSetting == QStringLiteral("1");
+}
+
+MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
+    const std::optional<QStringList> rows = MailboxNumbers(m_db);
+    if (!rows)
+        return Outcome::MailboxTableUnreadable;
+    m_binHasRoom = true;
+    m_delete = DeletesMarkedSets(
+        GetAppSetting(QStringLiteral("settings"), QStringLiteral("DeleteMessage"), QStringLiteral("-1")));
+
+    static const Kind kVoice{QStringLiteral("v*.del"), QStringLiteral("wav"), QStringLiteral("vkx32b")};
+    static const Kind kFax{QStringLiteral("f*.del"), QStringLiteral("tif"), QStringLiteral("fax32b")};
+    const qsizetype total = rows->size();
+    for (qsizetype i = 0; i < total; ++i) {
+        if (m_progress)
+            m_progress(int(RoundHalfEven(100.0 / double(total) * double(i + 1))));
+        const QString& number = rows->at(i);
+        if (number.isEmpty())
+            continue;
+        QDir().mkpath(MailboxFolder(number));
+        if (!disposeMarkedSets(number, kVoice) || !disposeMarkedSets(number, kFax))
+            return Outcome::RecycleBinFull;
+        EnsureGreeting(number);
+    }
+    return Outcome::Done;
+}
+
+// One pass over a mailbox folder for one kind. Each marker is handled once per pass, so a set that
+// can be neither moved nor deleted waits for the next start instead of stopping this one.
+bool MessageStoreCheck::disposeMarkedSets(const QString& number, const Kind& kind) {
+    FolderListing folder(MailboxFolder(number));
+    std::optional<FolderListing> bin;
+    for (const QString& marker : folder.match(kind.markerPattern)) {
+        if (!folder.contains(marker))
+            continue; // gone with a set whose base differs only in case
+        const QString base = marker.left(marker.size() - 3);
+        if (m_delete) {
+            for (const QString& name : folder.match(QStringLiteral("*")))
+                if (name.startsWith(base, Qt::CaseInsensitive) &&
+                    QFile::remove(folder.folder() + u'/' + name))
+                    folder.removed(name);
+            continue;
+        }
+        if (!bin) {
+            if (!QDir().mkpath(RecycleFolder(number))) {
+                Trace(kLog, QStringLiteral("Cannot make the recycle folder %1").arg(RecycleFolder(number)));
+                return true; // the marked sets stay whole for the next start
+            }
+            bin.emplace(RecycleFolder(number));
+        }
+        if (!recycleSet(folder, *bin, base, kind, marker))
+            break;
+    }
+    // The renames are made durable once per pass rather than once per set.
+    if (bin) {
+        SyncFolderOf(bin->folder() + QStringLiteral("/x"));
+        SyncFolderOf(folder.folder() + QStringLiteral("/x"));
+    }
+    return !bin || m_binHasRoom;
+}
+
+// Moves the set's marker, ".txt", ".vif" and content into the mailbox's recycle folder: under its
+// own names when none of them is taken there, else as prefix + the first number whose four names
+// are all free. The marker goes last and only when everything else moved, so a set is never left
+// in the mailbox without its marker.
+bool MessageStoreCheck::recycleSet(FolderListing& folder, FolderListing& bin, const QString& base,
+                                   const Kind& kind, const QString& marker) {
+    const QString mailboxFolder = folder.folder();
+    const QString recycleFolder = bin.folder();
+
+    const QStringList exts{QStringLiteral("txt"), QStringLiteral("vif"), kind.contentExt};
+    auto allFree = [&](const QString& targetBase) {
+        for (const QString& ext : exts)
+            if (bin.contains(targetBase + ext))
+                return false;
+        return !bin.contains(targetBase + QStringLiteral("del"));
+    };
+    QString targetBase = base;
+    if (!allFree(targetBase)) {
+        int n = 0;
+        while (n < kRecycleNumbers && !allFree(kind.recyclePrefix + QString::number(n) + u'.'))
+            ++n;
+        if (n == kRecycleNumbers) {
+            Trace(kLog, QStringLiteral("No free name left in %1").arg(recycleFolder));
+            m_binHasRoom = false;
+            return false;
+        }
+        targetBase = kind.recyclePrefix + QString::number(n) + u'.';
+    }
+
+    auto move = [&](const QString& source, const QString& target) {
+        if (!MoveFile(mailboxFolder + u'/' + source, recycleFolder + u'/' + target)) {
+            Trace(kLog, QStringLiteral("Could not move %1/%2 to the recycle bin").arg(mailboxFolder, source));
+            return false;
+        }
+        folder.removed(source);
+        bin.added(target);
+        return true;
+    };
+    bool allMoved = true;
+    for (const QString& ext : exts) {
+        const QString source = folder.find(base + ext);
+        // A voice set has no ".vif"; a set may lack its ".txt" or its content.
+        if (!source.isEmpty())
+            allMoved = move(source, targetBase + ext) && allMoved;
+    }
+    if (allMoved)
+        move(marker, targetBase + QStringLiteral("del"));
+    return true;
+}
+
+} // namespace calvora

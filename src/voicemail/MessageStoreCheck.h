@@ -1,0 +1,48 @@
+#pragma once
+// The start-up maintenance of the message store: every mailbox of `Userinfo` gets its folder and
+// greeting, and the sets that owners deleted by telephone (marked ".del") are removed or moved to
+// the recycle bin, by the setting "DeleteMessage" of section "settings".
+#include "voicemail/MessageStore.h"
+
+#include <QString>
+#include <functional>
+
+namespace calvora {
+
+class Database;
+
+class MessageStoreCheck {
+public:
+    enum class Outcome {
+        Done,
+        // The mailbox table could not be read; nothing was done.
+        MailboxTableUnreadable,
+        // A mailbox's recycle folder has no free number left; the rest waits for the next start.
+        RecycleBinFull,
+    };
+    // Called once per mailbox row with the share of rows done, 0 to 100.
+    using Progress = std::function<void(int percent)>;
+
+    explicit MessageStoreCheck(Database& voiceDb, Progress progress = {});
+    Outcome CheckMessageStore();
+
+    // "-1" and "1" delete marked sets; every other value keeps them in the recycle bin.
+    static bool DeletesMarkedSets(const QString& deleteMessageSetting);
+
+private:
+    struct Kind {
+        QString markerPattern; // "v*.del"
+        QString contentExt;    // "wav"
+        QString recyclePrefix; // "vkx32b"
+    };
+    bool disposeMarkedSets(const QString& number, const Kind& kind);
+    bool recycleSet(MessageStore::FolderListing& folder, MessageStore::FolderListing& bin,
+                    const QString& base, const Kind& kind, const QString& marker);
+
+    Database& m_db;
+    Progress m_progress;
+    bool m_delete = true;
+    bool m_binHasRoom = true;
+};
+
+} // namespace calvora

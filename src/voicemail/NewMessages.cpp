@@ -1,0 +1,105 @@
+#include "voicemail/NewMessages.h"
+
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "voicemail/MessageStore.h"
+
+namespace calvora {
+
+using namespace MessageStore;
+
+NewMessages& NewMessages::instance() {
+    static NewMessages counts;
+    return counts;
+}
+
+void NewMessages::reset() {
+    NewVoiceCount = 0;
+    NewFaxCount = 0;
+    ShortCaption.clear();
+    LongCaption.clear();
+    ImageKey.clear();
+}
+
+bool NewMessages::CountNewMessages(Database& voiceDb) {
+    const std::optional<QStringList> numbers = MailboxNumbers(voiceDb);
+    if (!numbers)
+        return false;
+    qint32 voice = 0;
+    qint32 fax = 0;
+    for (const QString& number : *numbers) {
+        if (number.isEmpty())
+            continue;
+        // A mailbox without a folder (made since the start-up check) simply holds nothing yet.
+        const FolderListing folder(MailboxFolder(number));
+        for (const QString& pattern : {QStringLiteral("v*.new"), QStringLiteral("f*.new")})
+            for (const QString& marker : folder.match(pattern)) {
+                const QString base = marker.left(marker.size() - 3);
+                // Only a lower-case "v" makes a voice message; any other letter is tested as a fax.
+                const bool isVoice = marker.at(0) == u'v';
+                const QString content =
+                    folder.find(base + (isVoice ? QStringLiteral("wav") : QStringLiteral("tif")));
+                if (!content.isEmpty() && FileExistsB(folder.folder() + u'/' + content))
+                    ++(isVoice ? voice : fax);
+            }
+    }
+    NewVoiceCount = voice;
+    NewFaxCount = fax;
+    UpdateMessageCaptions();
+    return true;
+}
+
+void NewMessages::UpdateMessageCaptions() {
+    const Edition& e = G().edition;
+    const QString v = QString::number(NewVoiceCount);
+    const QString f = QString::number(NewFaxCount);
+    const QString title = Trim(e.ProductTitle);
+    if (e.FaxEnabled == 0 && e.VoiceEnabled == -1) {
+        ShortCaption = v + QStringLiteral(" V");
+        LongCaption = title + QStringLiteral("   ") + v + QStringLiteral(" Voice");
+    } else if (e.FaxEnabled == 0) {
+        ShortCaption = title;
+        LongCaption = title;
+    } else {
+        ShortCaption = v + QStringLiteral(" V,") + f + QStringLiteral(" F");
+        LongCaption =
+            title + QStringLiteral("   ") + v + QStringLiteral(" Voice, ") + f + QStringLiteral(" Fax");
+    }
+    const int code = e.code();
+    if (code == 11) {
+        ShortCaption = v + QStringLiteral(" V,") + f + QStringLiteral(" F");
+        LongCaption = v + QStringLiteral(" Voice, ") + f + QStringLiteral(" Fax");
+    } else if (code == 5 || code == 9 || code == 1) {
+        // These editions keep no voice messages of their own: only faxes count.
+        ShortCaption = f + QStringLiteral(" Fax");
+        LongCaption = title + QStringLiteral(" -  ") + f + QStringLiteral(" Fax");
+        NewVoiceCount = 0;
+    }
+    if (e.VoiceEnabled != -1)
+        ImageKey = QStringLiteral("mail");
+    else
+        ImageKey = NewVoiceCount != 0 || NewFaxCount != 0 ? QStringLiteral("mail") : QStringLiteral("nomail");
+    emit captionsUpdated();
+}
+
+void NewMessages::AddVoiceMessage() {
+    ++NewVoiceCount;
+    UpdateMessageCaptions();
+}
+
+void NewMessages::AddFax() {
+    ++NewFaxCount;
+    UpdateMessageCaptions();
+}
+
+bool NewMessages::dialerTakesCaption() const {
+    const int code = G().edition.code();
+    return code == 11 || code == 5 || code == 9 || code == 1;
+}
+
+bool NewMessages::dialerShowsPicture() const {
+    return G().edition.VoiceEnabled == -1 && G().edition.DialerEnabled == -1;
+}
+
+} // namespace calvora

@@ -1,0 +1,48 @@
+#pragma once
+// The program-wide counts of new voice messages and new faxes, and the two captions built from
+// them. They are counted from the store at start-up and raised by one for each message or fax that
+// arrives afterwards; nothing lowers them when messages are played or deleted. The main window and
+// the dialer show the captions and the "mail"/"nomail" picture when `captionsUpdated` fires.
+#include <QObject>
+#include <QString>
+
+namespace calvora {
+
+class Database;
+
+class NewMessages : public QObject {
+    Q_OBJECT
+public:
+    static NewMessages& instance();
+
+    qint32 NewVoiceCount = 0;
+    qint32 NewFaxCount = 0;
+    QString ShortCaption; // for a minimized window
+    QString LongCaption;  // for a window that is not minimized
+    // The picture of the message buttons: "mail" or "nomail".
+    QString ImageKey;
+
+    // Counts the new messages of every mailbox folder (a ".new" marker whose content exists),
+    // stores the counts and updates the captions. When the mailbox table cannot be read it returns
+    // false and changes nothing.
+    bool CountNewMessages(Database& voiceDb);
+    // Builds the captions and the picture from the counts for the running edition, then tells the
+    // windows.
+    void UpdateMessageCaptions();
+    // A message or fax has been stored.
+    void AddVoiceMessage();
+    void AddFax();
+
+    // Whether the dialer window takes the captions (by its own window state) in this edition.
+    bool dialerTakesCaption() const;
+    // Whether the dialer's mail button and toolbar button show the picture.
+    bool dialerShowsPicture() const;
+
+    // Back to the state at program start (a clean shutdown, tests).
+    void reset();
+
+signals:
+    void captionsUpdated();
+};
+
+} // namespace calvora

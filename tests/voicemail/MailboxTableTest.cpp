@@ -1,0 +1,164 @@
+#include "StoreFixture.h"
+
+#include "voicemail/MailboxTable.h"
+
+#include <QFile>
+
+using namespace calvora;
+
+class MailboxTableTest : public test::StoreTest {
+protected:
+    MailboxTable& table() { return m_table ? *m_table : m_table.emplace(*G().VoiceDb); }
+    static Mailbox owner(const QString& number) {
+        Mailbox m;
+        m.mailboxnr = number;
+        m.firstname = " Ann ";
+        m.lastname = "O'Hara";
+        m.msgwaiting = " 555 ";
+        return m;
+    }
+    QVariant column(const QString& number, const QString& name) {
+        return G().VoiceDb->scalar("SELECT " + name + " FROM Userinfo WHERE mailboxnr = ?", {number});
+    }
+    int rows(const QString& table, const QString& number) {
+        return G()
+            .VoiceDb->scalar("SELECT COUNT(*) FROM " + table + " WHERE mailboxnr = ?", {number})
+            .toInt();
+    }
+
+private:
+    std::optional<MailboxTable> m_table;
+};
+
+TEST_F(MailboxTableTest, CreatingMakesTheRowFolderAndGreeting) {
+    ASSERT_TRUE(table().create(owner("0100"), "4711")) << table().lastError().toStdString();
+    const std::optional<Mailbox> m = table().read("0100");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->firstname, "Ann");
+    EXPECT_EQ(m->lastname, "O'Hara");
+    EXPECT_EQ(m->msgwaiting, "555");
+    EXPECT_TRUE(m->leaveMessageEnabled() && m->retrieveMessageEnabled());
+    EXPECT_EQ(column("0100", "extra2"), "no");
+    EXPECT_EQ(column("0100", "DaysDeletePlayed"), 0);
+    EXPECT_TRUE(column("0100", "forw_email").isNull()) << "forwarding flags wait for the first save";
+    EXPECT_NE(column("0100", "pasword").toString(), "4711") << "never stored in the clear";
+    EXPECT_TRUE(table().checkPassword("0100", "4711"));
+    EXPECT_FALSE(table().checkPassword("0100", "04711"));
+    EXPECT_FALSE(table().checkPassword("100", "4711"));
+    EXPECT_TRUE(QFileInfo(box("0100")).isDir());
+    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt0100.wav"), kTemplate);
+    EXPECT_TRUE(table().exists("100")) << "0100 and 100 are two mailboxes";
+}
+
+TEST_F(MailboxTableTest, RefusedMailboxesLeaveNoTrace) {
+    struct Case {
+        QString number, password, firstname, message;
+    };
+    const QList<Case> cases = {
+        {"..", "1", "Ann", "Mailboxnumber may only contain digits"},
+        {"../1", "1", "Ann", "Mailboxnumber may only contain digits"},
+        {"1/2", "1", "Ann", "Mailboxnumber may only contain digits"},
+        {"1\\2", "1", "Ann", "Mailboxnumber may only contain digits"},
+        {"12a", "1", "Ann", "Mailboxnumber may only contain digits"},
+        {"", "1", "Ann", "Please enter a mailbox number"},
+        {QString(26, u'1'), "1", "Ann", "A mailbox number may have at most 25 digits"},
+        {"100", "1", "Ann", "This mailbox number is already in use"},
+        {"700", "12a", "Ann", "Password may only contain digits"},
+        {"700", "", "Ann", "Please enter a password"},
+        {"700", "1234567890123456", "Ann", "A password may have at most 15 digits"},
+        {"700", "1", " ", "Please enter a Firstname"},
+    };
+    const int before = G().VoiceDb->scalar("SELECT COUNT(*) FROM Userinfo").toInt();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number.toStdString() + " / " + c.password.toStdString());
+        Mailbox m = owner(c.number);
+        m.firstname = c.firstname;
+        EXPECT_FALSE(table().create(m, c.password));
+        EXPECT_EQ(table().lastError(), c.message);
+    }
+    QFile::remove(G().AppFolder + "sysvox/grt.wav");
+    EXPECT_FALSE(table().create(owner("800"), "1"));
+    EXPECT_TRUE(table().lastError().startsWith("Cannot create mailbox\r\nfile "));
+    EXPECT_EQ(G().VoiceDb->scalar("SELECT COUNT(*) FROM Userinfo").toInt(), before);
+    EXPECT_EQ(QDir(G().MessagesFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(G().AppFolder + "uservox").entryList({"grt*"}, QDir::Files), QStringList());
+}
+
+TEST_F(MailboxTableTest, SavingRewritesTheRowAndKeepsOrChangesThePassword) {
+    ASSERT_TRUE(table().create(owner("300"), "1111"));
+    Mailbox m = *table().read("300");
+    m.town = " Leeds ";
+    m.leavemessage_enabled = 0;
+    ASSERT_TRUE(table().save(m));
+    EXPECT_EQ(table().read("300")->town, "Leeds");
+    EXPECT_FALSE(table().read("300")->leaveMessageEnabled());
+    EXPECT_TRUE(table().checkPassword("300", "1111")) << "no new password keeps the old one";
+    ASSERT_TRUE(table().save(m, "2222"));
+    EXPECT_TRUE(table().checkPassword("300", "2222"));
+    EXPECT_FALSE(table().save(m, "22x"));
+
+    // A row from before the flags existed: read as not set, shown set by the editor, stored as 1.
+    ASSERT_TRUE(G().VoiceDb->exec("UPDATE Userinfo SET leavemessage_enabled = NULL WHERE mailboxnr = '300'"));
+    m = *table().read("300");
+    EXPECT_FALSE(m.leavemessage_enabled.has_value());
+    EXPECT_FALSE(m.leaveMessageEnabled());
+    ASSERT_TRUE(table().save(m));
+    EXPECT_EQ(column("300", "leavemessage_enabled"), 1);
+}
+
+TEST_F(MailboxTableTest, ForwardingAndInternalNumbers) {
+    ASSERT_TRUE(table().create(owner("400"), "1"));
+    ASSERT_TRUE(table().create(owner("401"), "1"));
+    ASSERT_TRUE(table().saveForwarding("401", {true, false, true, true, {}}));
+    MailForwarding f{true, true, false, true, {"o'hara@example.com", "b@example.com"}};
+    ASSERT_TRUE(table().saveForwarding("400", f));
+    EXPECT_FALSE(table().forwarding("401").forw_unallocated_email)
+        << "only one mailbox takes unallocated mail";
+    const MailForwarding back = table().forwarding("400");
+    EXPECT_EQ(back.addresses, f.addresses);
+    EXPECT_TRUE(back.forw_email && back.reply_by_voice && !back.retrieve_email &&
+                back.forw_unallocated_email);
+    f.forw_unallocated_email = false;
+    f.addresses.clear();
+    ASSERT_TRUE(table().saveForwarding("400", f));
+    EXPECT_EQ(rows("user_email", "400"), 0);
+
+    ASSERT_TRUE(table().addInternalNumber("400", {"22,5", 7, true}));
+    ASSERT_TRUE(table().addInternalNumber("400", {"21", 3, false}));
+    ASSERT_TRUE(table().addInternalNumber("401", {"30", 7, true})) << "priorities are per mailbox";
+    EXPECT_FALSE(table().addInternalNumber("400", {"23", 3, true}));
+    EXPECT_FALSE(table().changeInternalNumber("400", 7, {"22", 3, true}));
+    ASSERT_TRUE(table().changeInternalNumber("400", 7, {"24", 9, true}));
+    ASSERT_TRUE(table().deleteInternalNumber("400", 3));
+    const QList<InternalNumber> list = table().internalNumbers("400");
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].number, "24");
+    EXPECT_EQ(list[0].priority, 9);
+}
+
+TEST_F(MailboxTableTest, DeletingKeepsMessagesInTheRecycleBinAndRefuses100) {
+    EXPECT_FALSE(table().remove("100"));
+    EXPECT_EQ(table().lastError(), "You cannot delete mailbox 100");
+    EXPECT_FALSE(table().remove("../100"));
+    EXPECT_TRUE(table().exists("100"));
+
+    ASSERT_TRUE(table().create(owner("205"), "1"));
+    ASSERT_TRUE(table().addInternalNumber("205", {"21", 1, true}));
+    ASSERT_TRUE(G().VoiceDb->exec("INSERT INTO User_group (mailboxnr, groupnr) VALUES ('205', '1')"));
+    ASSERT_TRUE(table().saveForwarding("205", {false, false, false, false, {"ann@example.com"}}));
+    addFiles("205", {"v11.new", "v11.wav", "v11.txt"});
+    writeFile(bin("205") + "/v11.wav", "an older one");
+
+    ASSERT_TRUE(table().remove("205")) << table().lastError().toStdString();
+    EXPECT_FALSE(table().exists("205"));
+    EXPECT_EQ(rows("user_internal", "205"), 0);
+    EXPECT_EQ(rows("User_group", "205"), 0);
+    EXPECT_FALSE(QFileInfo::exists(box("205")));
+    EXPECT_FALSE(QFileInfo::exists(G().AppFolder + "uservox/grt205.wav"));
+    EXPECT_EQ(files(bin("205")), QStringList({"0_v11.wav", "v11.new", "v11.txt", "v11.wav"}));
+    EXPECT_EQ(readFile(bin("205") + "/0_v11.wav"), "v11.wav");
+
+    ASSERT_TRUE(table().create(owner("205"), "1"));
+    EXPECT_EQ(table().forwarding("205").addresses, QStringList({"ann@example.com"}))
+        << "a mailbox made again under the number finds the old addresses";
+}

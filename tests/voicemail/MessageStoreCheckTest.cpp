@@ -1,0 +1,125 @@
+#include "StoreFixture.h"
+
+#include "core/Timer.h"
+#include "platform/settings/Settings.h"
+#include "voicemail/CheckDatabaseForm.h"
+#include "voicemail/MessageStoreCheck.h"
+
+using namespace calvora;
+
+class MessageStoreCheckTest : public test::StoreTest {
+protected:
+    MessageStoreCheck::Outcome runCheck() { return MessageStoreCheck(*G().VoiceDb).CheckMessageStore(); }
+    void setDeleteMessage(const QString& value) { SaveAppSetting("settings", "DeleteMessage", value); }
+};
+
+TEST_F(MessageStoreCheckTest, DeletePolicyRemovesEveryFileOfMarkedSetsOnly) {
+    // Missing setting, "-1" and "1" all delete; each case runs on a mailbox of its own.
+    const QList<std::pair<QString, QString>> cases = {{"201", ""}, {"202", "-1"}, {"203", "1"}};
+    for (const auto& [number, setting] : cases) {
+        SCOPED_TRACE(setting.toStdString());
+        addMailboxRow(number);
+        addFiles(number, {"v112.del", "v112.txt", "v112.wav", "v112.xyz", "v1120.wav", "v1120.new", "v5.old",
+                          "v5.wav", "f7.del", "f7.txt", "f7.vif", "f7.tif", "V8.DEL", "V8.WAV"});
+        if (!setting.isEmpty())
+            setDeleteMessage(setting);
+        ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+        EXPECT_EQ(files(box(number)), QStringList({"v1120.new", "v1120.wav", "v5.old", "v5.wav"}));
+        EXPECT_FALSE(QFileInfo::exists(G().MessagesFolder + "recycle bin"));
+    }
+}
+
+TEST_F(MessageStoreCheckTest, RecyclePolicyMovesMarkedSetsUnderTheirOwnNames) {
+    for (const QString& setting : {QString("0"), QString("keep")}) {
+        SCOPED_TRACE(setting.toStdString());
+        const QString number = setting == "0" ? "301" : "302";
+        addMailboxRow(number);
+        addFiles(number, {"v112.del", "v112.txt", "v112.wav", "v112.xyz", "v113.new", "v113.wav", "v114.del",
+                          "v114.txt", "f7.del", "f7.txt", "f7.vif", "f7.tif", "f8.old", "f8.tif"});
+        setDeleteMessage(setting);
+        ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+        EXPECT_EQ(files(bin(number)), QStringList({"f7.del", "f7.tif", "f7.txt", "f7.vif", "v112.del",
+                                                   "v112.txt", "v112.wav", "v114.del", "v114.txt"}))
+            << "a set that lost its wave is still disposed of";
+        EXPECT_EQ(files(box(number)), QStringList({"f8.old", "f8.tif", "v112.xyz", "v113.new", "v113.wav"}))
+            << "only the four extensions move; unmarked-deleted sets stay";
+        EXPECT_EQ(readFile(bin(number) + "/v112.wav"), "v112.wav");
+    }
+}
+
+TEST_F(MessageStoreCheckTest, RecycleNamesTakenInTheBinGetTheFirstFreeNumber) {
+    addMailboxRow("400");
+    setDeleteMessage("0");
+    writeFile(bin("400") + "/v112.del", "");
+    writeFile(bin("400") + "/v113.del", "");
+    writeFile(bin("400") + "/vkx32b1.del", "");
+    writeFile(bin("400") + "/f7.del", "");
+    // Only the wave's name is taken: the set still moves whole under a fresh name.
+    writeFile(bin("400") + "/v114.wav", "older");
+    addFiles("400", {"v112.del", "v112.txt", "v112.wav", "v113.del", "v113.wav", "v114.del", "v114.wav",
+                     "f7.del", "f7.txt", "f7.vif", "f7.tif"});
+    ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    EXPECT_TRUE(files(box("400")).isEmpty()) << files(box("400")).join(",").toStdString();
+    for (const char* name :
+         {"vkx32b0.del", "vkx32b0.txt", "vkx32b0.wav", "vkx32b2.del", "vkx32b2.wav", "vkx32b3.del",
+          "vkx32b3.wav", "fax32b0.del", "fax32b0.txt", "fax32b0.vif", "fax32b0.tif"})
+        EXPECT_TRUE(QFileInfo::exists(bin("400") + "/" + name)) << name;
+    EXPECT_EQ(readFile(bin("400") + "/vkx32b0.wav"), "v112.wav");
+    EXPECT_EQ(readFile(bin("400") + "/vkx32b2.wav"), "v113.wav");
+    EXPECT_EQ(readFile(bin("400") + "/v114.wav"), "older") << "nothing in the bin is replaced";
+}
+
+TEST_F(MessageStoreCheckTest, ASetThatCannotMoveStaysWholeAndTheRunEnds) {
+    addMailboxRow("500");
+    setDeleteMessage("0");
+    // The mailbox's recycle folder cannot be made: a file holds its name.
+    writeFile(bin("500"), "in the way");
+    addFiles("500", {"v1.del", "v1.txt", "v1.wav", "v2.del", "v2.wav"});
+    ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    EXPECT_EQ(files(box("500")), QStringList({"v1.del", "v1.txt", "v1.wav", "v2.del", "v2.wav"}));
+}
+
+TEST_F(MessageStoreCheckTest, FoldersAndMissingGreetingsAreMadeForEveryUsableRow) {
+    addMailboxRow("0100");
+    addMailboxRow("600");
+    addMailboxRow("../evil");
+    addMailboxRow("12a");
+    writeFile(G().AppFolder + "uservox/grt600.wav", "my own greeting");
+    ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    for (const char* number : {"100", "0100", "600"})
+        EXPECT_TRUE(QFileInfo(box(number)).isDir()) << number;
+    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt100.wav"), kTemplate);
+    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt0100.wav"), kTemplate);
+    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt600.wav"), "my own greeting");
+    EXPECT_EQ(QDir(G().MessagesFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"box0100", "box100", "box600"}));
+    EXPECT_FALSE(QFileInfo::exists(G().AppFolder + "evil"));
+    EXPECT_FALSE(QFileInfo::exists(G().AppFolder + "uservox/grt12a.wav"));
+}
+
+TEST_F(MessageStoreCheckTest, UnreadableMailboxTableChangesNothing) {
+    ASSERT_TRUE(G().VoiceDb->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
+    EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::MailboxTableUnreadable);
+    EXPECT_FALSE(QFileInfo::exists(box("100")));
+}
+
+TEST_F(MessageStoreCheckTest, WindowDrawsTheBarPerMailboxAndClosesItself) {
+    for (const char* n : {"2", "3", "4", "5", "6", "7", "8"})
+        addMailboxRow(n);
+    std::vector<int> percents;
+    MessageStoreCheck(*G().VoiceDb, [&](int p) { percents.push_back(p); }).CheckMessageStore();
+    EXPECT_EQ(percents, std::vector<int>({12, 25, 38, 50, 62, 75, 88, 100})) << "halves go to the even side";
+
+    bool closed = false;
+    prompter().dialogs << [&](QDialog& dialog) {
+        auto& form = static_cast<CheckDatabaseForm&>(dialog);
+        EXPECT_EQ(form.Picture1->barWidth(), form.Picture1->image().width());
+        EXPECT_EQ(form.Picture1->image().pixelColor(0, 0), QColor(0, 128, 0));
+        Clock::advanceUntil([&] { return dialog.result() == QDialog::Accepted; }, 150);
+        closed = dialog.result() == QDialog::Accepted;
+        return dialog.result();
+    };
+    EXPECT_EQ(ShowDatabaseCheck(*G().VoiceDb), MessageStoreCheck::Outcome::Done);
+    EXPECT_TRUE(closed) << "the window closes 100 ms after the check";
+    EXPECT_EQ(prompter().shown.value(0).title, "Checking Database System, please Wait");
+}
