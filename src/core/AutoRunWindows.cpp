@@ -32,7 +32,7 @@ QString yesNo(int value) {
 
 // ---- the entry editor ----
 
-frmEditAutorun::frmEditAutorun(const DeviceEntries& catalogue, QWidget* parent)
+frmEditAutorun::frmEditAutorun(const QList<PortRecord>& catalogue, QWidget* parent)
     : QDialog(parent), SCriptBox(new QLineEdit), SelectButton(new QToolButton),
       DeviceSelectBox(new QComboBox), CheckAutoLoad(new QCheckBox(QStringLiteral("Auto Load"))),
       CheckAutoActivate(new QCheckBox(QStringLiteral("Auto Activate"))),
@@ -141,7 +141,7 @@ void frmEditAutorun::store() {
 
 // ---- the list ----
 
-frmAutoRun::frmAutoRun(const DeviceEntries& catalogue, QWidget* parent)
+frmAutoRun::frmAutoRun(const QList<PortRecord>& catalogue, QWidget* parent)
     : QDialog(parent), AutoRunList(new QTreeWidget), AutoRunDelay(new QLineEdit),
       AddButton(new QPushButton(QStringLiteral("&Add"))),
       EditButton(new QPushButton(QStringLiteral("&Edit"))),

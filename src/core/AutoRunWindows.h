@@ -2,7 +2,7 @@
 // "Setup Auto-Activate & AutoLoad": the list of auto-run entries with the start-up delay, and the
 // dialog that adds or changes one entry. Both are shown modally through Prompts().
 #include "core/AutoRun.h"
-#include "core/DeviceEntry.h"
+#include "telephony/DeviceCatalogue.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -20,7 +20,7 @@ class frmEditAutorun : public QDialog {
     Q_OBJECT
 public:
     // The device list offers the usable devices of the catalogue (the pseudo device is left out).
-    explicit frmEditAutorun(const DeviceEntries& catalogue, QWidget* parent = nullptr);
+    explicit frmEditAutorun(const QList<PortRecord>& catalogue = PortList(), QWidget* parent = nullptr);
 
     // -1 until OK has stored the entry, then 0.
     int16_t Cancel = -1;
@@ -46,7 +46,7 @@ private:
 class frmAutoRun : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAutoRun(const DeviceEntries& catalogue, QWidget* parent = nullptr);
+    explicit frmAutoRun(const QList<PortRecord>& catalogue = PortList(), QWidget* parent = nullptr);
 
     QTreeWidget* AutoRunList;
     QLineEdit* AutoRunDelay;
@@ -68,7 +68,7 @@ private:
     // The entry id of the selected item; 0 when nothing is selected.
     qint64 selectedId() const;
 
-    DeviceEntries m_catalogue;
+    QList<PortRecord> m_catalogue;
     bool m_stored = false;
 };
 

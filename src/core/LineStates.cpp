@@ -10,9 +10,9 @@ QString LineStates::NodeKey(char letter, int32_t index) {
     return QChar::fromLatin1(letter) + Str(qint64(index));
 }
 
-bool LineStates::AddPorts(const DeviceEntries& ports) {
+bool LineStates::AddPorts(const QList<PortRecord>& ports) {
     bool added = false;
-    for (const DeviceEntry& p : ports) {
+    for (const PortRecord& p : ports) {
         if (p.AddressIndex <= 0 || !p.Comment.isEmpty())
             continue;
         if (lineOf(p.AddressIndex)) {

@@ -3,7 +3,7 @@
 // keyed by the address index of the line's device, with child nodes for the status, the script,
 // the caller and the called number. Updates for a line without a node change nothing and never
 // report an error: they come from telephony events that must not fail.
-#include "core/DeviceEntry.h"
+#include "telephony/DeviceCatalogue.h"
 
 #include <QList>
 #include <QObject>
@@ -28,9 +28,10 @@ public:
 
     using QObject::QObject;
 
-    // Adds a port node and its status node for every usable entry (index above 0, no comment), in
-    // catalogue order. Stops at an entry whose line already has nodes and returns false.
-    bool AddPorts(const DeviceEntries& ports);
+    // Adds a port node and its status node for every usable entry of the device catalogue (index
+    // above 0, no comment), in catalogue order. Stops at an entry whose line already has nodes and
+    // returns false.
+    bool AddPorts(const QList<PortRecord>& ports = PortList());
     // The line's new status; an empty icon means the line stopped: its script, caller and called
     // nodes go and the status icon is cleared. An icon key not in StatusIconKeys() keeps the icon.
     void ChangeStatus(const QString& StatusMessage, const QString& Icon, int32_t PortIndex);

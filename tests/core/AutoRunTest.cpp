@@ -1,3 +1,4 @@
+#include "SimulatedDevices.h"
 #include "core/AutoRunWindows.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
@@ -15,13 +16,6 @@ using namespace calvora;
 
 namespace {
 
-const DeviceEntries kCatalogue = {
-    {"Use No Tapi Device", 0, ""},
-    {"Simulated Modem 1", 1, ""},
-    {"Old Modem", 2, "driver not supported"},
-    {"Simulated Modem 2", 3, ""},
-};
-
 QStringList row(QTreeWidget* list, int i) {
     const QTreeWidgetItem* item = list->topLevelItem(i);
     return {item->text(0), item->text(1), item->text(2), item->text(3)};
@@ -34,6 +28,7 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
+        EnumerateSimulatedDevices();
         script = G().AppFolder + "scripts/O'Brien's line.cfe";
         writeFile(script, "script");
     }
@@ -43,7 +38,7 @@ protected:
 };
 
 TEST_F(AutoRunTest, EntriesRoundTripThroughTheTable) {
-    frmAutoRun list(kCatalogue);
+    frmAutoRun list;
     EXPECT_EQ(list.AutoRunList->topLevelItemCount(), 0);
     list.EditButton->click();
     list.DeleteButton->click();
@@ -116,7 +111,7 @@ TEST_F(AutoRunTest, TheEditorRefusesWhatCannotRun) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         prompter().shown.clear();
-        frmEditAutorun editor(kCatalogue);
+        frmEditAutorun editor;
         editor.NewAutoRun();
         editor.SCriptBox->setText(c.path);
         editor.OkButton->click();
@@ -128,17 +123,19 @@ TEST_F(AutoRunTest, TheEditorRefusesWhatCannotRun) {
     EXPECT_TRUE(table().entries().isEmpty());
 
     // A cancelled picker keeps the text; no usable device leaves only Cancel.
-    frmEditAutorun editor(kCatalogue);
+    frmEditAutorun editor;
     editor.SCriptBox->setText(script);
     editor.SelectButton->click();
     EXPECT_EQ(editor.SCriptBox->text(), script);
-    frmEditAutorun noDevice({{"Use No Tapi Device", 0, ""}, {"Old Modem", 2, "driver not supported"}});
+    DeviceCatalogue::instance().EnumerateTapiDevices({});
+    frmEditAutorun noDevice;
     EXPECT_FALSE(noDevice.OkButton->isEnabled());
 
     // Editing an entry whose device has left the catalogue offers the first device, and stores it.
     AutoRunEntry gone{0, ToStoredPath(script), "Unplugged Modem", 1, 0};
     ASSERT_TRUE(table().insert(gone));
-    frmEditAutorun edit(kCatalogue);
+    EnumerateSimulatedDevices();
+    frmEditAutorun edit;
     edit.EditAutoRun(int32_t(gone.autorunid));
     EXPECT_EQ(edit.DeviceSelectBox->currentText(), "Simulated Modem 1");
     EXPECT_FALSE(edit.CheckAutoActivate->isChecked());
@@ -155,7 +152,7 @@ TEST_F(AutoRunTest, ListLimitsDeletionAndStoredDelay) {
         ASSERT_TRUE(table().insert(e));
     }
     {
-        frmAutoRun list(kCatalogue);
+        frmAutoRun list;
         ASSERT_EQ(list.AutoRunList->topLevelItemCount(), 4);
         EXPECT_EQ(list.AutoRunList->topLevelItem(1)->text(1), "Unkown");
         list.AddButton->click();
@@ -169,7 +166,7 @@ TEST_F(AutoRunTest, ListLimitsDeletionAndStoredDelay) {
 
     // Delete asks first; No keeps the entry.
     const QList<AutoRunEntry> before = table().entries();
-    frmAutoRun list(kCatalogue);
+    frmAutoRun list;
     prompter().answers << Answer::No << Answer::Yes;
     list.DeleteButton->click();
     EXPECT_EQ(table().entries().size(), 5);

@@ -1,5 +1,6 @@
 // Renders the core windows to PNG files in the build folder's "screenshots" folder, so a reviewer
 // can look at them.
+#include "SimulatedDevices.h"
 #include "core/AutoRunWindows.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
@@ -58,16 +59,14 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
 
     LineStates states;
     frmStatus status(states);
-    states.AddPorts({{"Use No Tapi Device", 0, ""},
-                     {"Simulated Modem 1", 1, ""},
-                     {"Simulated Modem 2", 2, ""},
-                     {"Simulated Modem 3", 3, ""}});
+    EnumerateSimulatedDevices({"Simulated Modem 3"});
+    states.AddPorts();
     states.ChangeScript("answermachine.cfe on Simulated Modem 1", 1);
     states.ChangeStatus("Ringing (2)", "answerphone", 1);
     states.ChangeCallerID("5551234, Ann Lee, Lee & Co", 1);
     states.ChangeCalledID("200", 1);
-    states.ChangeScript("voicemail.cfe on Simulated Modem 2", 2);
-    states.ChangeStatus("Waiting for Incoming Call", "answerphone", 2);
+    states.ChangeScript("voicemail.cfe on Simulated Modem 2", 3);
+    states.ChangeStatus("Waiting for Incoming Call", "answerphone", 3);
     status.Statuslist->expandAll();
     status.resize(360, 280);
     shoot(status, "status");
@@ -79,6 +78,6 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     writeFile(script, "x");
     AutoRunEntry first{0, ToStoredPath(script), "Simulated Modem 1", 1, 1};
     AutoRunTable(*G().VoiceDb).insert(first);
-    frmAutoRun autorun({{"Use No Tapi Device", 0, ""}, {"Simulated Modem 1", 1, ""}});
+    frmAutoRun autorun;
     shoot(autorun, "autorun");
 }

@@ -1,4 +1,5 @@
 #include "core/StatusWindow.h"
+#include "SimulatedDevices.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -7,13 +8,6 @@
 using namespace calvora;
 
 namespace {
-
-const DeviceEntries kCatalogue = {
-    {"Use No Tapi Device", 0, ""},
-    {"Modem A", 1, ""},
-    {"Broken Modem", 2, "driver not supported"},
-    {"Modem B", 3, ""},
-};
 
 // The texts of a line's nodes as the tree shows them: the port node, then its children.
 QStringList shown(frmStatus& w, int index) {
@@ -30,15 +24,20 @@ QStringList shown(frmStatus& w, int index) {
 
 class StatusWindowTest : public test::CalvoraTest {
 protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        EnumerateSimulatedDevices();
+    }
     LineStates states;
     frmStatus window{states};
 };
 
 TEST_F(StatusWindowTest, OneNodePerUsableLineAndItsChanges) {
-    ASSERT_TRUE(states.AddPorts(kCatalogue));
-    ASSERT_EQ(window.Statuslist->topLevelItemCount(), 2) << "no node for the pseudo device or a broken one";
-    EXPECT_EQ(shown(window, 1), QStringList({"Modem A, Not Active", "Status: Not Active"}));
-    EXPECT_EQ(shown(window, 3), QStringList({"Modem B, Not Active", "Status: Not Active"}));
+    ASSERT_TRUE(states.AddPorts());
+    ASSERT_EQ(window.Statuslist->topLevelItemCount(), 2)
+        << "no node for the pseudo device or the unusable adapter";
+    EXPECT_EQ(shown(window, 1), QStringList({"Simulated Modem 1, Not Active", "Status: Not Active"}));
+    EXPECT_EQ(shown(window, 3), QStringList({"Simulated Modem 2, Not Active", "Status: Not Active"}));
     EXPECT_EQ(states.node("M 1")->icon, "modem");
     EXPECT_FALSE(window.item("M 1")->icon(0).isNull());
     EXPECT_TRUE(window.item("T 1")->icon(0).isNull());
@@ -49,17 +48,17 @@ TEST_F(StatusWindowTest, OneNodePerUsableLineAndItsChanges) {
     states.ChangeCalledID("200", 1);
     states.ChangeScript("C:\\scripts\\main.cfe", 1); // the same node takes the new text
     EXPECT_EQ(shown(window, 1),
-              QStringList({"Modem A,Off Hook", "Status: Off Hook", "Script:C:\\scripts\\main.cfe",
+              QStringList({"Simulated Modem 1,Off Hook", "Status: Off Hook", "Script:C:\\scripts\\main.cfe",
                            "5551234, Ann Lee, Lee & Co", "200"}));
     EXPECT_EQ(states.node("T 1")->icon, "answerphone");
     EXPECT_EQ(states.node("S 1")->icon, "script");
     EXPECT_EQ(states.node("C 1")->icon, "info");
-    EXPECT_EQ(shown(window, 3), QStringList({"Modem B, Not Active", "Status: Not Active"}))
+    EXPECT_EQ(shown(window, 3), QStringList({"Simulated Modem 2, Not Active", "Status: Not Active"}))
         << "other line untouched";
 
     // An unknown icon changes both texts and keeps the icon.
     states.ChangeStatus("Ringing (2)", "no-such-icon", 1);
-    EXPECT_EQ(window.item("M 1")->text(0), "Modem A,Ringing (2)");
+    EXPECT_EQ(window.item("M 1")->text(0), "Simulated Modem 1,Ringing (2)");
     EXPECT_EQ(window.item("T 1")->text(0), "Status: Ringing (2)");
     EXPECT_EQ(states.node("T 1")->icon, "answerphone");
 
@@ -68,7 +67,7 @@ TEST_F(StatusWindowTest, OneNodePerUsableLineAndItsChanges) {
     EXPECT_EQ(states.node("C 1"), nullptr);
     states.ChangeCallerID("5559999", 1);
     states.ChangeStatus("Not Active", "", 1);
-    EXPECT_EQ(shown(window, 1), QStringList({"Modem A,Not Active", "Status: Not Active"}));
+    EXPECT_EQ(shown(window, 1), QStringList({"Simulated Modem 1,Not Active", "Status: Not Active"}));
     EXPECT_TRUE(states.node("T 1")->icon.isEmpty());
     EXPECT_TRUE(window.item("T 1")->icon(0).isNull());
 
@@ -76,16 +75,18 @@ TEST_F(StatusWindowTest, OneNodePerUsableLineAndItsChanges) {
     states.ChangeCallerID("5550000", 1);
     states.ChangeScript("again", 1);
     EXPECT_EQ(shown(window, 1),
-              QStringList({"Modem A,Not Active", "Status: Not Active", "5550000", "Script:again"}));
+              QStringList({"Simulated Modem 1,Not Active", "Status: Not Active", "5550000", "Script:again"}));
 }
 
 TEST_F(StatusWindowTest, UpdatesForUnknownLinesAreIgnored) {
     // An empty catalogue gives an empty tree; later calls change nothing.
-    EXPECT_TRUE(states.AddPorts({{"Use No Tapi Device", 0, ""}}));
+    DeviceCatalogue::instance().EnumerateTapiDevices({});
+    EXPECT_TRUE(states.AddPorts());
     states.ChangeStatus("Ringing (1)", "answerphone", 1);
     EXPECT_EQ(window.Statuslist->topLevelItemCount(), 0);
 
-    ASSERT_TRUE(states.AddPorts(kCatalogue));
+    EnumerateSimulatedDevices();
+    ASSERT_TRUE(states.AddPorts());
     const QStringList before = shown(window, 1);
     for (int index : {0, 2, 7, -1}) {
         states.ChangeStatus("Ringing (1)", "answerphone", index);
@@ -99,19 +100,20 @@ TEST_F(StatusWindowTest, UpdatesForUnknownLinesAreIgnored) {
     EXPECT_EQ(window.Statuslist->topLevelItemCount(), 2);
 
     // A second fill meets an existing key: it stops and says so, the tree stays as it was.
-    EXPECT_FALSE(states.AddPorts(kCatalogue));
+    EXPECT_FALSE(states.AddPorts());
     EXPECT_EQ(window.Statuslist->topLevelItemCount(), 2);
 
     // A device name with a comma is cut after that comma once a status arrives.
+    EnumerateSimulatedDevices({"Modem, Port 2"});
     LineStates other;
-    other.AddPorts({{"Modem, Port 2", 4, ""}});
+    other.AddPorts();
     other.ChangeStatus("Waiting for Incoming Call", "answerphone", 4);
     EXPECT_EQ(other.node("M 4")->text, "Modem,Waiting for Incoming Call");
     EXPECT_EQ(LineStates::NodeKey('M', 12), "M 12");
 }
 
 TEST_F(StatusWindowTest, TheUsersCloseOnlyHides) {
-    states.AddPorts(kCatalogue);
+    states.AddPorts();
     QSignalSpy closed(&window, &frmStatus::closedByUser);
     window.show();
     EXPECT_FALSE(window.close());
@@ -119,7 +121,7 @@ TEST_F(StatusWindowTest, TheUsersCloseOnlyHides) {
     EXPECT_EQ(closed.count(), 1);
     // Hidden, it still follows the lines.
     states.ChangeStatus("Ringing (1)", "answerphone", 3);
-    EXPECT_EQ(window.item("M 3")->text(0), "Modem B,Ringing (1)");
+    EXPECT_EQ(window.item("M 3")->text(0), "Simulated Modem 2,Ringing (1)");
 
     window.show();
     window.resize(100, 120);
