@@ -1,0 +1,75 @@
+#pragma once
+// "Setup Auto-Activate & AutoLoad": the list of auto-run entries with the start-up delay, and the
+// dialog that adds or changes one entry. Both are shown modally through Prompts().
+#include "core/AutoRun.h"
+#include "telephony/DeviceCatalogue.h"
+
+#include <QDialog>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+
+namespace calvora {
+
+class frmEditAutorun : public QDialog {
+    Q_OBJECT
+public:
+    // The device list offers the usable devices of the catalogue (the pseudo device is left out).
+    explicit frmEditAutorun(const QList<PortRecord>& catalogue = PortList(), QWidget* parent = nullptr);
+
+    // -1 until OK has stored the entry, then 0.
+    int16_t Cancel = -1;
+    void EditAutoRun(int32_t autorunid);
+    void NewAutoRun();
+
+    QLineEdit* SCriptBox;
+    QToolButton* SelectButton;
+    QComboBox* DeviceSelectBox;
+    QCheckBox* CheckAutoLoad;
+    QCheckBox* CheckAutoActivate;
+    QPushButton* OkButton;
+    QPushButton* CancelButton;
+
+private:
+    void selectScript();
+    void store();
+
+    int32_t m_id = 0;
+    bool m_new = true;
+};
+
+class frmAutoRun : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAutoRun(const QList<PortRecord>& catalogue = PortList(), QWidget* parent = nullptr);
+
+    QTreeWidget* AutoRunList;
+    QLineEdit* AutoRunDelay;
+    QPushButton* AddButton;
+    QPushButton* EditButton;
+    QPushButton* DeleteButton;
+    QPushButton* CloseButton;
+    QPushButton* HelpButton;
+
+    void RefreshAutoRunList();
+
+    // Every way out stores the start-up delay settings.
+    void done(int result) override;
+
+private:
+    void addEntry();
+    void editEntry();
+    void deleteEntry();
+    // The entry id of the selected item; 0 when nothing is selected.
+    qint64 selectedId() const;
+
+    QList<PortRecord> m_catalogue;
+    bool m_stored = false;
+};
+
+} // namespace calvora
