@@ -31,7 +31,7 @@ public:
     // Adds a port node and its status node for every usable entry of the device catalogue (index
     // above 0, no comment), in catalogue order. Stops at an entry whose line already has nodes and
     // returns false.
-    bool AddPorts(const QList<PortRecord>& ports = PortList());
+    bool AddPorts(const QList<PortRecord>& ports = DeviceCatalogue::instance().ports());
     // The line's new status; an empty icon means the line stopped: its script, caller and called
     // nodes go and the status icon is cleared. An icon key not in StatusIconKeys() keeps the icon.
     void ChangeStatus(const QString& StatusMessage, const QString& Icon, int32_t PortIndex);

@@ -1,5 +1,7 @@
 #include "core/MainCommands.h"
 
+#include "script/ActionCodes.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -21,29 +23,29 @@ struct ActionRow {
 
 // The captions are the main window's own; for two types they differ from the script window's.
 constexpr ActionRow kActionRows[] = {
-    {"Play Greeting", 2, RowIf::Always},
-    {"Record Greeting", 15, RowIf::Always},
-    {"Get 1 Digit", 3, RowIf::Always},
-    {"Get Digits", 10, RowIf::Always},
-    {"Play Digits", 21, RowIf::Always},
-    {"Set Variable Value", 16, RowIf::Always},
-    {"Change Variable Value", 17, RowIf::Always},
-    {"Select Variable Value", 18, RowIf::Always},
-    {"Leave Message", 8, RowIf::Always},
-    {"Ask & Check Mailbox Number", 11, RowIf::Always},
-    {"Ask & Check Password", 12, RowIf::Always},
-    {"Process Mailbox", 9, RowIf::Always},
-    {"Label", 19, RowIf::Always},
-    {"Go To Label", 20, RowIf::Always},
-    {"Supervised Transfer", 4, RowIf::EditionIsNot4},
-    {"Dial Number", 5, RowIf::Always},
-    {"Modem Transfer", 24, RowIf::EditionIsNot2},
-    {"Delay", 7, RowIf::Always},
-    {"Date/Time Select", 13, RowIf::Always},
-    {"TimeStamp", 14, RowIf::Always},
-    {"SQL Query", 23, RowIf::Always},
+    {"Play Greeting", ActionCode::PlayGreeting, RowIf::Always},
+    {"Record Greeting", ActionCode::RecordGreeting, RowIf::Always},
+    {"Get 1 Digit", ActionCode::Get1Digit, RowIf::Always},
+    {"Get Digits", ActionCode::GetDigits, RowIf::Always},
+    {"Play Digits", ActionCode::PlayDigits, RowIf::Always},
+    {"Set Variable Value", ActionCode::SetVariableValue, RowIf::Always},
+    {"Change Variable Value", ActionCode::ChangeVariableValue, RowIf::Always},
+    {"Select Variable Value", ActionCode::VariableSelect, RowIf::Always},
+    {"Leave Message", ActionCode::LeaveMessage, RowIf::Always},
+    {"Ask & Check Mailbox Number", ActionCode::AskCheckMailbox, RowIf::Always},
+    {"Ask & Check Password", ActionCode::AskCheckPassword, RowIf::Always},
+    {"Process Mailbox", ActionCode::ProcessMailbox, RowIf::Always},
+    {"Label", ActionCode::Label, RowIf::Always},
+    {"Go To Label", ActionCode::GoToLabel, RowIf::Always},
+    {"Supervised Transfer", ActionCode::SupervisedTransfer, RowIf::EditionIsNot4},
+    {"Dial Number", ActionCode::DialNumber, RowIf::Always},
+    {"Modem Transfer", ActionCode::ModemTransfer, RowIf::EditionIsNot2},
+    {"Delay", ActionCode::Delay, RowIf::Always},
+    {"Date/Time Select", ActionCode::DateTimeSelect, RowIf::Always},
+    {"TimeStamp", ActionCode::TimeStamp, RowIf::Always},
+    {"SQL Query", ActionCode::SqlQuery, RowIf::Always},
 };
-constexpr ActionRow kReceiveFaxRow = {"Receive Fax", 22, RowIf::Always};
+constexpr ActionRow kReceiveFaxRow = {"Receive Fax", ActionCode::ReceiveFax, RowIf::Always};
 
 bool rowApplies(RowIf condition, int edition) {
     switch (condition) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <memory>
 
 namespace calvora::test {
@@ -23,6 +24,8 @@ void CalvoraTest::SetUp() {
     QDir().mkpath(m_home);
     qputenv("CALVORA_HOME", m_home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
+    // QSettings fixes the user folder once per process; point it at this case's folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/config"));
     ResetSettingsCache();
     ResetGlobals();
     G().edition = Edition::forCode(QStringLiteral("4"));
