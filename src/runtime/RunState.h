@@ -1,0 +1,46 @@
+#pragma once
+// The run state of one line's call, shared by its line control and its interpreter.
+#include <QString>
+#include <cstdint>
+
+namespace calvora {
+
+struct RunState {
+    // Key of the action being run; moved only by the interpreter's stepping and outcome choices.
+    QString CurrentActionKey;
+    int32_t RingCount = 0;
+    // The last digit, or the digits collected by Get Digits and the Ask & Check actions.
+    QString CollectedDigits;
+    // Mailbox of the current call ("" = none).
+    QString CurrentMailbox;
+    // Full paths of the message being recorded and of one recorded earlier in the call.
+    QString CurrentMessageFile;
+    QString PreviousMessageFile;
+    QString MessageWaitingNumber;
+    // Silence limit in seconds of the recording about to start.
+    int32_t SilenceSeconds = 0;
+    // Flags as the system keeps them: -1 true, 0 false.
+    int16_t HangupDuringRecording = 0;
+    int16_t HangupWhileRecording = 0;
+    int16_t StopAfterFaxCancel = 0;
+    int16_t IncomingFax = 0;
+    int16_t DialerTalk = 0;
+    int16_t IWantAFaxNow = 0;
+    int16_t SendFaxNow = 0;
+    // Caller data of the current call, filled by the line at ring and connect.
+    QString cCallerID;
+    QString cCallerName;
+    QString cCallerCompany;
+    QString cCalledID;
+    // Switchboard caller-ID coordination of this line.
+    int16_t ExternalCidWait = 0;
+    int16_t ExternalCidDone = 0;
+    int16_t AnswerQueued = 0;
+    int32_t ExternalCidTicks = 0;
+    // Numbers the playback copies "temp/templay" + tag + n.
+    int32_t PlayCopyCounter = 0;
+    // 0 when the line starts; -1 when the call has no usable wave output.
+    int32_t WaveOutDeviceId = 0;
+};
+
+} // namespace calvora
