@@ -56,12 +56,8 @@ void FarEndCall::refuseBusy() {
 }
 
 void FarEndCall::hangUp() {
-    if (m_state == State::Ended)
+    if (!endMedia())
         return;
-    m_state = State::Ended;
-    staySilent();
-    stopRecording();
-    m_steps.clear();
     m_exchange->endCall(m_call.lock(), CEC_DISCONNECT_NORMAL, false);
     emit ended(false);
 }
@@ -85,14 +81,19 @@ void FarEndCall::lineAnswered() {
 }
 
 void FarEndCall::lineEnded(bool byLine) {
+    if (endMedia())
+        emit ended(byLine);
+}
+
+bool FarEndCall::endMedia() {
     if (m_state == State::Ended)
-        return;
+        return false;
     m_state = State::Ended;
     staySilent();
     stopRecording();
     m_steps.clear();
     ++m_stepToken;
-    emit ended(byLine);
+    return true;
 }
 
 bool FarEndCall::sendDigits(const QString& digits, QString* error) {

@@ -81,6 +81,8 @@ private:
 
     void lineAnswered();
     void lineEnded(bool byLine);
+    // Ends the far end's side; false when it had ended already.
+    bool endMedia();
     void produceFrame(Frame& frame);
     void consumeFrame(const Frame& frame);
     void nextStep();

@@ -53,6 +53,16 @@ struct Tapi2State {
         return request;
     }
 
+    // A new line or phone application; every device of the exchange is one of its devices.
+    int32_t initialize(bool phone, uint32_t* hApp, LineCallback callback, uint32_t* numDevs) {
+        if (!hApp || !numDevs)
+            return LINEERR_INVALPOINTER;
+        *hApp = nextHandle++;
+        (phone ? phoneApps : lineApps).insert(*hApp, {std::move(callback)});
+        *numDevs = uint32_t(SimulatedExchange::instance().lineCount());
+        return 0;
+    }
+
     // The open line a call's messages and replies go to first (its owner's line).
     const OpenDevice* lineOf(const CallPtr& call, uint32_t* hLine) const {
         for (auto it = lines.begin(); it != lines.end(); ++it)
@@ -83,13 +93,7 @@ void SimulatedExchange::tapi2MonitorMedia(const CallPtr& call, uint32_t mediaMod
 
 int32_t lineInitialize(uint32_t* hLineApp, uintptr_t, LineCallback callback, const QString&,
                        uint32_t* numDevs) {
-    if (!hLineApp || !numDevs)
-        return LINEERR_INVALPOINTER;
-    Tapi2State& s = Tapi2State::get();
-    *hLineApp = s.nextHandle++;
-    s.lineApps.insert(*hLineApp, {std::move(callback)});
-    *numDevs = uint32_t(SimulatedExchange::instance().lineCount());
-    return 0;
+    return Tapi2State::get().initialize(false, hLineApp, std::move(callback), numDevs);
 }
 
 int32_t lineOpen(uint32_t hLineApp, uint32_t deviceId, uint32_t* hLine, uint32_t, uint32_t,
@@ -240,13 +244,7 @@ int32_t lineShutdown(uint32_t hLineApp) {
 
 int32_t phoneInitialize(uint32_t* hPhoneApp, uintptr_t, PhoneCallback callback, const QString&,
                         uint32_t* numDevs) {
-    if (!hPhoneApp || !numDevs)
-        return LINEERR_INVALPOINTER;
-    Tapi2State& s = Tapi2State::get();
-    *hPhoneApp = s.nextHandle++;
-    s.phoneApps.insert(*hPhoneApp, {std::move(callback)});
-    *numDevs = uint32_t(SimulatedExchange::instance().lineCount());
-    return 0;
+    return Tapi2State::get().initialize(true, hPhoneApp, std::move(callback), numDevs);
 }
 
 int32_t phoneOpen(uint32_t hPhoneApp, uint32_t deviceId, uint32_t* hPhone, uint32_t, uint32_t,
