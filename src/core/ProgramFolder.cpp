@@ -50,7 +50,7 @@ bool PrepareProgramFolder(const QString& appFolder, QString* error) {
     const QString data = ShippedDataPath();
     if (!QFileInfo(data).isDir())
         return true;
-    QDirIterator it(data, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = appFolder + source.mid(data.size());

@@ -78,6 +78,7 @@ StartProcedure::Outcome StartProcedure::run() {
         MsgBox(error, Buttons::Ok, Icon::Critical);
         return Outcome::Failed;
     }
+    UpgradeDatabaseSchema();
 
     if (g.edition.ExternalCallerIdEnabled == -1 &&
         GetAppSetting(QStringLiteral("settings"), QStringLiteral("calleridtype"),

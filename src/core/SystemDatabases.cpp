@@ -12,19 +12,6 @@ namespace calvora {
 
 namespace {
 
-const char* const kVoiceUpgrade[] = {
-    "CREATE TABLE off_hook(formindex TEXT(50))",
-    "CREATE TABLE booting(formindex TEXT(50))",
-    "CREATE TABLE ext_cid(Extension TEXT(50), CallerID TEXT(50))",
-    "CREATE TABLE do_cid_now(formindex TEXT(50),do_it INTEGER)",
-    "CREATE TABLE delete_messages(how TEXT(50))",
-    "CREATE TABLE make_played_old(how TEXT(50))",
-    "ALTER TABLE Userinfo ADD COLUMN MsgWaiting TEXT(50)",
-    "ALTER TABLE UserInfo ADD COLUMN leavemessage_enabled INTEGER, retrievemessage_enabled INTEGER",
-    "CREATE TABLE msgwaiting (todial TEXT(50))",
-    "ALTER TABLE FilesToCopy ADD COLUMN WhatAction TEXT(50)",
-};
-
 bool openOne(const QString& path, DeliveredSchema::Which which, std::unique_ptr<Database>& target,
              QString* error) {
     const bool isNew = !QFileInfo::exists(path);
@@ -46,11 +33,11 @@ bool openOne(const QString& path, DeliveredSchema::Which which, std::unique_ptr<
     return true;
 }
 
-void runUpgrade(Database& db, const QString& statement) {
-    // Each statement stands alone; one that fails (the table or column is there) is skipped.
-    if (!db.exec(statement))
-        Trace(QStringLiteral("main"),
-              QStringLiteral("Schema upgrade skipped \"%1\": %2").arg(statement, db.lastError()));
+// Brings one database up to the delivered schema on a connection of its own; a statement that
+// fails is skipped and traced, and the others still run.
+void upgradeOne(Database& db, DeliveredSchema::Which which) {
+    for (const QString& failure : DeliveredSchema::upgrade(db, which))
+        Trace(QStringLiteral("main"), QStringLiteral("Schema upgrade skipped %1").arg(failure));
 }
 
 } // namespace
@@ -78,15 +65,17 @@ void UpgradeDatabaseSchema() {
                    QStringLiteral("tq7311:UpgradeDatabaseSchema"));
         return;
     }
-    for (const char* sql : kVoiceUpgrade)
-        runUpgrade(voice, QString::fromLatin1(sql));
+    upgradeOne(voice, DeliveredSchema::Which::Voice);
     voice.close();
     const QString faxPath = G().AppFolder + QStringLiteral("fax.mdb");
     if (!FileExistsB(faxPath))
         return;
     Database fax;
     if (fax.open(faxPath))
-        runUpgrade(fax, QStringLiteral("ALTER TABLE faxes ADD COLUMN Faxmailbox INTEGER"));
+        upgradeOne(fax, DeliveredSchema::Which::Fax);
+    else
+        TraceError(QStringLiteral("main"), 3044, fax.lastError(),
+                   QStringLiteral("tq7311:UpgradeDatabaseSchema"));
 }
 
 } // namespace calvora

@@ -9,8 +9,9 @@ QString CheckSystemDatabases(const QString& appFolder);
 // Opens voice.mdb and fax.mdb of the program folder into the globals, creating a missing one with
 // the delivered schema. False with a message naming the file on failure.
 bool OpenSystemDatabases(const QString& appFolder, QString* error);
-// Adds the tables and columns that older databases lack; every statement that fails (the table or
-// column exists) is skipped. Failures are traced when tracing is on.
+// Adds the tables and columns of the delivered schema that older databases lack, leaving every
+// existing table, column and row as it is. A statement that fails is skipped and traced; a missing
+// fax.mdb is skipped.
 void UpgradeDatabaseSchema();
 
 } // namespace calvora

@@ -89,3 +89,9 @@ void ResetSettingsCache() {
 }
 
 } // namespace calvora
+
+namespace calvora {
+QStringList SettingsSections(const QString& appName) {
+    return store(appName).childGroups();
+}
+} // namespace calvora

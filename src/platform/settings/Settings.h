@@ -2,6 +2,7 @@
 // The per-user settings store: text values by application name, section and key, in an INI file
 // readable by its owner only. Section and key names match without regard to case.
 #include <QString>
+#include <QStringList>
 
 namespace calvora {
 
@@ -20,4 +21,9 @@ QString SettingsFilePath(const QString& appName);
 // Forgets cached settings objects (tests switch the settings folder between cases).
 void ResetSettingsCache();
 
+} // namespace calvora
+
+namespace calvora {
+// The sections stored under one application name, as written (in lower case).
+QStringList SettingsSections(const QString& appName);
 } // namespace calvora

@@ -1,0 +1,171 @@
+#include "platform/media/AviFileWriter.h"
+
+#include "platform/media/LittleEndian.h"
+
+#include <QtEndian>
+
+namespace calvora::media {
+
+namespace {
+
+constexpr quint32 kAvgBytesPerSecond = kLineSampleRate * 2;
+// Offsets of the fields that finish() fills in.
+constexpr qint64 kRiffSizeAt = 4;
+constexpr qint64 kTotalFramesAt = 48;   // avih dwTotalFrames
+constexpr qint64 kStreamLengthAt = 140; // strh dwLength
+constexpr qint64 kOdmlFramesAt = 208;   // dmlh dwTotalFrames
+constexpr qint64 kMoviSizeAt = 460;
+constexpr qint64 kMoviAt = 464; // the "movi" code, base of the index offsets
+constexpr qint64 kHeaderBytes = 468;
+
+void putCode(QByteArray& b, const char* code) {
+    b.append(code, 4);
+}
+
+QByteArray headers() {
+    QByteArray h;
+    putCode(h, "RIFF");
+    AppendLe32(h, 0);
+    putCode(h, "AVI ");
+    putCode(h, "LIST");
+    AppendLe32(h, 436); // "hdrl" .. end of the odml list
+    putCode(h, "hdrl");
+    putCode(h, "avih");
+    AppendLe32(h, 56);
+    AppendLe32(h, 100000); // one chunk per 100 ms
+    AppendLe32(h, kAvgBytesPerSecond);
+    AppendLe32(h, 0);
+    AppendLe32(h, 0x10); // AVIF_HASINDEX
+    AppendLe32(h, 0);    // total frames, filled in at the end
+    AppendLe32(h, 0);
+    AppendLe32(h, 1); // streams
+    AppendLe32(h, AviFileWriter::kChunkBytes);
+    for (int i = 0; i < 6; ++i) // width, height, reserved
+        AppendLe32(h, 0);
+    putCode(h, "LIST");
+    AppendLe32(h, 92);
+    putCode(h, "strl");
+    putCode(h, "strh");
+    AppendLe32(h, 56);
+    putCode(h, "auds");
+    AppendLe32(h, 0);
+    AppendLe32(h, 0); // flags
+    AppendLe32(h, 0); // priority, language
+    AppendLe32(h, 0); // initial frames
+    AppendLe32(h, 2); // scale: one block of 2 bytes
+    AppendLe32(h, kAvgBytesPerSecond);
+    AppendLe32(h, 0); // start
+    AppendLe32(h, 0); // length in blocks, filled in at the end
+    AppendLe32(h, AviFileWriter::kChunkBytes);
+    AppendLe32(h, 0xFFFFFFFF);  // quality
+    AppendLe32(h, 2);           // sample size
+    for (int i = 0; i < 4; ++i) // frame rectangle
+        AppendLe16(h, 0);
+    putCode(h, "strf");
+    AppendLe32(h, 16);
+    AppendLe16(h, 1); // PCM
+    AppendLe16(h, 1); // mono
+    AppendLe32(h, kLineSampleRate);
+    AppendLe32(h, kAvgBytesPerSecond);
+    AppendLe16(h, 2);
+    AppendLe16(h, 16);
+    putCode(h, "LIST");
+    AppendLe32(h, 260);
+    putCode(h, "odml");
+    putCode(h, "dmlh");
+    AppendLe32(h, 248);
+    h.append(248, '\0');
+    putCode(h, "LIST");
+    AppendLe32(h, 4);
+    putCode(h, "movi");
+    return h;
+}
+
+bool patch32(QFile& f, qint64 at, quint32 v) {
+    char bytes[4];
+    qToLittleEndian(v, bytes);
+    return f.seek(at) && f.write(bytes, 4) == 4;
+}
+
+} // namespace
+
+AviFileWriter::AviFileWriter(const QString& fsPath) : m_file(fsPath) {}
+
+bool AviFileWriter::open(QString* error) {
+    m_out.setFileName(m_file.tempPath());
+    const QByteArray h = headers();
+    Q_ASSERT(h.size() == kHeaderBytes);
+    if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate) || m_out.write(h) != h.size()) {
+        if (error)
+            *error = m_out.errorString();
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool AviFileWriter::write(const Sample* samples, int count) {
+    if (m_failed || !m_out.isOpen())
+        return false;
+    for (int i = 0; i < count; ++i)
+        AppendLe16(m_pending, quint16(samples[i]));
+    m_written += count;
+    while (m_pending.size() >= kChunkBytes) {
+        if (!flushChunk())
+            return false;
+    }
+    return true;
+}
+
+bool AviFileWriter::flushChunk() {
+    const int len = int(std::min<qsizetype>(m_pending.size(), kChunkBytes));
+    QByteArray chunk;
+    chunk.reserve(len + 8);
+    putCode(chunk, "00wb");
+    AppendLe32(chunk, quint32(len));
+    chunk.append(m_pending.constData(), len);
+    m_index.emplace_back(quint32(m_out.pos() - kMoviAt), quint32(len));
+    m_pending.remove(0, len);
+    if (m_out.write(chunk) != chunk.size())
+        m_failed = true;
+    return !m_failed;
+}
+
+bool AviFileWriter::finish(QString* error) {
+    if (!m_out.isOpen()) {
+        if (error)
+            *error = QStringLiteral("The recording file is not open");
+        return false;
+    }
+    while (!m_pending.isEmpty() && flushChunk()) {
+    }
+    const quint32 moviSize = quint32(m_out.pos() - kMoviAt);
+    QByteArray idx;
+    putCode(idx, "idx1");
+    AppendLe32(idx, quint32(m_index.size() * 16));
+    for (const auto& [offset, len] : m_index) {
+        putCode(idx, "00wb");
+        AppendLe32(idx, 0x10); // key frame
+        AppendLe32(idx, offset);
+        AppendLe32(idx, len);
+    }
+    if (m_out.write(idx) != idx.size())
+        m_failed = true;
+    const quint32 riffSize = quint32(m_out.pos() - 8);
+    const auto chunks = quint32(m_index.size());
+    const auto blocks = quint32(m_written);
+    if (!patch32(m_out, kRiffSizeAt, riffSize) || !patch32(m_out, kTotalFramesAt, chunks) ||
+        !patch32(m_out, kStreamLengthAt, blocks) || !patch32(m_out, kOdmlFramesAt, chunks) ||
+        !patch32(m_out, kMoviSizeAt, moviSize))
+        m_failed = true;
+    m_out.close();
+    if (m_failed) {
+        if (error)
+            *error = m_out.errorString();
+        m_file.discard();
+        return false;
+    }
+    return m_file.commit(error);
+}
+
+} // namespace calvora::media

@@ -1,0 +1,51 @@
+#include "platform/media/CommittedFile.h"
+
+#include "core/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace calvora::media {
+
+CommittedFile::CommittedFile(const QString& targetFsPath) : m_target(targetFsPath) {
+    const QFileInfo info(targetFsPath);
+    QDir().mkpath(info.absolutePath());
+    // Hidden and with an extension no file pattern of the store matches.
+    m_temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
+             QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".part");
+}
+
+CommittedFile::~CommittedFile() {
+    if (!m_done)
+        discard();
+}
+
+bool CommittedFile::commit(QString* error) {
+    m_done = true;
+    const QByteArray temp = QFile::encodeName(m_temp);
+    const int fd = ::open(temp.constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    if (std::rename(temp.constData(), QFile::encodeName(m_target).constData()) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot rename %1 to %2").arg(m_temp, m_target);
+        QFile::remove(m_temp);
+        return false;
+    }
+    SyncFolderOf(m_target);
+    return true;
+}
+
+void CommittedFile::discard() {
+    m_done = true;
+    QFile::remove(m_temp);
+}
+
+} // namespace calvora::media

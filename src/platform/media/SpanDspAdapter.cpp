@@ -1,0 +1,220 @@
+// The one source file that talks to spandsp (its integer typedefs clash with sphinxbase's).
+#include "platform/media/Dtmf.h"
+
+#include <spandsp.h>
+#include <vector>
+
+namespace calvora::media {
+
+namespace {
+qint64 samplesToMs(qint64 samples) {
+    return samples * 1000 / kLineSampleRate;
+}
+} // namespace
+
+// ---- DTMF detection -------------------------------------------------------------------------
+
+struct DtmfDetector::State {
+    dtmf_rx_state_t* rx = nullptr;
+    dc_restore_state_t dc{};
+    std::function<void(const DtmfEvent&)> listener;
+    QString digits;
+    qint64 samples = 0; // audio seen, including the block being processed
+    char current = 0;
+    qint64 onAtMs = 0;
+    std::vector<int16_t> buffer;
+
+    void init() {
+        rx = dtmf_rx_init(nullptr, nullptr, nullptr);
+        // The dial-tone filter keeps a far end's dial tone from masking keys; twist and level
+        // keep the library's defaults.
+        dtmf_rx_parms(rx, 1, -1, -1, -99);
+        dtmf_rx_set_realtime_callback(rx, &State::onTone, this);
+        dc_restore_init(&dc);
+        current = 0;
+        samples = 0;
+        digits.clear();
+    }
+
+    static void onTone(void* user, int code, int /*level*/, int /*delay*/) {
+        auto* s = static_cast<State*>(user);
+        const qint64 now = samplesToMs(s->samples);
+        if (s->current != 0) {
+            const DtmfEvent off{DtmfEvent::Kind::DigitOff, s->current, now, now - s->onAtMs};
+            s->current = 0;
+            if (s->listener)
+                s->listener(off);
+        }
+        if (code != 0) {
+            s->current = char(code);
+            s->onAtMs = now;
+            s->digits.append(QChar(s->current));
+            if (s->listener)
+                s->listener(DtmfEvent{DtmfEvent::Kind::DigitOn, s->current, now, 0});
+        }
+    }
+};
+
+DtmfDetector::DtmfDetector() : d(std::make_unique<State>()) {
+    d->init();
+}
+
+DtmfDetector::~DtmfDetector() {
+    dtmf_rx_free(d->rx);
+}
+
+void DtmfDetector::setListener(std::function<void(const DtmfEvent&)> listener) {
+    d->listener = std::move(listener);
+}
+
+void DtmfDetector::process(const Sample* samples, int count) {
+    // The receiver wants a signal without a DC offset.
+    d->buffer.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        d->buffer[size_t(i)] = dc_restore(&d->dc, samples[i]);
+    d->samples += count;
+    dtmf_rx(d->rx, d->buffer.data(), count);
+}
+
+QString DtmfDetector::takeDigits() {
+    QString out;
+    out.swap(d->digits);
+    return out;
+}
+
+void DtmfDetector::reset() {
+    dtmf_rx_free(d->rx);
+    d->init();
+}
+
+qint64 DtmfDetector::elapsedMs() const {
+    return samplesToMs(d->samples);
+}
+
+// ---- DTMF generation ------------------------------------------------------------------------
+
+struct DtmfGenerator::State {
+    dtmf_tx_state_t* tx = nullptr;
+    int queued = 0; // keys queued and not yet fully sent
+    bool busy = false;
+    int onMs = 100;
+    int offMs = 100;
+
+    void init() {
+        tx = dtmf_tx_init(nullptr);
+        dtmf_tx_set_timing(tx, onMs, offMs);
+        busy = false;
+        queued = 0;
+    }
+};
+
+DtmfGenerator::DtmfGenerator(int onMs, int offMs) : d(std::make_unique<State>()) {
+    d->onMs = onMs;
+    d->offMs = offMs;
+    d->init();
+}
+
+DtmfGenerator::~DtmfGenerator() {
+    dtmf_tx_free(d->tx);
+}
+
+bool DtmfGenerator::isDtmfDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || c == u'*' || c == u'#' || (c >= u'A' && c <= u'D');
+}
+
+void DtmfGenerator::setTiming(int onMs, int offMs) {
+    d->onMs = onMs;
+    d->offMs = offMs;
+    dtmf_tx_set_timing(d->tx, onMs, offMs);
+}
+
+bool DtmfGenerator::queue(const QString& digits) {
+    for (QChar c : digits) {
+        if (!isDtmfDigit(c))
+            return false;
+    }
+    if (d->queued + digits.size() > MAX_DTMF_DIGITS)
+        return false;
+    const QByteArray keys = digits.toLatin1();
+    // This library version queues the whole string or nothing and returns what did not fit.
+    if (keys.isEmpty() || dtmf_tx_put(d->tx, keys.constData(), int(keys.size())) != 0)
+        return keys.isEmpty();
+    d->queued += int(keys.size());
+    d->busy = true;
+    return true;
+}
+
+bool DtmfGenerator::fill(AudioFrame& frame) {
+    int made = 0;
+    if (d->busy) {
+        made = dtmf_tx(d->tx, frame.data(), int(frame.size()));
+        if (made < int(frame.size())) {
+            d->busy = false;
+            d->queued = 0;
+        }
+    }
+    std::fill(frame.begin() + made, frame.end(), Sample(0));
+    return made > 0;
+}
+
+bool DtmfGenerator::busy() const {
+    return d->busy;
+}
+
+void DtmfGenerator::cancel() {
+    dtmf_tx_free(d->tx);
+    d->init();
+}
+
+// ---- Fax tones ------------------------------------------------------------------------------
+
+struct ToneDetector::State {
+    modem_connect_tones_rx_state_t* rx = nullptr;
+    LineTone tone = LineTone::FaxCalling;
+    std::function<void(LineTone, qint64)> listener;
+    qint64 samples = 0;
+    bool detected = false;
+
+    static void onTone(void* user, int code, int /*level*/, int /*delay*/) {
+        auto* s = static_cast<State*>(user);
+        if (code == MODEM_CONNECT_TONES_NONE || s->detected)
+            return;
+        s->detected = true;
+        if (s->listener)
+            s->listener(s->tone, samplesToMs(s->samples));
+    }
+};
+
+ToneDetector::ToneDetector(LineTone tone) : d(std::make_unique<State>()) {
+    d->tone = tone;
+    const int type = tone == LineTone::FaxCalling ? MODEM_CONNECT_TONES_FAX_CNG : MODEM_CONNECT_TONES_FAX_CED;
+    d->rx = modem_connect_tones_rx_init(nullptr, type, &State::onTone, d.get());
+}
+
+ToneDetector::~ToneDetector() {
+    modem_connect_tones_rx_free(d->rx);
+}
+
+void ToneDetector::setListener(std::function<void(LineTone, qint64)> listener) {
+    d->listener = std::move(listener);
+}
+
+void ToneDetector::process(const Sample* samples, int count) {
+    d->samples += count;
+    modem_connect_tones_rx(d->rx, samples, count);
+    if (!d->detected && modem_connect_tones_rx_get(d->rx))
+        State::onTone(
+            d.get(),
+            int(d->tone == LineTone::FaxCalling ? MODEM_CONNECT_TONES_FAX_CNG : MODEM_CONNECT_TONES_FAX_CED),
+            0, 0);
+}
+
+bool ToneDetector::detected() const {
+    return d->detected;
+}
+
+LineTone ToneDetector::tone() const {
+    return d->tone;
+}
+
+} // namespace calvora::media

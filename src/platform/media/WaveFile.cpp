@@ -1,0 +1,134 @@
+#include "platform/media/WaveFile.h"
+
+#include "platform/media/AviFileWriter.h"
+#include "platform/media/Resampler.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <sndfile.h>
+
+namespace calvora::media {
+
+namespace {
+
+QString sndError(SNDFILE* f) {
+    return QString::fromLocal8Bit(sf_strerror(f));
+}
+
+SNDFILE* openForWrite(const QString& fsPath, int rate, int bits, QString* error) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | (bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+    SNDFILE* f = sf_open(QFile::encodeName(fsPath).constData(), SFM_WRITE, &info);
+    if (!f && error)
+        *error = sndError(nullptr);
+    return f;
+}
+
+} // namespace
+
+bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString* error) {
+    samples.clear();
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(fsPath).constData(), SFM_READ, &info);
+    if (!f) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fsPath, sndError(nullptr));
+        return false;
+    }
+    const int channels = std::max(1, info.channels);
+    std::vector<float> mono;
+    mono.reserve(size_t(std::max<sf_count_t>(info.frames, 0)));
+    std::vector<float> block(size_t(4096) * size_t(channels));
+    for (;;) {
+        const sf_count_t got = sf_readf_float(f, block.data(), 4096);
+        if (got <= 0)
+            break;
+        for (sf_count_t i = 0; i < got; ++i) {
+            float sum = 0;
+            for (int c = 0; c < channels; ++c)
+                sum += block[size_t(i) * size_t(channels) + size_t(c)];
+            mono.push_back(sum / float(channels));
+        }
+    }
+    sf_close(f);
+    samples = ToInt16(Resample(mono, info.samplerate, kLineSampleRate));
+    return true;
+}
+
+bool WriteWave(const QString& fsPath, const std::vector<float>& samples, int sampleRate,
+               LineWaveFormat format, QString* error) {
+    CommittedFile file(fsPath);
+    SNDFILE* f = openForWrite(file.tempPath(), SampleRateOf(format), BitsOf(format), error);
+    if (!f)
+        return false;
+    const std::vector<float> out = Resample(samples, sampleRate, SampleRateOf(format));
+    // Clipping happens here rather than by wrap-around in the integer conversion.
+    sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const sf_count_t put = sf_write_float(f, out.data(), sf_count_t(out.size()));
+    const bool ok = put == sf_count_t(out.size());
+    if (!ok && error)
+        *error = sndError(f);
+    sf_close(f);
+    return ok && file.commit(error);
+}
+
+bool WriteLineWave(const QString& fsPath, const std::vector<Sample>& samples, LineWaveFormat format,
+                   QString* error) {
+    if (format == LineWaveFormat::Pcm8k16Mono) {
+        CommittedFile file(fsPath);
+        SNDFILE* f = openForWrite(file.tempPath(), kLineSampleRate, 16, error);
+        if (!f)
+            return false;
+        const bool ok =
+            sf_write_short(f, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
+        if (!ok && error)
+            *error = sndError(f);
+        sf_close(f);
+        return ok && file.commit(error);
+    }
+    return WriteWave(fsPath, ToFloat(samples), kLineSampleRate, format, error);
+}
+
+struct WaveFileWriter::SndFile {
+    SNDFILE* handle = nullptr;
+    ~SndFile() {
+        if (handle)
+            sf_close(handle);
+    }
+};
+
+WaveFileWriter::WaveFileWriter(const QString& fsPath) : m_file(fsPath) {}
+
+WaveFileWriter::~WaveFileWriter() = default;
+
+bool WaveFileWriter::open(QString* error) {
+    m_snd = std::make_unique<SndFile>();
+    m_snd->handle = openForWrite(m_file.tempPath(), kLineSampleRate, 16, error);
+    return m_snd->handle != nullptr;
+}
+
+bool WaveFileWriter::write(const Sample* samples, int count) {
+    if (!m_snd || !m_snd->handle)
+        return false;
+    const sf_count_t put = sf_write_short(m_snd->handle, samples, count);
+    m_written += put;
+    return put == count;
+}
+
+bool WaveFileWriter::finish(QString* error) {
+    if (!m_snd || !m_snd->handle)
+        return false;
+    m_snd.reset(); // closing writes the final sizes
+    return m_file.commit(error);
+}
+
+std::unique_ptr<AudioFileWriter> WriterForPath(const QString& fsPath) {
+    if (fsPath.right(3).compare(QStringLiteral("avi"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<AviFileWriter>(fsPath);
+    return std::make_unique<WaveFileWriter>(fsPath);
+}
+
+} // namespace calvora::media

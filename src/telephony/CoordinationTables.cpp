@@ -1,0 +1,107 @@
+#include "telephony/CoordinationTables.h"
+
+#include "core/DebugLog.h"
+#include "core/Text.h"
+#include "platform/db/Database.h"
+
+namespace calvora {
+
+namespace {
+QString boolText(bool b) {
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+} // namespace
+
+CoordinationTables::CoordinationTables(QString tag, Database& db) : m_tag(std::move(tag)), m_db(db) {}
+
+void CoordinationTables::exec(const QString& sql, const QVariantList& params, const QString& context) {
+    if (!m_db.exec(sql, params))
+        TraceError(m_tag, 3000, m_db.lastError(), context);
+}
+
+bool CoordinationTables::isEmpty(const QString& table, const QString& context) {
+    const QVariant n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    if (!n.isValid()) {
+        TraceError(m_tag, 3000, m_db.lastError(), context);
+        return false;
+    }
+    return n.toInt() == 0;
+}
+
+void CoordinationTables::dbsSetBootStatus(bool starting) {
+    Trace(m_tag, QStringLiteral("DbsSetBootStatus,") + boolText(starting));
+    const QString context = QStringLiteral("ScriptForm:dbsSetBootStatus") + boolText(starting);
+    if (starting)
+        exec(QStringLiteral("INSERT INTO booting(formindex) VALUES(?)"), {Trim(m_tag)}, context);
+    else
+        exec(QStringLiteral("DELETE FROM booting WHERE formindex=?"), {Trim(m_tag)}, context);
+}
+
+void CoordinationTables::dbsSetHookstatus(bool offHook) {
+    Trace(m_tag, QStringLiteral("DbsSetHookStatus,") + boolText(offHook));
+    const QString context = QStringLiteral("ScriptForm:dbsSetHookstatus") + boolText(offHook);
+    if (offHook)
+        exec(QStringLiteral("INSERT INTO off_hook(formindex) VALUES(?)"), {Trim(m_tag)}, context);
+    else
+        exec(QStringLiteral("DELETE FROM off_hook WHERE formindex=?"), {Trim(m_tag)}, context);
+}
+
+bool CoordinationTables::dbsRequestPickup() {
+    const bool free = isEmpty(QStringLiteral("booting"), QStringLiteral("ScriptForm:dbsRequestPickup,"));
+    Trace(m_tag, QStringLiteral("dbsRequestPickup") + boolText(free));
+    return free;
+}
+
+bool CoordinationTables::dbsRequestStartTapi() {
+    const bool free = isEmpty(QStringLiteral("off_hook"), QStringLiteral("ScriptForm:dbsRequestStartTapi,"));
+    Trace(m_tag, QStringLiteral("dbsRequestStartTapi") + boolText(free));
+    return free;
+}
+
+bool CoordinationTables::AddToTapiDeviceStack(const QString& addressName, const QString& serviceProvider,
+                                              int addressIndex) {
+    Trace(m_tag, QStringLiteral("Add to stack"));
+    return m_db.exec(
+        QStringLiteral("INSERT INTO tapidevicestack (addressname,tsp,addressindex,formindex,status) "
+                       "VALUES(?,?,?,?,0)"),
+        {addressName, serviceProvider, addressIndex, m_tag});
+}
+
+bool CoordinationTables::RemoveFromTapiDeviceStack(const QString& addressName) {
+    Trace(m_tag, QStringLiteral("Remove from stack"));
+    return m_db.exec(QStringLiteral("DELETE FROM tapidevicestack WHERE addressname=?"), {Trim(addressName)});
+}
+
+std::optional<bool> CoordinationTables::TapiCheckStack(const QString& addressName) {
+    const QVariant n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM tapidevicestack WHERE addressname=?"),
+                                   {Trim(addressName)});
+    if (!n.isValid())
+        return std::nullopt;
+    const bool free = n.toInt() == 0;
+    Trace(m_tag, free ? QStringLiteral("TapiCheck Stack =true") : QStringLiteral("tapicheckstack=false"));
+    return free;
+}
+
+void CoordinationTables::QueueCallerIdAnswer() {
+    exec(QStringLiteral("INSERT INTO do_cid_now(do_it,formindex) VALUES(1,?)"), {Trim(m_tag)},
+         QStringLiteral("ScriptForm:QueueCallerIdAnswer"));
+}
+
+void CoordinationTables::ClearCallerIdAnswer() {
+    exec(QStringLiteral("DELETE FROM do_cid_now WHERE formindex=?"), {Trim(m_tag)},
+         QStringLiteral("ScriptForm:ClearCallerIdAnswer"));
+}
+
+bool CoordinationTables::CallerIdAnswerQueued() {
+    const QVariant n =
+        m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM do_cid_now WHERE formindex=?"), {Trim(m_tag)});
+    return n.isValid() && n.toInt() > 0;
+}
+
+void CoordinationTables::ClearAll(Database& db) {
+    for (const char* table : {"do_cid_now", "tapidevicestack", "off_hook", "booting"})
+        if (!db.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)))
+            TraceError(QStringLiteral("main"), 3000, db.lastError(), QStringLiteral("MainForm:Form_Load"));
+}
+
+} // namespace calvora

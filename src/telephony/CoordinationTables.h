@@ -1,0 +1,46 @@
+#pragma once
+// The tables in voice.mdb through which the script windows of the lines coordinate: who is starting
+// a line (booting), who has a call off hook (off_hook), whose answer waits for the external caller
+// ID (do_cid_now) and which window runs on which address (tapidevicestack).
+#include <QString>
+#include <optional>
+
+namespace calvora {
+
+class Database;
+
+class CoordinationTables {
+public:
+    // `tag` is the script window's tag ("Index n"); `db` the open voice database.
+    CoordinationTables(QString tag, Database& db);
+
+    void dbsSetBootStatus(bool starting);
+    void dbsSetHookstatus(bool offHook);
+    // True when no line is starting: a ringing call may be answered now. A table that cannot be
+    // read refuses.
+    bool dbsRequestPickup();
+    // True when no line has a call off hook: this line may start now. A table that cannot be read
+    // refuses.
+    bool dbsRequestStartTapi();
+
+    bool AddToTapiDeviceStack(const QString& addressName, const QString& serviceProvider, int addressIndex);
+    bool RemoveFromTapiDeviceStack(const QString& addressName);
+    // True when no window runs on the address; nullopt when the table cannot be read.
+    std::optional<bool> TapiCheckStack(const QString& addressName);
+
+    void QueueCallerIdAnswer();
+    void ClearCallerIdAnswer();
+    bool CallerIdAnswerQueued();
+
+    // Empties the four tables; the main window does this before any script window exists.
+    static void ClearAll(Database& db);
+
+private:
+    bool isEmpty(const QString& table, const QString& context);
+    void exec(const QString& sql, const QVariantList& params, const QString& context);
+
+    QString m_tag;
+    Database& m_db;
+};
+
+} // namespace calvora

@@ -1,0 +1,158 @@
+#include "telephony/DeviceCatalogue.h"
+
+#include "core/DebugLog.h"
+#include "core/Globals.h"
+#include "core/ReceiveFaxCommands.h"
+#include "core/Text.h"
+#include "platform/settings/Settings.h"
+#include "telephony/ModemDriverList.h"
+#include "telephony/ModemRegistry.h"
+
+namespace calvora {
+
+namespace {
+
+PortRecord pseudoDevice() {
+    PortRecord r;
+    r.AddressName = QString::fromLatin1(DeviceCatalogue::NoDeviceName);
+    return r;
+}
+
+void reject(PortRecord& r, const QString& comment) {
+    r.Comment = comment;
+    r.HasFax = r.HasVoice = r.DeviceAccepted = r.Speakerphone = 0;
+}
+
+int32_t dialogicTiming(const char* key, const char* defaultValue, int32_t minimum) {
+    const auto value = int32_t(RoundHalfEven(Val(GetAppSetting(
+        QStringLiteral("system"), QString::fromLatin1(key), QString::fromLatin1(defaultValue)))));
+    return std::max(value, minimum);
+}
+
+const QString kNoCalls = QStringLiteral("Does not support answering/dialing phone calls");
+const QString kNoVoiceCalls = QStringLiteral("Does not support answering of voice calls");
+const QString kNotSupported = QStringLiteral("Device not supported.");
+
+} // namespace
+
+DeviceCatalogue& DeviceCatalogue::instance() {
+    static DeviceCatalogue catalogue;
+    return catalogue;
+}
+
+void DeviceCatalogue::clear() {
+    m_ports.clear();
+}
+
+const PortRecord* DeviceCatalogue::at(int position) const {
+    return position >= 1 && position <= m_ports.size() ? &m_ports[position - 1] : nullptr;
+}
+
+PortRecord* DeviceCatalogue::at(int position) {
+    return position >= 1 && position <= m_ports.size() ? &m_ports[position - 1] : nullptr;
+}
+
+const PortRecord* DeviceCatalogue::byName(const QString& addressName) const {
+    for (const PortRecord& r : m_ports)
+        if (r.AddressName == addressName)
+            return &r;
+    return nullptr;
+}
+
+PortRecord DeviceCatalogue::describe(const AddressDescription& address, int index) const {
+    const Edition& e = G().edition;
+    const int edition = e.code();
+    PortRecord r;
+    r.AddressName = address.name;
+    r.AddressIndex = int16_t(index);
+    r.ServiceProvider = address.serviceProvider.toLower();
+    Trace(QStringLiteral("portlist"), QStringLiteral("addressname = ") + r.AddressName);
+    Trace(QStringLiteral("portlist"), QStringLiteral("index = ") + QString::number(index));
+    Trace(QStringLiteral("portlist"), QStringLiteral("TSP = ") + address.serviceProvider);
+
+    const QString& tsp = r.ServiceProvider;
+    const bool knownProvider = tsp == QLatin1String("unimdm.tsp") || tsp == QLatin1String("avmtapi.tsp") ||
+                               tsp == QLatin1String("sctsp32.tsp") || tsp == QLatin1String("d41mt.tsp") ||
+                               tsp == QLatin1String("h323.tsp");
+    if (!knownProvider) {
+        reject(r, QStringLiteral("Device not supported by ") + e.ProductTitle);
+        return r;
+    }
+    if (address.addressTypes == 0) {
+        reject(r, kNoCalls);
+        return r;
+    }
+
+    if (tsp == QLatin1String("unimdm.tsp")) {
+        r.Port = ModemAttachedTo(r.AddressName);
+        r.DriverVersion = ModemDriverVersion(r.AddressName);
+        r.Manufacturer = ModemManufacturer(r.AddressName);
+        if (CheckModemBlacklist(r.AddressName, r.Manufacturer, r.DriverVersion) != -1) {
+            reject(r, QStringLiteral("Driver not supported. Install updated driver."));
+            return r;
+        }
+        if (edition == 2 || edition == 6 || edition == 7 || edition == 10) {
+            r.Comment = kNotSupported;
+        } else if (address.hasTerminalSupport) {
+            r.HasVoice = -1;
+            if (address.hasLegacyWaveSupport && address.duplex == AddressDescription::Duplex::Supported)
+                r.FullDuplex = -1;
+        }
+        r.HasFax = e.FaxEnabled;
+        if (r.HasFax == -1)
+            ReceiveFaxCommands::instance().setEnabled(true);
+        r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
+        r.DeviceAccepted = -1;
+        r.FaxInitString =
+            GetAppSetting(QStringLiteral("FaxInitString"), r.AddressName, QStringLiteral("ATV1&C1&D2"));
+        r.FaxResetString =
+            GetAppSetting(QStringLiteral("faxResetString"), r.AddressName, QStringLiteral("AT"));
+        return r;
+    }
+
+    if (!address.hasTerminalSupport) {
+        reject(r, kNoVoiceCalls);
+        return r;
+    }
+    if (tsp == QLatin1String("avmtapi.tsp") || tsp == QLatin1String("sctsp32.tsp")) {
+        if (edition == 10) {
+            r.HasVoice = -1;
+            if (address.hasLegacyWaveSupport && address.duplex != AddressDescription::Duplex::NotSupported)
+                r.FullDuplex = -1;
+        } else {
+            r.Comment = kNotSupported;
+        }
+        r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
+    } else if (tsp == QLatin1String("d41mt.tsp")) {
+        if (edition == 2)
+            r.HasVoice = -1;
+        else
+            r.Comment = kNotSupported;
+        r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
+        r.DeviceAccepted = -1;
+        r.DtmfDigitLength = dialogicTiming("dtmfdigitlength", "100", 100);
+        r.PauseTime = dialogicTiming("pausetime", "2000", 1000);
+        r.InterDigitDelay = dialogicTiming("interdigitdelay", "50", 50);
+    } else { // h323.tsp
+        if (edition == 2 || edition == 4 || edition == 10 || edition == 11) {
+            r.Comment = kNotSupported;
+        } else {
+            if (edition == 6 || edition == 7)
+                SaveAppSetting(QStringLiteral("settings"), QStringLiteral("divazuravizdevice"),
+                               r.AddressName);
+            r.HasVoice = -1;
+        }
+        r.Speakerphone = -1;
+    }
+    return r;
+}
+
+void DeviceCatalogue::EnumerateTapiDevices(const QList<AddressDescription>& addresses) {
+    m_ports.clear();
+    m_ports.append(pseudoDevice());
+    for (int i = 0; i < addresses.size(); ++i)
+        m_ports.append(describe(addresses[i], i + 1));
+    emit portsAdded();
+}
+
+} // namespace calvora

@@ -1,0 +1,26 @@
+#pragma once
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace calvora {
+
+// "Invalid Modem Driver Found": tells the user that a modem's driver must be replaced.
+class InvalidModemForm : public QDialog {
+    Q_OBJECT
+public:
+    InvalidModemForm(const QString& modemName, const QString& driverVersion, const QString& message,
+                     QWidget* parent = nullptr);
+    bool dontShowAgain() const;
+
+    QLabel* ModemName;
+    QLabel* DriverVersion;
+    QPlainTextEdit* Message;
+    QCheckBox* DontShowAgain;
+    QPushButton* OkButton;
+};
+
+} // namespace calvora

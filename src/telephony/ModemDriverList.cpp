@@ -1,0 +1,115 @@
+#include "telephony/ModemDriverList.h"
+
+#include "core/Globals.h"
+#include "core/Prompts.h"
+#include "core/Text.h"
+#include "telephony/InvalidModemForm.h"
+
+#include <QFile>
+
+namespace calvora {
+
+namespace {
+
+// Each token is followed by a comma, the last one too; an empty token occurs in every text.
+QStringList tokens(const QString& line) {
+    if (line.isEmpty())
+        return {};
+    QStringList parts = line.split(u',');
+    if (line.endsWith(u','))
+        parts.removeLast();
+    return parts;
+}
+
+bool allOccur(const QStringList& tokenList, const QString& text) {
+    for (const QString& t : tokenList)
+        if (!text.contains(t))
+            return false;
+    return true;
+}
+
+bool anyOccurs(const QStringList& tokenList, const QString& text) {
+    for (const QString& t : tokenList)
+        if (text.contains(t))
+            return true;
+    return false;
+}
+
+bool isMarker(const QString& line, const char* marker) {
+    return line.startsWith(QLatin1String(marker));
+}
+
+QStringList readLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = FromCp1252(f.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+std::optional<QString> ModemDriverWarning(const QStringList& lines, const QString& modemName,
+                                          const QString& manufacturer, const QString& driverVersion) {
+    int i = 0;
+    const int n = int(lines.size());
+    while (i < n && !isMarker(lines[i], "****"))
+        ++i;
+    if (i >= n)
+        return std::nullopt;
+    ++i;
+    // An entry needs at least its seven lines; a list that ends inside one accepts the modem.
+    while (i + 7 <= n) {
+        const bool applies =
+            allOccur(tokens(lines[i]), modemName) && !anyOccurs(tokens(lines[i + 1]), modemName) &&
+            anyOccurs(tokens(lines[i + 2]), manufacturer) && !anyOccurs(tokens(lines[i + 3]), manufacturer);
+        if (applies) {
+            if (Trim(lines[i + 4]) == driverVersion)
+                return std::nullopt;
+            QString warning;
+            for (int j = i + 7; j < n && !isMarker(lines[j], "----") && !isMarker(lines[j], "****"); ++j) {
+                QString line = lines[j];
+                static const QString token = QStringLiteral("%CurrModem%");
+                if (const int at = int(line.indexOf(token)); at >= 0)
+                    line = line.left(at) + QStringLiteral(" '") + modemName + QStringLiteral("' ") +
+                           line.mid(at + token.size() + 1);
+                warning += QStringLiteral("\r\n") + line;
+            }
+            return warning;
+        }
+        while (i < n && !isMarker(lines[i], "----") && !isMarker(lines[i], "****"))
+            ++i;
+        if (i >= n || isMarker(lines[i], "****"))
+            return std::nullopt;
+        ++i;
+    }
+    return std::nullopt;
+}
+
+int16_t CheckModemBlacklist(const QString& modemName, const QString& manufacturer,
+                            const QString& driverVersion) {
+    const QString listPath = G().AppFolder + QStringLiteral("modems.not");
+    if (!QFile::exists(listPath))
+        return -1;
+    const auto warning = ModemDriverWarning(readLines(listPath), modemName, manufacturer, driverVersion);
+    if (!warning)
+        return -1;
+    const QString skipPath = G().AppFolder + QStringLiteral("modems.skp");
+    const QString skipLine = modemName + driverVersion;
+    if (readLines(skipPath).contains(skipLine))
+        return 0;
+    InvalidModemForm form(modemName, driverVersion, *warning);
+    Prompts().exec(form);
+    if (form.dontShowAgain()) {
+        QFile skip(skipPath);
+        if (skip.open(QIODevice::WriteOnly | QIODevice::Append))
+            skip.write(ToCp1252(skipLine + QStringLiteral("\r\n")));
+    }
+    return 0;
+}
+
+} // namespace calvora

@@ -1,0 +1,21 @@
+#pragma once
+// What the telephony layer does not tell about a modem: its serial port, manufacturer, driver
+// version and speakerphone. The machine's modem list is kept under the settings application name
+// "modemclass", one section per installed modem with the values "FriendlyName", "Manufacturer",
+// "DriverVersion", "Attachedto" and, for a modem with a speakerphone, "SpeakerPhoneEnable".
+#include <QString>
+
+namespace calvora {
+
+extern const char* const ModemClassAppName;
+
+QString ModemManufacturer(const QString& modemName);
+QString ModemDriverVersion(const QString& modemName);
+QString ModemAttachedTo(const QString& modemName);
+int16_t ModemHasSpeakerphone(const QString& modemName);
+
+// Adds or updates the entry of a modem (used by the line providers that install modems).
+void RegisterModem(const QString& section, const QString& friendlyName, const QString& manufacturer,
+                   const QString& driverVersion, const QString& attachedTo, bool speakerphone);
+
+} // namespace calvora

@@ -1,0 +1,36 @@
+#pragma once
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace calvora {
+
+struct PortRecord;
+
+// One row per catalogue device in the device dialogs: key "m" + address index.
+void AddDeviceRow(QTreeWidget* list, const PortRecord& port, bool withFax, bool withComment);
+// The address index in a row's key.
+int RowAddressIndex(const QTreeWidgetItem* row);
+
+// Chooses one of the devices usable for voice or fax. The caller sets SelectedPortIndex, calls
+// LoadTapiDevices, shows the dialog modally and reads Cancel and SelectedPortIndex.
+class ModemSelectForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit ModemSelectForm(QWidget* parent = nullptr);
+    void LoadTapiDevices();
+
+    long SelectedPortIndex = 0;
+    int16_t Cancel = -1;
+
+    QTreeWidget* ModemList;
+    QPushButton* Okbutton;
+    QPushButton* Command1;
+
+private:
+    void accept() override;
+};
+
+} // namespace calvora

@@ -1,0 +1,64 @@
+#include "core/DebugLog.h"
+#include "core/Globals.h"
+#include "core/Timer.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+using namespace calvora;
+
+class DebugLogTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        G().AppFolder = home();
+        QDir().mkpath(home() + "debug");
+    }
+    QString log(const QString& name) {
+        return QString::fromLatin1(readFile(home() + "debug/debug" + name + ".txt"));
+    }
+};
+
+TEST_F(DebugLogTest, ErrorReportHasThreeLinesInTheTrimmedTagsLog) {
+    ASSERT_TRUE(LogError("Index 1", 53, "File not found", "Scriptform:DoNext"));
+    const QStringList lines = log("errIndex 1").split("\r\n");
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+ Scriptform:DoNext$)")
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "Error number: 53");
+    EXPECT_EQ(lines[2], "Error Description:File not found------------------------");
+    EXPECT_EQ(lines[3], "");
+
+    LogError("  main  ", -5, "x", "MainForm:Load");
+    EXPECT_TRUE(log("errmain").contains("Error number:-5\r\n"));
+    // A trace log name is used as it stands, blanks included.
+    DebugLog(" main ", "line");
+    EXPECT_TRUE(QFile::exists(home() + "debug/debug main .txt"));
+}
+
+TEST_F(DebugLogTest, TimestampCountsFiftyMillisecondTicksWithinTheSecond) {
+    Clock::advance(1000 - Clock::now().time().msec()); // start of a second
+    EXPECT_TRUE(DebugTimestamp().endsWith(".0"));
+    Clock::advance(120);
+    EXPECT_TRUE(DebugTimestamp().endsWith(".100"));
+    Clock::advance(900);
+    EXPECT_TRUE(DebugTimestamp().endsWith(".0")) << DebugTimestamp().toStdString();
+}
+
+TEST_F(DebugLogTest, TracingOffWritesNothing) {
+    G().DebugLines = 0;
+    Trace("main", "hello");
+    TraceError("Index 1", 5, "x", "a:b");
+    EXPECT_TRUE(QDir(home() + "debug").entryList(QDir::Files).isEmpty());
+    G().DebugLines = 1;
+    Trace("main", "two\r\nlines");
+    EXPECT_EQ(log("main").count("\r\n"), 2);
+}
+
+TEST_F(DebugLogTest, AMissingFolderIsReportedToTheCaller) {
+    G().AppFolder = home() + "nowhere/";
+    EXPECT_FALSE(DebugLog("main", "x"));
+}

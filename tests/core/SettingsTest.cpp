@@ -1,0 +1,42 @@
+#include "platform/settings/Settings.h"
+#include "core/Globals.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace calvora;
+
+class SettingsTest : public test::CalvoraTest {};
+
+TEST_F(SettingsTest, KeysMatchWithoutRegardToCaseAndMissingKeysGiveTheDefault) {
+    EXPECT_EQ(GetAppSetting("settings", "debuglines", "0"), "0");
+    SaveAppSetting("Settings", "DebugLines", "1");
+    EXPECT_EQ(GetAppSetting("settings", "debuglines", "0"), "1");
+    EXPECT_EQ(GetAppSetting("SETTINGS", "DEBUGLINES"), "1");
+    SaveAppSetting("settings", "debuglines", "0");
+    EXPECT_EQ(GetAppSetting("Settings", "DebugLines"), "0");
+    // The stored value survives a fresh read from the file.
+    ResetSettingsCache();
+    EXPECT_EQ(GetAppSetting("settings", "DEBUGLINES", "x"), "0");
+}
+
+TEST_F(SettingsTest, MailForwardingLivesUnderTheProductTitle) {
+    SaveAppSetting("netmailing", "smtpserver", "mail.example");
+    SaveAppSetting("settings", "smtpserver", "other");
+    EXPECT_EQ(GetSetting(G().edition.ProductTitle, "netmailing", "smtpserver"), "mail.example");
+    EXPECT_EQ(GetSetting("qeltmodem", "netmailing", "smtpserver", "none"), "none");
+    EXPECT_EQ(GetSetting("qeltmodem", "settings", "smtpserver"), "other");
+}
+
+TEST_F(SettingsTest, TheFileIsReadableByItsOwnerOnly) {
+    SaveAppSetting("netmailing", "password", "secret");
+    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+    for (const QString& app : {G().edition.RegAppName, G().edition.ProductTitle}) {
+        const QFile::Permissions p = QFileInfo(SettingsFilePath(app)).permissions();
+        EXPECT_EQ(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                       QFileDevice::WriteOther),
+                  QFile::Permissions())
+            << app.toStdString();
+    }
+}

@@ -1,0 +1,132 @@
+#include "core/StartProcedure.h"
+#include "core/Edition.h"
+#include "core/Globals.h"
+#include "platform/settings/Settings.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+using namespace calvora;
+
+TEST(Edition, FlagsPerEditionCode) {
+    const struct {
+        const char* code;
+        int maxPorts, fax, voice, voiceMessages, dialer, editorDisabled, externalCid, networkUsers;
+        MainWindowMode mode;
+    } cases[] = {
+        {"4", 4, -1, -1, -1, 0, 0, -1, 0, MainWindowMode::Shown},
+        {"1", 0, 0, 0, 0, 0, -1, 0, 0, MainWindowMode::LoadedHidden},
+        {"5", 1, -1, -1, 0, -1, -1, -1, 0, MainWindowMode::LoadedHidden},
+        {"7", 1, 0, -1, 0, -1, -1, 0, 0, MainWindowMode::HiddenThenDialer},
+        {"10", 2, 0, -1, -1, 0, 0, -1, 0, MainWindowMode::Shown},
+    };
+    for (const auto& c : cases) {
+        const Edition e = Edition::forCode(QString::fromLatin1(c.code), c.maxPorts);
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(e.MaxPorts, c.maxPorts);
+        EXPECT_EQ(e.FaxEnabled, c.fax);
+        EXPECT_EQ(e.VoiceEnabled, c.voice);
+        EXPECT_EQ(e.VoiceMessagesEnabled, c.voiceMessages);
+        EXPECT_EQ(e.DialerEnabled, c.dialer) << "the dialer exists only with one line";
+        EXPECT_EQ(e.EditorDisabled, c.editorDisabled);
+        EXPECT_EQ(e.ExternalCallerIdEnabled, c.externalCid);
+        EXPECT_EQ(e.NetworkUsers, c.networkUsers);
+        EXPECT_EQ(e.mainWindow, c.mode);
+    }
+    const Edition four = Edition::forCode("4");
+    EXPECT_EQ(four.ProductTitle, "Calvora Advanced Telephony");
+    EXPECT_EQ(four.ProductSubtitle, "For Voice/Fax Modems");
+    EXPECT_EQ(four.RegAppName, "qeltmodem");
+    EXPECT_EQ(four.HelpFile, "qeltmodem.chm");
+    EXPECT_EQ(four.TipFile, "qeltmodem.tip");
+    EXPECT_GE(Edition::forCode("9", 2).NetworkUsers, 1);
+    EXPECT_EQ(Edition::forCode("2").ProductTitle, four.ProductTitle);
+}
+
+class StartProcedureTest : public test::CalvoraTest {
+protected:
+    static QStringList filesUnder(const QString& root) {
+        QStringList out;
+        QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next().mid(root.size());
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(StartProcedureTest, FirstStartCreatesTheFoldersAndBothDatabases) {
+    startCore();
+    EXPECT_EQ(G().AppFolder, home());
+    EXPECT_EQ(G().MessagesFolder, home() + "messages/");
+    for (const char* folder :
+         {"messages", "uservox", "sysvox", "scripts", "scripts/samples", "temp", "logs", "debug", "faxout"})
+        EXPECT_TRUE(QFileInfo(home() + folder).isDir()) << folder;
+    ASSERT_TRUE(G().VoiceDb && G().VoiceDb->isOpen());
+    ASSERT_TRUE(G().FaxDb && G().FaxDb->isOpen());
+    EXPECT_EQ(G().VoiceDb->scalar("SELECT mailboxnr FROM Userinfo WHERE mailboxnr=?", {"100"}).toString(),
+              "100");
+    EXPECT_EQ(GetAppSetting("ODBC", "Book"), "0");
+    EXPECT_TRUE(prompter().shown.isEmpty());
+}
+
+TEST_F(StartProcedureTest, SecondInstanceIsRefusedAndTheFirstIsUntouched) {
+    startCore();
+    const QStringList before = filesUnder(home());
+    StartProcedure second;
+    EXPECT_EQ(second.run(), StartProcedure::Outcome::AlreadyRunning);
+    ASSERT_EQ(prompter().messages().size(), 1);
+    EXPECT_EQ(
+        prompter().messages().first(),
+        "Calvora Advanced Telephony is already started. You can only run 1 instance of Calvora Advanced "
+        "Telephony at the same time.");
+    EXPECT_EQ(prompter().shown.first().title, "Calvora Advanced Telephony");
+    EXPECT_EQ(filesUnder(home()), before);
+    EXPECT_TRUE(G().VoiceDb->isOpen());
+}
+
+TEST_F(StartProcedureTest, TracingSwitchNeedsExactlyOne) {
+    const struct {
+        const char* value;
+        int lines;
+    } cases[] = {{"1", 1}, {"0", 0}, {"01", 0}, {"yes", 0}, {" 1", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        SaveAppSetting("settings", "debuglines", QString::fromLatin1(c.value));
+        StartProcedure::rereadDebugLines();
+        EXPECT_EQ(G().DebugLines, c.lines) << '"' << c.value << '"';
+    }
+}
+
+TEST_F(StartProcedureTest, CallerIdSource) {
+    startCore();
+    EXPECT_EQ(G().ExternalCidSource, -1);
+}
+
+TEST_F(StartProcedureTest, ExternalCallerIdSourceIsTheRoundedNumber) {
+    const struct {
+        const char *type, *source;
+        int expected;
+    } cases[] = {{"external", "2", 2}, {"External", "2", 2}, {"external", "abc", 0}, {"internal", "2", -1}};
+    for (const auto& c : cases) {
+        SaveAppSetting("settings", "calleridtype", c.type);
+        SaveAppSetting("settings", "externalsource", c.source);
+        StartProcedure start;
+        ASSERT_EQ(start.run(), StartProcedure::Outcome::Ready);
+        EXPECT_EQ(G().ExternalCidSource, c.expected) << c.type << " " << c.source;
+    }
+}
+
+TEST_F(StartProcedureTest, ADamagedDatabaseEndsStartUpAndTouchesNoFile) {
+    writeFile(home() + "voice.mdb", QByteArray("this is not a database").repeated(200));
+    const QStringList before = filesUnder(home());
+    const QString settings = SettingsFilePath(G().edition.RegAppName);
+    const QByteArray settingsBefore = readFile(settings);
+    StartProcedure start;
+    EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+    EXPECT_TRUE(start.failure().contains(home() + "voice.mdb")) << start.failure().toStdString();
+    ASSERT_EQ(prompter().messages().size(), 1);
+    EXPECT_EQ(filesUnder(home()), before);
+    EXPECT_EQ(readFile(settings), settingsBefore);
+}

@@ -1,0 +1,263 @@
+// Line audio through real files: prompts written and read back, conversion of other formats,
+// play lists, recordings into waves and AVI files, silence detection.
+#include "platform/media/AviFileWriter.h"
+#include "platform/media/PlayList.h"
+#include "platform/media/SilenceDetector.h"
+#include "platform/media/WaveFile.h"
+#include "support/WaveFixtures.h"
+#include "voicemail/AviWave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace calvora::media;
+using calvora::test::Le16;
+using calvora::test::Le32;
+
+namespace {
+
+// A prompt-like signal: a few tones of changing pitch and loudness.
+double promptAt(double t) {
+    const double f = 300.0 + 200.0 * std::floor(t * 4.0);
+    return 0.3 * std::sin(2 * M_PI * f * t) * (0.5 + 0.5 * std::sin(2 * M_PI * 1.5 * t));
+}
+
+std::vector<Sample> prompt8k(int samples) {
+    std::vector<Sample> out(size_t(samples), 0);
+    for (int i = 0; i < samples; ++i)
+        out[size_t(i)] = Sample(std::lround(promptAt(i / 8000.0) * 32767.0));
+    return out;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Only the named files are left in the folder: no temporary file stays behind.
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+double rmsError(const std::vector<Sample>& a, const std::vector<Sample>& b, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += std::pow(double(a[i]) - double(b[i]), 2);
+    return std::sqrt(sum / double(to - from));
+}
+
+class WaveAudio : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(WaveAudio, LineWaveIsWrittenAsA44ByteHeaderPcmFileAndReadBackExactly) {
+    const std::vector<Sample> samples = prompt8k(8000);
+    QString error;
+    ASSERT_TRUE(WriteLineWave(path("prompt.wav"), samples, LineWaveFormat::Pcm8k16Mono, &error))
+        << error.toStdString();
+    const QByteArray bytes = readAll(path("prompt.wav"));
+    ASSERT_EQ(bytes.size(), 44 + 16000);
+    EXPECT_EQ(bytes.left(16), QByteArray("RIFF\0\0\0\0WAVEfmt ", 16).replace(4, 4, bytes.mid(4, 4)));
+    EXPECT_EQ(Le32(bytes, 4), 36u + 16000u);
+    EXPECT_EQ(Le32(bytes, 16), 16u);
+    EXPECT_EQ(Le16(bytes, 20), 1);
+    EXPECT_EQ(Le16(bytes, 22), 1);
+    EXPECT_EQ(Le32(bytes, 24), 8000u);
+    EXPECT_EQ(Le32(bytes, 28), 16000u);
+    EXPECT_EQ(Le16(bytes, 34), 16);
+    EXPECT_EQ(bytes.mid(36, 4), QByteArray("data"));
+    EXPECT_EQ(Le32(bytes, 40), 16000u);
+    EXPECT_EQ(filesIn(m_dir.path()), QStringList{QStringLiteral("prompt.wav")});
+
+    std::vector<Sample> back;
+    ASSERT_TRUE(ReadLineAudio(path("prompt.wav"), back));
+    EXPECT_EQ(back, samples);
+}
+
+TEST_F(WaveAudio, OtherFormatsArriveAsTheSameAudioAt8k) {
+    // The same prompt as 22.05 kHz stereo 16-bit and as 11.025 kHz 8-bit, written byte by byte.
+    struct Case {
+        int rate, bits, channels;
+        double tolerance; // RMS error in 16-bit steps
+    } cases[] = {{22050, 16, 2, 250.0}, {11025, 8, 1, 400.0}, {16000, 16, 1, 250.0}};
+    const std::vector<Sample> expected = prompt8k(16000);
+    for (const Case& c : cases) {
+        QByteArray data;
+        for (int i = 0; i < c.rate * 2; ++i) {
+            const double v = promptAt(double(i) / c.rate);
+            for (int ch = 0; ch < c.channels; ++ch) {
+                if (c.bits == 8)
+                    data.append(char(uint8_t(std::lround(v * 127.0) + 128)));
+                else
+                    data.append(calvora::test::Int16Bytes({Sample(std::lround(v * 32767.0))}));
+            }
+        }
+        writeBytes(path("other.wav"), calvora::test::PcmWaveBytes(c.rate, c.bits, c.channels, data));
+        std::vector<Sample> back;
+        QString error;
+        ASSERT_TRUE(ReadLineAudio(path("other.wav"), back, &error)) << error.toStdString();
+        ASSERT_NEAR(double(back.size()), 16000.0, 2.0) << c.rate;
+        EXPECT_LT(rmsError(back, expected, 200, 15800), c.tolerance) << c.rate << " Hz " << c.bits << " bit";
+    }
+}
+
+TEST_F(WaveAudio, ElevenKilohertzEightBitFormatIsWrittenForDialogicLines) {
+    const std::vector<Sample> samples = prompt8k(8000);
+    ASSERT_TRUE(WriteLineWave(path("d41.wav"), samples, LineWaveFormat::Pcm11k8Mono));
+    const QByteArray bytes = readAll(path("d41.wav"));
+    EXPECT_EQ(Le32(bytes, 24), 11025u);
+    EXPECT_EQ(Le32(bytes, 28), 11025u);
+    EXPECT_EQ(Le16(bytes, 32), 1);
+    EXPECT_EQ(Le16(bytes, 34), 8);
+    EXPECT_NEAR(double(Le32(bytes, 40)), 11025.0, 3.0);
+    EXPECT_TRUE(calvora::IsVoiceWave(path("d41.wav")));
+    std::vector<Sample> back;
+    ASSERT_TRUE(ReadLineAudio(path("d41.wav"), back));
+    ASSERT_NEAR(double(back.size()), 8000.0, 3.0);
+    EXPECT_LT(rmsError(back, samples, 200, 7800), 400.0);
+}
+
+TEST_F(WaveAudio, UnreadableFilesAndUnwritableFoldersAreReported) {
+    std::vector<Sample> back;
+    QString error;
+    writeBytes(path("junk.wav"), QByteArray("RIFF this is no wave at all"));
+    EXPECT_FALSE(ReadLineAudio(path("junk.wav"), back, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ReadLineAudio(path("missing.wav"), back));
+    writeBytes(path("blocker"), "a file where a folder should be");
+    EXPECT_FALSE(WriteLineWave(path("blocker") + QStringLiteral("/x.wav"), prompt8k(160)));
+}
+
+TEST_F(WaveAudio, PlayListPlaysFilesInOrderSkipsBadOnesAndPadsTheLastFrame) {
+    const std::vector<Sample> a = prompt8k(400); // 2.5 frames
+    std::vector<Sample> b(330, Sample(1234));
+    ASSERT_TRUE(WriteLineWave(path("a.wav"), a));
+    ASSERT_TRUE(WriteLineWave(path("b.wav"), b));
+    PlayList list({path("a.wav"), path("missing.wav"), path("b.wav")});
+    std::vector<Sample> played;
+    AudioFrame frame;
+    while (list.nextFrame(frame))
+        played.insert(played.end(), frame.begin(), frame.end());
+    EXPECT_TRUE(list.atEnd());
+    ASSERT_EQ(played.size(), size_t(5 * kFrameSamples)); // 730 samples in 5 frames
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), played.begin()));
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), played.begin() + 400));
+    EXPECT_TRUE(std::all_of(played.begin() + 730, played.end(), [](Sample s) { return s == 0; }));
+    EXPECT_EQ(list.framesPlayed(), 5);
+    EXPECT_EQ(list.errors().size(), 1);
+
+    PlayList stopped({path("a.wav")});
+    EXPECT_TRUE(stopped.nextFrame(frame));
+    stopped.stop();
+    EXPECT_FALSE(stopped.nextFrame(frame));
+}
+
+TEST_F(WaveAudio, AviRecordingHasTheLayoutTheWaveRoutinesReadBack) {
+    const std::vector<Sample> audio = prompt8k(8000 + 80); // 50.5 frames: the last chunk is short
+    {
+        AviFileWriter writer(path("rec.avi"));
+        ASSERT_TRUE(writer.open());
+        for (size_t at = 0; at < audio.size(); at += kFrameSamples)
+            ASSERT_TRUE(
+                writer.write(audio.data() + at, int(std::min<size_t>(kFrameSamples, audio.size() - at))));
+        EXPECT_FALSE(QFile::exists(path("rec.avi"))); // not under its name before it is whole
+        ASSERT_TRUE(writer.finish());
+    }
+    EXPECT_EQ(filesIn(m_dir.path()), QStringList{QStringLiteral("rec.avi")});
+    const QByteArray avi = readAll(path("rec.avi"));
+    EXPECT_EQ(avi.left(4), QByteArray("RIFF"));
+    EXPECT_EQ(Le32(avi, 4), uint32_t(avi.size() - 8));
+    EXPECT_EQ(avi.mid(8, 4), QByteArray("AVI "));
+    EXPECT_EQ(avi.mid(100, 4), QByteArray("strh"));
+    EXPECT_EQ(avi.mid(108, 4), QByteArray("auds"));
+    EXPECT_EQ(Le32(avi, 108 + 36), 1600u); // suggested buffer size: the chunk bound
+    EXPECT_EQ(Le32(avi, 108 + 32), 8080u); // length in samples
+    EXPECT_EQ(avi.mid(164, 4), QByteArray("strf"));
+    EXPECT_EQ(Le16(avi, 172), 1);
+    EXPECT_EQ(Le32(avi, 176), 8000u);
+    EXPECT_TRUE(avi.mid(188, 40).contains("odmldmlh")); // within the first 40-byte block after strf
+    EXPECT_EQ(avi.mid(468, 4), QByteArray("00wb"));
+    EXPECT_EQ(Le32(avi, 472), 1600u);
+    const qsizetype idx = avi.lastIndexOf("idx1");
+    ASSERT_GT(idx, 0);
+    EXPECT_EQ(Le32(avi, int(idx) + 4), 11u * 16u); // ten full chunks and a short one
+    EXPECT_EQ(idx + 8 + 11 * 16, avi.size());
+
+    ASSERT_TRUE(calvora::ExtractWaveFromAvi(path("rec.avi"), path("rec.wav"), 0));
+    std::vector<Sample> back;
+    ASSERT_TRUE(ReadLineAudio(path("rec.wav"), back));
+    EXPECT_EQ(back, audio);
+}
+
+TEST_F(WaveAudio, UnfinishedRecordingsLeaveNothingAndFinishedWavesAreWhole) {
+    const std::vector<Sample> audio = prompt8k(1600);
+    {
+        auto avi = WriterForPath(path("gone.AVI"));
+        ASSERT_TRUE(avi->open());
+        avi->write(audio.data(), int(audio.size()));
+        auto wave = WriterForPath(path("gone.wav"));
+        ASSERT_TRUE(wave->open());
+        wave->write(audio.data(), int(audio.size()));
+    } // dropped unfinished: a crash or an error mid-recording
+    EXPECT_TRUE(filesIn(m_dir.path()).isEmpty());
+
+    auto wave = WriterForPath(path("msg.wav"));
+    ASSERT_TRUE(wave->open());
+    for (size_t at = 0; at < audio.size(); at += kFrameSamples)
+        wave->write(audio.data() + at, kFrameSamples);
+    EXPECT_EQ(wave->samplesWritten(), 1600);
+    ASSERT_TRUE(wave->finish());
+    std::vector<Sample> back;
+    ASSERT_TRUE(ReadLineAudio(path("msg.wav"), back));
+    EXPECT_EQ(back, audio);
+    EXPECT_EQ(calvora::WaveSeconds(path("msg.wav")), 0);
+    EXPECT_TRUE(calvora::IsVoiceWave(path("msg.wav")));
+}
+
+TEST(Silence, EndsAfterTheSetTimeOfQuietAndLoudAudioStartsTheCountAgain) {
+    std::mt19937 rng(11);
+    std::normal_distribution<double> hiss(0.0, 40.0); // about -58 dBFS: an idle line
+    auto frameOf = [&](double amplitude) {
+        AudioFrame f;
+        for (int i = 0; i < kFrameSamples; ++i)
+            f[size_t(i)] =
+                Sample(std::lround(amplitude * std::sin(2 * M_PI * 440.0 * i / 8000.0) + hiss(rng)));
+        return f;
+    };
+    SilenceDetector detector(5000);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(detector.process(frameOf(3000.0))); // speech level
+    for (int i = 0; i < 200; ++i)                        // 4 s of quiet, then one loud frame
+        EXPECT_FALSE(detector.process(frameOf(0.0)));
+    EXPECT_EQ(detector.silentMs(), 4000);
+    EXPECT_FALSE(detector.process(frameOf(3000.0)));
+    EXPECT_EQ(detector.silentMs(), 0);
+    int firedAt = -1;
+    for (int i = 0; i < 300; ++i) {
+        if (detector.process(frameOf(0.0))) {
+            EXPECT_EQ(firedAt, -1) << "reported twice";
+            firedAt = i;
+        }
+    }
+    EXPECT_EQ(firedAt, 249); // the 250th quiet frame completes 5 s
+    EXPECT_TRUE(detector.triggered());
+    detector.reset();
+    EXPECT_FALSE(detector.triggered());
+
+    const AudioFrame fullScale = frameOf(32000.0);
+    EXPECT_NEAR(SilenceDetector::LevelDbfs(fullScale.data(), kFrameSamples), -3.2, 0.3);
+}
+
+} // namespace
