@@ -1,20 +1,17 @@
 #pragma once
 // The narrow media interface of the simulated lines. Line audio runs in frames of 20 ms, 8 kHz,
 // 16-bit mono; the exchange pumps one frame each way per connected call every 20 ms. The wave,
-// recording and DSP blocks plug in through a MediaEngine; without one, media requests fail
-// with TAPI_E_NOMEDIA and calls still run (silence both ways).
+// recording and DSP blocks plug in through a MediaEngine (the line media engine by default).
+#include "platform/media/AudioFormat.h"
+
 #include <QString>
 #include <QStringList>
-#include <array>
-#include <cstdint>
 #include <memory>
 
 namespace calvora::tapi {
 
-constexpr int kSampleRate = 8000;
-constexpr int kFrameMs = 20;
-constexpr int kFrameSamples = kSampleRate * kFrameMs / 1000;
-using Frame = std::array<int16_t, kFrameSamples>;
+using media::kFrameMs;
+using Frame = media::AudioFrame;
 
 // Produces audio: a play list, a wave played by the far end.
 class FrameSource {
@@ -75,7 +72,7 @@ public:
     virtual std::unique_ptr<ToneDetector> createToneDetector(int frequencyHz, int durationMs) = 0;
 };
 
-// The engine the simulated lines use (not owned; null = none installed).
+// The engine the simulated lines use: the one installed (not owned), else the line media engine.
 MediaEngine* InstalledMediaEngine();
 void InstallMediaEngine(MediaEngine* engine);
 

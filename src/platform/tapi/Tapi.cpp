@@ -1,6 +1,7 @@
 #include "platform/tapi/Tapi.h"
 
 #include "platform/tapi/FarEndCall.h"
+#include "platform/tapi/LineMediaEngine.h"
 #include "platform/tapi/SimulatedExchange.h"
 
 #include <QMetaObject>
@@ -12,7 +13,8 @@ MediaEngine* g_engine = nullptr;
 } // namespace
 
 MediaEngine* InstalledMediaEngine() {
-    return g_engine;
+    static LineMediaEngine lineEngine;
+    return g_engine ? g_engine : &lineEngine;
 }
 
 void InstallMediaEngine(MediaEngine* engine) {
@@ -531,8 +533,15 @@ TapiResult Call::DetectTonesByCollection(const QList<DetectTone>& tones) {
         return S_OK;
     if (!InstalledMediaEngine())
         return TAPI_E_NOMEDIA;
-    for (const DetectTone& t : tones)
-        m_tones.emplace_back(t, InstalledMediaEngine()->createToneDetector(t.Frequency, t.Duration));
+    for (const DetectTone& t : tones) {
+        std::unique_ptr<ToneDetector> detector =
+            InstalledMediaEngine()->createToneDetector(t.Frequency, t.Duration);
+        if (!detector) {
+            m_tones.clear();
+            return TAPI_E_NOTSUPPORTED;
+        }
+        m_tones.emplace_back(t, std::move(detector));
+    }
     return S_OK;
 }
 
