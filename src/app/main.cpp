@@ -1,9 +1,13 @@
 #include "core/Globals.h"
+#include "core/MainForm.h"
+#include "core/Prompts.h"
+#include "core/Splash.h"
 #include "core/StartProcedure.h"
 #include "platform/tapi/FarEndServer.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -12,6 +16,7 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+bool quitRequested = false;
 
 void onSignal(int) {
     const char c = 1;
@@ -26,6 +31,10 @@ void quitOnSignals(QApplication& app) {
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
         char c;
         [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
+        // A modal window (the splash, a question) runs its own loop: close it too.
+        quitRequested = true;
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
         app.quit();
     });
     struct sigaction sa = {};
@@ -48,9 +57,14 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Calvora"));
     QApplication::setApplicationName(QStringLiteral("calvora"));
     quitOnSignals(app);
+    const bool unattended = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (unattended)
+        calvora::SetPrompter(std::make_unique<calvora::ConsolePrompter>());
 
     calvora::StartProcedure start;
-    switch (start.run()) {
+    const auto outcome = start.run();
+    calvora::G().Unattended = unattended;
+    switch (outcome) {
     case calvora::StartProcedure::Outcome::Ready:
         break;
     case calvora::StartProcedure::Outcome::AlreadyRunning:
@@ -59,6 +73,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(start.failure()));
         return 1;
     }
+    calvora::frmSplash::ShowStartUp();
+    calvora::MainForm mainForm;
+    mainForm.MDIForm_Load();
+    mainForm.show();
+    if (quitRequested)
+        return 0;
     calvora::StartProcedure::rereadDebugLines();
     // The far end of the simulated lines, driven from outside by calvora-phone.
     calvora::tapi::FarEndServer farEnd;
@@ -68,6 +88,8 @@ int main(int argc, char** argv) {
                      qPrintable(farEndError));
     std::fprintf(stderr, "%s started; program folder %s\n", qPrintable(calvora::G().edition.ProductTitle),
                  qPrintable(calvora::G().AppFolder));
+    // Closing the main window ends the program; a refused close keeps it running.
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     const int rc = app.exec();
     calvora::ResetGlobals();
     return rc;

@@ -20,7 +20,8 @@ class frmEditAutorun : public QDialog {
     Q_OBJECT
 public:
     // The device list offers the usable devices of the catalogue (the pseudo device is left out).
-    explicit frmEditAutorun(const QList<PortRecord>& catalogue = DeviceCatalogue::instance().ports(), QWidget* parent = nullptr);
+    explicit frmEditAutorun(const QList<PortRecord>& catalogue = DeviceCatalogue::instance().ports(),
+                            QWidget* parent = nullptr);
 
     // -1 until OK has stored the entry, then 0.
     int16_t Cancel = -1;
@@ -46,7 +47,8 @@ private:
 class frmAutoRun : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAutoRun(const QList<PortRecord>& catalogue = DeviceCatalogue::instance().ports(), QWidget* parent = nullptr);
+    explicit frmAutoRun(const QList<PortRecord>& catalogue = DeviceCatalogue::instance().ports(),
+                        QWidget* parent = nullptr);
 
     QTreeWidget* AutoRunList;
     QLineEdit* AutoRunDelay;

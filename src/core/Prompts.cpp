@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace calvora {
 
@@ -116,6 +117,27 @@ QString QtPrompter::chooseFolder(const QString& caption, const QString& folder) 
 }
 
 int QtPrompter::exec(QDialog& dialog) {
+    return dialog.exec();
+}
+
+Answer ConsolePrompter::message(const QString& text, Buttons buttons, Icon, const QString& title) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    return firstButton(buttons);
+}
+
+std::optional<QString> ConsolePrompter::input(const QString&, const QString&, const QString&) {
+    return std::nullopt;
+}
+QString ConsolePrompter::openFile(const QString&, const QString&, const QString&) {
+    return QString();
+}
+QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&) {
+    return QString();
+}
+QString ConsolePrompter::chooseFolder(const QString&, const QString&) {
+    return QString();
+}
+int ConsolePrompter::exec(QDialog& dialog) {
     return dialog.exec();
 }
 

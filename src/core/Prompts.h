@@ -44,6 +44,20 @@ public:
     int exec(QDialog& dialog) override;
 };
 
+// For a program that runs with nobody at the screen (no display): messages go to the error
+// output and take their first button; pickers and input boxes are cancelled; dialogs that close
+// by themselves still run.
+class ConsolePrompter : public Prompter {
+public:
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& defaultText) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString chooseFolder(const QString& caption, const QString& folder) override;
+    int exec(QDialog& dialog) override;
+};
+
 // Answers from queues filled by a test; records every prompt in `shown`.
 class ScriptedPrompter : public Prompter {
 public:

@@ -117,7 +117,7 @@ void frmTip::ShowTips() {
 }
 
 bool frmTip::ShowAtStartup() {
-    return GetAppSetting(kSection, kKey, QStringLiteral("1")) == QLatin1String("1");
+    return !G().Unattended && GetAppSetting(kSection, kKey, QStringLiteral("1")) == QLatin1String("1");
 }
 
 } // namespace calvora

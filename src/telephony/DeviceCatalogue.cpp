@@ -40,9 +40,7 @@ DeviceCatalogue& DeviceCatalogue::instance() {
     return catalogue;
 }
 
-void DeviceCatalogue::clear() {
-    m_ports.clear();
-}
+void DeviceCatalogue::reset() { m_ports = {pseudoDevice()}; }
 
 const PortRecord* DeviceCatalogue::at(int position) const {
     return position >= 1 && position <= m_ports.size() ? &m_ports[position - 1] : nullptr;

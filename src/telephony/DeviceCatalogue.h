@@ -36,7 +36,8 @@ public:
     const PortList& ports() const { return m_ports; }
     // The entry with this address name, or nullptr.
     const PortRecord* byName(const QString& addressName) const;
-    void clear();
+    // Back to the pseudo device alone, without telling the listeners.
+    void reset();
 
 signals:
     // The status window and the dialer fill their device lists.
