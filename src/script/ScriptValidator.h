@@ -17,7 +17,7 @@ class ScriptDocument;
 class ScriptValidator : public QObject {
     Q_OBJECT
 public:
-    // `ports` is the device catalogue (entry 1 the pseudo device); the device of the line is the
+    // `ports` is the device catalogue (entry 1 the pseudo device), copied; the device of the line is the
     // document's LineDevice.
     ScriptValidator(ScriptDocument& doc, const PortList& ports, QObject* parent = nullptr);
 
@@ -55,7 +55,7 @@ private:
     void clearLineDevice();
 
     ScriptDocument& m_doc;
-    const PortList& m_ports;
+    const PortList m_ports;
     QString m_failedKey;
     QString m_lastError;
 };
