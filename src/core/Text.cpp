@@ -1,5 +1,6 @@
 #include "core/Text.h"
 
+#include <QRegularExpression>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -91,6 +92,12 @@ int ValInt(const QString& text) {
     if (v <= double(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     return int(RoundHalfEven(v));
+}
+
+bool IsNumeric(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?$|^&[Hh][0-9A-Fa-f]+$|^&[Oo][0-7]+$)"));
+    return number.match(text.trimmed()).hasMatch();
 }
 
 QString Str(qint64 number) {

@@ -12,6 +12,9 @@ namespace calvora {
 double Val(const QString& text);
 // Whole-number value of Val, rounded half to even, clamped to the 32-bit range.
 int ValInt(const QString& text);
+// True when the whole text, blanks around it aside, reads as one number: an optional sign, digits
+// with an optional decimal point and exponent, or "&H"/"&O" with hex or octal digits.
+bool IsNumeric(const QString& text);
 // Number as text with one leading blank for zero and positive numbers, "-" for negative ones.
 QString Str(qint64 number);
 QString Str(double number);

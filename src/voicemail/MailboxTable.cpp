@@ -69,8 +69,21 @@ bool MailboxTable::fail(const QString& text) {
 }
 
 bool MailboxTable::exists(const QString& number) {
-    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Userinfo WHERE mailboxnr = ?"), {number})
-               .toInt() > 0;
+    return lookup(number).value_or(false);
+}
+
+std::optional<bool> MailboxTable::lookup(const QString& number, bool takesMessages) {
+    const QString sql =
+        takesMessages
+            ? QStringLiteral("SELECT COUNT(*) FROM Userinfo WHERE ((retrievemessage_enabled = 1) OR "
+                             "(leavemessage_enabled = 1)) AND mailboxnr = ?")
+            : QStringLiteral("SELECT COUNT(*) FROM Userinfo WHERE mailboxnr = ?");
+    const QVariant count = m_db.scalar(sql, {number});
+    if (!count.isValid()) {
+        fail(m_db.lastError());
+        return std::nullopt;
+    }
+    return count.toInt() > 0;
 }
 
 std::optional<Mailbox> MailboxTable::read(const QString& number) {

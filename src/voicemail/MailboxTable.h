@@ -60,6 +60,9 @@ public:
     QString lastError() const { return m_error; }
 
     bool exists(const QString& number);
+    // Whether the row exists, told apart from a table that cannot be read (nullopt, lastError()
+    // says why). `takesMessages` asks for a row that may leave or retrieve messages.
+    std::optional<bool> lookup(const QString& number, bool takesMessages = false);
     std::optional<Mailbox> read(const QString& number);
 
     // The checks before a new mailbox is written, in the editor's order; nullopt when it may be

@@ -18,6 +18,13 @@ TEST(Text, ValReadsTheLeadingNumber) {
         EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+TEST(Text, IsNumericWantsTheWholeText) {
+    for (const char* yes : {"42", " -3.5 ", "1e3", ".5", "7.", "&H1F", "&o17", "+0"})
+        EXPECT_TRUE(IsNumeric(QString::fromUtf8(yes))) << yes;
+    for (const char* no : {"", " ", "12abc", "abc", "1 2", "-", ".", "1e", "&H", "&O8", "inf", "0x10"})
+        EXPECT_FALSE(IsNumeric(QString::fromUtf8(no))) << no;
+}
+
 TEST(Text, StrTrimAndRounding) {
     EXPECT_EQ(Str(qint64(5)), " 5");
     EXPECT_EQ(Str(qint64(0)), " 0");

@@ -1,0 +1,139 @@
+#include "script/ScriptValidator.h"
+
+#include "core/Globals.h"
+#include "core/Prompts.h"
+#include "script/ActionCodes.h"
+#include "script/ScriptDocument.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace calvora {
+
+ScriptValidator::ScriptValidator(ScriptDocument& doc, const PortList& ports, QObject* parent)
+    : QObject(parent), m_doc(doc), m_ports(ports) {}
+
+bool ScriptValidator::ValidateScript() {
+    m_failedKey.clear();
+    m_lastError.clear();
+    const bool noDevices = std::none_of(m_ports.cbegin(), m_ports.cend(), [](const PortRecord& p) {
+        return p.HasFax == -1 || p.HasVoice == -1;
+    });
+    emit editorLocked(true);
+
+    // With no device to go by, the actions are checked as if the device could do everything; the
+    // device checks then report the missing device instead.
+    const PortRecord& line = m_doc.LineDevice;
+    const bool anyDevice = noDevices || line.AddressIndex == 0;
+    const ActionRules rules(
+        m_doc, {anyDevice || line.HasVoice == -1, anyDevice || line.HasFax == -1, line.ServiceProvider});
+    const RuleVerdict::Kind walk = checkActions(rules);
+    // A failed action leaves the device checks to run, so the user may hear of both problems.
+    bool accepted = walk == RuleVerdict::Kind::Passed;
+    if (walk != RuleVerdict::Kind::LookupFailed && !checkDevice(noDevices))
+        accepted = false;
+
+    emit statusText(QStringLiteral("Status: Not Active"));
+    emit progressChanged(0, m_doc.tree().nodeCount());
+    emit editorLocked(false);
+    return accepted;
+}
+
+RuleVerdict::Kind ScriptValidator::checkActions(const ActionRules& rules) {
+    ActionTree& tree = m_doc.tree();
+    const QStringList keys = tree.nodeKeys();
+    const int total = int(keys.size());
+    emit progressChanged(1, total);
+    for (int i = 0; i < total; ++i) {
+        const QString& key = keys.at(i);
+        if (!tree.contains(key))
+            continue;
+        const int index = tree.tag(key);
+        if (index < 1 || index > m_doc.actionCount())
+            continue;
+        FillDisplayDefaults(m_doc.action(index));
+        emit showAction(key);
+        tree.select(key);
+        // Keeps the windows painting and the other lines' timers and events going.
+        QCoreApplication::processEvents();
+        if (!tree.contains(key))
+            continue;
+        const ScriptAction& action = m_doc.action(index);
+        emit statusText(QStringLiteral("Status: Checking ") + GetActionCaption(action.ActionType));
+        emit progressChanged(i + 1, total);
+        const RuleVerdict verdict = rules.Check(action);
+        if (verdict.kind == RuleVerdict::Kind::Passed)
+            continue;
+        m_failedKey = key;
+        if (verdict.kind == RuleVerdict::Kind::LookupFailed)
+            m_lastError = verdict.message;
+        else
+            MsgBox(verdict.message);
+        return verdict.kind;
+    }
+    return RuleVerdict::Kind::Passed;
+}
+
+bool ScriptValidator::checkDevice(bool noDevices) {
+    PortRecord& line = m_doc.LineDevice;
+    if (noDevices) {
+        MsgBox(
+            QStringLiteral("There are no TAPI Devices set up for use with ") + G().edition.ProductTitle +
+            QStringLiteral("\r\nIf you want to run a script on this computer you need close this program "
+                           "down,\r\ninstall a TAPI voice and/or fax device and restart the computer after "
+                           "the installation"));
+        return false;
+    }
+    if (line.AddressIndex != 0) {
+        const auto entry = std::find_if(m_ports.cbegin(), m_ports.cend(), [&line](const PortRecord& p) {
+            return p.AddressIndex == line.AddressIndex;
+        });
+        const bool valid = entry != m_ports.cend() && entry->AddressName == line.AddressName &&
+                           entry->ServiceProvider == line.ServiceProvider;
+        if (valid)
+            return true;
+        if (MsgBox(QStringLiteral("The TAPI device currently selected in this script is no longer valid\r\n"
+                                  "Do you want to select another TAPI device now?"),
+                   Buttons::YesNo, Icon::Information) != Answer::Yes)
+            return true;
+        clearLineDevice();
+        if (SelectTapiPort)
+            SelectTapiPort();
+        return line.AddressIndex != 0;
+    }
+    switch (G().edition.code()) {
+    case 5:
+    case 9:
+        MsgBox(QStringLiteral("You have not selected a device to send and receive a fax with.\r\n"
+                              "Please go to setup/fax."));
+        break;
+    case 6:
+    case 7:
+        MsgBox(QStringLiteral("The H323 driver has not been installed, for more information please go to the "
+                              "Help for the Ostrany"));
+        break;
+    default:
+        if (MsgBox(QStringLiteral("You don't have a Tapi device selected to be used with this script\r\n"
+                                  "Do you want to do this now?"),
+                   Buttons::YesNo, Icon::Question) == Answer::Yes &&
+            SelectTapiPort)
+            SelectTapiPort();
+        break;
+    }
+    return line.AddressIndex != 0;
+}
+
+void ScriptValidator::clearLineDevice() {
+    PortRecord& line = m_doc.LineDevice;
+    line.AddressName.clear();
+    line.Port.clear();
+    line.ServiceProvider.clear();
+    line.AddressIndex = 0;
+    line.HasFax = 0;
+    line.HasVoice = 0;
+    line.DtmfDigitLength = 0;
+    line.PauseTime = 0;
+    line.InterDigitDelay = 0;
+}
+
+} // namespace calvora

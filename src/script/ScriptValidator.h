@@ -1,0 +1,63 @@
+#pragma once
+// The check of a script before its line starts: every action of the tree against the rules of its
+// type and what the line's device can do, then the device choice itself, with the offer to choose
+// a device. Runs without a window; the script window follows the signals (property panel, status
+// panel, progress bar, locked editor) and supplies the device dialog.
+#include "script/ActionRules.h"
+#include "telephony/PortRecord.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace calvora {
+
+class ScriptDocument;
+
+class ScriptValidator : public QObject {
+    Q_OBJECT
+public:
+    // `ports` is the device catalogue (entry 1 the pseudo device), copied; the device of the line is the
+    // document's LineDevice.
+    ScriptValidator(ScriptDocument& doc, const PortList& ports, QObject* parent = nullptr);
+
+    // The device dialog of the script window: shows the devices with voice or fax, preselects the
+    // document's device and on OK copies the chosen entry into the document's LineDevice; on
+    // Cancel leaves it alone. Without one, the offer to choose a device changes nothing.
+    std::function<void()> SelectTapiPort;
+
+    // True when the line may start. Every problem is told in a message box; the walk stops at the
+    // first action that breaks a rule, and the device checks follow in every case. A mailbox table
+    // that cannot be read refuses at once, without a message (see lastError()).
+    bool ValidateScript();
+
+    // Key of the action the last run stopped at, "" when every action passed.
+    QString failedKey() const { return m_failedKey; }
+    // Why the last run could not finish its checks (a database failure), "" otherwise.
+    QString lastError() const { return m_lastError; }
+
+signals:
+    // True while the run lasts: the window shows the hourglass and disables its tree and the
+    // "save", "mAction", "mpaste", "deleteaction", "mcopy", "variables", "connect_disconnect" and
+    // "modem" buttons; false afterwards, when it restores them. The tree's selection moves to each
+    // node checked: while locked that is not the user's click.
+    void editorLocked(bool locked);
+    // The property panel shows this action (its display defaults are already stored).
+    void showAction(const QString& key);
+    // Text for the "status" panel: "Status: Checking " + caption per action, then "Status: Not Active".
+    void statusText(const QString& text);
+    // Progress over the nodes: value 1 to `maximum` while checking, 0 at the end.
+    void progressChanged(int value, int maximum);
+
+private:
+    RuleVerdict::Kind checkActions(const ActionRules& rules);
+    bool checkDevice(bool noDevices);
+    void clearLineDevice();
+
+    ScriptDocument& m_doc;
+    const PortList m_ports;
+    QString m_failedKey;
+    QString m_lastError;
+};
+
+} // namespace calvora
