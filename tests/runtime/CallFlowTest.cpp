@@ -184,6 +184,43 @@ TEST_F(CallFlowTest, Get1DigitOutcomes) {
     }
 }
 
+TEST_F(CallFlowTest, GetDigitsEndsOnTheWaitAfterItsPromptOrAPauseInTyping) {
+    addVariable(QStringLiteral("Account"));
+    const int digits = add(1, GetDigits);
+    action(digits).setting(1) = QStringLiteral("4");
+    action(digits).setting(2) = QStringLiteral("Account");
+    action(digits).setting(6) = QStringLiteral("default\\askcheckmailbox.wav");
+    action(digits).setting(7) = QStringLiteral("2");
+    mark(digits, QStringLiteral("next"));
+    listen();
+
+    // No key: the prompt's wait of 2 seconds is checked once a second, then the answer is empty.
+    answerCall();
+    m_far->endPrompt();
+    settle(2500);
+    EXPECT_EQ(var("Outcome"), "");
+    settle(1000);
+    EXPECT_EQ(var("Outcome"), "next");
+    EXPECT_EQ(var("Account"), "");
+
+    // Two keys, then nothing: 4 seconds after the last key the two keys are the answer.
+    answerCall();
+    m_far->press(QStringLiteral("12"));
+    m_far->endPrompt();
+    settle(3500);
+    EXPECT_EQ(var("Outcome"), "");
+    settle(1000);
+    EXPECT_EQ(var("Account"), "12");
+    EXPECT_EQ(var("Outcome"), "next");
+
+    // "#" ends the entry at once with the keys so far.
+    answerCall();
+    m_far->press(QStringLiteral("7#"));
+    settle();
+    EXPECT_EQ(var("Account"), "7");
+    EXPECT_EQ(count(QStringLiteral("stop play")), 1) << "the prompt still playing stops";
+}
+
 TEST_F(CallFlowTest, DelaysAndTheHangUpDuringOne) {
     const int delay = add(1, ActionCode::Delay);
     action(delay).setting(1) = QStringLiteral("5");

@@ -166,10 +166,12 @@ void RuntimeTest::listen() {
 }
 
 void RuntimeTest::answerCall() {
+    const QString answer = QStringLiteral("answer");
+    const qsizetype before = m_far->requests.count(answer);
     m_far->offer();
-    for (int ring = 0; ring < 10 && !m_far->requests.contains(QStringLiteral("answer")); ++ring)
+    for (int ring = 0; ring < 10 && m_far->requests.count(answer) == before; ++ring)
         m_far->ring();
-    ASSERT_TRUE(m_far->requests.contains(QStringLiteral("answer")));
+    ASSERT_GT(m_far->requests.count(answer), before);
     m_far->connect();
 }
 
