@@ -2,7 +2,6 @@
 // What a script window shows of its line, kept apart from the widgets so that logic and tests read
 // it without a window: the status bar panels, the toolbar states the line switches, and the
 // colours of the action tree's nodes.
-#include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -25,8 +24,16 @@ public:
     QString connectCaption = QStringLiteral("Not Active");
     QString connectImage = QStringLiteral("disconnected");
     QHash<QString, bool> enabled;
-    // Background colours of tree nodes by action key (the running action is red).
-    QHash<QString, QColor> nodeBackground;
+    // Colours of tree nodes by action key, as the system stores them: 0x0000FF (red) marks the
+    // running action, 0x8000000D / 0x8000000E (the system's selection background and text) the
+    // node shown in the property panel, 0xFFFFFF / 0 any other. A key without an entry is white on
+    // black.
+    static constexpr quint32 kRunning = 0x0000FF;
+    static constexpr quint32 kWhite = 0xFFFFFF;
+    static constexpr quint32 kSelectionBack = 0x8000000D;
+    static constexpr quint32 kSelectionText = 0x8000000E;
+    QHash<QString, quint32> nodeBackground;
+    QHash<QString, quint32> nodeForeground;
     int dotBar = 0;
 
     bool isEnabled(const QString& key) const { return enabled.value(key, true); }

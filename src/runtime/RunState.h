@@ -11,6 +11,10 @@ struct RunState {
     int32_t RingCount = 0;
     // The last digit, or the digits collected by Get Digits and the Ask & Check actions.
     QString CollectedDigits;
+    // Retries of Get 1 Digit, the mailbox menus and the transfer messages.
+    int32_t NrOfRetries = 0;
+    // Further seconds the wait after a Get Digits or Recognize Speech prompt may last.
+    int32_t PlayWaitRetries = 0;
     // Mailbox of the current call ("" = none).
     QString CurrentMailbox;
     // Full paths of the message being recorded and of one recorded earlier in the call.

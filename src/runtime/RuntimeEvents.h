@@ -15,8 +15,13 @@ public:
     virtual void VoiceEventVoiceConnect() = 0;
     virtual void VoiceEventHangup() = 0;
     // One detected key as its character code ('0'..'9', '*', '#').
+    // It also ends the wait after a prompt.
     virtual void VoiceEventDTMFDigit(int digit) = 0;
     virtual void VoiceEventDTMFSent() = 0;
+    // A file playback on the call has ended, run out or stopped. The interpreter waits the prompt's
+    // wait, if any, and then continues with VoiceEventVoicePlayFinished.
+    virtual void PlaybackEnded() = 0;
+    // The prompt and the wait after it are over (also called by the interpreter's own wait).
     virtual void VoiceEventVoicePlayFinished() = 0;
     virtual void VoiceEventVoiceRecordFinished() = 0;
     // Ends a running wait at once (fax detection, StopProcess).

@@ -22,7 +22,9 @@ public:
 
     // Plays a prompt: the file with its last three characters replaced by "wav"; several files
     // separated by "," play in turn; a Play Greeting set to "text to speech" speaks its text.
-    // allowDigits > 0 switches key detection on; secsWait is the wait after the prompt.
+    // allowDigits > 0 switches key detection on. The end of every playback, run out or stopped, is
+    // reported with RuntimeEvents::PlaybackEnded and the line does not wait after it: the wait after
+    // the prompt (secsWait, given here for the trace) is the interpreter's.
     // Returns true when the playback started.
     virtual bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) = 0;
     // Plays the beep, then records the caller into the file (".wav") for at most maxSeconds.
@@ -36,6 +38,14 @@ public:
     virtual void TapiDisconnect(int32_t reason) = 0;
     virtual void TapiAnswer() = 0;
     virtual void StartFaxAnswer() = 0;
+    // Starts listening for a fax tone on the connected call (lines with voice and fax).
+    virtual void FaxmonitorFaxTone() = 0;
+    // Opens the line's TAPI 2 line again after a call (lines with fax).
+    virtual void Tapi2LineOpen(int16_t deviceNumber) = 0;
+    // After a call: waits up to `seconds` for the switchboard's caller ID of the ended call.
+    virtual void ArmExternalCidWait(int32_t seconds) = 0;
+    // After a call on the message-waiting line: starts the call-outs after `ms`.
+    virtual void ArmMessageWaitingDialOut(int32_t ms) = 0;
     virtual void Connect_Disconnect() = 0;
     virtual void DeactivateAftercall() = 0;
     virtual void dbsSetHookstatus(bool offHook) = 0;

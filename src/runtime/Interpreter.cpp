@@ -1,0 +1,603 @@
+#include "runtime/Interpreter.h"
+
+#include "core/DebugLog.h"
+#include "core/Globals.h"
+#include "core/Text.h"
+#include "platform/settings/Settings.h"
+#include "runtime/LineStatus.h"
+#include "runtime/RunVariables.h"
+#include "script/ActionCodes.h"
+#include "script/ScriptDocument.h"
+#include "telephony/CoordinationTables.h"
+#include "telephony/LineServices.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace calvora {
+
+namespace {
+
+bool answersAtFirstRingEvent(const QString& provider) {
+    return provider == QLatin1String("avmtapi.tsp") || provider == QLatin1String("h323.tsp");
+}
+
+// Statuses in which a prompt, greeting or message plays.
+bool isPromptStatus(int32_t s) {
+    switch (s) {
+    case 6:
+    case 8:
+    case 9:
+    case 11:
+    case 13:
+    case 15:
+    case 16:
+    case 18:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 25:
+    case 26:
+    case 28:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+    case 56:
+    case 57:
+    case 59:
+    case 60:
+    case 61:
+    case 62:
+    case 67:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Interpreter::Interpreter(ScriptDocument& doc, RunState& state, LineView& view, QObject* parent)
+    : QObject(parent), m_doc(doc), m_state(state), m_view(view), m_display(view) {
+    connect(&m_doActionTimer, &Timer::timeout, this, &Interpreter::DoActionTimer_Timer);
+    connect(&m_delayTimer, &Timer::timeout, this, &Interpreter::DelayTimer_Timer);
+    connect(&m_playWaitTimer, &Timer::timeout, this, &Interpreter::PlayWaitTimer_Timer);
+    connect(&m_avmTimer, &Timer::timeout, this, &Interpreter::AVMTimer_Timer);
+}
+
+void Interpreter::trace(const QString& text) const {
+    Trace(m_tag, text);
+}
+
+bool Interpreter::hasCall() const {
+    return m_line && m_line->hasCall();
+}
+
+int32_t Interpreter::status() const {
+    return m_line ? m_line->GetStatus() : 0;
+}
+
+void Interpreter::setStatus(int32_t code) {
+    if (m_line)
+        m_line->SetStatus(code);
+}
+
+void Interpreter::DisplayStatus() {
+    if (m_line)
+        m_display.DisplayStatus(m_line->GetStatus(), m_state, m_line->LineDevice());
+}
+
+// ---- variables -------------------------------------------------------------------------------
+
+QString Interpreter::GetVariableValue(const QString& name) const {
+    return calvora::GetVariableValue(m_doc.Variables, name);
+}
+
+void Interpreter::SetVariableValue(const QString& name, const QString& value) {
+    calvora::SetVariableValue(m_doc.Variables, name, value);
+}
+
+QString Interpreter::ExpandVariableTokens(const QString& text) const {
+    return calvora::ExpandVariableTokens(m_doc.Variables, text);
+}
+
+// ---- ring and call start ---------------------------------------------------------------------
+
+void Interpreter::VoiceEventRing() {
+    trace(QStringLiteral("Voice Event Ring"));
+    m_state.CurrentMailbox.clear();
+    if (!hasCall())
+        return;
+    const PortRecord& device = m_line->LineDevice();
+    ++m_state.RingCount;
+    setStatus(Status_Ringing);
+    if (device.ServiceProvider != QLatin1String("d41mt.tsp")) {
+        m_state.cCallerID = m_line->TapicallerID();
+        m_state.cCallerName = m_line->TapiCallerName();
+        m_state.cCallerCompany = m_line->TapiCallerCompany();
+        const bool avm = device.ServiceProvider == QLatin1String("avmtapi.tsp");
+        if (avm)
+            m_state.cCalledID = m_line->TapiCalledID();
+        trace(QStringLiteral("CallerID done in ring: ") + m_state.cCallerID);
+        SetVariableValue(QStringLiteral("CallerID"), m_state.cCallerID);
+        SetVariableValue(QStringLiteral("CallerName"), m_state.cCallerName);
+        SetVariableValue(QStringLiteral("CallerCompany"), m_state.cCallerCompany);
+        if (avm)
+            SetVariableValue(QStringLiteral("CalledID"), m_state.cCalledID);
+        m_display.ShowCaller(m_state, device);
+    }
+    DisplayStatus();
+
+    const int edition = G().edition.code();
+    if (edition == 6 || edition == 7)
+        return;
+    const double rings = m_doc.actionCount() > 0 ? Val(m_doc.action(1).setting(1)) : 0;
+    if (answersAtFirstRingEvent(device.ServiceProvider))
+        m_state.RingCount = int32_t(RoundHalfEven(rings));
+    if (rings > m_state.RingCount)
+        return;
+    if (!m_line->dbsRequestPickup()) {
+        if (answersAtFirstRingEvent(device.ServiceProvider))
+            m_avmTimer.setEnabled(true);
+        return;
+    }
+    if (G().ExternalCidSource == 0) {
+        if (m_state.ExternalCidWait == -1) {
+            if (m_state.AnswerQueued == -1)
+                return;
+            if (G().VoiceDb)
+                CoordinationTables(m_tag, *G().VoiceDb).QueueCallerIdAnswer();
+            m_state.AnswerQueued = -1;
+            return;
+        }
+        m_line->TapiAnswer();
+        return;
+    }
+    if (edition == 11) {
+        if (GetAppSetting(QStringLiteral("answerphone"), QStringLiteral("answer"), QStringLiteral("1")) ==
+            QLatin1String("1"))
+            m_line->TapiAnswer();
+    } else if (edition == 5 || edition == 9) {
+        if (GetAppSetting(QStringLiteral("fax"), QStringLiteral("onlyfaxanswer"), QStringLiteral("1")) ==
+            QLatin1String("1"))
+            m_line->TapiAnswer();
+    } else {
+        m_line->TapiAnswer();
+    }
+}
+
+void Interpreter::AVMTimer_Timer() {
+    m_avmTimer.setEnabled(false);
+    trace(QStringLiteral("AVMTimer"));
+    if (status() == Status_Ringing)
+        VoiceEventRing();
+}
+
+void Interpreter::VoiceEventVoiceConnect() {
+    m_state.RingCount = 0;
+    m_state.CollectedDigits.clear();
+    trace(hasCall() ? QStringLiteral("VoiceEventVoiceConnect,normal") + Str(qint64(status()))
+                    : QStringLiteral("VoiceEventVoiceConnect, gobjReceivedCallInfo = nothing") +
+                          Str(qint64(status())));
+    if (!hasCall())
+        return;
+    const PortRecord& device = m_line->LineDevice();
+    if (device.HasFax == -1 && device.HasVoice == -1)
+        m_line->FaxmonitorFaxTone();
+    switch (status()) {
+    case Status_Ringing:
+        break;
+    case Status_DialNumber:
+        DoNext();
+        return;
+    default:
+        m_doActionTimer.setEnabled(true);
+        return;
+    }
+
+    m_view.setEnabled(QStringLiteral("lstopcall"), true);
+    setStatus(Status_OffHook);
+    const QString temp = G().AppFolder + QStringLiteral("temp");
+    for (const QString& name : QDir(temp).entryList(
+             {QStringLiteral("templay") + Trim(m_tag) + QStringLiteral("*.wav")}, QDir::Files))
+        QFile::remove(temp + u'/' + name);
+    m_state.PlayCopyCounter = 0;
+    DisplayStatus();
+    m_state.CurrentMessageFile.clear();
+    m_state.PreviousMessageFile.clear();
+    ClearVariableValues(m_doc.Variables);
+    m_state.MessageWaitingNumber.clear();
+    if (G().ExternalCidSource == 0 && G().VoiceDb) {
+        if (!m_state.cCalledID.isEmpty())
+            G().VoiceDb->exec(QStringLiteral("Update ext_cid set callerid='' where extension=?"),
+                              {m_state.cCalledID});
+        m_state.ExternalCidWait = 0;
+        m_state.AnswerQueued = 0;
+        m_state.ExternalCidDone = 0;
+        CoordinationTables(m_tag, *G().VoiceDb).ClearCallerIdAnswer();
+    }
+    m_state.cCallerID = m_line->TapicallerID();
+    m_state.cCallerName = m_line->TapiCallerName();
+    m_state.cCallerCompany = m_line->TapiCallerCompany();
+    m_state.cCalledID = m_line->TapiCalledID();
+    trace(QStringLiteral("CallerID done: ") + m_state.cCallerID);
+    SetVariableValue(QStringLiteral("CallerID"), m_state.cCallerID);
+    SetVariableValue(QStringLiteral("CallerName"), m_state.cCallerName);
+    SetVariableValue(QStringLiteral("CallerCompany"), m_state.cCallerCompany);
+    SetVariableValue(QStringLiteral("CalledID"), m_state.cCalledID);
+    m_display.ShowCaller(m_state, device);
+    m_state.CurrentActionKey = m_doc.actionCount() > 0 ? firstChildKey(m_doc.action(1).Key) : QString();
+    DoAction();
+}
+
+// ---- end of a call ---------------------------------------------------------------------------
+
+void Interpreter::VoiceEventHangup() {
+    trace(QStringLiteral("Voice Event Hangup"));
+    m_view.enabled[QStringLiteral("lstopcall")] = false;
+    if (!m_line)
+        return;
+    const int32_t s = status();
+    if (s == Status_Ringing)
+        m_line->TapiAnswer();
+    else if (s == Status_Delay)
+        DelayTimer_Timer();
+    else if (isPromptStatus(s))
+        m_line->TapiPlayWavestop();
+    setStatus(Status_WaitingForCall);
+    m_state.SendFaxNow = 0;
+    m_state.IncomingFax = 0;
+    if (!m_state.CurrentActionKey.isEmpty()) {
+        RestoreNodeColours();
+        m_state.CurrentActionKey.clear();
+    }
+    // A wait of the ended call never runs into the next one.
+    m_playWaitTimer.setEnabled(false);
+    m_playWaitTimer.setInterval(0);
+    m_delayTimer.setEnabled(false);
+    m_promptPlaying = false;
+    if (m_state.StopAfterFaxCancel == -1) {
+        m_state.StopAfterFaxCancel = 0;
+        m_line->Connect_Disconnect();
+    }
+    const PortRecord& device = m_line->LineDevice();
+    if (device.HasFax == -1)
+        m_line->Tapi2LineOpen(int16_t(device.AddressIndex - 1));
+    m_view.enabled[QStringLiteral("ldisconnect")] = true;
+    DisplayStatus();
+    m_state.RingCount = 0;
+    m_line->dbsSetHookstatus(false);
+
+    const int edition = G().edition.code();
+    if (edition == 6 || edition == 7)
+        return;
+    if (device.ServiceProvider != QLatin1String("h323.tsp") && m_state.WaveOutDeviceId == -1) {
+        // An unattended line never waits for someone to close a box: the notice goes to the error
+        // log and the status bar.
+        const QString notice = QStringLiteral(
+            "The Wave driver for this device has not been properly installed. No voice files can be played");
+        LogError(m_tag, 0, notice, QStringLiteral("Scriptform:VoiceEventHangup"));
+        m_view.noteText = notice;
+        m_view.notify();
+        return;
+    }
+    if (G().ExternalCidSource == 0) {
+        m_state.ExternalCidTicks = 0;
+        m_state.ExternalCidWait = -1;
+        m_line->ArmExternalCidWait(m_doc.actionCount() > 0 ? ValInt(m_doc.action(1).setting(2)) : 0);
+    }
+    if (GetAppSetting(QStringLiteral("system"), QStringLiteral("messagewaitingdevice"),
+                      QStringLiteral("0")) == device.AddressName) {
+        const QString seconds = GetAppSetting(
+            QStringLiteral("system"), QStringLiteral("messagewaitingpredialtime"), QStringLiteral("3"));
+        m_line->ArmMessageWaitingDialOut(int32_t(RoundHalfEven(Val(seconds) * 1000)));
+    }
+}
+
+// ---- keys and digits -------------------------------------------------------------------------
+
+void Interpreter::VoiceEventDTMFDigit(int digit) {
+    // A key ends the wait after a prompt.
+    const bool waitWasRunning = m_playWaitTimer.isActive();
+    m_playWaitTimer.setEnabled(false);
+    m_playWaitTimer.setInterval(0);
+    trace(QStringLiteral("Voice Event DTMDDigit") + QString::number(digit));
+    if (!hasCall())
+        return;
+    const QString key = digit >= 0 && digit <= 255 ? QString(QChar(digit)) : QString();
+    switch (status()) {
+    case Status_PlayGreeting:
+    case Status_Get1DigitRetry:
+        StopPrompt(waitWasRunning);
+        break;
+    case Status_Get1Digit:
+        m_state.CollectedDigits = key.isEmpty() ? QStringLiteral("#") : key;
+        trace(QStringLiteral("Get 1 Digit") + m_state.CollectedDigits);
+        StopPrompt(waitWasRunning);
+        break;
+    case Status_GetDigits: {
+        const ScriptAction* a = currentAction();
+        if (!a)
+            break;
+        m_delayTimer.setEnabled(false);
+        if (key != QLatin1String("#") && key != QLatin1String("*")) {
+            m_state.CollectedDigits += key;
+            if (Val(a->setting(1)) > m_state.CollectedDigits.size()) {
+                m_delayTimer.setEnabled(true);
+                break;
+            }
+        }
+        EndDigitEntry(*a);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Interpreter::EndDigitEntry(const ScriptAction& a) {
+    setStatus(Status_Idle);
+    SetVariableValue(a.setting(2), m_state.CollectedDigits);
+    m_state.CollectedDigits.clear();
+    // The entry is complete: a prompt still playing stops, and its end finds the line between steps.
+    if (m_promptPlaying)
+        m_line->TapiPlayWavestop();
+    RestoreNodeColours();
+    stepOrEndCall(nextSiblingKey(m_state.CurrentActionKey), QStringLiteral("Scriptform:VoiceEventDTMFDigit"));
+}
+
+void Interpreter::VoiceEventDTMFSent() {
+    trace(QStringLiteral("Voice Event DTMF Sent"));
+    if (!hasCall())
+        return;
+    if (status() == Status_DialNumber)
+        DoNext();
+}
+
+// ---- prompts ---------------------------------------------------------------------------------
+
+bool Interpreter::StartPrompt(const QString& file, int16_t allowDigits, int32_t secsWait) {
+    m_playWaitTimer.setEnabled(false);
+    const ScriptAction* a = currentAction();
+    if (a && a->ActionType == ActionCode::GetDigits) {
+        // Get Digits checks every second for the keys, for about its seconds to wait.
+        m_playWaitTimer.setInterval(1000);
+        m_state.PlayWaitRetries = ValInt(a->setting(7));
+    } else {
+        m_playWaitTimer.setInterval(secsWait > 0 ? secsWait * 1000 : 0);
+    }
+    if (!m_line || !m_line->Tapiplaywavestart(file, allowDigits, secsWait))
+        return false;
+    m_promptPlaying = true;
+    return true;
+}
+
+void Interpreter::StopPrompt(bool waitWasRunning) {
+    if (m_promptPlaying)
+        m_line->TapiPlayWavestop();
+    else if (waitWasRunning)
+        VoiceEventVoicePlayFinished();
+}
+
+void Interpreter::PlaybackEnded() {
+    m_promptPlaying = false;
+    if (m_playWaitTimer.interval() > 0)
+        m_playWaitTimer.setEnabled(true);
+    else
+        VoiceEventVoicePlayFinished();
+}
+
+void Interpreter::PlayWaitTimer_Timer() {
+    m_playWaitTimer.setEnabled(false);
+    if (status() == Status_GetDigits) {
+        const ScriptAction* a = currentAction();
+        if (!a)
+            return;
+        if (Val(a->setting(1)) > m_state.CollectedDigits.size() && --m_state.PlayWaitRetries >= 0) {
+            m_playWaitTimer.setEnabled(true);
+            return;
+        }
+        m_line->TapiDisableDetectDigits();
+        SetVariableValue(a->setting(2), m_state.CollectedDigits);
+        DoNext();
+        return;
+    }
+    m_playWaitTimer.setInterval(0);
+    VoiceEventVoicePlayFinished();
+}
+
+void Interpreter::VoiceEventVoicePlayFinished() {
+    trace(QStringLiteral("Voice Event voiceplay finished"));
+    trace(QStringLiteral("Status = ") + QString::number(status()));
+    if (!hasCall())
+        return;
+    const ScriptAction* a = currentAction();
+    switch (status()) {
+    case Status_PlayGreeting:
+        DoNext();
+        break;
+    case Status_Get1Digit:
+        if (a)
+            EvaluateGet1Digit(*a);
+        break;
+    case Status_Get1DigitRetry:
+        if (a)
+            DoPlayFileOrHangup(userVoxPath(a->setting(1)), Status_Get1Digit, 4);
+        break;
+    default:
+        break;
+    }
+}
+
+void Interpreter::VoiceEventVoiceRecordFinished() {
+    // No step of the actions this build runs records; the end of a recording continues nothing.
+    trace(QStringLiteral("Voice Event Record Finished"));
+}
+
+void Interpreter::DoPlayFileOrHangup(const QString& file, int32_t statusToSet, int32_t secsWait) {
+    trace(QStringLiteral("DoPlayFileorHangup,") + file + u',' + Str(qint64(statusToSet)) + u',' +
+          Str(qint64(secsWait)));
+    if (StartPrompt(file, 1, secsWait)) {
+        setStatus(statusToSet);
+        DisplayStatus();
+    } else {
+        DoHangup();
+    }
+}
+
+// ---- timers ----------------------------------------------------------------------------------
+
+void Interpreter::DoActionTimer_Timer() {
+    trace(QStringLiteral("DoActionTimer"));
+    m_doActionTimer.setEnabled(false);
+    DoAction();
+}
+
+void Interpreter::DelayTimer_Timer() {
+    m_delayTimer.setEnabled(false);
+    trace(QStringLiteral("DelayTimer,") + Str(qint64(status())) + u',' + m_state.CurrentActionKey);
+    if (m_state.CurrentActionKey.isEmpty())
+        return;
+    switch (status()) {
+    case Status_Delay:
+        setStatus(Status_Idle);
+        RestoreNodeColours();
+        stepOrEndCall(nextSiblingKey(m_state.CurrentActionKey), QStringLiteral("ScriptForm:DelayTimer"));
+        return;
+    case Status_GetDigits:
+        // The caller stopped typing: the keys so far are the answer.
+        if (const ScriptAction* a = currentAction())
+            EndDigitEntry(*a);
+        return;
+    case Status_FaxReceiveHandshake:
+        DisplayStatus();
+        return;
+    default:
+        m_doActionTimer.setEnabled(true);
+        return;
+    }
+}
+
+// ---- stepping --------------------------------------------------------------------------------
+
+const ScriptAction* Interpreter::actionOfKey(const QString& key) const {
+    if (key.isEmpty() || !m_doc.tree().contains(key))
+        return nullptr;
+    const int index = m_doc.tree().tag(key);
+    return index >= 1 && index <= m_doc.actionCount() ? &m_doc.action(index) : nullptr;
+}
+
+QString Interpreter::nextSiblingKey(const QString& key) const {
+    const ActionTree& tree = m_doc.tree();
+    if (!tree.contains(key))
+        return QString();
+    const QStringList siblings = tree.childKeys(tree.parentKey(key));
+    const qsizetype at = siblings.indexOf(key);
+    return at >= 0 && at + 1 < siblings.size() ? siblings.at(at + 1) : QString();
+}
+
+QString Interpreter::firstChildKey(const QString& key) const {
+    const QStringList children = m_doc.tree().childKeys(key);
+    return children.isEmpty() ? QString() : children.first();
+}
+
+QString Interpreter::closingHangupKey() const {
+    if (m_doc.actionCount() == 0)
+        return QString();
+    const QStringList children = m_doc.tree().childKeys(m_doc.action(1).Key);
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        const ScriptAction* a = actionOfKey(*it);
+        if (a && a->ActionType == ActionCode::HangupNode)
+            return *it;
+    }
+    return QString();
+}
+
+void Interpreter::RestoreNodeColours() {
+    const QString& key = m_state.CurrentActionKey;
+    if (key.isEmpty())
+        return;
+    m_view.nodeBackground[key] = m_view.nodeForeground.value(key, 0) == LineView::kSelectionText
+                                     ? LineView::kSelectionBack
+                                     : LineView::kWhite;
+    m_view.notify();
+}
+
+void Interpreter::stepTo(const QString& key) {
+    m_state.CurrentActionKey = key;
+    m_doActionTimer.setEnabled(true);
+}
+
+void Interpreter::stepOrEndCall(const QString& key, const QString& context) {
+    if (!key.isEmpty()) {
+        stepTo(key);
+        return;
+    }
+    const QString from = m_state.CurrentActionKey;
+    LogError(m_tag, 0, QStringLiteral("No action follows ") + from + QStringLiteral("; the call ends"),
+             context);
+    const QString hangup = closingHangupKey();
+    if (!hangup.isEmpty() && hangup != from) {
+        stepTo(hangup);
+        return;
+    }
+    // Not even the closing hang-up can be reached: drop the call here.
+    setStatus(Status_HangingUp);
+    m_line->TapiDisconnect(0);
+}
+
+void Interpreter::DoNext() {
+    trace(QStringLiteral("DoNext"));
+    setStatus(Status_Idle);
+    RestoreNodeColours();
+    stepOrEndCall(nextSiblingKey(m_state.CurrentActionKey), QStringLiteral("Scriptform:DoNext"));
+}
+
+void Interpreter::DoHangup() {
+    trace(QStringLiteral("DoHangup"));
+    setStatus(Status_Idle);
+    RestoreNodeColours();
+    const QString hangup = closingHangupKey();
+    if (!hangup.isEmpty()) {
+        stepTo(hangup);
+        return;
+    }
+    LogError(m_tag, 0, QStringLiteral("The script has no closing hang-up; the call ends"),
+             QStringLiteral("Scriptform:doHangup"));
+    setStatus(Status_HangingUp);
+    m_line->TapiDisconnect(0);
+}
+
+void Interpreter::OutcomeSelection(int16_t outcome) {
+    for (const QString& child : m_doc.tree().childKeys(m_state.CurrentActionKey)) {
+        const ScriptAction* a = actionOfKey(child);
+        if (!a || a->ActionType != outcome)
+            continue;
+        setStatus(Status_Idle);
+        RestoreNodeColours();
+        m_state.CurrentActionKey = child;
+        stepOrEndCall(firstChildKey(child), QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
+        return;
+    }
+}
+
+void Interpreter::takeBranch(const ScriptAction& action, bool taken) {
+    RestoreNodeColours();
+    if (!taken) {
+        stepOrEndCall(nextSiblingKey(action.Key), QStringLiteral("Scriptform:DoAction"));
+        return;
+    }
+    const QString outcome = firstChildKey(action.Key);
+    if (!outcome.isEmpty())
+        m_state.CurrentActionKey = outcome;
+    stepOrEndCall(firstChildKey(outcome), QStringLiteral("Scriptform:DoAction"));
+}
+
+} // namespace calvora

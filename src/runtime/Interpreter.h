@@ -1,0 +1,118 @@
+#pragma once
+// The interpreter of one line: counts rings and decides the answer, starts a call at the first
+// action under the root, runs one action per 100 ms step, continues each step on the events the
+// line reports (end of a prompt, keys, digits sent, hang-up) and on its own timers, keeps the
+// script variables while the call runs and shows the line's status.
+#include "core/Timer.h"
+#include "runtime/LineView.h"
+#include "runtime/RunState.h"
+#include "runtime/RuntimeEvents.h"
+#include "runtime/StatusDisplay.h"
+
+#include <QObject>
+
+namespace calvora {
+
+class LineServices;
+class ScriptDocument;
+struct ScriptAction;
+
+class Interpreter : public QObject, public RuntimeEvents {
+    Q_OBJECT
+public:
+    Interpreter(ScriptDocument& doc, RunState& state, LineView& view, QObject* parent = nullptr);
+
+    // The window tag ("Index n") under which the line traces and logs.
+    void setTag(const QString& tag) { m_tag = tag; }
+    const QString& tag() const { return m_tag; }
+    void setLine(LineServices* line) { m_line = line; }
+    StatusDisplay& display() { return m_display; }
+
+    void VoiceEventRing() override;
+    void VoiceEventVoiceConnect() override;
+    void VoiceEventHangup() override;
+    void VoiceEventDTMFDigit(int digit) override;
+    void VoiceEventDTMFSent() override;
+    void PlaybackEnded() override;
+    void VoiceEventVoicePlayFinished() override;
+    void VoiceEventVoiceRecordFinished() override;
+    void DelayTimer_Timer() override;
+    void DisplayStatus() override;
+    QString GetVariableValue(const QString& name) const override;
+    void SetVariableValue(const QString& name, const QString& value) override;
+    QString ExpandVariableTokens(const QString& text) const override;
+
+    // Runs the action at CurrentActionKey.
+    void DoAction();
+    // Leave the running action: for its next sibling, or for the script's closing hang-up.
+    void DoNext();
+    void DoHangup();
+    // Plays the prompt with keys allowed and shows `statusToSet`; hangs up when it cannot play.
+    void DoPlayFileOrHangup(const QString& file, int32_t statusToSet, int32_t secsWait);
+    // Continues at the first action under the running action's outcome node of that code; without
+    // such a node the call stays where it is.
+    void OutcomeSelection(int16_t outcome);
+
+signals:
+    // The next step hands the call to the dialer window.
+    void dialerTakesCall();
+
+private:
+    void DoActionTimer_Timer();
+    void PlayWaitTimer_Timer();
+    void AVMTimer_Timer();
+
+    // Stepping.
+    const ScriptAction* actionOfKey(const QString& key) const;
+    const ScriptAction* currentAction() const { return actionOfKey(m_state.CurrentActionKey); }
+    QString nextSiblingKey(const QString& key) const;
+    QString firstChildKey(const QString& key) const;
+    QString closingHangupKey() const;
+    void RestoreNodeColours();
+    void stepTo(const QString& key);
+    // A step whose target does not exist: logged, and the call ends instead of looping.
+    void stepOrEndCall(const QString& key, const QString& context);
+    void takeBranch(const ScriptAction& action, bool taken);
+
+    // Prompts and their wait.
+    bool StartPrompt(const QString& file, int16_t allowDigits, int32_t secsWait);
+    // Ends the prompt that a key interrupts: stops a playing prompt, or cuts the wait after it.
+    void StopPrompt(bool waitWasRunning);
+
+    // Actions.
+    void PlayGreeting(const ScriptAction& a);
+    void Get1Digit(const ScriptAction& a);
+    void Delay(const ScriptAction& a);
+    void GetDigits(const ScriptAction& a);
+    void DateTimeSelect(const ScriptAction& a);
+    void TimeStamp(const ScriptAction& a);
+    void ChangeVariableValue(const ScriptAction& a);
+    void VariableSelect(const ScriptAction& a);
+    void GoToLabel(const ScriptAction& a);
+    // Action types whose execution this build does not have: the call ends through the closing
+    // hang-up and the error log says why.
+    void EndCallForUnavailableAction(const ScriptAction& a);
+    void EvaluateGet1Digit(const ScriptAction& a);
+    void EndDigitEntry(const ScriptAction& a);
+
+    QString userVoxPath(const QString& stored) const;
+    void trace(const QString& text) const;
+    bool hasCall() const;
+    int32_t status() const;
+    void setStatus(int32_t code);
+
+    ScriptDocument& m_doc;
+    RunState& m_state;
+    LineView& m_view;
+    StatusDisplay m_display;
+    LineServices* m_line = nullptr;
+    QString m_tag;
+    bool m_promptPlaying = false;
+
+    Timer m_doActionTimer{nullptr, 100};
+    Timer m_delayTimer;
+    Timer m_playWaitTimer;
+    Timer m_avmTimer{nullptr, 500};
+};
+
+} // namespace calvora

@@ -1,0 +1,93 @@
+#include "runtime/StatusDisplay.h"
+
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/ReceiveFaxCommands.h"
+#include "platform/settings/Settings.h"
+#include "runtime/LineStatus.h"
+#include "telephony/DeviceCatalogue.h"
+
+namespace calvora {
+
+StatusDisplay::StatusDisplay(LineView& view, QObject* parent) : QObject(parent), m_view(view) {}
+
+bool StatusDisplay::isFaxLine(const PortRecord& device) const {
+    if (device.HasFax != -1)
+        return false;
+    const PortList& ports = DeviceCatalogue::instance().ports();
+    const QString noDevice =
+        ports.isEmpty() ? QStringLiteral("Use No Tapi Device") : ports.first().AddressName;
+    return device.AddressName ==
+           GetAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), noDevice);
+}
+
+void StatusDisplay::setPicture(const QString& name) {
+    // A missing picture file leaves the picture as it was.
+    if (FileExistsB(G().AppFolder + name + QStringLiteral(".bmp")))
+        m_view.statusPicture = name;
+}
+
+void StatusDisplay::tell(const QString& text, const QString& icon, int32_t port, bool statusWindow,
+                         bool dialer) {
+    if (statusWindow)
+        emit statusWindowStatus(text, icon, port);
+    if (dialer && G().edition.DialerEnabled == -1)
+        emit dialerStatus(text, icon, port, QString(), QString(), QString());
+}
+
+void StatusDisplay::DisplayStatus(int32_t code, const RunState& state, const PortRecord& device) {
+    const auto texts = StatusTextsFor(code, state.RingCount);
+    if (!texts)
+        return;
+    const int32_t port = device.AddressIndex;
+    const Edition& edition = G().edition;
+    m_view.statusText = texts->panel;
+    if (code <= 0) {
+        if (isFaxLine(device))
+            ReceiveFaxCommands::instance().setEnabled(true);
+        tell(texts->line, texts->icon, port, true, true);
+    } else if (code == Status_WaitingForCall) {
+        if (device.HasFax == -1 && (edition.code() == 11 || isFaxLine(device)) && state.IWantAFaxNow == 0)
+            ReceiveFaxCommands::instance().setEnabled(true);
+        m_view.enabled[QStringLiteral("connect_disconnect")] = true;
+        m_view.dotBar = 0;
+        m_view.callerIdText.clear();
+        tell(texts->line, texts->icon, port, true, true);
+        setPicture(QStringLiteral("green"));
+        if (state.SendFaxNow == 0)
+            emit faxSendPollEnabled();
+        if (edition.code() == 4 && edition.MaxPorts == 1 && state.IWantAFaxNow == 0)
+            ReceiveFaxCommands::instance().setEnabled(true);
+    } else if (code == Status_Ringing) {
+        if (isFaxLine(device))
+            ReceiveFaxCommands::instance().setEnabled(false);
+        emit statusWindowStatus(texts->line, texts->icon, port);
+        if (edition.DialerEnabled == -1)
+            emit dialerStatus(texts->line, texts->icon, port, state.cCallerID, state.cCallerName, QString());
+    } else if (code == Status_OffHook) {
+        tell(texts->line, texts->icon, port, true, true);
+        setPicture(QStringLiteral("red"));
+    } else if (code == Status_FaxReceiveHandshake || code == Status_FaxSendOpenPort) {
+        emit faxActivityStarted();
+        setPicture(QStringLiteral("red"));
+        tell(texts->line, texts->icon, port, false, true);
+    } else {
+        tell(texts->line, texts->icon, port, texts->tellStatusWindow, texts->tellDialer);
+    }
+    m_view.notify();
+}
+
+void StatusDisplay::ShowCaller(const RunState& state, const PortRecord& device) {
+    QString caller;
+    if (!state.cCallerID.isEmpty()) {
+        caller = state.cCallerID + QStringLiteral(", ") + state.cCallerName + QStringLiteral(", ") +
+                 state.cCallerCompany;
+        m_view.callerIdText = QStringLiteral("CID: ") + caller;
+    } else {
+        m_view.callerIdText.clear();
+    }
+    emit statusWindowCaller(caller, device.AddressIndex);
+    m_view.notify();
+}
+
+} // namespace calvora
