@@ -1,0 +1,303 @@
+#include "platform/tapi/Tapi2.h"
+
+#include "platform/tapi/FarEndCall.h"
+#include "platform/tapi/SimulatedExchange.h"
+
+#include <QHash>
+#include <QMetaObject>
+
+namespace calvora::tapi {
+
+struct Tapi2State {
+    struct App {
+        LineCallback callback;
+    };
+    struct OpenDevice {
+        uint32_t app = 0;
+        uint32_t device = 0;
+        uintptr_t instance = 0;
+        uint32_t privileges = 0;
+    };
+    QHash<uint32_t, App> lineApps;
+    QHash<uint32_t, OpenDevice> lines;
+    QHash<uint32_t, App> phoneApps;
+    QHash<uint32_t, OpenDevice> phones;
+    QHash<uint32_t, PhoneDeviceState> phoneStates;
+    uint32_t nextHandle = 0x100;
+    int32_t nextRequest = 1;
+
+    static Tapi2State& get() {
+        static Tapi2State s;
+        return s;
+    }
+
+    // Queues a callback; it is dropped when the application has shut down in the meantime.
+    static void deliver(bool phone, uint32_t app, uint32_t hDevice, uint32_t message, uintptr_t instance,
+                        uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+        QMetaObject::invokeMethod(
+            &SimulatedExchange::instance(),
+            [=] {
+                Tapi2State& s = get();
+                const auto& apps = phone ? s.phoneApps : s.lineApps;
+                auto it = apps.find(app);
+                if (it != apps.end() && it->callback)
+                    it->callback(hDevice, message, instance, p1, p2, p3);
+            },
+            Qt::QueuedConnection);
+    }
+
+    int32_t reply(bool phone, uint32_t app, uint32_t hDevice, uintptr_t instance, int32_t result = 0) {
+        const int32_t request = nextRequest++;
+        deliver(phone, app, hDevice, phone ? uint32_t(PHONE_REPLY) : uint32_t(LINE_REPLY), instance,
+                uintptr_t(request), uintptr_t(uint32_t(result)), 0);
+        return request;
+    }
+
+    // A new line or phone application; every device of the exchange is one of its devices.
+    int32_t initialize(bool phone, uint32_t* hApp, LineCallback callback, uint32_t* numDevs) {
+        if (!hApp || !numDevs)
+            return LINEERR_INVALPOINTER;
+        *hApp = nextHandle++;
+        (phone ? phoneApps : lineApps).insert(*hApp, {std::move(callback)});
+        *numDevs = uint32_t(SimulatedExchange::instance().lineCount());
+        return 0;
+    }
+
+    // The open line a call's messages and replies go to first (its owner's line).
+    const OpenDevice* lineOf(const CallPtr& call, uint32_t* hLine) const {
+        for (auto it = lines.begin(); it != lines.end(); ++it)
+            if (int(it->device) == call->lineIndex() - 1) {
+                *hLine = it.key();
+                return &it.value();
+            }
+        return nullptr;
+    }
+};
+
+void SimulatedExchange::tapi2CallState(const CallPtr& call, uint32_t state) {
+    Tapi2State& s = Tapi2State::get();
+    for (auto it = s.lines.begin(); it != s.lines.end(); ++it)
+        if (int(it->device) == call->lineIndex() - 1)
+            Tapi2State::deliver(false, it->app, call->tapi2Handle(), LINE_CALLSTATE, it->instance, state, 0,
+                                (it->privileges & LINECALLPRIVILEGE_OWNER) ? LINECALLPRIVILEGE_OWNER
+                                                                           : LINECALLPRIVILEGE_MONITOR);
+}
+
+void SimulatedExchange::tapi2MonitorMedia(const CallPtr& call, uint32_t mediaMode) {
+    Tapi2State& s = Tapi2State::get();
+    for (auto it = s.lines.begin(); it != s.lines.end(); ++it)
+        if (int(it->device) == call->lineIndex() - 1)
+            Tapi2State::deliver(false, it->app, call->tapi2Handle(), LINE_MONITORMEDIA, it->instance,
+                                mediaMode, 0, 0);
+}
+
+int32_t lineInitialize(uint32_t* hLineApp, uintptr_t, LineCallback callback, const QString&,
+                       uint32_t* numDevs) {
+    return Tapi2State::get().initialize(false, hLineApp, std::move(callback), numDevs);
+}
+
+int32_t lineOpen(uint32_t hLineApp, uint32_t deviceId, uint32_t* hLine, uint32_t, uint32_t,
+                 uintptr_t instance, uint32_t privileges, uint32_t, const LineCallParams*) {
+    Tapi2State& s = Tapi2State::get();
+    if (!s.lineApps.contains(hLineApp))
+        return LINEERR_INVALAPPHANDLE;
+    if (!hLine)
+        return LINEERR_INVALPOINTER;
+    if (!SimulatedExchange::instance().line(int(deviceId) + 1))
+        return LINEERR_BADDEVICEID;
+    *hLine = s.nextHandle++;
+    s.lines.insert(*hLine, {hLineApp, deviceId, instance, privileges});
+    return 0;
+}
+
+int32_t lineMonitorMedia(uint32_t hCall, uint32_t mediaModes) {
+    CallPtr call = SimulatedExchange::instance().callByHandle(hCall);
+    if (!call)
+        return LINEERR_INVALCALLHANDLE;
+    call->m_faxMonitor = (mediaModes & LINEMEDIAMODE_G3FAX) != 0;
+    if (!call->m_faxMonitor)
+        return 0;
+    if (!InstalledMediaEngine())
+        return LINEERR_RESOURCEUNAVAIL;
+    // The calling tone of a fax machine: 1100 Hz for half a second.
+    if (!call->m_faxToneDetector)
+        call->m_faxToneDetector = InstalledMediaEngine()->createToneDetector(1100, 500);
+    return 0;
+}
+
+int32_t lineSetupTransfer(uint32_t hCall, uint32_t* hConsultCall, const LineCallParams*) {
+    SimulatedExchange& ex = SimulatedExchange::instance();
+    Tapi2State& s = Tapi2State::get();
+    CallPtr call = ex.callByHandle(hCall);
+    if (!call)
+        return LINEERR_INVALCALLHANDLE;
+    if (!hConsultCall)
+        return LINEERR_INVALPOINTER;
+    uint32_t hLine = 0;
+    const Tapi2State::OpenDevice* line = s.lineOf(call, &hLine);
+    if (!line)
+        return LINEERR_INVALLINEHANDLE;
+    if (call->CallState() != CS_CONNECTED)
+        return LINEERR_INVALCALLSTATE;
+    call->setState(CS_HOLD, CEC_NONE);
+    ex.tapi2CallState(call, LINECALLSTATE_ONHOLDPENDTRANSFER);
+    CallPtr consult = ex.newCall(call->lineIndex(), true);
+    consult->m_tapi2Only = true;
+    consult->m_heldBy = call;
+    consult->m_state = CS_INPROGRESS;
+    *hConsultCall = consult->tapi2Handle();
+    ex.tapi2CallState(consult, LINECALLSTATE_DIALTONE);
+    ex.updatePump();
+    return s.reply(false, line->app, hLine, line->instance);
+}
+
+int32_t lineDial(uint32_t hCall, const QString& destAddress, uint32_t) {
+    SimulatedExchange& ex = SimulatedExchange::instance();
+    Tapi2State& s = Tapi2State::get();
+    CallPtr call = ex.callByHandle(hCall);
+    if (!call)
+        return LINEERR_INVALCALLHANDLE;
+    uint32_t hLine = 0;
+    const Tapi2State::OpenDevice* line = s.lineOf(call, &hLine);
+    if (!line)
+        return LINEERR_INVALLINEHANDLE;
+    if (!call->m_tapi2Only || call->CallState() != CS_INPROGRESS || call->m_farEnd || !call->m_peer.expired())
+        return LINEERR_INVALCALLSTATE;
+    call->m_dialled = destAddress;
+    const int32_t request = s.reply(false, line->app, hLine, line->instance);
+    ex.route(call, destAddress);
+    return request;
+}
+
+int32_t lineDrop(uint32_t hCall, const QByteArray&) {
+    SimulatedExchange& ex = SimulatedExchange::instance();
+    Tapi2State& s = Tapi2State::get();
+    CallPtr call = ex.callByHandle(hCall);
+    if (!call)
+        return LINEERR_INVALCALLHANDLE;
+    uint32_t hLine = 0;
+    const Tapi2State::OpenDevice* line = s.lineOf(call, &hLine);
+    if (!line)
+        return LINEERR_INVALLINEHANDLE;
+    const uint32_t app = line->app;
+    const uintptr_t instance = line->instance;
+    if (call->CallState() == CS_IDLE)
+        return LINEERR_INVALCALLSTATE;
+    ex.endCall(call, CEC_DISCONNECT_NORMAL, true);
+    if (call->m_tapi2Only) {
+        call->m_state = CS_IDLE;
+        ex.tapi2CallState(call, LINECALLSTATE_IDLE);
+    }
+    if (CallPtr held = call->m_heldBy.lock(); held && held->CallState() == CS_HOLD) {
+        held->setState(CS_CONNECTED, CEC_NONE);
+        ex.tapi2CallState(held, LINECALLSTATE_CONNECTED);
+        ex.updatePump();
+    }
+    return s.reply(false, app, hLine, instance);
+}
+
+int32_t lineGetLineDevStatus(uint32_t hLine, LineDevStatus* status) {
+    Tapi2State& s = Tapi2State::get();
+    auto it = s.lines.find(hLine);
+    if (it == s.lines.end())
+        return LINEERR_INVALLINEHANDLE;
+    if (!status)
+        return LINEERR_INVALPOINTER;
+    SimulatedLine* line = SimulatedExchange::instance().line(int(it->device) + 1);
+    uint32_t active = line ? uint32_t(line->foreignActiveCalls()) : 0;
+    uint32_t held = 0;
+    if (line)
+        for (const CallPtr& c : line->calls()) {
+            if (c->CallState() == CS_CONNECTED || c->CallState() == CS_INPROGRESS)
+                ++active;
+            else if (c->CallState() == CS_HOLD)
+                ++held;
+        }
+    uint32_t opens = 0;
+    for (const auto& l : s.lines)
+        opens += l.device == it->device ? 1 : 0;
+    status->dwNumOpens = opens;
+    status->dwNumActiveCalls = active;
+    status->dwNumOnHoldCalls = held;
+    return 0;
+}
+
+int32_t lineSetCallPrivilege(uint32_t hCall, uint32_t privilege) {
+    CallPtr call = SimulatedExchange::instance().callByHandle(hCall);
+    if (!call)
+        return LINEERR_INVALCALLHANDLE;
+    call->m_privilege = (privilege & LINECALLPRIVILEGE_OWNER) ? CP_OWNER : CP_MONITOR;
+    return 0;
+}
+
+int32_t lineClose(uint32_t hLine) {
+    return Tapi2State::get().lines.remove(hLine) ? 0 : LINEERR_INVALLINEHANDLE;
+}
+
+int32_t lineShutdown(uint32_t hLineApp) {
+    Tapi2State& s = Tapi2State::get();
+    if (!s.lineApps.remove(hLineApp))
+        return LINEERR_INVALAPPHANDLE;
+    s.lines.removeIf([hLineApp](const auto& it) { return it.value().app == hLineApp; });
+    return 0;
+}
+
+int32_t phoneInitialize(uint32_t* hPhoneApp, uintptr_t, PhoneCallback callback, const QString&,
+                        uint32_t* numDevs) {
+    return Tapi2State::get().initialize(true, hPhoneApp, std::move(callback), numDevs);
+}
+
+int32_t phoneOpen(uint32_t hPhoneApp, uint32_t deviceId, uint32_t* hPhone, uint32_t, uint32_t,
+                  uintptr_t instance, uint32_t privilege) {
+    Tapi2State& s = Tapi2State::get();
+    if (!s.phoneApps.contains(hPhoneApp))
+        return PHONEERR_INVALAPPHANDLE;
+    if (!hPhone)
+        return LINEERR_INVALPOINTER;
+    if (!SimulatedExchange::instance().line(int(deviceId) + 1))
+        return PHONEERR_BADDEVICEID;
+    *hPhone = s.nextHandle++;
+    s.phones.insert(*hPhone, {hPhoneApp, deviceId, instance, privilege});
+    return 0;
+}
+
+namespace {
+int32_t SetPhone(uint32_t hPhone, const std::function<void(PhoneDeviceState&)>& change) {
+    Tapi2State& s = Tapi2State::get();
+    auto it = s.phones.find(hPhone);
+    if (it == s.phones.end())
+        return PHONEERR_INVALPHONEHANDLE;
+    change(s.phoneStates[it->device]);
+    return s.reply(true, it->app, hPhone, it->instance);
+}
+} // namespace
+
+int32_t phoneSetHookSwitch(uint32_t hPhone, uint32_t, uint32_t mode) {
+    return SetPhone(hPhone, [mode](PhoneDeviceState& st) { st.hookSwitchMode = mode; });
+}
+
+int32_t phoneSetGain(uint32_t hPhone, uint32_t, uint32_t gain) {
+    return SetPhone(hPhone, [gain](PhoneDeviceState& st) { st.gain = gain; });
+}
+
+int32_t phoneSetVolume(uint32_t hPhone, uint32_t, uint32_t volume) {
+    return SetPhone(hPhone, [volume](PhoneDeviceState& st) { st.volume = volume; });
+}
+
+int32_t phoneClose(uint32_t hPhone) {
+    return Tapi2State::get().phones.remove(hPhone) ? 0 : PHONEERR_INVALPHONEHANDLE;
+}
+
+int32_t phoneShutdown(uint32_t hPhoneApp) {
+    Tapi2State& s = Tapi2State::get();
+    if (!s.phoneApps.remove(hPhoneApp))
+        return PHONEERR_INVALAPPHANDLE;
+    s.phones.removeIf([hPhoneApp](const auto& it) { return it.value().app == hPhoneApp; });
+    return 0;
+}
+
+PhoneDeviceState PhoneState(uint32_t deviceId) {
+    return Tapi2State::get().phoneStates.value(deviceId);
+}
+
+} // namespace calvora::tapi
