@@ -1,5 +1,6 @@
 #include "core/Globals.h"
 #include "core/StartProcedure.h"
+#include "platform/tapi/FarEndServer.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -59,6 +60,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     calvora::StartProcedure::rereadDebugLines();
+    // The far end of the simulated lines, driven from outside by calvora-phone.
+    calvora::tapi::FarEndServer farEnd;
+    QString farEndError;
+    if (!farEnd.listen(calvora::G().AppFolder, &farEndError))
+        std::fprintf(stderr, "The simulated lines cannot be driven from outside: %s\n",
+                     qPrintable(farEndError));
     std::fprintf(stderr, "%s started; program folder %s\n", qPrintable(calvora::G().edition.ProductTitle),
                  qPrintable(calvora::G().AppFolder));
     const int rc = app.exec();

@@ -50,6 +50,7 @@ void FarEndCall::refuseBusy() {
     if (m_incoming || m_state != State::Ringing)
         return;
     m_state = State::Ended;
+    m_refused = true;
     m_exchange->endCall(m_call.lock(), CEC_DISCONNECT_BUSY, false);
     emit refusedBusy();
     emit ended(false);

@@ -37,6 +37,8 @@ public:
     // The number the line dialled (calls the line placed).
     QString dialledNumber() const { return m_dialled; }
     QString callerNumber() const { return m_callerNumber; }
+    // The far end refused the line's call as busy.
+    bool refused() const { return m_refused; }
 
     // A call the line placed: answer it, refuse it as busy, or (doing nothing) let it ring.
     void answer();
@@ -91,6 +93,7 @@ private:
     SimulatedExchange* m_exchange;
     int m_line;
     bool m_incoming;
+    bool m_refused = false;
     State m_state = State::Ringing;
     QString m_dialled, m_callerNumber;
     std::weak_ptr<Call> m_call;
