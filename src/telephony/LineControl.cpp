@@ -14,6 +14,7 @@
 #include "telephony/AnswerSchedule.h"
 #include "telephony/CallerLookup.h"
 #include "telephony/DeviceCatalogue.h"
+#include "telephony/LineSlots.h"
 #include "telephony/ModemSelectForm.h"
 
 #include <QSerialPort>
@@ -54,6 +55,7 @@ LineControl::LineControl(QString tag, ScriptDocument& document, RunState& run, L
     connect(&m_tapiPlayTimer, &Timer::timeout, this, &LineControl::TapiPlayTimer_Timer);
     connect(&m_tapiRecordTimer, &Timer::timeout, this, &LineControl::TapiRecordTimer_Timer);
     connect(&m_digitPauze, &Timer::timeout, this, &LineControl::DigitPauze_Timer);
+    connect(&m_transferNoAnswerTimer, &Timer::timeout, this, &LineControl::TransferNoAnswerTimer_Timer);
     connect(&m_playWaitTimer, &Timer::timeout, this, [this] {
         if (m_events)
             m_events->PlayWaitTimer_Timer();
@@ -272,6 +274,7 @@ void LineControl::stopLine() {
     m_tapiRecordTimer.setEnabled(false);
     m_playWaitTimer.setEnabled(false);
     m_digitPauze.setEnabled(false);
+    m_transferNoAnswerTimer.setEnabled(false);
     m_stopTimer.setEnabled(false);
     m_startTapiTimer.setEnabled(false);
     releaseLineObjects();
@@ -321,6 +324,8 @@ void LineControl::StartTapiTimer_Timer() {
 bool LineControl::QueryUnload() {
     if (m_view.lineRuns())
         return false;
+    if (LineSlot* slot = LineSlots(m_lineSlotIndex))
+        slot->OwnerTag.clear();
     m_tables.ClearCallerIdAnswer();
     return true;
 }
@@ -380,6 +385,17 @@ void LineControl::StartFaxAnswer() {
     m_run.IncomingFax = -1;
     if (gobjReceivedCallInfo)
         gobjReceivedCallInfo->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
+}
+
+void LineControl::TransferNoAnswerTimer_Timer() {
+    m_transferNoAnswerTimer.setEnabled(false);
+    LineSlot* slot = LineSlots(m_lineSlotIndex);
+    if (GetStatus() != Status_SupervisedTransfer || !slot)
+        return;
+    slot->TransferResult = TransferNotAnswered;
+    const int32_t r = lineDrop(slot->TransferCall);
+    if (r < 0)
+        logError(QStringLiteral("Scriptform:TransferNoAnswerTimer"), r);
 }
 
 // ---- Caller identification ----

@@ -71,6 +71,9 @@ public:
     // The window's own session (null before the first start) and its current call.
     tapi::Tapi* gobjTapi() const { return m_tapi.get(); }
     tapi::CallPtr currentCall() const { return gobjReceivedCallInfo; }
+    // The window's TAPI 2 line slot (1 to 4; 0 while it holds none).
+    int LineSlotIndex() const { return m_lineSlotIndex; }
+    void setLineSlotIndex(int index) { m_lineSlotIndex = index; }
     // -1 while the line only monitors calls that another application owns.
     int16_t gJustMonitor() const { return m_justMonitor; }
 
@@ -83,6 +86,8 @@ public:
     void TapiPlayTimer_Timer();
     void TapiRecordTimer_Timer();
     void DigitPauze_Timer();
+    // The consultation call of a supervised transfer was not answered in time.
+    void TransferNoAnswerTimer_Timer();
 
 signals:
     // The status window shows the script running on the line.
@@ -95,6 +100,8 @@ private:
     void onCallNotification(const tapi::TapiEventInfo& info);
     void onCallState(const tapi::TapiEventInfo& info);
     void onCallHub(const tapi::TapiEventInfo& info);
+    void dialConsultationCall();
+    void consultationEnded();
     void onDigit(const tapi::TapiEventInfo& info);
     void onGenerateEnd();
     void onFileTerminal(const tapi::TapiEventInfo& info);
@@ -144,6 +151,7 @@ private:
     int16_t m_justMonitor = 0;
     int16_t CallTaken = 0;
     bool m_booting = false;
+    int m_lineSlotIndex = 0;
 
     tapi::TerminalPtr PlayTerminal;
     tapi::TerminalPtr RecordTerminal;
@@ -159,6 +167,7 @@ private:
     Timer m_tapiRecordTimer{this, 1000};
     Timer m_digitPauze{this, 1000};
     Timer m_playWaitTimer{this, 0};
+    Timer m_transferNoAnswerTimer{this, 15000};
 };
 
 } // namespace calvora

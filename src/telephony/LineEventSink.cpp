@@ -8,7 +8,9 @@
 #include "runtime/LineView.h"
 #include "runtime/RunState.h"
 #include "runtime/RuntimeEvents.h"
+#include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
+#include "telephony/LineSlots.h"
 #include "voicemail/AviWave.h"
 
 #include <QFile>
@@ -155,6 +157,10 @@ void LineControl::onCallState(const TapiEventInfo& info) {
     case CS_CONNECTED:
         Trace(m_tag,
               QStringLiteral("available ") + QString::number(call->CallInfoLong(CIL_MEDIATYPESAVAILABLE)));
+        if (GetStatus() == Status_SupervisedTransfer) {
+            consultationEnded();
+            return;
+        }
         m_run.HangupDuringRecording = 0;
         m_run.HangupWhileRecording = 0;
         if (m_justMonitor == -1)
@@ -174,6 +180,8 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         break;
     case CS_HOLD:
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_HOLD"));
+        if (GetStatus() == Status_SupervisedTransfer)
+            dialConsultationCall();
         break;
     case CS_IDLE:
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_IDLE"));
@@ -184,6 +192,38 @@ void LineControl::onCallState(const TapiEventInfo& info) {
     default:
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_LASTITEM"));
     }
+}
+
+void LineControl::dialConsultationCall() {
+    // The transfer set-up put the caller on hold: dial the transfer number on the consultation
+    // call, with a flash and a pause before it, and give the called party time to answer.
+    int interval = 15000;
+    const ScriptAction* action = runningAction();
+    const int seconds = action ? int(Val(action->setting(4))) : 0;
+    if (seconds > 0 && seconds < 51)
+        interval += seconds * 1000;
+    m_transferNoAnswerTimer.setInterval(interval);
+    if (const LineSlot* slot = LineSlots(m_lineSlotIndex)) {
+        const int32_t r =
+            lineDial(slot->TransferCall, QStringLiteral("!,") + (action ? action->setting(1) : QString()), 0);
+        if (r < 0)
+            logError(QStringLiteral("ScriptForm:gobjTapiWithEvents:Event,8"), r);
+    }
+    m_transferNoAnswerTimer.setEnabled(true);
+}
+
+void LineControl::consultationEnded() {
+    m_transferNoAnswerTimer.setEnabled(false);
+    if (const LineSlot* slot = LineSlots(m_lineSlotIndex)) {
+        if (slot->TransferResult == TransferBusy)
+            SetStatus(Status_TransferBusy);
+        if (slot->TransferResult == TransferAnswered)
+            SetStatus(Status_TransferAnswered);
+        if (slot->TransferResult == TransferNotAnswered)
+            SetStatus(Status_TransferNoAnswer);
+    }
+    if (m_events)
+        m_events->VoiceEventVoiceConnect();
 }
 
 void LineControl::CheckForWaveDevice() {

@@ -2,6 +2,7 @@
 
 #include "platform/settings/Settings.h"
 #include "telephony/AnswerSchedule.h"
+#include "telephony/LineSlots.h"
 #include "telephony/SpokenText.h"
 
 using namespace calvora;
@@ -298,4 +299,42 @@ TEST(SpokenTextTest, TokensSpellingAndEmptyText) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(SpokenText(c.text, expand), c.spoken) << c.text;
+}
+
+TEST_F(LineCallTest, ATransferNobodyAnswersReturnsTheCallerAsNotAnswered) {
+    tapi::FarEndCall* caller = answeredCall();
+    // The window's TAPI 2 line, as its line slot holds it during a call.
+    uint32_t app = 0, devices = 0, hLine = 0;
+    ASSERT_EQ(tapi::lineInitialize(
+                  &app, 0, [](uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {}, "line test",
+                  &devices),
+              0);
+    ASSERT_EQ(tapi::lineOpen(app, 0, &hLine, 0x20000, 0, 1, tapi::LINECALLPRIVILEGE_OWNER,
+                             tapi::LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
+              0);
+    line().setLineSlotIndex(1);
+    LineSlot& slot = *LineSlots(1);
+    slot.TransferResult = 0;
+    QString dialled;
+    QObject::connect(&simulated(), &tapi::SimulatedLine::outgoingCall,
+                     [&](tapi::FarEndCall*, const QString& number) { dialled = number; });
+
+    // The running action asks for number 299 with 5 seconds more to answer.
+    ScriptAction& transfer = window->doc.action(window->doc.actionCount());
+    transfer.setting(1) = "299";
+    transfer.setting(4) = "5";
+    window->run.CurrentActionKey = transfer.Key;
+    line().SetStatus(Status_SupervisedTransfer);
+    ASSERT_GE(tapi::lineSetupTransfer(line().currentCall()->tapi2Handle(), &slot.TransferCall, nullptr), 0);
+    run(19000);
+    EXPECT_EQ(dialled, "299");
+    EXPECT_EQ(line().GetStatus(), Status_SupervisedTransfer);
+    EXPECT_TRUE(runtime().events.isEmpty());
+    run(2000);
+    EXPECT_EQ(slot.TransferResult, TransferNotAnswered);
+    EXPECT_EQ(line().GetStatus(), Status_TransferNoAnswer);
+    EXPECT_EQ(runtime().take(), QStringList({"connect"}));
+    EXPECT_EQ(caller->state(), tapi::FarEndCall::State::Connected);
+    tapi::lineClose(hLine);
+    tapi::lineShutdown(app);
 }
