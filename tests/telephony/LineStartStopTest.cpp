@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 
 #include <QFile>
+#include <QSignalSpy>
 
 using namespace calvora;
 using namespace calvora::test;
@@ -16,6 +17,8 @@ class LineStartStopTest : public LineTest {};
 
 TEST_F(LineStartStopTest, StartRegistersTheLineAndStopReturnsItToNotActive) {
     EXPECT_EQ(window->doc.LineDevice.Port, "") << "a simulated modem has no serial port to test";
+    window->doc.Caption = "Reception";
+    QSignalSpy scriptShown(&line(), &LineControl::scriptStarted);
     line().Connect_Disconnect();
     EXPECT_EQ(rows("booting"), 1) << "other lines must not answer while this one starts";
     EXPECT_EQ(view().connectCaption, "Not Active");
@@ -26,6 +29,8 @@ TEST_F(LineStartStopTest, StartRegistersTheLineAndStopReturnsItToNotActive) {
     EXPECT_EQ(view().connectCaption, "Active");
     EXPECT_TRUE(view().lineRuns());
     EXPECT_EQ(rows("booting"), 0);
+    ASSERT_EQ(scriptShown.count(), 1);
+    EXPECT_EQ(scriptShown.first(), QVariantList({"Reception", 1}));
     const Recordset stack = G().VoiceDb->query("SELECT * FROM tapidevicestack");
     ASSERT_EQ(stack.count(), 1);
     EXPECT_EQ(stack.text(0, "addressname"), "Simulated Modem 1");
