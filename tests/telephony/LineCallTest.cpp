@@ -338,3 +338,27 @@ TEST_F(LineCallTest, ATransferNobodyAnswersReturnsTheCallerAsNotAnswered) {
     tapi::lineClose(hLine);
     tapi::lineShutdown(app);
 }
+
+TEST_F(LineCallTest, AMessageCutShortByTheCallerIsTrimmedAndAppendedToTheOneBefore) {
+    writeWave("sysvox/beep.wav", Sweep(800));
+    SaveAppSetting("system", "disconnectremove", "1");
+    QDir().mkpath(home() + "messages/box100");
+    writeWave("messages/box100/v0.wav", Sweep(16000));
+    tapi::FarEndCall* caller = answeredCall();
+    window->run.PreviousMessageFile = home() + "messages/box100/v0.avi";
+    window->run.CurrentMessageFile = home() + "messages/box100/v1.avi";
+    ASSERT_TRUE(line().TapiRecordWaveStart(window->run.CurrentMessageFile, 60));
+    run(300);
+    ASSERT_TRUE(caller->play(writeWave("said.wav", Sweep(40000))));
+    run(3000);
+    window->run.HangupDuringRecording = -1; // the interpreter's hang-up handling in a recording
+    caller->hangUp();
+    EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("recorded"); }, 2000));
+    EXPECT_EQ(runtime().take(), QStringList({"hangup", "recorded"}));
+    EXPECT_EQ(window->run.CurrentMessageFile, window->run.PreviousMessageFile);
+    std::vector<int16_t> joined;
+    ASSERT_TRUE(media::ReadLineAudio(home() + "messages/box100/v0.wav", joined));
+    // Two seconds before, about three recorded, one of them cut.
+    EXPECT_GT(joined.size(), 16000u + 12000u);
+    EXPECT_LT(joined.size(), 16000u + 20000u);
+}
