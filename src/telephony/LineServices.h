@@ -9,6 +9,8 @@
 
 namespace calvora {
 
+class Timer;
+
 class LineServices {
 public:
     virtual ~LineServices() = default;
@@ -56,6 +58,9 @@ public:
     virtual QString TapiCallerName() = 0;
     virtual QString TapiCallerCompany() = 0;
     virtual QString TapiCalledID() = 0;
+    // The wait after a prompt: the playback start sets its interval, the end of the prompt
+    // enables it, a key sets its interval to 0; its expiry reaches PlayWaitTimer_Timer.
+    virtual Timer& PlayWaitTimer() = 0;
 };
 
 } // namespace calvora

@@ -1,0 +1,461 @@
+#include "telephony/LineControl.h"
+
+#include "core/DebugLog.h"
+#include "core/Globals.h"
+#include "core/Prompts.h"
+#include "core/Text.h"
+#include "platform/settings/Settings.h"
+#include "runtime/LineStatus.h"
+#include "runtime/LineView.h"
+#include "runtime/RunState.h"
+#include "runtime/RuntimeEvents.h"
+#include "script/ScriptDocument.h"
+#include "telephony/AddressCapabilityReport.h"
+#include "telephony/AnswerSchedule.h"
+#include "telephony/CallerLookup.h"
+#include "telephony/DeviceCatalogue.h"
+#include "telephony/LineSlots.h"
+#include "telephony/ModemSelectForm.h"
+
+#include <QSerialPort>
+
+namespace calvora {
+
+using namespace tapi;
+
+namespace {
+
+const QString kNotActive = QStringLiteral("Not Active");
+const QString kWaiting = QStringLiteral("Waiting");
+const QString kActive = QStringLiteral("Active");
+// Every event kind from the telephony object up to address device events, except digits, which
+// the digit detection adds when it starts.
+constexpr int32_t kLineEventFilter = 0x1FF7FFF;
+
+// The editing commands that are off while the line runs, in the order the toolbar switches them.
+const QStringList kEditButtons = {QStringLiteral("modem"),        QStringLiteral("save"),
+                                  QStringLiteral("mAction"),      QStringLiteral("mpaste"),
+                                  QStringLiteral("deleteaction"), QStringLiteral("mcopy"),
+                                  QStringLiteral("variables")};
+
+Database& VoiceDb() {
+    static Database none;
+    return G().VoiceDb ? *G().VoiceDb : none;
+}
+
+} // namespace
+
+LineControl::LineControl(QString tag, ScriptDocument& document, RunState& run, LineView& view,
+                         QObject* parent)
+    : QObject(parent), m_tag(std::move(tag)), m_doc(document), m_run(run), m_view(view),
+      m_tables(m_tag, VoiceDb()) {
+    connect(&m_boot2Timer, &Timer::timeout, this, &LineControl::Boot2Timer_Timer);
+    connect(&m_startTapiTimer, &Timer::timeout, this, &LineControl::StartTapiTimer_Timer);
+    connect(&m_stopTimer, &Timer::timeout, this, &LineControl::StopTimer_Timer);
+    connect(&m_tapiPlayTimer, &Timer::timeout, this, &LineControl::TapiPlayTimer_Timer);
+    connect(&m_tapiRecordTimer, &Timer::timeout, this, &LineControl::TapiRecordTimer_Timer);
+    connect(&m_digitPauze, &Timer::timeout, this, &LineControl::DigitPauze_Timer);
+    connect(&m_transferNoAnswerTimer, &Timer::timeout, this, &LineControl::TransferNoAnswerTimer_Timer);
+    connect(&m_playWaitTimer, &Timer::timeout, this, [this] {
+        if (m_events)
+            m_events->PlayWaitTimer_Timer();
+    });
+}
+
+LineControl::~LineControl() {
+    // A window that goes while its start is in progress must not keep every other line from
+    // answering: its booting row goes with it.
+    if (m_booting)
+        m_tables.dbsSetBootStatus(false);
+}
+
+int32_t LineControl::GetStatus() const {
+    return m_doc.LineDevice.LineStatus;
+}
+
+void LineControl::SetStatus(int32_t status) {
+    m_doc.LineDevice.LineStatus = status;
+}
+
+const PortRecord& LineControl::LineDevice() const {
+    return m_doc.LineDevice;
+}
+
+bool LineControl::isProvider(const char* provider) const {
+    return m_doc.LineDevice.ServiceProvider == QLatin1String(provider);
+}
+
+void LineControl::logError(const QString& context, TapiResult result) {
+    TraceError(m_tag, result, TapiResultText(result), context);
+}
+
+void LineControl::notice(const QString& text, bool interactive) {
+    if (interactive && !hasCall()) {
+        MsgBox(text);
+        return;
+    }
+    // Nobody waits at the screen for this line: the notice goes where the user finds it later.
+    DebugLog(m_tag, text);
+    LogError(m_tag, 0, text, QStringLiteral("ScriptForm:Notice"));
+    m_view.noteText = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    m_view.notify();
+}
+
+void LineControl::dbsSetHookstatus(bool offHook) {
+    m_tables.dbsSetHookstatus(offHook);
+}
+
+bool LineControl::dbsRequestPickup() {
+    return m_tables.dbsRequestPickup();
+}
+
+// ---- Start and stop ----
+
+void LineControl::Connect_Disconnect() {
+    const QString caption = m_view.connectCaption;
+    if (caption == kNotActive || caption == kWaiting)
+        startLine(true);
+    else
+        stopLine();
+}
+
+void LineControl::startLine(bool interactive) {
+    // S1: no start while another line has a call off hook; retry every second.
+    if (!m_tables.dbsRequestStartTapi()) {
+        m_view.connectCaption = kWaiting;
+        m_view.noteText = QStringLiteral("Waiting for all lines to be idle");
+        m_view.notify();
+        m_startTapiTimer.setEnabled(true);
+        return;
+    }
+    m_view.noteText.clear();
+    m_view.connectCaption = kNotActive;
+    m_view.notify();
+    if (m_doc.tree().nodeCount() < 3) {
+        notice(QStringLiteral("You cannot run an empty script"), interactive);
+        return;
+    }
+    if (m_validate && !m_validate())
+        return;
+    const PortRecord& device = m_doc.LineDevice;
+    const std::optional<bool> free = m_tables.TapiCheckStack(device.AddressName);
+    if (!free.value_or(false)) {
+        notice(QStringLiteral("The Selected TAPI device for this script is already in another script\r\n"
+                              "Please select another device"),
+               interactive);
+        return;
+    }
+    if (!device.Port.isEmpty()) {
+        QSerialPort port(device.Port);
+        const bool opened = port.open(QIODevice::ReadWrite);
+        Trace(m_tag, QStringLiteral("opening port result:") + (opened ? QString() : port.errorString()));
+        if (!opened) {
+            notice(QStringLiteral("The Selected device is in use by another application.\r\n"
+                                  "Please close this application and try again."),
+                   interactive);
+            return;
+        }
+        port.close();
+    }
+    m_tables.dbsSetBootStatus(true);
+    m_booting = true;
+
+    Trace(m_tag, QStringLiteral("Set New Tapi"));
+    if (m_tapi)
+        m_tapi->Shutdown();
+    m_tapi = std::make_unique<Tapi>();
+    Trace(m_tag, QStringLiteral("Start Initializing Tapi"));
+    const TapiResult init = m_tapi->Initialize();
+    Trace(m_tag, QStringLiteral("Finished Initializing Tapi: resultcode ") + QString::number(init));
+    m_tapi->setEventFilter(kLineEventFilter);
+    Trace(m_tag, QStringLiteral("Set eventtapi"));
+    connect(m_tapi.get(), &Tapi::Event, this, &LineControl::onTapiEvent);
+    gobjAddress = m_tapi->Addresses().value(device.AddressIndex - 1);
+    m_justMonitor = G().edition.code() == 2 ? 0 : -1;
+    m_boot2Timer.setEnabled(true);
+}
+
+void LineControl::Boot2Timer_Timer() {
+    m_boot2Timer.setEnabled(false);
+    const int edition = G().edition.code();
+    int32_t mediaTypes = TAPIMEDIATYPE_AUDIO;
+    if (edition == 6 || isProvider("h323.tsp"))
+        mediaTypes = TAPIMEDIATYPE_AUDIO | TAPIMEDIATYPE_VIDEO;
+    else if (edition == 9)
+        mediaTypes = TAPIMEDIATYPE_DATAMODEM;
+
+    TapiResult registered = TAPI_E_NOT_INITIALIZED;
+    if (m_tapi && gobjAddress)
+        registered =
+            m_tapi->RegisterCallNotifications(gobjAddress, true, true, mediaTypes, 1, &NotificationCookie);
+    Trace(m_tag, QStringLiteral("Registering Address: ") + QString::number(NotificationCookie));
+    if (registered != S_OK) {
+        logError(QStringLiteral("ScriptForm:Boot2Timer,-2"), registered);
+        releaseLineObjects();
+        m_tables.dbsSetBootStatus(false);
+        m_booting = false;
+        notice(QStringLiteral("Cannot open the TAPI Device. Please try another Device and/or check your "
+                              "Device settings"),
+               false);
+        return;
+    }
+    m_run.WaveOutDeviceId = 0;
+    if (G().DebugLines == 1) {
+        const AddressPtr address = gobjAddress;
+        ShowAddressCapabilities(m_tag, [address](int capability) -> std::optional<qint32> {
+            int32_t value = 0;
+            if (address->AddressCapability(capability, &value) != S_OK)
+                return std::nullopt;
+            return value;
+        });
+    }
+    SetStatus(Status_WaitingForCall);
+    const PortRecord& device = m_doc.LineDevice;
+    if (!m_tables.AddToTapiDeviceStack(device.AddressName, device.ServiceProvider, device.AddressIndex))
+        TraceError(m_tag, 3000, VoiceDb().lastError(), QStringLiteral("ScriptForm:Boot2Timer,3"));
+    setRunningToolbar(true);
+    emit scriptStarted(m_doc.Caption, device.AddressIndex);
+    if (m_events)
+        m_events->DisplayStatus();
+    m_tables.dbsSetBootStatus(false);
+    m_booting = false;
+}
+
+void LineControl::setRunningToolbar(bool running) {
+    if (running) {
+        for (const QString& key : kEditButtons)
+            m_view.enabled[key] = false;
+        m_view.connectCaption = kActive;
+        m_view.connectImage = QStringLiteral("connected");
+        m_view.enabled[QStringLiteral("lconnect")] = false;
+        m_view.enabled[QStringLiteral("ldisconnect")] = true;
+    } else {
+        m_view.connectCaption = kNotActive;
+        m_view.connectImage = QStringLiteral("disconnected");
+        m_view.enabled[QStringLiteral("lconnect")] = true;
+        m_view.statusPicture.clear();
+        for (const char* key : {"modem", "save", "variables"})
+            m_view.enabled[QLatin1String(key)] = true;
+        const ScriptDocument::EditCommands edit = m_doc.EditCommandsFor(m_doc.tree().selectedKey());
+        m_view.enabled[QStringLiteral("deleteaction")] = edit.remove;
+        m_view.enabled[QStringLiteral("mcopy")] = edit.remove;
+        m_view.enabled[QStringLiteral("mAction")] = edit.insert;
+        m_view.enabled[QStringLiteral("mpaste")] = edit.insert;
+    }
+    m_view.notify();
+}
+
+void LineControl::releaseLineObjects() {
+    if (m_tapi) {
+        disconnect(m_tapi.get(), &Tapi::Event, this, &LineControl::onTapiEvent);
+        m_tapi->UnregisterNotifications(NotificationCookie);
+    }
+    gobjReceivedCallInfo.reset();
+    gobjAddress.reset();
+    PlayTerminal.reset();
+    RecordTerminal.reset();
+}
+
+void LineControl::stopLine() {
+    m_view.enabled[QStringLiteral("lstopcall")] = false;
+    m_view.enabled[QStringLiteral("ldisconnect")] = false;
+    m_view.callerIdText.clear();
+    if (!m_run.CurrentActionKey.isEmpty())
+        m_view.nodeBackground.remove(m_run.CurrentActionKey);
+    // A call that is up is ended, not abandoned: the caller hears the line hang up and the
+    // device is free for the next start.
+    if (gobjReceivedCallInfo) {
+        const TapiResult r = gobjReceivedCallInfo->Disconnect(DC_NORMAL);
+        if (r != S_OK)
+            logError(QStringLiteral("ScriptForm:Connect_Disconnect"), r);
+        gobjReceivedCallInfo->Release();
+    }
+    m_tapiPlayTimer.setEnabled(false);
+    m_tapiRecordTimer.setEnabled(false);
+    m_playWaitTimer.setEnabled(false);
+    m_digitPauze.setEnabled(false);
+    m_transferNoAnswerTimer.setEnabled(false);
+    m_stopTimer.setEnabled(false);
+    m_startTapiTimer.setEnabled(false);
+    releaseLineObjects();
+    m_run.CurrentActionKey.clear();
+    m_tables.dbsSetHookstatus(false);
+    if (!m_tables.RemoveFromTapiDeviceStack(m_doc.LineDevice.AddressName))
+        TraceError(m_tag, 3000, VoiceDb().lastError(), QStringLiteral("ScriptForm:Connect_Disconnect"));
+    m_doc.LineDevice.LineStatus = Status_Idle;
+    setRunningToolbar(false);
+    if (m_events)
+        m_events->DisplayStatus();
+}
+
+void LineControl::DeactivateAftercall() {
+    Trace(m_tag, QStringLiteral("DeactivateAftercall,status1"));
+    const int32_t status = GetStatus();
+    if (status == Status_Ringing || status == Status_WaitingForCall) {
+        Trace(m_tag, QStringLiteral("DeactivateAftercall,status1"));
+        Connect_Disconnect();
+        return;
+    }
+    Trace(m_tag, QStringLiteral("DeactivateAftercall,status2"));
+    m_view.noteText = QStringLiteral("Waiting for call to complete");
+    m_view.notify();
+    m_stopTimer.setEnabled(true);
+}
+
+void LineControl::StopTimer_Timer() {
+    m_stopTimer.setEnabled(false);
+    const int32_t status = GetStatus();
+    if (status == Status_Ringing || status == Status_WaitingForCall) {
+        m_view.noteText.clear();
+        Connect_Disconnect();
+    } else {
+        m_stopTimer.setEnabled(true);
+    }
+}
+
+void LineControl::StartTapiTimer_Timer() {
+    m_startTapiTimer.setEnabled(false);
+    // Only a start that still waits is retried; the user may have cancelled it, or started the
+    // line meanwhile by another command.
+    if (m_view.connectCaption == kWaiting)
+        startLine(false);
+}
+
+bool LineControl::QueryUnload() {
+    if (m_view.lineRuns())
+        return false;
+    if (LineSlot* slot = LineSlots(m_lineSlotIndex))
+        slot->OwnerTag.clear();
+    m_tables.ClearCallerIdAnswer();
+    return true;
+}
+
+void LineControl::SelectTapiPort() {
+    ModemSelectForm form;
+    form.SelectedPortIndex = m_doc.LineDevice.AddressIndex;
+    form.LoadTapiDevices();
+    Prompts().exec(form);
+    if (form.Cancel != 0)
+        return;
+    const PortRecord* chosen = DeviceCatalogue::instance().at(int(form.SelectedPortIndex) + 1);
+    if (!chosen)
+        return;
+    // Field by field: the window's own line status is not the catalogue's.
+    PortRecord& d = m_doc.LineDevice;
+    const int32_t status = d.LineStatus;
+    d = *chosen;
+    d.LineStatus = status;
+}
+
+// ---- Call control ----
+
+void LineControl::TapiAnswer() {
+    Trace(m_tag, QStringLiteral("Entering TapiAnswer"));
+    const CallPtr call = gobjReceivedCallInfo;
+    if (!call)
+        return;
+    if (call->CallState() != CS_OFFERING) {
+        Trace(m_tag, QStringLiteral("Callstate is not offering"));
+        return;
+    }
+    m_run.IncomingFax = 0;
+    Trace(m_tag, QStringLiteral("Answer call"));
+    m_tables.dbsSetHookstatus(true);
+    if (G().edition.code() == 9) {
+        StartFaxAnswer();
+        return;
+    }
+    if (!ScheduleAllowsAnswer(m_doc.AnswerSchedule, Clock::now()))
+        return;
+    const TapiResult r = call->Answer();
+    if (r != S_OK)
+        logError(QStringLiteral("Scriptform:TapiAnswer"), r);
+    Trace(m_tag, QStringLiteral("Set to nothing"));
+}
+
+void LineControl::TapiDisconnect(int32_t reason) {
+    if (m_run.SendFaxNow == -1 || !gobjReceivedCallInfo)
+        return;
+    const TapiResult r = gobjReceivedCallInfo->Disconnect(reason);
+    if (r != S_OK)
+        logError(QStringLiteral("Scriptform:Tapidisconnect"), r);
+}
+
+void LineControl::StartFaxAnswer() {
+    m_run.IncomingFax = -1;
+    if (gobjReceivedCallInfo)
+        gobjReceivedCallInfo->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
+}
+
+void LineControl::TransferNoAnswerTimer_Timer() {
+    m_transferNoAnswerTimer.setEnabled(false);
+    LineSlot* slot = LineSlots(m_lineSlotIndex);
+    if (GetStatus() != Status_SupervisedTransfer || !slot)
+        return;
+    slot->TransferResult = TransferNotAnswered;
+    const int32_t r = lineDrop(slot->TransferCall);
+    if (r < 0)
+        logError(QStringLiteral("Scriptform:TransferNoAnswerTimer"), r);
+}
+
+// ---- Caller identification ----
+
+QString LineControl::TapicallerID() {
+    Trace(m_tag, QStringLiteral("entering callerid"));
+    if (G().ExternalCidSource == 0)
+        return QString();
+    Trace(m_tag, QStringLiteral("Set calleridinfo"));
+    if (!gobjReceivedCallInfo) {
+        logError(QStringLiteral("Scriptform:TapicallerID"), TAPI_E_NOCALL);
+        return QString();
+    }
+    Trace(m_tag, QStringLiteral("Retreiving callerid"));
+    return Trim(gobjReceivedCallInfo->CallInfoString(CIS_CALLERIDNUMBER));
+}
+
+QString LineControl::TapiCallerName() {
+    Trace(m_tag, QStringLiteral("entering callername"));
+    Trace(m_tag, QStringLiteral("Set callernameinfo"));
+    if (G().ExternalCidSource == 0 || m_run.cCallerID.isEmpty())
+        return QString();
+    const int edition = G().edition.code();
+    QString name;
+    if (const auto entry = LookUpPhoneBook(VoiceDb(), m_run.cCallerID, edition == 6 || edition == 7))
+        name = entry->name;
+    if (!name.isEmpty())
+        return name;
+    if (!gobjReceivedCallInfo) {
+        logError(QStringLiteral("Scriptform:TapiCallerName"), TAPI_E_NOCALL);
+        return QString();
+    }
+    Trace(m_tag, QStringLiteral("Retreiving callername"));
+    return Trim(gobjReceivedCallInfo->CallInfoString(CIS_CALLERIDNAME).replace(QChar(10), QChar('@')));
+}
+
+QString LineControl::TapiCallerCompany() {
+    Trace(m_tag, QStringLiteral("entering callercompany"));
+    Trace(m_tag, QStringLiteral("Set callercompanyinfo"));
+    const QString number = m_run.cCallerID;
+    if (number.isEmpty())
+        return QString();
+    const auto entry = LookUpPhoneBook(VoiceDb(), number, false);
+    return entry ? entry->company : QString();
+}
+
+QString LineControl::TapiCalledID() {
+    Trace(m_tag, QStringLiteral("entering calledid"));
+    if (G().ExternalCidSource == 0)
+        return GetAppSetting(QStringLiteral("settings"),
+                             QStringLiteral("externalcid") + QString::number(m_doc.LineDevice.AddressIndex));
+    if (!isProvider("avmtapi.tsp"))
+        return QString();
+    Trace(m_tag, QStringLiteral("Set calledidinfo"));
+    if (!gobjReceivedCallInfo) {
+        logError(QStringLiteral("Scriptform:TapiCalledID"), TAPI_E_NOCALL);
+        return QString();
+    }
+    Trace(m_tag, QStringLiteral("Retreiving calledid"));
+    return Trim(gobjReceivedCallInfo->CallInfoString(CIS_CALLEDIDNUMBER));
+}
+
+} // namespace calvora

@@ -1,0 +1,173 @@
+#pragma once
+// The telephone line of one script window: its device, its own telephony session with the event
+// sink, call control, media, digits and caller identification. It starts and stops the line,
+// answers within the script's schedule, reports what happens on the call to the interpreter
+// (RuntimeEvents) and shows the line's state in the window's LineView. Runs without a window.
+#include "core/Timer.h"
+#include "platform/tapi/Tapi.h"
+#include "telephony/CoordinationTables.h"
+#include "telephony/LineServices.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace calvora {
+
+class LineView;
+class RuntimeEvents;
+class ScriptDocument;
+struct RunState;
+struct ScriptAction;
+
+class LineControl : public QObject, public LineServices {
+    Q_OBJECT
+public:
+    // `tag` is the window's tag ("Index n"); the document, run state and view belong to the same
+    // window and outlive the line control.
+    LineControl(QString tag, ScriptDocument& document, RunState& run, LineView& view,
+                QObject* parent = nullptr);
+    ~LineControl() override;
+
+    void setRuntimeEvents(RuntimeEvents* events) { m_events = events; }
+    // Checks the script before the line starts (shows its own messages); the line starts only
+    // when it returns true. Without a check every script may run.
+    void setScriptValidation(std::function<bool()> validate) { m_validate = std::move(validate); }
+
+    const QString& Tag() const { return m_tag; }
+
+    // ---- LineServices ----
+    int32_t GetStatus() const override;
+    void SetStatus(int32_t status) override;
+    const PortRecord& LineDevice() const override;
+    bool hasCall() const override { return bool(gobjReceivedCallInfo); }
+    bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) override;
+    bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) override;
+    void TapiPlayWavestop() override;
+    void TapiRecordWaveStop() override;
+    void TapiGenerateDigits(const QString& digits) override;
+    void TapiEnableDetectDigits() override;
+    void TapiDisableDetectDigits() override;
+    void TapiDisconnect(int32_t reason) override;
+    void TapiAnswer() override;
+    void StartFaxAnswer() override;
+    void Connect_Disconnect() override;
+    void DeactivateAftercall() override;
+    void dbsSetHookstatus(bool offHook) override;
+    bool dbsRequestPickup() override;
+    QString TapicallerID() override;
+    QString TapiCallerName() override;
+    QString TapiCallerCompany() override;
+    QString TapiCalledID() override;
+    Timer& PlayWaitTimer() override { return m_playWaitTimer; }
+
+    // Lets the user choose the script's device (the window's device button).
+    void SelectTapiPort();
+    // The window's close test: false while the line runs. A window that may close drops its
+    // pending caller-ID answer.
+    bool QueryUnload();
+
+    // The window's own session (null before the first start) and its current call.
+    tapi::Tapi* gobjTapi() const { return m_tapi.get(); }
+    tapi::CallPtr currentCall() const { return gobjReceivedCallInfo; }
+    // The window's TAPI 2 line slot (1 to 4; 0 while it holds none).
+    int LineSlotIndex() const { return m_lineSlotIndex; }
+    void setLineSlotIndex(int index) { m_lineSlotIndex = index; }
+    // -1 while the line only monitors calls that another application owns.
+    int16_t gJustMonitor() const { return m_justMonitor; }
+
+    // The timers of the line's life: the start's registration, the retry of a waiting start and
+    // the stop after the current call.
+    void Boot2Timer_Timer();
+    void StartTapiTimer_Timer();
+    void StopTimer_Timer();
+    // Media limits and digit pauses.
+    void TapiPlayTimer_Timer();
+    void TapiRecordTimer_Timer();
+    void DigitPauze_Timer();
+    // The consultation call of a supervised transfer was not answered in time.
+    void TransferNoAnswerTimer_Timer();
+
+signals:
+    // The status window shows the script running on the line.
+    void scriptStarted(const QString& caption, int addressIndex);
+
+private:
+    // Event sink.
+    void onTapiEvent(int32_t tapiEvent, const tapi::TapiEventInfo& info);
+    void onAddressEvent(const tapi::TapiEventInfo& info);
+    void onCallNotification(const tapi::TapiEventInfo& info);
+    void onCallState(const tapi::TapiEventInfo& info);
+    void onCallHub(const tapi::TapiEventInfo& info);
+    void dialConsultationCall();
+    void consultationEnded();
+    void onDigit(const tapi::TapiEventInfo& info);
+    void onGenerateEnd();
+    void onFileTerminal(const tapi::TapiEventInfo& info);
+    void onToneEvent();
+    void onGatheredDigits(const tapi::TapiEventInfo& info);
+    // True when the call has been handed to the fax engine or the dialer: the event ends there.
+    bool handedOver();
+    void playbackEnded();
+    void startRecordingAfterBeep();
+    void recordingEnded();
+    void CheckForWaveDevice();
+    void TapiEnableSilenceDetection(int32_t seconds);
+    void TapiDisableSilenceDetection();
+
+    // Start and stop.
+    void startLine(bool interactive);
+    void stopLine();
+    void releaseLineObjects();
+    void setRunningToolbar(bool running);
+    // A notice of the line: a message box when a person asked for it and no call is up,
+    // otherwise the trace, the error log and the status note.
+    void notice(const QString& text, bool interactive);
+
+    // Media helpers.
+    const ScriptAction* runningAction() const;
+    QString renderTextToSpeech(const ScriptAction& action, bool* ok);
+    QString playbackCopy(const QString& file, const QString& extension);
+    bool startPlayback(const QString& file);
+    bool isProvider(const char* provider) const;
+    // One second of a playback's or recording's limit: below 1 the media stops, else the count goes on.
+    void countDownMedia(Timer& timer, int32_t& secondsLeft, const QString& traceLabel,
+                        void (LineControl::*stop)());
+    void logError(const QString& context, tapi::TapiResult result);
+
+    QString m_tag;
+    ScriptDocument& m_doc;
+    RunState& m_run;
+    LineView& m_view;
+    RuntimeEvents* m_events = nullptr;
+    std::function<bool()> m_validate;
+    CoordinationTables m_tables;
+
+    std::unique_ptr<tapi::Tapi> m_tapi;
+    tapi::AddressPtr gobjAddress;
+    tapi::CallPtr gobjReceivedCallInfo;
+    int32_t NotificationCookie = 0;
+    int16_t m_justMonitor = 0;
+    int16_t CallTaken = 0;
+    bool m_booting = false;
+    int m_lineSlotIndex = 0;
+
+    tapi::TerminalPtr PlayTerminal;
+    tapi::TerminalPtr RecordTerminal;
+    QString RecordTargetFile;
+    int32_t PlaySecondsLeft = 0;
+    int32_t RecordSecondsLeft = 0;
+    QString PendingDigits;
+
+    Timer m_boot2Timer{this, 500};
+    Timer m_startTapiTimer{this, 1000};
+    Timer m_stopTimer{this, 500};
+    Timer m_tapiPlayTimer{this, 1000};
+    Timer m_tapiRecordTimer{this, 1000};
+    Timer m_digitPauze{this, 1000};
+    Timer m_playWaitTimer{this, 0};
+    Timer m_transferNoAnswerTimer{this, 15000};
+};
+
+} // namespace calvora

@@ -1,0 +1,416 @@
+// The event sink of a line's session: every telephony event of the line arrives here and becomes
+// the line's own bookkeeping and the interpreter's voice events.
+#include "core/DebugLog.h"
+#include "core/Globals.h"
+#include "core/Text.h"
+#include "platform/settings/Settings.h"
+#include "runtime/LineStatus.h"
+#include "runtime/LineView.h"
+#include "runtime/RunState.h"
+#include "runtime/RuntimeEvents.h"
+#include "script/ScriptDocument.h"
+#include "telephony/LineControl.h"
+#include "telephony/LineSlots.h"
+#include "voicemail/AviWave.h"
+
+#include <QFile>
+
+namespace calvora {
+
+using namespace tapi;
+
+namespace {
+
+QString EventName(int32_t tapiEvent) {
+    switch (tapiEvent) {
+    case TE_PRIVATE:
+        return QStringLiteral("TE_PRIVATE");
+    case TE_REQUEST:
+        return QStringLiteral("TE_REQUEST");
+    case TE_AGENT:
+        return QStringLiteral("TE_AGENT");
+    case TE_AGENTSESSION:
+        return QStringLiteral("TE_AGENTSESSION");
+    case TE_QOSEVENT:
+        return QStringLiteral("TE_QOSEVENT");
+    case TE_AGENTHANDLER:
+        return QStringLiteral("TE_AGENTHANDLER");
+    case TE_ACDGROUP:
+        return QStringLiteral("TE_ACDGROUP");
+    case TE_QUEUE:
+        return QStringLiteral("TE_QUEUE");
+    case TE_ASRTERMINAL:
+        return QStringLiteral("TE_ASRTERMINAL");
+    case TE_TTSTERMINAL:
+        return QStringLiteral("TE_TTSTERMINAL");
+    case TE_TONETERMINAL:
+        return QStringLiteral("TE_TONETERMINAL");
+    case TE_PHONEEVENT:
+        return QStringLiteral("TE_PHONEEVENT");
+    case TE_CALLMEDIA:
+        return QStringLiteral("TE_CALLMEDIA");
+    default:
+        return QString();
+    }
+}
+
+// Media events and address rings that a monitoring line ignores.
+bool IgnoredWhileMonitoring(int32_t tapiEvent) {
+    return tapiEvent != TE_CALLNOTIFICATION && tapiEvent != TE_CALLSTATE && tapiEvent != TE_CALLHUB;
+}
+
+QString TempFile(const QString& prefix, const QString& tag, const QString& extension) {
+    return G().AppFolder + QStringLiteral("temp/") + prefix + Trim(tag) + extension;
+}
+
+// The wave file of a message file name: its last three characters become "wav".
+QString WaveOf(const QString& file) {
+    return file.left(file.size() - 3) + QStringLiteral("wav");
+}
+
+} // namespace
+
+void LineControl::onTapiEvent(int32_t tapiEvent, const TapiEventInfo& info) {
+    if (m_justMonitor == -1 && IgnoredWhileMonitoring(tapiEvent))
+        return;
+    Trace(m_tag, QStringLiteral("scriptform Raw Tapi Event") + Str(qint64(tapiEvent)));
+    switch (tapiEvent) {
+    case TE_TAPIOBJECT:
+        Trace(m_tag, QStringLiteral("Tapi object event"));
+        break;
+    case TE_ADDRESS:
+        onAddressEvent(info);
+        break;
+    case TE_CALLNOTIFICATION:
+        onCallNotification(info);
+        break;
+    case TE_CALLSTATE:
+        onCallState(info);
+        break;
+    case TE_CALLHUB:
+        onCallHub(info);
+        break;
+    case TE_CALLINFOCHANGE:
+        // User-user information carries identity and chat only between IP phones.
+        Trace(m_tag, QStringLiteral("TE_CALLINFOCHANGE"));
+        break;
+    case TE_DIGITEVENT:
+        onDigit(info);
+        break;
+    case TE_GENERATEEVENT:
+        onGenerateEnd();
+        break;
+    case TE_FILETERMINAL:
+        onFileTerminal(info);
+        break;
+    case TE_TONEEVENT:
+        onToneEvent();
+        break;
+    case TE_GATHERDIGITS:
+        onGatheredDigits(info);
+        break;
+    default: {
+        const QString name = EventName(tapiEvent);
+        Trace(m_tag, name.isEmpty() ? QStringLiteral("Unkown event : ") + QString::number(tapiEvent) : name);
+    }
+    }
+}
+
+void LineControl::onAddressEvent(const TapiEventInfo& info) {
+    if (info.event != AE_RINGING)
+        return;
+    Trace(m_tag, QStringLiteral("TE_ADDRESS AE_RINGING"));
+    if (m_events)
+        m_events->VoiceEventRing();
+}
+
+void LineControl::onCallNotification(const TapiEventInfo& info) {
+    Trace(m_tag, QStringLiteral("TE_CALLNOTIFICATION: Set Call Object"));
+    CallTaken = -1;
+    if (!gobjReceivedCallInfo) {
+        gobjReceivedCallInfo = info.call;
+        return;
+    }
+    // The line serves one call: a second one is refused, the first goes on.
+    CallTaken = 0;
+    if (info.call) {
+        const TapiResult r = info.call->Disconnect(DC_REJECTED);
+        if (r != S_OK)
+            logError(QStringLiteral("ScriptForm:gobjTapiWithEvents:Event,4"), r);
+    }
+}
+
+void LineControl::onCallState(const TapiEventInfo& info) {
+    const CallPtr call = info.call;
+    if (!call || call != gobjReceivedCallInfo)
+        return;
+    switch (info.state) {
+    case CS_OFFERING:
+        if (CallTaken != -1)
+            return;
+        Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_OFFERING"));
+        // ISDN and IP lines do not ring: the offering is their one ring.
+        if ((isProvider("avmtapi.tsp") || isProvider("h323.tsp")) && m_events)
+            m_events->VoiceEventRing();
+        call->SetMediaType(TAPIMEDIATYPE_AUDIO);
+        break;
+    case CS_CONNECTED:
+        Trace(m_tag,
+              QStringLiteral("available ") + QString::number(call->CallInfoLong(CIL_MEDIATYPESAVAILABLE)));
+        if (GetStatus() == Status_SupervisedTransfer) {
+            consultationEnded();
+            return;
+        }
+        m_run.HangupDuringRecording = 0;
+        m_run.HangupWhileRecording = 0;
+        if (m_justMonitor == -1)
+            return;
+        Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_CONNECTED"));
+        if (m_run.WaveOutDeviceId == 0)
+            CheckForWaveDevice();
+        if (m_events)
+            m_events->VoiceEventVoiceConnect();
+        break;
+    case CS_DISCONNECTED:
+        Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_DISCONNECTED"));
+        gobjReceivedCallInfo.reset();
+        call->Release();
+        if (m_events)
+            m_events->VoiceEventHangup();
+        break;
+    case CS_HOLD:
+        Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_HOLD"));
+        if (GetStatus() == Status_SupervisedTransfer)
+            dialConsultationCall();
+        break;
+    case CS_IDLE:
+        Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_IDLE"));
+        break;
+    case CS_INPROGRESS:
+        Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_INPROGRESS"));
+        break;
+    default:
+        Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_LASTITEM"));
+    }
+}
+
+void LineControl::dialConsultationCall() {
+    // The transfer set-up put the caller on hold: dial the transfer number on the consultation
+    // call, with a flash and a pause before it, and give the called party time to answer.
+    int interval = 15000;
+    const ScriptAction* action = runningAction();
+    const int seconds = action ? int(Val(action->setting(4))) : 0;
+    if (seconds > 0 && seconds < 51)
+        interval += seconds * 1000;
+    m_transferNoAnswerTimer.setInterval(interval);
+    if (const LineSlot* slot = LineSlots(m_lineSlotIndex)) {
+        const int32_t r =
+            lineDial(slot->TransferCall, QStringLiteral("!,") + (action ? action->setting(1) : QString()), 0);
+        if (r < 0)
+            logError(QStringLiteral("ScriptForm:gobjTapiWithEvents:Event,8"), r);
+    }
+    m_transferNoAnswerTimer.setEnabled(true);
+}
+
+void LineControl::consultationEnded() {
+    m_transferNoAnswerTimer.setEnabled(false);
+    if (const LineSlot* slot = LineSlots(m_lineSlotIndex)) {
+        if (slot->TransferResult == TransferBusy)
+            SetStatus(Status_TransferBusy);
+        if (slot->TransferResult == TransferAnswered)
+            SetStatus(Status_TransferAnswered);
+        if (slot->TransferResult == TransferNotAnswered)
+            SetStatus(Status_TransferNoAnswer);
+    }
+    if (m_events)
+        m_events->VoiceEventVoiceConnect();
+}
+
+void LineControl::CheckForWaveDevice() {
+    const auto deviceId = [this](const QString& deviceClass) {
+        TapiResult r = S_OK;
+        const QByteArray bytes = gobjReceivedCallInfo->GetIDAsVariant(deviceClass, &r);
+        if (r != S_OK || bytes.size() < 4)
+            return std::optional<int32_t>();
+        int32_t id = 0;
+        for (int i = 3; i >= 0; --i)
+            id = (id << 8) | uint8_t(bytes[i]);
+        return std::optional<int32_t>(id >= 1 ? id : -1);
+    };
+    // A device class the provider does not offer leaves the check for the next call.
+    const std::optional<int32_t> out = deviceId(kDeviceClassWaveOut);
+    if (!out)
+        return;
+    m_run.WaveOutDeviceId = *out;
+    const QString in = QString::number(deviceId(kDeviceClassWaveIn).value_or(-1));
+    Trace(m_tag, QStringLiteral("CheckForWaveDevice, winput =") + in);
+    Trace(m_tag, QStringLiteral("CheckForWaveDevice, winput =") + in);
+}
+
+void LineControl::onCallHub(const TapiEventInfo& info) {
+    Trace(m_tag, QStringLiteral("TE_CALLHUB"));
+    const QList<CallPtr> calls = info.hub ? info.hub->Calls() : QList<CallPtr>();
+    if (!calls.isEmpty() && calls.first()->Privilege() == CP_MONITOR) {
+        Trace(m_tag, QStringLiteral("TE_CALLHUB EVENT: call privilige monitor: yes"));
+        m_view.callerIdText = QStringLiteral("In Use by other Application");
+        m_view.notify();
+        m_justMonitor = -1;
+    } else {
+        if (!calls.isEmpty())
+            Trace(m_tag, QStringLiteral("TE_CALLHUB EVENT: call privilige monitor : no "));
+        m_justMonitor = 0;
+    }
+}
+
+// ---- Media events ----
+
+bool LineControl::handedOver() {
+    if (m_run.IncomingFax == -1) {
+        StartFaxAnswer();
+        return true;
+    }
+    if (m_run.DialerTalk == -1) {
+        // The dialer's user has picked the call up; the script stops here.
+        m_run.DialerTalk = 0;
+        return true;
+    }
+    return false;
+}
+
+void LineControl::onDigit(const TapiEventInfo& info) {
+    if (handedOver())
+        return;
+    // A key ends the wait after a prompt; a prompt still playing reports its end at once.
+    m_playWaitTimer.setInterval(0);
+    Trace(m_tag, QStringLiteral("TE_DIGITEVENT: Digit ") + QString::number(info.digit));
+    if (m_events)
+        m_events->VoiceEventDTMFDigit(info.digit);
+}
+
+void LineControl::onGatheredDigits(const TapiEventInfo& info) {
+    if (handedOver())
+        return;
+    m_playWaitTimer.setInterval(0);
+    Trace(m_tag, QStringLiteral("TE_GATHERDIGITS: Digit ") + Trim(info.digits));
+    // One key event per gathered key, in order.
+    for (QChar key : Trim(info.digits))
+        if (m_events)
+            m_events->VoiceEventDTMFDigit(key.unicode());
+}
+
+void LineControl::onGenerateEnd() {
+    if (handedOver())
+        return;
+    Trace(m_tag, QStringLiteral("TE_GENERATEEVENT"));
+    if (!PendingDigits.isEmpty())
+        m_digitPauze.setEnabled(true);
+    else if (m_events)
+        m_events->VoiceEventDTMFSent();
+}
+
+void LineControl::onFileTerminal(const TapiEventInfo& info) {
+    Trace(m_tag, QStringLiteral("TE_FILETERMINAL"));
+    const TerminalPtr terminal = info.terminal;
+    const bool isPlay = PlayTerminal && terminal && terminal == PlayTerminal;
+    const bool isRecord = !isPlay && RecordTerminal && terminal && terminal == RecordTerminal;
+    if (info.state == TMS_ACTIVE) {
+        Trace(m_tag, QStringLiteral("TE_FILETERMINAL, TMS_ACTIVE"));
+        if (isPlay)
+            m_tapiPlayTimer.setEnabled(true);
+        else if (isRecord)
+            m_tapiRecordTimer.setEnabled(true);
+    } else if (info.state == TMS_IDLE) {
+        Trace(m_tag, QStringLiteral("TE_FILETERMNAL, TMS_IDLE"));
+        if (isPlay)
+            playbackEnded();
+        else if (isRecord)
+            recordingEnded();
+    }
+}
+
+void LineControl::playbackEnded() {
+    Trace(m_tag, QStringLiteral("finished playing"));
+    m_tapiPlayTimer.setEnabled(false);
+    if (gobjReceivedCallInfo)
+        gobjReceivedCallInfo->UnselectTerminalOnCall(PlayTerminal);
+    PlayTerminal.reset();
+    if (handedOver())
+        return;
+    if (!RecordTargetFile.isEmpty()) {
+        startRecordingAfterBeep();
+        return;
+    }
+    if (m_playWaitTimer.interval() > 0)
+        m_playWaitTimer.setEnabled(true);
+    else if (m_events)
+        m_events->VoiceEventVoicePlayFinished();
+}
+
+void LineControl::startRecordingAfterBeep() {
+    if (m_run.SilenceSeconds > 4)
+        TapiEnableSilenceDetection(m_run.SilenceSeconds);
+    const CallPtr call = gobjReceivedCallInfo;
+    // The caller hung up during the beep: nothing to record.
+    if (!call)
+        return;
+    TapiResult r = S_OK;
+    RecordTerminal =
+        call->RequestTerminal(kFileRecordingTerminalClass, TAPIMEDIATYPE_MULTITRACK, TD_RENDER, &r);
+    if (!RecordTerminal) {
+        logError(QStringLiteral("ScriptForm:gobjTapiWithEvents:Event,524288"), r);
+        return;
+    }
+    TapiEnableDetectDigits();
+    const QString avi = TempFile(QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
+    QFile::remove(avi);
+    if (QFile::exists(avi))
+        Trace(m_tag, QStringLiteral("GobjTapiWithEvents, Cannot delete recordingfile:") + avi);
+    RecordTerminal->setFileName(avi);
+    call->SelectTerminalOnCall(RecordTerminal);
+    r = RecordTerminal->Start();
+    if (r != S_OK)
+        logError(QStringLiteral("ScriptForm:gobjTapiWithEvents:Event,524288"), r);
+}
+
+void LineControl::recordingEnded() {
+    Trace(m_tag, QStringLiteral("finished recording"));
+    m_tapiRecordTimer.setEnabled(false);
+    if (gobjReceivedCallInfo)
+        gobjReceivedCallInfo->UnselectTerminalOnCall(RecordTerminal);
+    RecordTerminal.reset();
+    TapiDisableDetectDigits();
+    if (handedOver())
+        return;
+    const QString avi = TempFile(QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
+    if (m_run.HangupDuringRecording == -1) {
+        ExtractWaveFromAvi(
+            avi, RecordTargetFile,
+            int16_t(Val(GetAppSetting(QStringLiteral("system"), QStringLiteral("disconnectremove")))));
+        if (!m_run.PreviousMessageFile.isEmpty()) {
+            // The caller hung up in the middle of a message he was adding to: the new part is
+            // appended to the message recorded before it.
+            const QString work1 = TempFile(QStringLiteral("tr1"), m_tag, QStringLiteral(".wav"));
+            const QString work2 = TempFile(QStringLiteral("tr2"), m_tag, QStringLiteral(".wav"));
+            const QString previous = WaveOf(m_run.PreviousMessageFile);
+            const QString current = WaveOf(m_run.CurrentMessageFile);
+            QFile::remove(work1);
+            QFile::remove(work2);
+            QFile::copy(previous, work1);
+            QFile::copy(current, work2);
+            if (JoinWaves(work1 + u',' + current + u',', previous))
+                m_run.CurrentMessageFile = m_run.PreviousMessageFile;
+        }
+    } else {
+        ExtractWaveFromAvi(avi, RecordTargetFile, 0);
+    }
+    if (m_events)
+        m_events->VoiceEventVoiceRecordFinished();
+}
+
+void LineControl::onToneEvent() {
+    Trace(m_tag, QStringLiteral("TE_TONEEVENT"));
+    TapiDisableSilenceDetection();
+    TapiRecordWaveStop();
+}
+
+} // namespace calvora

@@ -1,0 +1,364 @@
+#include "LineFixture.h"
+
+#include "platform/settings/Settings.h"
+#include "telephony/AnswerSchedule.h"
+#include "telephony/LineSlots.h"
+#include "telephony/SpokenText.h"
+
+using namespace calvora;
+using namespace calvora::test;
+
+namespace {
+
+// Where `part` starts inside `whole`, or -1.
+qsizetype Find(const QVector<int16_t>& whole, const std::vector<int16_t>& part) {
+    auto it = std::search(whole.begin(), whole.end(), part.begin(), part.end());
+    return it == whole.end() ? -1 : it - whole.begin();
+}
+
+int NonSilentSamples(const QVector<int16_t>& audio) {
+    return int(std::count_if(audio.begin(), audio.end(), [](int16_t s) { return std::abs(s) > 500; }));
+}
+
+} // namespace
+
+class LineCallTest : public LineTest {};
+
+TEST_F(LineCallTest, AnIncomingCallRingsIsAnsweredAndHangsUp) {
+    startLine();
+    tapi::FarEndCall* caller = simulated().ring("5551234", "Ann Lee");
+    run(10);
+    EXPECT_EQ(line().gJustMonitor(), 0) << "the hub event shows the line owns the call";
+    EXPECT_EQ(runtime().take(), QStringList({"ring"}));
+    EXPECT_TRUE(line().hasCall());
+    EXPECT_EQ(line().TapicallerID(), "5551234");
+    run(6000);
+    EXPECT_EQ(runtime().take(), QStringList({"ring"}));
+
+    line().TapiAnswer();
+    run(10);
+    EXPECT_EQ(runtime().take(), QStringList({"connect"}));
+    EXPECT_EQ(caller->state(), tapi::FarEndCall::State::Connected);
+    EXPECT_EQ(rows("off_hook"), 1);
+    EXPECT_EQ(window->run.WaveOutDeviceId, 1);
+
+    caller->hangUp();
+    run(10);
+    EXPECT_EQ(runtime().take(), QStringList({"hangup"}));
+    EXPECT_FALSE(line().hasCall());
+    EXPECT_EQ(rows("off_hook"), 1) << "the interpreter's hang-up handling removes the row";
+}
+
+TEST_F(LineCallTest, APromptPlayedByTheLineArrivesAtTheFarEnd) {
+    tapi::FarEndCall* caller = answeredCall();
+    const std::vector<int16_t> prompt = Sweep(8000);
+    ASSERT_TRUE(line().Tapiplaywavestart(writeWave("prompt.wav", prompt), 0, 0));
+    EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("played"); }, 5000));
+    EXPECT_GE(Find(caller->heardAudio(), prompt), 0) << "the samples arrive unchanged";
+    EXPECT_TRUE(QFile::exists(home() + "temp/templayIndex 10.wav")) << "the line plays a copy with a lead-in";
+    EXPECT_EQ(runtime().take(), QStringList({"played"}));
+
+    ASSERT_TRUE(line().Tapiplaywavestart(home() + "prompt.wav", 0, 0));
+    EXPECT_TRUE(QFile::exists(home() + "temp/templayIndex 11.wav")) << "the next copy takes the next number";
+}
+
+TEST_F(LineCallTest, PromptChecksRefuseWithoutTouchingTheCall) {
+    EXPECT_FALSE(line().Tapiplaywavestart(writeWave("p.wav", Sweep(800)), 0, 0)) << "no call";
+    answeredCall();
+    EXPECT_FALSE(line().Tapiplaywavestart("", 0, 0));
+    EXPECT_FALSE(line().Tapiplaywavestart(home() + "missing.wav", 0, 0));
+    window->run.WaveOutDeviceId = -1;
+    EXPECT_FALSE(line().Tapiplaywavestart(home() + "p.wav", 0, 0));
+    EXPECT_FALSE(line().TapiRecordWaveStart(home() + "m.wav", 10));
+    run(1000);
+    EXPECT_TRUE(runtime().events.isEmpty());
+}
+
+TEST_F(LineCallTest, FarEndKeysReachTheInterpreterAndEndTheWaitAfterAPrompt) {
+    tapi::FarEndCall* caller = answeredCall();
+    ASSERT_TRUE(line().Tapiplaywavestart(writeWave("menu.wav", Sweep(16000)), 1, 5));
+    run(200);
+    ASSERT_TRUE(caller->sendDigits("1#"));
+    EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("played"); }, 5000));
+    EXPECT_EQ(runtime().take(), QStringList({"digit 1", "digit #", "played"}))
+        << "a key cancels the wait: the prompt's end is reported at once";
+    EXPECT_EQ(line().gobjTapi()->EventFilter() & tapi::TE_DIGITEVENT, tapi::TE_DIGITEVENT);
+
+    // Detection stays on after the entry ended.
+    line().TapiDisableDetectDigits();
+    ASSERT_TRUE(caller->sendDigits("7"));
+    run(1000);
+    EXPECT_EQ(runtime().take(), QStringList({"digit 7"}));
+}
+
+TEST_F(LineCallTest, APromptWithAWaitReportsItsEndAfterTheWait) {
+    answeredCall();
+    ASSERT_TRUE(line().Tapiplaywavestart(writeWave("short.wav", Sweep(800)), 0, 3));
+    run(1500);
+    EXPECT_TRUE(runtime().events.isEmpty());
+    run(3000);
+    EXPECT_EQ(runtime().take(), QStringList({"waited"}));
+    ASSERT_TRUE(line().Tapiplaywavestart(home() + "short.wav", 0, 0));
+    run(1500);
+    EXPECT_EQ(runtime().take(), QStringList({"played"})) << "a later prompt without a wait does not wait";
+}
+
+TEST_F(LineCallTest, DigitsGeneratedByTheLineAreHeardWithTheirPauses) {
+    tapi::FarEndCall* caller = answeredCall();
+    line().TapiGenerateDigits("12,,3");
+    run(1000);
+    EXPECT_EQ(caller->receivedDigits(), "12");
+    EXPECT_TRUE(runtime().events.isEmpty());
+    run(2000);
+    EXPECT_EQ(caller->receivedDigits(), "123");
+    EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("sent"); }, 2000));
+    EXPECT_EQ(runtime().take(), QStringList({"sent"}));
+
+    line().TapiGenerateDigits(",");
+    run(900);
+    EXPECT_TRUE(runtime().events.isEmpty());
+    run(200);
+    EXPECT_EQ(runtime().take(), QStringList({"sent"}));
+}
+
+TEST_F(LineCallTest, ARecordingFollowsTheBeepAndHoldsWhatTheCallerSaid) {
+    writeWave("sysvox/beep.wav", Sweep(1600));
+    tapi::FarEndCall* caller = answeredCall();
+    const QString target = home() + "messages/box100/v1.avi";
+    QDir().mkpath(home() + "messages/box100");
+    ASSERT_TRUE(line().TapiRecordWaveStart(target, 10));
+    run(400);
+    ASSERT_TRUE(caller->play(writeWave("said.wav", Sweep(16000))));
+    run(3000);
+    line().TapiRecordWaveStop();
+    EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("recorded"); }, 2000));
+    const QVector<int16_t> beepHeard = caller->heardAudio();
+    EXPECT_GT(NonSilentSamples(beepHeard), 1000) << "the caller heard the beep";
+    std::vector<int16_t> recorded;
+    ASSERT_TRUE(media::ReadLineAudio(home() + "messages/box100/v1.wav", recorded));
+    EXPECT_GE(recorded.size(), 16000u);
+    EXPECT_LE(recorded.size(), 30000u);
+}
+
+TEST_F(LineCallTest, ARingBeforeTheHubEventIsNotReported) {
+    startLine();
+    tapi::Tapi* session = line().gobjTapi();
+    session->setEventFilter(session->EventFilter() & ~tapi::TE_CALLHUB);
+    simulated().ring("5551234");
+    run(13000);
+    EXPECT_EQ(line().gJustMonitor(), -1);
+    EXPECT_TRUE(runtime().events.isEmpty()) << "without the hub event the line cannot know it owns the call";
+}
+
+TEST_F(LineCallTest, ACallAnotherApplicationOwnsIsOnlyMonitored) {
+    simulated().setForeignOwner(true);
+    startLine();
+    simulated().ring("5551234");
+    run(7000);
+    EXPECT_EQ(view().callerIdText, "In Use by other Application");
+    EXPECT_TRUE(runtime().events.isEmpty());
+}
+
+TEST_F(LineCallTest, AScheduleForAnotherWeekdayKeepsTheCallRinging) {
+    // The virtual clock starts on a Monday; the window is for Tuesday.
+    window->doc.AnswerSchedule = {{3, "00:00", "23:59"}};
+    startLine();
+    tapi::FarEndCall* caller = simulated().ring("5551234");
+    run(10);
+    line().TapiAnswer();
+    run(6000);
+    EXPECT_EQ(caller->state(), tapi::FarEndCall::State::Ringing);
+    EXPECT_EQ(line().currentCall()->CallState(), tapi::CS_OFFERING);
+    EXPECT_EQ(rows("off_hook"), 1) << "the line is marked off hook before the schedule test";
+    EXPECT_EQ(runtime().take(), QStringList({"ring", "ring"}));
+
+    window->doc.AnswerSchedule = {{2, "08:00", "09:00"}};
+    line().TapiAnswer();
+    run(10);
+    EXPECT_EQ(caller->state(), tapi::FarEndCall::State::Connected);
+}
+
+TEST(AnswerScheduleTest, WindowsIncludeBothEndsToTheMinute) {
+    const QDate monday(2026, 3, 2);
+    const QList<AnswerScheduleEntry> office = {{2, "09:00", "17:00"}};
+    const struct {
+        QList<AnswerScheduleEntry> schedule;
+        QTime at;
+        bool answers;
+    } cases[] = {
+        {{}, QTime(3, 0), true},
+        {office, QTime(17, 0, 59), true},
+        {office, QTime(17, 1), false},
+        {office, QTime(8, 59, 59), false},
+        {office, QTime(9, 0), true},
+        {{{2, "22:00", "06:00"}}, QTime(23, 0), false},
+        {{{3, "09:00", "17:00"}, {2, "12:00", "13:00"}}, QTime(12, 30), true},
+        {{{2, "soon", "17:00"}}, QTime(20, 0), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScheduleAllowsAnswer(c.schedule, QDateTime(monday, c.at)), c.answers)
+            << c.at.toString().toStdString();
+}
+
+TEST_F(LineCallTest, ASecondOfferedCallIsRejected) {
+    startLine();
+    tapi::FarEndCall* first = simulated().ring("5551234");
+    run(10);
+    tapi::FarEndCall* second = simulated().ring("5559999");
+    run(10);
+    EXPECT_EQ(second->state(), tapi::FarEndCall::State::Ended);
+    EXPECT_EQ(line().currentCall()->CallInfoString(tapi::CIS_CALLERIDNUMBER), "5551234");
+    line().TapiAnswer();
+    run(10);
+    EXPECT_EQ(first->state(), tapi::FarEndCall::State::Connected);
+    const QStringList events = runtime().take();
+    EXPECT_EQ(events.last(), "connect");
+    EXPECT_FALSE(events.contains("hangup")) << "the refused call's end is not the line's call";
+}
+
+TEST_F(LineCallTest, AStopDuringALiveCallDisconnectsIt) {
+    tapi::FarEndCall* caller = answeredCall();
+    bool byLine = false;
+    QObject::connect(caller, &tapi::FarEndCall::ended, [&](bool b) { byLine = b; });
+    line().Connect_Disconnect();
+    run(10);
+    EXPECT_EQ(caller->state(), tapi::FarEndCall::State::Ended);
+    EXPECT_TRUE(byLine);
+    EXPECT_EQ(rows("off_hook"), 0);
+    EXPECT_EQ(view().statusText, "Status: Not Active");
+    EXPECT_TRUE(simulated().calls().isEmpty()) << "the device is free for the next start";
+}
+
+TEST_F(LineCallTest, TheDisconnectOfTheLineEndsTheCall) {
+    tapi::FarEndCall* caller = answeredCall();
+    line().TapiDisconnect(0);
+    run(10);
+    EXPECT_EQ(caller->state(), tapi::FarEndCall::State::Ended);
+    EXPECT_EQ(runtime().take(), QStringList({"hangup"}));
+}
+
+TEST_F(LineCallTest, TheCallerIsNamedFromThePhoneBook) {
+    G().VoiceDb->exec(
+        "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES('Ann','Lee',' Acme ','5551234','')");
+    G().VoiceDb->exec(
+        "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,'Roe','','','5557777')");
+    const struct {
+        const char *number, *providerName, *name, *company;
+    } cases[] = {
+        {"5551234", "Someone", "Ann Lee", "Acme"},
+        {"5557777", "Someone", " Roe", ""},
+        {"5550000", "Jo\nSmith", "Jo@Smith", ""},
+        {"O'Brien", "Pat", "Pat", ""},
+    };
+    startLine();
+    for (const auto& c : cases) {
+        tapi::FarEndCall* caller = simulated().ring(c.number, c.providerName);
+        run(10);
+        window->run.cCallerID = line().TapicallerID();
+        EXPECT_EQ(window->run.cCallerID, c.number);
+        EXPECT_EQ(line().TapiCallerName(), c.name) << c.number;
+        EXPECT_EQ(line().TapiCallerCompany(), c.company) << c.number;
+        EXPECT_EQ(line().TapiCalledID(), "") << "a modem line has no called number";
+        caller->hangUp();
+        run(10);
+    }
+    G().ExternalCidSource = 0;
+    SaveAppSetting("settings", "externalcid1", "204");
+    EXPECT_EQ(line().TapicallerID(), "");
+    EXPECT_EQ(line().TapiCalledID(), "204");
+}
+
+TEST_F(LineCallTest, TextToSpeechIsHeardAtTheFarEnd) {
+    tapi::FarEndCall* caller = answeredCall();
+    ScriptAction& greeting = window->doc.action(window->doc.actionCount());
+    ASSERT_EQ(greeting.ActionType, 2);
+    greeting.setting(1) = "text to speech";
+    greeting.setting(5) = "Hello ~CallerName~";
+    greeting.setting(8) = "100";
+    window->run.CurrentActionKey = greeting.Key;
+    runtime().variables["CallerName"] = "Ann Lee";
+    ASSERT_TRUE(line().Tapiplaywavestart("", 0, 0));
+    EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("played"); }, 10000));
+    const int heard = NonSilentSamples(caller->heardAudio());
+    EXPECT_GT(heard, 2000) << "about a second of speech";
+    EXPECT_LT(heard, 8000 * 5);
+}
+
+TEST(SpokenTextTest, TokensSpellingAndEmptyText) {
+    const auto expand = [](const QString& t) { return QString(t).replace("~CallerName~", ""); };
+    const struct {
+        const char *text, *spoken;
+    } cases[] = {
+        {"Hello ~CallerName~", "Hello"},
+        {"~CallerName~", "I have got nothing to say."},
+        {"Code <SPELL>AB12</SPELL> now", "Code A, B, 1, 2,  now"},
+        {"<SPELL>x</SPELL> and <SPELL>y</SPELL>", "x,  and <SPELL>y</SPELL>"},
+        {"ends <SPELL>AB</SPELL>", "ends A, B,"},
+        {"open <SPELL>AB", "open <SPELL>AB"},
+        {"~callername~", "~callername~"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SpokenText(c.text, expand), c.spoken) << c.text;
+}
+
+TEST_F(LineCallTest, ATransferNobodyAnswersReturnsTheCallerAsNotAnswered) {
+    tapi::FarEndCall* caller = answeredCall();
+    // The window's TAPI 2 line, as its line slot holds it during a call.
+    uint32_t app = 0, devices = 0, hLine = 0;
+    ASSERT_EQ(tapi::lineInitialize(
+                  &app, 0, [](uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {}, "line test",
+                  &devices),
+              0);
+    ASSERT_EQ(tapi::lineOpen(app, 0, &hLine, 0x20000, 0, 1, tapi::LINECALLPRIVILEGE_OWNER,
+                             tapi::LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
+              0);
+    line().setLineSlotIndex(1);
+    LineSlot& slot = *LineSlots(1);
+    slot.TransferResult = 0;
+    QString dialled;
+    QObject::connect(&simulated(), &tapi::SimulatedLine::outgoingCall,
+                     [&](tapi::FarEndCall*, const QString& number) { dialled = number; });
+
+    // The running action asks for number 299 with 5 seconds more to answer.
+    ScriptAction& transfer = window->doc.action(window->doc.actionCount());
+    transfer.setting(1) = "299";
+    transfer.setting(4) = "5";
+    window->run.CurrentActionKey = transfer.Key;
+    line().SetStatus(Status_SupervisedTransfer);
+    ASSERT_GE(tapi::lineSetupTransfer(line().currentCall()->tapi2Handle(), &slot.TransferCall, nullptr), 0);
+    run(19000);
+    EXPECT_EQ(dialled, "299");
+    EXPECT_EQ(line().GetStatus(), Status_SupervisedTransfer);
+    EXPECT_TRUE(runtime().events.isEmpty());
+    run(2000);
+    EXPECT_EQ(slot.TransferResult, TransferNotAnswered);
+    EXPECT_EQ(line().GetStatus(), Status_TransferNoAnswer);
+    EXPECT_EQ(runtime().take(), QStringList({"connect"}));
+    EXPECT_EQ(caller->state(), tapi::FarEndCall::State::Connected);
+    tapi::lineClose(hLine);
+    tapi::lineShutdown(app);
+}
+
+TEST_F(LineCallTest, AMessageCutShortByTheCallerIsTrimmedAndAppendedToTheOneBefore) {
+    writeWave("sysvox/beep.wav", Sweep(800));
+    SaveAppSetting("system", "disconnectremove", "1");
+    QDir().mkpath(home() + "messages/box100");
+    writeWave("messages/box100/v0.wav", Sweep(16000));
+    tapi::FarEndCall* caller = answeredCall();
+    window->run.PreviousMessageFile = home() + "messages/box100/v0.avi";
+    window->run.CurrentMessageFile = home() + "messages/box100/v1.avi";
+    ASSERT_TRUE(line().TapiRecordWaveStart(window->run.CurrentMessageFile, 60));
+    run(300);
+    ASSERT_TRUE(caller->play(writeWave("said.wav", Sweep(40000))));
+    run(3000);
+    window->run.HangupDuringRecording = -1; // the interpreter's hang-up handling in a recording
+    caller->hangUp();
+    EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("recorded"); }, 2000));
+    EXPECT_EQ(runtime().take(), QStringList({"hangup", "recorded"}));
+    EXPECT_EQ(window->run.CurrentMessageFile, window->run.PreviousMessageFile);
+    std::vector<int16_t> joined;
+    ASSERT_TRUE(media::ReadLineAudio(home() + "messages/box100/v0.wav", joined));
+    // Two seconds before, about three recorded, one of them cut.
+    EXPECT_GT(joined.size(), 16000u + 12000u);
+    EXPECT_LT(joined.size(), 16000u + 20000u);
+}

@@ -1,0 +1,191 @@
+#include "LineFixture.h"
+
+#include "core/Paths.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace calvora;
+using namespace calvora::test;
+
+namespace {
+const QString kDeviceTaken = "The Selected TAPI device for this script is already in another script\r\n"
+                             "Please select another device";
+}
+
+class LineStartStopTest : public LineTest {};
+
+TEST_F(LineStartStopTest, StartRegistersTheLineAndStopReturnsItToNotActive) {
+    EXPECT_EQ(window->doc.LineDevice.Port, "") << "a simulated modem has no serial port to test";
+    window->doc.Caption = "Reception";
+    QSignalSpy scriptShown(&line(), &LineControl::scriptStarted);
+    line().Connect_Disconnect();
+    EXPECT_EQ(rows("booting"), 1) << "other lines must not answer while this one starts";
+    EXPECT_EQ(view().connectCaption, "Not Active");
+    EXPECT_FALSE(view().lineRuns());
+    run(600);
+
+    EXPECT_EQ(view().statusText, "Status: Waiting for Incoming Call");
+    EXPECT_EQ(view().connectCaption, "Active");
+    EXPECT_TRUE(view().lineRuns());
+    EXPECT_EQ(rows("booting"), 0);
+    ASSERT_EQ(scriptShown.count(), 1);
+    EXPECT_EQ(scriptShown.first(), QVariantList({"Reception", 1}));
+    const Recordset stack = G().VoiceDb->query("SELECT * FROM tapidevicestack");
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0, "addressname"), "Simulated Modem 1");
+    EXPECT_EQ(stack.text(0, "tsp"), "unimdm.tsp");
+    EXPECT_EQ(stack.value(0, "addressindex").toInt(), 1);
+    EXPECT_EQ(stack.text(0, "formindex"), "Index 1");
+    EXPECT_FALSE(line().QueryUnload()) << "a running line keeps its window open";
+
+    line().Connect_Disconnect();
+    EXPECT_EQ(view().statusText, "Status: Not Active");
+    EXPECT_EQ(view().connectCaption, "Not Active");
+    EXPECT_EQ(line().GetStatus(), 0);
+    EXPECT_EQ(rows("tapidevicestack"), 0);
+    EXPECT_TRUE(line().QueryUnload());
+    EXPECT_TRUE(prompter().shown.isEmpty());
+}
+
+TEST_F(LineStartStopTest, ASecondWindowOnTheSameDeviceIsRefusedUntilTheFirstStops) {
+    startLine();
+    ScriptLineParts second(QStringLiteral("Index 2"), 1);
+    second.line->Connect_Disconnect();
+    run(600);
+    EXPECT_EQ(prompter().messages(), QStringList({kDeviceTaken}));
+    EXPECT_EQ(second.view.connectCaption, "Not Active");
+    EXPECT_EQ(rows("booting"), 0);
+    EXPECT_EQ(rows("tapidevicestack"), 1);
+
+    line().Connect_Disconnect();
+    second.line->Connect_Disconnect();
+    run(600);
+    EXPECT_EQ(second.view.statusText, "Status: Waiting for Incoming Call");
+    EXPECT_EQ(G().VoiceDb->scalar("SELECT formindex FROM tapidevicestack").toString(), "Index 2");
+}
+
+TEST_F(LineStartStopTest, AnApostropheInTheDeviceNameDoesNotStopTheLine) {
+    window->doc.LineDevice.AddressName = "Bob's Modem";
+    startLine();
+    EXPECT_EQ(G().VoiceDb->scalar("SELECT addressname FROM tapidevicestack").toString(), "Bob's Modem");
+    line().Connect_Disconnect();
+    EXPECT_EQ(rows("tapidevicestack"), 0);
+}
+
+TEST_F(LineStartStopTest, StartsThatCannotRunAreRefusedWithTheirMessage) {
+    // A script with only its root and closing hang-up.
+    window->doc.tree().removeNode(
+        window->doc.tree().childKeys(window->doc.tree().nodeKeys().first()).first());
+    line().Connect_Disconnect();
+    EXPECT_EQ(prompter().messages().value(0), "You cannot run an empty script");
+
+    ScriptLineParts refused(QStringLiteral("Index 2"), 3);
+    refused.line->setScriptValidation([] { return false; });
+    refused.line->Connect_Disconnect();
+
+    ScriptLineParts busyPort(QStringLiteral("Index 3"), 3);
+    busyPort.doc.LineDevice.Port = home() + "no-such-serial-port";
+    busyPort.line->Connect_Disconnect();
+    EXPECT_EQ(prompter().messages().value(1), "The Selected device is in use by another application.\r\n"
+                                              "Please close this application and try again.");
+    EXPECT_EQ(prompter().messages().size(), 2) << "a script check shows its own messages";
+    run(600);
+    EXPECT_EQ(rows("booting"), 0);
+    EXPECT_EQ(rows("tapidevicestack"), 0);
+}
+
+TEST_F(LineStartStopTest, AFailedRegistrationLeavesTheLineStoppedWithANoteAndNoBox) {
+    simulated().config().voice = false;
+    simulated().config().fax = false;
+    line().Connect_Disconnect();
+    run(600);
+    EXPECT_EQ(view().connectCaption, "Not Active");
+    EXPECT_EQ(view().noteText,
+              "Cannot open the TAPI Device. Please try another Device and/or check your Device settings");
+    EXPECT_TRUE(prompter().shown.isEmpty()) << "the registration runs from a timer: nobody may be there";
+    EXPECT_TRUE(readFile(home() + "debug/debugerrIndex 1.txt").contains("Cannot open the TAPI Device"));
+    EXPECT_EQ(rows("booting"), 0);
+    EXPECT_EQ(rows("tapidevicestack"), 0);
+}
+
+TEST_F(LineStartStopTest, AWindowClosedMidStartLeavesNoBootingRow) {
+    line().Connect_Disconnect();
+    EXPECT_EQ(rows("booting"), 1);
+    EXPECT_TRUE(line().QueryUnload()) << "a starting line does not run yet";
+    window.reset();
+    EXPECT_EQ(rows("booting"), 0);
+    run(600);
+    EXPECT_EQ(rows("tapidevicestack"), 0);
+}
+
+TEST_F(LineStartStopTest, AStartWaitsWhileAnotherLineIsOffHook) {
+    G().VoiceDb->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')");
+    line().Connect_Disconnect();
+    EXPECT_EQ(view().connectCaption, "Waiting");
+    EXPECT_EQ(view().noteText, "Waiting for all lines to be idle");
+    run(3000);
+    EXPECT_EQ(view().connectCaption, "Waiting");
+    G().VoiceDb->exec("DELETE FROM off_hook");
+    run(1600);
+    EXPECT_EQ(view().connectCaption, "Active");
+    EXPECT_EQ(view().noteText, "");
+}
+
+TEST_F(LineStartStopTest, StopAfterTheCallWaitsForTheLineToBeIdle) {
+    tapi::FarEndCall* caller = answeredCall();
+    line().SetStatus(Status_PlayGreeting);
+    line().DeactivateAftercall();
+    EXPECT_EQ(view().noteText, "Waiting for call to complete");
+    run(2000);
+    EXPECT_EQ(view().connectCaption, "Active");
+    caller->hangUp();
+    run(10);
+    line().SetStatus(Status_WaitingForCall); // the interpreter's hang-up handling
+    run(600);
+    EXPECT_EQ(view().connectCaption, "Not Active");
+    EXPECT_EQ(view().statusText, "Status: Not Active");
+}
+
+TEST_F(LineStartStopTest, TheCapabilityReportIsTracedOnlyWhenTracingIsOn) {
+    const QString trace = home() + "debug/debugIndex 1.txt";
+    startLine();
+    line().Connect_Disconnect();
+    EXPECT_FALSE(QFile::exists(trace));
+
+    G().DebugLines = 1;
+    startLine();
+    const QString text = QString::fromLatin1(readFile(trace));
+    const QStringList order = {"Set New Tapi",
+                               "Start Initializing Tapi",
+                               "Finished Initializing Tapi: resultcode 0",
+                               "Set eventtapi",
+                               "Registering Address: ",
+                               "ADDRESSCAPFLAGS: ",
+                               "AC_CALLFEATURES1: LINECALLFEATURE_ANSWER 4",
+                               "MONITORDIGITSUPPORT DTMF",
+                               "AC_MAXACTIVECALLS  1",
+                               "Add to stack"};
+    qsizetype at = 0;
+    for (const QString& line : order) {
+        const qsizetype found = text.indexOf(line, at);
+        EXPECT_GE(found, 0) << line.toStdString();
+        at = std::max(at, found);
+    }
+}
+
+TEST_F(LineStartStopTest, TheDeviceCatalogueListsTheSimulatedModems) {
+    const DeviceCatalogue& catalogue = DeviceCatalogue::instance();
+    ASSERT_EQ(catalogue.size(), 5);
+    for (int i = 1; i <= 4; ++i) {
+        const PortRecord& port = *catalogue.at(i + 1);
+        EXPECT_EQ(port.AddressName, QString("Simulated Modem %1").arg(i));
+        EXPECT_EQ(port.AddressIndex, i);
+        EXPECT_EQ(port.ServiceProvider, "unimdm.tsp");
+        EXPECT_EQ(port.HasVoice, -1);
+        EXPECT_EQ(port.HasFax, -1);
+        EXPECT_EQ(port.Comment, "");
+        EXPECT_EQ(port.Port, "");
+        EXPECT_EQ(port.Manufacturer, "Calvora");
+    }
+}
