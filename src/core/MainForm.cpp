@@ -16,7 +16,7 @@
 #include "runtime/LineView.h"
 #include "telephony/CoordinationTables.h"
 #include "telephony/DeviceCatalogue.h"
-#include "telephony/DeviceEnumeration.h"
+#include "telephony/TapiAddresses.h"
 #include "telephony/ModemSetupForm.h"
 #include "voicemail/CheckDatabaseForm.h"
 #include "voicemail/NewMessages.h"

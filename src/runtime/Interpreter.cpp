@@ -188,9 +188,6 @@ void Interpreter::VoiceEventVoiceConnect() {
                           Str(qint64(status())));
     if (!hasCall())
         return;
-    const PortRecord& device = m_line->LineDevice();
-    if (device.HasFax == -1 && device.HasVoice == -1)
-        m_line->FaxmonitorFaxTone();
     switch (status()) {
     case Status_Ringing:
         break;
@@ -232,7 +229,7 @@ void Interpreter::VoiceEventVoiceConnect() {
     SetVariableValue(QStringLiteral("CallerName"), m_state.cCallerName);
     SetVariableValue(QStringLiteral("CallerCompany"), m_state.cCallerCompany);
     SetVariableValue(QStringLiteral("CalledID"), m_state.cCalledID);
-    m_display.ShowCaller(m_state, device);
+    m_display.ShowCaller(m_state, m_line->LineDevice());
     m_state.CurrentActionKey = m_doc.actionCount() > 0 ? firstChildKey(m_doc.action(1).Key) : QString();
     DoAction();
 }
@@ -268,8 +265,6 @@ void Interpreter::VoiceEventHangup() {
         m_line->Connect_Disconnect();
     }
     const PortRecord& device = m_line->LineDevice();
-    if (device.HasFax == -1)
-        m_line->Tapi2LineOpen(int16_t(device.AddressIndex - 1));
     m_view.enabled[QStringLiteral("ldisconnect")] = true;
     DisplayStatus();
     m_state.RingCount = 0;
@@ -287,17 +282,6 @@ void Interpreter::VoiceEventHangup() {
         m_view.noteText = notice;
         m_view.notify();
         return;
-    }
-    if (G().ExternalCidSource == 0) {
-        m_state.ExternalCidTicks = 0;
-        m_state.ExternalCidWait = -1;
-        m_line->ArmExternalCidWait(m_doc.actionCount() > 0 ? ValInt(m_doc.action(1).setting(2)) : 0);
-    }
-    if (GetAppSetting(QStringLiteral("system"), QStringLiteral("messagewaitingdevice"),
-                      QStringLiteral("0")) == device.AddressName) {
-        const QString seconds = GetAppSetting(
-            QStringLiteral("system"), QStringLiteral("messagewaitingpredialtime"), QStringLiteral("3"));
-        m_line->ArmMessageWaitingDialOut(int32_t(RoundHalfEven(Val(seconds) * 1000)));
     }
 }
 

@@ -43,8 +43,6 @@ struct RunState {
     int32_t ExternalCidTicks = 0;
     // Numbers the playback copies "temp/templay" + tag + n.
     int32_t PlayCopyCounter = 0;
-    // Further seconds the wait after a Get Digits or Recognize Speech prompt may last.
-    int32_t PlayWaitRetries = 0;
     // 0 when the line starts; -1 when the call has no usable wave output.
     int32_t WaveOutDeviceId = 0;
 };

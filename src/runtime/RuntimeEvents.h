@@ -26,8 +26,6 @@ public:
     virtual void VoiceEventVoiceRecordFinished() = 0;
     // Ends a running wait at once (fax detection, StopProcess).
     virtual void DelayTimer_Timer() = 0;
-    // The wait after a prompt has run out (the line's PlayWaitTimer fired).
-    virtual void PlayWaitTimer_Timer() = 0;
     // Shows the current status code (status bar, status window, dialer).
     virtual void DisplayStatus() = 0;
 

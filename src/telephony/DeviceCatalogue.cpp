@@ -40,7 +40,9 @@ DeviceCatalogue& DeviceCatalogue::instance() {
     return catalogue;
 }
 
-void DeviceCatalogue::reset() { m_ports = {pseudoDevice()}; }
+void DeviceCatalogue::reset() {
+    m_ports = {pseudoDevice()};
+}
 
 const PortRecord* DeviceCatalogue::at(int position) const {
     return position >= 1 && position <= m_ports.size() ? &m_ports[position - 1] : nullptr;

@@ -56,10 +56,6 @@ LineControl::LineControl(QString tag, ScriptDocument& document, RunState& run, L
     connect(&m_tapiRecordTimer, &Timer::timeout, this, &LineControl::TapiRecordTimer_Timer);
     connect(&m_digitPauze, &Timer::timeout, this, &LineControl::DigitPauze_Timer);
     connect(&m_transferNoAnswerTimer, &Timer::timeout, this, &LineControl::TransferNoAnswerTimer_Timer);
-    connect(&m_playWaitTimer, &Timer::timeout, this, [this] {
-        if (m_events)
-            m_events->PlayWaitTimer_Timer();
-    });
 }
 
 LineControl::~LineControl() {
@@ -272,7 +268,6 @@ void LineControl::stopLine() {
     }
     m_tapiPlayTimer.setEnabled(false);
     m_tapiRecordTimer.setEnabled(false);
-    m_playWaitTimer.setEnabled(false);
     m_digitPauze.setEnabled(false);
     m_transferNoAnswerTimer.setEnabled(false);
     m_stopTimer.setEnabled(false);

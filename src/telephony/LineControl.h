@@ -60,7 +60,6 @@ public:
     QString TapiCallerName() override;
     QString TapiCallerCompany() override;
     QString TapiCalledID() override;
-    Timer& PlayWaitTimer() override { return m_playWaitTimer; }
 
     // Lets the user choose the script's device (the window's device button).
     void SelectTapiPort();
@@ -166,7 +165,6 @@ private:
     Timer m_tapiPlayTimer{this, 1000};
     Timer m_tapiRecordTimer{this, 1000};
     Timer m_digitPauze{this, 1000};
-    Timer m_playWaitTimer{this, 0};
     Timer m_transferNoAnswerTimer{this, 15000};
 };
 

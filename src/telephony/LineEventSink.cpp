@@ -280,8 +280,6 @@ bool LineControl::handedOver() {
 void LineControl::onDigit(const TapiEventInfo& info) {
     if (handedOver())
         return;
-    // A key ends the wait after a prompt; a prompt still playing reports its end at once.
-    m_playWaitTimer.setInterval(0);
     Trace(m_tag, QStringLiteral("TE_DIGITEVENT: Digit ") + QString::number(info.digit));
     if (m_events)
         m_events->VoiceEventDTMFDigit(info.digit);
@@ -290,7 +288,6 @@ void LineControl::onDigit(const TapiEventInfo& info) {
 void LineControl::onGatheredDigits(const TapiEventInfo& info) {
     if (handedOver())
         return;
-    m_playWaitTimer.setInterval(0);
     Trace(m_tag, QStringLiteral("TE_GATHERDIGITS: Digit ") + Trim(info.digits));
     // One key event per gathered key, in order.
     for (QChar key : Trim(info.digits))
@@ -340,10 +337,9 @@ void LineControl::playbackEnded() {
         startRecordingAfterBeep();
         return;
     }
-    if (m_playWaitTimer.interval() > 0)
-        m_playWaitTimer.setEnabled(true);
-    else if (m_events)
-        m_events->VoiceEventVoicePlayFinished();
+    // The wait after the prompt, if any, is the interpreter's.
+    if (m_events)
+        m_events->PlaybackEnded();
 }
 
 void LineControl::startRecordingAfterBeep() {

@@ -117,20 +117,6 @@ bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, in
     if (allowDigits > 0)
         TapiEnableDetectDigits();
 
-    // The wait after the prompt; the end of the prompt starts it.
-    m_playWaitTimer.setEnabled(false);
-    const int16_t type = action ? action->ActionType : -1;
-    if (type == 25) {
-        m_playWaitTimer.setInterval(1000);
-        m_run.PlayWaitRetries = int32_t(Val(action->setting(3)));
-    } else if (type == 10) {
-        m_playWaitTimer.setInterval(1000);
-        m_run.PlayWaitRetries = int32_t(Val(action->setting(7)));
-    } else {
-        // A prompt without a wait clears the wait of an earlier prompt, so that it does not run
-        // once more after this one.
-        m_playWaitTimer.setInterval(secsWait > 0 ? secsWait * 1000 : 0);
-    }
     const TapiResult r = PlayTerminal->Start();
     if (r != S_OK)
         logError(QStringLiteral("Scriptform:Tapiplaywavestart"), r);

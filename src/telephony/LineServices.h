@@ -40,14 +40,6 @@ public:
     virtual void TapiDisconnect(int32_t reason) = 0;
     virtual void TapiAnswer() = 0;
     virtual void StartFaxAnswer() = 0;
-    // Starts listening for a fax tone on the connected call (lines with voice and fax).
-    virtual void FaxmonitorFaxTone() = 0;
-    // Opens the line's TAPI 2 line again after a call (lines with fax).
-    virtual void Tapi2LineOpen(int16_t deviceNumber) = 0;
-    // After a call: waits up to `seconds` for the switchboard's caller ID of the ended call.
-    virtual void ArmExternalCidWait(int32_t seconds) = 0;
-    // After a call on the message-waiting line: starts the call-outs after `ms`.
-    virtual void ArmMessageWaitingDialOut(int32_t ms) = 0;
     virtual void Connect_Disconnect() = 0;
     virtual void DeactivateAftercall() = 0;
     virtual void dbsSetHookstatus(bool offHook) = 0;
@@ -58,9 +50,6 @@ public:
     virtual QString TapiCallerName() = 0;
     virtual QString TapiCallerCompany() = 0;
     virtual QString TapiCalledID() = 0;
-    // The wait after a prompt: the playback start sets its interval, the end of the prompt
-    // enables it, a key sets its interval to 0; its expiry reaches PlayWaitTimer_Timer.
-    virtual Timer& PlayWaitTimer() = 0;
 };
 
 } // namespace calvora

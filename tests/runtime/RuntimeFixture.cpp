@@ -86,14 +86,6 @@ void LineDouble::TapiAnswer() {
     dbsSetHookstatus(true);
 }
 
-void LineDouble::ArmExternalCidWait(int32_t seconds) {
-    requests << QStringLiteral("external caller id wait ") + QString::number(seconds);
-}
-
-void LineDouble::ArmMessageWaitingDialOut(int32_t ms) {
-    requests << QStringLiteral("message waiting dial-out ") + QString::number(ms);
-}
-
 void LineDouble::dbsSetHookstatus(bool offHook) {
     CoordinationTables(m_line.Tag(), *G().VoiceDb).dbsSetHookstatus(offHook);
 }

@@ -50,10 +50,6 @@ public:
     // Answers as the line does: the window's off_hook row goes in.
     void TapiAnswer() override;
     void StartFaxAnswer() override { requests << QStringLiteral("fax answer"); }
-    void FaxmonitorFaxTone() override {}
-    void Tapi2LineOpen(int16_t) override {}
-    void ArmExternalCidWait(int32_t seconds) override;
-    void ArmMessageWaitingDialOut(int32_t ms) override;
     void Connect_Disconnect() override { requests << QStringLiteral("connect_disconnect"); }
     void DeactivateAftercall() override {}
     // The real coordination tables of the program's voice database.

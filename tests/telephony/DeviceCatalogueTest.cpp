@@ -50,7 +50,8 @@ TEST_F(DeviceCatalogueTest, PositionsFollowTheAddressIndexAndThePseudoDeviceCome
     EXPECT_EQ(DeviceCatalogue::instance().ports()[0].AddressName, "Use No Tapi Device");
     EXPECT_EQ(DeviceCatalogue::instance().ports()[0].AddressIndex, 0);
     for (int i = 1; i < 3; ++i)
-        EXPECT_EQ(DeviceCatalogue::instance().at(DeviceCatalogue::instance().ports()[i].AddressIndex + 1), &DeviceCatalogue::instance().ports()[i]);
+        EXPECT_EQ(DeviceCatalogue::instance().at(DeviceCatalogue::instance().ports()[i].AddressIndex + 1),
+                  &DeviceCatalogue::instance().ports()[i]);
 }
 
 TEST_F(DeviceCatalogueTest, ModemsAreVoiceAndFaxDevicesInEditionFour) {

@@ -91,16 +91,12 @@ TEST_F(LineCallTest, FarEndKeysReachTheInterpreterAndEndTheWaitAfterAPrompt) {
     EXPECT_EQ(runtime().take(), QStringList({"digit 7"}));
 }
 
-TEST_F(LineCallTest, APromptWithAWaitReportsItsEndAfterTheWait) {
+TEST_F(LineCallTest, TheEndOfAPromptIsReportedWhenItEndsWhateverItsWait) {
     answeredCall();
+    // The wait after a prompt belongs to the interpreter: the line reports the end at once.
     ASSERT_TRUE(line().Tapiplaywavestart(writeWave("short.wav", Sweep(800)), 0, 3));
     run(1500);
-    EXPECT_TRUE(runtime().events.isEmpty());
-    run(3000);
-    EXPECT_EQ(runtime().take(), QStringList({"waited"}));
-    ASSERT_TRUE(line().Tapiplaywavestart(home() + "short.wav", 0, 0));
-    run(1500);
-    EXPECT_EQ(runtime().take(), QStringList({"played"})) << "a later prompt without a wait does not wait";
+    EXPECT_EQ(runtime().take(), QStringList({"played"}));
 }
 
 TEST_F(LineCallTest, DigitsGeneratedByTheLineAreHeardWithTheirPauses) {

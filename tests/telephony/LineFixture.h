@@ -36,13 +36,10 @@ public:
     void VoiceEventHangup() override { events << QStringLiteral("hangup"); }
     void VoiceEventDTMFDigit(int digit) override { events << QStringLiteral("digit ") + QChar(digit); }
     void VoiceEventDTMFSent() override { events << QStringLiteral("sent"); }
-    void VoiceEventVoicePlayFinished() override { events << QStringLiteral("played"); }
+    void PlaybackEnded() override { events << QStringLiteral("played"); }
+    void VoiceEventVoicePlayFinished() override { events << QStringLiteral("finished"); }
     void VoiceEventVoiceRecordFinished() override { events << QStringLiteral("recorded"); }
     void DelayTimer_Timer() override { events << QStringLiteral("delay"); }
-    void PlayWaitTimer_Timer() override {
-        line->PlayWaitTimer().setEnabled(false);
-        events << QStringLiteral("waited");
-    }
     void DisplayStatus() override {
         if (const auto t = StatusTextsFor(line->GetStatus()))
             m_view.statusText = t->panel;
