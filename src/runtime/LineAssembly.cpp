@@ -1,0 +1,29 @@
+#include "runtime/LineAssembly.h"
+
+#include "script/ScriptValidator.h"
+#include "telephony/DeviceCatalogue.h"
+#include "telephony/LineControl.h"
+
+namespace calvora {
+
+std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
+    auto line = std::make_unique<ScriptLine>(number, parent);
+    auto control =
+        std::make_unique<LineControl>(line->Tag(), line->document(), line->runState(), line->view());
+    LineControl* ctrl = control.get();
+    ctrl->setRuntimeEvents(&line->events());
+    ScriptDocument* doc = &line->document();
+    ctrl->setScriptValidation([doc, ctrl] {
+        ScriptValidator validator(*doc, DeviceCatalogue::instance().ports());
+        validator.SelectTapiPort = [ctrl] { ctrl->SelectTapiPort(); };
+        return validator.ValidateScript();
+    });
+    line->attachLine(std::move(control));
+    return line;
+}
+
+LineControl& LineControlOf(ScriptLine& line) {
+    return *static_cast<LineControl*>(line.line());
+}
+
+} // namespace calvora

@@ -1,0 +1,17 @@
+#pragma once
+#include "runtime/ScriptLine.h"
+
+#include <memory>
+
+namespace calvora {
+
+class LineControl;
+
+// A script window's line as the program runs it: the script line with its line control over the
+// telephony layer, and the script check (with the device choice it may offer) before a start.
+std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent = nullptr);
+
+// The line control of a line made by CreateScriptLine.
+LineControl& LineControlOf(ScriptLine& line);
+
+} // namespace calvora
