@@ -1,0 +1,92 @@
+#pragma once
+// A benchmark's own program: a program folder and settings folder of its own (nothing of the
+// user's is read or touched), nobody at the screen, and the start procedure run over them.
+#include "core/Globals.h"
+#include "core/Prompts.h"
+#include "core/StartProcedure.h"
+#include "platform/settings/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+
+namespace calvora::bench {
+
+class BenchProgram {
+public:
+    BenchProgram() {
+        m_home = m_dir.path() + QStringLiteral("/home/");
+        const QString config = m_dir.path() + QStringLiteral("/config");
+        QDir().mkpath(m_home);
+        qputenv("CALVORA_HOME", m_home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        // QSettings fixes the user folder once per process; point it at this program's folder.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+        ResetSettingsCache();
+        ResetGlobals();
+        SetPrompter(std::make_unique<ConsolePrompter>());
+    }
+    ~BenchProgram() { stop(); }
+    BenchProgram(const BenchProgram&) = delete;
+    BenchProgram& operator=(const BenchProgram&) = delete;
+
+    bool valid() const { return m_dir.isValid(); }
+    // The program folder (file-system form, ending in "/").
+    const QString& home() const { return m_home; }
+
+    // Runs the start procedure in edition 4; false with failure() set when it does not come up.
+    bool start() {
+        m_start = std::make_unique<StartProcedure>(QStringLiteral("4"));
+        const bool ready = m_start->run() == StartProcedure::Outcome::Ready;
+        G().Unattended = true;
+        return ready;
+    }
+    QString failure() const { return m_start ? m_start->failure() : QString(); }
+    // Ends the run: instance lock released, globals and databases closed.
+    void stop() {
+        m_start.reset();
+        ResetGlobals();
+        ResetSettingsCache();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_home;
+    std::unique_ptr<StartProcedure> m_start;
+};
+
+// Runs the real event loop until `done` holds or `maxMs` of wall-clock time has passed; returns
+// whether `done` held. The loop sleeps while nothing happens; a 10 ms tick bounds each sleep.
+inline bool ProcessEventsUntil(const std::function<bool()>& done, int maxMs) {
+    QTimer tick;
+    tick.start(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() >= maxMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// The main program of a benchmark that needs an application (windows, timers, sockets): offscreen
+// unless a platform is set, since nobody looks at the windows.
+inline int RunBenchmarks(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace calvora::bench

@@ -1,0 +1,141 @@
+// Start-up time to all auto-run lines waiting, on the real clock. The program folder holds four
+// `autorun` rows: the shipped sample answermachine.cfe on "Simulated Modem 1" to "Simulated Modem 4",
+// each auto-load and auto-activate. One iteration is an everyday start of that folder: the start
+// procedure, the main window's load, the four scripts opened and their lines started, until every
+// line shows "Status: Waiting for Incoming Call". The splash is not shown, so its own delay is not
+// counted (target: under one second). Closing the program between iterations is not timed.
+// "loaded_ms": the start procedure and the main window's load (whose message store check window
+// closes itself after 100 ms); "opened_ms": the scripts opened and their lines asked to start as
+// well; the rest is the lines' own start, which registers for calls half a second after it begins.
+// When the main window's load does not open the auto-run scripts itself, the benchmark opens and
+// starts them as the load's auto-load step does (rows in the table's order, a window number per
+// row, the script loaded on the row's device, the line started when auto-activate is set) and
+// says so in its label.
+#include "BenchProgram.h"
+
+#include "core/AutoRun.h"
+#include "core/MainForm.h"
+#include "core/Paths.h"
+#include "platform/tapi/SimulatedExchange.h"
+#include "runtime/LineAssembly.h"
+#include "telephony/DeviceCatalogue.h"
+
+#include <benchmark/benchmark.h>
+#include <vector>
+
+using namespace calvora;
+
+namespace {
+
+constexpr int kLines = 4;
+constexpr int kStarts = 10;
+constexpr int kWaitingBoundMs = 10'000;
+const QString kWaiting = QStringLiteral("Status: Waiting for Incoming Call");
+
+// Lays out the program folder once (a first start) and fills the auto-run list.
+QString PrepareFolder(bench::BenchProgram& program) {
+    if (!program.valid() || !program.start())
+        return QStringLiteral("the program does not start: ") + program.failure();
+    const QString sample = program.home() + QStringLiteral("scripts/samples/answermachine.cfe");
+    if (!FileExistsB(sample))
+        return QStringLiteral("the shipped sample is missing: ") + sample;
+    AutoRunTable table(*G().VoiceDb);
+    for (int n = 1; n <= kLines; ++n) {
+        AutoRunEntry entry{0, ToStoredPath(sample), QStringLiteral("Simulated Modem %1").arg(n), 1, 1};
+        if (!table.insert(entry))
+            return QStringLiteral("the auto-run list cannot be written: ") + table.lastError();
+    }
+    program.stop();
+    return QString();
+}
+
+// The auto-load step of the main window's load, for a load that does not do it itself.
+std::vector<std::unique_ptr<ScriptLine>> AutoLoad(MainForm& form) {
+    std::vector<std::unique_ptr<ScriptLine>> lines;
+    for (const AutoRunEntry& row : AutoRunTable(*G().VoiceDb).entries()) {
+        if (row.autoload != 1 || !FileExistsB(row.filename))
+            continue;
+        auto line = CreateScriptLine(++form.lScriptcount);
+        QCoreApplication::processEvents();
+        if (!line->document().LoadScript(ToFsPath(row.filename), row.tapidevice, false,
+                                         DeviceCatalogue::instance().ports()))
+            continue;
+        form.addLine(&line->view());
+        QCoreApplication::processEvents();
+        if (row.autoactivate != 0)
+            line->line()->Connect_Disconnect();
+        QCoreApplication::processEvents();
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+int RunningLines() {
+    return G().VoiceDb->scalar(QStringLiteral("SELECT COUNT(*) FROM tapidevicestack")).toInt();
+}
+
+void StartUpToAllLinesWaiting(benchmark::State& state) {
+    bench::BenchProgram program;
+    const QString prepared = PrepareFolder(program);
+    if (!prepared.isEmpty()) {
+        state.SkipWithError(qPrintable(prepared));
+        return;
+    }
+    bool byHand = false;
+    // Where the time goes: start procedure and main window load, scripts opened and lines asked
+    // to start, all lines waiting.
+    double loadedMs = 0, openedMs = 0;
+    QElapsedTimer phase;
+    for (auto _ : state) {
+        phase.start();
+        if (!program.start()) {
+            state.SkipWithError(
+                qPrintable(QStringLiteral("the program does not start: ") + program.failure()));
+            return;
+        }
+        tapi::SimulatedExchange::instance().reload();
+        auto form = std::make_unique<MainForm>();
+        form->MDIForm_Load();
+        form->show();
+        loadedMs += double(phase.nsecsElapsed()) / 1e6;
+        std::vector<std::unique_ptr<ScriptLine>> lines;
+        byHand = form->lScriptcount == 0;
+        if (byHand)
+            lines = AutoLoad(*form);
+        openedMs += double(phase.nsecsElapsed()) / 1e6;
+        const bool waiting = bench::ProcessEventsUntil(
+            [&] {
+                if (!byHand)
+                    return RunningLines() == kLines;
+                for (const auto& line : lines)
+                    if (line->view().statusText != kWaiting)
+                        return false;
+                return int(lines.size()) == kLines;
+            },
+            kWaitingBoundMs);
+
+        state.PauseTiming();
+        const int running = RunningLines();
+        lines.clear();
+        form.reset();
+        program.stop();
+        if (!waiting || running != kLines) {
+            state.SkipWithError(
+                qPrintable(QStringLiteral("%1 of %2 lines came up").arg(running).arg(kLines)));
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["loaded_ms"] = benchmark::Counter(loadedMs, benchmark::Counter::kAvgIterations);
+    state.counters["opened_ms"] = benchmark::Counter(openedMs, benchmark::Counter::kAvgIterations);
+    state.SetLabel(byHand ? "auto-load by the benchmark: the main window's load does not open the scripts yet"
+                          : "auto-load by the main window");
+}
+
+BENCHMARK(StartUpToAllLinesWaiting)->Iterations(kStarts)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return calvora::bench::RunBenchmarks(argc, argv);
+}
