@@ -222,3 +222,29 @@ TEST_F(MailboxCallTest, WrongPasswordAndUnknownMailboxTakeTheirOutcomes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MailboxCallTest, AMailboxNumberThatIsNotDigitsOnlyIsRefusedBeforeAnyPathOrQuery) {
+    doc().Variables.append(ScriptVariable{"Box", QString(), 1});
+    const int set = add(1, ActionCode::SetVariableValue);
+    action(set).setting(2) = "Box";
+    const int leave = addLeaveMessage(set, "no", "no", "no");
+    action(leave).setting(3) = "variable";
+    action(leave).setting(4) = "Box";
+    CreateDelay(doc(), outcome(leave, 800), "7");
+    for (const char* number : {"..\\..\\uservox", "100' OR '1'='1", "10a"}) {
+        action(set).setting(1) = number;
+        tapi::FarEndCall* caller = startAndRing();
+        ASSERT_TRUE(waitFor(Status_Delay)) << number;
+        caller->hangUp();
+        ASSERT_TRUE(waitFor(Status_WaitingForCall));
+        m_line->line()->Connect_Disconnect();
+        ASSERT_TRUE(Clock::advanceUntil([&] { return status() <= 0; }, 5000));
+    }
+    EXPECT_EQ(QDir(G().MessagesFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(QDir(G().AppFolder + "messages/box..").exists());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 0);
+}
+
+} // namespace
