@@ -70,6 +70,11 @@ Interpreter::Interpreter(ScriptDocument& doc, RunState& state, LineView& view, Q
     connect(&m_delayTimer, &Timer::timeout, this, &Interpreter::DelayTimer_Timer);
     connect(&m_playWaitTimer, &Timer::timeout, this, &Interpreter::PlayWaitTimer_Timer);
     connect(&m_avmTimer, &Timer::timeout, this, &Interpreter::AVMTimer_Timer);
+    connect(&m_recordEndFallback, &Timer::timeout, this, [this] {
+        m_recordEndFallback.setEnabled(false);
+        if (m_finishAfterRecording)
+            FinishCallMessages();
+    });
 }
 
 void Interpreter::trace(const QString& text) const {
@@ -200,6 +205,9 @@ void Interpreter::VoiceEventVoiceConnect() {
     }
 
     m_view.setEnabled(QStringLiteral("lstopcall"), true);
+    // The messages of the call before are complete before this call may record.
+    if (m_finishAfterRecording)
+        FinishCallMessages();
     setStatus(Status_OffHook);
     const QString temp = G().AppFolder + QStringLiteral("temp");
     for (const QString& name : QDir(temp).entryList(
@@ -211,6 +219,8 @@ void Interpreter::VoiceEventVoiceConnect() {
     m_state.PreviousMessageFile.clear();
     ClearVariableValues(m_doc.Variables);
     m_state.MessageWaitingNumber.clear();
+    // A number kept for a held message of an earlier call never calls out for this one.
+    m_state.HeldMessageWaitingNumber.clear();
     if (G().ExternalCidSource == 0 && G().VoiceDb) {
         if (!m_state.cCalledID.isEmpty())
             G().VoiceDb->exec(QStringLiteral("Update ext_cid set callerid='' where extension=?"),
@@ -246,8 +256,14 @@ void Interpreter::VoiceEventHangup() {
         m_line->TapiAnswer();
     else if (s == Status_Delay)
         DelayTimer_Timer();
+    else if (s == Status_LeaveMessageOptions || s == Status_LeaveMessageRecording)
+        HangupSave(s);
+    else if (s == Status_RecordGreetingRecording || s == Status_MailboxGreetingRecording)
+        m_line->TapiRecordWaveStop(); // a greeting is saved only when the caller says so
     else if (isPromptStatus(s))
         m_line->TapiPlayWavestop();
+    if (!m_finishAfterRecording)
+        FinishCallMessages();
     setStatus(Status_WaitingForCall);
     m_state.SendFaxNow = 0;
     m_state.IncomingFax = 0;
@@ -299,7 +315,46 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
     switch (status()) {
     case Status_PlayGreeting:
     case Status_Get1DigitRetry:
+    case Status_LeaveMessagePlayBack:
+    case Status_LeaveMessageSaved:
+    case Status_LeaveMessageCancelled:
+    case Status_RecordGreetingPlayBack:
+    case Status_RecordGreetingSaved:
+    case Status_RecordGreetingCancelled:
+    case Status_MailboxPlayMessage:
+    case Status_MailboxGreetingPlay:
+    case Status_MailboxGreetingPlayBack:
+    case Status_MailboxGreetingCancelled:
+    case Status_MailboxGreetingSaved:
+    case Status_MailboxGreetingRecordInfo:
         StopPrompt(waitWasRunning);
+        break;
+    case Status_LeaveMessageOptions:
+    case Status_RecordGreetingOptions:
+    case Status_MailboxMainMenu:
+    case Status_MailboxMessageMenu:
+    case Status_MailboxGreetingMenu:
+    case Status_MailboxGreetingOptions:
+        m_state.CollectedDigits = key;
+        trace(QStringLiteral("Menu key ") + key);
+        StopPrompt(waitWasRunning);
+        break;
+    case Status_LeaveMessageRecording:
+    case Status_RecordGreetingRecording:
+    case Status_MailboxGreetingRecording:
+        m_line->TapiRecordWaveStop();
+        break;
+    case Status_AskMailbox:
+    case Status_AskPassword:
+        // Keys that arrive before the end of the stopped prompt is reported belong to the entry too.
+        m_state.CollectedDigits += key;
+        StopPrompt(waitWasRunning);
+        break;
+    case Status_CheckMailbox:
+        NumberEntryKey(key, 25);
+        break;
+    case Status_CheckPassword:
+        NumberEntryKey(key, 15);
         break;
     case Status_Get1Digit:
         m_state.CollectedDigits = key.isEmpty() ? QStringLiteral("#") : key;
@@ -415,14 +470,69 @@ void Interpreter::VoiceEventVoicePlayFinished() {
         if (a)
             DoPlayFileOrHangup(userVoxPath(a->setting(1)), Status_Get1Digit, 4);
         break;
+    case Status_LeaveMessagePlayGreeting:
+        if (a)
+            StartMessageRecording(*a);
+        break;
+    case Status_LeaveMessageOptions:
+    case Status_RecordGreetingOptions:
+    case Status_MailboxGreetingOptions:
+        OptionMenu(status(), a);
+        break;
+    case Status_LeaveMessagePlayBack:
+        DoPlayFileOrHangup(G().AppFolder + QStringLiteral("sysvox/rec_opt.wav"), Status_LeaveMessageOptions,
+                           4);
+        break;
+    case Status_RecordGreetingPlayBack:
+        DoPlayFileOrHangup(G().AppFolder + QStringLiteral("sysvox/grt_opt.wav"), Status_RecordGreetingOptions,
+                           4);
+        break;
+    case Status_MailboxGreetingPlayBack:
+        DoPlayFileOrHangup(G().AppFolder + QStringLiteral("sysvox/pm_grtsuboptions.wav"),
+                           Status_MailboxGreetingOptions, 4);
+        break;
+    case Status_LeaveMessageSaved:
+    case Status_LeaveMessageCancelled:
+    case Status_RecordGreetingSaved:
+    case Status_RecordGreetingCancelled:
+    case Status_PlayDigits:
+    case Status_PlayDigitsEmpty:
+        DoNext();
+        break;
+    case Status_MailboxGreetingCancelled:
+    case Status_MailboxGreetingSaved:
+        DoAction();
+        break;
+    case Status_AskMailbox:
+        StartNumberEntry(Status_CheckMailbox);
+        break;
+    case Status_AskPassword:
+        StartNumberEntry(Status_CheckPassword);
+        break;
+    case Status_MailboxMainMenu:
+        MailboxMainMenu();
+        break;
+    case Status_MailboxPlayMessage:
+        DoPlayFileOrHangup(G().AppFolder + QStringLiteral("sysvox/pm_msgsmenu.wav"),
+                           Status_MailboxMessageMenu, 4);
+        break;
+    case Status_MailboxMessageMenu:
+        MessageMenu();
+        break;
+    case Status_MailboxGreetingMenu:
+        GreetingMenu();
+        break;
+    case Status_MailboxGreetingPlay:
+        m_state.CollectedDigits.clear();
+        DoPlayFileOrHangup(G().AppFolder + QStringLiteral("sysvox/pm_grtmainoptions.wav"),
+                           Status_MailboxGreetingMenu, 4);
+        break;
+    case Status_MailboxGreetingRecordInfo:
+        StartGreetingRecording(Status_MailboxGreetingRecording);
+        break;
     default:
         break;
     }
-}
-
-void Interpreter::VoiceEventVoiceRecordFinished() {
-    // No step of the actions this build runs records; the end of a recording continues nothing.
-    trace(QStringLiteral("Voice Event Record Finished"));
 }
 
 void Interpreter::DoPlayFileOrHangup(const QString& file, int32_t statusToSet, int32_t secsWait) {
@@ -460,6 +570,14 @@ void Interpreter::DelayTimer_Timer() {
         if (const ScriptAction* a = currentAction())
             EndDigitEntry(*a);
         return;
+    case Status_CheckMailbox:
+        if (const ScriptAction* a = currentAction())
+            CheckMailboxNumber(*a);
+        break;
+    case Status_CheckPassword:
+        if (const ScriptAction* a = currentAction())
+            CheckPassword(*a);
+        break;
     case Status_FaxReceiveHandshake:
         DisplayStatus();
         return;

@@ -5,6 +5,7 @@
 // script variables while the call runs and shows the line's status.
 #include "core/Timer.h"
 #include "runtime/LineView.h"
+#include "runtime/MessageRecording.h"
 #include "runtime/RunState.h"
 #include "runtime/RuntimeEvents.h"
 #include "runtime/StatusDisplay.h"
@@ -95,6 +96,48 @@ private:
     void EvaluateGet1Digit(const ScriptAction& a);
     void EndDigitEntry(const ScriptAction& a);
 
+    // Mailbox actions and their digit entry (MailboxActions.cpp).
+    void LeaveMessage(const ScriptAction& a);
+    void ProcessMailbox(const ScriptAction& a);
+    void AskAndCheck(const ScriptAction& a);
+    void RecordGreeting(const ScriptAction& a);
+    void PlayDigits(const ScriptAction& a);
+    // The mailbox number of a Leave Message or Process Mailbox, from its type and number settings.
+    QString mailboxOfAction(const ScriptAction& a, int typeSetting) const;
+    // The first action under the action's only outcome.
+    void RefuseMailbox(const ScriptAction& a);
+    void StartMessageRecording(const ScriptAction& a);
+    void StartNumberEntry(int32_t entryStatus);
+    void NumberEntryKey(const QString& key, int limit);
+    void CheckMailboxNumber(const ScriptAction& a);
+    void CheckPassword(const ScriptAction& a);
+
+    // Process Mailbox menus (MailboxMenus.cpp).
+    QString mailboxFolder() const;
+    void MailboxMainMenu();
+    void MainMenuRetry();
+    void ListMessages(const QString& pattern);
+    void NextMessageStep();
+    void MessageMenu();
+    void GreetingMenu();
+    // An invalid choice: the menu again, or the hang-up after too many.
+    void MenuRetry(const QString& prompt, int32_t menuStatus);
+    // Records a greeting by phone into a fresh work file (at most 300 seconds).
+    void StartGreetingRecording(int32_t recordingStatus);
+
+    // The end of a recording, its option menus and what saving leaves on disk (RecordingMenus.cpp).
+    void OptionMenu(int32_t optionsStatus, const ScriptAction* a);
+    void RecordAgain(int32_t optionsStatus, const ScriptAction* a);
+    QString recordingOfMenu(int32_t optionsStatus) const;
+    void SaveMessage(const ScriptAction& a);
+    void SaveGreeting(int32_t optionsStatus, const ScriptAction* a);
+    CallerInfo callerInfo() const;
+    void MessageSaved(const QString& messageFile, const QString& waitingNumber);
+    // A hang-up while a message is recorded or its options play.
+    void HangupSave(int32_t status);
+    // The messages of the ended call: the interrupted one and the held one become new.
+    void FinishCallMessages();
+
     QString userVoxPath(const QString& stored) const;
     void trace(const QString& text) const;
     bool hasCall() const;
@@ -109,10 +152,22 @@ private:
     QString m_tag;
     bool m_promptPlaying = false;
 
+    // The name of the message being recorded and of the greeting work file, held for this line.
+    NameReservation m_messageName;
+    NameReservation m_greetingName;
+    // The hang-up saved a message whose recording had not ended yet: the save completes when the
+    // line reports the end (or, failing that, when the fallback timer fires).
+    bool m_saveInterrupted = false;
+    bool m_finishAfterRecording = false;
+    // Marker files of the mailbox listed for play-back, in name order, and the one playing.
+    QStringList m_messageList;
+    qsizetype m_listIndex = -1;
+
     Timer m_doActionTimer{nullptr, 100};
     Timer m_delayTimer;
     Timer m_playWaitTimer;
     Timer m_avmTimer{nullptr, 500};
+    Timer m_recordEndFallback{nullptr, 5000};
 };
 
 } // namespace calvora

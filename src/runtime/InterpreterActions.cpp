@@ -83,13 +83,23 @@ void Interpreter::DoAction() {
     case ActionCode::GoToLabel:
         GoToLabel(a);
         break;
-    case SupervisedTransfer:
-    case LeaveMessage:
-    case ProcessMailbox:
+    case ActionCode::LeaveMessage:
+        LeaveMessage(a);
+        break;
+    case ActionCode::ProcessMailbox:
+        ProcessMailbox(a);
+        break;
     case AskCheckMailbox:
     case AskCheckPassword:
-    case RecordGreeting:
-    case PlayDigits:
+        AskAndCheck(a);
+        break;
+    case ActionCode::RecordGreeting:
+        RecordGreeting(a);
+        break;
+    case ActionCode::PlayDigits:
+        PlayDigits(a);
+        break;
+    case SupervisedTransfer:
     case ReceiveFax:
     case SqlQuery:
     case ModemTransfer:

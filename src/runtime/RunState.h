@@ -21,6 +21,13 @@ struct RunState {
     QString CurrentMessageFile;
     QString PreviousMessageFile;
     QString MessageWaitingNumber;
+    // The message-waiting number kept for the held message, used when the call ends.
+    QString HeldMessageWaitingNumber;
+    // The marker of the message being played by phone, or the greeting work file being recorded.
+    QString WorkFile;
+    // New and old messages with content, counted when Process Mailbox (re)starts.
+    int32_t NewMessageCount = 0;
+    int32_t OldMessageCount = 0;
     // Silence limit in seconds of the recording about to start.
     int32_t SilenceSeconds = 0;
     // Flags as the system keeps them: -1 true, 0 false.

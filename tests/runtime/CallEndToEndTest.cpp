@@ -1,5 +1,6 @@
 // One call from ring to hang-up through everything a running line uses: the script check, the
 // line control over the simulated exchange with real audio (prompts, DTMF), and the interpreter.
+#include "ExchangeLineFixture.h"
 #include "core/Globals.h"
 #include "core/Timer.h"
 #include "platform/tapi/FarEndCall.h"
@@ -18,46 +19,7 @@ using namespace calvora::ActionCode;
 
 namespace {
 
-class CallEndToEndTest : public test::CalvoraTest {
-protected:
-    void SetUp() override {
-        CalvoraTest::SetUp();
-        startCore();
-        tapi::SimulatedExchange::instance().reload();
-        EnumerateTapiDevices();
-        m_line = CreateScriptLine(1);
-        doc().InitScript(DeviceCatalogue::instance().ports());
-        doc().LineDevice = *DeviceCatalogue::instance().byName("Simulated Modem 1");
-        QObject::connect(&m_line->view(), &LineView::changed, [this] {
-            if (m_panel.isEmpty() || m_panel.last() != m_line->view().statusText)
-                m_panel << m_line->view().statusText;
-        });
-    }
-    void TearDown() override {
-        m_line.reset();
-        CalvoraTest::TearDown();
-    }
-    ScriptDocument& doc() { return m_line->document(); }
-    ScriptAction& action(int index) { return doc().action(index); }
-    int status() { return m_line->line()->GetStatus(); }
-    int outcome(int actionIndex, int16_t code) {
-        for (const QString& key : doc().tree().childKeys(action(actionIndex).Key))
-            if (action(doc().tree().tag(key)).ActionType == code)
-                return doc().tree().tag(key);
-        ADD_FAILURE() << "no outcome " << code;
-        return 0;
-    }
-    int add(int anchorIndex, int16_t type) {
-        const int index = CreatePlainAction(doc(), anchorIndex, type);
-        return index ? index : CreateBranchingAction(doc(), anchorIndex, type);
-    }
-    bool waitFor(int wanted, qint64 ms = 60'000) {
-        return Clock::advanceUntil([&] { return status() == wanted; }, ms);
-    }
-
-    std::unique_ptr<ScriptLine> m_line;
-    QStringList m_panel;
-};
+using CallEndToEndTest = test::ExchangeLineTest;
 
 TEST_F(CallEndToEndTest, MenuDigitsVariablesAndCallLogOverTheSimulatedExchange) {
     const int greeting = add(1, PlayGreeting);

@@ -277,12 +277,12 @@ TEST_F(CallFlowTest, ScriptsThatCannotGoOnEndTheCall) {
     // An action whose execution this build lacks.
     newLine();
     doc().InitScript({});
-    add(1, LeaveMessage);
+    add(1, ModemTransfer);
     listen();
     answerCall();
     settle(1000);
     EXPECT_EQ(count(QStringLiteral("disconnect")), 1);
-    EXPECT_TRUE(errorLog().contains("<Leave Message>"));
+    EXPECT_TRUE(errorLog().contains("cannot run on this line yet"));
 }
 
 TEST_F(CallFlowTest, HangUpGoesToTheScriptsOwnClosingHangUp) {

@@ -1,0 +1,236 @@
+// The mailbox actions: Leave Message, Process Mailbox, Ask & Check Mailbox Number and Password,
+// with the digit entry of the two checks; and the two media actions Record Greeting and Play
+// Digits.
+#include "core/DebugLog.h"
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "runtime/Interpreter.h"
+#include "runtime/LineStatus.h"
+#include "runtime/PromptLists.h"
+#include "script/ActionCodes.h"
+#include "script/ScriptDocument.h"
+#include "telephony/LineServices.h"
+#include "voicemail/AviWave.h"
+#include "voicemail/MailboxTable.h"
+#include "voicemail/MessageStore.h"
+
+#include <QDir>
+#include <cmath>
+
+namespace calvora {
+
+namespace {
+
+// The mailbox row when the number may name a folder and the table has it; a number that is not a
+// mailbox number is refused before any query or path is made from it.
+std::optional<Mailbox> readMailbox(const QString& number, const QString& tag) {
+    if (!MessageStore::IsMailboxNumber(number) || !G().VoiceDb)
+        return std::nullopt;
+    MailboxTable table(*G().VoiceDb);
+    std::optional<Mailbox> row = table.read(number);
+    if (!row && !table.lastError().isEmpty())
+        TraceError(tag, 0, table.lastError(), QStringLiteral("Scriptform:DoAction"));
+    return row;
+}
+
+void createMailboxFolder(const QString& number) {
+    if (MessageStore::IsMailboxNumber(number))
+        QDir().mkpath(MessageStore::MailboxFolder(number));
+}
+
+int32_t wholeSeconds(const QString& setting) {
+    return int32_t(RoundHalfEven(Val(setting)));
+}
+
+} // namespace
+
+QString Interpreter::mailboxOfAction(const ScriptAction& a, int typeSetting) const {
+    const QString setting = a.setting(typeSetting + 1);
+    return Trim(a.setting(typeSetting) == QLatin1String("variable") ? GetVariableValue(setting) : setting);
+}
+
+void Interpreter::RefuseMailbox(const ScriptAction& a) {
+    trace(QStringLiteral("Mailbox refused: ") + m_state.CurrentMailbox);
+    RestoreNodeColours();
+    setStatus(Status_Idle);
+    stepOrEndCall(firstChildKey(firstChildKey(a.Key)), QStringLiteral("Scriptform:DoAction"));
+}
+
+void Interpreter::LeaveMessage(const ScriptAction& a) {
+    m_state.CurrentMailbox = mailboxOfAction(a, 3);
+    const std::optional<Mailbox> row = readMailbox(m_state.CurrentMailbox, m_tag);
+    const bool usable = row && row->leaveMessageEnabled();
+    if (usable && !row->msgwaiting.isEmpty())
+        m_state.MessageWaitingNumber = Trim(row->msgwaiting);
+    createMailboxFolder(m_state.CurrentMailbox);
+    if (!usable) {
+        RefuseMailbox(a);
+        return;
+    }
+    const QString chosen = ChooseMessageFile(MessageStore::MailboxFolder(m_state.CurrentMailbox),
+                                             WindowNumber(m_tag), m_messageName);
+    if (!chosen.isEmpty())
+        m_state.CurrentMessageFile = chosen;
+    if (m_state.CurrentMessageFile.isEmpty()) {
+        LogError(m_tag, 0, QStringLiteral("No free message name in mailbox ") + m_state.CurrentMailbox,
+                 QStringLiteral("Scriptform:DoAction"));
+        DoHangup();
+        return;
+    }
+    m_state.SilenceSeconds = int32_t(RoundHalfEven(std::fabs(Val(a.setting(6)))));
+    const QString greeting = MessageStore::GreetingFile(m_state.CurrentMailbox);
+    if (a.setting(1) != QLatin1String("yes") || !FileExistsB(greeting)) {
+        StartMessageRecording(a);
+        return;
+    }
+    if (!StartPrompt(greeting, 0, 0)) {
+        DoHangup();
+        return;
+    }
+    setStatus(Status_LeaveMessagePlayGreeting);
+    DisplayStatus();
+}
+
+void Interpreter::StartMessageRecording(const ScriptAction& a) {
+    trace(QStringLiteral("VoiceEventVoicePlayFinished, Status_LeaveMessagePlayGreeting ") +
+          m_state.CurrentMessageFile);
+    DeleteMessageSet(m_state.CurrentMessageFile);
+    if (!m_line->TapiRecordWaveStart(WithExtension3(m_state.CurrentMessageFile, QStringLiteral("wav")),
+                                     wholeSeconds(a.setting(2)))) {
+        DoHangup();
+        return;
+    }
+    setStatus(Status_LeaveMessageRecording);
+    DisplayStatus();
+}
+
+void Interpreter::ProcessMailbox(const ScriptAction& a) {
+    m_state.CurrentMailbox = mailboxOfAction(a, 1);
+    const std::optional<Mailbox> row = readMailbox(m_state.CurrentMailbox, m_tag);
+    createMailboxFolder(m_state.CurrentMailbox);
+    if (!row || !row->retrieveMessageEnabled()) {
+        RefuseMailbox(a);
+        return;
+    }
+    const MessageStore::FolderListing listing(mailboxFolder());
+    const auto countWithContent = [&listing](const QString& pattern) {
+        int32_t n = 0;
+        for (const QString& marker : listing.match(pattern))
+            n += listing.contains(WithExtension3(marker, QStringLiteral("wav"))) ? 1 : 0;
+        return n;
+    };
+    m_state.NewMessageCount = countWithContent(QStringLiteral("v*.new"));
+    m_state.OldMessageCount = countWithContent(QStringLiteral("v*.old"));
+    m_state.CollectedDigits.clear();
+    m_state.NrOfRetries = 0;
+    const QString summary = G().AppFolder + QStringLiteral("temp/combin") + m_tag + QStringLiteral(".wav");
+    if (!JoinWaves(MailboxSummaryList(G().AppFolder + QStringLiteral("sysvox/"), m_state.NewMessageCount,
+                                      m_state.OldMessageCount),
+                   summary))
+        TraceError(m_tag, 0, QStringLiteral("Cannot join the mailbox summary"),
+                   QStringLiteral("Scriptform:DoAction"));
+    DoPlayFileOrHangup(summary, Status_MailboxMainMenu, 3);
+}
+
+void Interpreter::AskAndCheck(const ScriptAction& a) {
+    m_state.CollectedDigits.clear();
+    if (!StartPrompt(userVoxPath(a.setting(1)), 1, 0)) {
+        DoHangup();
+        return;
+    }
+    setStatus(a.ActionType == ActionCode::AskCheckMailbox ? Status_AskMailbox : Status_AskPassword);
+    DisplayStatus();
+}
+
+void Interpreter::StartNumberEntry(int32_t entryStatus) {
+    setStatus(entryStatus);
+    QString& digits = m_state.CollectedDigits;
+    bool ended = digits == QLatin1String("*") || digits == QLatin1String("#");
+    if (digits.size() > 1 && (digits.endsWith(u'#') || digits.endsWith(u'*'))) {
+        // The end key came while the prompt was being stopped.
+        digits.chop(1);
+        ended = true;
+    }
+    m_delayTimer.setEnabled(false);
+    m_delayTimer.setInterval(ended ? 1 : 4000);
+    m_line->TapiEnableDetectDigits();
+    m_delayTimer.setEnabled(true);
+}
+
+void Interpreter::NumberEntryKey(const QString& key, int limit) {
+    m_delayTimer.setEnabled(false);
+    if (key == QLatin1String("#") || key == QLatin1String("*")) {
+        DelayTimer_Timer();
+        return;
+    }
+    m_state.CollectedDigits += key;
+    if (m_state.CollectedDigits.size() < limit)
+        m_delayTimer.setEnabled(true);
+    else
+        DelayTimer_Timer();
+}
+
+void Interpreter::CheckMailboxNumber(const ScriptAction& a) {
+    const QString number = m_state.CollectedDigits;
+    SetVariableValue(a.setting(2), number);
+    bool exists = false;
+    if (MessageStore::IsMailboxNumber(number) && G().VoiceDb) {
+        MailboxTable table(*G().VoiceDb);
+        const std::optional<bool> found = table.lookup(number, true);
+        if (!found)
+            TraceError(m_tag, 0, table.lastError(), QStringLiteral("ScriptForm:DelayTimer"));
+        exists = found.value_or(false);
+    }
+    OutcomeSelection(exists ? 1100 : 1101);
+    m_doActionTimer.setEnabled(true);
+}
+
+void Interpreter::CheckPassword(const ScriptAction& a) {
+    const QString mailbox =
+        Trim(a.setting(2) == QLatin1String("fixed") ? a.setting(3) : GetVariableValue(a.setting(3)));
+    bool correct = false;
+    if (MessageStore::IsMailboxNumber(mailbox) && G().VoiceDb)
+        correct = MailboxTable(*G().VoiceDb).checkPassword(mailbox, m_state.CollectedDigits);
+    // The password is not kept once checked.
+    m_state.CollectedDigits.clear();
+    OutcomeSelection(correct ? 1200 : 1201);
+    m_doActionTimer.setEnabled(true);
+}
+
+void Interpreter::RecordGreeting(const ScriptAction& a) {
+    const bool fromFile = a.setting(1) == QLatin1String("file");
+    const QString name = fromFile ? a.setting(2) : GetVariableValue(a.setting(2));
+    if (RecordGreetingTarget(fromFile, name).isEmpty()) {
+        LogError(m_tag, 0, QStringLiteral("Record Greeting: no usable greeting name \"") + name + u'"',
+                 QStringLiteral("Scriptform:DoAction"));
+        DoHangup();
+        return;
+    }
+    StartGreetingRecording(Status_RecordGreetingRecording);
+}
+
+void Interpreter::PlayDigits(const ScriptAction& a) {
+    const QString value = GetVariableValue(a.setting(2));
+    if (value.isEmpty()) {
+        if (StartPrompt(userVoxPath(a.setting(1)), 0, 0)) {
+            setStatus(Status_PlayDigitsEmpty);
+            DisplayStatus();
+        } else {
+            DoNext();
+        }
+        return;
+    }
+    const QString joined = G().AppFolder + QStringLiteral("temp/comb") + m_tag + QStringLiteral(".wav");
+    JoinWaves(PlayDigitsList(G().AppFolder + QStringLiteral("sysvox/"), value, wholeSeconds(a.setting(3)),
+                             wholeSeconds(a.setting(4))),
+              joined);
+    if (StartPrompt(joined, 0, 0)) {
+        setStatus(Status_PlayDigits);
+        DisplayStatus();
+    } else {
+        DoNext();
+    }
+}
+
+} // namespace calvora

@@ -1,0 +1,149 @@
+#include "runtime/MessageRecording.h"
+
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+namespace calvora {
+
+namespace {
+
+constexpr int kMaxNumber = 1'000'000;
+
+// Every name a line holds, lower case: names in the store match without regard to case.
+QSet<QString>& heldNames() {
+    static QSet<QString> names;
+    return names;
+}
+
+bool isHeld(const QString& path) {
+    return heldNames().contains(path.toLower());
+}
+
+// The base names ("v12") of every file in the folder, lower case.
+QSet<QString> baseNamesIn(const QString& folder) {
+    QSet<QString> bases;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        bases.insert((dot < 0 ? name : name.left(dot)).toLower());
+    }
+    return bases;
+}
+
+} // namespace
+
+bool NameReservation::take(const QString& path) {
+    if (path.compare(m_path, Qt::CaseInsensitive) == 0 && !m_path.isEmpty())
+        return true;
+    if (isHeld(path))
+        return false;
+    release();
+    m_path = path;
+    heldNames().insert(path.toLower());
+    return true;
+}
+
+void NameReservation::release() {
+    if (!m_path.isEmpty())
+        heldNames().remove(m_path.toLower());
+    m_path.clear();
+}
+
+QString WindowNumber(const QString& tag) {
+    return Trim(tag.mid(5));
+}
+
+QString WithExtension3(const QString& path, const QString& extension) {
+    return path.left(path.size() - 3) + extension;
+}
+
+QString ChooseMessageFile(const QString& mailboxFolder, const QString& windowNumber,
+                          NameReservation& reservation) {
+    const QSet<QString> taken = baseNamesIn(mailboxFolder);
+    for (int n = 1; n <= kMaxNumber; ++n) {
+        const QString base = QStringLiteral("v") + windowNumber + QString::number(n);
+        const QString file = mailboxFolder + u'/' + base + QStringLiteral(".txt");
+        if (taken.contains(base.toLower()) || isHeld(file))
+            continue;
+        if (reservation.take(file))
+            return file;
+    }
+    return QString();
+}
+
+QString ChooseGreetingWorkFile(const QString& windowNumber, NameReservation& reservation) {
+    const QString stem = G().AppFolder + QStringLiteral("temp/") + windowNumber;
+    for (int i = 1; i <= kMaxNumber; ++i) {
+        const QString file = stem + QString::number(i) + QStringLiteral("temp.wav");
+        if (!QFile::exists(file) && reservation.take(file))
+            return file;
+    }
+    return QString();
+}
+
+QString RecordGreetingTarget(bool fromFile, const QString& name) {
+    if (fromFile ? Trim(name).size() <= 2 : name.isEmpty())
+        return QString();
+    if (name.contains(QStringLiteral("..")) || name.startsWith(u'/') || name.startsWith(u'\\'))
+        return QString();
+    if (!fromFile && (name.contains(u'/') || name.contains(u'\\')))
+        return QString();
+    return G().AppFolder + QStringLiteral("uservox/") +
+           ToFsPath(fromFile ? name : name + QStringLiteral(".wav"));
+}
+
+void DeleteMessageSet(const QString& messageFile) {
+    if (messageFile.size() < 4)
+        return;
+    const QString base = FileNameOfPath(WithExtension3(messageFile, QString())); // "v12."
+    const QString folder = FolderOfPath(messageFile);
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({base + u'*'}, QDir::Files))
+        if (name.startsWith(base, Qt::CaseInsensitive))
+            dir.remove(name);
+}
+
+QByteArray MessageInfoText(const CallerInfo& info, const QString& calledLabel) {
+    QString text;
+    const auto line = [&text](const QString& label, const QString& value) {
+        if (!value.isEmpty())
+            text += label + value + QStringLiteral("\r\n");
+    };
+    line(calledLabel, info.calledId);
+    line(QStringLiteral("Caller ID: "), info.callerId);
+    line(QStringLiteral("Caller Name: "), info.callerName);
+    line(QStringLiteral("Caller Company: "), info.callerCompany);
+    return ToCp1252(text);
+}
+
+bool WriteMessageInfo(const QString& messageFile, const CallerInfo& info, const QString& calledLabel) {
+    return WriteFileAtomically(messageFile, MessageInfoText(info, calledLabel));
+}
+
+bool CreateMarker(const QString& messageFile, const QString& extension) {
+    return WriteFileAtomically(WithExtension3(messageFile, extension), QByteArray());
+}
+
+QString LastMessageValue(const QString& messageFile) {
+    const QString stored = ToStoredPath(WithExtension3(messageFile, QStringLiteral("wav")));
+    const qsizetype at = stored.indexOf(QStringLiteral("\\box"), 0, Qt::CaseInsensitive);
+    return at < 0 ? QString() : stored.mid(at);
+}
+
+bool QueueMessageWaiting(Database& voiceDb, const QString& number) {
+    return voiceDb.exec(QStringLiteral("insert into msgwaiting(todial)values(?)"), {number});
+}
+
+bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination,
+                   const QString& whatAction) {
+    return voiceDb.exec(
+        QStringLiteral("Insert into FilesToCopy (Source,Destination,WhatAction)values(?,?,?)"),
+        {ToStoredPath(source), ToStoredPath(destination), whatAction});
+}
+
+} // namespace calvora

@@ -1,0 +1,71 @@
+#pragma once
+// What a recording by phone leaves in the message store: the names of a voice message's files and
+// of a greeting work file, the caller information file, the markers, the message-waiting request
+// and the queued move of a recorded greeting. Paths are file-system paths.
+#include <QString>
+
+namespace calvora {
+
+class Database;
+
+// A file name held by one line while it records under it. Names are held program-wide, so two
+// lines never pick the same name, not even before any file of it exists.
+class NameReservation {
+public:
+    NameReservation() = default;
+    ~NameReservation() { release(); }
+    NameReservation(const NameReservation&) = delete;
+    NameReservation& operator=(const NameReservation&) = delete;
+
+    // Takes the name (the previous one of this holder is given up); false when another holder has it.
+    bool take(const QString& path);
+    void release();
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// The window number of a tag "Index n": the text after the first blank, trimmed.
+QString WindowNumber(const QString& tag);
+// The path with its last three characters replaced by `extension` ("txt" -> "wav").
+QString WithExtension3(const QString& path, const QString& extension);
+
+// The ".txt" path of the first free message "v" + window + N (N from 1 to 1,000,000) in the mailbox
+// folder: no file of that base name exists and no other line holds it. The reservation takes it.
+// "" when every number is taken.
+QString ChooseMessageFile(const QString& mailboxFolder, const QString& windowNumber,
+                          NameReservation& reservation);
+// The first free greeting work file AppFolder + "temp/" + window + I + "temp.wav", reserved likewise.
+QString ChooseGreetingWorkFile(const QString& windowNumber, NameReservation& reservation);
+
+// The greeting a Record Greeting saves: AppFolder + "uservox/" + the script's file name, or + the
+// variable's value + ".wav". "" when the name is refused: a file name of 2 characters or fewer, an
+// empty value, or a name that would leave "uservox" (a value may name no folder at all).
+QString RecordGreetingTarget(bool fromFile, const QString& name);
+
+// Deletes every file of the message's base name (the path without its last three characters + "*").
+void DeleteMessageSet(const QString& messageFile);
+
+struct CallerInfo {
+    QString calledId; // only on lines that report the called number; "" otherwise
+    QString callerId;
+    QString callerName;
+    QString callerCompany;
+};
+// The caller information of a message: one CR LF line per known item, in Windows-1252.
+// `calledLabel` is "Called ID: " or, for a message saved by the hang-up, "Called ID:".
+QByteArray MessageInfoText(const CallerInfo& info, const QString& calledLabel);
+bool WriteMessageInfo(const QString& messageFile, const CallerInfo& info, const QString& calledLabel);
+// Creates the empty file of the message's base name with the extension, durably.
+bool CreateMarker(const QString& messageFile, const QString& extension);
+// The value of "LastMessage": the message's ".wav" from "\box" on, in stored form.
+QString LastMessageValue(const QString& messageFile);
+
+// A call-out to the number once the line is free.
+bool QueueMessageWaiting(Database& voiceDb, const QString& number);
+// One row for the copy-queue worker; the paths are written in stored form.
+bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination,
+                   const QString& whatAction);
+
+} // namespace calvora

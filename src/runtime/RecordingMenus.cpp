@@ -1,0 +1,244 @@
+// The end of a recording by phone, the option menus after it (listen, record again, save, discard)
+// and what saving a message or a greeting leaves in the store; the messages a hang-up saves.
+#include "core/DebugLog.h"
+#include "core/Globals.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "runtime/Interpreter.h"
+#include "runtime/LineStatus.h"
+#include "script/ActionCodes.h"
+#include "script/ScriptDocument.h"
+#include "telephony/LineServices.h"
+#include "voicemail/AviWave.h"
+#include "voicemail/MessageStore.h"
+#include "voicemail/NewMessages.h"
+
+#include <QFile>
+
+namespace calvora {
+
+namespace {
+
+QString sysvox(const char* name) {
+    return G().AppFolder + QStringLiteral("sysvox/") + QLatin1String(name);
+}
+
+bool concatenates(const ScriptAction* a) {
+    return a && a->ActionType == ActionCode::LeaveMessage && a->setting(7) == QLatin1String("yes");
+}
+
+} // namespace
+
+void Interpreter::VoiceEventVoiceRecordFinished() {
+    trace(QStringLiteral("Voice Event Voice Record Finished"));
+    if (!hasCall()) {
+        // The recording a hang-up cut short is complete now.
+        if (m_finishAfterRecording)
+            FinishCallMessages();
+        return;
+    }
+    const ScriptAction* a = currentAction();
+    switch (status()) {
+    case Status_LeaveMessageRecording:
+        // The empty caller information reserves the message's name on disk.
+        if (!WriteFileAtomically(m_state.CurrentMessageFile, QByteArray()))
+            TraceError(m_tag, 0, QStringLiteral("Cannot write ") + m_state.CurrentMessageFile,
+                       QStringLiteral("ScriptForm:VoiceEventRecordFinished"));
+        if (a && a->setting(5) == QLatin1String("yes")) {
+            m_state.CollectedDigits.clear();
+            DoPlayFileOrHangup(sysvox("rec_opt.wav"), Status_LeaveMessageOptions, 4);
+        } else {
+            setStatus(Status_LeaveMessageOptions);
+            m_state.CollectedDigits = QStringLiteral("8"); // a key this menu takes as "save"
+            VoiceEventVoicePlayFinished();
+        }
+        break;
+    case Status_RecordGreetingRecording:
+        m_state.CollectedDigits.clear();
+        DoPlayFileOrHangup(sysvox("grt_opt.wav"), Status_RecordGreetingOptions, 4);
+        break;
+    case Status_MailboxGreetingRecording:
+        m_state.CollectedDigits.clear();
+        DoPlayFileOrHangup(sysvox("pm_grtsuboptions.wav"), Status_MailboxGreetingOptions, 4);
+        break;
+    default:
+        break;
+    }
+}
+
+QString Interpreter::recordingOfMenu(int32_t optionsStatus) const {
+    return optionsStatus == Status_LeaveMessageOptions ? m_state.CurrentMessageFile : m_state.WorkFile;
+}
+
+void Interpreter::OptionMenu(int32_t optionsStatus, const ScriptAction* a) {
+    const QString digits = Trim(m_state.CollectedDigits);
+    QString k = digits.right(1);
+    m_state.CollectedDigits = k;
+    const bool greeting = optionsStatus != Status_LeaveMessageOptions;
+    if (greeting) {
+        // A greeting is kept only when the caller asks for it; silence throws it away.
+        if (k == QLatin1String("3"))
+            k = QStringLiteral("4");
+        else if (k != QLatin1String("1") && k != QLatin1String("2"))
+            k = QStringLiteral("3");
+    }
+    if (k == QLatin1String("1")) {
+        m_state.CollectedDigits.clear();
+        const int32_t playBack = optionsStatus == Status_LeaveMessageOptions ? Status_LeaveMessagePlayBack
+                                 : optionsStatus == Status_RecordGreetingOptions
+                                     ? Status_RecordGreetingPlayBack
+                                     : Status_MailboxGreetingPlayBack;
+        DoPlayFileOrHangup(recordingOfMenu(optionsStatus), playBack, 0);
+    } else if (k == QLatin1String("2")) {
+        RecordAgain(optionsStatus, a);
+    } else if (k == QLatin1String("3")) {
+        m_state.CollectedDigits.clear();
+        if (optionsStatus == Status_LeaveMessageOptions) {
+            DeleteMessageSet(m_state.CurrentMessageFile);
+            DoPlayFileOrHangup(sysvox("rec_canc.wav"), Status_LeaveMessageCancelled, 0);
+            return;
+        }
+        QFile::remove(m_state.WorkFile);
+        if (optionsStatus == Status_RecordGreetingOptions)
+            DoPlayFileOrHangup(sysvox("grt_canc.wav"), Status_RecordGreetingCancelled, 0);
+        else
+            DoPlayFileOrHangup(sysvox("pm_cancel.wav"), Status_MailboxGreetingCancelled, 0);
+    } else if (optionsStatus == Status_LeaveMessageOptions) {
+        if (!a)
+            return;
+        SaveMessage(*a);
+        if (a->setting(5) == QLatin1String("yes"))
+            DoPlayFileOrHangup(sysvox("rec_saved.wav"), Status_LeaveMessageSaved, 0);
+        else
+            DoNext();
+    } else {
+        SaveGreeting(optionsStatus, a);
+        if (optionsStatus == Status_RecordGreetingOptions)
+            DoPlayFileOrHangup(sysvox("grt_saved.wav"), Status_RecordGreetingSaved, 0);
+        else
+            DoPlayFileOrHangup(sysvox("pm_saved.wav"), Status_MailboxGreetingSaved, 0);
+    }
+}
+
+void Interpreter::RecordAgain(int32_t optionsStatus, const ScriptAction* a) {
+    m_state.CollectedDigits.clear();
+    const QString file = recordingOfMenu(optionsStatus);
+    DeleteMessageSet(file);
+    int32_t seconds = 300;
+    int32_t recording = optionsStatus == Status_RecordGreetingOptions ? Status_RecordGreetingRecording
+                                                                      : Status_MailboxGreetingRecording;
+    if (optionsStatus == Status_LeaveMessageOptions) {
+        seconds = a ? int32_t(RoundHalfEven(Val(a->setting(2)))) : 0;
+        recording = Status_LeaveMessageRecording;
+    }
+    if (!m_line->TapiRecordWaveStart(file, seconds)) {
+        DoHangup();
+        return;
+    }
+    setStatus(recording);
+    DisplayStatus();
+}
+
+CallerInfo Interpreter::callerInfo() const {
+    CallerInfo info;
+    if (m_line && m_line->LineDevice().ServiceProvider == QLatin1String("avmtapi.tsp"))
+        info.calledId = m_state.cCalledID;
+    info.callerId = m_state.cCallerID;
+    info.callerName = m_state.cCallerName;
+    info.callerCompany = m_state.cCallerCompany;
+    return info;
+}
+
+void Interpreter::MessageSaved(const QString& messageFile, const QString& waitingNumber) {
+    // The marker comes last: with it the message is whole, content and caller information included.
+    if (!CreateMarker(messageFile, QStringLiteral("new"))) {
+        LogError(m_tag, 0, QStringLiteral("Cannot mark the message as new: ") + messageFile,
+                 QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
+        return;
+    }
+    NewMessages::instance().AddVoiceMessage();
+    if (!waitingNumber.isEmpty() && G().VoiceDb && !QueueMessageWaiting(*G().VoiceDb, waitingNumber))
+        TraceError(m_tag, 0, G().VoiceDb->lastError(),
+                   QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
+}
+
+void Interpreter::SaveMessage(const ScriptAction& a) {
+    const QString file = m_state.CurrentMessageFile;
+    if (m_state.PreviousMessageFile.isEmpty()) {
+        if (!WriteMessageInfo(file, callerInfo(), QStringLiteral("Called ID: ")))
+            TraceError(m_tag, 0, QStringLiteral("Cannot write ") + file,
+                       QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
+        SetVariableValue(QStringLiteral("LastMessage"), LastMessageValue(file));
+    }
+    if (!concatenates(&a)) {
+        MessageSaved(file, m_state.MessageWaitingNumber);
+    } else if (!m_state.PreviousMessageFile.isEmpty()) {
+        // The held message takes this recording at its end; the join replaces it only when whole.
+        const QString held = WithExtension3(m_state.PreviousMessageFile, QStringLiteral("wav"));
+        if (!JoinWaves(held + u',' + WithExtension3(file, QStringLiteral("wav")) + u',', held))
+            TraceError(m_tag, 0, QStringLiteral("Cannot append to ") + held,
+                       QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
+        m_state.CurrentMessageFile = m_state.PreviousMessageFile;
+    } else {
+        m_state.PreviousMessageFile = file;
+        if (!m_state.MessageWaitingNumber.isEmpty())
+            m_state.HeldMessageWaitingNumber = m_state.MessageWaitingNumber;
+    }
+}
+
+void Interpreter::SaveGreeting(int32_t optionsStatus, const ScriptAction* a) {
+    QString target;
+    if (optionsStatus == Status_MailboxGreetingOptions) {
+        target = MessageStore::GreetingFile(Trim(m_state.CurrentMailbox));
+    } else if (a) {
+        const bool fromFile = a->setting(1) == QLatin1String("file");
+        target = RecordGreetingTarget(fromFile, fromFile ? a->setting(2) : GetVariableValue(a->setting(2)));
+    }
+    if (target.isEmpty() || !G().VoiceDb ||
+        !QueueFileCopy(*G().VoiceDb, m_state.WorkFile, target, QStringLiteral("move")))
+        LogError(m_tag, 0, QStringLiteral("The greeting was not queued: ") + m_state.WorkFile,
+                 QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
+}
+
+void Interpreter::HangupSave(int32_t status) {
+    // Set before the recording stops: the line trims the end of a recording a hang-up cut short.
+    m_state.HangupWhileRecording = -1;
+    m_state.HangupDuringRecording = -1;
+    m_saveInterrupted = m_state.PreviousMessageFile.isEmpty();
+    if (concatenates(currentAction()) && !m_state.PreviousMessageFile.isEmpty())
+        m_state.HeldMessageWaitingNumber = m_state.MessageWaitingNumber;
+    if (status == Status_LeaveMessageRecording) {
+        m_finishAfterRecording = true;
+        m_recordEndFallback.setEnabled(true);
+        m_line->TapiRecordWaveStop();
+    } else {
+        m_line->TapiPlayWavestop();
+    }
+}
+
+void Interpreter::FinishCallMessages() {
+    m_finishAfterRecording = false;
+    m_recordEndFallback.setEnabled(false);
+    if (m_saveInterrupted) {
+        m_saveInterrupted = false;
+        const QString file = m_state.CurrentMessageFile;
+        if (QFile::exists(WithExtension3(file, QStringLiteral("wav")))) {
+            if (!WriteMessageInfo(file, callerInfo(), QStringLiteral("Called ID:")))
+                TraceError(m_tag, 0, QStringLiteral("Cannot write ") + file,
+                           QStringLiteral("Scriptform:VoiceEventHangup"));
+            SetVariableValue(QStringLiteral("LastMessage"), LastMessageValue(file));
+            MessageSaved(file, m_state.MessageWaitingNumber);
+        } else {
+            // Nothing was recorded: no message, and no part of one, is left.
+            DeleteMessageSet(file);
+        }
+    }
+    if (!m_state.PreviousMessageFile.isEmpty()) {
+        MessageSaved(m_state.PreviousMessageFile, m_state.HeldMessageWaitingNumber);
+        // Completed once: a later end of a recording of this call does not complete it again.
+        m_state.PreviousMessageFile.clear();
+    }
+    m_messageName.release();
+}
+
+} // namespace calvora

@@ -1,0 +1,250 @@
+// Voice mail by phone over the simulated exchange: a caller leaves messages, the owner checks in
+// with mailbox number and password, hears, keeps and deletes messages and records a greeting.
+// Real line audio (prompts, beep, DTMF, recordings), real SQLite, real waves in the store.
+#include "ExchangeLineFixture.h"
+#include "platform/db/Database.h"
+#include "script/ActionCodes.h"
+#include "support/WaveFixtures.h"
+#include "voicemail/AviWave.h"
+#include "voicemail/MailboxTable.h"
+#include "voicemail/MessageStore.h"
+
+#include <QDir>
+#include <cmath>
+
+using namespace calvora;
+using namespace calvora::ActionCode;
+
+namespace {
+
+class MailboxCallTest : public test::ExchangeLineTest {
+protected:
+    void SetUp() override {
+        ExchangeLineTest::SetUp();
+        ASSERT_TRUE(G().VoiceDb->exec("UPDATE userinfo SET msgwaiting='555' WHERE mailboxnr='100'"));
+        ASSERT_TRUE(MessageStore::EnsureGreeting("100"));
+        m_box = G().MessagesFolder + "box100/";
+        m_tone = home() + "/tone.wav";
+        writeFile(m_tone, tone(3));
+    }
+    static QByteArray tone(int seconds) {
+        std::vector<int16_t> samples(size_t(8000 * seconds));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / 8000));
+        return test::PcmWaveBytes(8000, 16, 1, test::Int16Bytes(samples));
+    }
+    int addLeaveMessage(int anchor, const QString& greeting, const QString& options,
+                        const QString& concatenate) {
+        const int leave = add(anchor, LeaveMessage);
+        action(leave).setting(1) = greeting;
+        action(leave).setting(5) = options;
+        action(leave).setting(7) = concatenate;
+        return leave;
+    }
+    tapi::FarEndCall* startAndRing() {
+        m_line->line()->Connect_Disconnect();
+        EXPECT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();
+        return tapi::SimulatedExchange::instance().line(1)->ring("0123");
+    }
+    // Speaks into the recording that has just started (after its beep) and ends it with a key.
+    void speakAndEnd(tapi::FarEndCall* caller, int recordingStatus) {
+        ASSERT_TRUE(waitFor(recordingStatus));
+        Clock::advance(1000);
+        ASSERT_TRUE(caller->play(m_tone));
+        Clock::advance(3200);
+        ASSERT_TRUE(caller->sendDigits("#"));
+    }
+    QStringList boxFiles() const { return QDir(m_box).entryList(QDir::Files, QDir::Name); }
+    int rows(const QString& sql) { return G().VoiceDb->scalar(sql).toInt(); }
+    void makeMessage(const QString& base, const QString& marker) {
+        writeFile(m_box + base + ".wav", tone(1));
+        writeFile(m_box + base + ".txt", {});
+        writeFile(m_box + base + marker, {});
+    }
+
+    QString m_box;
+    QString m_tone;
+};
+
+TEST_F(MailboxCallTest, LeaveMessageWithPlayOptionsStoresAWholeMessage) {
+    addLeaveMessage(1, "yes", "yes", "no");
+    tapi::FarEndCall* caller = startAndRing();
+    ASSERT_TRUE(waitFor(Status_LeaveMessagePlayGreeting));
+    speakAndEnd(caller, Status_LeaveMessageRecording);
+    // No key at the options: the message is kept.
+    ASSERT_TRUE(waitFor(Status_LeaveMessageSaved));
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+
+    EXPECT_EQ(boxFiles(), QStringList({"v11.new", "v11.txt", "v11.wav"}));
+    EXPECT_EQ(readFile(m_box + "v11.txt"), "Caller ID: 0123\r\n");
+    EXPECT_TRUE(IsVoiceWave(m_box + "v11.wav"));
+    EXPECT_GE(WaveSeconds(m_box + "v11.wav"), 2);
+    EXPECT_EQ(m_line->events().GetVariableValue("LastMessage"), "\\box100\\v11.wav");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting WHERE todial='555'"), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 1);
+}
+
+TEST_F(MailboxCallTest, HangUpWhileRecordingKeepsTheMessageWhole) {
+    addLeaveMessage(1, "no", "yes", "no");
+    tapi::FarEndCall* caller = startAndRing();
+    ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
+    Clock::advance(1000);
+    ASSERT_TRUE(caller->play(m_tone));
+    Clock::advance(2000);
+    caller->hangUp();
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+    Clock::advance(1000);
+
+    EXPECT_EQ(boxFiles(), QStringList({"v11.new", "v11.txt", "v11.wav"}));
+    EXPECT_EQ(readFile(m_box + "v11.txt"), "Caller ID: 0123\r\n");
+    EXPECT_GE(WaveSeconds(m_box + "v11.wav"), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 1);
+    EXPECT_EQ(m_line->events().GetVariableValue("LastMessage"), "\\box100\\v11.wav");
+}
+
+TEST_F(MailboxCallTest, ThreeJoinedMessagesOfOneCallBecomeOneNewMessageAtHangUp) {
+    const int first = addLeaveMessage(1, "no", "no", "yes");
+    const int second = addLeaveMessage(first, "no", "no", "yes");
+    addLeaveMessage(second, "no", "no", "yes");
+    tapi::FarEndCall* caller = startAndRing();
+    for (int i = 0; i < 3; ++i) {
+        speakAndEnd(caller, Status_LeaveMessageRecording);
+        ASSERT_TRUE(Clock::advanceUntil([&] { return status() != Status_LeaveMessageRecording; }, 5000));
+        if (i < 2) {
+            EXPECT_EQ(boxFiles().filter(".new").size(), 0)
+                << "a held message is not new before the call ends";
+        }
+    }
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+
+    EXPECT_EQ(boxFiles(),
+              QStringList({"v11.new", "v11.txt", "v11.wav", "v12.txt", "v12.wav", "v13.txt", "v13.wav"}));
+    EXPECT_EQ(readFile(m_box + "v11.txt"), "Caller ID: 0123\r\n");
+    EXPECT_EQ(readFile(m_box + "v12.txt"), "");
+    EXPECT_GE(WaveSeconds(m_box + "v11.wav"),
+              WaveSeconds(m_box + "v12.wav") + WaveSeconds(m_box + "v13.wav") + 2);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting WHERE todial='555'"), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 1);
+}
+
+TEST_F(MailboxCallTest, OwnerChecksInHearsDeletesAndRecordsAGreeting) {
+    ASSERT_TRUE(MailboxTable(*G().VoiceDb).setPassword("100", "4321"));
+    makeMessage("v11", ".new");
+    makeMessage("v12", ".new");
+    makeMessage("v13", ".new");
+    QFile::remove(m_box + "v13.wav"); // a marker without content is neither counted nor played
+    doc().Variables.append(ScriptVariable{"Box", QString(), 2});
+    const int ask = add(1, AskCheckMailbox);
+    action(ask).setting(2) = "Box";
+    const int password = add(outcome(ask, 1100), AskCheckPassword);
+    action(password).setting(2) = "variable";
+    action(password).setting(3) = "Box";
+    const int mailbox = add(outcome(password, 1200), ProcessMailbox);
+    action(mailbox).setting(1) = "variable";
+    action(mailbox).setting(2) = "Box";
+
+    tapi::FarEndCall* caller = startAndRing();
+    ASSERT_TRUE(waitFor(Status_AskMailbox));
+    ASSERT_TRUE(caller->sendDigits("100#"));
+    ASSERT_TRUE(waitFor(Status_AskPassword));
+    EXPECT_EQ(m_line->events().GetVariableValue("Box"), "100");
+    ASSERT_TRUE(caller->sendDigits("4321#"));
+    ASSERT_TRUE(waitFor(Status_MailboxMainMenu));
+    EXPECT_TRUE(QFile::exists(G().AppFolder + "temp/combinIndex 1.wav"));
+
+    // 1: the first new message plays and is new no more; 3 at its menu deletes it and plays the next.
+    ASSERT_TRUE(caller->sendDigits("1"));
+    ASSERT_TRUE(waitFor(Status_MailboxPlayMessage));
+    EXPECT_TRUE(QFile::exists(m_box + "v11.old"));
+    ASSERT_TRUE(waitFor(Status_MailboxMessageMenu));
+    ASSERT_TRUE(caller->sendDigits("3"));
+    ASSERT_TRUE(waitFor(Status_MailboxPlayMessage));
+    EXPECT_TRUE(QFile::exists(m_box + "v11.del"));
+    EXPECT_FALSE(QFile::exists(m_box + "v11.old"));
+    EXPECT_TRUE(QFile::exists(m_box + "v12.old"));
+    // 2 after the last message: back to the counts and the main menu.
+    ASSERT_TRUE(waitFor(Status_MailboxMessageMenu));
+    ASSERT_TRUE(caller->sendDigits("2"));
+    ASSERT_TRUE(waitFor(Status_MailboxMainMenu));
+    EXPECT_TRUE(QFile::exists(m_box + "v13.new"));
+
+    // 3: the greeting menu; 2 records a new greeting; 3 at its options keeps it.
+    ASSERT_TRUE(caller->sendDigits("3"));
+    ASSERT_TRUE(waitFor(Status_MailboxGreetingMenu));
+    ASSERT_TRUE(caller->sendDigits("2"));
+    speakAndEnd(caller, Status_MailboxGreetingRecording);
+    ASSERT_TRUE(waitFor(Status_MailboxGreetingOptions));
+    ASSERT_TRUE(caller->sendDigits("3"));
+    ASSERT_TRUE(waitFor(Status_MailboxGreetingSaved));
+    ASSERT_TRUE(waitFor(Status_MailboxMainMenu));
+    caller->hangUp();
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+
+    const Recordset queued = G().VoiceDb->query("SELECT * FROM FilesToCopy");
+    ASSERT_EQ(queued.count(), 1);
+    EXPECT_EQ(queued.text(0, "WhatAction"), "move");
+    EXPECT_TRUE(queued.text(0, "Destination").endsWith("\\uservox\\grt100.wav"));
+    const QString work = queued.text(0, "Source");
+    EXPECT_TRUE(work.endsWith("\\temp\\11temp.wav")) << work.toStdString();
+    EXPECT_GE(WaveSeconds(QString(work).replace('\\', '/')), 2);
+}
+
+TEST_F(MailboxCallTest, WrongPasswordAndUnknownMailboxTakeTheirOutcomes) {
+    ASSERT_TRUE(MailboxTable(*G().VoiceDb).setPassword("100", "4321"));
+    doc().Variables.append(ScriptVariable{"Box", QString(), 2});
+    const int ask = add(1, AskCheckMailbox);
+    action(ask).setting(2) = "Box";
+    const int password = add(outcome(ask, 1100), AskCheckPassword);
+    action(password).setting(2) = "fixed";
+    action(password).setting(3) = "100";
+    CreateDelay(doc(), outcome(ask, 1101), "7");
+    CreateDelay(doc(), outcome(password, 1201), "9");
+
+    tapi::FarEndCall* caller = startAndRing();
+    ASSERT_TRUE(waitFor(Status_AskMailbox));
+    ASSERT_TRUE(caller->sendDigits("100#"));
+    ASSERT_TRUE(waitFor(Status_AskPassword));
+    // A password typed into the SQL would match every row: it is compared with the hash only.
+    ASSERT_TRUE(caller->sendDigits("4320"));
+    ASSERT_TRUE(waitFor(Status_Delay));
+    EXPECT_EQ(m_line->events().GetVariableValue("Box"), "100");
+    EXPECT_EQ(action(doc().tree().tag(m_line->runState().CurrentActionKey)).setting(1), "9");
+    caller->hangUp();
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+
+    caller = tapi::SimulatedExchange::instance().line(1)->ring("0123");
+    ASSERT_TRUE(waitFor(Status_AskMailbox));
+    ASSERT_TRUE(caller->sendDigits("999"));
+    ASSERT_TRUE(waitFor(Status_Delay));
+    EXPECT_EQ(action(doc().tree().tag(m_line->runState().CurrentActionKey)).setting(1), "7");
+    caller->hangUp();
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MailboxCallTest, AMailboxNumberThatIsNotDigitsOnlyIsRefusedBeforeAnyPathOrQuery) {
+    doc().Variables.append(ScriptVariable{"Box", QString(), 1});
+    const int set = add(1, ActionCode::SetVariableValue);
+    action(set).setting(2) = "Box";
+    const int leave = addLeaveMessage(set, "no", "no", "no");
+    action(leave).setting(3) = "variable";
+    action(leave).setting(4) = "Box";
+    CreateDelay(doc(), outcome(leave, 800), "7");
+    for (const char* number : {"..\\..\\uservox", "100' OR '1'='1", "10a"}) {
+        action(set).setting(1) = number;
+        tapi::FarEndCall* caller = startAndRing();
+        ASSERT_TRUE(waitFor(Status_Delay)) << number;
+        caller->hangUp();
+        ASSERT_TRUE(waitFor(Status_WaitingForCall));
+        m_line->line()->Connect_Disconnect();
+        ASSERT_TRUE(Clock::advanceUntil([&] { return status() <= 0; }, 5000));
+    }
+    EXPECT_EQ(QDir(G().MessagesFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(QDir(G().AppFolder + "messages/box..").exists());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 0);
+}
+
+} // namespace
