@@ -82,6 +82,7 @@ bool LineControl::startPlayback(const QString& files) {
 bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) {
     if (!gobjReceivedCallInfo)
         return false;
+    Trace(m_tag, QStringLiteral("Tapiplaywavestart,") + file + u',' + QString::number(secsWait));
     const bool ip = isProvider("h323.tsp");
     if (!ip && m_run.WaveOutDeviceId == -1)
         return false;
