@@ -1,5 +1,6 @@
 #include "core/MainForm.h"
 
+#include "core/ActionIcons.h"
 #include "core/AutoRun.h"
 #include "core/AutoRunWindows.h"
 #include "core/CommandBoundary.h"
@@ -218,6 +219,7 @@ void MainForm::MDIForm_Load() {
     readDefaultFaxMailbox();
 
     m_statusSub = m_mdi->addSubWindow(m_status);
+    m_statusSub->setWindowIcon(ActionIcon(QStringLiteral("modem")));
     const bool fullWindow = !frontPanelEdition(edition);
     const bool show = g.edition.VoiceEnabled == -1 && fullWindow &&
                       setting("statuswindow", "show", "0") == QLatin1String("1");
@@ -282,6 +284,7 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
 void MainForm::showScriptWindow(ScriptWindow* window, bool visible) {
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(ActionIcon(QStringLiteral("script")));
     sub->setVisible(visible);
 }
 

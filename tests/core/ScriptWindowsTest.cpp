@@ -212,3 +212,33 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
 }
 
 } // namespace
+
+namespace {
+
+// The single-purpose editions start their own line once the main window has loaded, in a window
+// nobody sees.
+class AutomaticStartTest : public test::CalvoraTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AutomaticStartTest, StartsTheEditionsLineInAHiddenWindow) {
+    startCore(GetParam());
+    tapi::SimulatedExchange::instance().reload();
+    MainForm form;
+    form.MDIForm_Load();
+    form.show();
+    EXPECT_TRUE(form.scriptWindows().isEmpty()) << "nothing before the start timer's tick";
+    Clock::advance(10);
+    ASSERT_EQ(form.scriptWindows().size(), 1) << prompter().messages().join('|').toStdString();
+    ScriptWindow* line = form.scriptWindows().first();
+    EXPECT_EQ(line->Tag(), "Index 1");
+    EXPECT_FALSE(line->isVisibleTo(&form));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(Clock::advanceUntil([&] { return line->scriptLine().view().lineRuns(); }, 5000))
+        << prompter().messages().join('|').toStdString();
+    Clock::advance(1000);
+    EXPECT_FALSE(form.StartTimer.isEnabled()) << "fires once";
+    EXPECT_EQ(form.scriptWindows().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerPhoneAndFaxEditions, AutomaticStartTest, ::testing::Values("11", "5"));
+
+} // namespace
