@@ -184,7 +184,11 @@ void MainForm::MDIForm_Load() {
     Globals& g = G();
     const int edition = g.edition.code();
     g.FaxSendLogOpen = 0;
-    FillActionMenu(FindMenu(menuBar(), QStringLiteral("mAction")), g.edition);
+    QMenu* actionMenu = FindMenu(menuBar(), QStringLiteral("mAction"));
+    FillActionMenu(actionMenu, g.edition);
+    // Inserting belongs to the script window's editing commands, which this build does not have.
+    for (QAction* item : actionMenu->actions())
+        item->setEnabled(false);
     readFaxIdentity();
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
 
