@@ -28,14 +28,15 @@ void quitOnSignals(QApplication& app) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char c;
         [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
         // A modal window (the splash, a question) runs its own loop: close it too.
         quitRequested = true;
         while (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
-        app.quit();
+        // Not quit(): that asks the main window to close, which running lines refuse.
+        QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;

@@ -2,6 +2,7 @@
 // The main window: a frame for the script windows with the menus, toolbar and status bar that open
 // every other window of the system, the line status window, and the orderly shutdown.
 #include "core/LineStates.h"
+#include "core/Timer.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -15,6 +16,7 @@ class QToolBar;
 namespace calvora {
 
 class LineView;
+class ScriptWindow;
 class frmStatus;
 
 class MainForm : public QMainWindow {
@@ -37,6 +39,23 @@ public:
 
     void mShowStatusWindow_Click();
     void TakeControl();
+
+    // Script windows: each takes the next number, tag "Index n"; New and the service methods give
+    // it the caption "Script n".
+    void CMenuFileNew_Click();
+    // A cancelled or failed open uses up its number.
+    void CMenuFileOpen_Click();
+    void RunFaxScript(int16_t Receiving);
+    void RunDialerScript();
+    void RunAnswerPhoneScript();
+    // The single-purpose editions' automatic start; fires once.
+    void StartTimer_Timer();
+    Timer StartTimer{this, 1};
+    // Receive a fax now: on a line waiting for calls, or on a new fax line.
+    void mReceiveFax_Click();
+    // The open script windows in the order they were made; a window by its tag.
+    QList<ScriptWindow*> scriptWindows() const;
+    ScriptWindow* scriptWindow(const QString& tag) const;
     // Ends the program at once: databases closed, no close steps, no wait.
     void CmenuFileExit_Click();
 
@@ -57,6 +76,12 @@ private:
     void readDisconnectRemove();
     void seedExternalCallerIds();
     void readDefaultFaxMailbox();
+    // Opens the auto-load scripts of the auto-run list and starts those marked auto-activate.
+    void autoLoad();
+    ScriptWindow* createScriptWindow(bool withCaption);
+    void showScriptWindow(ScriptWindow* window, bool visible = true);
+    void discardScriptWindow(ScriptWindow* window);
+    void setReceiveFaxEnabled(bool enabled);
 
     QMdiArea* m_mdi;
     QToolBar* m_toolBar;
@@ -64,6 +89,7 @@ private:
     frmStatus* m_status = nullptr;
     QMdiSubWindow* m_statusSub = nullptr;
     QList<QPointer<LineView>> m_lines;
+    QList<QPointer<ScriptWindow>> m_scripts;
 };
 
 } // namespace calvora

@@ -9,6 +9,7 @@
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -39,6 +40,8 @@ TEST_F(MainFormTest, LoadBuildsTheCatalogueTheStatusWindowAndTheActionMenu) {
     QMenu* actions = FindMenu(form.menuBar(), "mAction");
     ASSERT_TRUE(actions);
     EXPECT_EQ(actions->actions().size(), 21) << "no Supervised Transfer in edition 4, Receive Fax last";
+    for (QAction* item : actions->actions())
+        EXPECT_FALSE(item->isEnabled()) << "no editing commands yet: " << item->text().toStdString();
     for (const char* folder : {"uservox", "messages", "coverdata", "faxout", "temp", "logs", "debug"})
         EXPECT_TRUE(QFileInfo(home() + folder).isDir()) << folder;
 }

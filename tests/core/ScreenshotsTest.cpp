@@ -3,16 +3,22 @@
 #include "SimulatedDevices.h"
 #include "core/AutoRunWindows.h"
 #include "core/Globals.h"
+#include "core/MainForm.h"
 #include "core/Paths.h"
 #include "core/Splash.h"
 #include "core/StatusWindow.h"
 #include "core/Tips.h"
+#include "editor/ScriptWindow.h"
 #include "platform/settings/Settings.h"
+#include "platform/tapi/SimulatedExchange.h"
+#include "script/ActionCodes.h"
+#include "script/ActionCreators.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMdiArea>
 #include <QProgressBar>
 #include <QSet>
 #include <QTreeWidget>
@@ -80,4 +86,27 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     AutoRunTable(*G().VoiceDb).insert(first);
     frmAutoRun autorun;
     shoot(autorun, "autorun");
+}
+
+TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
+    startCore();
+    SaveAppSetting("statuswindow", "show", "1");
+    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
+    tapi::SimulatedExchange::instance().reload();
+    AutoRunEntry row{0, ToStoredPath(G().AppFolder + "scripts/samples/answermachine.cfe"),
+                     "Simulated Modem 1", 1, 1};
+    AutoRunTable(*G().VoiceDb).insert(row);
+    MainForm form;
+    form.MDIForm_Load();
+    form.CMenuFileNew_Click();
+    ScriptDocument& doc = form.scriptWindows().last()->document();
+    for (int16_t type : {ActionCode::PlayGreeting, ActionCode::GetDigits, ActionCode::LeaveMessage})
+        InsertAction(doc, type);
+    Clock::advanceUntil([&] { return form.scriptWindows().first()->scriptLine().view().lineRuns(); }, 5000);
+    Clock::advance(500);
+    form.resize(1100, 720);
+    form.show();
+    form.mdiArea()->tileSubWindows();
+    form.statusWindow()->Statuslist->expandAll();
+    shoot(form, "main");
 }

@@ -20,8 +20,7 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
-        tapi::SimulatedExchange::instance().reload();
-        EnumerateTapiDevices();
+        startSimulatedLines();
         m_line = CreateScriptLine(1);
         doc().InitScript(DeviceCatalogue::instance().ports());
         doc().LineDevice = *DeviceCatalogue::instance().byName("Simulated Modem 1");

@@ -4,6 +4,8 @@
 #include "core/StartProcedure.h"
 #include "core/Timer.h"
 #include "platform/settings/Settings.h"
+#include "platform/tapi/SimulatedExchange.h"
+#include "telephony/TapiAddresses.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +46,11 @@ void CalvoraTest::TearDown() {
 void CalvoraTest::startCore(const QString& editionCode) {
     g_start = std::make_unique<StartProcedure>(editionCode);
     ASSERT_EQ(g_start->run(), StartProcedure::Outcome::Ready) << g_start->failure().toStdString();
+}
+
+void CalvoraTest::startSimulatedLines() {
+    tapi::SimulatedExchange::instance().reload();
+    EnumerateTapiDevices();
 }
 
 void CalvoraTest::writeFile(const QString& path, const QByteArray& bytes) {

@@ -15,6 +15,8 @@ protected:
     // Runs the start procedure (edition 4 unless told otherwise); fails the test when it does not
     // come up.
     void startCore(const QString& editionCode = QStringLiteral("4"));
+    // Builds the simulated lines from the settings and enumerates them into the device catalogue.
+    static void startSimulatedLines();
 
     QString home() const { return m_home; }
     ScriptedPrompter& prompter() { return *m_prompter; }

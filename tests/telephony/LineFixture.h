@@ -86,8 +86,7 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
-        tapi::SimulatedExchange::instance().reload();
-        EnumerateTapiDevices();
+        startSimulatedLines();
         window = std::make_unique<ScriptLineParts>(QStringLiteral("Index 1"), 1);
     }
     void TearDown() override {
