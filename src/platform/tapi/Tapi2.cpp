@@ -253,7 +253,7 @@ int32_t phoneOpen(uint32_t hPhoneApp, uint32_t deviceId, uint32_t* hPhone, uint3
     if (!s.phoneApps.contains(hPhoneApp))
         return PHONEERR_INVALAPPHANDLE;
     if (!hPhone)
-        return LINEERR_INVALPOINTER;
+        return PHONEERR_INVALPOINTER;
     if (!SimulatedExchange::instance().line(int(deviceId) + 1))
         return PHONEERR_BADDEVICEID;
     *hPhone = s.nextHandle++;

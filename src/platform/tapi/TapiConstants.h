@@ -223,6 +223,7 @@ enum PhoneHookSwitchMode : uint32_t {
 enum PhonePrivilege : uint32_t { PHONEPRIVILEGE_MONITOR = 0x1, PHONEPRIVILEGE_OWNER = 0x2 };
 constexpr int32_t PHONEERR_BADDEVICEID = int32_t(0x90000002);
 constexpr int32_t PHONEERR_INVALAPPHANDLE = int32_t(0x90000009);
+constexpr int32_t PHONEERR_INVALPOINTER = int32_t(0x90000025);
 constexpr int32_t PHONEERR_INVALPHONEHANDLE = int32_t(0x9000000F);
 
 } // namespace calvora::tapi
