@@ -33,8 +33,9 @@ void quitOnSignals(QApplication& app) {
         [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
         // A modal window (the splash, a question) runs its own loop: close it too.
         quitRequested = true;
-        while (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isModal() && window->isVisible())
+                window->close();
         // Not quit(): that asks the main window to close, which running lines refuse.
         QCoreApplication::exit(0);
     });
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Calvora"));
     QApplication::setApplicationName(QStringLiteral("calvora"));
     quitOnSignals(app);
+    // The databases close while the application still exists, on every way out.
+    struct CloseGlobals {
+        ~CloseGlobals() { calvora::ResetGlobals(); }
+    } closeGlobals;
     const bool unattended = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (unattended)
         calvora::SetPrompter(std::make_unique<calvora::ConsolePrompter>());
@@ -91,7 +96,5 @@ int main(int argc, char** argv) {
                  qPrintable(calvora::G().AppFolder));
     // Closing the main window ends the program; a refused close keeps it running.
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-    const int rc = app.exec();
-    calvora::ResetGlobals();
-    return rc;
+    return app.exec();
 }
