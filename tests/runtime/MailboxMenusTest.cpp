@@ -58,8 +58,8 @@ protected:
             ASSERT_TRUE(caller->sendDigits(QString(key)));
         }
     }
-    QString workFiles() const {
-        return QDir(G().AppFolder + "temp").entryList({"*temp.wav"}, QDir::Files).join(',');
+    QStringList workFiles() const {
+        return QDir(G().AppFolder + "temp").entryList({"*temp.wav"}, QDir::Files);
     }
     struct OptionMenu {
         int recording, options, playBack;
@@ -95,14 +95,15 @@ TEST_F(MailboxMenusTest, RecordGreetingOptionsQueueTheGreetingOnlyWhenSaved) {
     action(record).setting(2) = "hello.wav";
     CreateDelay(doc(), record, "7");
 
-    // Keys at the options menu, one a visit ('-' silence): "1" hears the take, "2" records a short
-    // one again, "3" saves, anything else or nothing throws the greeting away.
+    // Keys at the options menu, one a visit ('-' silence, 'h' the caller hangs up there): "1" hears
+    // the take, "2" records a short one again, "3" saves, anything else or nothing throws the
+    // greeting away, and so does a hang-up.
     struct Case {
         const char* keys;
         bool saved;
     };
     for (const Case& c : {Case{"3", true}, Case{"-", false}, Case{"5", false}, Case{"13", true},
-                          Case{"23", true}, Case{"2-", false}}) {
+                          Case{"23", true}, Case{"2-", false}, Case{"h", false}, Case{"2h", false}}) {
         SCOPED_TRACE(c.keys);
         ASSERT_TRUE(G().VoiceDb->exec("DELETE FROM FilesToCopy"));
         tapi::FarEndCall* caller = startAndRing();
@@ -113,15 +114,17 @@ TEST_F(MailboxMenusTest, RecordGreetingOptionsQueueTheGreetingOnlyWhenSaved) {
             retaken);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(waitFor(c.saved ? Status_RecordGreetingSaved : Status_RecordGreetingCancelled));
-        ASSERT_TRUE(waitFor(Status_Delay)) << "the script goes on after the closing prompt";
+        if (!QString(c.keys).endsWith(u'h')) {
+            ASSERT_TRUE(waitFor(c.saved ? Status_RecordGreetingSaved : Status_RecordGreetingCancelled));
+            ASSERT_TRUE(waitFor(Status_Delay)) << "the script goes on after the closing prompt";
+        }
         hangUpAndWait(caller);
 
         const Recordset queued = G().VoiceDb->query("SELECT * FROM FilesToCopy");
         EXPECT_EQ(readFile(greeting), oldGreeting) << "the old greeting plays until the move is done";
         if (!c.saved) {
             EXPECT_EQ(queued.count(), 0);
-            EXPECT_EQ(workFiles(), "") << "a greeting thrown away leaves no work file";
+            EXPECT_EQ(workFiles(), QStringList()) << "a greeting thrown away leaves no work file";
             continue;
         }
         ASSERT_EQ(queued.count(), 1);
@@ -131,7 +134,7 @@ TEST_F(MailboxMenusTest, RecordGreetingOptionsQueueTheGreetingOnlyWhenSaved) {
         EXPECT_TRUE(IsVoiceWave(work));
         EXPECT_TRUE(retaken ? WaveSeconds(work) <= 2 : WaveSeconds(work) >= 3)
             << WaveSeconds(work) << " s: a second take replaces the first";
-        EXPECT_EQ(workFiles(), FileNameOfPath(work)) << "only the queued take is left";
+        EXPECT_EQ(workFiles(), QStringList(FileNameOfPath(work))) << "only the queued take is left";
         QFile::remove(work); // what the copy-queue worker would have moved
     }
 }
@@ -159,7 +162,7 @@ TEST_F(MailboxMenusTest, RecordGreetingNamesTheGreetingByFileOrVariable) {
             ASSERT_TRUE(Clock::advanceUntil([&] { return caller->state() == tapi::FarEndCall::State::Ended; },
                                             10'000));
             hangUpAndWait(caller);
-            EXPECT_EQ(workFiles(), "");
+            EXPECT_EQ(workFiles(), QStringList());
             continue;
         }
         speakAndEnd(caller, Status_RecordGreetingRecording);
