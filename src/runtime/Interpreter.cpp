@@ -262,6 +262,10 @@ void Interpreter::VoiceEventHangup() {
         m_line->TapiRecordWaveStop(); // a greeting is saved only when the caller says so
     else if (isPromptStatus(s))
         m_line->TapiPlayWavestop();
+    // A greeting not saved by the hang-up is thrown away, as silence at its menu would do.
+    if (s == Status_RecordGreetingOptions || s == Status_RecordGreetingPlayBack ||
+        s == Status_MailboxGreetingOptions || s == Status_MailboxGreetingPlayBack)
+        QFile::remove(m_state.WorkFile);
     if (!m_finishAfterRecording)
         FinishCallMessages();
     setStatus(Status_WaitingForCall);

@@ -222,9 +222,14 @@ void Interpreter::PlayDigits(const ScriptAction& a) {
         return;
     }
     const QString joined = G().AppFolder + QStringLiteral("temp/comb") + m_tag + QStringLiteral(".wav");
-    JoinWaves(PlayDigitsList(G().AppFolder + QStringLiteral("sysvox/"), value, wholeSeconds(a.setting(3)),
-                             wholeSeconds(a.setting(4))),
-              joined);
+    // Nothing joined (no character has a prompt): the file left by an earlier run holds another
+    // call's value and is not played.
+    if (!JoinWaves(PlayDigitsList(G().AppFolder + QStringLiteral("sysvox/"), value,
+                                  wholeSeconds(a.setting(3)), wholeSeconds(a.setting(4))),
+                   joined)) {
+        DoNext();
+        return;
+    }
     if (StartPrompt(joined, 0, 0)) {
         setStatus(Status_PlayDigits);
         DisplayStatus();

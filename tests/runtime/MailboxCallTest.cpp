@@ -1,70 +1,15 @@
 // Voice mail by phone over the simulated exchange: a caller leaves messages, the owner checks in
 // with mailbox number and password, hears, keeps and deletes messages and records a greeting.
 // Real line audio (prompts, beep, DTMF, recordings), real SQLite, real waves in the store.
-#include "ExchangeLineFixture.h"
-#include "platform/db/Database.h"
-#include "script/ActionCodes.h"
-#include "support/WaveFixtures.h"
+#include "MailboxCallFixture.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MailboxTable.h"
-#include "voicemail/MessageStore.h"
-
-#include <QDir>
-#include <cmath>
 
 using namespace calvora;
 using namespace calvora::ActionCode;
+using calvora::test::MailboxCallTest;
 
 namespace {
-
-class MailboxCallTest : public test::ExchangeLineTest {
-protected:
-    void SetUp() override {
-        ExchangeLineTest::SetUp();
-        ASSERT_TRUE(G().VoiceDb->exec("UPDATE userinfo SET msgwaiting='555' WHERE mailboxnr='100'"));
-        ASSERT_TRUE(MessageStore::EnsureGreeting("100"));
-        m_box = G().MessagesFolder + "box100/";
-        m_tone = home() + "/tone.wav";
-        writeFile(m_tone, tone(3));
-    }
-    static QByteArray tone(int seconds) {
-        std::vector<int16_t> samples(size_t(8000 * seconds));
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / 8000));
-        return test::PcmWaveBytes(8000, 16, 1, test::Int16Bytes(samples));
-    }
-    int addLeaveMessage(int anchor, const QString& greeting, const QString& options,
-                        const QString& concatenate) {
-        const int leave = add(anchor, LeaveMessage);
-        action(leave).setting(1) = greeting;
-        action(leave).setting(5) = options;
-        action(leave).setting(7) = concatenate;
-        return leave;
-    }
-    tapi::FarEndCall* startAndRing() {
-        m_line->line()->Connect_Disconnect();
-        EXPECT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();
-        return tapi::SimulatedExchange::instance().line(1)->ring("0123");
-    }
-    // Speaks into the recording that has just started (after its beep) and ends it with a key.
-    void speakAndEnd(tapi::FarEndCall* caller, int recordingStatus) {
-        ASSERT_TRUE(waitFor(recordingStatus));
-        Clock::advance(1000);
-        ASSERT_TRUE(caller->play(m_tone));
-        Clock::advance(3200);
-        ASSERT_TRUE(caller->sendDigits("#"));
-    }
-    QStringList boxFiles() const { return QDir(m_box).entryList(QDir::Files, QDir::Name); }
-    int rows(const QString& sql) { return G().VoiceDb->scalar(sql).toInt(); }
-    void makeMessage(const QString& base, const QString& marker) {
-        writeFile(m_box + base + ".wav", tone(1));
-        writeFile(m_box + base + ".txt", {});
-        writeFile(m_box + base + marker, {});
-    }
-
-    QString m_box;
-    QString m_tone;
-};
 
 TEST_F(MailboxCallTest, LeaveMessageWithPlayOptionsStoresAWholeMessage) {
     addLeaveMessage(1, "yes", "yes", "no");

@@ -1,0 +1,67 @@
+#pragma once
+// Mailbox 100 (message-waiting number 555, its greeting in place) on simulated line 1, with a caller
+// who speaks a tone into recordings and presses keys.
+#include "ExchangeLineFixture.h"
+#include "platform/db/Database.h"
+#include "script/ActionCodes.h"
+#include "support/WaveFixtures.h"
+#include "voicemail/MessageStore.h"
+
+#include <QDir>
+#include <cmath>
+
+namespace calvora::test {
+
+class MailboxCallTest : public ExchangeLineTest {
+protected:
+    void SetUp() override {
+        ExchangeLineTest::SetUp();
+        ASSERT_TRUE(G().VoiceDb->exec("UPDATE userinfo SET msgwaiting='555' WHERE mailboxnr='100'"));
+        ASSERT_TRUE(MessageStore::EnsureGreeting("100"));
+        m_box = G().MessagesFolder + "box100/";
+        m_tone = home() + "/tone.wav";
+        writeFile(m_tone, tone(3));
+    }
+    static QByteArray tone(int seconds) {
+        std::vector<int16_t> samples(size_t(8000 * seconds));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / 8000));
+        return PcmWaveBytes(8000, 16, 1, Int16Bytes(samples));
+    }
+    int addLeaveMessage(int anchor, const QString& greeting, const QString& options,
+                        const QString& concatenate) {
+        const int leave = add(anchor, ActionCode::LeaveMessage);
+        action(leave).setting(1) = greeting;
+        action(leave).setting(5) = options;
+        action(leave).setting(7) = concatenate;
+        return leave;
+    }
+    // Rings the line, first starting it when it does not wait for calls yet.
+    tapi::FarEndCall* startAndRing() {
+        if (status() != Status_WaitingForCall)
+            m_line->line()->Connect_Disconnect();
+        EXPECT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();
+        return tapi::SimulatedExchange::instance().line(1)->ring("0123");
+    }
+    // Speaks into the recording that has just started (after its beep) and ends it with a key
+    // `speakMs` after the start of the tone.
+    void speakAndEnd(tapi::FarEndCall* caller, int recordingStatus, int speakMs = 3200) {
+        ASSERT_TRUE(waitFor(recordingStatus));
+        Clock::advance(1000);
+        ASSERT_TRUE(caller->play(m_tone));
+        Clock::advance(speakMs);
+        ASSERT_TRUE(caller->sendDigits("#"));
+    }
+    QStringList boxFiles() const { return QDir(m_box).entryList(QDir::Files, QDir::Name); }
+    int rows(const QString& sql) { return G().VoiceDb->scalar(sql).toInt(); }
+    void makeMessage(const QString& base, const QString& marker) {
+        writeFile(m_box + base + ".wav", tone(1));
+        writeFile(m_box + base + ".txt", {});
+        writeFile(m_box + base + marker, {});
+    }
+
+    QString m_box;
+    QString m_tone;
+};
+
+} // namespace calvora::test
