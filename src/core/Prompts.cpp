@@ -112,10 +112,6 @@ QString QtPrompter::saveFile(const QString& caption, const QString& folder, cons
     return QFileDialog::getSaveFileName(nullptr, caption, folder, filter);
 }
 
-QString QtPrompter::chooseFolder(const QString& caption, const QString& folder) {
-    return QFileDialog::getExistingDirectory(nullptr, caption, folder);
-}
-
 int QtPrompter::exec(QDialog& dialog) {
     return dialog.exec();
 }
@@ -132,9 +128,6 @@ QString ConsolePrompter::openFile(const QString&, const QString&, const QString&
     return QString();
 }
 QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&) {
-    return QString();
-}
-QString ConsolePrompter::chooseFolder(const QString&, const QString&) {
     return QString();
 }
 int ConsolePrompter::exec(QDialog& dialog) {
@@ -158,11 +151,6 @@ QString ScriptedPrompter::openFile(const QString& caption, const QString&, const
 
 QString ScriptedPrompter::saveFile(const QString& caption, const QString&, const QString&) {
     shown.append({QStringLiteral("save"), caption, caption});
-    return files.isEmpty() ? QString() : files.takeFirst();
-}
-
-QString ScriptedPrompter::chooseFolder(const QString& caption, const QString&) {
-    shown.append({QStringLiteral("folder"), caption, caption});
     return files.isEmpty() ? QString() : files.takeFirst();
 }
 

@@ -28,7 +28,6 @@ public:
     // File pickers in file-system form; "" when cancelled.
     virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
-    virtual QString chooseFolder(const QString& caption, const QString& folder) = 0;
     // Shows a dialog modally and returns QDialog's result code.
     virtual int exec(QDialog& dialog) = 0;
 };
@@ -40,7 +39,6 @@ public:
                                  const QString& defaultText) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
-    QString chooseFolder(const QString& caption, const QString& folder) override;
     int exec(QDialog& dialog) override;
 };
 
@@ -54,7 +52,6 @@ public:
                                  const QString& defaultText) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
-    QString chooseFolder(const QString& caption, const QString& folder) override;
     int exec(QDialog& dialog) override;
 };
 
@@ -62,7 +59,7 @@ public:
 class ScriptedPrompter : public Prompter {
 public:
     struct Shown {
-        QString kind; // "message", "input", "open", "save", "folder", "dialog"
+        QString kind; // "message", "input", "open", "save", "dialog"
         QString text;
         QString title;
         Buttons buttons = Buttons::Ok;
@@ -71,7 +68,7 @@ public:
     QList<Shown> shown;
     QList<Answer> answers;                // for message(); empty → the first button
     QList<std::optional<QString>> inputs; // for input(); empty → cancelled
-    QStringList files;                    // for openFile/saveFile/chooseFolder; empty → cancelled
+    QStringList files;                    // for openFile/saveFile; empty → cancelled
     // For exec(): each handler gets the dialog, may fill and press it, and returns the result code.
     QList<std::function<int(QDialog&)>> dialogs;
 
@@ -80,7 +77,6 @@ public:
                                  const QString& defaultText) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
-    QString chooseFolder(const QString& caption, const QString& folder) override;
     int exec(QDialog& dialog) override;
 
     QStringList messages() const;

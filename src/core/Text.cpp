@@ -145,15 +145,6 @@ QString MonthName3(int month) {
     return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
 }
 
-QString EnglishDate(const QDate& date, const QString& format) {
-    // Only "MMM" needs English names; every other field is numeric and locale-free in QDate.
-    QString f = format;
-    const QString placeholder = QStringLiteral("'\x01'");
-    f.replace(QStringLiteral("MMM"), placeholder);
-    QString out = date.toString(f);
-    return out.replace(QChar(1), MonthName3(date.month()));
-}
-
 QByteArray ToCp1252(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
@@ -175,13 +166,6 @@ QString FromCp1252(const QByteArray& bytes) {
             out.append(QChar(b));
     }
     return out;
-}
-
-bool IsCp1252(const QString& text) {
-    for (QChar c : text)
-        if (cp1252Byte(c.unicode()) < 0)
-            return false;
-    return true;
 }
 
 } // namespace calvora

@@ -26,12 +26,9 @@ QString RTrim(const QString& text);
 qint64 RoundHalfEven(double value);
 // English three-letter month name: 1 "Jan" .. 12 "Dec"; "" out of range.
 QString MonthName3(int month);
-QString EnglishDate(const QDate& date, const QString& format);
 
 // Windows-1252, the code page of every text file and binary text field the system writes.
 QByteArray ToCp1252(const QString& text);
 QString FromCp1252(const QByteArray& bytes);
-// True when every character has a Windows-1252 byte (others are written as "?").
-bool IsCp1252(const QString& text);
 
 } // namespace calvora

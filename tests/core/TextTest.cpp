@@ -37,7 +37,6 @@ TEST(Text, StrTrimAndRounding) {
     EXPECT_EQ(ValInt(QStringLiteral("1.5")), 2);
     EXPECT_EQ(MonthName3(1), "Jan");
     EXPECT_EQ(MonthName3(13), "");
-    EXPECT_EQ(EnglishDate(QDate(2026, 3, 2), QStringLiteral("dd MMM yyyy")), "02 Mar 2026");
 }
 
 TEST(Text, Cp1252RoundTripsEveryDefinedByte) {
@@ -48,7 +47,6 @@ TEST(Text, Cp1252RoundTripsEveryDefinedByte) {
     EXPECT_EQ(FromCp1252(QByteArray("\x80\x9f", 2)), QString::fromUtf8("€Ÿ"));
     EXPECT_EQ(ToCp1252(QString::fromUtf8("é€")), QByteArray("\xe9\x80"));
     EXPECT_EQ(ToCp1252(QString::fromUtf8("ж")), QByteArray("?"));
-    EXPECT_FALSE(IsCp1252(QString::fromUtf8("ж")));
 }
 
 TEST(Paths, PathSplitting) {

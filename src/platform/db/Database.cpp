@@ -197,13 +197,4 @@ bool Database::hasColumn(const QString& table, const QString& column) {
     return false;
 }
 
-QStringList Database::tables() {
-    QStringList out;
-    const Recordset rs = query(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
-    for (const QSqlRecord& r : rs.rows())
-        out << r.value(0).toString();
-    return out;
-}
-
 } // namespace calvora

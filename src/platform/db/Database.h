@@ -56,7 +56,6 @@ public:
 
     bool hasTable(const QString& table);
     bool hasColumn(const QString& table, const QString& column);
-    QStringList tables();
 
     // Checks that a file is a readable SQLite database without changing it; "" when it is.
     static QString checkFile(const QString& fsPath);
