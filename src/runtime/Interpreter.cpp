@@ -258,9 +258,11 @@ void Interpreter::VoiceEventHangup() {
         DelayTimer_Timer();
     else if (s == Status_LeaveMessageOptions || s == Status_LeaveMessageRecording)
         HangupSave(s);
-    else if (s == Status_RecordGreetingRecording || s == Status_MailboxGreetingRecording)
-        m_line->TapiRecordWaveStop(); // a greeting is saved only when the caller says so
-    else if (isPromptStatus(s))
+    else if (s == Status_RecordGreetingRecording || s == Status_MailboxGreetingRecording) {
+        // A greeting is saved only when the caller says so: this take goes once it is written.
+        m_discardGreetingAfterRecording = true;
+        m_line->TapiRecordWaveStop();
+    } else if (isPromptStatus(s))
         m_line->TapiPlayWavestop();
     // A greeting not saved by the hang-up is thrown away, as silence at its menu would do.
     if (s == Status_RecordGreetingOptions || s == Status_RecordGreetingPlayBack ||

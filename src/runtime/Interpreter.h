@@ -159,6 +159,8 @@ private:
     // line reports the end (or, failing that, when the fallback timer fires).
     bool m_saveInterrupted = false;
     bool m_finishAfterRecording = false;
+    // A greeting whose caller hung up while it was recorded is thrown away once it is written.
+    bool m_discardGreetingAfterRecording = false;
     // Marker files of the mailbox listed for play-back, in name order, and the one playing.
     QStringList m_messageList;
     qsizetype m_listIndex = -1;

@@ -35,6 +35,10 @@ void Interpreter::VoiceEventVoiceRecordFinished() {
         // The recording a hang-up cut short is complete now.
         if (m_finishAfterRecording)
             FinishCallMessages();
+        if (m_discardGreetingAfterRecording) {
+            m_discardGreetingAfterRecording = false;
+            QFile::remove(m_state.WorkFile);
+        }
         return;
     }
     const ScriptAction* a = currentAction();

@@ -388,3 +388,16 @@ TEST_F(MailboxRetryTest, ASilentCallerHearsEachMenuUntilTheLimitHangsUp) {
 }
 
 } // namespace
+
+TEST_F(MailboxMenusTest, AGreetingTheCallerHangsUpOnWhileRecordingLeavesNothing) {
+    const int record = add(1, RecordGreeting);
+    action(record).setting(1) = "file";
+    action(record).setting(2) = "hello.wav";
+    tapi::FarEndCall* caller = startAndRing();
+    ASSERT_TRUE(waitFor(Status_RecordGreetingRecording));
+    Clock::advance(1500);
+    hangUpAndWait(caller);
+    Clock::advance(6000);
+    EXPECT_EQ(workFiles(), QStringList());
+    EXPECT_EQ(G().VoiceDb->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 0);
+}
