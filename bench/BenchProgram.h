@@ -2,9 +2,9 @@
 // A benchmark's own program: a program folder and settings folder of its own (nothing of the
 // user's is read or touched), nobody at the screen, and the start procedure run over them.
 #include "core/Globals.h"
-#include "core/Prompts.h"
 #include "core/StartProcedure.h"
 #include "platform/settings/Settings.h"
+#include "ui/common/QtPrompter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,11 +12,11 @@
 // stays there.
 #include "BenchProgram.h"
 
-#include "core/Timer.h"
-#include "platform/tapi/FarEndCall.h"
-#include "platform/tapi/SimulatedExchange.h"
+#include "base/Timer.h"
+#include "line/LineStatus.h"
+#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
-#include "runtime/LineStatus.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "telephony/DeviceCatalogue.h"

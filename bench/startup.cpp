@@ -13,12 +13,12 @@
 // says so in its label.
 #include "BenchProgram.h"
 
+#include "base/Paths.h"
 #include "core/AutoRun.h"
-#include "core/MainForm.h"
-#include "core/Paths.h"
-#include "platform/tapi/SimulatedExchange.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/main/MainForm.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

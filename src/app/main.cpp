@@ -1,9 +1,9 @@
 #include "core/Globals.h"
-#include "core/MainForm.h"
-#include "core/Prompts.h"
-#include "core/Splash.h"
 #include "core/StartProcedure.h"
-#include "platform/tapi/FarEndServer.h"
+#include "platform/tapi/sim/FarEndServer.h"
+#include "ui/common/QtPrompter.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/Splash.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
     const bool unattended = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (unattended)
         calvora::SetPrompter(std::make_unique<calvora::ConsolePrompter>());
+    else
+        calvora::SetPrompter(std::make_unique<calvora::QtPrompter>());
 
     calvora::StartProcedure start;
     const auto outcome = start.run();

@@ -1,6 +1,6 @@
 #include "core/AutoRun.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "platform/settings/Settings.h"
 
 #include <algorithm>

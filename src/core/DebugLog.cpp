@@ -1,8 +1,8 @@
 #include "core/DebugLog.h"
 
+#include "base/Text.h"
+#include "base/Timer.h"
 #include "core/Globals.h"
-#include "core/Text.h"
-#include "core/Timer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/DeliveredSchema.h"
 
-#include "voicemail/MailboxPassword.h"
+#include "core/MailboxPassword.h"
 
 namespace calvora::DeliveredSchema {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Program-wide state fixed by the start procedure and read by every subsystem.
-#include "core/Edition.h"
+#include "base/Edition.h"
 #include "platform/db/Database.h"
 #include <QString>
 #include <memory>

@@ -1,11 +1,12 @@
 #include "core/StartProcedure.h"
 
+#include "base/Paths.h"
+#include "base/ProgramFolder.h"
+#include "base/Prompts.h"
+#include "base/Text.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/ProgramFolder.h"
-#include "core/Prompts.h"
+#include "core/MessageBox.h"
 #include "core/SystemDatabases.h"
-#include "core/Text.h"
 #include "platform/settings/Settings.h"
 
 #include <QCryptographicHash>
@@ -48,6 +49,7 @@ bool StartProcedure::claimInstance(const QString& appFolder) {
 StartProcedure::Outcome StartProcedure::run() {
     Globals& g = G();
     g.edition = Edition::forCode(m_editionCode, m_maxPorts);
+    SetMessageBoxTitle(g.edition.ProductTitle);
 
     // Before anything is opened or written: a second instance leaves the first untouched.
     const QString appFolder = ProgramFolderPath();

@@ -1,9 +1,9 @@
 #include "core/SystemDatabases.h"
 
+#include "base/Paths.h"
 #include "core/DebugLog.h"
 #include "core/DeliveredSchema.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>

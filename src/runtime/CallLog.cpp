@@ -1,6 +1,6 @@
 #include "runtime/CallLog.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,15 +1,15 @@
 #include "runtime/Interpreter.h"
 
+#include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/Globals.h"
-#include "core/Text.h"
+#include "line/LineServices.h"
+#include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
-#include "runtime/LineStatus.h"
 #include "runtime/RunVariables.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
 #include "telephony/CoordinationTables.h"
-#include "telephony/LineServices.h"
 
 #include <QDir>
 #include <QFile>

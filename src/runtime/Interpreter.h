@@ -3,11 +3,11 @@
 // action under the root, runs one action per 100 ms step, continues each step on the events the
 // line reports (end of a prompt, keys, digits sent, hang-up) and on its own timers, keeps the
 // script variables while the call runs and shows the line's status.
-#include "core/Timer.h"
-#include "runtime/LineView.h"
+#include "base/Timer.h"
+#include "line/LineEvents.h"
+#include "line/LineView.h"
+#include "line/RunState.h"
 #include "runtime/MessageRecording.h"
-#include "runtime/RunState.h"
-#include "runtime/RuntimeEvents.h"
 #include "runtime/StatusDisplay.h"
 
 #include <QObject>
@@ -18,7 +18,7 @@ class LineServices;
 class ScriptDocument;
 struct ScriptAction;
 
-class Interpreter : public QObject, public RuntimeEvents {
+class Interpreter : public QObject, public LineEvents {
     Q_OBJECT
 public:
     Interpreter(ScriptDocument& doc, RunState& state, LineView& view, QObject* parent = nullptr);

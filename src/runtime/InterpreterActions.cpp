@@ -1,15 +1,15 @@
 // The execution of one action: DoAction's entry and the actions of a call's flow.
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
+#include "line/LineServices.h"
+#include "line/LineStatus.h"
 #include "runtime/CallLog.h"
 #include "runtime/Interpreter.h"
-#include "runtime/LineStatus.h"
 #include "runtime/RunVariables.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
-#include "telephony/LineServices.h"
 
 #include <limits>
 

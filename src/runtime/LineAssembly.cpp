@@ -11,7 +11,7 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
     auto control =
         std::make_unique<LineControl>(line->Tag(), line->document(), line->runState(), line->view());
     LineControl* ctrl = control.get();
-    ctrl->setRuntimeEvents(&line->events());
+    ctrl->setLineEvents(&line->events());
     ScriptDocument* doc = &line->document();
     ctrl->setScriptValidation([doc, ctrl] {
         ScriptValidator validator(*doc, DeviceCatalogue::instance().ports());

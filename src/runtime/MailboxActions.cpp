@@ -1,16 +1,16 @@
 // The mailbox actions: Leave Message, Process Mailbox, Ask & Check Mailbox Number and Password,
 // with the digit entry of the two checks; and the two media actions Record Greeting and Play
 // Digits.
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
+#include "line/LineServices.h"
+#include "line/LineStatus.h"
 #include "runtime/Interpreter.h"
-#include "runtime/LineStatus.h"
 #include "runtime/PromptLists.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
-#include "telephony/LineServices.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MailboxTable.h"
 #include "voicemail/MessageStore.h"

@@ -1,12 +1,12 @@
 // The menus of Process Mailbox after its summary: the main menu, the play-back of new and old
 // messages with the menu after each, deleting, and the greeting menu with its recording.
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
+#include "line/LineServices.h"
+#include "line/LineStatus.h"
 #include "runtime/Interpreter.h"
-#include "runtime/LineStatus.h"
-#include "telephony/LineServices.h"
 #include "voicemail/MessageStore.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "runtime/MessageRecording.h"
 
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
 #include "platform/db/Database.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "runtime/PromptLists.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 namespace calvora {
 

@@ -1,14 +1,14 @@
 // The end of a recording by phone, the option menus after it (listen, record again, save, discard)
 // and what saving a message or a greeting leaves in the store; the messages a hang-up saves.
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
+#include "line/LineServices.h"
+#include "line/LineStatus.h"
 #include "runtime/Interpreter.h"
-#include "runtime/LineStatus.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
-#include "telephony/LineServices.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MessageStore.h"
 #include "voicemail/NewMessages.h"

@@ -1,6 +1,6 @@
 #include "runtime/RunVariables.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 #include <cmath>
 

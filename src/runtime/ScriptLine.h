@@ -2,12 +2,12 @@
 // The whole of one line without its widgets: the tag "Index n" by which other windows address it,
 // the script document, the interpreter with its run state and view, and the line control it is
 // given. The window over it (the editor) comes later and shows `view()`.
-#include "core/Edition.h"
+#include "base/Edition.h"
+#include "line/LineServices.h"
+#include "line/LineView.h"
+#include "line/RunState.h"
 #include "runtime/Interpreter.h"
-#include "runtime/LineView.h"
-#include "runtime/RunState.h"
 #include "script/ScriptDocument.h"
-#include "telephony/LineServices.h"
 
 #include <QList>
 #include <QObject>
@@ -38,7 +38,7 @@ public:
     LineView& view() { return m_view; }
     Interpreter& interpreter() { return m_interpreter; }
     // What the line control reports to.
-    RuntimeEvents& events() { return m_interpreter; }
+    LineEvents& events() { return m_interpreter; }
     const QList<InsertMenuItem>& insertMenu() const { return m_insertMenu; }
 
     // Gives the line its line control; the control may be built over this object (its document,

@@ -1,10 +1,10 @@
 #include "runtime/StatusDisplay.h"
 
+#include "base/Paths.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
 #include "core/ReceiveFaxCommands.h"
+#include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
-#include "runtime/LineStatus.h"
 #include "telephony/DeviceCatalogue.h"
 
 namespace calvora {

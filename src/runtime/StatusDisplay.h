@@ -2,9 +2,9 @@
 // Shows a line's status code: the script window's status panel and toolbar (LineView), the
 // receive-fax commands, and, through signals, the line status window, the dialer and the fax timers
 // of the line. Also the caller display of a ringing or connected call.
-#include "runtime/LineView.h"
-#include "runtime/RunState.h"
-#include "telephony/PortRecord.h"
+#include "line/LineView.h"
+#include "line/PortRecord.h"
+#include "line/RunState.h"
 
 #include <QObject>
 

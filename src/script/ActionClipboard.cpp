@@ -1,8 +1,9 @@
 #include "script/ActionClipboard.h"
 
+#include "base/Paths.h"
+#include "base/Prompts.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Prompts.h"
+#include "core/MessageBox.h"
 #include "script/ScriptDocument.h"
 
 #include <QFile>

@@ -1,11 +1,12 @@
 #include "script/ActionCreators.h"
 
+#include "base/Paths.h"
+#include "base/Prompts.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Prompts.h"
-#include "editor/NodeOptionForm.h"
+#include "core/MessageBox.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
+#include "ui/editor/NodeOptionForm.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #include "script/ActionRules.h"
 
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
 #include "voicemail/AviWave.h"

@@ -1,9 +1,10 @@
 // The four builders of a fresh script document.
 #include "script/ScriptDocument.h"
 
+#include "base/Paths.h"
+#include "base/Prompts.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Prompts.h"
+#include "core/MessageBox.h"
 #include "platform/settings/Settings.h"
 #include "script/ActionCodes.h"
 

@@ -1,6 +1,6 @@
 #include "script/ScriptDocument.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "script/ActionClipboard.h"
 #include "script/ActionCodes.h"
 

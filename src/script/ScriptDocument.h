@@ -2,10 +2,10 @@
 // The call-flow script held by one script window: its actions (every one ever made, deleted ones
 // included), the tree of live actions, the ordered key list, variables, answer schedule, notes and
 // the device chosen for the line. Runs without a window; the window shows `tree()`.
+#include "line/PortRecord.h"
 #include "script/ActionTree.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptRecords.h"
-#include "telephony/PortRecord.h"
 
 #include <QObject>
 #include <QSize>

@@ -1,6 +1,6 @@
 #include "script/ScriptFile.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 #include <QIODevice>
 #include <QSet>

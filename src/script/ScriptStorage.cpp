@@ -1,9 +1,10 @@
 // Loading and saving a script document and its answer schedule.
 #include "script/ScriptDocument.h"
 
+#include "base/Paths.h"
+#include "base/Prompts.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Prompts.h"
+#include "core/MessageBox.h"
 #include "platform/settings/Settings.h"
 
 #include <QDir>

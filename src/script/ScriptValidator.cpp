@@ -1,7 +1,8 @@
 #include "script/ScriptValidator.h"
 
+#include "base/Prompts.h"
 #include "core/Globals.h"
-#include "core/Prompts.h"
+#include "core/MessageBox.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
 

@@ -3,8 +3,8 @@
 // type and what the line's device can do, then the device choice itself, with the offer to choose
 // a device. Runs without a window; the script window follows the signals (property panel, status
 // panel, progress bar, locked editor) and supplies the device dialog.
+#include "line/PortRecord.h"
 #include "script/ActionRules.h"
-#include "telephony/PortRecord.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "script/ShippedScripts.h"
 
-#include "core/Paths.h"
+#include "base/Paths.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "script/ScriptDocument.h"

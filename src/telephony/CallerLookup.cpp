@@ -1,6 +1,6 @@
 #include "telephony/CallerLookup.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "platform/db/Database.h"
 
 namespace calvora {

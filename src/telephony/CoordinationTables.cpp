@@ -1,7 +1,7 @@
 #include "telephony/CoordinationTables.h"
 
+#include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Text.h"
 #include "platform/db/Database.h"
 
 namespace calvora {

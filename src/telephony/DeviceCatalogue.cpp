@@ -1,9 +1,9 @@
 #include "telephony/DeviceCatalogue.h"
 
+#include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/Globals.h"
 #include "core/ReceiveFaxCommands.h"
-#include "core/Text.h"
 #include "platform/settings/Settings.h"
 #include "telephony/ModemDriverList.h"
 #include "telephony/ModemRegistry.h"

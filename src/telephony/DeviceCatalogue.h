@@ -1,7 +1,7 @@
 #pragma once
 // The program-wide list of telephony devices, built once at start-up. Position 1 is the pseudo
 // device "Use No Tapi Device"; the device of address k sits at position k + 1.
-#include "telephony/PortRecord.h"
+#include "line/PortRecord.h"
 
 #include <QList>
 #include <QObject>

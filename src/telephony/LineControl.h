@@ -2,11 +2,11 @@
 // The telephone line of one script window: its device, its own telephony session with the event
 // sink, call control, media, digits and caller identification. It starts and stops the line,
 // answers within the script's schedule, reports what happens on the call to the interpreter
-// (RuntimeEvents) and shows the line's state in the window's LineView. Runs without a window.
-#include "core/Timer.h"
+// (LineEvents) and shows the line's state in the window's LineView. Runs without a window.
+#include "base/Timer.h"
+#include "line/LineServices.h"
 #include "platform/tapi/Tapi.h"
 #include "telephony/CoordinationTables.h"
-#include "telephony/LineServices.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +16,7 @@
 namespace calvora {
 
 class LineView;
-class RuntimeEvents;
+class LineEvents;
 class ScriptDocument;
 struct RunState;
 struct ScriptAction;
@@ -30,7 +30,7 @@ public:
                 QObject* parent = nullptr);
     ~LineControl() override;
 
-    void setRuntimeEvents(RuntimeEvents* events) { m_events = events; }
+    void setLineEvents(LineEvents* events) { m_events = events; }
     // Checks the script before the line starts (shows its own messages); the line starts only
     // when it returns true. Without a check every script may run.
     void setScriptValidation(std::function<bool()> validate) { m_validate = std::move(validate); }
@@ -139,7 +139,7 @@ private:
     ScriptDocument& m_doc;
     RunState& m_run;
     LineView& m_view;
-    RuntimeEvents* m_events = nullptr;
+    LineEvents* m_events = nullptr;
     std::function<bool()> m_validate;
     CoordinationTables m_tables;
 

@@ -1,13 +1,13 @@
 // The event sink of a line's session: every telephony event of the line arrives here and becomes
 // the line's own bookkeeping and the interpreter's voice events.
+#include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/Globals.h"
-#include "core/Text.h"
+#include "line/LineEvents.h"
+#include "line/LineStatus.h"
+#include "line/LineView.h"
+#include "line/RunState.h"
 #include "platform/settings/Settings.h"
-#include "runtime/LineStatus.h"
-#include "runtime/LineView.h"
-#include "runtime/RunState.h"
-#include "runtime/RuntimeEvents.h"
 #include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
 #include "telephony/LineSlots.h"

@@ -1,13 +1,13 @@
 // Media on a line's call: prompts, text-to-speech, the beep and the recording after it, touch-tone
 // detection and generation, silence detection, and the limits that keep a prompt or a recording
 // from running on when the platform does not end it.
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
+#include "line/LineEvents.h"
+#include "line/RunState.h"
 #include "platform/speech/SpeechEngine.h"
-#include "runtime/RunState.h"
-#include "runtime/RuntimeEvents.h"
 #include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
 #include "telephony/SpokenText.h"

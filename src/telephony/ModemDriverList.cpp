@@ -1,9 +1,9 @@
 #include "telephony/ModemDriverList.h"
 
+#include "base/Prompts.h"
+#include "base/Text.h"
 #include "core/Globals.h"
-#include "core/Prompts.h"
-#include "core/Text.h"
-#include "telephony/InvalidModemForm.h"
+#include "ui/devices/InvalidModemForm.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "telephony/SpokenText.h"
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 namespace calvora {
 

@@ -1,7 +1,7 @@
 #include "telephony/TapiAddresses.h"
 
-#include "platform/tapi/SimulatedExchange.h"
 #include "platform/tapi/Tapi.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 #include "telephony/ModemRegistry.h"
 
 namespace calvora {

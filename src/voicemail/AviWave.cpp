@@ -1,7 +1,7 @@
 #include "voicemail/AviWave.h"
 
-#include "core/Paths.h"
-#include "core/Text.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "platform/media/LittleEndian.h"
 #include "platform/settings/Settings.h"
 

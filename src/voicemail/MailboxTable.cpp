@@ -1,10 +1,10 @@
 #include "voicemail/MailboxTable.h"
 
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
+#include "core/MailboxPassword.h"
 #include "platform/db/Database.h"
-#include "voicemail/MailboxPassword.h"
 #include "voicemail/MessageStore.h"
 
 #include <QDir>

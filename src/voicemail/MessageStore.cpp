@@ -1,9 +1,9 @@
 #include "voicemail/MessageStore.h"
 
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
 #include "platform/db/Database.h"
 
 #include <QDir>

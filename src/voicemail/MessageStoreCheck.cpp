@@ -1,9 +1,9 @@
 #include "voicemail/MessageStoreCheck.h"
 
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
 #include "platform/settings/Settings.h"
 #include "voicemail/MessageStore.h"
 

@@ -1,8 +1,8 @@
 #include "voicemail/NewMessages.h"
 
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Text.h"
 #include "voicemail/MessageStore.h"
 
 namespace calvora {

@@ -1,6 +1,6 @@
 #include "voicemail/SystemPrompts.h"
 
-#include "core/Paths.h"
+#include "base/Paths.h"
 #include "platform/media/AudioFormat.h"
 #include "platform/media/WaveFile.h"
 #include "platform/speech/SpeechEngine.h"

@@ -1,10 +1,10 @@
 #include "core/DeliveredSchema.h"
 #include "core/Globals.h"
+#include "core/MailboxPassword.h"
 #include "core/StartProcedure.h"
 #include "core/SystemDatabases.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
-#include "voicemail/MailboxPassword.h"
 
 #include <QDir>
 #include <QDirIterator>

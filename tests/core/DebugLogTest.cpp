@@ -1,6 +1,6 @@
 #include "core/DebugLog.h"
+#include "base/Timer.h"
 #include "core/Globals.h"
-#include "core/Timer.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "core/StartProcedure.h"
-#include "core/Edition.h"
+#include "base/Edition.h"
 #include "core/Globals.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"

@@ -1,12 +1,12 @@
 // One call from ring to hang-up through everything a running line uses: the script check, the
 // line control over the simulated exchange with real audio (prompts, DTMF), and the interpreter.
 #include "ExchangeLineFixture.h"
+#include "base/Timer.h"
 #include "core/Globals.h"
-#include "core/Timer.h"
-#include "platform/tapi/FarEndCall.h"
-#include "platform/tapi/SimulatedExchange.h"
+#include "line/LineStatus.h"
+#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
-#include "runtime/LineStatus.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "support/TestEnvironment.h"

@@ -1,8 +1,8 @@
 #include "RuntimeFixture.h"
 
+#include "base/Text.h"
 #include "core/Globals.h"
-#include "core/Text.h"
-#include "runtime/LineStatus.h"
+#include "line/LineStatus.h"
 #include "script/ActionCodes.h"
 
 using namespace calvora;

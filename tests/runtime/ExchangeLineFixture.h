@@ -1,12 +1,12 @@
 #pragma once
 // A script line on simulated line 1 of the exchange, with its real line control and interpreter:
 // the test builds the script, starts the line and acts as the far end.
+#include "base/Timer.h"
 #include "core/Globals.h"
-#include "core/Timer.h"
-#include "platform/tapi/FarEndCall.h"
-#include "platform/tapi/SimulatedExchange.h"
+#include "line/LineStatus.h"
+#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
-#include "runtime/LineStatus.h"
 #include "script/ActionCreators.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"

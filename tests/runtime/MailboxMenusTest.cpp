@@ -2,7 +2,7 @@
 // the retry limits of the mailbox menus, over the simulated exchange: the far end presses keys,
 // speaks and hears what the line plays; the store, the copy queue and the waves are real.
 #include "MailboxCallFixture.h"
-#include "core/Paths.h"
+#include "base/Paths.h"
 #include "voicemail/AviWave.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "core/Globals.h"
 #include "core/ReceiveFaxCommands.h"
+#include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
-#include "runtime/LineStatus.h"
 #include "telephony/CoordinationTables.h"
 
 using namespace calvora;

@@ -1,9 +1,9 @@
 #include "RuntimeFixture.h"
 
+#include "base/Paths.h"
+#include "base/Timer.h"
 #include "core/Globals.h"
-#include "core/Paths.h"
-#include "core/Timer.h"
-#include "runtime/LineStatus.h"
+#include "line/LineStatus.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "telephony/CoordinationTables.h"

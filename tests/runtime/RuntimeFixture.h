@@ -4,8 +4,8 @@
 // creators, so the same scripts can later run over the simulated exchange.
 #include "support/TestEnvironment.h"
 
+#include "line/LineServices.h"
 #include "runtime/ScriptLine.h"
-#include "telephony/LineServices.h"
 
 #include <QStringList>
 #include <memory>
@@ -62,7 +62,7 @@ public:
 
 private:
     ScriptLine& m_line;
-    RuntimeEvents& m_events;
+    LineEvents& m_events;
     int32_t m_status = 0;
 };
 

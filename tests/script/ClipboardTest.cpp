@@ -3,10 +3,10 @@
 #include "support/TestEnvironment.h"
 
 #include "core/Globals.h"
-#include "editor/NodeOptionForm.h"
 #include "script/ActionClipboard.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "ui/editor/NodeOptionForm.h"
 
 #include <QDir>
 #include <QPushButton>

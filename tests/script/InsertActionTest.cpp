@@ -3,9 +3,9 @@
 #include "support/TestEnvironment.h"
 
 #include "core/Globals.h"
-#include "editor/NodeOptionForm.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "ui/editor/NodeOptionForm.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,11 @@
 #include "support/TestEnvironment.h"
 
+#include "base/Timer.h"
 #include "core/Globals.h"
+#include "core/MessageBox.h"
 #include "core/StartProcedure.h"
-#include "core/Timer.h"
 #include "platform/settings/Settings.h"
-#include "platform/tapi/SimulatedExchange.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 #include "telephony/TapiAddresses.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ void CalvoraTest::SetUp() {
     ResetSettingsCache();
     ResetGlobals();
     G().edition = Edition::forCode(QStringLiteral("4"));
+    SetMessageBoxTitle(G().edition.ProductTitle);
     auto prompter = std::make_unique<ScriptedPrompter>();
     m_prompter = prompter.get();
     SetPrompter(std::move(prompter));

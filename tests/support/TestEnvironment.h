@@ -1,6 +1,6 @@
 #pragma once
 // Each test case gets its own program folder, settings folder, prompter and virtual clock.
-#include "core/Prompts.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 #pragma once
 // A script window's line on the simulated exchange: the real line control with its document,
 // run state and view, and an interpreter double that writes down what the line reports.
+#include "base/Timer.h"
 #include "core/Globals.h"
-#include "core/Timer.h"
+#include "line/LineEvents.h"
+#include "line/LineStatus.h"
+#include "line/LineView.h"
+#include "line/RunState.h"
 #include "platform/media/WaveFile.h"
-#include "platform/tapi/FarEndCall.h"
-#include "platform/tapi/SimulatedExchange.h"
-#include "runtime/LineStatus.h"
-#include "runtime/LineView.h"
-#include "runtime/RunState.h"
-#include "runtime/RuntimeEvents.h"
+#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCreators.h"
 #include "script/ScriptDocument.h"
 #include "support/TestEnvironment.h"
@@ -24,7 +24,7 @@
 namespace calvora::test {
 
 // What the interpreter would be told, in order; the status display of the runtime's texts.
-class RecordingRuntime : public RuntimeEvents {
+class RecordingRuntime : public LineEvents {
 public:
     explicit RecordingRuntime(LineView& view) : m_view(view) {}
     LineControl* line = nullptr;
@@ -76,7 +76,7 @@ struct ScriptLineParts {
         CreatePlainAction(doc, 1, 2); // a Play Greeting under the root: a script worth running
         doc.LineDevice = *DeviceCatalogue::instance().at(addressIndex + 1);
         line = std::make_unique<LineControl>(tag, doc, run, view);
-        line->setRuntimeEvents(&runtime);
+        line->setLineEvents(&runtime);
         runtime.line = line.get();
     }
 };

@@ -1,6 +1,6 @@
 #include "LineFixture.h"
 
-#include "core/Paths.h"
+#include "base/Paths.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "telephony/ModemDriverList.h"
 #include "core/Globals.h"
 #include "support/TestEnvironment.h"
-#include "telephony/InvalidModemForm.h"
 #include "telephony/ModemRegistry.h"
+#include "ui/devices/InvalidModemForm.h"
 
 #include <QCheckBox>
 

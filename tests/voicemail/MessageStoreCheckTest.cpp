@@ -1,8 +1,8 @@
 #include "StoreFixture.h"
 
-#include "core/Timer.h"
+#include "base/Timer.h"
 #include "platform/settings/Settings.h"
-#include "voicemail/CheckDatabaseForm.h"
+#include "ui/voicemail/CheckDatabaseForm.h"
 #include "voicemail/MessageStoreCheck.h"
 
 using namespace calvora;

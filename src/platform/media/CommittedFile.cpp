@@ -1,6 +1,6 @@
 #include "platform/media/CommittedFile.h"
 
-#include "core/Paths.h"
+#include "base/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "platform/tapi/Tapi.h"
 
-#include "platform/tapi/FarEndCall.h"
 #include "platform/tapi/LineMediaEngine.h"
-#include "platform/tapi/SimulatedExchange.h"
+#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #include "platform/tapi/Tapi2.h"
 
-#include "platform/tapi/FarEndCall.h"
-#include "platform/tapi/SimulatedExchange.h"
+#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 
 #include <QHash>
 #include <QMetaObject>

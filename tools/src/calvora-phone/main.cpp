@@ -1,8 +1,8 @@
 // calvora-phone: rings a simulated line of the running calvora, or answers the call it places,
 // and prints one line per event.
-#include "core/ProgramFolder.h"
-#include "platform/tapi/FarEndServer.h"
-#include "platform/tapi/PhoneClient.h"
+#include "base/ProgramFolder.h"
+#include "platform/tapi/sim/FarEndServer.h"
+#include "platform/tapi/sim/PhoneClient.h"
 
 #include <QCoreApplication>
 #include <cstdio>

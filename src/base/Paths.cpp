@@ -1,0 +1,192 @@
+#include "base/Paths.h"
+
+#include "base/Prompts.h"
+#include "base/Text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace calvora {
+
+namespace {
+int lastSeparator(const QString& path) {
+    return int(std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')));
+}
+} // namespace
+
+QString ToFsPath(const QString& storedPath) {
+    QString p = storedPath;
+    return p.replace(u'\\', u'/');
+}
+
+QString ToStoredPath(const QString& fsPath) {
+    QString p = fsPath;
+    return p.replace(u'/', u'\\');
+}
+
+int FileExists(const QString& path) {
+    const QString trimmed = Trim(path);
+    if (trimmed.isEmpty())
+        return 0;
+    if (path.size() < 4 ? path.at(0) != u'.' : path.at(path.size() - 4) != u'.')
+        return 0;
+    QFile f(ToFsPath(path));
+    if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
+        return 0;
+    f.close();
+    return -1;
+}
+
+bool FileExistsB(const QString& path) {
+    return FileExists(path) == -1;
+}
+
+QString FileNameOfPath(const QString& path) {
+    return path.mid(lastSeparator(path) + 1);
+}
+
+QString FileNameAfterLastBackslash(const QString& path) {
+    return FileNameOfPath(path);
+}
+
+QString FolderOfPath(const QString& path) {
+    return path.left(lastSeparator(path) + 1);
+}
+
+QString DriveOfPath(const QString& path) {
+    const int colon = int(path.indexOf(u':'));
+    return colon < 0 ? path : path.left(colon + 1);
+}
+
+QString SqlQuote(const QString& text) {
+    QString s = text;
+    return s.replace(u'\'', QStringLiteral("''"));
+}
+
+QString StripDoubleQuotes(const QString& text) {
+    QString s = text;
+    return s.remove(u'"');
+}
+
+QString ZeroPad(const QString& text, int width) {
+    QString s = Trim(text);
+    while (s.size() < width)
+        s.prepend(u'0');
+    return s;
+}
+
+QString NormalizeTimeHHMM(const QString& text) {
+    const QString t = Trim(text);
+    const int colon = int(t.indexOf(u':'));
+    if (t.size() > 5 || colon < 0 || colon > 2)
+        return QString();
+    const double hour = Val(t.left(colon));
+    const double minute = Val(t.mid(colon + 1));
+    if (hour > 23 || hour < 0 || minute > 59 || minute < 0)
+        return QString();
+    auto two = [](double v) {
+        QString s = QString::number(qint64(v));
+        return s.size() == 1 ? u'0' + s : s;
+    };
+    return two(hour) + u':' + two(minute);
+}
+
+QString DayName(int day) {
+    static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    return day >= 1 && day <= 7 ? QString::fromLatin1(names[day - 1]) : QString();
+}
+
+int DayNumber(const QString& name) {
+    for (int d = 1; d <= 7; ++d)
+        if (DayName(d) == name)
+            return d;
+    return 0;
+}
+
+QString SystemDirectory() {
+    // The folder where the system's shared libraries live: optional engines are looked for here.
+    return QStringLiteral("/usr/lib/");
+}
+
+int FileErrorPrompt(int errorNumber) {
+    QString text;
+    Buttons buttons = Buttons::Ok;
+    switch (errorNumber) {
+    case 52:
+    case 64:
+        text = QStringLiteral("That file name is illegal");
+        break;
+    case 54:
+        text = QStringLiteral("Can't open your file for that type of access");
+        break;
+    case 55:
+        text = QStringLiteral("This file is already open");
+        break;
+    case 57:
+        text = QStringLiteral("Internal disk error");
+        buttons = Buttons::YesNo;
+        break;
+    case 61:
+        text = QStringLiteral("Disk is full. Continue?");
+        buttons = Buttons::YesNoCancel;
+        break;
+    case 62:
+        text =
+            QStringLiteral("This file has a nonstandard end-of-file marker, or an attempt was made to read "
+                           "beyond the end-of-file marker");
+        break;
+    case 68:
+        text = QStringLiteral("That device appears unavailable");
+        break;
+    case 71:
+        text = QStringLiteral("Insert a disk in the drive and close the door");
+        break;
+    case 76:
+        text = QStringLiteral("That path does not exist");
+        break;
+    default:
+        return 3;
+    }
+    const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    switch (Prompts().message(text, buttons, Icon::Exclamation, title)) {
+    case Answer::Ok:
+    case Answer::Retry:
+        return 0;
+    case Answer::Ignore:
+        return 1;
+    case Answer::Cancel:
+    case Answer::Abort:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+void SyncFolderOf(const QString& fsPath) {
+    const QString folder = QFileInfo(fsPath).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
+    QSaveFile file(fsPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    SyncFolderOf(fsPath);
+    return true;
+}
+
+} // namespace calvora

@@ -1,0 +1,36 @@
+#pragma once
+// Path, text and file helpers shared by every subsystem.
+#include <QString>
+
+namespace calvora {
+
+// Stored paths (script files, tables, the workstation protocol) use "\"; the file system uses "/".
+// These two convert at that boundary and nowhere else.
+QString ToFsPath(const QString& storedPath);
+QString ToStoredPath(const QString& fsPath);
+
+// -1 when the trimmed path is not empty, its fourth character from the end is "." and the file
+// opens for reading; else 0. Accepts both separators.
+int FileExists(const QString& path);
+bool FileExistsB(const QString& path);
+QString FileNameOfPath(const QString& path);
+QString FileNameAfterLastBackslash(const QString& path);
+QString FolderOfPath(const QString& path);
+QString DriveOfPath(const QString& path);
+QString SqlQuote(const QString& text);
+QString StripDoubleQuotes(const QString& text);
+QString ZeroPad(const QString& text, int width);
+QString NormalizeTimeHHMM(const QString& text);
+QString DayName(int day);
+int DayNumber(const QString& name);
+QString SystemDirectory();
+// Shows the message of a file error; 0 retry, 1 next statement, 2 give up, 3 no decision.
+int FileErrorPrompt(int errorNumber);
+
+// Writes a whole file through a temporary name and renames it into place, syncing the folder, so
+// a crash leaves either the old or the new content. Returns false with a reason on failure.
+bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error = nullptr);
+// Makes the parent folder's entries durable after a rename into it.
+void SyncFolderOf(const QString& fsPath);
+
+} // namespace calvora

@@ -1,0 +1,71 @@
+#include "base/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace calvora {
+
+namespace {
+
+QString withSlash(QString path) {
+    if (!path.endsWith(u'/'))
+        path.append(u'/');
+    return path;
+}
+
+// The working folders of the program folder, as the system names them.
+const char* const kFolders[] = {"messages", "uservox", "sysvox", "scripts", "scripts/samples",
+                                "temp",     "logs",    "debug",  "faxout",  "coverdata"};
+
+} // namespace
+
+QString ProgramFolderPath() {
+    const QString env = qEnvironmentVariable("CALVORA_HOME");
+    if (!env.isEmpty())
+        return withSlash(QDir::cleanPath(QDir(env).absolutePath()));
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+}
+
+QString ShippedDataPath() {
+    const QString env = qEnvironmentVariable("CALVORA_DATA");
+    if (!env.isEmpty())
+        return withSlash(env);
+    return withSlash(QCoreApplication::applicationDirPath() + QStringLiteral("/data"));
+}
+
+bool PrepareProgramFolder(const QString& appFolder, QString* error) {
+    QDir root;
+    for (const char* folder : kFolders) {
+        const QString path = appFolder + QString::fromLatin1(folder);
+        if (!root.mkpath(path)) {
+            if (error)
+                *error = QStringLiteral("The folder %1 cannot be created.").arg(path);
+            return false;
+        }
+    }
+    const QString data = ShippedDataPath();
+    if (!QFileInfo(data).isDir())
+        return true;
+    QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = appFolder + source.mid(data.size());
+        if (QFileInfo::exists(target))
+            continue;
+        root.mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(source, target)) {
+            if (error)
+                *error = QStringLiteral("The file %1 cannot be copied to %2.").arg(source, target);
+            return false;
+        }
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    return true;
+}
+
+} // namespace calvora

@@ -1,0 +1,57 @@
+#include "base/Prompts.h"
+
+#include <cstdio>
+
+namespace calvora {
+
+namespace {
+
+// Before the application installs its prompter nobody can answer: say it on the error output.
+class UnattendedPrompter : public Prompter {
+public:
+    Answer message(const QString& text, Buttons buttons, Icon, const QString& title) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        return FirstButton(buttons);
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
+    int exec(QDialog&) override { return 0; }
+};
+
+std::unique_ptr<Prompter>& current() {
+    static std::unique_ptr<Prompter> prompter;
+    return prompter;
+}
+
+} // namespace
+
+Answer FirstButton(Buttons b) {
+    switch (b) {
+    case Buttons::Ok:
+    case Buttons::OkCancel:
+        return Answer::Ok;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return Answer::Yes;
+    case Buttons::RetryCancel:
+        return Answer::Retry;
+    case Buttons::AbortRetryIgnore:
+        return Answer::Abort;
+    }
+    return Answer::Ok;
+}
+
+Prompter& Prompts() {
+    if (!current())
+        current() = std::make_unique<UnattendedPrompter>();
+    return *current();
+}
+
+void SetPrompter(std::unique_ptr<Prompter> prompter) {
+    current() = std::move(prompter);
+}
+
+} // namespace calvora

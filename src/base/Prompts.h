@@ -1,0 +1,43 @@
+#pragma once
+// Message boxes, questions, input boxes, file pickers and modal dialogs all go through one
+// service: the real one shows Qt dialogs, the scripted one answers from a queue and records what
+// was shown. An unattended line never calls it.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+
+namespace calvora {
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Answer { Ok, Cancel, Yes, No, Retry, Ignore, Abort };
+enum class Icon { None, Information, Question, Exclamation, Critical };
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) = 0;
+    // Input box; nullopt when cancelled.
+    virtual std::optional<QString> input(const QString& prompt, const QString& title,
+                                         const QString& defaultText) = 0;
+    // File pickers in file-system form; "" when cancelled.
+    virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+    // Shows a dialog modally and returns QDialog's result code.
+    virtual int exec(QDialog& dialog) = 0;
+};
+
+// The first button of a set: what a prompter with nobody to ask answers.
+Answer FirstButton(Buttons buttons);
+
+// The installed prompter. Until the application installs one (QtPrompter with a display, a console
+// prompter without), messages go to the error output and dialogs are refused.
+Prompter& Prompts();
+// Installs a prompter (the application installs QtPrompter; tests a ScriptedPrompter).
+void SetPrompter(std::unique_ptr<Prompter> prompter);
+
+} // namespace calvora

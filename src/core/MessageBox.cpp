@@ -1,0 +1,22 @@
+#include "core/MessageBox.h"
+
+namespace calvora {
+
+namespace {
+
+QString& title() {
+    static QString text;
+    return text;
+}
+
+} // namespace
+
+void SetMessageBoxTitle(const QString& text) {
+    title() = text;
+}
+
+Answer MsgBox(const QString& text, Buttons buttons, Icon icon) {
+    return Prompts().message(text, buttons, icon, title());
+}
+
+} // namespace calvora

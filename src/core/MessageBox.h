@@ -1,0 +1,11 @@
+#pragma once
+#include "base/Prompts.h"
+
+namespace calvora {
+
+// The title of every message box: the product title, set once at start-up.
+void SetMessageBoxTitle(const QString& title);
+// A message box titled with the product title.
+Answer MsgBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+
+} // namespace calvora

@@ -1,0 +1,55 @@
+#pragma once
+// What the interpreter of a line asks of its line control: the status code, the call and its
+// caller data, playing, recording, digits, answering and dropping the call, starting and stopping
+// the line. The line control implements it; the interpreter's tests may use a double.
+#include "line/PortRecord.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace calvora {
+
+class Timer;
+
+class LineServices {
+public:
+    virtual ~LineServices() = default;
+
+    virtual int32_t GetStatus() const = 0;
+    virtual void SetStatus(int32_t status) = 0;
+    // The window's copy of its line's device record.
+    virtual const PortRecord& LineDevice() const = 0;
+    // Whether the line has a current call.
+    virtual bool hasCall() const = 0;
+
+    // Plays a prompt: the file with its last three characters replaced by "wav"; several files
+    // separated by "," play in turn; a Play Greeting set to "text to speech" speaks its text.
+    // allowDigits > 0 switches key detection on. The end of every playback, run out or stopped, is
+    // reported with LineEvents::PlaybackEnded and the line does not wait after it: the wait after
+    // the prompt (secsWait, given here for the trace) is the interpreter's.
+    // Returns true when the playback started.
+    virtual bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) = 0;
+    // Plays the beep, then records the caller into the file (".wav") for at most maxSeconds.
+    virtual bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) = 0;
+    virtual void TapiPlayWavestop() = 0;
+    virtual void TapiRecordWaveStop() = 0;
+    // Sends the digits as DTMF; each "," waits one second; VoiceEventDTMFSent follows.
+    virtual void TapiGenerateDigits(const QString& digits) = 0;
+    virtual void TapiEnableDetectDigits() = 0;
+    virtual void TapiDisableDetectDigits() = 0;
+    virtual void TapiDisconnect(int32_t reason) = 0;
+    virtual void TapiAnswer() = 0;
+    virtual void StartFaxAnswer() = 0;
+    virtual void Connect_Disconnect() = 0;
+    virtual void DeactivateAftercall() = 0;
+    virtual void dbsSetHookstatus(bool offHook) = 0;
+    // True when no line is starting: a ringing call may be answered now.
+    virtual bool dbsRequestPickup() = 0;
+    // Caller identification of the current call.
+    virtual QString TapicallerID() = 0;
+    virtual QString TapiCallerName() = 0;
+    virtual QString TapiCallerCompany() = 0;
+    virtual QString TapiCalledID() = 0;
+};
+
+} // namespace calvora

@@ -1,0 +1,171 @@
+#include "platform/tapi/sim/PhoneClient.h"
+
+#include "base/Timer.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
+
+namespace calvora::tapi {
+
+QString PhoneClient::Usage() {
+    return QStringLiteral(
+        "Usage:\n"
+        "  calvora-phone call LINE --from NUMBER [--name NAME] [--wait SECONDS] [--digits DIGITS]\n"
+        "                [--play FILE] [--record FILE] [--hangup-after SECONDS] [--timeout SECONDS]\n"
+        "  calvora-phone expect-call LINE [--answer|--busy|--no-answer] [--record FILE] [--timeout SECONDS]\n"
+        "  calvora-phone --help\n"
+        "\n"
+        "Drives the far end of the simulated telephone lines of the calvora running for this user\n"
+        "(the program folder is $CALVORA_HOME when set).\n"
+        "\n"
+        "call         rings LINE (its number 201..204, its index 1..4 or its name) from NUMBER. Once the\n"
+        "             line answers, the steps --wait, --digits (sent as touch tones) and --play (a wave\n"
+        "             file played into the call) run in the order given. --record records everything\n"
+        "             the line plays for the whole call. --hangup-after hangs up that many seconds after\n"
+        "             the answer; the call also ends when the line hangs up.\n"
+        "expect-call  waits for the call the program places on LINE and answers it (the default),\n"
+        "             refuses it as busy, or lets it ring (--no-answer); --record records what the\n"
+        "             line plays.\n"
+        "\n"
+        "One line is printed per event (ringing, answered, digits sent, played, digit received,\n"
+        "dialled number, remote hang-up). --timeout ends the wait (default 300 seconds).\n"
+        "Exit status: 0 done, 1 error (no running program, unknown line, a step failed), 2 timeout,\n"
+        "64 wrong command line.\n");
+}
+
+QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error, bool* help, int* timeoutMs) {
+    *help = args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+    *timeoutMs = 300000;
+    if (*help)
+        return {};
+    auto fail = [error](const QString& text) {
+        *error = text;
+        return QJsonObject();
+    };
+    if (args.size() < 2)
+        return fail(QStringLiteral("A command and a line are needed."));
+    const QString command = args[0];
+    if (command != QLatin1String("call") && command != QLatin1String("expect-call"))
+        return fail(QStringLiteral("Unknown command \"%1\".").arg(command));
+    QJsonObject request{{"command", command}, {"line", args[1]}};
+    QJsonArray steps;
+    QString policy;
+    auto seconds = [](const QString& text, bool* ok) {
+        const double s = text.toDouble(ok);
+        *ok = *ok && s >= 0;
+        return int(s * 1000);
+    };
+    for (int i = 2; i < args.size(); ++i) {
+        const QString opt = args[i];
+        const bool isCall = command == QLatin1String("call");
+        if (opt == "--answer" || opt == "--busy" || opt == "--no-answer") {
+            if (isCall || !policy.isEmpty())
+                return fail(QStringLiteral("%1 belongs to one expect-call.").arg(opt));
+            policy = opt.mid(2);
+            continue;
+        }
+        const QStringList valued = {"--from", "--name",   "--wait",         "--digits",
+                                    "--play", "--record", "--hangup-after", "--timeout"};
+        if (!valued.contains(opt))
+            return fail(QStringLiteral("Unknown option \"%1\".").arg(opt));
+        if (i + 1 >= args.size())
+            return fail(QStringLiteral("%1 needs a value.").arg(opt));
+        const QString value = args[++i];
+        bool ok = true;
+        if (opt == "--timeout") {
+            *timeoutMs = seconds(value, &ok);
+        } else if (opt == "--record") {
+            request.insert("record", QFileInfo(value).absoluteFilePath());
+        } else if (!isCall) {
+            return fail(QStringLiteral("%1 belongs to call.").arg(opt));
+        } else if (opt == "--from") {
+            request.insert("from", value);
+        } else if (opt == "--name") {
+            request.insert("name", value);
+        } else if (opt == "--wait") {
+            steps.append(QJsonObject{{"wait", seconds(value, &ok)}});
+        } else if (opt == "--digits") {
+            steps.append(QJsonObject{{"digits", value}});
+        } else if (opt == "--play") {
+            if (!QFileInfo(value).isReadable())
+                return fail(QStringLiteral("Cannot read the wave file \"%1\".").arg(value));
+            steps.append(QJsonObject{{"play", QFileInfo(value).absoluteFilePath()}});
+        } else if (opt == "--hangup-after") {
+            request.insert("hangupAfterMs", std::max(1, seconds(value, &ok)));
+        }
+        if (!ok)
+            return fail(QStringLiteral("%1 needs a number of seconds, not \"%2\".").arg(opt, value));
+    }
+    if (command == QLatin1String("call")) {
+        if (request.value("from").toString().isEmpty())
+            return fail(QStringLiteral("call needs --from NUMBER."));
+        request.insert("steps", steps);
+    } else {
+        request.insert("policy", policy.isEmpty() ? QStringLiteral("answer") : policy);
+    }
+    return request;
+}
+
+PhoneClient::PhoneClient(QObject* parent)
+    : QObject(parent), m_socket(new QLocalSocket(this)), m_timeout(new calvora::Timer(this)) {
+    connect(m_socket, &QLocalSocket::readyRead, this, &PhoneClient::readEvents);
+    connect(m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError e) {
+        if (m_done)
+            return;
+        if (e == QLocalSocket::PeerClosedError) {
+            readEvents();
+            if (!m_done) {
+                emit errorOutput(QStringLiteral("calvora closed the connection."));
+                finish(kError);
+            }
+            return;
+        }
+        if (e == QLocalSocket::ServerNotFoundError || e == QLocalSocket::ConnectionRefusedError)
+            emit errorOutput(
+                QStringLiteral("No running calvora was found (nothing listens at %1).").arg(m_socketPath));
+        else
+            emit errorOutput(
+                QStringLiteral("Cannot reach calvora at %1: %2").arg(m_socketPath, m_socket->errorString()));
+        finish(kError);
+    });
+    connect(m_timeout, &calvora::Timer::timeout, this, [this] {
+        emit errorOutput(QStringLiteral("timeout"));
+        finish(kTimeout);
+    });
+}
+
+void PhoneClient::start(const QString& socketPath, const QJsonObject& request, int timeoutMs) {
+    m_socketPath = socketPath;
+    m_timeout->start(timeoutMs);
+    m_socket->connectToServer(socketPath);
+    if (m_done)
+        return;
+    m_socket->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    m_socket->flush();
+}
+
+void PhoneClient::readEvents() {
+    while (!m_done && m_socket->canReadLine()) {
+        const QJsonObject o = QJsonDocument::fromJson(m_socket->readLine().trimmed()).object();
+        const QString event = o.value("event").toString();
+        if (event == QLatin1String("end"))
+            finish(o.value("code").toInt());
+        else if (event == QLatin1String("error"))
+            emit errorOutput(o.value("text").toString());
+        else
+            emit output(o.value("text").toString());
+    }
+}
+
+void PhoneClient::finish(int code) {
+    if (m_done)
+        return;
+    m_done = true;
+    m_timeout->stop();
+    m_socket->abort();
+    emit finished(code);
+}
+
+} // namespace calvora::tapi

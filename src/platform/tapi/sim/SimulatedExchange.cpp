@@ -1,0 +1,423 @@
+#include "platform/tapi/sim/SimulatedExchange.h"
+
+#include "base/Timer.h"
+#include "platform/settings/Settings.h"
+#include "platform/tapi/sim/FarEndCall.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace calvora::tapi {
+
+namespace {
+
+const QString kSection = QStringLiteral("simulatedlines");
+
+bool YesNo(const QString& text) {
+    return text.trimmed().compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0 || text.trimmed() == "1";
+}
+
+bool IsIsdn(const QString& provider) {
+    return provider.compare(QStringLiteral("avmtapi.tsp"), Qt::CaseInsensitive) == 0 ||
+           provider.compare(QStringLiteral("sctsp32.tsp"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsIp(const QString& provider) {
+    return provider.compare(QStringLiteral("h323.tsp"), Qt::CaseInsensitive) == 0;
+}
+
+// The part of a dial string that selects the called party: digits, "*" and "#".
+QString DialledDigits(const QString& dialString) {
+    QString digits;
+    for (QChar c : dialString)
+        if (c.isDigit() || c == QLatin1Char('*') || c == QLatin1Char('#'))
+            digits.append(c);
+    return digits;
+}
+
+SimulatedExchange* g_exchange = nullptr;
+
+} // namespace
+
+// ---- SimulatedLine ----
+
+SimulatedLine::SimulatedLine(SimulatedExchange* exchange, int index, LineConfig config)
+    : QObject(exchange), m_exchange(exchange), m_index(index), m_config(std::move(config)) {}
+
+bool SimulatedLine::capability(int32_t capability, int32_t* value) const {
+    if (m_config.failingCapabilities.contains(capability))
+        return false;
+    if (m_config.capabilityValues.contains(capability)) {
+        *value = m_config.capabilityValues.value(capability);
+        return true;
+    }
+    const bool isdn = IsIsdn(m_config.provider);
+    const bool ip = IsIp(m_config.provider);
+    switch (capability) {
+    case AC_ADDRESSTYPES:
+        *value = ip ? LINEADDRESSTYPE_IPADDRESS : LINEADDRESSTYPE_PHONENUMBER;
+        return true;
+    case AC_BEARERMODES:
+        *value = int32_t(LINEBEARERMODE_VOICE) | (m_config.fax ? int32_t(LINEBEARERMODE_PASSTHROUGH) : 0);
+        return true;
+    case AC_MAXACTIVECALLS:
+    case AC_MAXONHOLDCALLS:
+    case AC_MAXONHOLDPENDINGCALLS:
+        *value = 1;
+        return true;
+    case AC_MONITORDIGITSUPPORT:
+        *value = LINEDIGITMODE_DTMF;
+        return true;
+    case AC_ANSWERMODES:
+        *value = 0x1; // no special answer mode
+        return true;
+    case AC_CALLERIDSUPPORT:
+        *value = 0x4 | 0x8 | 0x20 | 0x40; // name, address, unknown, unavailable
+        return true;
+    case AC_CALLEDIDSUPPORT:
+        *value = isdn ? (0x8 | 0x20) : 0x40;
+        return true;
+    case AC_CALLFEATURES1:
+        // accept, answer, dial, drop, generate digits, monitor digits, monitor media, monitor
+        // tones, set up transfer; IP lines also carry user-user information.
+        *value = int32_t(0x1 | 0x4 | 0x40 | 0x80 | 0x200 | 0x1000 | 0x2000 | 0x4000 | 0x2000000 |
+                         (ip ? 0x10000000 : 0));
+        return true;
+    case AC_ADDRESSID:
+        *value = m_index - 1;
+        return true;
+    case AC_ADDRESSCAPFLAGS:
+    case AC_ADDRESSFEATURES:
+    case AC_CALLCOMPLETIONCONDITIONS:
+    case AC_CALLCOMPLETIONMODES:
+    case AC_GATHERDIGITSMINTIMEOUT:
+    case AC_GATHERDIGITSMAXTIMEOUT:
+        *value = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+FarEndCall* SimulatedLine::ring(const QString& callerNumber, const QString& callerName) {
+    auto* party = new FarEndCall(m_exchange, m_index, true, this);
+    party->m_callerNumber = callerNumber;
+    m_farEnds.append(party);
+    CallPtr call = m_exchange->offer(m_index, callerNumber, callerName, m_config.number, party, CallPtr());
+    party->m_call = call;
+    return party;
+}
+
+FarEndCall* SimulatedLine::lastFarEnd() const {
+    for (int i = m_farEnds.size() - 1; i >= 0; --i)
+        if (m_farEnds[i])
+            return m_farEnds[i];
+    return nullptr;
+}
+
+QList<CallPtr> SimulatedLine::calls() const {
+    QList<CallPtr> result;
+    for (const CallPtr& c : m_exchange->m_live)
+        if (c->lineIndex() == m_index)
+            result.append(c);
+    return result;
+}
+
+// ---- SimulatedExchange ----
+
+SimulatedExchange& SimulatedExchange::instance() {
+    if (!g_exchange) {
+        g_exchange = new SimulatedExchange();
+        g_exchange->reload();
+    }
+    return *g_exchange;
+}
+
+SimulatedExchange::SimulatedExchange() : QObject(QCoreApplication::instance()) {
+    m_pumpTimer = new calvora::Timer(this, kFrameMs);
+    connect(m_pumpTimer, &calvora::Timer::timeout, this, &SimulatedExchange::onPump);
+    connect(this, &QObject::destroyed, [] { g_exchange = nullptr; });
+}
+
+void SimulatedExchange::reload() {
+    m_live.clear();
+    m_calls.clear();
+    qDeleteAll(m_ringTimers);
+    m_ringTimers.clear();
+    m_patches.clear();
+    qDeleteAll(m_lines);
+    m_lines.clear();
+    updatePump();
+    const int count =
+        qBound(0, GetAppSetting(kSection, QStringLiteral("count"), QStringLiteral("4")).toInt(), 32);
+    for (int i = 1; i <= count; ++i) {
+        const QString n = QString::number(i);
+        LineConfig c;
+        c.name = GetAppSetting(kSection, "name" + n, "Simulated Modem " + n);
+        c.number = GetAppSetting(kSection, "number" + n, QString::number(200 + i));
+        c.provider = GetAppSetting(kSection, "provider" + n, QStringLiteral("unimdm.tsp"));
+        c.voice = YesNo(GetAppSetting(kSection, "voice" + n, QStringLiteral("yes")));
+        c.fax = YesNo(GetAppSetting(kSection, "fax" + n, QStringLiteral("yes")));
+        c.speakerphone = YesNo(GetAppSetting(kSection, "speakerphone" + n, QStringLiteral("no")));
+        addLine(c);
+    }
+}
+
+SimulatedLine* SimulatedExchange::line(int index) const {
+    return index >= 1 && index <= m_lines.size() ? m_lines[index - 1] : nullptr;
+}
+
+SimulatedLine* SimulatedExchange::lineByNumber(const QString& number) const {
+    for (SimulatedLine* l : m_lines)
+        if (!number.isEmpty() && l->config().number == number)
+            return l;
+    return nullptr;
+}
+
+SimulatedLine* SimulatedExchange::findLine(const QString& text) const {
+    const QString t = text.trimmed();
+    bool isIndex = false;
+    const int index = t.toInt(&isIndex);
+    if (SimulatedLine* l = lineByNumber(t))
+        return l;
+    if (isIndex && line(index))
+        return line(index);
+    for (SimulatedLine* l : m_lines)
+        if (l->config().name.compare(t, Qt::CaseInsensitive) == 0)
+            return l;
+    return nullptr;
+}
+
+SimulatedLine* SimulatedExchange::addLine(const LineConfig& config) {
+    auto* l = new SimulatedLine(this, int(m_lines.size()) + 1, config);
+    m_lines.append(l);
+    return l;
+}
+
+void SimulatedExchange::patch(int lineA, int lineB) {
+    if (!patched(lineA, lineB))
+        m_patches.append({lineA, lineB});
+}
+
+bool SimulatedExchange::patched(int lineA, int lineB) const {
+    return m_patches.contains({lineA, lineB}) || m_patches.contains({lineB, lineA});
+}
+
+CallPtr SimulatedExchange::callByHandle(uint32_t handle) const {
+    return m_calls.value(handle).lock();
+}
+
+QList<SimulatedExchange::Registration> SimulatedExchange::registrationsOf(int line) const {
+    QList<Registration> result;
+    for (const Registration& r : m_registrations)
+        if (r.line == line && r.session && r.session->isInitialized())
+            result.append(r);
+    return result;
+}
+
+CallPtr SimulatedExchange::newCall(int line, bool outgoing) {
+    CallPtr call(new Call(this, line, outgoing));
+    call->m_handle = m_nextHandle++;
+    m_calls.insert(call->m_handle, call);
+    m_live.append(call);
+    return call;
+}
+
+CallPtr SimulatedExchange::offer(int lineIndex, const QString& callerNumber, const QString& callerName,
+                                 const QString& calledNumber, FarEndCall* farEnd, const CallPtr& peer) {
+    SimulatedLine* l = line(lineIndex);
+    CallPtr call = newCall(lineIndex, false);
+    call->m_callerNumber = callerNumber;
+    call->m_callerName = callerName;
+    call->m_calledNumber = calledNumber;
+    call->m_farEnd = farEnd;
+    call->m_peer = peer;
+    call->m_mediaTypesAvailable = (l->config().voice ? TAPIMEDIATYPE_AUDIO : 0) |
+                                  (l->config().fax ? TAPIMEDIATYPE_DATAMODEM | TAPIMEDIATYPE_G3FAX : 0);
+    const QList<Registration> regs = registrationsOf(lineIndex);
+    bool owned = false;
+    for (const Registration& r : regs)
+        owned = owned || (r.owner && (r.mediaTypes & call->m_mediaTypesAvailable));
+    call->m_privilege = owned && !l->foreignOwner() ? CP_OWNER : CP_MONITOR;
+    call->m_hub = std::make_shared<CallHub>();
+    call->m_hub->m_calls.append(call);
+    call->m_state = CS_OFFERING;
+
+    // Per session: the notification, the offering state, then the hub that shows the privilege.
+    QList<Tapi*> notified;
+    for (const Registration& r : regs) {
+        if (notified.contains(r.session.data()) || !(r.mediaTypes & call->m_mediaTypesAvailable))
+            continue;
+        notified.append(r.session.data());
+        TapiEventInfo n;
+        n.call = call;
+        n.event = r.owner && call->m_privilege == CP_OWNER ? CNE_OWNER : CNE_MONITOR;
+        r.session->post(TE_CALLNOTIFICATION, n);
+        TapiEventInfo s;
+        s.call = call;
+        s.state = CS_OFFERING;
+        r.session->post(TE_CALLSTATE, s);
+        TapiEventInfo h;
+        h.call = call;
+        h.hub = call->m_hub;
+        h.event = CHE_CALLHUBNEW;
+        r.session->post(TE_CALLHUB, h);
+    }
+    tapi2CallState(call, LINECALLSTATE_OFFERING);
+
+    // Analogue lines ring; ISDN and IP lines only offer.
+    if (!IsIsdn(l->config().provider) && !IsIp(l->config().provider)) {
+        postAddressEvent(lineIndex, AE_RINGING);
+        auto* timer = new calvora::Timer(this, m_ringIntervalMs);
+        const uint32_t handle = call->m_handle;
+        connect(timer, &calvora::Timer::timeout, this, [this, handle, lineIndex] {
+            CallPtr c = callByHandle(handle);
+            if (c && c->CallState() == CS_OFFERING)
+                postAddressEvent(lineIndex, AE_RINGING);
+            else
+                stopRinging(c);
+        });
+        m_ringTimers.insert(handle, timer);
+        timer->setEnabled(true);
+    }
+    return call;
+}
+
+void SimulatedExchange::stopRinging(const CallPtr& call) {
+    if (!call)
+        return;
+    if (calvora::Timer* t = m_ringTimers.take(call->m_handle)) {
+        t->stop();
+        t->deleteLater();
+    }
+}
+
+void SimulatedExchange::postAddressEvent(int lineIndex, int32_t event) {
+    QList<Tapi*> sessions;
+    for (const Registration& r : registrationsOf(lineIndex)) {
+        if (sessions.contains(r.session.data()))
+            continue;
+        sessions.append(r.session.data());
+        TapiEventInfo info;
+        info.address = r.session->addressOfLine(lineIndex);
+        info.event = event;
+        r.session->post(TE_ADDRESS, info);
+    }
+}
+
+void SimulatedExchange::route(const CallPtr& call, const QString& number) {
+    const QString digits = DialledDigits(number);
+    SimulatedLine* from = line(call->lineIndex());
+    SimulatedLine* target = lineByNumber(digits);
+    if (call->m_tapi2Only) {
+        tapi2CallState(call, LINECALLSTATE_DIALING);
+        tapi2CallState(call, LINECALLSTATE_PROCEEDING);
+    }
+    if (target && target != from && patched(from->index(), target->index())) {
+        CallPtr other =
+            offer(target->index(), from->config().number, from->config().name, digits, nullptr, call);
+        call->m_peer = other;
+        if (call->m_tapi2Only)
+            tapi2CallState(call, LINECALLSTATE_RINGBACK);
+        return;
+    }
+    auto* party = new FarEndCall(this, from->index(), false, from);
+    party->m_dialled = digits;
+    party->m_callerNumber = from->config().number;
+    party->m_call = call;
+    call->m_farEnd = party;
+    from->m_farEnds.append(party);
+    if (call->m_tapi2Only)
+        tapi2CallState(call, LINECALLSTATE_RINGBACK);
+    QPointer<FarEndCall> p(party);
+    QPointer<SimulatedLine> l(from);
+    QMetaObject::invokeMethod(
+        this,
+        [this, p, l, digits] {
+            if (!p || !l || p->state() != FarEndCall::State::Ringing)
+                return;
+            emit l->outgoingCall(p, digits);
+            if (!p || p->state() != FarEndCall::State::Ringing)
+                return;
+            if (l->outgoingPolicy() == OutgoingPolicy::Busy)
+                p->refuseBusy();
+            else if (l->outgoingPolicy() == OutgoingPolicy::Answer)
+                calvora::Timer::singleShot(m_ringIntervalMs, p, [p] {
+                    if (p->state() == FarEndCall::State::Ringing)
+                        p->answer();
+                });
+        },
+        Qt::QueuedConnection);
+}
+
+void SimulatedExchange::connectCall(const CallPtr& call) {
+    stopRinging(call);
+    call->setState(CS_CONNECTED, CEC_NONE);
+    tapi2CallState(call, LINECALLSTATE_CONNECTED);
+    if (call->m_farEnd)
+        call->m_farEnd->lineAnswered();
+    if (CallPtr peer = call->m_peer.lock(); peer && peer->CallState() != CS_CONNECTED) {
+        peer->setState(CS_CONNECTED, CEC_NONE);
+        tapi2CallState(peer, LINECALLSTATE_CONNECTED);
+    }
+    updatePump();
+}
+
+void SimulatedExchange::farEndAnswered(const CallPtr& call) {
+    if (!call || (call->CallState() != CS_INPROGRESS && !call->m_tapi2Only))
+        return;
+    call->setState(CS_CONNECTED, CEC_NONE);
+    tapi2CallState(call, LINECALLSTATE_CONNECTED);
+    updatePump();
+}
+
+void SimulatedExchange::endCall(const CallPtr& call, int32_t cause, bool byLine) {
+    if (!call || call->CallState() == CS_DISCONNECTED || call->CallState() == CS_IDLE)
+        return;
+    stopRinging(call);
+    call->setState(CS_DISCONNECTED, cause);
+    call->stopTerminals();
+    tapi2CallState(call, call->m_outgoing && cause == CEC_DISCONNECT_BUSY
+                             ? uint32_t(LINECALLSTATE_BUSY)
+                             : uint32_t(LINECALLSTATE_DISCONNECTED));
+    m_live.removeAll(call);
+    if (call->m_farEnd)
+        call->m_farEnd->lineEnded(byLine);
+    if (CallPtr peer = call->m_peer.lock()) {
+        // A patched call refused (or not yet answered) leaves its caller with a busy line.
+        const bool refused = cause == CEC_DISCONNECT_REJECTED;
+        endCall(peer, refused ? int32_t(CEC_DISCONNECT_BUSY) : int32_t(CEC_DISCONNECT_NORMAL), false);
+    }
+    updatePump();
+}
+
+void SimulatedExchange::updatePump() {
+    bool media = false;
+    for (const CallPtr& c : m_live)
+        media = media || c->CallState() == CS_CONNECTED;
+    m_pumpTimer->setEnabled(media);
+}
+
+void SimulatedExchange::onPump() {
+    const QList<CallPtr> live = m_live;
+    for (const CallPtr& call : live) {
+        if (call->CallState() != CS_CONNECTED)
+            continue;
+        Frame lineSide, otherSide;
+        if (FarEndCall* far = call->m_farEnd; far && far->state() == FarEndCall::State::Connected) {
+            call->produceFrame(lineSide);
+            far->produceFrame(otherSide);
+            call->consumeFrame(otherSide);
+            far->consumeFrame(lineSide);
+        } else if (CallPtr peer = call->m_peer.lock();
+                   peer && call->m_outgoing && peer->CallState() == CS_CONNECTED) {
+            call->produceFrame(lineSide);
+            peer->produceFrame(otherSide);
+            call->consumeFrame(otherSide);
+            peer->consumeFrame(lineSide);
+        }
+    }
+    updatePump();
+}
+
+} // namespace calvora::tapi

@@ -1,0 +1,114 @@
+#include "ui/common/QtPrompter.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace calvora {
+
+namespace {
+
+QMessageBox::StandardButtons toQt(Buttons b) {
+    switch (b) {
+    case Buttons::Ok:
+        return QMessageBox::Ok;
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case Buttons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+Answer fromQt(int b) {
+    switch (b) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Retry:
+        return Answer::Retry;
+    case QMessageBox::Ignore:
+        return Answer::Ignore;
+    case QMessageBox::Abort:
+        return Answer::Abort;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+} // namespace
+
+Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title) {
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setStandardButtons(toQt(buttons));
+    switch (icon) {
+    case Icon::None:
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    const int result = box.exec();
+    return fromQt(result);
+}
+
+std::optional<QString> QtPrompter::input(const QString& prompt, const QString& title,
+                                         const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(nullptr, caption, folder, filter);
+}
+
+QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(nullptr, caption, folder, filter);
+}
+
+int QtPrompter::exec(QDialog& dialog) {
+    return dialog.exec();
+}
+
+Answer ConsolePrompter::message(const QString& text, Buttons buttons, Icon, const QString& title) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    return FirstButton(buttons);
+}
+
+std::optional<QString> ConsolePrompter::input(const QString&, const QString&, const QString&) {
+    return std::nullopt;
+}
+QString ConsolePrompter::openFile(const QString&, const QString&, const QString&) {
+    return QString();
+}
+QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&) {
+    return QString();
+}
+int ConsolePrompter::exec(QDialog& dialog) {
+    return dialog.exec();
+}
+
+} // namespace calvora

@@ -1,0 +1,30 @@
+#pragma once
+// The prompters of the running program: Qt dialogs with a display, the error output without.
+#include "base/Prompts.h"
+
+namespace calvora {
+
+class QtPrompter : public Prompter {
+public:
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& defaultText) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    int exec(QDialog& dialog) override;
+};
+
+// For a program that runs with nobody at the screen (no display): messages go to the error
+// output and take their first button; pickers and input boxes are cancelled; dialogs that close
+// by themselves still run.
+class ConsolePrompter : public Prompter {
+public:
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& defaultText) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    int exec(QDialog& dialog) override;
+};
+
+} // namespace calvora

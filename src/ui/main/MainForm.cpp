@@ -1,0 +1,519 @@
+#include "ui/main/MainForm.h"
+
+#include "base/Paths.h"
+#include "base/Prompts.h"
+#include "base/Text.h"
+#include "core/AutoRun.h"
+#include "core/DebugLog.h"
+#include "core/Globals.h"
+#include "core/MessageBox.h"
+#include "core/ReceiveFaxCommands.h"
+#include "line/LineView.h"
+#include "platform/settings/Settings.h"
+#include "runtime/LineAssembly.h"
+#include "telephony/CoordinationTables.h"
+#include "telephony/DeviceCatalogue.h"
+#include "telephony/LineControl.h"
+#include "telephony/TapiAddresses.h"
+#include "ui/common/ActionIcons.h"
+#include "ui/common/CommandBoundary.h"
+#include "ui/common/HtmlHelp.h"
+#include "ui/devices/ModemSelectForm.h"
+#include "ui/devices/ModemSetupForm.h"
+#include "ui/editor/ScriptWindow.h"
+#include "ui/main/AutoRunWindows.h"
+#include "ui/main/MainCommands.h"
+#include "ui/main/ShutdownWindow.h"
+#include "ui/main/Splash.h"
+#include "ui/main/StatusWindow.h"
+#include "ui/main/Tips.h"
+#include "ui/voicemail/CheckDatabaseForm.h"
+#include "voicemail/NewMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+namespace calvora {
+
+namespace {
+
+QString setting(const char* section, const char* key, const char* defaultValue) {
+    return GetAppSetting(QString::fromLatin1(section), QString::fromLatin1(key),
+                         QString::fromLatin1(defaultValue));
+}
+
+// Windows whose commands belong to parts of the system that are not in this build stay disabled.
+const char* const kUnavailableCommands[] = {
+    "mViewMessages", "buttonmessage",  "mOpenEditor",    "buttoneditor",  "mConvertWaveFiles",
+    "mSendFax",      "sendfax",        "mopenphonebook", "phonebook",     "mAddMailbox",
+    "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mSetupFax",     "mSetupPhoneBook",
+    "mCallerID",     "mSetupDialer",   "buttondialer",   "mNetworkSetup",
+};
+
+// Editions whose front panel is the dialer window; their main window is not the user's.
+bool frontPanelEdition(int edition) {
+    return edition == 1 || edition == 5 || edition == 6 || edition == 7 || edition == 9 || edition == 11;
+}
+
+} // namespace
+
+MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), m_toolBar(new QToolBar) {
+    setObjectName(QStringLiteral("MainForm"));
+    setCentralWidget(m_mdi);
+    m_toolBar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setMovable(false);
+    addToolBar(m_toolBar);
+    BuildMainMenuBar(menuBar());
+    BuildMainToolBar(m_toolBar);
+    statusBar()->showMessage(G().edition.ProductTitle);
+    // A frame narrower than 6000 twips or lower than its toolbar plus 1600 twips is too small.
+    setMinimumSize(400, 200);
+    resize(900, 640);
+    connect(&NewMessages::instance(), &NewMessages::captionsUpdated, this, &MainForm::updateCaption);
+    connectCommands();
+    connect(&StartTimer, &Timer::timeout, this, [this] {
+        RunCommand(QStringLiteral("main"), QStringLiteral("MainForm:StartTimer_Timer"),
+                   [this] { StartTimer_Timer(); });
+    });
+    connect(&ReceiveFaxCommands::instance(), &ReceiveFaxCommands::enabledChanged, this,
+            &MainForm::setReceiveFaxEnabled);
+    setReceiveFaxEnabled(ReceiveFaxCommands::instance().isEnabled());
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::connectCommands() {
+    QMenuBar* bar = menuBar();
+    auto on = [&](const char* name, auto handler) {
+        const QString context = QStringLiteral("MainForm:") + QString::fromLatin1(name);
+        const auto guarded = [context, handler] { RunCommand(QStringLiteral("main"), context, handler); };
+        if (QAction* a = FindMenuAction(bar, QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, guarded);
+        if (QAction* b = FindButton(m_toolBar, QString::fromLatin1(name)))
+            connect(b, &QAction::triggered, this, guarded);
+    };
+    on("CMenuFileNew", [this] { CMenuFileNew_Click(); });
+    on("buttonnew", [this] { CMenuFileNew_Click(); });
+    on("CMenuFileOpen", [this] { CMenuFileOpen_Click(); });
+    on("buttonopen", [this] { CMenuFileOpen_Click(); });
+    on("mReceiveFax", [this] { mReceiveFax_Click(); });
+    on("receivefax", [this] { mReceiveFax_Click(); });
+    on("CmenuFileExit", [this] { CmenuFileExit_Click(); });
+    on("mSetupModem", [] {
+        ModemSetupForm dialog;
+        Prompts().exec(dialog);
+    });
+    on("mAutoload", [] {
+        frmAutoRun dialog;
+        Prompts().exec(dialog);
+    });
+    on("mShowStatusWindow", [this] { mShowStatusWindow_Click(); });
+    on("mHelpAbout", [] { frmSplash::ShowAbout(); });
+    on("mShowTips", [] { frmTip::ShowTips(); });
+    on("mHelpHelp", [] { ShowHtmlHelp(G().AppFolder + G().edition.HelpFile); });
+    on("buttonhelp", [] { ShowHtmlHelp(G().AppFolder + G().edition.HelpFile); });
+    on("buttonweb", [] { QDesktopServices::openUrl(QUrl(G().edition.WebUrl)); });
+    on("buttonsetup", [this] {
+        if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
+            setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
+    });
+    on("mWindowCascade", [this] { m_mdi->cascadeSubWindows(); });
+    on("mWindowTileHorizontal", [this] { m_mdi->tileSubWindows(); });
+    on("mWindowTileVertical", [this] { m_mdi->tileSubWindows(); });
+    on("mWindowIcons", [this] { m_mdi->cascadeSubWindows(); });
+    for (const char* name : kUnavailableCommands) {
+        if (QAction* a = FindMenuAction(bar, QString::fromLatin1(name)))
+            a->setEnabled(false);
+        if (QAction* b = FindButton(m_toolBar, QString::fromLatin1(name)))
+            b->setEnabled(false);
+    }
+}
+
+void MainForm::readFaxIdentity() {
+    Globals& g = G();
+    if (g.edition.code() == 1) {
+        g.FaxRetries = 0;
+        return;
+    }
+    g.SenderName = setting("fax", "name", " ");
+    g.SenderCompany = setting("fax", "company", " ");
+    g.SenderFax = setting("fax", "fax", " ");
+    g.SenderPhone = setting("fax", "phone", " ");
+    g.FaxRetries = ValInt(setting("fax", "retries", "0"));
+    g.FaxMailbox = QStringLiteral("100");
+}
+
+void MainForm::readDisconnectRemove() {
+    G().DisconnectRemoveSeconds = QStringLiteral("0");
+    const double v = Val(setting("system", "disconnectremove", "0"));
+    if (v >= 0 && v < 10)
+        G().DisconnectRemoveSeconds = QString::number(v);
+}
+
+void MainForm::seedExternalCallerIds() {
+    Database& db = *G().VoiceDb;
+    if (!db.exec(QStringLiteral("DELETE FROM ext_cid")))
+        TraceError(QStringLiteral("main"), 3000, db.lastError(), QStringLiteral("MainForm:MDIForm_Load"));
+    const PortList& ports = DeviceCatalogue::instance().ports();
+    for (int i = 1; i < ports.size(); ++i) {
+        const QString extension =
+            Trim(GetAppSetting(QStringLiteral("settings"),
+                               QStringLiteral("externalcid") + QString::number(ports[i].AddressIndex)));
+        if (!extension.isEmpty())
+            db.exec(QStringLiteral("INSERT INTO ext_cid(extension,callerid) VALUES(?,' ')"), {extension});
+    }
+}
+
+void MainForm::readDefaultFaxMailbox() {
+    const QVariant box =
+        G().VoiceDb->scalar(QStringLiteral("SELECT mailboxnr FROM userinfo WHERE default_fax_box=1"));
+    if (box.isValid())
+        G().DefaultFaxMailbox = Trim(box.toString());
+}
+
+void MainForm::MDIForm_Load() {
+    Globals& g = G();
+    const int edition = g.edition.code();
+    g.FaxSendLogOpen = 0;
+    QMenu* actionMenu = FindMenu(menuBar(), QStringLiteral("mAction"));
+    FillActionMenu(actionMenu, g.edition);
+    // Inserting belongs to the script window's editing commands, which this build does not have.
+    for (QAction* item : actionMenu->actions())
+        item->setEnabled(false);
+    readFaxIdentity();
+    ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
+
+    QDir root;
+    root.mkpath(g.AppFolder + QStringLiteral("uservox"));
+    root.mkpath(g.MessagesFolder);
+    if (edition == 1 || g.edition.FaxEnabled == -1) {
+        root.mkpath(g.AppFolder + QStringLiteral("coverdata"));
+        root.mkpath(g.AppFolder + QStringLiteral("faxout"));
+    }
+    for (const char* folder : {"temp", "logs", "debug"})
+        root.mkpath(g.AppFolder + QString::fromLatin1(folder));
+    readDisconnectRemove();
+
+    if (g.edition.VoiceEnabled == -1 && edition != 6 && edition != 7) {
+        ShowDatabaseCheck(*g.VoiceDb);
+        NewMessages::instance().CountNewMessages(*g.VoiceDb);
+    } else if (g.edition.VoiceEnabled != -1) {
+        NewMessages::instance().UpdateMessageCaptions();
+    }
+
+    m_status = new frmStatus(m_lineStates);
+    connect(&DeviceCatalogue::instance(), &DeviceCatalogue::portsAdded, this,
+            [this] { m_lineStates.AddPorts(); });
+    connect(m_status, &frmStatus::closedByUser, this, [this] { mShowStatusWindow_Click(); });
+    DeviceCatalogue::instance().reset();
+    EnumerateTapiDevices();
+
+    if (g.edition.VoiceEnabled == -1 && g.ExternalCidSource == 0)
+        seedExternalCallerIds();
+    CoordinationTables::ClearAll(*g.VoiceDb);
+    readDefaultFaxMailbox();
+
+    m_statusSub = m_mdi->addSubWindow(m_status);
+    m_statusSub->setWindowIcon(ActionIcon(QStringLiteral("modem")));
+    const bool fullWindow = !frontPanelEdition(edition);
+    const bool show = g.edition.VoiceEnabled == -1 && fullWindow &&
+                      setting("statuswindow", "show", "0") == QLatin1String("1");
+    m_statusSub->setVisible(show);
+    if (QAction* item = FindMenuAction(menuBar(), QStringLiteral("mShowStatusWindow"))) {
+        item->setCheckable(true);
+        item->setChecked(show);
+    }
+    if (g.edition.VoiceEnabled == -1 && fullWindow)
+        autoLoad();
+    if (frontPanelEdition(edition) && edition != 1)
+        StartTimer.setEnabled(true);
+    updateCaption();
+}
+
+void MainForm::autoLoad() {
+    const QList<AutoRunEntry> rows = AutoRunTable(*G().VoiceDb).entries();
+    int loaded = 0;
+    for (const AutoRunEntry& row : rows) {
+        // One script per line: further rows would only fight over the lines.
+        if (loaded >= G().edition.MaxPorts)
+            break;
+        if (row.autoload != 1 || FileExists(row.filename) != -1)
+            continue;
+        ScriptWindow* window = createScriptWindow(false);
+        Clock::processQueued();
+        if (!window->document().LoadScript(row.filename, row.tapidevice, false,
+                                           DeviceCatalogue::instance().ports())) {
+            // Unattended start-up: the reason goes to the error log, never to a box.
+            TraceError(window->Tag(), 0, window->document().lastError(),
+                       QStringLiteral("MainForm:MDIForm_Load"));
+            discardScriptWindow(window);
+            continue;
+        }
+        ++loaded;
+        window->scriptReady();
+        Clock::processQueued();
+        showScriptWindow(window);
+        Clock::processQueued();
+        if (row.autoactivate != 0)
+            window->lineControl().Connect_Disconnect();
+        Clock::processQueued();
+    }
+}
+
+ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
+    ++lScriptcount;
+    auto* window = new ScriptWindow(CreateScriptLine(lScriptcount));
+    ScriptLine& line = window->scriptLine();
+    if (withCaption)
+        line.document().Caption = QStringLiteral("Script ") + QString::number(lScriptcount);
+    connect(&window->lineControl(), &LineControl::scriptStarted, &m_lineStates, &LineStates::ChangeScript);
+    connect(&line.document(), &ScriptDocument::scriptSaved, &m_lineStates, &LineStates::ChangeScript);
+    const StatusDisplay& display = line.interpreter().display();
+    connect(&display, &StatusDisplay::statusWindowStatus, &m_lineStates, &LineStates::ChangeStatus);
+    connect(&display, &StatusDisplay::statusWindowCaller, &m_lineStates, &LineStates::ChangeCallerID);
+    addLine(&line.view());
+    m_scripts.append(window);
+    return window;
+}
+
+void MainForm::showScriptWindow(ScriptWindow* window, bool visible) {
+    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(ActionIcon(QStringLiteral("script")));
+    sub->setVisible(visible);
+}
+
+void MainForm::discardScriptWindow(ScriptWindow* window) {
+    m_scripts.removeAll(window);
+    delete window;
+}
+
+QList<ScriptWindow*> MainForm::scriptWindows() const {
+    QList<ScriptWindow*> windows;
+    for (const QPointer<ScriptWindow>& w : m_scripts)
+        if (w)
+            windows.append(w);
+    return windows;
+}
+
+ScriptWindow* MainForm::scriptWindow(const QString& tag) const {
+    for (ScriptWindow* w : scriptWindows())
+        if (w->Tag() == tag)
+            return w;
+    return nullptr;
+}
+
+void MainForm::CMenuFileNew_Click() {
+    ScriptWindow* window = createScriptWindow(true);
+    window->document().InitScript(DeviceCatalogue::instance().ports());
+    window->scriptReady();
+    showScriptWindow(window);
+}
+
+void MainForm::CMenuFileOpen_Click() {
+    ScriptWindow* window = createScriptWindow(false);
+    ScriptDocument& doc = window->document();
+    if (!doc.LoadScript(QString(), QString(), false, DeviceCatalogue::instance().ports())) {
+        // A damaged file is told here; a cancelled choice or a missing file was told already.
+        if (!doc.lastError().isEmpty())
+            MsgBox(doc.lastError(), Buttons::Ok, Icon::Exclamation);
+        discardScriptWindow(window);
+        return;
+    }
+    window->scriptReady();
+    showScriptWindow(window);
+}
+
+void MainForm::RunFaxScript(int16_t Receiving) {
+    ScriptWindow* window = createScriptWindow(true);
+    window->document().InitFaxScript(Receiving, DeviceCatalogue::instance().ports());
+    window->scriptLine().runState().IWantAFaxNow = window->document().IWantAFaxNow;
+    window->scriptReady();
+    const int edition = G().edition.code();
+    showScriptWindow(window, edition != 5 && edition != 9);
+    window->lineControl().Connect_Disconnect();
+}
+
+void MainForm::RunDialerScript() {
+    ScriptWindow* window = createScriptWindow(true);
+    window->document().InitDialerScript(DeviceCatalogue::instance().ports());
+    window->scriptReady();
+    showScriptWindow(window, false);
+    window->lineControl().Connect_Disconnect();
+}
+
+void MainForm::RunAnswerPhoneScript() {
+    ScriptWindow* window = createScriptWindow(true);
+    if (!window->document().InitAnswerPhoneScript(DeviceCatalogue::instance().ports())) {
+        // Without its built-in script this edition has nothing to run.
+        LogError(window->Tag(), 0, window->document().lastError(),
+                 QStringLiteral("MainForm:RunAnswerPhoneScript"));
+        discardScriptWindow(window);
+        QCoreApplication::exit(1);
+        return;
+    }
+    window->scriptReady();
+    showScriptWindow(window, false);
+    window->lineControl().Connect_Disconnect();
+}
+
+void MainForm::StartTimer_Timer() {
+    StartTimer.setEnabled(false);
+    hide();
+    const int edition = G().edition.code();
+    if (edition == 11)
+        RunAnswerPhoneScript();
+    if (edition == 5 || edition == 9)
+        RunFaxScript(0);
+}
+
+void MainForm::setReceiveFaxEnabled(bool enabled) {
+    if (QAction* item = FindMenuAction(menuBar(), QStringLiteral("mReceiveFax")))
+        item->setEnabled(enabled);
+    if (QAction* button = FindButton(m_toolBar, QStringLiteral("receivefax")))
+        button->setEnabled(enabled);
+}
+
+void MainForm::mReceiveFax_Click() {
+    const bool listening =
+        G().VoiceDb->scalar(QStringLiteral("SELECT COUNT(*) FROM tapidevicestack")).toInt() > 0;
+    if (!listening) {
+        if (MsgBox(QStringLiteral("You cannot receive a fax unless your device is listening for incoming "
+                                  "calls. Do you want to start listening now?"),
+                   Buttons::YesNo, Icon::Question) != Answer::Yes)
+            return;
+        const QString device = setting("settings", "defaultdevice", "");
+        if (device.isEmpty() || device == QLatin1String(DeviceCatalogue::NoDeviceName)) {
+            ModemSelectForm dialog;
+            dialog.setWindowTitle(QStringLiteral("Select a device to receive a fax"));
+            dialog.LoadTapiDevices();
+            Prompts().exec(dialog);
+            const PortRecord* chosen = DeviceCatalogue::instance().at(int(dialog.SelectedPortIndex) + 1);
+            if (dialog.Cancel == -1 || !chosen)
+                return;
+            SaveAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"), chosen->AddressName);
+        }
+        ReceiveFaxCommands::instance().setEnabled(false);
+        RunFaxScript(-1);
+        return;
+    }
+    // Any listening line that waits for a call takes the fax, not only the one in the first slot.
+    bool anyListening = false;
+    for (ScriptWindow* window : scriptWindows()) {
+        if (!window->scriptLine().view().lineRuns())
+            continue;
+        anyListening = true;
+        if (!window->scriptLine().view().statusText.contains(QLatin1String("Waiting for Incoming Call")))
+            continue;
+        ReceiveFaxCommands::instance().setEnabled(false);
+        window->scriptLine().runState().IWantAFaxNow = -1;
+        window->document().IWantAFaxNow = -1;
+        return;
+    }
+    if (anyListening)
+        MsgBox(QStringLiteral("You cannot receive fax at this moment"));
+}
+
+bool MainForm::statusWindowShown() const {
+    return m_statusSub && m_statusSub->isVisible();
+}
+
+void MainForm::mShowStatusWindow_Click() {
+    QAction* item = FindMenuAction(menuBar(), QStringLiteral("mShowStatusWindow"));
+    const bool shown = item && item->isChecked() && statusWindowShown();
+    SaveAppSetting(QStringLiteral("statuswindow"), QStringLiteral("show"),
+                   shown ? QStringLiteral("0") : QStringLiteral("1"));
+    if (m_statusSub) {
+        m_statusSub->setVisible(!shown);
+        m_status->setVisible(!shown);
+    }
+    if (item) {
+        item->setCheckable(true);
+        item->setChecked(!shown);
+    }
+}
+
+void MainForm::TakeControl() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    QApplication::processEvents();
+}
+
+void MainForm::addLine(LineView* line) {
+    m_lines.append(line);
+}
+
+bool MainForm::anyLineRuns() const {
+    for (const QPointer<LineView>& line : m_lines)
+        if (line && line->lineRuns())
+            return true;
+    return false;
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    // A running line refuses the close silently: nothing has been unloaded yet.
+    if (anyLineRuns()) {
+        event->ignore();
+        return;
+    }
+    // Each script window closes through its own close step, which may still keep it open (unsaved
+    // changes the user does not want to give up): then nothing else is unloaded either.
+    for (ScriptWindow* window : scriptWindows()) {
+        QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        if (!(sub ? sub->close() : window->close())) {
+            event->ignore();
+            return;
+        }
+    }
+    if (m_statusSub) {
+        m_mdi->removeSubWindow(m_status);
+        m_statusSub->deleteLater();
+        m_statusSub = nullptr;
+    }
+    if (pendingWindows && !pendingWindows().isEmpty()) {
+        frmShutDown wait(pendingWindows, this);
+        Prompts().exec(wait);
+    }
+    event->accept();
+}
+
+void MainForm::CmenuFileExit_Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents();
+    // Ending at once must still leave the databases closed and whole.
+    if (G().VoiceDb)
+        G().VoiceDb->close();
+    if (G().FaxDb)
+        G().FaxDb->close();
+    QApplication::restoreOverrideCursor();
+    QCoreApplication::exit(0);
+}
+
+void MainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        updateCaption();
+}
+
+void MainForm::updateCaption() {
+    const NewMessages& counts = NewMessages::instance();
+    const QString caption = isMinimized() ? counts.ShortCaption : counts.LongCaption;
+    setWindowTitle(caption.isEmpty() ? G().edition.ProductTitle : caption);
+    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage")))
+        button->setData(counts.ImageKey);
+}
+
+} // namespace calvora

@@ -1,0 +1,95 @@
+#pragma once
+// The main window: a frame for the script windows with the menus, toolbar and status bar that open
+// every other window of the system, the line status window, and the orderly shutdown.
+#include "base/Timer.h"
+#include "ui/main/LineStates.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+
+namespace calvora {
+
+class LineView;
+class ScriptWindow;
+class frmStatus;
+
+class MainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainForm(QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    // The start-up sequence of the main window; run once, before the window is shown.
+    void MDIForm_Load();
+
+    // Running number of script windows; never reused.
+    int32_t lScriptcount = 0;
+
+    QMdiArea* mdiArea() const { return m_mdi; }
+    QToolBar* Toolbar1() const { return m_toolBar; }
+    LineStates& lineStates() { return m_lineStates; }
+    frmStatus* statusWindow() const { return m_status; }
+    bool statusWindowShown() const;
+
+    void mShowStatusWindow_Click();
+    void TakeControl();
+
+    // Script windows: each takes the next number, tag "Index n"; New and the service methods give
+    // it the caption "Script n".
+    void CMenuFileNew_Click();
+    // A cancelled or failed open uses up its number.
+    void CMenuFileOpen_Click();
+    void RunFaxScript(int16_t Receiving);
+    void RunDialerScript();
+    void RunAnswerPhoneScript();
+    // The single-purpose editions' automatic start; fires once.
+    void StartTimer_Timer();
+    Timer StartTimer{this, 1};
+    // Receive a fax now: on a line waiting for calls, or on a new fax line.
+    void mReceiveFax_Click();
+    // The open script windows in the order they were made; a window by its tag.
+    QList<ScriptWindow*> scriptWindows() const;
+    ScriptWindow* scriptWindow(const QString& tag) const;
+    // Ends the program at once: databases closed, no close steps, no wait.
+    void CmenuFileExit_Click();
+
+    // The lines of the open script windows; a line runs while its "modem" button is disabled.
+    void addLine(LineView* line);
+    bool anyLineRuns() const;
+    // Captions of the windows other than script windows that the shutdown still waits for.
+    std::function<QStringList()> pendingWindows;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void connectCommands();
+    void updateCaption();
+    void readFaxIdentity();
+    void readDisconnectRemove();
+    void seedExternalCallerIds();
+    void readDefaultFaxMailbox();
+    // Opens the auto-load scripts of the auto-run list and starts those marked auto-activate.
+    void autoLoad();
+    ScriptWindow* createScriptWindow(bool withCaption);
+    void showScriptWindow(ScriptWindow* window, bool visible = true);
+    void discardScriptWindow(ScriptWindow* window);
+    void setReceiveFaxEnabled(bool enabled);
+
+    QMdiArea* m_mdi;
+    QToolBar* m_toolBar;
+    LineStates m_lineStates;
+    frmStatus* m_status = nullptr;
+    QMdiSubWindow* m_statusSub = nullptr;
+    QList<QPointer<LineView>> m_lines;
+    QList<QPointer<ScriptWindow>> m_scripts;
+};
+
+} // namespace calvora

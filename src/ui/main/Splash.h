@@ -1,0 +1,71 @@
+#pragma once
+// frmSplash: the start-up splash window, which holds the start back for 1.5 seconds plus the
+// auto-run delay and then hands over to the tips window; also the About window, where the user
+// switches tracing on or off, and the dialer's About window with Help and Go To Web.
+#include "base/Timer.h"
+
+#include <QDialog>
+#include <cstdint>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace calvora {
+
+// The texts the window shows for the current edition.
+QString SplashVersionText();
+QString SplashProductName();
+QString SplashProgramModel();
+
+class frmSplash : public QDialog {
+    Q_OBJECT
+public:
+    // The load step: fills the texts and the delay for the current edition and settings.
+    explicit frmSplash(QWidget* parent = nullptr);
+
+    // Mode adjustments, made after loading and before the modal show.
+    void prepareAbout();
+    void prepareDialerAbout();
+
+    // The three callers: load, adjust, show modally, unload.
+    static void ShowStartUp();
+    static void ShowAbout();
+    // Opens the product web page when the user pressed Go To Web; returns whether it was pressed.
+    static bool ShowDialerAbout();
+
+    int16_t OpenWeb = 0;
+    int32_t DelayTicks = 2;
+
+    QFrame* Frame1;
+    QLabel* lblProductName;
+    QLabel* ProgramModel;
+    QLabel* lblVersion;
+    QPlainTextEdit* AboutText;
+    QLabel* Label1;
+    QProgressBar* DelayBar;
+    Timer* Timer1;
+    QCheckBox* mEnableDebug;
+    QPushButton* OkButton;
+    QPushButton* HelpButton;
+    QPushButton* WebButton;
+
+    // Any close: in start-up mode, the tips window comes first when it is switched on.
+    void done(int result) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void tick();
+    void pressOk();
+    void pressHelp();
+
+    bool m_closing = false;
+};
+
+} // namespace calvora

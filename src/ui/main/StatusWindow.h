@@ -1,0 +1,37 @@
+#pragma once
+// "Status Window": the line states shown as a tree. The user's close only hides it and tells the
+// main window, which keeps its menu check and the "statuswindow" setting in step.
+#include "ui/main/LineStates.h"
+
+#include <QWidget>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace calvora {
+
+class frmStatus : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmStatus(LineStates& states, QWidget* parent = nullptr);
+
+    QTreeWidget* Statuslist;
+
+    // The item of a node key ("M 1", "T 1"...), nullptr when the tree has none.
+    QTreeWidgetItem* item(const QString& key) const;
+
+signals:
+    // The user closed the window; it is hidden already.
+    void closedByUser();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void rebuild();
+    void showLine(int32_t index);
+
+    LineStates& m_states;
+};
+
+} // namespace calvora

@@ -1,0 +1,61 @@
+#include "ui/voicemail/CheckDatabaseForm.h"
+
+#include "base/Prompts.h"
+#include "base/Text.h"
+#include "base/Timer.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace calvora {
+
+namespace {
+constexpr int kCloseAfterMs = 100;
+const QColor kBarColour(0, 128, 0);
+} // namespace
+
+ProgressPicture::ProgressPicture(QWidget* parent) : QWidget(parent), m_image(300, 20, QImage::Format_RGB32) {
+    m_image.fill(Qt::white);
+    setFixedSize(m_image.size());
+}
+
+void ProgressPicture::DrawProgress(int percent) {
+    m_barWidth = int(RoundHalfEven(double(m_image.width()) / 100.0 * double(percent)));
+    QPainter painter(&m_image);
+    painter.fillRect(0, 0, m_barWidth, m_image.height(), kBarColour);
+    update();
+}
+
+void ProgressPicture::paintEvent(QPaintEvent*) {
+    QPainter(this).drawImage(0, 0, m_image);
+}
+
+CheckDatabaseForm::CheckDatabaseForm(QWidget* parent)
+    : QDialog(parent), Picture1(new ProgressPicture(this)), Timer1(new Timer(this, kCloseAfterMs)) {
+    setWindowTitle(QStringLiteral("Checking Database System, please Wait"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Picture1);
+    connect(Timer1, &Timer::timeout, this, [this] {
+        Timer1->stop();
+        accept();
+    });
+}
+
+MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceDb) {
+    MessageStoreCheck check(voiceDb, [this](int percent) { Picture1->DrawProgress(percent); });
+    const MessageStoreCheck::Outcome outcome = check.CheckMessageStore();
+    Timer1->setEnabled(true);
+    return outcome;
+}
+
+MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CheckDatabaseForm form;
+    const MessageStoreCheck::Outcome outcome = form.CheckMessageStore(voiceDb);
+    Prompts().exec(form);
+    QApplication::restoreOverrideCursor();
+    return outcome;
+}
+
+} // namespace calvora

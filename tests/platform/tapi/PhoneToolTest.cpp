@@ -1,0 +1,157 @@
+#include "TapiFixture.h"
+
+#include "platform/media/WaveFile.h"
+#include "platform/tapi/sim/FarEndServer.h"
+#include "platform/tapi/sim/PhoneClient.h"
+
+#include <QFileInfo>
+
+using namespace calvora;
+using namespace calvora::tapi;
+
+namespace calvora::test {
+
+class PhoneToolTest : public TapiTest {
+protected:
+    void SetUp() override {
+        TapiTest::SetUp();
+        ASSERT_TRUE(server.listen(home()));
+    }
+    // Runs calvora-phone's client with a command line against this program's socket.
+    void start(const QStringList& args, const QString& socket = QString()) {
+        QString error;
+        bool help = false;
+        int timeoutMs = 0;
+        const QJsonObject request = PhoneClient::ParseArguments(args, &error, &help, &timeoutMs);
+        ASSERT_FALSE(request.isEmpty()) << error.toStdString();
+        QObject::connect(&client, &PhoneClient::output, [this](const QString& l) { out << l; });
+        QObject::connect(&client, &PhoneClient::errorOutput, [this](const QString& l) { err << l; });
+        QObject::connect(&client, &PhoneClient::finished, [this](int c) { code = c; });
+        client.start(socket.isEmpty() ? FarEndServer::SocketPath(home()) : socket, request, timeoutMs);
+    }
+    bool waitFor(const std::function<bool()>& done, int ms = 60000) {
+        return Clock::advanceUntil(done, ms, 20);
+    }
+
+    FarEndServer server;
+    PhoneClient client;
+    QStringList out, err;
+    int code = -1;
+};
+
+TEST_F(PhoneToolTest, CallRingsTheLineAndRunsItsStepsInOrder) {
+    LineSession line(1);
+    const QString prompt = home() + "hello.wav";
+    ASSERT_TRUE(media::WriteLineWave(prompt, std::vector<int16_t>(4000, 3000)));
+    start({"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "12", "--wait", "1", "--play",
+           prompt, "--record", home() + "heard.wav", "--hangup-after", "8"});
+    ASSERT_TRUE(waitFor([&] { return line.call != nullptr; }));
+    EXPECT_EQ(line.call->CallInfoString(CIS_CALLERIDNAME), "Ann Lee");
+    line.call->Answer();
+    waitFor([&] { return line.call->CallState() == CS_CONNECTED; });
+    line.call->DetectDigits(LINEDIGITMODE_DTMF);
+    line.take();
+    ASSERT_TRUE(waitFor([&] { return code >= 0; }));
+    EXPECT_EQ(code, PhoneClient::kDone) << err.join("\n").toStdString();
+    EXPECT_EQ(out, QStringList({"ringing line 1 (201, Simulated Modem 1) from 5551234", "answered",
+                                "digits sent 12", "played " + prompt, "hung up",
+                                "recorded " + home() + "heard.wav"}));
+    EXPECT_EQ(line.take().mid(0, 2), QStringList({"digit 1", "digit 2"}));
+    EXPECT_TRUE(QFileInfo::exists(home() + "heard.wav"));
+    EXPECT_EQ(line.call->CallState(), CS_DISCONNECTED);
+}
+
+TEST_F(PhoneToolTest, TheLineHangingUpEndsTheCall) {
+    LineSession line(2);
+    start({"call", "Simulated Modem 2", "--from", "100"});
+    ASSERT_TRUE(waitFor([&] { return line.call != nullptr; }));
+    line.call->Answer();
+    waitFor([&] { return out.size() == 2; });
+    line.call->Disconnect(DC_NORMAL);
+    ASSERT_TRUE(waitFor([&] { return code >= 0; }));
+    EXPECT_EQ(code, PhoneClient::kDone);
+    EXPECT_EQ(out.mid(1), QStringList({"answered", "remote hang-up"}));
+}
+
+TEST_F(PhoneToolTest, ExpectCallAnswersRefusesOrIgnoresTheCallTheLinePlaces) {
+    const QList<QPair<QString, QStringList>> cases = {
+        {"--answer", {"dialled 5550100", "answered", "remote hang-up"}},
+        {"--busy", {"dialled 5550100", "refused (busy)"}},
+        {"--no-answer", {"dialled 5550100", "not answering", "remote hang-up"}},
+    };
+    for (const auto& [option, events] : cases) {
+        PhoneClient c;
+        QStringList lines;
+        int exit = -1;
+        QObject::connect(&c, &PhoneClient::output, [&](const QString& l) { lines << l; });
+        QObject::connect(&c, &PhoneClient::finished, [&](int e) { exit = e; });
+        QString error;
+        bool help = false;
+        int timeoutMs = 0;
+        c.start(FarEndServer::SocketPath(home()),
+                PhoneClient::ParseArguments({"expect-call", "3", option}, &error, &help, &timeoutMs),
+                timeoutMs);
+        waitFor([&] { return !lines.isEmpty(); });
+        LineSession line(3);
+        CallPtr call = line.address->CreateCall("555-0100", LINEADDRESSTYPE_PHONENUMBER, TAPIMEDIATYPE_AUDIO);
+        call->Connect(false);
+        Clock::advance(30000);
+        call->Disconnect(DC_NORMAL);
+        ASSERT_TRUE(waitFor([&] { return exit >= 0; })) << option.toStdString();
+        EXPECT_EQ(exit, PhoneClient::kDone);
+        EXPECT_EQ(lines.mid(1), events) << option.toStdString();
+    }
+}
+
+TEST_F(PhoneToolTest, UnknownLineNoProgramAndTimeoutEndWithAnErrorCode) {
+    start({"call", "9", "--from", "100"});
+    ASSERT_TRUE(waitFor([&] { return code >= 0; }));
+    EXPECT_EQ(code, PhoneClient::kError);
+    ASSERT_EQ(err.size(), 1);
+    EXPECT_TRUE(err[0].startsWith("Unknown line \"9\". The simulated lines are: 1 (201, Simulated Modem 1)"));
+
+    PhoneClient none;
+    int noneCode = -1;
+    QObject::connect(&none, &PhoneClient::finished, [&](int c) { noneCode = c; });
+    none.start(home() + "nothing/lines.socket", QJsonObject{{"command", "call"}}, 1000);
+    waitFor([&] { return noneCode >= 0; });
+    EXPECT_EQ(noneCode, PhoneClient::kError);
+
+    PhoneClient waiting;
+    int waitingCode = -1;
+    QObject::connect(&waiting, &PhoneClient::finished, [&](int c) { waitingCode = c; });
+    waiting.start(FarEndServer::SocketPath(home()), QJsonObject{{"command", "expect-call"}, {"line", "1"}},
+                  5000);
+    waitFor([&] { return waitingCode >= 0; }, 10000);
+    EXPECT_EQ(waitingCode, PhoneClient::kTimeout);
+}
+
+TEST_F(PhoneToolTest, CommandLinesItCannotRunAreRefused) {
+    const QList<QStringList> wrong = {
+        {"call", "1"},
+        {"dial", "1"},
+        {"call", "1", "--from", "5", "--wait", "soon"},
+        {"call", "1", "--from", "5", "--busy"},
+        {"expect-call", "1", "--digits", "12"},
+        {"call", "1", "--from", "5", "--play", "/no/such.wav"},
+        {"call", "1", "--from"},
+        {"expect-call"},
+    };
+    for (const QStringList& args : wrong) {
+        QString error;
+        bool help = true;
+        int timeoutMs = 0;
+        EXPECT_TRUE(PhoneClient::ParseArguments(args, &error, &help, &timeoutMs).isEmpty())
+            << args.join(' ').toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(help);
+    }
+    QString error;
+    bool help = false;
+    int timeoutMs = 0;
+    PhoneClient::ParseArguments({"call", "1", "--help"}, &error, &help, &timeoutMs);
+    EXPECT_TRUE(help);
+    EXPECT_TRUE(PhoneClient::Usage().contains("expect-call LINE [--answer|--busy|--no-answer]"));
+}
+
+} // namespace calvora::test

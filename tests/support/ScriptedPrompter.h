@@ -1,0 +1,37 @@
+#pragma once
+#include "base/Prompts.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+namespace calvora {
+
+// Answers from queues filled by a test; records every prompt in `shown`.
+class ScriptedPrompter : public Prompter {
+public:
+    struct Shown {
+        QString kind; // "message", "input", "open", "save", "dialog"
+        QString text;
+        QString title;
+        Buttons buttons = Buttons::Ok;
+        Icon icon = Icon::None;
+    };
+    QList<Shown> shown;
+    QList<Answer> answers;                // for message(); empty → the first button
+    QList<std::optional<QString>> inputs; // for input(); empty → cancelled
+    QStringList files;                    // for openFile/saveFile; empty → cancelled
+    // For exec(): each handler gets the dialog, may fill and press it, and returns the result code.
+    QList<std::function<int(QDialog&)>> dialogs;
+
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& defaultText) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    int exec(QDialog& dialog) override;
+
+    QStringList messages() const;
+};
+
+} // namespace calvora

@@ -1,0 +1,101 @@
+#include "core/Globals.h"
+#include "platform/settings/Settings.h"
+#include "support/TestEnvironment.h"
+#include "telephony/DeviceCatalogue.h"
+#include "telephony/ModemRegistry.h"
+#include "ui/devices/ModemSelectForm.h"
+#include "ui/devices/ModemSetupForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace calvora;
+
+class DeviceDialogsTest : public test::CalvoraTest {
+protected:
+    void build(const QString& edition = "4") {
+        G().AppFolder = home();
+        G().edition = Edition::forCode(edition);
+        RegisterModem("0000", "Simulated Modem 1", "Calvora", "1.0", "SIM1", false);
+        auto a = [](const char* name, const char* tsp, bool terminals) {
+            AddressDescription d;
+            d.name = name;
+            d.serviceProvider = tsp;
+            d.addressTypes = 1;
+            d.hasTerminalSupport = terminals;
+            return d;
+        };
+        DeviceCatalogue::instance().EnumerateTapiDevices({a("Simulated Modem 1", "unimdm.tsp", true),
+                                                          a("ISDN 1", "avmtapi.tsp", true),
+                                                          a("Simulated Modem 3", "unimdm.tsp", false)});
+    }
+    static QStringList rows(QTreeWidget* list, int column = 0) {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(column);
+        return out;
+    }
+};
+
+TEST_F(DeviceDialogsTest, SelectionOffersVoiceAndFaxDevicesAndReturnsTheChosenIndex) {
+    build();
+    ModemSelectForm form;
+    form.SelectedPortIndex = 3;
+    form.LoadTapiDevices();
+    EXPECT_EQ(rows(form.ModemList),
+              QStringList({"Use No Tapi Device", "Simulated Modem 1", "Simulated Modem 3"}));
+    EXPECT_EQ(form.ModemList->currentItem()->text(0), "Simulated Modem 3") << "preselected by address index";
+    EXPECT_EQ(form.ModemList->currentItem()->text(2), "No");
+    EXPECT_EQ(form.ModemList->currentItem()->text(3), "Yes");
+    EXPECT_EQ(form.Cancel, -1);
+    form.ModemList->setCurrentItem(form.ModemList->topLevelItem(1));
+    form.Okbutton->click();
+    EXPECT_EQ(form.Cancel, 0);
+    EXPECT_EQ(form.SelectedPortIndex, 1);
+
+    ModemSelectForm cancelled;
+    cancelled.SelectedPortIndex = 99;
+    cancelled.LoadTapiDevices();
+    EXPECT_EQ(cancelled.ModemList->currentItem()->text(0), "Use No Tapi Device");
+    cancelled.Command1->click();
+    EXPECT_EQ(cancelled.Cancel, -1);
+}
+
+TEST_F(DeviceDialogsTest, WithoutFaxFeaturesTheSelectionHasNoFaxColumn) {
+    build("10");
+    ModemSelectForm form;
+    form.LoadTapiDevices();
+    EXPECT_TRUE(form.ModemList->isColumnHidden(3));
+}
+
+TEST_F(DeviceDialogsTest, SetupListsSupportedDevicesAndStoresTheDefault) {
+    build();
+    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
+    ModemSetupForm form;
+    EXPECT_EQ(rows(form.ModemList), QStringList({"Simulated Modem 1", "Simulated Modem 3"}))
+        << "a modem without voice is still a supported device";
+    EXPECT_EQ(form.DefaultDevice->currentText(), "Simulated Modem 3");
+    EXPECT_FALSE(form.AdvancedButton->isVisible() && form.AdvancedButton->isEnabled());
+    form.ShowAllDevices();
+    EXPECT_EQ(form.Label1->text(), "All Tapi Devices in your System");
+    EXPECT_EQ(rows(form.ModemList).size(), 3);
+    EXPECT_TRUE(rows(form.ModemList, 4).contains("Device not supported."));
+    form.DefaultDevice->setCurrentIndex(form.DefaultDevice->findText("Simulated Modem 1"));
+    form.Okbutton->click();
+    EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Simulated Modem 1");
+}
+
+TEST_F(DeviceDialogsTest, AnUnknownDefaultLeavesThePseudoDeviceAndAdvancedOpensTheFaxStrings) {
+    build();
+    SaveAppSetting("settings", "defaultdevice", "Gone Modem");
+    int opened = -1;
+    ModemSetupForm form([&](int index) { opened = index; });
+    EXPECT_EQ(form.DefaultDevice->currentText(), "Use No Tapi Device");
+    EXPECT_TRUE(form.LabelAdvanced->text().startsWith("Advanced Options for "));
+    form.AdvancedButton->click();
+    EXPECT_EQ(opened, RowAddressIndex(form.ModemList->currentItem()));
+    form.Command1->click();
+    EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Gone Modem");
+}

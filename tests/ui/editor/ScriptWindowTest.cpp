@@ -1,0 +1,113 @@
+// The script window over a real line: its tree, status bar and toolbar follow the line; its
+// buttons start, stop and cancel the line; its close waits for the line and offers to save.
+#include "ui/editor/ScriptWindow.h"
+#include "base/Timer.h"
+#include "core/Globals.h"
+#include "platform/settings/Settings.h"
+#include "runtime/LineAssembly.h"
+#include "script/ActionCodes.h"
+#include "script/ActionCreators.h"
+#include "support/TestEnvironment.h"
+#include "telephony/DeviceCatalogue.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTreeView>
+
+using namespace calvora;
+
+namespace {
+
+class ScriptWindowTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+        startSimulatedLines();
+        SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+        m_window = std::make_unique<ScriptWindow>(CreateScriptLine(1));
+        ScriptDocument& doc = m_window->document();
+        doc.Caption = "Script 1";
+        doc.InitScript(DeviceCatalogue::instance().ports());
+        InsertAction(doc, ActionCode::PlayGreeting);
+        doc.action(doc.indexOfKey(doc.tree().selectedKey())).setting(2) = "default\\get1digit.wav";
+        m_window->scriptReady();
+        m_window->show();
+    }
+    void TearDown() override {
+        m_window.reset();
+        CalvoraTest::TearDown();
+    }
+    QString panel(const char* key) { return m_window->panel(key)->text(); }
+    QAction* button(const char* key) { return m_window->button(key); }
+    bool waitForCaption(const QString& caption) {
+        return Clock::advanceUntil([&] { return button("connect_disconnect")->text() == caption; }, 10'000);
+    }
+
+    std::unique_ptr<ScriptWindow> m_window;
+};
+
+TEST_F(ScriptWindowTest, ShowsTheTreeAndStartsAndStopsTheLine) {
+    EXPECT_EQ(m_window->windowTitle(), "Script 1 on Simulated Modem 1");
+    QAbstractItemModel* model = m_window->ScriptTree->model();
+    ASSERT_EQ(model, &m_window->document().tree());
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->rowCount(model->index(0, 0)), 2) << "the greeting and the hang-up under the root";
+    EXPECT_EQ(panel("status"), "Status: Not Active");
+    EXPECT_EQ(button("connect_disconnect")->text(), "Not Active");
+    EXPECT_TRUE(button("modem")->isEnabled());
+
+    button("connect_disconnect")->trigger();
+    ASSERT_TRUE(waitForCaption("Active")) << prompter().messages().join('|').toStdString();
+    ASSERT_TRUE(
+        Clock::advanceUntil([&] { return panel("status") == "Status: Waiting for Incoming Call"; }, 5000));
+    EXPECT_FALSE(button("modem")->isEnabled());
+    EXPECT_FALSE(m_window->close()) << "the line runs";
+    EXPECT_TRUE(prompter().messages().isEmpty());
+
+    button("connect_disconnect")->trigger();
+    ASSERT_TRUE(waitForCaption("Not Active"));
+    EXPECT_EQ(panel("status"), "Status: Not Active");
+    EXPECT_TRUE(button("modem")->isEnabled());
+    EXPECT_TRUE(m_window->close());
+    EXPECT_TRUE(prompter().messages().isEmpty()) << "nothing changed since the script was made";
+}
+
+TEST_F(ScriptWindowTest, AWaitingStartIsCancelledByTheButton) {
+    G().VoiceDb->exec("INSERT INTO off_hook(formindex) VALUES('Index 7')");
+    button("connect_disconnect")->trigger();
+    EXPECT_EQ(button("connect_disconnect")->text(), "Waiting");
+    EXPECT_EQ(panel("note"), "Waiting for all lines to be idle");
+    button("connect_disconnect")->trigger();
+    EXPECT_EQ(button("connect_disconnect")->text(), "Not Active");
+    EXPECT_EQ(panel("note"), "");
+    G().VoiceDb->exec("DELETE FROM off_hook");
+    Clock::advance(3000);
+    EXPECT_EQ(button("connect_disconnect")->text(), "Not Active") << "the cancelled start is not retried";
+    EXPECT_TRUE(button("modem")->isEnabled());
+}
+
+TEST_F(ScriptWindowTest, ClosingWithUnsavedChangesOffersToSave) {
+    ScriptDocument& doc = m_window->document();
+    InsertAction(doc, ActionCode::Delay);
+    ASSERT_TRUE(m_window->hasUnsavedChanges());
+
+    prompter().answers = {Answer::Cancel};
+    EXPECT_FALSE(m_window->close());
+    ASSERT_EQ(prompter().messages().size(), 1);
+    EXPECT_EQ(prompter().messages().first(),
+              "Do you want to save the changes to Script 1 on Simulated Modem 1?");
+
+    const QString path = home() + "scripts/mine.cfe";
+    prompter().answers = {Answer::Yes};
+    prompter().files = {path};
+    EXPECT_TRUE(m_window->close());
+    EXPECT_FALSE(readFile(path).isEmpty());
+    EXPECT_EQ(m_window->windowTitle(), "mine.cfe on Simulated Modem 1");
+
+    InsertAction(doc, ActionCode::Delay);
+    prompter().answers = {Answer::No};
+    EXPECT_TRUE(m_window->close()) << "changes given up";
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "ui/main/MainForm.h"
+#include "base/Timer.h"
+#include "core/Globals.h"
+#include "line/LineView.h"
+#include "platform/settings/Settings.h"
+#include "support/TestEnvironment.h"
+#include "telephony/DeviceCatalogue.h"
+#include "ui/main/LineStates.h"
+#include "ui/main/MainCommands.h"
+#include "ui/main/ShutdownWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace calvora;
+
+class MainFormTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+    }
+};
+
+TEST_F(MainFormTest, LoadBuildsTheCatalogueTheStatusWindowAndTheActionMenu) {
+    G().VoiceDb->exec("INSERT INTO booting(formindex) VALUES('Index 9')");
+    MainForm form;
+    form.MDIForm_Load();
+    EXPECT_EQ(DeviceCatalogue::instance().size(), 5) << "the pseudo device and four simulated modems";
+    EXPECT_EQ(DeviceCatalogue::instance().at(2)->AddressName, "Simulated Modem 1");
+    EXPECT_EQ(G().VoiceDb->scalar("SELECT COUNT(*) FROM booting").toInt(), 0) << "stale coordination rows go";
+    EXPECT_EQ(G().DefaultFaxMailbox, "100");
+    EXPECT_EQ(G().FaxMailbox, "100");
+    EXPECT_FALSE(form.statusWindowShown());
+    QMenu* actions = FindMenu(form.menuBar(), "mAction");
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->actions().size(), 21) << "no Supervised Transfer in edition 4, Receive Fax last";
+    for (QAction* item : actions->actions())
+        EXPECT_FALSE(item->isEnabled()) << "no editing commands yet: " << item->text().toStdString();
+    for (const char* folder : {"uservox", "messages", "coverdata", "faxout", "temp", "logs", "debug"})
+        EXPECT_TRUE(QFileInfo(home() + folder).isDir()) << folder;
+}
+
+TEST_F(MainFormTest, StatusWindowFollowsItsSettingAndTheMenuCommand) {
+    SaveAppSetting("statuswindow", "show", "1");
+    MainForm form;
+    form.MDIForm_Load();
+    form.show();
+    EXPECT_TRUE(form.statusWindowShown());
+    form.mShowStatusWindow_Click();
+    EXPECT_FALSE(form.statusWindowShown());
+    EXPECT_EQ(GetAppSetting("statuswindow", "show"), "0");
+    form.mShowStatusWindow_Click();
+    EXPECT_TRUE(form.statusWindowShown());
+    EXPECT_EQ(GetAppSetting("statuswindow", "show"), "1");
+}
+
+TEST_F(MainFormTest, ClosingIsRefusedSilentlyWhileALineRuns) {
+    MainForm form;
+    form.MDIForm_Load();
+    LineView line;
+    form.addLine(&line);
+    line.setEnabled("modem", false);
+    QCloseEvent refused;
+    QCoreApplication::sendEvent(&form, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_TRUE(prompter().messages().isEmpty());
+    line.setEnabled("modem", true);
+    QCloseEvent accepted;
+    QCoreApplication::sendEvent(&form, &accepted);
+    EXPECT_TRUE(accepted.isAccepted());
+}
+
+TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndGivesUpInTime) {
+    QStringList pending = {"Fax Log"};
+    frmShutDown wait([&] { return pending; });
+    EXPECT_EQ(wait.windowTitle(), "Shutting Down Calvora Advanced Telephony");
+    bool finished = false;
+    QObject::connect(&wait, &QDialog::finished, [&] { finished = true; });
+    Clock::advance(500);
+    EXPECT_EQ(wait.List1->count(), 1);
+    EXPECT_FALSE(finished);
+    pending.clear();
+    Clock::advance(2000);
+    EXPECT_TRUE(finished);
+
+    QStringList stuck = {"Hung Window"};
+    frmShutDown giveUp([&] { return stuck; });
+    bool gaveUp = false;
+    QObject::connect(&giveUp, &QDialog::finished, [&] { gaveUp = true; });
+    Clock::advance(frmShutDown::GiveUpAfterMs + 2500);
+    EXPECT_TRUE(gaveUp);
+    ASSERT_EQ(prompter().messages().size(), 1);
+    EXPECT_TRUE(prompter().messages().first().contains("Hung Window"));
+}

@@ -1,0 +1,112 @@
+// Renders the core windows to PNG files in the build folder's "screenshots" folder, so a reviewer
+// can look at them.
+#include "SimulatedDevices.h"
+#include "base/Paths.h"
+#include "core/Globals.h"
+#include "platform/settings/Settings.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
+#include "script/ActionCodes.h"
+#include "script/ActionCreators.h"
+#include "support/TestEnvironment.h"
+#include "ui/editor/ScriptWindow.h"
+#include "ui/main/AutoRunWindows.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/Splash.h"
+#include "ui/main/StatusWindow.h"
+#include "ui/main/Tips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QSet>
+#include <QTreeWidget>
+
+using namespace calvora;
+
+namespace {
+
+QString shotFolder() {
+    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots/";
+    QDir().mkpath(folder);
+    return QDir::cleanPath(folder) + '/';
+}
+
+// Saves the window's picture and checks that it shows something besides its background.
+void shoot(QWidget& w, const QString& name) {
+    w.show();
+    QApplication::processEvents();
+    const QImage image = w.grab().toImage();
+    const QString path = shotFolder() + name + ".png";
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 20) << name.toStdString() << " looks empty";
+}
+
+} // namespace
+
+class ScreenshotsTest : public test::CalvoraTest {};
+
+TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
+    startCore();
+    SaveAppSetting("startup", "autorundelayactivate", "1");
+    SaveAppSetting("startup", "autorundelay", "3");
+    frmSplash splash;
+    splash.DelayBar->setValue(4);
+    shoot(splash, "splash");
+
+    frmSplash about;
+    about.prepareAbout();
+    shoot(about, "about");
+
+    LineStates states;
+    frmStatus status(states);
+    EnumerateSimulatedDevices({"Simulated Modem 3"});
+    states.AddPorts();
+    states.ChangeScript("answermachine.cfe on Simulated Modem 1", 1);
+    states.ChangeStatus("Ringing (2)", "answerphone", 1);
+    states.ChangeCallerID("5551234, Ann Lee, Lee & Co", 1);
+    states.ChangeCalledID("200", 1);
+    states.ChangeScript("voicemail.cfe on Simulated Modem 2", 3);
+    states.ChangeStatus("Waiting for Incoming Call", "answerphone", 3);
+    status.Statuslist->expandAll();
+    status.resize(360, 280);
+    shoot(status, "status");
+
+    frmTip tip;
+    shoot(tip, "tips");
+
+    const QString script = G().AppFolder + "scripts/answermachine.cfe";
+    writeFile(script, "x");
+    AutoRunEntry first{0, ToStoredPath(script), "Simulated Modem 1", 1, 1};
+    AutoRunTable(*G().VoiceDb).insert(first);
+    frmAutoRun autorun;
+    shoot(autorun, "autorun");
+}
+
+TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
+    startCore();
+    SaveAppSetting("statuswindow", "show", "1");
+    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
+    tapi::SimulatedExchange::instance().reload();
+    AutoRunEntry row{0, ToStoredPath(G().AppFolder + "scripts/samples/answermachine.cfe"),
+                     "Simulated Modem 1", 1, 1};
+    AutoRunTable(*G().VoiceDb).insert(row);
+    MainForm form;
+    form.MDIForm_Load();
+    form.CMenuFileNew_Click();
+    ScriptDocument& doc = form.scriptWindows().last()->document();
+    for (int16_t type : {ActionCode::PlayGreeting, ActionCode::GetDigits, ActionCode::LeaveMessage})
+        InsertAction(doc, type);
+    Clock::advanceUntil([&] { return form.scriptWindows().first()->scriptLine().view().lineRuns(); }, 5000);
+    Clock::advance(500);
+    form.resize(1100, 720);
+    form.show();
+    form.mdiArea()->tileSubWindows();
+    form.statusWindow()->Statuslist->expandAll();
+    shoot(form, "main");
+}

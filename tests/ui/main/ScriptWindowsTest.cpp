@@ -1,0 +1,244 @@
+// The main window with its script windows: numbering, the auto-run start-up, the line status
+// window fed by the running lines, a call on an auto-started line, and the close test.
+#include "base/Paths.h"
+#include "base/Timer.h"
+#include "core/AutoRun.h"
+#include "core/Globals.h"
+#include "core/ReceiveFaxCommands.h"
+#include "platform/settings/Settings.h"
+#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
+#include "support/TestEnvironment.h"
+#include "telephony/LineControl.h"
+#include "ui/editor/ScriptWindow.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/StatusWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTreeWidget>
+#include <cmath>
+
+using namespace calvora;
+
+namespace {
+
+const QString kWaiting = QStringLiteral("Status: Waiting for Incoming Call");
+
+class ScriptWindowsTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+        SaveAppSetting("simulatedlines", "count", "3");
+        SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+        tapi::SimulatedExchange::instance().reload();
+    }
+    QString sample() const { return ToStoredPath(home() + "scripts/samples/answermachine.cfe"); }
+    void addRow(const QString& file, const QString& device, int load, int activate) {
+        AutoRunEntry row{0, file, device, load, activate};
+        ASSERT_TRUE(AutoRunTable(*G().VoiceDb).insert(row));
+    }
+    // The four rows of a typical list: one good, one missing, one damaged, one not to be loaded.
+    void addTypicalRows() {
+        const QString damaged = home() + "scripts/damaged.cfe";
+        writeFile(damaged, QByteArray("\x05\x00not a script", 14));
+        addRow(sample(), "Simulated Modem 1", 1, 1);
+        addRow(ToStoredPath(home() + "scripts/missing.cfe"), "Simulated Modem 2", 1, 1);
+        addRow(ToStoredPath(damaged), "Simulated Modem 2", 1, 1);
+        addRow(sample(), "Simulated Modem 3", 0, 1);
+    }
+    bool closeMain(MainForm& form) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&form, &close);
+        return close.isAccepted();
+    }
+    static bool waitForPanel(ScriptWindow* w, const QString& text, qint64 ms = 10'000) {
+        return Clock::advanceUntil([&] { return w->scriptLine().view().statusText == text; }, ms);
+    }
+};
+
+TEST_F(ScriptWindowsTest, StartUpOpensTheAutoRunScriptsAndTheClosingWaitsForTheLine) {
+    addTypicalRows();
+    MainForm form;
+    form.MDIForm_Load();
+
+    const QList<ScriptWindow*> windows = form.scriptWindows();
+    ASSERT_EQ(windows.size(), 1) << "missing, damaged and not-auto-loaded rows leave no window";
+    ScriptWindow* line1 = windows.first();
+    EXPECT_EQ(line1->Tag(), "Index 1");
+    EXPECT_EQ(form.lScriptcount, 2) << "the damaged script used up a number";
+    EXPECT_EQ(line1->windowTitle(), "answermachine.cfe on Simulated Modem 1");
+    ASSERT_TRUE(waitForPanel(line1, kWaiting)) << prompter().messages().join('|').toStdString();
+    EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
+
+    const LineStates& states = form.lineStates();
+    ASSERT_EQ(states.lines().size(), 3);
+    ASSERT_TRUE(states.node("S 1"));
+    EXPECT_EQ(states.node("S 1")->text, "Script:answermachine.cfe on Simulated Modem 1");
+    EXPECT_EQ(states.node("M 1")->text, "Simulated Modem 1,Waiting for Incoming Call");
+    EXPECT_FALSE(states.node("S 2"));
+    EXPECT_FALSE(states.node("S 3"));
+    EXPECT_EQ(states.node("M 3")->text, "Simulated Modem 3, Not Active");
+    ASSERT_TRUE(form.statusWindow()->item("S 1"));
+    EXPECT_EQ(form.statusWindow()->Statuslist->topLevelItemCount(), 3);
+
+    EXPECT_FALSE(closeMain(form));
+    EXPECT_TRUE(prompter().messages().isEmpty()) << "refused silently";
+    EXPECT_EQ(form.scriptWindows().size(), 1);
+    EXPECT_TRUE(form.statusWindow());
+
+    line1->Toolbar1_ButtonClick("connect_disconnect");
+    ASSERT_TRUE(waitForPanel(line1, "Status: Not Active"));
+    EXPECT_FALSE(states.node("S 1")) << "a stopped line shows no script";
+    EXPECT_TRUE(closeMain(form));
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+TEST_F(ScriptWindowsTest, StartUpLoadsNoMoreScriptsThanThereAreLines) {
+    G().edition.MaxPorts = 2;
+    for (int i = 1; i <= 3; ++i)
+        addRow(sample(), "Simulated Modem " + QString::number(i), 1, 0);
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_EQ(form.scriptWindows().size(), 2);
+    EXPECT_EQ(form.scriptWindows().last()->windowTitle(), "answermachine.cfe on Simulated Modem 2");
+}
+
+TEST_F(ScriptWindowsTest, ACallOnAnAutoStartedLineIsAnsweredAndShownInTheStatusWindow) {
+    addRow(sample(), "Simulated Modem 1", 1, 1);
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_EQ(form.scriptWindows().size(), 1);
+    ScriptWindow* line1 = form.scriptWindows().first();
+    ASSERT_TRUE(waitForPanel(line1, kWaiting));
+
+    QStringList statuses;
+    QStringList callers;
+    QObject::connect(&form.lineStates(), &LineStates::lineChanged, [&](int32_t index) {
+        if (index != 1)
+            return;
+        const QString status = form.lineStates().node("T 1")->text;
+        if (statuses.isEmpty() || statuses.last() != status)
+            statuses << status;
+        if (const LineStates::Node* caller = form.lineStates().node("C 1"))
+            callers << caller->text;
+    });
+    tapi::FarEndCall* caller = tapi::SimulatedExchange::instance().line(1)->ring("5551234", "Ann Lee");
+    caller->setKeepAudio(true);
+    bool answered = false;
+    QObject::connect(caller, &tapi::FarEndCall::answered, [&] { answered = true; });
+    ASSERT_TRUE(Clock::advanceUntil([&] { return answered; }, 60'000));
+    Clock::advance(4000);
+    double energy = 0;
+    for (int16_t sample : caller->heardAudio())
+        energy += double(sample) * sample;
+    const double rms = std::sqrt(energy / std::max<qsizetype>(1, caller->heardAudio().size()));
+    EXPECT_GT(rms, 300) << "the caller hears the greeting";
+    caller->hangUp();
+    ASSERT_TRUE(waitForPanel(line1, kWaiting, 30'000));
+
+    const qsizetype ringing = statuses.indexOf("Status: Ringing (1)");
+    ASSERT_GE(ringing, 0) << statuses.join('|').toStdString();
+    EXPECT_LT(ringing, statuses.lastIndexOf("Status: Playing Greeting")) << statuses.join('|').toStdString();
+    EXPECT_EQ(statuses.last(), kWaiting) << statuses.join('|').toStdString();
+    ASSERT_FALSE(callers.isEmpty());
+    EXPECT_TRUE(callers.first().contains("5551234")) << callers.first().toStdString();
+}
+
+TEST_F(ScriptWindowsTest, WindowNumbersAreNeverReused) {
+    MainForm form;
+    form.MDIForm_Load();
+    form.CMenuFileNew_Click();
+    form.CMenuFileNew_Click();
+    form.CMenuFileOpen_Click(); // the file choice is cancelled
+    form.CMenuFileNew_Click();
+    QStringList tags;
+    QStringList captions;
+    for (ScriptWindow* w : form.scriptWindows()) {
+        tags << w->Tag();
+        captions << w->windowTitle();
+    }
+    EXPECT_EQ(tags, QStringList({"Index 1", "Index 2", "Index 4"}));
+    EXPECT_EQ(captions.last(), "Script 4 on Simulated Modem 1");
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+TEST_F(ScriptWindowsTest, OpenShowsTheChosenScriptOrTellsWhyItCannot) {
+    MainForm form;
+    form.MDIForm_Load();
+    const QString damaged = home() + "scripts/damaged.cfe";
+    writeFile(damaged, "garbage");
+    prompter().files = {home() + "scripts/samples/answermachine.cfe", damaged};
+    form.CMenuFileOpen_Click();
+    form.CMenuFileOpen_Click();
+    ASSERT_EQ(form.scriptWindows().size(), 1);
+    EXPECT_EQ(form.scriptWindows().first()->windowTitle(), "answermachine.cfe on Simulated Modem 1");
+    ASSERT_EQ(prompter().messages().size(), 1);
+    EXPECT_TRUE(prompter().messages().first().contains("damaged.cfe"))
+        << prompter().messages().first().toStdString();
+    EXPECT_EQ(form.lScriptcount, 2);
+}
+
+TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
+    MainForm form;
+    form.MDIForm_Load();
+    // No line listens: the user agrees, the device is set already, a fax line starts.
+    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
+    prompter().answers = {Answer::Yes};
+    form.mReceiveFax_Click();
+    ASSERT_EQ(form.scriptWindows().size(), 1);
+    ScriptWindow* fax = form.scriptWindows().first();
+    EXPECT_EQ(fax->windowTitle(), "Fax Script on Simulated Modem 1");
+    EXPECT_EQ(fax->scriptLine().runState().IWantAFaxNow, -1);
+    EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled());
+
+    // A line listens but rings: it cannot take the fax.
+    fax->Toolbar1_ButtonClick("connect_disconnect");
+    ASSERT_TRUE(Clock::advanceUntil([&] { return !fax->scriptLine().view().lineRuns(); }, 10'000));
+    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+    prompter().files = {home() + "scripts/samples/answermachine.cfe"};
+    form.CMenuFileOpen_Click();
+    ScriptWindow* voice = form.scriptWindows().last();
+    voice->Toolbar1_ButtonClick("connect_disconnect");
+    ASSERT_TRUE(waitForPanel(voice, kWaiting));
+    tapi::SimulatedExchange::instance().line(1)->ring("5551234", "Ann Lee");
+    ASSERT_TRUE(Clock::advanceUntil(
+        [&] { return voice->scriptLine().view().statusText.startsWith("Status: Ringing"); }, 10'000));
+    prompter().shown.clear();
+    form.mReceiveFax_Click();
+    EXPECT_EQ(prompter().messages(), QStringList({"You cannot receive fax at this moment"}));
+    EXPECT_EQ(voice->scriptLine().runState().IWantAFaxNow, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The single-purpose editions start their own line once the main window has loaded, in a window
+// nobody sees.
+class AutomaticStartTest : public test::CalvoraTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AutomaticStartTest, StartsTheEditionsLineInAHiddenWindow) {
+    startCore(GetParam());
+    tapi::SimulatedExchange::instance().reload();
+    MainForm form;
+    form.MDIForm_Load();
+    form.show();
+    EXPECT_TRUE(form.scriptWindows().isEmpty()) << "nothing before the start timer's tick";
+    Clock::advance(10);
+    ASSERT_EQ(form.scriptWindows().size(), 1) << prompter().messages().join('|').toStdString();
+    ScriptWindow* line = form.scriptWindows().first();
+    EXPECT_EQ(line->Tag(), "Index 1");
+    EXPECT_FALSE(line->isVisibleTo(&form));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(Clock::advanceUntil([&] { return line->scriptLine().view().lineRuns(); }, 5000))
+        << prompter().messages().join('|').toStdString();
+    Clock::advance(1000);
+    EXPECT_FALSE(form.StartTimer.isEnabled()) << "fires once";
+    EXPECT_EQ(form.scriptWindows().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerPhoneAndFaxEditions, AutomaticStartTest, ::testing::Values("11", "5"));
+
+} // namespace

@@ -1,0 +1,171 @@
+#include "ui/main/Splash.h"
+#include "base/Timer.h"
+#include "core/Globals.h"
+#include "platform/settings/Settings.h"
+#include "support/TestEnvironment.h"
+#include "ui/main/Tips.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace calvora;
+
+class SplashTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+    }
+    static QString setting(const char* section, const char* key) {
+        return GetAppSetting(section, key, "unset");
+    }
+};
+
+TEST_F(SplashTest, StartUpWaitsOneAndAHalfSecondsPlusTheAutoRunDelay) {
+    SaveAppSetting("Options", "ShowTips", "0");
+    const struct {
+        const char* active;
+        const char* delay;
+        int closesAfterMs;
+        int barMax;
+    } cases[] = {
+        {nullptr, nullptr, 1500, 3}, {"1", "10", 11500, 23}, {"1", "3", 4500, 9},  {"yes", "10", 1500, 3},
+        {"0", "10", 1500, 3},        {"1", "abc", 1500, 3},  {"1", "-3", 1500, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay ? c.delay : "no setting");
+        if (c.active) {
+            SaveAppSetting("startup", "autorundelayactivate", c.active);
+            SaveAppSetting("startup", "autorundelay", c.delay);
+        }
+        frmSplash splash;
+        QSignalSpy finished(&splash, &QDialog::finished);
+        EXPECT_EQ(splash.DelayBar->maximum(), c.barMax);
+        splash.Timer1->setEnabled(true);
+        Clock::advance(c.closesAfterMs - 1);
+        EXPECT_EQ(finished.count(), 0);
+        EXPECT_EQ(splash.DelayBar->value(), c.barMax - 1) << "the bar ends one step short";
+        Clock::advance(1);
+        EXPECT_EQ(finished.count(), 1);
+        Clock::advance(2000);
+        EXPECT_EQ(finished.count(), 1) << "closes once";
+    }
+    EXPECT_TRUE(prompter().shown.isEmpty()) << "tips switched off";
+}
+
+TEST_F(SplashTest, ClosingAtStartUpHandsOverToTheTips) {
+    // The modal show with its timer: closes after 1.5 s, then the tips window comes up.
+    qint64 closedAt = -1;
+    prompter().dialogs << [&](QDialog& d) {
+        QObject::connect(&d, &QDialog::finished, [&] { closedAt = Clock::nowMs(); });
+        Clock::advanceUntil([&] { return closedAt >= 0; }, 10000);
+        return d.result();
+    };
+    prompter().dialogs << [&](QDialog& d) {
+        EXPECT_EQ(closedAt, -1) << "the splash finishes closing after the tips";
+        static_cast<frmTip&>(d).cmdOK->click();
+        return d.result();
+    };
+    const qint64 start = Clock::nowMs();
+    frmSplash::ShowStartUp();
+    EXPECT_EQ(closedAt - start, 1500);
+    ASSERT_EQ(prompter().shown.size(), 2);
+    EXPECT_EQ(prompter().shown[1].title, "Tip of the Day");
+
+    // A click cuts the delay short and still opens the tips.
+    prompter().shown.clear();
+    prompter().dialogs << [](QDialog& d) { return static_cast<frmTip&>(d).cmdOK->click(), d.result(); };
+    frmSplash splash;
+    QSignalSpy finished(&splash, &QDialog::finished);
+    splash.show();
+    splash.Timer1->setEnabled(true);
+    Clock::advance(500);
+    QTest::mouseClick(splash.lblVersion, Qt::LeftButton);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(prompter().shown.size(), 1);
+    Clock::advance(5000);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(SplashTest, AboutWindowWritesTheTracingSwitch) {
+    // Unchecking and Ok writes "0" and stops tracing at once; checking writes "1".
+    for (const bool on : {false, true}) {
+        G().DebugLines = on ? 0 : 1;
+        prompter().dialogs << [on](QDialog& d) {
+            auto& about = static_cast<frmSplash&>(d);
+            EXPECT_FALSE(about.mEnableDebug->isHidden());
+            EXPECT_EQ(about.mEnableDebug->isChecked(), !on);
+            EXPECT_EQ(about.OkButton->text(), "Ok");
+            EXPECT_TRUE(about.DelayBar->isHidden());
+            EXPECT_TRUE(about.Label1->isHidden());
+            about.mEnableDebug->setChecked(on);
+            about.OkButton->click();
+            return d.result();
+        };
+        frmSplash::ShowAbout();
+        EXPECT_EQ(setting("settings", "debuglines"), on ? "1" : "0");
+        EXPECT_EQ(G().DebugLines, on ? 1 : 0);
+    }
+    EXPECT_EQ(prompter().shown.size(), 2) << "the About window never opens the tips";
+
+    // Escape presses Ok; a click on the frame leaves the setting alone.
+    frmSplash about;
+    about.prepareAbout();
+    about.show();
+    about.mEnableDebug->setChecked(false);
+    QTest::keyClick(&about, Qt::Key_Escape);
+    EXPECT_EQ(setting("settings", "debuglines"), "0");
+    frmSplash again;
+    again.prepareAbout();
+    again.show();
+    again.mEnableDebug->setChecked(true);
+    QTest::mouseClick(again.lblProductName, Qt::LeftButton);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(setting("settings", "debuglines"), "0");
+}
+
+TEST_F(SplashTest, TextsPerEdition) {
+    frmSplash splash;
+    EXPECT_EQ(splash.lblVersion->text(), "Version 4.0.0, 4 Lines");
+    EXPECT_EQ(splash.lblProductName->text(), "Calvora Advanced Telephony");
+    EXPECT_EQ(splash.ProgramModel->text(), "For Voice/Fax Modems (+ECID)");
+
+    G().edition.ProductTitle = "Smith & Sons";
+    EXPECT_EQ(SplashProductName(), "Smith && Sons");
+    G().edition = Edition::forCode("9", 2);
+    EXPECT_EQ(SplashVersionText(),
+              "Version 4.0.0, 2 Lines, " + QString::number(G().edition.NetworkUsers) + " users");
+    G().edition.NetworkUsers = 1;
+    G().edition.MaxPorts = 1;
+    EXPECT_EQ(SplashVersionText(), "Version 4.0.0, 1 Line, 1 user");
+    G().edition = Edition::forCode("7", 1);
+    EXPECT_EQ(SplashVersionText(), "Version 4.0.0");
+    EXPECT_EQ(SplashProgramModel(), "");
+}
+
+TEST_F(SplashTest, DialerAboutOffersHelpAndTheWebPage) {
+    G().edition = Edition::forCode("6", 1);
+    SaveAppSetting("ipdialer", "lastlocalip", "10.0.0.5");
+    frmSplash about;
+    about.prepareDialerAbout();
+    EXPECT_EQ(about.Label1->text(), "IP Address of this computer: 10.0.0.5");
+    EXPECT_FALSE(about.Label1->isHidden());
+    EXPECT_TRUE(about.DelayBar->isHidden());
+    EXPECT_TRUE(about.WebButton->isDefault());
+    EXPECT_FALSE(about.OkButton->isDefault());
+    EXPECT_FALSE(about.HelpButton->isHidden());
+    QSignalSpy finished(&about, &QDialog::finished);
+    about.WebButton->click();
+    EXPECT_EQ(about.OpenWeb, -1);
+    EXPECT_EQ(finished.count(), 1);
+
+    G().edition = Edition::forCode("5", 1);
+    frmSplash fax;
+    fax.prepareDialerAbout();
+    EXPECT_TRUE(fax.Label1->isHidden());
+    EXPECT_EQ(fax.OpenWeb, 0);
+}

@@ -1,0 +1,103 @@
+#include "ui/main/Tips.h"
+#include "base/Text.h"
+#include "core/Globals.h"
+#include "platform/settings/Settings.h"
+#include "support/TestEnvironment.h"
+#include "ui/main/Splash.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+
+using namespace calvora;
+
+class TipsTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+    }
+    QString tipFile() const { return G().AppFolder + G().edition.TipFile; }
+};
+
+TEST_F(TipsTest, ShippedTipsCycleAtRandom) {
+    frmTip tip;
+    const QStringList tips = tip.tips();
+    ASSERT_GE(tips.size(), 10);
+    EXPECT_TRUE(tips.join(' ').contains(QChar(0x2013))) << "read as Windows-1252";
+    QSet<int> seen;
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_GE(tip.currentTip(), 1);
+        ASSERT_LE(tip.currentTip(), tips.size());
+        ASSERT_EQ(tip.lblTipText->text(), tips[tip.currentTip() - 1]);
+        seen.insert(tip.currentTip());
+        tip.cmdNextTip->click();
+    }
+    EXPECT_EQ(seen.size(), tips.size()) << "every tip comes up";
+}
+
+TEST_F(TipsTest, TheFileGivesOneTipPerLineExactlyAsWritten) {
+    writeFile(tipFile(), "First tip\r\n\r\n   \r\n  Leading blanks kept \r\n\x93Quoted\x94 tip\n\n");
+    const std::optional<QStringList> tips = ReadTipsFile(tipFile());
+    ASSERT_TRUE(tips);
+    EXPECT_EQ(*tips, QStringList({"First tip", "  Leading blanks kept ", QString::fromUtf8("“Quoted” tip")}));
+    EXPECT_FALSE(ReadTipsFile(""));
+    EXPECT_FALSE(ReadTipsFile(G().AppFolder + "missing.tip"));
+
+    // One tip: shown on load and after every Next Tip.
+    writeFile(tipFile(), "Only tip\r\n");
+    frmTip one;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(one.lblTipText->text(), "Only tip");
+        one.cmdNextTip->click();
+    }
+
+    // Missing file: the sentence, and Next Tip does nothing.
+    QFile::remove(tipFile());
+    frmTip none;
+    EXPECT_EQ(none.lblTipText->text(), "That the qeltmodem.tip file was not found? ");
+    none.cmdNextTip->click();
+    EXPECT_EQ(none.lblTipText->text(), "That the qeltmodem.tip file was not found? ");
+    EXPECT_EQ(none.LoadTips(G().AppFolder + "tips"), 0) << "a name without a three-letter extension";
+    EXPECT_EQ(none.currentTip(), 0);
+}
+
+TEST_F(TipsTest, ShowTipsSwitchIsStoredOnClose) {
+    SaveAppSetting("Options", "ShowTips", "1");
+    prompter().dialogs << [](QDialog& d) {
+        auto& tip = static_cast<frmTip&>(d);
+        EXPECT_TRUE(tip.chkLoadTipsAtStartup->isChecked());
+        tip.chkLoadTipsAtStartup->setChecked(false);
+        EXPECT_EQ(GetAppSetting("Options", "ShowTips"), "1") << "a click on the box saves nothing";
+        tip.cmdOK->click();
+        return d.result();
+    };
+    frmTip::ShowTips();
+    EXPECT_EQ(GetAppSetting("Options", "ShowTips"), "0");
+
+    // The next start-up shows no tips; Help/Show Tips still opens them, and the close box stores too.
+    prompter().shown.clear();
+    frmSplash splash;
+    QSignalSpy finished(&splash, &QDialog::finished);
+    splash.Timer1->setEnabled(true);
+    Clock::advance(1500);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(prompter().shown.isEmpty());
+    prompter().dialogs << [](QDialog& d) {
+        auto& tip = static_cast<frmTip&>(d);
+        EXPECT_FALSE(tip.chkLoadTipsAtStartup->isChecked());
+        tip.chkLoadTipsAtStartup->setChecked(true);
+        tip.reject();
+        return d.result();
+    };
+    frmTip::ShowTips();
+    EXPECT_EQ(prompter().shown.size(), 1);
+    EXPECT_EQ(GetAppSetting("Options", "ShowTips"), "1");
+
+    SaveAppSetting("Options", "ShowTips", "yes");
+    frmTip odd;
+    EXPECT_FALSE(odd.chkLoadTipsAtStartup->isChecked()) << "only \"1\" and \"0\" are written";
+}
