@@ -1,7 +1,7 @@
 #include "platform/tapi/Tapi.h"
 
 #include "platform/tapi/LineMediaEngine.h"
-#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/Provider.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
 #include <QMetaObject>
@@ -10,6 +10,10 @@ namespace calvora::tapi {
 
 namespace {
 MediaEngine* g_engine = nullptr;
+
+Provider& TheProvider() {
+    return SimulatedExchange::instance();
+}
 } // namespace
 
 MediaEngine* InstalledMediaEngine() {
@@ -59,9 +63,9 @@ Tapi::~Tapi() {
 }
 
 TapiResult Tapi::Initialize() {
-    SimulatedExchange& ex = SimulatedExchange::instance();
+    const Provider& provider = TheProvider();
     m_addresses.clear();
-    for (int i = 1; i <= ex.lineCount(); ++i)
+    for (int i = 1; i <= provider.lineCount(); ++i)
         m_addresses.append(std::make_shared<Address>(this, i));
     m_initialized = true;
     return S_OK;
@@ -70,12 +74,7 @@ TapiResult Tapi::Initialize() {
 void Tapi::Shutdown() {
     if (!m_initialized)
         return;
-    SimulatedExchange& ex = SimulatedExchange::instance();
-    ex.m_registrations.erase(std::remove_if(ex.m_registrations.begin(), ex.m_registrations.end(),
-                                            [this](const SimulatedExchange::Registration& r) {
-                                                return r.session == this || r.session.isNull();
-                                            }),
-                             ex.m_registrations.end());
+    TheProvider().registrations().removeSession(this);
     m_addresses.clear();
     m_initialized = false;
 }
@@ -86,33 +85,24 @@ TapiResult Tapi::RegisterCallNotifications(const AddressPtr& address, bool monit
         return TAPI_E_NOT_INITIALIZED;
     if (!address || !cookie || (!monitor && !owner))
         return TAPI_E_INVALIDARG;
-    SimulatedExchange& ex = SimulatedExchange::instance();
-    const SimulatedLine* line = ex.line(address->lineIndex());
+    Provider& provider = TheProvider();
+    const ProviderLine* line = provider.line(address->lineIndex());
     if (!line)
         return TAPI_E_INVALIDARG;
     if (!line->config().voice && !line->config().fax)
         return TAPI_E_NOTSUPPORTED;
-    SimulatedExchange::Registration r;
+    CallRegistrations::Registration r;
     r.session = this;
     r.line = address->lineIndex();
     r.owner = owner;
     r.monitor = monitor;
     r.mediaTypes = mediaTypes;
-    r.cookie = ex.m_nextCookie++;
-    ex.m_registrations.append(r);
-    *cookie = r.cookie;
+    *cookie = provider.registrations().add(r);
     return S_OK;
 }
 
 TapiResult Tapi::UnregisterNotifications(int32_t cookie) {
-    SimulatedExchange& ex = SimulatedExchange::instance();
-    for (int i = 0; i < ex.m_registrations.size(); ++i) {
-        if (ex.m_registrations[i].cookie == cookie && ex.m_registrations[i].session == this) {
-            ex.m_registrations.removeAt(i);
-            return S_OK;
-        }
-    }
-    return TAPI_E_NOTREGISTERED;
+    return TheProvider().registrations().remove(this, cookie) ? S_OK : TAPI_E_NOTREGISTERED;
 }
 
 void Tapi::post(int32_t tapiEvent, TapiEventInfo info) {
@@ -136,8 +126,8 @@ AddressPtr Tapi::addressOfLine(int lineIndex) const {
 
 // ---- Address ----
 
-const SimulatedLine* Address::line() const {
-    return SimulatedExchange::instance().line(m_line);
+const ProviderLine* Address::line() const {
+    return TheProvider().line(m_line);
 }
 
 QString Address::AddressName() const {
@@ -193,7 +183,7 @@ CallPtr Address::CreateCall(const QString& destAddress, int32_t, int32_t mediaTy
         return fail(TAPI_E_NOT_INITIALIZED);
     if (destAddress.trimmed().isEmpty())
         return fail(TAPI_E_INVALIDARG);
-    CallPtr call = SimulatedExchange::instance().newCall(m_line, true);
+    CallPtr call = TheProvider().newCall(m_line, true);
     call->m_creator = m_session;
     call->m_dialled = destAddress.trimmed();
     call->m_calledNumber = call->m_dialled;
@@ -328,8 +318,8 @@ void Terminal::finish(int32_t cause) {
 
 // ---- Call ----
 
-Call::Call(SimulatedExchange* exchange, int lineIndex, bool outgoing)
-    : m_exchange(exchange), m_line(lineIndex), m_outgoing(outgoing) {}
+Call::Call(Provider* provider, int lineIndex, bool outgoing)
+    : m_provider(provider), m_line(lineIndex), m_outgoing(outgoing) {}
 
 Call::~Call() = default;
 
@@ -373,17 +363,7 @@ TapiResult Call::setCallInfoBuffer(int32_t which, const QByteArray& data) {
         return TAPI_E_NOTSUPPORTED;
     if (m_state != CS_CONNECTED)
         return TAPI_E_INVALCALLSTATE;
-    if (CallPtr peer = m_peer.lock()) {
-        peer->m_userUserInfo = data;
-        TapiEventInfo info;
-        info.call = peer;
-        info.cause = CIC_USERUSERINFO;
-        peer->postToSessions(TE_CALLINFOCHANGE, info);
-    } else if (m_farEnd) {
-        QPointer<FarEndCall> far = m_farEnd;
-        QMetaObject::invokeMethod(
-            far, [far, data] { emit far->userUserInfo(data); }, Qt::QueuedConnection);
-    }
+    m_provider->sendUserUserInfo(shared_from_this(), data);
     return S_OK;
 }
 
@@ -395,7 +375,7 @@ TapiResult Call::ReleaseUserUserInfo() {
 TapiResult Call::Answer() {
     if (m_state != CS_OFFERING)
         return TAPI_E_INVALCALLSTATE;
-    m_exchange->connectCall(shared_from_this());
+    m_provider->connectCall(shared_from_this());
     return S_OK;
 }
 
@@ -403,7 +383,7 @@ TapiResult Call::Connect(bool) {
     if (m_state != CS_IDLE || !m_outgoing)
         return TAPI_E_INVALCALLSTATE;
     setState(CS_INPROGRESS, CEC_NONE);
-    m_exchange->route(shared_from_this(), m_dialled);
+    m_provider->route(shared_from_this(), m_dialled);
     return S_OK;
 }
 
@@ -413,7 +393,7 @@ TapiResult Call::Disconnect(int32_t code) {
     const int32_t cause = code == DC_REJECTED   ? CEC_DISCONNECT_REJECTED
                           : code == DC_NOANSWER ? CEC_DISCONNECT_NOANSWER
                                                 : CEC_DISCONNECT_NORMAL;
-    m_exchange->endCall(shared_from_this(), cause, true);
+    m_provider->endCall(shared_from_this(), cause, true);
     return S_OK;
 }
 
@@ -434,8 +414,8 @@ void Call::Release() {
             postToSessions(TE_CALLHUB, info);
         }
     }
-    m_exchange->tapi2CallState(shared_from_this(), LINECALLSTATE_IDLE);
-    m_exchange->m_live.removeAll(shared_from_this());
+    PostLineCallState(shared_from_this(), LINECALLSTATE_IDLE);
+    m_provider->releaseCall(shared_from_this());
 }
 
 TerminalPtr Call::RequestTerminal(const QString& terminalClass, int32_t mediaType, int32_t direction,
@@ -454,7 +434,7 @@ TerminalPtr Call::RequestTerminal(const QString& terminalClass, int32_t mediaTyp
             *result = TAPI_E_NOTSUPPORTED;
         return TerminalPtr();
     }
-    const SimulatedLine* line = m_exchange->line(m_line);
+    const ProviderLine* line = m_provider->line(m_line);
     if (!line || !line->config().terminalSupport) {
         if (result)
             *result = TAPI_E_NOTSUPPORTED;
@@ -546,7 +526,7 @@ TapiResult Call::DetectTonesByCollection(const QList<DetectTone>& tones) {
 }
 
 QByteArray Call::GetIDAsVariant(const QString& deviceClass, TapiResult* result) const {
-    const SimulatedLine* line = m_exchange->line(m_line);
+    const ProviderLine* line = m_provider->line(m_line);
     uint32_t id = 0;
     TapiResult r = S_OK;
     if (deviceClass == kDeviceClassWaveOut || deviceClass == kDeviceClassWaveIn)
@@ -563,6 +543,14 @@ QByteArray Call::GetIDAsVariant(const QString& deviceClass, TapiResult* result) 
     for (int i = 0; i < 4; ++i)
         bytes[i] = char((id >> (8 * i)) & 0xFF);
     return bytes;
+}
+
+void Call::receiveUserUserInfo(const QByteArray& data) {
+    m_userUserInfo = data;
+    TapiEventInfo info;
+    info.call = shared_from_this();
+    info.cause = CIC_USERUSERINFO;
+    postToSessions(TE_CALLINFOCHANGE, info);
 }
 
 void Call::setState(int32_t state, int32_t cause) {
@@ -583,7 +571,7 @@ QList<Tapi*> Call::sessions() const {
     if (m_creator)
         result.append(m_creator.data());
     if (!m_outgoing)
-        for (const auto& r : m_exchange->registrationsOf(m_line))
+        for (const auto& r : m_provider->registrations().of(m_line))
             if (r.session && !result.contains(r.session.data()) && (r.mediaTypes & m_mediaTypesAvailable))
                 result.append(r.session.data());
     return result;
@@ -656,7 +644,7 @@ void Call::consumeFrame(const Frame& frame) {
         }
     }
     if (m_faxToneDetector && m_faxMonitor && m_faxToneDetector->process(frame))
-        m_exchange->tapi2MonitorMedia(shared_from_this(), LINEMEDIAMODE_G3FAX);
+        PostLineMonitorMedia(shared_from_this(), LINEMEDIAMODE_G3FAX);
 }
 
 } // namespace calvora::tapi

@@ -23,6 +23,8 @@ class Address;
 class Call;
 class CallHub;
 class Terminal;
+class Provider;
+class ProviderLine;
 class SimulatedExchange;
 class SimulatedLine;
 class FarEndCall;
@@ -114,7 +116,7 @@ public:
     int lineIndex() const { return m_line; }
 
 private:
-    const SimulatedLine* line() const;
+    const ProviderLine* line() const;
     QPointer<Tapi> m_session;
     int m_line;
 };
@@ -228,9 +230,11 @@ private:
     friend int32_t lineDrop(uint32_t, const QByteArray&);
     friend int32_t lineGetLineDevStatus(uint32_t, LineDevStatus*);
     friend int32_t lineSetCallPrivilege(uint32_t, uint32_t);
-    Call(SimulatedExchange* exchange, int lineIndex, bool outgoing);
+    Call(Provider* provider, int lineIndex, bool outgoing);
 
     void setState(int32_t state, int32_t cause);
+    // User-user information from the other party.
+    void receiveUserUserInfo(const QByteArray& data);
     void postToSessions(int32_t tapiEvent, TapiEventInfo info);
     QList<Tapi*> sessions() const;
     // One 20 ms frame each way.
@@ -239,7 +243,7 @@ private:
     void stopTerminals();
     void postTerminalState(const TerminalPtr& terminal, int32_t state, int32_t cause);
 
-    SimulatedExchange* m_exchange;
+    Provider* m_provider;
     int m_line;
     bool m_outgoing;
     bool m_tapi2Only = false;

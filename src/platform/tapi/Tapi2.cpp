@@ -1,12 +1,18 @@
 #include "platform/tapi/Tapi2.h"
 
-#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/Provider.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
 #include <QHash>
 #include <QMetaObject>
 
 namespace calvora::tapi {
+
+namespace {
+Provider& TheProvider() {
+    return SimulatedExchange::instance();
+}
+} // namespace
 
 struct Tapi2State {
     struct App {
@@ -59,7 +65,7 @@ struct Tapi2State {
             return LINEERR_INVALPOINTER;
         *hApp = nextHandle++;
         (phone ? phoneApps : lineApps).insert(*hApp, {std::move(callback)});
-        *numDevs = uint32_t(SimulatedExchange::instance().lineCount());
+        *numDevs = uint32_t(TheProvider().lineCount());
         return 0;
     }
 
@@ -74,7 +80,7 @@ struct Tapi2State {
     }
 };
 
-void SimulatedExchange::tapi2CallState(const CallPtr& call, uint32_t state) {
+void PostLineCallState(const CallPtr& call, uint32_t state) {
     Tapi2State& s = Tapi2State::get();
     for (auto it = s.lines.begin(); it != s.lines.end(); ++it)
         if (int(it->device) == call->lineIndex() - 1)
@@ -83,7 +89,7 @@ void SimulatedExchange::tapi2CallState(const CallPtr& call, uint32_t state) {
                                                                            : LINECALLPRIVILEGE_MONITOR);
 }
 
-void SimulatedExchange::tapi2MonitorMedia(const CallPtr& call, uint32_t mediaMode) {
+void PostLineMonitorMedia(const CallPtr& call, uint32_t mediaMode) {
     Tapi2State& s = Tapi2State::get();
     for (auto it = s.lines.begin(); it != s.lines.end(); ++it)
         if (int(it->device) == call->lineIndex() - 1)
@@ -103,7 +109,7 @@ int32_t lineOpen(uint32_t hLineApp, uint32_t deviceId, uint32_t* hLine, uint32_t
         return LINEERR_INVALAPPHANDLE;
     if (!hLine)
         return LINEERR_INVALPOINTER;
-    if (!SimulatedExchange::instance().line(int(deviceId) + 1))
+    if (!TheProvider().line(int(deviceId) + 1))
         return LINEERR_BADDEVICEID;
     *hLine = s.nextHandle++;
     s.lines.insert(*hLine, {hLineApp, deviceId, instance, privileges});
@@ -111,7 +117,7 @@ int32_t lineOpen(uint32_t hLineApp, uint32_t deviceId, uint32_t* hLine, uint32_t
 }
 
 int32_t lineMonitorMedia(uint32_t hCall, uint32_t mediaModes) {
-    CallPtr call = SimulatedExchange::instance().callByHandle(hCall);
+    CallPtr call = TheProvider().callByHandle(hCall);
     if (!call)
         return LINEERR_INVALCALLHANDLE;
     call->m_faxMonitor = (mediaModes & LINEMEDIAMODE_G3FAX) != 0;
@@ -126,9 +132,9 @@ int32_t lineMonitorMedia(uint32_t hCall, uint32_t mediaModes) {
 }
 
 int32_t lineSetupTransfer(uint32_t hCall, uint32_t* hConsultCall, const LineCallParams*) {
-    SimulatedExchange& ex = SimulatedExchange::instance();
+    Provider& provider = TheProvider();
     Tapi2State& s = Tapi2State::get();
-    CallPtr call = ex.callByHandle(hCall);
+    CallPtr call = provider.callByHandle(hCall);
     if (!call)
         return LINEERR_INVALCALLHANDLE;
     if (!hConsultCall)
@@ -140,39 +146,39 @@ int32_t lineSetupTransfer(uint32_t hCall, uint32_t* hConsultCall, const LineCall
     if (call->CallState() != CS_CONNECTED)
         return LINEERR_INVALCALLSTATE;
     call->setState(CS_HOLD, CEC_NONE);
-    ex.tapi2CallState(call, LINECALLSTATE_ONHOLDPENDTRANSFER);
-    CallPtr consult = ex.newCall(call->lineIndex(), true);
+    PostLineCallState(call, LINECALLSTATE_ONHOLDPENDTRANSFER);
+    CallPtr consult = provider.newCall(call->lineIndex(), true);
     consult->m_tapi2Only = true;
     consult->m_heldBy = call;
     consult->m_state = CS_INPROGRESS;
     *hConsultCall = consult->tapi2Handle();
-    ex.tapi2CallState(consult, LINECALLSTATE_DIALTONE);
-    ex.updatePump();
+    PostLineCallState(consult, LINECALLSTATE_DIALTONE);
+    provider.updateMedia();
     return s.reply(false, line->app, hLine, line->instance);
 }
 
 int32_t lineDial(uint32_t hCall, const QString& destAddress, uint32_t) {
-    SimulatedExchange& ex = SimulatedExchange::instance();
+    Provider& provider = TheProvider();
     Tapi2State& s = Tapi2State::get();
-    CallPtr call = ex.callByHandle(hCall);
+    CallPtr call = provider.callByHandle(hCall);
     if (!call)
         return LINEERR_INVALCALLHANDLE;
     uint32_t hLine = 0;
     const Tapi2State::OpenDevice* line = s.lineOf(call, &hLine);
     if (!line)
         return LINEERR_INVALLINEHANDLE;
-    if (!call->m_tapi2Only || call->CallState() != CS_INPROGRESS || call->m_farEnd || !call->m_peer.expired())
+    if (!call->m_tapi2Only || call->CallState() != CS_INPROGRESS || provider.hasOtherParty(call))
         return LINEERR_INVALCALLSTATE;
     call->m_dialled = destAddress;
     const int32_t request = s.reply(false, line->app, hLine, line->instance);
-    ex.route(call, destAddress);
+    provider.route(call, destAddress);
     return request;
 }
 
 int32_t lineDrop(uint32_t hCall, const QByteArray&) {
-    SimulatedExchange& ex = SimulatedExchange::instance();
+    Provider& provider = TheProvider();
     Tapi2State& s = Tapi2State::get();
-    CallPtr call = ex.callByHandle(hCall);
+    CallPtr call = provider.callByHandle(hCall);
     if (!call)
         return LINEERR_INVALCALLHANDLE;
     uint32_t hLine = 0;
@@ -183,15 +189,15 @@ int32_t lineDrop(uint32_t hCall, const QByteArray&) {
     const uintptr_t instance = line->instance;
     if (call->CallState() == CS_IDLE)
         return LINEERR_INVALCALLSTATE;
-    ex.endCall(call, CEC_DISCONNECT_NORMAL, true);
+    provider.endCall(call, CEC_DISCONNECT_NORMAL, true);
     if (call->m_tapi2Only) {
         call->m_state = CS_IDLE;
-        ex.tapi2CallState(call, LINECALLSTATE_IDLE);
+        PostLineCallState(call, LINECALLSTATE_IDLE);
     }
     if (CallPtr held = call->m_heldBy.lock(); held && held->CallState() == CS_HOLD) {
         held->setState(CS_CONNECTED, CEC_NONE);
-        ex.tapi2CallState(held, LINECALLSTATE_CONNECTED);
-        ex.updatePump();
+        PostLineCallState(held, LINECALLSTATE_CONNECTED);
+        provider.updateMedia();
     }
     return s.reply(false, app, hLine, instance);
 }
@@ -203,7 +209,7 @@ int32_t lineGetLineDevStatus(uint32_t hLine, LineDevStatus* status) {
         return LINEERR_INVALLINEHANDLE;
     if (!status)
         return LINEERR_INVALPOINTER;
-    SimulatedLine* line = SimulatedExchange::instance().line(int(it->device) + 1);
+    const ProviderLine* line = TheProvider().line(int(it->device) + 1);
     uint32_t active = line ? uint32_t(line->foreignActiveCalls()) : 0;
     uint32_t held = 0;
     if (line)
@@ -223,7 +229,7 @@ int32_t lineGetLineDevStatus(uint32_t hLine, LineDevStatus* status) {
 }
 
 int32_t lineSetCallPrivilege(uint32_t hCall, uint32_t privilege) {
-    CallPtr call = SimulatedExchange::instance().callByHandle(hCall);
+    CallPtr call = TheProvider().callByHandle(hCall);
     if (!call)
         return LINEERR_INVALCALLHANDLE;
     call->m_privilege = (privilege & LINECALLPRIVILEGE_OWNER) ? CP_OWNER : CP_MONITOR;
@@ -254,7 +260,7 @@ int32_t phoneOpen(uint32_t hPhoneApp, uint32_t deviceId, uint32_t* hPhone, uint3
         return PHONEERR_INVALAPPHANDLE;
     if (!hPhone)
         return PHONEERR_INVALPOINTER;
-    if (!SimulatedExchange::instance().line(int(deviceId) + 1))
+    if (!TheProvider().line(int(deviceId) + 1))
         return PHONEERR_BADDEVICEID;
     *hPhone = s.nextHandle++;
     s.phones.insert(*hPhone, {hPhoneApp, deviceId, instance, privilege});

@@ -147,11 +147,7 @@ void FarEndCall::sendUserUserInfo(const QByteArray& data) {
     CallPtr call = m_call.lock();
     if (!call || m_state != State::Connected)
         return;
-    call->m_userUserInfo = data;
-    TapiEventInfo info;
-    info.call = call;
-    info.cause = CIC_USERUSERINFO;
-    call->postToSessions(TE_CALLINFOCHANGE, info);
+    call->receiveUserUserInfo(data);
 }
 
 void FarEndCall::runSteps(const QList<FarEndStep>& steps, int hangupAfterMs) {

@@ -11,6 +11,8 @@ namespace calvora::tapi {
 
 namespace {
 
+using Registration = CallRegistrations::Registration;
+
 const QString kSection = QStringLiteral("simulatedlines");
 
 bool YesNo(const QString& text) {
@@ -147,7 +149,7 @@ void SimulatedExchange::reload() {
     m_patches.clear();
     qDeleteAll(m_lines);
     m_lines.clear();
-    updatePump();
+    updateMedia();
     const int count =
         qBound(0, GetAppSetting(kSection, QStringLiteral("count"), QStringLiteral("4")).toInt(), 32);
     for (int i = 1; i <= count; ++i) {
@@ -207,14 +209,6 @@ CallPtr SimulatedExchange::callByHandle(uint32_t handle) const {
     return m_calls.value(handle).lock();
 }
 
-QList<SimulatedExchange::Registration> SimulatedExchange::registrationsOf(int line) const {
-    QList<Registration> result;
-    for (const Registration& r : m_registrations)
-        if (r.line == line && r.session && r.session->isInitialized())
-            result.append(r);
-    return result;
-}
-
 CallPtr SimulatedExchange::newCall(int line, bool outgoing) {
     CallPtr call(new Call(this, line, outgoing));
     call->m_handle = m_nextHandle++;
@@ -234,7 +228,7 @@ CallPtr SimulatedExchange::offer(int lineIndex, const QString& callerNumber, con
     call->m_peer = peer;
     call->m_mediaTypesAvailable = (l->config().voice ? TAPIMEDIATYPE_AUDIO : 0) |
                                   (l->config().fax ? TAPIMEDIATYPE_DATAMODEM | TAPIMEDIATYPE_G3FAX : 0);
-    const QList<Registration> regs = registrationsOf(lineIndex);
+    const QList<Registration> regs = m_registrations.of(lineIndex);
     bool owned = false;
     for (const Registration& r : regs)
         owned = owned || (r.owner && (r.mediaTypes & call->m_mediaTypesAvailable));
@@ -263,7 +257,7 @@ CallPtr SimulatedExchange::offer(int lineIndex, const QString& callerNumber, con
         h.event = CHE_CALLHUBNEW;
         r.session->post(TE_CALLHUB, h);
     }
-    tapi2CallState(call, LINECALLSTATE_OFFERING);
+    PostLineCallState(call, LINECALLSTATE_OFFERING);
 
     // Analogue lines ring; ISDN and IP lines only offer.
     if (!IsIsdn(l->config().provider) && !IsIp(l->config().provider)) {
@@ -294,7 +288,7 @@ void SimulatedExchange::stopRinging(const CallPtr& call) {
 
 void SimulatedExchange::postAddressEvent(int lineIndex, int32_t event) {
     QList<Tapi*> sessions;
-    for (const Registration& r : registrationsOf(lineIndex)) {
+    for (const Registration& r : m_registrations.of(lineIndex)) {
         if (sessions.contains(r.session.data()))
             continue;
         sessions.append(r.session.data());
@@ -310,15 +304,15 @@ void SimulatedExchange::route(const CallPtr& call, const QString& number) {
     SimulatedLine* from = line(call->lineIndex());
     SimulatedLine* target = lineByNumber(digits);
     if (call->m_tapi2Only) {
-        tapi2CallState(call, LINECALLSTATE_DIALING);
-        tapi2CallState(call, LINECALLSTATE_PROCEEDING);
+        PostLineCallState(call, LINECALLSTATE_DIALING);
+        PostLineCallState(call, LINECALLSTATE_PROCEEDING);
     }
     if (target && target != from && patched(from->index(), target->index())) {
         CallPtr other =
             offer(target->index(), from->config().number, from->config().name, digits, nullptr, call);
         call->m_peer = other;
         if (call->m_tapi2Only)
-            tapi2CallState(call, LINECALLSTATE_RINGBACK);
+            PostLineCallState(call, LINECALLSTATE_RINGBACK);
         return;
     }
     auto* party = new FarEndCall(this, from->index(), false, from);
@@ -328,7 +322,7 @@ void SimulatedExchange::route(const CallPtr& call, const QString& number) {
     call->m_farEnd = party;
     from->m_farEnds.append(party);
     if (call->m_tapi2Only)
-        tapi2CallState(call, LINECALLSTATE_RINGBACK);
+        PostLineCallState(call, LINECALLSTATE_RINGBACK);
     QPointer<FarEndCall> p(party);
     QPointer<SimulatedLine> l(from);
     QMetaObject::invokeMethod(
@@ -353,22 +347,22 @@ void SimulatedExchange::route(const CallPtr& call, const QString& number) {
 void SimulatedExchange::connectCall(const CallPtr& call) {
     stopRinging(call);
     call->setState(CS_CONNECTED, CEC_NONE);
-    tapi2CallState(call, LINECALLSTATE_CONNECTED);
+    PostLineCallState(call, LINECALLSTATE_CONNECTED);
     if (call->m_farEnd)
         call->m_farEnd->lineAnswered();
     if (CallPtr peer = call->m_peer.lock(); peer && peer->CallState() != CS_CONNECTED) {
         peer->setState(CS_CONNECTED, CEC_NONE);
-        tapi2CallState(peer, LINECALLSTATE_CONNECTED);
+        PostLineCallState(peer, LINECALLSTATE_CONNECTED);
     }
-    updatePump();
+    updateMedia();
 }
 
 void SimulatedExchange::farEndAnswered(const CallPtr& call) {
     if (!call || (call->CallState() != CS_INPROGRESS && !call->m_tapi2Only))
         return;
     call->setState(CS_CONNECTED, CEC_NONE);
-    tapi2CallState(call, LINECALLSTATE_CONNECTED);
-    updatePump();
+    PostLineCallState(call, LINECALLSTATE_CONNECTED);
+    updateMedia();
 }
 
 void SimulatedExchange::endCall(const CallPtr& call, int32_t cause, bool byLine) {
@@ -377,9 +371,9 @@ void SimulatedExchange::endCall(const CallPtr& call, int32_t cause, bool byLine)
     stopRinging(call);
     call->setState(CS_DISCONNECTED, cause);
     call->stopTerminals();
-    tapi2CallState(call, call->m_outgoing && cause == CEC_DISCONNECT_BUSY
-                             ? uint32_t(LINECALLSTATE_BUSY)
-                             : uint32_t(LINECALLSTATE_DISCONNECTED));
+    PostLineCallState(call, call->m_outgoing && cause == CEC_DISCONNECT_BUSY
+                                ? uint32_t(LINECALLSTATE_BUSY)
+                                : uint32_t(LINECALLSTATE_DISCONNECTED));
     m_live.removeAll(call);
     if (call->m_farEnd)
         call->m_farEnd->lineEnded(byLine);
@@ -388,10 +382,28 @@ void SimulatedExchange::endCall(const CallPtr& call, int32_t cause, bool byLine)
         const bool refused = cause == CEC_DISCONNECT_REJECTED;
         endCall(peer, refused ? int32_t(CEC_DISCONNECT_BUSY) : int32_t(CEC_DISCONNECT_NORMAL), false);
     }
-    updatePump();
+    updateMedia();
 }
 
-void SimulatedExchange::updatePump() {
+void SimulatedExchange::releaseCall(const CallPtr& call) {
+    m_live.removeAll(call);
+}
+
+bool SimulatedExchange::hasOtherParty(const CallPtr& call) const {
+    return call->m_farEnd || !call->m_peer.expired();
+}
+
+void SimulatedExchange::sendUserUserInfo(const CallPtr& call, const QByteArray& data) {
+    if (CallPtr peer = call->m_peer.lock()) {
+        peer->receiveUserUserInfo(data);
+    } else if (call->m_farEnd) {
+        QPointer<FarEndCall> far = call->m_farEnd;
+        QMetaObject::invokeMethod(
+            far, [far, data] { emit far->userUserInfo(data); }, Qt::QueuedConnection);
+    }
+}
+
+void SimulatedExchange::updateMedia() {
     bool media = false;
     for (const CallPtr& c : m_live)
         media = media || c->CallState() == CS_CONNECTED;
@@ -417,7 +429,7 @@ void SimulatedExchange::onPump() {
             peer->consumeFrame(lineSide);
         }
     }
-    updatePump();
+    updateMedia();
 }
 
 } // namespace calvora::tapi
