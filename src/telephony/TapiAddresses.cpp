@@ -1,7 +1,6 @@
 #include "telephony/TapiAddresses.h"
 
 #include "platform/tapi/Tapi.h"
-#include "platform/tapi/sim/SimulatedExchange.h"
 #include "telephony/ModemRegistry.h"
 
 namespace calvora {
@@ -29,14 +28,12 @@ QList<AddressDescription> DescribeAddresses(const tapi::Tapi& session) {
 
 void InstallSimulatedModems(const tapi::Tapi& session) {
     for (const tapi::AddressPtr& a : session.Addresses()) {
-        const tapi::SimulatedLine* line = tapi::SimulatedExchange::instance().line(a->lineIndex());
-        if (!line || line->config().provider.compare(QStringLiteral("unimdm.tsp"), Qt::CaseInsensitive) != 0)
+        if (a->ServiceProviderName().compare(QStringLiteral("unimdm.tsp"), Qt::CaseInsensitive) != 0)
             continue;
         if (ModemManufacturer(a->AddressName()) != QLatin1String("NONE"))
             continue;
         RegisterModem(QStringLiteral("sim%1").arg(a->lineIndex(), 4, 10, QLatin1Char('0')), a->AddressName(),
-                      QStringLiteral("Calvora"), QStringLiteral("1.0"), QString(),
-                      line->config().speakerphone);
+                      QStringLiteral("Calvora"), QStringLiteral("1.0"), QString(), a->hasSpeakerphone());
     }
 }
 

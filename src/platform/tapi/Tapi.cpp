@@ -152,6 +152,10 @@ bool Address::hasLegacyWaveSupport() const {
     return line() && line()->config().legacyWaveSupport;
 }
 
+bool Address::hasSpeakerphone() const {
+    return line() && line()->config().speakerphone;
+}
+
 TapiResult Address::IsFullDuplex(int32_t* support) const {
     if (!hasLegacyWaveSupport() || !support)
         return TAPI_E_NOTSUPPORTED;

@@ -107,6 +107,7 @@ public:
     // Whether the address exposes terminal support and legacy wave support at all.
     bool hasTerminalSupport() const;
     bool hasLegacyWaveSupport() const;
+    bool hasSpeakerphone() const;
     TapiResult IsFullDuplex(int32_t* support) const;
     // ITMediaSupport
     bool QueryMediaType(int32_t mediaType) const;
