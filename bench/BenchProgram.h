@@ -1,9 +1,11 @@
 #pragma once
 // A benchmark's own program: a program folder and settings folder of its own (nothing of the
-// user's is read or touched), nobody at the screen, and the start procedure run over them.
+// user's is read or touched), nobody at the screen, the start procedure run over them and the
+// simulated exchange.
 #include "core/Globals.h"
 #include "core/StartProcedure.h"
 #include "platform/settings/Settings.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 #include "ui/common/QtPrompter.h"
 
 #include <QApplication>
@@ -40,16 +42,23 @@ public:
     // The program folder (file-system form, ending in "/").
     const QString& home() const { return m_home; }
 
-    // Runs the start procedure in edition 4; false with failure() set when it does not come up.
+    // Runs the start procedure in edition 4 and installs the exchange; false with failure() set
+    // when the program does not come up.
     bool start() {
         m_start = std::make_unique<StartProcedure>(QStringLiteral("4"));
         const bool ready = m_start->run() == StartProcedure::Outcome::Ready;
         G().Unattended = true;
+        m_exchange = std::make_unique<tapi::SimulatedExchange>();
+        m_installedExchange = std::make_unique<tapi::ProviderInstallation>(*m_exchange);
         return ready;
     }
     QString failure() const { return m_start ? m_start->failure() : QString(); }
-    // Ends the run: instance lock released, globals and databases closed.
+    tapi::SimulatedExchange& exchange() { return *m_exchange; }
+    // Ends the run: exchange gone, instance lock released, globals and databases closed. The
+    // benchmark's lines and windows end before.
     void stop() {
+        m_installedExchange.reset();
+        m_exchange.reset();
         m_start.reset();
         ResetGlobals();
         ResetSettingsCache();
@@ -59,6 +68,8 @@ private:
     QTemporaryDir m_dir;
     QString m_home;
     std::unique_ptr<StartProcedure> m_start;
+    std::unique_ptr<tapi::SimulatedExchange> m_exchange;
+    std::unique_ptr<tapi::ProviderInstallation> m_installedExchange;
 };
 
 // Runs the real event loop until `done` holds or `maxMs` of wall-clock time has passed; returns

@@ -15,7 +15,6 @@
 #include "base/Timer.h"
 #include "line/LineStatus.h"
 #include "platform/tapi/sim/FarEndCall.h"
-#include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
@@ -56,7 +55,6 @@ public:
             m_error = QStringLiteral("the program does not start: ") + m_program.failure();
             return;
         }
-        tapi::SimulatedExchange::instance().reload();
         EnumerateTapiDevices();
         m_line = CreateScriptLine(1);
         ScriptDocument& doc = m_line->document();
@@ -74,6 +72,7 @@ public:
     const QString& error() const { return m_error; }
     int status() const { return m_line->line()->GetStatus(); }
     LineView& view() { return m_line->view(); }
+    tapi::SimulatedExchange& exchange() { return m_program.exchange(); }
 
 private:
     bench::BenchProgram m_program;
@@ -97,8 +96,8 @@ Answer RingOnce(AnsweringLine& line, const Stopwatch& clock) {
             a.offHookUs = clock.nowUs();
     });
     const qint64 ringAt = clock.nowUs();
-    tapi::FarEndCall* caller = tapi::SimulatedExchange::instance().line(1)->ring(
-        QStringLiteral("5551234"), QStringLiteral("Bench Caller"));
+    tapi::FarEndCall* caller =
+        line.exchange().line(1)->ring(QStringLiteral("5551234"), QStringLiteral("Bench Caller"));
     QObject::connect(caller, &tapi::FarEndCall::answered, &guard, [&] { a.answeredUs = clock.nowUs(); });
     if (!WaitFor([&] { return a.answeredUs >= 0 && a.offHookUs >= 0; }, kCallBoundMs)) {
         a.error = QStringLiteral("the call was not answered: ") + line.view().statusText;
@@ -118,10 +117,9 @@ struct Averages {
     double offHookUs = 0;
 };
 
-// Starts line 1 answering at the given ring and rings it once per iteration; false when the line
-// or a call fails (the benchmark is then skipped with the reason).
-bool RunAnswers(benchmark::State& state, int rings, Averages& averages) {
-    AnsweringLine line(rings);
+// Rings the answering line once per iteration; false when the line or a call fails (the
+// benchmark is then skipped with the reason).
+bool RunAnswers(benchmark::State& state, AnsweringLine& line, Averages& averages) {
     if (!line.error().isEmpty()) {
         state.SkipWithError(qPrintable(line.error()));
         return false;
@@ -148,18 +146,20 @@ void RingToAnswerRealClock(benchmark::State& state) {
         state.SkipWithError("the process runs on the virtual clock; run this benchmark first or alone");
         return;
     }
+    AnsweringLine line(1);
     Averages averages;
-    if (RunAnswers(state, 1, averages))
+    if (RunAnswers(state, line, averages))
         state.counters["off_hook_us"] = averages.offHookUs;
 }
 
 void RingToAnswerVirtualClock(benchmark::State& state) {
     Clock::useVirtual();
     const int rings = int(state.range(0));
+    AnsweringLine line(rings);
     Averages averages;
-    if (!RunAnswers(state, rings, averages))
+    if (!RunAnswers(state, line, averages))
         return;
-    const int ringIntervalMs = tapi::SimulatedExchange::instance().ringIntervalMs();
+    const int ringIntervalMs = line.exchange().ringIntervalMs();
     state.counters["ring_interval_ms"] = ringIntervalMs;
     state.counters["answer_ms"] = averages.answeredUs / 1000;
     state.counters["after_rings_ms"] = averages.answeredUs / 1000 - double((rings - 1) * ringIntervalMs);

@@ -15,7 +15,6 @@
 
 #include "base/Paths.h"
 #include "core/AutoRun.h"
-#include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/main/MainForm.h"
@@ -93,7 +92,6 @@ void StartUpToAllLinesWaiting(benchmark::State& state) {
                 qPrintable(QStringLiteral("the program does not start: ") + program.failure()));
             return;
         }
-        tapi::SimulatedExchange::instance().reload();
         auto form = std::make_unique<MainForm>();
         form->MDIForm_Load();
         form->show();

@@ -1,6 +1,7 @@
 #include "core/Globals.h"
 #include "core/StartProcedure.h"
 #include "platform/tapi/sim/FarEndServer.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/Splash.h"
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     calvora::frmSplash::ShowStartUp();
+    // The telephone lines; made before the main window, so they end after its line sessions.
+    calvora::tapi::SimulatedExchange exchange;
+    const calvora::tapi::ProviderInstallation installedExchange(exchange);
     calvora::MainForm mainForm;
     mainForm.MDIForm_Load();
     mainForm.show();
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
         return 0;
     calvora::StartProcedure::rereadDebugLines();
     // The far end of the simulated lines, driven from outside by calvora-phone.
-    calvora::tapi::FarEndServer farEnd;
+    calvora::tapi::FarEndServer farEnd(exchange);
     QString farEndError;
     if (!farEnd.listen(calvora::G().AppFolder, &farEndError))
         std::fprintf(stderr, "The simulated lines cannot be driven from outside: %s\n",

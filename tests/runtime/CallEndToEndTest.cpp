@@ -50,7 +50,7 @@ TEST_F(CallEndToEndTest, MenuDigitsVariablesAndCallLogOverTheSimulatedExchange) 
     ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();
     EXPECT_EQ(G().VoiceDb->scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 1);
 
-    tapi::FarEndCall* caller = tapi::SimulatedExchange::instance().line(1)->ring("5551234", "Ann Lee");
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
     ASSERT_TRUE(waitFor(Status_Get1Digit));
     EXPECT_EQ(m_line->events().GetVariableValue("CallerID"), "5551234");
     ASSERT_TRUE(caller->sendDigits("1"));

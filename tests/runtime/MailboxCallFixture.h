@@ -41,7 +41,7 @@ protected:
         if (status() != Status_WaitingForCall)
             m_line->line()->Connect_Disconnect();
         EXPECT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();
-        return tapi::SimulatedExchange::instance().line(1)->ring("0123");
+        return exchange().line(1)->ring("0123");
     }
     // Speaks into the recording that has just started (after its beep) and ends it with a key
     // `speakMs` after the start of the tone.

@@ -157,7 +157,7 @@ TEST_F(MailboxCallTest, WrongPasswordAndUnknownMailboxTakeTheirOutcomes) {
     caller->hangUp();
     ASSERT_TRUE(waitFor(Status_WaitingForCall));
 
-    caller = tapi::SimulatedExchange::instance().line(1)->ring("0123");
+    caller = exchange().line(1)->ring("0123");
     ASSERT_TRUE(waitFor(Status_AskMailbox));
     ASSERT_TRUE(caller->sendDigits("999"));
     ASSERT_TRUE(waitFor(Status_Delay));

@@ -21,6 +21,9 @@ namespace {
 std::unique_ptr<StartProcedure> g_start;
 } // namespace
 
+CalvoraTest::CalvoraTest() = default;
+CalvoraTest::~CalvoraTest() = default;
+
 void CalvoraTest::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     m_home = m_dir.path() + QStringLiteral("/home/");
@@ -37,6 +40,8 @@ void CalvoraTest::SetUp() {
     m_prompter = prompter.get();
     SetPrompter(std::move(prompter));
     Clock::useVirtual();
+    m_exchange = std::make_unique<tapi::SimulatedExchange>();
+    m_installedExchange = std::make_unique<tapi::ProviderInstallation>(*m_exchange);
 }
 
 void CalvoraTest::TearDown() {
@@ -51,7 +56,7 @@ void CalvoraTest::startCore(const QString& editionCode) {
 }
 
 void CalvoraTest::startSimulatedLines() {
-    tapi::SimulatedExchange::instance().reload();
+    exchange().reload();
     EnumerateTapiDevices();
 }
 

@@ -1,14 +1,24 @@
 #pragma once
-// Each test case gets its own program folder, settings folder, prompter and virtual clock.
+// Each test case gets its own program folder, settings folder, prompter, virtual clock and
+// simulated exchange.
 #include "support/ScriptedPrompter.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+
+namespace calvora::tapi {
+class SimulatedExchange;
+class ProviderInstallation;
+} // namespace calvora::tapi
 
 namespace calvora::test {
 
 class CalvoraTest : public ::testing::Test {
 protected:
+    CalvoraTest();
+    // The exchange ends here, after the test's own parts: their line sessions and calls end first.
+    ~CalvoraTest() override;
     void SetUp() override;
     void TearDown() override;
 
@@ -16,7 +26,9 @@ protected:
     // come up.
     void startCore(const QString& editionCode = QStringLiteral("4"));
     // Builds the simulated lines from the settings and enumerates them into the device catalogue.
-    static void startSimulatedLines();
+    void startSimulatedLines();
+    // The exchange of this case, installed as the line provider from SetUp on.
+    tapi::SimulatedExchange& exchange() { return *m_exchange; }
 
     QString home() const { return m_home; }
     ScriptedPrompter& prompter() { return *m_prompter; }
@@ -28,6 +40,9 @@ private:
     QTemporaryDir m_dir;
     QString m_home;
     ScriptedPrompter* m_prompter = nullptr;
+    // In this order, so that the installation ends before the exchange.
+    std::unique_ptr<tapi::SimulatedExchange> m_exchange;
+    std::unique_ptr<tapi::ProviderInstallation> m_installedExchange;
 };
 
 } // namespace calvora::test

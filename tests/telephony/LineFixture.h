@@ -97,7 +97,7 @@ protected:
     LineControl& line() { return *window->line; }
     LineView& view() { return window->view; }
     RecordingRuntime& runtime() { return window->runtime; }
-    tapi::SimulatedLine& simulated(int index = 1) { return *tapi::SimulatedExchange::instance().line(index); }
+    tapi::SimulatedLine& simulated(int index = 1) { return *exchange().line(index); }
 
     static int rows(const QString& table) {
         return G().VoiceDb->scalar("SELECT COUNT(*) FROM " + table).toInt();

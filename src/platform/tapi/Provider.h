@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <memory>
 
 namespace calvora::tapi {
 
@@ -72,6 +73,31 @@ public:
     // their audio starts or stops accordingly.
     virtual void updateMedia() = 0;
 };
+
+class Tapi2State;
+
+// Makes a provider the one the telephony functions work on, for as long as this object lives.
+// Whoever starts the program (the program, a test, a benchmark) owns the provider and its
+// installation, and ends them after the last session, call and TAPI 2 application. The TAPI 2
+// applications and devices opened meanwhile belong to the installation and end with it. An
+// installation made while another is in place stands in for it until it ends.
+class ProviderInstallation {
+public:
+    explicit ProviderInstallation(Provider& provider);
+    ~ProviderInstallation();
+    ProviderInstallation(const ProviderInstallation&) = delete;
+    ProviderInstallation& operator=(const ProviderInstallation&) = delete;
+
+private:
+    friend Provider& InstalledProvider();
+    friend Tapi2State& InstalledTapi2State();
+    std::unique_ptr<Tapi2State> m_tapi2;
+    ProviderInstallation* m_previous;
+    Provider& m_provider;
+};
+
+// The installed provider; using the telephony functions with none installed is a fault.
+Provider& InstalledProvider();
 
 // What a provider and its calls report to the TAPI 2 lines open on a call's device.
 void PostLineCallState(const CallPtr& call, uint32_t state);

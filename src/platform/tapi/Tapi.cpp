@@ -2,7 +2,6 @@
 
 #include "platform/tapi/LineMediaEngine.h"
 #include "platform/tapi/Provider.h"
-#include "platform/tapi/sim/SimulatedExchange.h"
 
 #include <QMetaObject>
 
@@ -10,10 +9,6 @@ namespace calvora::tapi {
 
 namespace {
 MediaEngine* g_engine = nullptr;
-
-Provider& TheProvider() {
-    return SimulatedExchange::instance();
-}
 } // namespace
 
 MediaEngine* InstalledMediaEngine() {
@@ -63,7 +58,7 @@ Tapi::~Tapi() {
 }
 
 TapiResult Tapi::Initialize() {
-    const Provider& provider = TheProvider();
+    const Provider& provider = InstalledProvider();
     m_addresses.clear();
     for (int i = 1; i <= provider.lineCount(); ++i)
         m_addresses.append(std::make_shared<Address>(this, i));
@@ -74,7 +69,7 @@ TapiResult Tapi::Initialize() {
 void Tapi::Shutdown() {
     if (!m_initialized)
         return;
-    TheProvider().registrations().removeSession(this);
+    InstalledProvider().registrations().removeSession(this);
     m_addresses.clear();
     m_initialized = false;
 }
@@ -85,7 +80,7 @@ TapiResult Tapi::RegisterCallNotifications(const AddressPtr& address, bool monit
         return TAPI_E_NOT_INITIALIZED;
     if (!address || !cookie || (!monitor && !owner))
         return TAPI_E_INVALIDARG;
-    Provider& provider = TheProvider();
+    Provider& provider = InstalledProvider();
     const ProviderLine* line = provider.line(address->lineIndex());
     if (!line)
         return TAPI_E_INVALIDARG;
@@ -102,7 +97,7 @@ TapiResult Tapi::RegisterCallNotifications(const AddressPtr& address, bool monit
 }
 
 TapiResult Tapi::UnregisterNotifications(int32_t cookie) {
-    return TheProvider().registrations().remove(this, cookie) ? S_OK : TAPI_E_NOTREGISTERED;
+    return InstalledProvider().registrations().remove(this, cookie) ? S_OK : TAPI_E_NOTREGISTERED;
 }
 
 void Tapi::post(int32_t tapiEvent, TapiEventInfo info) {
@@ -127,7 +122,7 @@ AddressPtr Tapi::addressOfLine(int lineIndex) const {
 // ---- Address ----
 
 const ProviderLine* Address::line() const {
-    return TheProvider().line(m_line);
+    return InstalledProvider().line(m_line);
 }
 
 QString Address::AddressName() const {
@@ -187,7 +182,7 @@ CallPtr Address::CreateCall(const QString& destAddress, int32_t, int32_t mediaTy
         return fail(TAPI_E_NOT_INITIALIZED);
     if (destAddress.trimmed().isEmpty())
         return fail(TAPI_E_INVALIDARG);
-    CallPtr call = TheProvider().newCall(m_line, true);
+    CallPtr call = InstalledProvider().newCall(m_line, true);
     call->m_creator = m_session;
     call->m_dialled = destAddress.trimmed();
     call->m_calledNumber = call->m_dialled;

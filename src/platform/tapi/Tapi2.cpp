@@ -1,123 +1,87 @@
 #include "platform/tapi/Tapi2.h"
 
 #include "platform/tapi/Provider.h"
-#include "platform/tapi/sim/SimulatedExchange.h"
+#include "platform/tapi/Tapi2State.h"
 
-#include <QHash>
 #include <QMetaObject>
 
 namespace calvora::tapi {
 
-namespace {
-Provider& TheProvider() {
-    return SimulatedExchange::instance();
+void Tapi2State::deliver(bool phone, uint32_t app, uint32_t hDevice, uint32_t message, uintptr_t instance,
+                         uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+    QMetaObject::invokeMethod(
+        this,
+        [=, this] {
+            const auto& apps = phone ? phoneApps : lineApps;
+            auto it = apps.find(app);
+            if (it != apps.end() && it->callback)
+                it->callback(hDevice, message, instance, p1, p2, p3);
+        },
+        Qt::QueuedConnection);
 }
-} // namespace
 
-struct Tapi2State {
-    struct App {
-        LineCallback callback;
-    };
-    struct OpenDevice {
-        uint32_t app = 0;
-        uint32_t device = 0;
-        uintptr_t instance = 0;
-        uint32_t privileges = 0;
-    };
-    QHash<uint32_t, App> lineApps;
-    QHash<uint32_t, OpenDevice> lines;
-    QHash<uint32_t, App> phoneApps;
-    QHash<uint32_t, OpenDevice> phones;
-    QHash<uint32_t, PhoneDeviceState> phoneStates;
-    uint32_t nextHandle = 0x100;
-    int32_t nextRequest = 1;
+int32_t Tapi2State::reply(bool phone, uint32_t app, uint32_t hDevice, uintptr_t instance, int32_t result) {
+    const int32_t request = m_nextRequest++;
+    deliver(phone, app, hDevice, phone ? uint32_t(PHONE_REPLY) : uint32_t(LINE_REPLY), instance,
+            uintptr_t(request), uintptr_t(uint32_t(result)), 0);
+    return request;
+}
 
-    static Tapi2State& get() {
-        static Tapi2State s;
-        return s;
-    }
+int32_t Tapi2State::initialize(bool phone, uint32_t* hApp, LineCallback callback, uint32_t* numDevs) {
+    if (!hApp || !numDevs)
+        return LINEERR_INVALPOINTER;
+    *hApp = newHandle();
+    (phone ? phoneApps : lineApps).insert(*hApp, {std::move(callback)});
+    *numDevs = uint32_t(InstalledProvider().lineCount());
+    return 0;
+}
 
-    // Queues a callback; it is dropped when the application has shut down in the meantime.
-    static void deliver(bool phone, uint32_t app, uint32_t hDevice, uint32_t message, uintptr_t instance,
-                        uintptr_t p1, uintptr_t p2, uintptr_t p3) {
-        QMetaObject::invokeMethod(
-            &SimulatedExchange::instance(),
-            [=] {
-                Tapi2State& s = get();
-                const auto& apps = phone ? s.phoneApps : s.lineApps;
-                auto it = apps.find(app);
-                if (it != apps.end() && it->callback)
-                    it->callback(hDevice, message, instance, p1, p2, p3);
-            },
-            Qt::QueuedConnection);
-    }
-
-    int32_t reply(bool phone, uint32_t app, uint32_t hDevice, uintptr_t instance, int32_t result = 0) {
-        const int32_t request = nextRequest++;
-        deliver(phone, app, hDevice, phone ? uint32_t(PHONE_REPLY) : uint32_t(LINE_REPLY), instance,
-                uintptr_t(request), uintptr_t(uint32_t(result)), 0);
-        return request;
-    }
-
-    // A new line or phone application; every device of the exchange is one of its devices.
-    int32_t initialize(bool phone, uint32_t* hApp, LineCallback callback, uint32_t* numDevs) {
-        if (!hApp || !numDevs)
-            return LINEERR_INVALPOINTER;
-        *hApp = nextHandle++;
-        (phone ? phoneApps : lineApps).insert(*hApp, {std::move(callback)});
-        *numDevs = uint32_t(TheProvider().lineCount());
-        return 0;
-    }
-
-    // The open line a call's messages and replies go to first (its owner's line).
-    const OpenDevice* lineOf(const CallPtr& call, uint32_t* hLine) const {
-        for (auto it = lines.begin(); it != lines.end(); ++it)
-            if (int(it->device) == call->lineIndex() - 1) {
-                *hLine = it.key();
-                return &it.value();
-            }
-        return nullptr;
-    }
-};
+const Tapi2State::OpenDevice* Tapi2State::lineOf(const CallPtr& call, uint32_t* hLine) const {
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+        if (int(it->device) == call->lineIndex() - 1) {
+            *hLine = it.key();
+            return &it.value();
+        }
+    return nullptr;
+}
 
 void PostLineCallState(const CallPtr& call, uint32_t state) {
-    Tapi2State& s = Tapi2State::get();
+    Tapi2State& s = InstalledTapi2State();
     for (auto it = s.lines.begin(); it != s.lines.end(); ++it)
         if (int(it->device) == call->lineIndex() - 1)
-            Tapi2State::deliver(false, it->app, call->tapi2Handle(), LINE_CALLSTATE, it->instance, state, 0,
-                                (it->privileges & LINECALLPRIVILEGE_OWNER) ? LINECALLPRIVILEGE_OWNER
-                                                                           : LINECALLPRIVILEGE_MONITOR);
+            s.deliver(false, it->app, call->tapi2Handle(), LINE_CALLSTATE, it->instance, state, 0,
+                      (it->privileges & LINECALLPRIVILEGE_OWNER) ? LINECALLPRIVILEGE_OWNER
+                                                                 : LINECALLPRIVILEGE_MONITOR);
 }
 
 void PostLineMonitorMedia(const CallPtr& call, uint32_t mediaMode) {
-    Tapi2State& s = Tapi2State::get();
+    Tapi2State& s = InstalledTapi2State();
     for (auto it = s.lines.begin(); it != s.lines.end(); ++it)
         if (int(it->device) == call->lineIndex() - 1)
-            Tapi2State::deliver(false, it->app, call->tapi2Handle(), LINE_MONITORMEDIA, it->instance,
-                                mediaMode, 0, 0);
+            s.deliver(false, it->app, call->tapi2Handle(), LINE_MONITORMEDIA, it->instance, mediaMode, 0, 0);
 }
 
 int32_t lineInitialize(uint32_t* hLineApp, uintptr_t, LineCallback callback, const QString&,
                        uint32_t* numDevs) {
-    return Tapi2State::get().initialize(false, hLineApp, std::move(callback), numDevs);
+    return InstalledTapi2State().initialize(false, hLineApp, std::move(callback), numDevs);
 }
 
 int32_t lineOpen(uint32_t hLineApp, uint32_t deviceId, uint32_t* hLine, uint32_t, uint32_t,
                  uintptr_t instance, uint32_t privileges, uint32_t, const LineCallParams*) {
-    Tapi2State& s = Tapi2State::get();
+    Tapi2State& s = InstalledTapi2State();
     if (!s.lineApps.contains(hLineApp))
         return LINEERR_INVALAPPHANDLE;
     if (!hLine)
         return LINEERR_INVALPOINTER;
-    if (!TheProvider().line(int(deviceId) + 1))
+    if (!InstalledProvider().line(int(deviceId) + 1))
         return LINEERR_BADDEVICEID;
-    *hLine = s.nextHandle++;
+    *hLine = s.newHandle();
     s.lines.insert(*hLine, {hLineApp, deviceId, instance, privileges});
     return 0;
 }
 
 int32_t lineMonitorMedia(uint32_t hCall, uint32_t mediaModes) {
-    CallPtr call = TheProvider().callByHandle(hCall);
+    CallPtr call = InstalledProvider().callByHandle(hCall);
     if (!call)
         return LINEERR_INVALCALLHANDLE;
     call->m_faxMonitor = (mediaModes & LINEMEDIAMODE_G3FAX) != 0;
@@ -132,8 +96,8 @@ int32_t lineMonitorMedia(uint32_t hCall, uint32_t mediaModes) {
 }
 
 int32_t lineSetupTransfer(uint32_t hCall, uint32_t* hConsultCall, const LineCallParams*) {
-    Provider& provider = TheProvider();
-    Tapi2State& s = Tapi2State::get();
+    Provider& provider = InstalledProvider();
+    Tapi2State& s = InstalledTapi2State();
     CallPtr call = provider.callByHandle(hCall);
     if (!call)
         return LINEERR_INVALCALLHANDLE;
@@ -158,8 +122,8 @@ int32_t lineSetupTransfer(uint32_t hCall, uint32_t* hConsultCall, const LineCall
 }
 
 int32_t lineDial(uint32_t hCall, const QString& destAddress, uint32_t) {
-    Provider& provider = TheProvider();
-    Tapi2State& s = Tapi2State::get();
+    Provider& provider = InstalledProvider();
+    Tapi2State& s = InstalledTapi2State();
     CallPtr call = provider.callByHandle(hCall);
     if (!call)
         return LINEERR_INVALCALLHANDLE;
@@ -176,8 +140,8 @@ int32_t lineDial(uint32_t hCall, const QString& destAddress, uint32_t) {
 }
 
 int32_t lineDrop(uint32_t hCall, const QByteArray&) {
-    Provider& provider = TheProvider();
-    Tapi2State& s = Tapi2State::get();
+    Provider& provider = InstalledProvider();
+    Tapi2State& s = InstalledTapi2State();
     CallPtr call = provider.callByHandle(hCall);
     if (!call)
         return LINEERR_INVALCALLHANDLE;
@@ -203,13 +167,13 @@ int32_t lineDrop(uint32_t hCall, const QByteArray&) {
 }
 
 int32_t lineGetLineDevStatus(uint32_t hLine, LineDevStatus* status) {
-    Tapi2State& s = Tapi2State::get();
+    Tapi2State& s = InstalledTapi2State();
     auto it = s.lines.find(hLine);
     if (it == s.lines.end())
         return LINEERR_INVALLINEHANDLE;
     if (!status)
         return LINEERR_INVALPOINTER;
-    const ProviderLine* line = TheProvider().line(int(it->device) + 1);
+    const ProviderLine* line = InstalledProvider().line(int(it->device) + 1);
     uint32_t active = line ? uint32_t(line->foreignActiveCalls()) : 0;
     uint32_t held = 0;
     if (line)
@@ -229,7 +193,7 @@ int32_t lineGetLineDevStatus(uint32_t hLine, LineDevStatus* status) {
 }
 
 int32_t lineSetCallPrivilege(uint32_t hCall, uint32_t privilege) {
-    CallPtr call = TheProvider().callByHandle(hCall);
+    CallPtr call = InstalledProvider().callByHandle(hCall);
     if (!call)
         return LINEERR_INVALCALLHANDLE;
     call->m_privilege = (privilege & LINECALLPRIVILEGE_OWNER) ? CP_OWNER : CP_MONITOR;
@@ -237,11 +201,11 @@ int32_t lineSetCallPrivilege(uint32_t hCall, uint32_t privilege) {
 }
 
 int32_t lineClose(uint32_t hLine) {
-    return Tapi2State::get().lines.remove(hLine) ? 0 : LINEERR_INVALLINEHANDLE;
+    return InstalledTapi2State().lines.remove(hLine) ? 0 : LINEERR_INVALLINEHANDLE;
 }
 
 int32_t lineShutdown(uint32_t hLineApp) {
-    Tapi2State& s = Tapi2State::get();
+    Tapi2State& s = InstalledTapi2State();
     if (!s.lineApps.remove(hLineApp))
         return LINEERR_INVALAPPHANDLE;
     s.lines.removeIf([hLineApp](const auto& it) { return it.value().app == hLineApp; });
@@ -250,26 +214,26 @@ int32_t lineShutdown(uint32_t hLineApp) {
 
 int32_t phoneInitialize(uint32_t* hPhoneApp, uintptr_t, PhoneCallback callback, const QString&,
                         uint32_t* numDevs) {
-    return Tapi2State::get().initialize(true, hPhoneApp, std::move(callback), numDevs);
+    return InstalledTapi2State().initialize(true, hPhoneApp, std::move(callback), numDevs);
 }
 
 int32_t phoneOpen(uint32_t hPhoneApp, uint32_t deviceId, uint32_t* hPhone, uint32_t, uint32_t,
                   uintptr_t instance, uint32_t privilege) {
-    Tapi2State& s = Tapi2State::get();
+    Tapi2State& s = InstalledTapi2State();
     if (!s.phoneApps.contains(hPhoneApp))
         return PHONEERR_INVALAPPHANDLE;
     if (!hPhone)
         return PHONEERR_INVALPOINTER;
-    if (!TheProvider().line(int(deviceId) + 1))
+    if (!InstalledProvider().line(int(deviceId) + 1))
         return PHONEERR_BADDEVICEID;
-    *hPhone = s.nextHandle++;
+    *hPhone = s.newHandle();
     s.phones.insert(*hPhone, {hPhoneApp, deviceId, instance, privilege});
     return 0;
 }
 
 namespace {
 int32_t SetPhone(uint32_t hPhone, const std::function<void(PhoneDeviceState&)>& change) {
-    Tapi2State& s = Tapi2State::get();
+    Tapi2State& s = InstalledTapi2State();
     auto it = s.phones.find(hPhone);
     if (it == s.phones.end())
         return PHONEERR_INVALPHONEHANDLE;
@@ -291,11 +255,11 @@ int32_t phoneSetVolume(uint32_t hPhone, uint32_t, uint32_t volume) {
 }
 
 int32_t phoneClose(uint32_t hPhone) {
-    return Tapi2State::get().phones.remove(hPhone) ? 0 : PHONEERR_INVALPHONEHANDLE;
+    return InstalledTapi2State().phones.remove(hPhone) ? 0 : PHONEERR_INVALPHONEHANDLE;
 }
 
 int32_t phoneShutdown(uint32_t hPhoneApp) {
-    Tapi2State& s = Tapi2State::get();
+    Tapi2State& s = InstalledTapi2State();
     if (!s.phoneApps.remove(hPhoneApp))
         return PHONEERR_INVALAPPHANDLE;
     s.phones.removeIf([hPhoneApp](const auto& it) { return it.value().app == hPhoneApp; });
@@ -303,7 +267,7 @@ int32_t phoneShutdown(uint32_t hPhoneApp) {
 }
 
 PhoneDeviceState PhoneState(uint32_t deviceId) {
-    return Tapi2State::get().phoneStates.value(deviceId);
+    return InstalledTapi2State().phoneStates.value(deviceId);
 }
 
 } // namespace calvora::tapi

@@ -15,7 +15,8 @@ class PhoneToolTest : public TapiTest {
 protected:
     void SetUp() override {
         TapiTest::SetUp();
-        ASSERT_TRUE(server.listen(home()));
+        server = std::make_unique<FarEndServer>(exchange());
+        ASSERT_TRUE(server->listen(home()));
     }
     // Runs calvora-phone's client with a command line against this program's socket.
     void start(const QStringList& args, const QString& socket = QString()) {
@@ -33,7 +34,7 @@ protected:
         return Clock::advanceUntil(done, ms, 20);
     }
 
-    FarEndServer server;
+    std::unique_ptr<FarEndServer> server;
     PhoneClient client;
     QStringList out, err;
     int code = -1;

@@ -78,7 +78,6 @@ struct LineSession {
 
 class TapiTest : public CalvoraTest {
 protected:
-    tapi::SimulatedExchange& exchange() { return tapi::SimulatedExchange::instance(); }
     static void run(qint64 ms) { Clock::advance(ms); }
 };
 

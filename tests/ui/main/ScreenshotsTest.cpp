@@ -92,7 +92,7 @@ TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
     startCore();
     SaveAppSetting("statuswindow", "show", "1");
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
-    tapi::SimulatedExchange::instance().reload();
+    exchange().reload();
     AutoRunEntry row{0, ToStoredPath(G().AppFolder + "scripts/samples/answermachine.cfe"),
                      "Simulated Modem 1", 1, 1};
     AutoRunTable(*G().VoiceDb).insert(row);

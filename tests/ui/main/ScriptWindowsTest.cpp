@@ -32,7 +32,7 @@ protected:
         startCore();
         SaveAppSetting("simulatedlines", "count", "3");
         SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
-        tapi::SimulatedExchange::instance().reload();
+        exchange().reload();
     }
     QString sample() const { return ToStoredPath(home() + "scripts/samples/answermachine.cfe"); }
     void addRow(const QString& file, const QString& device, int load, int activate) {
@@ -124,7 +124,7 @@ TEST_F(ScriptWindowsTest, ACallOnAnAutoStartedLineIsAnsweredAndShownInTheStatusW
         if (const LineStates::Node* caller = form.lineStates().node("C 1"))
             callers << caller->text;
     });
-    tapi::FarEndCall* caller = tapi::SimulatedExchange::instance().line(1)->ring("5551234", "Ann Lee");
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
     caller->setKeepAudio(true);
     bool answered = false;
     QObject::connect(caller, &tapi::FarEndCall::answered, [&] { answered = true; });
@@ -202,7 +202,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     ScriptWindow* voice = form.scriptWindows().last();
     voice->Toolbar1_ButtonClick("connect_disconnect");
     ASSERT_TRUE(waitForPanel(voice, kWaiting));
-    tapi::SimulatedExchange::instance().line(1)->ring("5551234", "Ann Lee");
+    exchange().line(1)->ring("5551234", "Ann Lee");
     ASSERT_TRUE(Clock::advanceUntil(
         [&] { return voice->scriptLine().view().statusText.startsWith("Status: Ringing"); }, 10'000));
     prompter().shown.clear();
@@ -221,7 +221,7 @@ class AutomaticStartTest : public test::CalvoraTest, public ::testing::WithParam
 
 TEST_P(AutomaticStartTest, StartsTheEditionsLineInAHiddenWindow) {
     startCore(GetParam());
-    tapi::SimulatedExchange::instance().reload();
+    exchange().reload();
     MainForm form;
     form.MDIForm_Load();
     form.show();

@@ -34,8 +34,7 @@ void Fail(QLocalSocket* socket, const QString& text) {
     End(socket, 1);
 }
 
-QString LineList() {
-    SimulatedExchange& ex = SimulatedExchange::instance();
+QString LineList(const SimulatedExchange& ex) {
     QStringList lines;
     for (int i = 1; i <= ex.lineCount(); ++i)
         lines << QStringLiteral("%1 (%2, %3)")
@@ -44,11 +43,11 @@ QString LineList() {
     return lines.isEmpty() ? QStringLiteral("none") : lines.join(QStringLiteral(", "));
 }
 
-SimulatedLine* LineOrFail(QLocalSocket* socket, const QString& text) {
-    SimulatedLine* line = SimulatedExchange::instance().findLine(text);
+SimulatedLine* LineOrFail(const SimulatedExchange& ex, QLocalSocket* socket, const QString& text) {
+    SimulatedLine* line = ex.findLine(text);
     if (!line)
         Fail(socket,
-             QStringLiteral("Unknown line \"%1\". The simulated lines are: %2.").arg(text, LineList()));
+             QStringLiteral("Unknown line \"%1\". The simulated lines are: %2.").arg(text, LineList(ex)));
     return line;
 }
 
@@ -84,7 +83,8 @@ void Follow(FarEndCall* party, QLocalSocket* socket, const QString& record) {
 
 } // namespace
 
-FarEndServer::FarEndServer(QObject* parent) : QObject(parent), m_server(new QLocalServer(this)) {
+FarEndServer::FarEndServer(SimulatedExchange& exchange, QObject* parent)
+    : QObject(parent), m_exchange(exchange), m_server(new QLocalServer(this)) {
     connect(m_server, &QLocalServer::newConnection, this, &FarEndServer::accept);
 }
 
@@ -134,7 +134,7 @@ void FarEndServer::handle(QLocalSocket* socket, const QJsonObject& request) {
 }
 
 void FarEndServer::ringLine(QLocalSocket* socket, const QJsonObject& request) {
-    SimulatedLine* line = LineOrFail(socket, request.value("line").toString());
+    SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
     if (!line)
         return;
     QList<FarEndStep> steps;
@@ -171,7 +171,7 @@ void FarEndServer::ringLine(QLocalSocket* socket, const QJsonObject& request) {
 }
 
 void FarEndServer::expectCall(QLocalSocket* socket, const QJsonObject& request) {
-    SimulatedLine* line = LineOrFail(socket, request.value("line").toString());
+    SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
     if (!line)
         return;
     const QString policy = request.value("policy").toString();

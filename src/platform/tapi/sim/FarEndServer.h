@@ -12,10 +12,12 @@ class QLocalSocket;
 
 namespace calvora::tapi {
 
+class SimulatedExchange;
+
 class FarEndServer : public QObject {
     Q_OBJECT
 public:
-    explicit FarEndServer(QObject* parent = nullptr);
+    explicit FarEndServer(SimulatedExchange& exchange, QObject* parent = nullptr);
     ~FarEndServer() override;
 
     // The socket of a program folder (file-system form ending in "/").
@@ -30,6 +32,7 @@ private:
     void ringLine(QLocalSocket* socket, const QJsonObject& request);
     void expectCall(QLocalSocket* socket, const QJsonObject& request);
 
+    SimulatedExchange& m_exchange;
     QLocalServer* m_server;
 };
 

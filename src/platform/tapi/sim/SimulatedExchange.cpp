@@ -4,7 +4,6 @@
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/FarEndCall.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 
 namespace calvora::tapi {
@@ -36,8 +35,6 @@ QString DialledDigits(const QString& dialString) {
             digits.append(c);
     return digits;
 }
-
-SimulatedExchange* g_exchange = nullptr;
 
 } // namespace
 
@@ -127,18 +124,10 @@ QList<CallPtr> SimulatedLine::calls() const {
 
 // ---- SimulatedExchange ----
 
-SimulatedExchange& SimulatedExchange::instance() {
-    if (!g_exchange) {
-        g_exchange = new SimulatedExchange();
-        g_exchange->reload();
-    }
-    return *g_exchange;
-}
-
-SimulatedExchange::SimulatedExchange() : QObject(QCoreApplication::instance()) {
+SimulatedExchange::SimulatedExchange(QObject* parent) : QObject(parent) {
     m_pumpTimer = new calvora::Timer(this, kFrameMs);
     connect(m_pumpTimer, &calvora::Timer::timeout, this, &SimulatedExchange::onPump);
-    connect(this, &QObject::destroyed, [] { g_exchange = nullptr; });
+    reload();
 }
 
 void SimulatedExchange::reload() {

@@ -65,7 +65,8 @@ private:
 class SimulatedExchange : public QObject, public Provider {
     Q_OBJECT
 public:
-    static SimulatedExchange& instance();
+    // The lines come from the settings.
+    explicit SimulatedExchange(QObject* parent = nullptr);
 
     // Builds the lines from the settings again (drops every call).
     void reload();
@@ -100,7 +101,6 @@ public:
 private:
     friend class SimulatedLine;
     friend class FarEndCall;
-    SimulatedExchange();
 
     // An incoming call on `line`: notification, offering, hub, rings.
     CallPtr offer(int line, const QString& callerNumber, const QString& callerName,
