@@ -116,6 +116,22 @@ TEST_F(Tapi2Test, BusyConsultationAndActiveCallCount) {
     EXPECT_EQ(lineOpen(app3, 9, &line3, 0x10004, 0, 0, 6, 0, nullptr), LINEERR_BADDEVICEID);
 }
 
+// Applications belong to the installation of their provider: what was queued for them when it
+// ended reaches nobody, not even the next application that is given the same handle.
+TEST_F(Tapi2Test, ApplicationsAndTheirMessagesEndWithTheProviderInstallation) {
+    {
+        SimulatedExchange ended;
+        const ProviderInstallation installed(ended);
+        openLine(1);
+        ended.line(1)->ring("100");
+    }
+    const uint32_t endedApp = app;
+    openLine(1);
+    EXPECT_EQ(app, endedApp);
+    run(0);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(Tapi2Test, HandsetFunctionsReplyOncePerRequest) {
     uint32_t phoneApp = 0, devices = 0, hPhone = 0;
     int replies = 0;
