@@ -20,6 +20,8 @@ ProviderInstallation::ProviderInstallation(Provider& provider)
 }
 
 ProviderInstallation::~ProviderInstallation() {
+    // Installations end in the reverse order of their start.
+    Q_ASSERT(g_installation == this);
     g_installation = m_previous;
 }
 
