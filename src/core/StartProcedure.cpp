@@ -50,6 +50,7 @@ StartProcedure::Outcome StartProcedure::run() {
     Globals& g = G();
     g.edition = Edition::forCode(m_editionCode, m_maxPorts);
     SetMessageBoxTitle(g.edition.ProductTitle);
+    SetSettingsApplicationNames(g.edition.RegAppName, g.edition.ProductTitle);
 
     // Before anything is opened or written: a second instance leaves the first untouched.
     const QString appFolder = ProgramFolderPath();

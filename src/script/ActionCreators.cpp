@@ -5,8 +5,8 @@
 #include "core/Globals.h"
 #include "core/MessageBox.h"
 #include "script/ActionCodes.h"
+#include "script/OutcomeChooser.h"
 #include "script/ScriptDocument.h"
-#include "ui/editor/NodeOptionForm.h"
 
 #include <optional>
 
@@ -102,25 +102,18 @@ void addBranches(ScriptDocument& doc, int index, const QList<int16_t>& outcomes,
         doc.InsertChildNode(outcome, -1, outcomeHangup, HangupNode, 0, 0);
 }
 
-// Shows the check list until the user ticks something or gives up; the ticks, or nothing.
-std::optional<QList<bool>> chooseFromCheckList(const QString& caption, const QStringList& items,
-                                               const QString& noneTicked) {
-    NodeOptionForm form;
-    form.useCheckList(true);
-    form.setWindowTitle(caption);
-    form.addCheckItems(items);
+// Asks until the user ticks something or gives up; the ticks, or nothing.
+std::optional<QList<bool>> chooseFromCheckList(OutcomeChooser& chooser, const QString& caption,
+                                               const QStringList& items, const QString& noneTicked) {
     for (;;) {
-        if (Prompts().exec(form) != QDialog::Accepted || form.tag() != QLatin1String("ok"))
+        auto ticked = chooser.chooseOutcomes(caption, items);
+        if (!ticked)
             return std::nullopt;
-        if (form.SelCount() > 0)
-            break;
+        if (ticked->contains(true))
+            return ticked;
         if (MsgBox(noneTicked, Buttons::RetryCancel) != Answer::Retry)
             return std::nullopt;
     }
-    QList<bool> ticked;
-    for (int i = 0; i < items.size(); ++i)
-        ticked.append(form.Selected(i));
-    return ticked;
 }
 
 QStringList itemList(const char* const* items, int count) {
@@ -192,20 +185,21 @@ int MakeDateTimeSelect(ScriptDocument& doc, int anchorIndex, const QList<bool>& 
     return index;
 }
 
-int CreateGet1Digit(ScriptDocument& doc, int anchorIndex) {
-    const auto ticked = chooseFromCheckList(QStringLiteral("Select the digits that should be accepted"),
-                                            itemList(kDigitItems, 13),
-                                            QStringLiteral("You need to select at least 1 digit to accept"));
+int CreateGet1Digit(ScriptDocument& doc, int anchorIndex, OutcomeChooser& chooser) {
+    const auto ticked = chooseFromCheckList(
+        chooser, QStringLiteral("Select the digits that should be accepted"), itemList(kDigitItems, 13),
+        QStringLiteral("You need to select at least 1 digit to accept"));
     return ticked ? MakeGet1Digit(doc, anchorIndex, *ticked) : 0;
 }
 
-int CreateDateTimeSelect(ScriptDocument& doc, int anchorIndex) {
-    const auto ticked = chooseFromCheckList(QStringLiteral("Select the days"), itemList(kDayItems, 7),
-                                            QStringLiteral("You need to select at least 1 day"));
+int CreateDateTimeSelect(ScriptDocument& doc, int anchorIndex, OutcomeChooser& chooser) {
+    const auto ticked =
+        chooseFromCheckList(chooser, QStringLiteral("Select the days"), itemList(kDayItems, 7),
+                            QStringLiteral("You need to select at least 1 day"));
     return ticked ? MakeDateTimeSelect(doc, anchorIndex, *ticked) : 0;
 }
 
-void InsertAction(ScriptDocument& doc, int16_t actionType) {
+void InsertAction(ScriptDocument& doc, int16_t actionType, OutcomeChooser& chooser) {
     ActionTree& tree = doc.tree();
     const int anchor = doc.indexOfKey(tree.selectedKey());
     if (anchor == 0 || !tree.contains(tree.selectedKey()))
@@ -216,10 +210,10 @@ void InsertAction(ScriptDocument& doc, int16_t actionType) {
         CreateDelay(doc, anchor, QStringLiteral("1"));
         break;
     case Get1Digit:
-        CreateGet1Digit(doc, anchor);
+        CreateGet1Digit(doc, anchor, chooser);
         break;
     case DateTimeSelect:
-        CreateDateTimeSelect(doc, anchor);
+        CreateDateTimeSelect(doc, anchor, chooser);
         break;
     case SqlQuery:
         doc.InsertChildNode(anchor, 0, QStringLiteral("Do SQL Query"), SqlQuery, -1, -1);

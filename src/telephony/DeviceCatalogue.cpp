@@ -42,6 +42,7 @@ DeviceCatalogue& DeviceCatalogue::instance() {
 
 void DeviceCatalogue::reset() {
     m_ports = {pseudoDevice()};
+    m_driverNotices.clear();
 }
 
 const PortRecord* DeviceCatalogue::at(int position) const {
@@ -59,7 +60,7 @@ const PortRecord* DeviceCatalogue::byName(const QString& addressName) const {
     return nullptr;
 }
 
-PortRecord DeviceCatalogue::describe(const AddressDescription& address, int index) const {
+PortRecord DeviceCatalogue::describe(const AddressDescription& address, int index) {
     const Edition& e = G().edition;
     const int edition = e.code();
     PortRecord r;
@@ -87,7 +88,10 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
         r.Port = ModemAttachedTo(r.AddressName);
         r.DriverVersion = ModemDriverVersion(r.AddressName);
         r.Manufacturer = ModemManufacturer(r.AddressName);
-        if (CheckModemBlacklist(r.AddressName, r.Manufacturer, r.DriverVersion) != -1) {
+        std::optional<ModemDriverNotice> notice;
+        if (CheckModemBlacklist(r.AddressName, r.Manufacturer, r.DriverVersion, &notice) != -1) {
+            if (notice)
+                m_driverNotices.append(*notice);
             reject(r, QStringLiteral("Driver not supported. Install updated driver."));
             return r;
         }
@@ -149,6 +153,7 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
 
 void DeviceCatalogue::EnumerateTapiDevices(const QList<AddressDescription>& addresses) {
     m_ports.clear();
+    m_driverNotices.clear();
     m_ports.append(pseudoDevice());
     for (int i = 0; i < addresses.size(); ++i)
         m_ports.append(describe(addresses[i], i + 1));

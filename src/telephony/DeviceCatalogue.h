@@ -2,6 +2,7 @@
 // The program-wide list of telephony devices, built once at start-up. Position 1 is the pseudo
 // device "Use No Tapi Device"; the device of address k sits at position k + 1.
 #include "line/PortRecord.h"
+#include "telephony/ModemDriverList.h"
 
 #include <QList>
 #include <QObject>
@@ -38,14 +39,17 @@ public:
     const PortRecord* byName(const QString& addressName) const;
     // Back to the pseudo device alone, without telling the listeners.
     void reset();
+    // The rejected drivers the last enumeration found that the user has not asked to skip.
+    const QList<ModemDriverNotice>& driverNotices() const { return m_driverNotices; }
 
 signals:
     // The status window and the dialer fill their device lists.
     void portsAdded();
 
 private:
-    PortRecord describe(const AddressDescription& address, int index) const;
+    PortRecord describe(const AddressDescription& address, int index);
     PortList m_ports;
+    QList<ModemDriverNotice> m_driverNotices;
 };
 
 } // namespace calvora

@@ -16,7 +16,6 @@
 #include "telephony/CallerLookup.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineSlots.h"
-#include "ui/devices/ModemSelectForm.h"
 
 #include <QSerialPort>
 
@@ -327,19 +326,15 @@ bool LineControl::QueryUnload() {
 }
 
 void LineControl::SelectTapiPort() {
-    ModemSelectForm form;
-    form.SelectedPortIndex = m_doc.LineDevice.AddressIndex;
-    form.LoadTapiDevices();
-    Prompts().exec(form);
-    if (form.Cancel != 0)
-        return;
-    const PortRecord* chosen = DeviceCatalogue::instance().at(int(form.SelectedPortIndex) + 1);
-    if (!chosen)
-        return;
+    if (m_chooseDevice)
+        m_chooseDevice();
+}
+
+void LineControl::SetLineDevice(const PortRecord& device) {
     // Field by field: the window's own line status is not the catalogue's.
     PortRecord& d = m_doc.LineDevice;
     const int32_t status = d.LineStatus;
-    d = *chosen;
+    d = device;
     d.LineStatus = status;
 }
 

@@ -12,9 +12,18 @@ namespace calvora {
 std::optional<QString> ModemDriverWarning(const QStringList& driverListLines, const QString& modemName,
                                           const QString& manufacturer, const QString& driverVersion);
 
-// -1 when the modem may be used, 0 when its driver is rejected. A rejection shows the warning
-// dialog unless the user asked not to see it again for this modem and driver version.
+// A rejected driver's warning, for the window that shows it.
+struct ModemDriverNotice {
+    QString modemName;
+    QString driverVersion;
+    QString warning;
+};
+
+// -1 when the modem may be used, 0 when its driver is rejected. A rejection fills `notice` unless
+// the user asked not to see it again for this modem and driver version.
 int16_t CheckModemBlacklist(const QString& modemName, const QString& manufacturer,
-                            const QString& driverVersion);
+                            const QString& driverVersion, std::optional<ModemDriverNotice>* notice);
+// The user does not want to see this notice again.
+void SkipModemDriverNotice(const ModemDriverNotice& notice);
 
 } // namespace calvora

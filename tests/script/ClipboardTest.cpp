@@ -6,7 +6,6 @@
 #include "script/ActionClipboard.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
-#include "ui/editor/NodeOptionForm.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -28,7 +27,7 @@ protected:
     }
     QString insertAt(ScriptDocument& doc, const QString& anchor, int16_t type) {
         doc.tree().select(anchor);
-        InsertAction(doc, type);
+        InsertAction(doc, type, chooser);
         return doc.tree().selectedKey();
     }
     // Every node's parent in the tree agrees with its record, and keys are unique.
@@ -45,6 +44,7 @@ protected:
         EXPECT_EQ(QSet<QString>(doc.ActionList.begin(), doc.ActionList.end()), keys);
     }
     ScriptDocument source;
+    ScriptedChooser chooser;
 };
 
 } // namespace
@@ -117,21 +117,11 @@ TEST_F(ClipboardTest, PasteTwiceGivesDistinctKeysParentsAndMergedVariables) {
 
 TEST_F(ClipboardTest, Get1DigitBlockAndPastingAtBranchesAndOutcomes) {
     ScriptDocument target;
-    prompter().dialogs << [](QDialog& d) {
-        auto& form = dynamic_cast<NodeOptionForm&>(d);
-        form.setSelected(0, true);
-        form.accept();
-        return int(QDialog::Accepted);
-    };
-    // NodeOptionForm's OK is what sets the tag; accept() alone leaves "cancel", which cancels.
+    // A cancelled choice makes nothing and leaves the anchor selected.
+    chooser.answers << std::nullopt;
     const QString cancelled = insertAt(source, "ID 1", ActionCode::Get1Digit);
     EXPECT_EQ(cancelled, "ID 2");
-    prompter().dialogs << [](QDialog& d) {
-        auto& form = dynamic_cast<NodeOptionForm&>(d);
-        form.setSelected(0, true);
-        form.OkButton->click();
-        return form.result();
-    };
+    chooser.answers << QList<int>{0};
     const QString get = insertAt(source, "ID 1", ActionCode::Get1Digit);
     source.tree().select(get);
     CopyToMemory(source);

@@ -33,6 +33,7 @@ void CalvoraTest::SetUp() {
     ResetGlobals();
     G().edition = Edition::forCode(QStringLiteral("4"));
     SetMessageBoxTitle(G().edition.ProductTitle);
+    SetSettingsApplicationNames(G().edition.RegAppName, G().edition.ProductTitle);
     auto prompter = std::make_unique<ScriptedPrompter>();
     m_prompter = prompter.get();
     SetPrompter(std::move(prompter));

@@ -18,6 +18,7 @@
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
 #include "ui/editor/ScriptWindow.h"
@@ -218,6 +219,7 @@ void MainForm::MDIForm_Load() {
     connect(m_status, &frmStatus::closedByUser, this, [this] { mShowStatusWindow_Click(); });
     DeviceCatalogue::instance().reset();
     EnumerateTapiDevices();
+    ShowModemDriverNotices(DeviceCatalogue::instance().driverNotices());
 
     if (g.edition.VoiceEnabled == -1 && g.ExternalCidSource == 0)
         seedExternalCallerIds();

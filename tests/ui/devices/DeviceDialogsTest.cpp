@@ -3,9 +3,11 @@
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/ModemRegistry.h"
+#include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -98,4 +100,21 @@ TEST_F(DeviceDialogsTest, AnUnknownDefaultLeavesThePseudoDeviceAndAdvancedOpensT
     EXPECT_EQ(opened, RowAddressIndex(form.ModemList->currentItem()));
     form.Command1->click();
     EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Gone Modem");
+}
+
+TEST_F(DeviceDialogsTest, DriverNoticeIsShownAndRememberedWhenTheUserSaysNotAgain) {
+    G().AppFolder = home();
+    const ModemDriverNotice notice{"Fast Voice 56k", "2.0", "\r\nPlease update the driver."};
+    QString title;
+    prompter().dialogs.append([&](QDialog& d) {
+        auto& form = dynamic_cast<InvalidModemForm&>(d);
+        title = form.windowTitle();
+        form.DontShowAgain->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    prompter().dialogs.append([](QDialog&) { return int(QDialog::Accepted); });
+    ShowModemDriverNotices({notice, {"Other Modem", "1.0", "\r\nOld."}});
+    EXPECT_EQ(title, "Invalid Modem Driver Found");
+    EXPECT_EQ(prompter().shown.size(), 2);
+    EXPECT_EQ(readFile(home() + "modems.skp"), "Fast Voice 56k2.0\r\n");
 }

@@ -9,6 +9,7 @@
 #include "script/ActionCreators.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/editor/NodeOptionChooser.h"
 
 #include <QAction>
 #include <QLabel>
@@ -29,7 +30,7 @@ protected:
         ScriptDocument& doc = m_window->document();
         doc.Caption = "Script 1";
         doc.InitScript(DeviceCatalogue::instance().ports());
-        InsertAction(doc, ActionCode::PlayGreeting);
+        InsertAction(doc, ActionCode::PlayGreeting, m_chooser);
         doc.action(doc.indexOfKey(doc.tree().selectedKey())).setting(2) = "default\\get1digit.wav";
         m_window->scriptReady();
         m_window->show();
@@ -45,6 +46,7 @@ protected:
     }
 
     std::unique_ptr<ScriptWindow> m_window;
+    NodeOptionChooser m_chooser;
 };
 
 TEST_F(ScriptWindowTest, ShowsTheTreeAndStartsAndStopsTheLine) {
@@ -89,7 +91,7 @@ TEST_F(ScriptWindowTest, AWaitingStartIsCancelledByTheButton) {
 
 TEST_F(ScriptWindowTest, ClosingWithUnsavedChangesOffersToSave) {
     ScriptDocument& doc = m_window->document();
-    InsertAction(doc, ActionCode::Delay);
+    InsertAction(doc, ActionCode::Delay, m_chooser);
     ASSERT_TRUE(m_window->hasUnsavedChanges());
 
     prompter().answers = {Answer::Cancel};
@@ -105,7 +107,7 @@ TEST_F(ScriptWindowTest, ClosingWithUnsavedChangesOffersToSave) {
     EXPECT_FALSE(readFile(path).isEmpty());
     EXPECT_EQ(m_window->windowTitle(), "mine.cfe on Simulated Modem 1");
 
-    InsertAction(doc, ActionCode::Delay);
+    InsertAction(doc, ActionCode::Delay, m_chooser);
     prompter().answers = {Answer::No};
     EXPECT_TRUE(m_window->close()) << "changes given up";
 }

@@ -8,6 +8,7 @@
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "support/TestEnvironment.h"
+#include "ui/editor/NodeOptionChooser.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainForm.h"
@@ -100,8 +101,9 @@ TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
     form.MDIForm_Load();
     form.CMenuFileNew_Click();
     ScriptDocument& doc = form.scriptWindows().last()->document();
+    NodeOptionChooser chooser;
     for (int16_t type : {ActionCode::PlayGreeting, ActionCode::GetDigits, ActionCode::LeaveMessage})
-        InsertAction(doc, type);
+        InsertAction(doc, type, chooser);
     Clock::advanceUntil([&] { return form.scriptWindows().first()->scriptLine().view().lineRuns(); }, 5000);
     Clock::advance(500);
     form.resize(1100, 720);
