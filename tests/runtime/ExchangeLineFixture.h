@@ -8,6 +8,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
 #include "script/ActionCreators.h"
+#include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
-        startSimulatedLines();
+        StartSimulatedLines();
         m_line = CreateScriptLine(1);
         doc().InitScript(DeviceCatalogue::instance().ports());
         doc().LineDevice = *DeviceCatalogue::instance().byName("Simulated Modem 1");

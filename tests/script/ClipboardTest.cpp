@@ -8,7 +8,6 @@
 #include "script/ActionCreators.h"
 
 #include <QDir>
-#include <QPushButton>
 #include <QSet>
 
 using namespace calvora;

@@ -8,8 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
-#include <QPushButton>
 
 using namespace calvora;
 using namespace calvora::test;

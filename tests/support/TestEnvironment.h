@@ -1,13 +1,11 @@
 #pragma once
-// Each test case gets its own program folder, settings folder, prompter and virtual clock.
-#include "support/ScriptedPrompter.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+// The environment of a test case with the program's core: the edition and its globals reset, and
+// the start procedure on request.
+#include "support/Environment.h"
 
 namespace calvora::test {
 
-class CalvoraTest : public ::testing::Test {
+class CalvoraTest : public EnvironmentTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -15,19 +13,6 @@ protected:
     // Runs the start procedure (edition 4 unless told otherwise); fails the test when it does not
     // come up.
     void startCore(const QString& editionCode = QStringLiteral("4"));
-    // Builds the simulated lines from the settings and enumerates them into the device catalogue.
-    static void startSimulatedLines();
-
-    QString home() const { return m_home; }
-    ScriptedPrompter& prompter() { return *m_prompter; }
-    // Writes a file (fs path) with the given bytes, creating folders.
-    static void writeFile(const QString& path, const QByteArray& bytes);
-    static QByteArray readFile(const QString& path);
-
-private:
-    QTemporaryDir m_dir;
-    QString m_home;
-    ScriptedPrompter* m_prompter = nullptr;
 };
 
 } // namespace calvora::test

@@ -12,6 +12,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCreators.h"
 #include "script/ScriptDocument.h"
+#include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
@@ -86,7 +87,7 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
-        startSimulatedLines();
+        StartSimulatedLines();
         window = std::make_unique<ScriptLineParts>(QStringLiteral("Index 1"), 1);
     }
     void TearDown() override {

@@ -3,8 +3,6 @@
 #include "support/TestEnvironment.h"
 #include "telephony/ModemRegistry.h"
 
-#include <QCheckBox>
-
 using namespace calvora;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/editor/NodeOptionChooser.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
-        startSimulatedLines();
+        test::StartSimulatedLines();
         SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
         m_window = std::make_unique<ScriptWindow>(CreateScriptLine(1));
         ScriptDocument& doc = m_window->document();
