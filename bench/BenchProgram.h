@@ -1,7 +1,7 @@
 #pragma once
 // A benchmark's own program: a program folder and settings folder of its own (nothing of the
 // user's is read or touched), nobody at the screen, and the start procedure run over them.
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/QtPrompter.h"
@@ -44,7 +44,7 @@ public:
     bool start() {
         m_start = std::make_unique<StartProcedure>(QStringLiteral("4"));
         const bool ready = m_start->run() == StartProcedure::Outcome::Ready;
-        G().Unattended = true;
+        G().unattended = true;
         return ready;
     }
     QString failure() const { return m_start ? m_start->failure() : QString(); }

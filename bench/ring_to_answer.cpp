@@ -57,7 +57,7 @@ public:
             return;
         }
         tapi::SimulatedExchange::instance().reload();
-        EnumerateTapiDevices();
+        EnumerateTapiDevices(G().edition, G().folders);
         m_line = CreateScriptLine(1);
         ScriptDocument& doc = m_line->document();
         doc.InitScript(DeviceCatalogue::instance().ports());

@@ -2,7 +2,6 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
 #include "script/ActionCodes.h"
 #include "script/OutcomeChooser.h"
@@ -77,16 +76,18 @@ const char* const kDayItems[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
 const char kDayDigits[] = "2345671";
 
 // A prompt name relative to "uservox\" when the file is there, else "".
-QString defaultPrompt(const char* relative) {
+QString defaultPrompt(const ScriptDocument& doc, const char* relative) {
     const QString name = QString::fromLatin1(relative);
-    return FileExistsB(G().AppFolder + QStringLiteral("uservox/") + ToFsPath(name)) ? name : QString();
+    return FileExistsB(doc.context().folders.uservox(name)) ? name : QString();
 }
 
-void applyDefaults(ScriptAction& a, const QList<SettingDefault>& settings, const char* prompt) {
+void applyDefaults(ScriptDocument& doc, int index, const QList<SettingDefault>& settings,
+                   const char* prompt) {
+    ScriptAction& a = doc.action(index);
     for (const SettingDefault& s : settings)
         a.setting(s.number) = QString::fromLatin1(s.value);
     if (prompt)
-        a.setting(1) = defaultPrompt(prompt);
+        a.setting(1) = defaultPrompt(doc, prompt);
 }
 
 // Makes the outcomes (tree order given) with one hang-up each, and the trailing hang-up. Every
@@ -130,7 +131,7 @@ int CreatePlainAction(ScriptDocument& doc, int anchorIndex, int16_t actionType) 
         if (t.type != actionType)
             continue;
         const int index = doc.CreateAction(anchorIndex, actionType, -1, -1);
-        applyDefaults(doc.action(index), t.settings, t.defaultPrompt);
+        applyDefaults(doc, index, t.settings, t.defaultPrompt);
         return index;
     }
     return 0;
@@ -147,7 +148,7 @@ int CreateBranchingAction(ScriptDocument& doc, int anchorIndex, int16_t actionTy
         if (t.type != actionType)
             continue;
         const int index = doc.CreateAction(anchorIndex, actionType, t.insertAllowed, -1);
-        applyDefaults(doc.action(index), t.settings, t.defaultPrompt);
+        applyDefaults(doc, index, t.settings, t.defaultPrompt);
         addBranches(doc, index, t.outcomes, t.trailingHangup, QStringLiteral(" "));
         return index;
     }
@@ -157,8 +158,8 @@ int CreateBranchingAction(ScriptDocument& doc, int anchorIndex, int16_t actionTy
 int MakeGet1Digit(ScriptDocument& doc, int anchorIndex, const QList<bool>& ticked) {
     const int index = doc.CreateAction(anchorIndex, Get1Digit, 0, -1);
     ScriptAction& a = doc.action(index);
-    a.setting(1) = defaultPrompt("default\\get1digit.wav");
-    a.setting(2) = defaultPrompt("default\\get1digitinvalid.wav");
+    a.setting(1) = defaultPrompt(doc, "default\\get1digit.wav");
+    a.setting(2) = defaultPrompt(doc, "default\\get1digitinvalid.wav");
     a.setting(3) = QStringLiteral("3");
     a.setting(5) = QStringLiteral("0");
     QList<int16_t> outcomes;

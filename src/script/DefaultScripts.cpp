@@ -3,7 +3,6 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
 #include "platform/settings/Settings.h"
 #include "script/ActionCodes.h"
@@ -103,11 +102,11 @@ void ScriptDocument::InitFaxScript(int16_t receiving, const PortList& ports) {
     resetTo({rootAction(rootKey, rings), fax, hangup}, {});
     WindowSize = QSize(7000, 7000);
     RedrawScript();
-    const Edition& edition = G().edition;
-    const bool oneLineModem = edition.code() == 4 && edition.MaxPorts == 1;
+    const Edition& edition = m_context.edition;
+    const bool oneLineModem = edition.isVoiceFaxModem() && edition.MaxPorts == 1;
     chooseDevice(ports, 2, oneLineModem ? QStringLiteral("defaultdevice") : QStringLiteral("faxdevice"),
                  QString(), false);
-    if (edition.code() == 5 || edition.code() == 9)
+    if (edition.isFaxServer())
         LineDevice.HasVoice = 0;
     Caption = QStringLiteral("Fax Script on ") + LineDevice.AddressName;
 }
@@ -115,7 +114,7 @@ void ScriptDocument::InitFaxScript(int16_t receiving, const PortList& ports) {
 bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
     m_lastError.clear();
     AnswerSchedule.clear();
-    const QString path = G().AppFolder + QStringLiteral("voicefax.bin");
+    const QString path = m_context.folders.file(QStringLiteral("voicefax.bin"));
     if (!FileExistsB(path)) {
         MsgBox(QStringLiteral("Missing file\r\nProgram will now end\r\nPlease reinstall"));
         return false;

@@ -1,7 +1,6 @@
 #include "script/ScriptValidator.h"
 
 #include "base/Prompts.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
@@ -79,7 +78,8 @@ bool ScriptValidator::checkDevice(bool noDevices) {
     PortRecord& line = m_doc.LineDevice;
     if (noDevices) {
         MsgBox(
-            QStringLiteral("There are no TAPI Devices set up for use with ") + G().edition.ProductTitle +
+            QStringLiteral("There are no TAPI Devices set up for use with ") +
+            m_doc.context().edition.ProductTitle +
             QStringLiteral("\r\nIf you want to run a script on this computer you need close this program "
                            "down,\r\ninstall a TAPI voice and/or fax device and restart the computer after "
                            "the installation"));
@@ -102,24 +102,18 @@ bool ScriptValidator::checkDevice(bool noDevices) {
             SelectTapiPort();
         return line.AddressIndex != 0;
     }
-    switch (G().edition.code()) {
-    case 5:
-    case 9:
+    const Edition& edition = m_doc.context().edition;
+    if (edition.isFaxServer()) {
         MsgBox(QStringLiteral("You have not selected a device to send and receive a fax with.\r\n"
                               "Please go to setup/fax."));
-        break;
-    case 6:
-    case 7:
+    } else if (edition.isIpPhone()) {
         MsgBox(QStringLiteral("The H323 driver has not been installed, for more information please go to the "
                               "Help for the Ostrany"));
-        break;
-    default:
-        if (MsgBox(QStringLiteral("You don't have a Tapi device selected to be used with this script\r\n"
-                                  "Do you want to do this now?"),
-                   Buttons::YesNo, Icon::Question) == Answer::Yes &&
-            SelectTapiPort)
-            SelectTapiPort();
-        break;
+    } else if (MsgBox(QStringLiteral("You don't have a Tapi device selected to be used with this script\r\n"
+                                     "Do you want to do this now?"),
+                      Buttons::YesNo, Icon::Question) == Answer::Yes &&
+               SelectTapiPort) {
+        SelectTapiPort();
     }
     return line.AddressIndex != 0;
 }

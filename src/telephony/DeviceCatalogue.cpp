@@ -2,7 +2,6 @@
 
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "core/ReceiveFaxCommands.h"
 #include "platform/settings/Settings.h"
 #include "telephony/ModemDriverList.h"
@@ -60,8 +59,8 @@ const PortRecord* DeviceCatalogue::byName(const QString& addressName) const {
     return nullptr;
 }
 
-PortRecord DeviceCatalogue::describe(const AddressDescription& address, int index) {
-    const Edition& e = G().edition;
+PortRecord DeviceCatalogue::describe(const AddressDescription& address, int index, const Edition& e,
+                                     const ProgramFolders& folders) {
     const int edition = e.code();
     PortRecord r;
     r.AddressName = address.name;
@@ -89,7 +88,7 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
         r.DriverVersion = ModemDriverVersion(r.AddressName);
         r.Manufacturer = ModemManufacturer(r.AddressName);
         std::optional<ModemDriverNotice> notice;
-        if (CheckModemBlacklist(r.AddressName, r.Manufacturer, r.DriverVersion, &notice) != -1) {
+        if (CheckModemBlacklist(folders, r.AddressName, r.Manufacturer, r.DriverVersion, &notice) != -1) {
             if (notice)
                 m_driverNotices.append(*notice);
             reject(r, QStringLiteral("Driver not supported. Install updated driver."));
@@ -102,7 +101,7 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
             if (address.hasLegacyWaveSupport && address.duplex == AddressDescription::Duplex::Supported)
                 r.FullDuplex = -1;
         }
-        r.HasFax = e.FaxEnabled;
+        r.HasFax = e.FaxEnabled ? -1 : 0;
         if (r.HasFax == -1)
             ReceiveFaxCommands::instance().setEnabled(true);
         r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
@@ -151,12 +150,13 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
     return r;
 }
 
-void DeviceCatalogue::EnumerateTapiDevices(const QList<AddressDescription>& addresses) {
+void DeviceCatalogue::EnumerateTapiDevices(const QList<AddressDescription>& addresses, const Edition& edition,
+                                           const ProgramFolders& folders) {
     m_ports.clear();
     m_driverNotices.clear();
     m_ports.append(pseudoDevice());
     for (int i = 0; i < addresses.size(); ++i)
-        m_ports.append(describe(addresses[i], i + 1));
+        m_ports.append(describe(addresses[i], i + 1, edition, folders));
     emit portsAdded();
 }
 

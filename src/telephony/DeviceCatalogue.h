@@ -1,6 +1,8 @@
 #pragma once
 // The program-wide list of telephony devices, built once at start-up. Position 1 is the pseudo
 // device "Use No Tapi Device"; the device of address k sits at position k + 1.
+#include "base/Edition.h"
+#include "base/ProgramFolders.h"
 #include "line/PortRecord.h"
 #include "telephony/ModemDriverList.h"
 
@@ -29,7 +31,8 @@ public:
     static constexpr const char* NoDeviceName = "Use No Tapi Device";
 
     // Builds the catalogue from the addresses in their order; tells the listeners when done.
-    void EnumerateTapiDevices(const QList<AddressDescription>& addresses);
+    void EnumerateTapiDevices(const QList<AddressDescription>& addresses, const Edition& edition,
+                              const ProgramFolders& folders);
     // Position is 1-based as everywhere in the system; out of range gives nullptr.
     const PortRecord* at(int position) const;
     PortRecord* at(int position);
@@ -47,7 +50,8 @@ signals:
     void portsAdded();
 
 private:
-    PortRecord describe(const AddressDescription& address, int index);
+    PortRecord describe(const AddressDescription& address, int index, const Edition& edition,
+                        const ProgramFolders& folders);
     PortList m_ports;
     QList<ModemDriverNotice> m_driverNotices;
 };

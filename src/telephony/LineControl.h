@@ -4,6 +4,7 @@
 // answers within the script's schedule, reports what happens on the call to the interpreter
 // (LineEvents) and shows the line's state in the window's LineView. Runs without a window.
 #include "base/Timer.h"
+#include "core/ProgramContext.h"
 #include "line/LineServices.h"
 #include "platform/tapi/Tapi.h"
 #include "telephony/CoordinationTables.h"
@@ -141,6 +142,8 @@ private:
 
     QString m_tag;
     ScriptDocument& m_doc;
+    // The line's context, which its document carries.
+    const LineContext& m_context;
     RunState& m_run;
     LineView& m_view;
     LineEvents* m_events = nullptr;

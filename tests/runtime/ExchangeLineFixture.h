@@ -2,7 +2,7 @@
 // A script line on simulated line 1 of the exchange, with its real line control and interpreter:
 // the test builds the script, starts the line and acts as the far end.
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "line/LineStatus.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"

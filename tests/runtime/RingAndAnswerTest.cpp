@@ -1,6 +1,6 @@
 #include "RuntimeFixture.h"
 
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
@@ -54,7 +54,7 @@ TEST_F(RingAndAnswerTest, RingsCountedUntilTheLineAnswers) {
 
 TEST_F(RingAndAnswerTest, ALineStartingElsewhereDelaysTheAnswer) {
     action(1).setting(1) = QStringLiteral("1");
-    CoordinationTables other(QStringLiteral("Index 2"), *G().VoiceDb);
+    CoordinationTables other(QStringLiteral("Index 2"), *G().databases.voice);
     other.dbsSetBootStatus(true);
     listen();
     m_far->offer();

@@ -2,7 +2,7 @@
 #include "ScriptTestSupport.h"
 #include "support/TestEnvironment.h"
 
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "script/ActionClipboard.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
@@ -19,7 +19,7 @@ class ClipboardTest : public CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         QDir().mkpath(home() + "scripts");
         source.InitScript(Catalogue(0));
         source.Variables.append({"Choice", "7", 2});
@@ -42,7 +42,7 @@ protected:
         }
         EXPECT_EQ(QSet<QString>(doc.ActionList.begin(), doc.ActionList.end()), keys);
     }
-    ScriptDocument source;
+    ScriptDocument source{LineContext(G())};
     ScriptedChooser chooser;
 };
 
@@ -56,7 +56,7 @@ TEST_F(ClipboardTest, PlainActionGivesOneRecordUnderTheRoot) {
     EXPECT_EQ(ActionClipboard().first().ChildOf, "ID 1");
     EXPECT_EQ(VariableClipboard(), source.Variables);
     // A new document (a new script window) discards the copied block.
-    ScriptDocument other;
+    ScriptDocument other{LineContext(G())};
     EXPECT_TRUE(ActionClipboard().isEmpty());
     other.InitScript(Catalogue(0));
     PasteFromMemory(other);
@@ -66,7 +66,7 @@ TEST_F(ClipboardTest, PlainActionGivesOneRecordUnderTheRoot) {
 // A Leave Message with an action inserted after it, copied and pasted twice into another script.
 TEST_F(ClipboardTest, PasteTwiceGivesDistinctKeysParentsAndMergedVariables) {
     // The target window exists before the copy: opening a window discards a copied block.
-    ScriptDocument target;
+    ScriptDocument target{LineContext(G())};
     const QString message = insertAt(source, "ID 1", ActionCode::LeaveMessage);
     insertAt(source, message, ActionCode::SupervisedTransfer);
     source.tree().select(message);
@@ -109,13 +109,13 @@ TEST_F(ClipboardTest, PasteTwiceGivesDistinctKeysParentsAndMergedVariables) {
     target.ScriptPath = home() + "scripts/pasted.cfe";
     QString error;
     ASSERT_TRUE(target.WriteScriptFiles(&error));
-    ScriptDocument reloaded;
+    ScriptDocument reloaded{LineContext(G())};
     ASSERT_TRUE(reloaded.LoadScript(target.ScriptPath, "", false, Catalogue(0)));
     EXPECT_EQ(TreeShape(reloaded), TreeShape(target));
 }
 
 TEST_F(ClipboardTest, Get1DigitBlockAndPastingAtBranchesAndOutcomes) {
-    ScriptDocument target;
+    ScriptDocument target{LineContext(G())};
     // A cancelled choice makes nothing and leaves the anchor selected.
     chooser.answers << std::nullopt;
     const QString cancelled = insertAt(source, "ID 1", ActionCode::Get1Digit);
@@ -144,7 +144,7 @@ TEST_F(ClipboardTest, Get1DigitBlockAndPastingAtBranchesAndOutcomes) {
     target.ScriptPath = home() + "scripts/t.cfe";
     QString error;
     ASSERT_TRUE(target.WriteScriptFiles(&error));
-    ScriptDocument reloaded;
+    ScriptDocument reloaded{LineContext(G())};
     ASSERT_TRUE(reloaded.LoadScript(target.ScriptPath, "", false, Catalogue(0)));
     EXPECT_EQ(TreeShape(reloaded), TreeShape(target));
 }
@@ -152,7 +152,7 @@ TEST_F(ClipboardTest, Get1DigitBlockAndPastingAtBranchesAndOutcomes) {
 // A block from a larger script, whose keys run above the target's counter, re-links every record
 // to its own new parent.
 TEST_F(ClipboardTest, BlockKeysAboveTheTargetsCounter) {
-    ScriptDocument target;
+    ScriptDocument target{LineContext(G())};
     source.NextActionId = 40;
     insertAt(source, "ID 1", ActionCode::ModemTransfer);
     CopyToMemory(source);
@@ -181,7 +181,7 @@ TEST_F(ClipboardTest, CopyToFileAndPasteFromFile) {
     EXPECT_TRUE(
         bytes.endsWith(QByteArray("Choice") + QByteArray("\x01\x00", 2) + "7" + QByteArray("\x02\0\0\0", 4)));
 
-    ScriptDocument target;
+    ScriptDocument target{LineContext(G())};
     target.InitDialerScript(Catalogue(0));
     target.ScriptPath = "/keep/me.cfe";
     target.tree().select("ID 2");
@@ -198,7 +198,7 @@ TEST_F(ClipboardTest, CopyToFileAndPasteFromFile) {
     source.ScriptPath = home() + "scripts/whole.cfe";
     QString error;
     ASSERT_TRUE(source.WriteScriptFiles(&error));
-    ScriptDocument other;
+    ScriptDocument other{LineContext(G())};
     other.InitScript(Catalogue(0));
     other.tree().select("ID 1");
     prompter().files << source.ScriptPath;
@@ -209,7 +209,7 @@ TEST_F(ClipboardTest, CopyToFileAndPasteFromFile) {
 
 // Files that hold no usable block are refused with a message and no change.
 TEST_F(ClipboardTest, UnusableBlockFilesChangeNothing) {
-    ScriptDocument target;
+    ScriptDocument target{LineContext(G())};
     target.InitScript(Catalogue(0));
     target.tree().select("ID 1");
     const QString before = TreeShape(target);

@@ -2,7 +2,7 @@
 #include "ScriptTestSupport.h"
 #include "support/TestEnvironment.h"
 
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 
@@ -18,7 +18,7 @@ class InsertActionTest : public CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         doc.InitScript(Catalogue(0));
     }
     // Queues the user's choice: tick the items and confirm, or cancel.
@@ -29,7 +29,7 @@ protected:
         InsertAction(doc, type, chooser);
         return doc.tree().selectedKey();
     }
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     ScriptedChooser chooser;
 };
 
@@ -294,7 +294,7 @@ TEST_F(InsertActionTest, CreatorBuiltScriptRoundTrips) {
     const QByteArray first = readFile(doc.ScriptPath);
     const QByteArray firstTim = readFile(home() + "scripts/desk.tim");
 
-    ScriptDocument loaded;
+    ScriptDocument loaded{LineContext(G())};
     ASSERT_TRUE(loaded.LoadScript(doc.ScriptPath, "", false, Catalogue(0)));
     EXPECT_EQ(TreeShape(loaded), TreeShape(doc));
     EXPECT_EQ(loaded.ActionList, doc.ActionList);

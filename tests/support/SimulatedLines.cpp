@@ -1,5 +1,6 @@
 #include "support/SimulatedLines.h"
 
+#include "core/ProgramContext.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "telephony/TapiAddresses.h"
 
@@ -7,7 +8,7 @@ namespace calvora::test {
 
 void StartSimulatedLines() {
     tapi::SimulatedExchange::instance().reload();
-    EnumerateTapiDevices();
+    EnumerateTapiDevices(G().edition, G().folders);
 }
 
 } // namespace calvora::test

@@ -1,7 +1,8 @@
 #include "support/TestEnvironment.h"
 
-#include "core/Globals.h"
+#include "core/DebugLog.h"
 #include "core/MessageBox.h"
+#include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
 
 #include <memory>
@@ -17,7 +18,9 @@ void CalvoraTest::SetUp() {
     EnvironmentTest::SetUp();
     ResetGlobals();
     G().edition = Edition::forCode(QStringLiteral("4"));
+    G().folders = ProgramFolders(home());
     SetMessageBoxTitle(G().edition.ProductTitle);
+    ConfigureLogs(G().folders.debug(), false);
 }
 
 void CalvoraTest::TearDown() {

@@ -1,5 +1,5 @@
 #include "telephony/DeviceCatalogue.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
@@ -29,20 +29,20 @@ class DeviceCatalogueTest : public test::CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         RegisterModem("0000", "Simulated Modem 1", "Calvora", "1.0", "SIM1", true);
         ReceiveFaxCommands::instance().setEnabled(false);
     }
     const PortRecord& build(const QList<AddressDescription>& addresses, const QString& edition = "4") {
         G().edition = Edition::forCode(edition);
-        DeviceCatalogue::instance().EnumerateTapiDevices(addresses);
+        DeviceCatalogue::instance().EnumerateTapiDevices(addresses, G().edition, G().folders);
         return *DeviceCatalogue::instance().at(2);
     }
 };
 
 TEST_F(DeviceCatalogueTest, PositionsFollowTheAddressIndexAndThePseudoDeviceComesFirst) {
     QSignalSpy ready(&DeviceCatalogue::instance(), &DeviceCatalogue::portsAdded);
-    DeviceCatalogue::instance().EnumerateTapiDevices({});
+    DeviceCatalogue::instance().EnumerateTapiDevices({}, G().edition, G().folders);
     EXPECT_EQ(DeviceCatalogue::instance().size(), 1);
     EXPECT_EQ(ready.count(), 1) << "the status window is told even with no device";
     build({address("Simulated Modem 1", "UNIMDM.TSP"), address("ISDN 1", "avmtapi.tsp")});
@@ -117,7 +117,7 @@ TEST_F(DeviceCatalogueTest, DialogicTimingHasFloors) {
 TEST_F(DeviceCatalogueTest, TheLaterIpLineIsTheDialerDeviceOfTheVideoEditions) {
     G().edition = Edition::forCode("6");
     DeviceCatalogue::instance().EnumerateTapiDevices(
-        {address("IP 1", "h323.tsp"), address("IP 2", "h323.tsp")});
+        {address("IP 1", "h323.tsp"), address("IP 2", "h323.tsp")}, G().edition, G().folders);
     EXPECT_EQ(GetAppSetting("settings", "divazuravizdevice"), "IP 2");
 }
 

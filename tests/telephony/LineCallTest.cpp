@@ -234,9 +234,9 @@ TEST_F(LineCallTest, TheDisconnectOfTheLineEndsTheCall) {
 }
 
 TEST_F(LineCallTest, TheCallerIsNamedFromThePhoneBook) {
-    G().VoiceDb->exec(
+    G().databases.voice->exec(
         "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES('Ann','Lee',' Acme ','5551234','')");
-    G().VoiceDb->exec(
+    G().databases.voice->exec(
         "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,'Roe','','','5557777')");
     const struct {
         const char *number, *providerName, *name, *company;
@@ -258,7 +258,7 @@ TEST_F(LineCallTest, TheCallerIsNamedFromThePhoneBook) {
         caller->hangUp();
         run(10);
     }
-    G().ExternalCidSource = 0;
+    G().calls.externalCidSource = 0;
     SaveAppSetting("settings", "externalcid1", "204");
     EXPECT_EQ(line().TapicallerID(), "");
     EXPECT_EQ(line().TapiCalledID(), "204");

@@ -1,5 +1,5 @@
 #include "telephony/ModemDriverList.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "support/TestEnvironment.h"
 #include "telephony/ModemRegistry.h"
 
@@ -70,25 +70,25 @@ class ModemCheckTest : public test::CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         writeFile(home() + "modems.not", kList.join("\r\n").toLatin1() + "\r\n");
     }
 };
 
 TEST_F(ModemCheckTest, RejectionCarriesItsNoticeUntilTheUserSaysNotAgain) {
     std::optional<ModemDriverNotice> notice;
-    EXPECT_EQ(CheckModemBlacklist("Fast Voice 56k", "Acme Inc", "2.0", &notice), 0);
+    EXPECT_EQ(CheckModemBlacklist(G().folders, "Fast Voice 56k", "Acme Inc", "2.0", &notice), 0);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->modemName, "Fast Voice 56k");
     EXPECT_EQ(notice->driverVersion, "2.0");
     EXPECT_FALSE(notice->warning.isEmpty());
-    SkipModemDriverNotice(*notice);
+    SkipModemDriverNotice(G().folders, *notice);
     EXPECT_EQ(readFile(home() + "modems.skp"), "Fast Voice 56k2.0\r\n");
     // Skipped now: still rejected, with nothing to show.
     std::optional<ModemDriverNotice> again;
-    EXPECT_EQ(CheckModemBlacklist("Fast Voice 56k", "Acme Inc", "2.0", &again), 0);
+    EXPECT_EQ(CheckModemBlacklist(G().folders, "Fast Voice 56k", "Acme Inc", "2.0", &again), 0);
     EXPECT_FALSE(again);
-    EXPECT_EQ(CheckModemBlacklist("Fast Voice 56k", "Acme Inc", "2.1", &again), -1);
+    EXPECT_EQ(CheckModemBlacklist(G().folders, "Fast Voice 56k", "Acme Inc", "2.1", &again), -1);
     EXPECT_FALSE(again);
 }
 

@@ -8,7 +8,9 @@ using namespace calvora;
 
 class MessageStoreCheckTest : public test::StoreTest {
 protected:
-    MessageStoreCheck::Outcome runCheck() { return MessageStoreCheck(*G().VoiceDb).CheckMessageStore(); }
+    MessageStoreCheck::Outcome runCheck() {
+        return MessageStoreCheck(*G().databases.voice, G().folders).CheckMessageStore();
+    }
     void setDeleteMessage(const QString& value) { SaveAppSetting("settings", "DeleteMessage", value); }
 };
 
@@ -24,7 +26,7 @@ TEST_F(MessageStoreCheckTest, DeletePolicyRemovesEveryFileOfMarkedSetsOnly) {
             setDeleteMessage(setting);
         ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
         EXPECT_EQ(files(box(number)), QStringList({"v1120.new", "v1120.wav", "v5.old", "v5.wav"}));
-        EXPECT_FALSE(QFileInfo::exists(G().MessagesFolder + "recycle bin"));
+        EXPECT_FALSE(QFileInfo::exists(G().folders.messages() + "recycle bin"));
     }
 }
 
@@ -83,21 +85,21 @@ TEST_F(MessageStoreCheckTest, FoldersAndMissingGreetingsAreMadeForEveryUsableRow
     addMailboxRow("600");
     addMailboxRow("../evil");
     addMailboxRow("12a");
-    writeFile(G().AppFolder + "uservox/grt600.wav", "my own greeting");
+    writeFile(G().folders.root() + "uservox/grt600.wav", "my own greeting");
     ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
     for (const char* number : {"100", "0100", "600"})
         EXPECT_TRUE(QFileInfo(box(number)).isDir()) << number;
-    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt100.wav"), kTemplate);
-    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt0100.wav"), kTemplate);
-    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt600.wav"), "my own greeting");
-    EXPECT_EQ(QDir(G().MessagesFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+    EXPECT_EQ(readFile(G().folders.root() + "uservox/grt100.wav"), kTemplate);
+    EXPECT_EQ(readFile(G().folders.root() + "uservox/grt0100.wav"), kTemplate);
+    EXPECT_EQ(readFile(G().folders.root() + "uservox/grt600.wav"), "my own greeting");
+    EXPECT_EQ(QDir(G().folders.messages()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList({"box0100", "box100", "box600"}));
-    EXPECT_FALSE(QFileInfo::exists(G().AppFolder + "evil"));
-    EXPECT_FALSE(QFileInfo::exists(G().AppFolder + "uservox/grt12a.wav"));
+    EXPECT_FALSE(QFileInfo::exists(G().folders.root() + "evil"));
+    EXPECT_FALSE(QFileInfo::exists(G().folders.root() + "uservox/grt12a.wav"));
 }
 
 TEST_F(MessageStoreCheckTest, UnreadableMailboxTableChangesNothing) {
-    ASSERT_TRUE(G().VoiceDb->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
+    ASSERT_TRUE(G().databases.voice->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
     EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::MailboxTableUnreadable);
     EXPECT_FALSE(QFileInfo::exists(box("100")));
 }

@@ -33,12 +33,12 @@ bool InvalidModemForm::dontShowAgain() const {
     return DontShowAgain->isChecked();
 }
 
-void ShowModemDriverNotices(const QList<ModemDriverNotice>& notices) {
+void ShowModemDriverNotices(const ProgramFolders& folders, const QList<ModemDriverNotice>& notices) {
     for (const ModemDriverNotice& notice : notices) {
         InvalidModemForm form(notice.modemName, notice.driverVersion, notice.warning);
         Prompts().exec(form);
         if (form.dontShowAgain())
-            SkipModemDriverNotice(notice);
+            SkipModemDriverNotice(folders, notice);
     }
 }
 

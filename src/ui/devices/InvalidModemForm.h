@@ -26,6 +26,6 @@ public:
 };
 
 // Shows each rejected driver's warning; a ticked "do not show again" is remembered.
-void ShowModemDriverNotices(const QList<ModemDriverNotice>& notices);
+void ShowModemDriverNotices(const ProgramFolders& folders, const QList<ModemDriverNotice>& notices);
 
 } // namespace calvora

@@ -211,7 +211,7 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
 }
 
 void ScriptWindow::selectTapiPort() {
-    ModemSelectForm form;
+    ModemSelectForm form(document().context().edition);
     form.SelectedPortIndex = document().LineDevice.AddressIndex;
     form.LoadTapiDevices();
     Prompts().exec(form);

@@ -2,7 +2,7 @@
 // buttons start, stop and cancel the line; its close waits for the line and offers to save.
 #include "ui/editor/ScriptWindow.h"
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
@@ -77,14 +77,14 @@ TEST_F(ScriptWindowTest, ShowsTheTreeAndStartsAndStopsTheLine) {
 }
 
 TEST_F(ScriptWindowTest, AWaitingStartIsCancelledByTheButton) {
-    G().VoiceDb->exec("INSERT INTO off_hook(formindex) VALUES('Index 7')");
+    G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 7')");
     button("connect_disconnect")->trigger();
     EXPECT_EQ(button("connect_disconnect")->text(), "Waiting");
     EXPECT_EQ(panel("note"), "Waiting for all lines to be idle");
     button("connect_disconnect")->trigger();
     EXPECT_EQ(button("connect_disconnect")->text(), "Not Active");
     EXPECT_EQ(panel("note"), "");
-    G().VoiceDb->exec("DELETE FROM off_hook");
+    G().databases.voice->exec("DELETE FROM off_hook");
     Clock::advance(3000);
     EXPECT_EQ(button("connect_disconnect")->text(), "Not Active") << "the cancelled start is not retried";
     EXPECT_TRUE(button("modem")->isEnabled());

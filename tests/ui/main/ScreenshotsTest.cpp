@@ -2,7 +2,7 @@
 // can look at them.
 #include "SimulatedDevices.h"
 #include "base/Paths.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCodes.h"
@@ -56,11 +56,11 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     startCore();
     SaveAppSetting("startup", "autorundelayactivate", "1");
     SaveAppSetting("startup", "autorundelay", "3");
-    frmSplash splash;
+    frmSplash splash(G());
     splash.DelayBar->setValue(4);
     shoot(splash, "splash");
 
-    frmSplash about;
+    frmSplash about(G());
     about.prepareAbout();
     shoot(about, "about");
 
@@ -78,14 +78,14 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     status.resize(360, 280);
     shoot(status, "status");
 
-    frmTip tip;
+    frmTip tip(G());
     shoot(tip, "tips");
 
-    const QString script = G().AppFolder + "scripts/answermachine.cfe";
+    const QString script = G().folders.root() + "scripts/answermachine.cfe";
     writeFile(script, "x");
     AutoRunEntry first{0, ToStoredPath(script), "Simulated Modem 1", 1, 1};
-    AutoRunTable(*G().VoiceDb).insert(first);
-    frmAutoRun autorun;
+    AutoRunTable(*G().databases.voice).insert(first);
+    frmAutoRun autorun(G());
     shoot(autorun, "autorun");
 }
 
@@ -94,9 +94,9 @@ TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
     SaveAppSetting("statuswindow", "show", "1");
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
     tapi::SimulatedExchange::instance().reload();
-    AutoRunEntry row{0, ToStoredPath(G().AppFolder + "scripts/samples/answermachine.cfe"),
+    AutoRunEntry row{0, ToStoredPath(G().folders.root() + "scripts/samples/answermachine.cfe"),
                      "Simulated Modem 1", 1, 1};
-    AutoRunTable(*G().VoiceDb).insert(row);
+    AutoRunTable(*G().databases.voice).insert(row);
     MainForm form;
     form.MDIForm_Load();
     form.CMenuFileNew_Click();

@@ -3,7 +3,7 @@
 #include "base/Paths.h"
 #include "base/Timer.h"
 #include "core/AutoRun.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/FarEndCall.h"
@@ -37,7 +37,7 @@ protected:
     QString sample() const { return ToStoredPath(home() + "scripts/samples/answermachine.cfe"); }
     void addRow(const QString& file, const QString& device, int load, int activate) {
         AutoRunEntry row{0, file, device, load, activate};
-        ASSERT_TRUE(AutoRunTable(*G().VoiceDb).insert(row));
+        ASSERT_TRUE(AutoRunTable(*G().databases.voice).insert(row));
     }
     // The four rows of a typical list: one good, one missing, one damaged, one not to be loaded.
     void addTypicalRows() {

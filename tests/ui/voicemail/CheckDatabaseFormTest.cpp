@@ -13,7 +13,9 @@ TEST_F(CheckDatabaseFormTest, WindowDrawsTheBarPerMailboxAndClosesItself) {
     for (const char* n : {"2", "3", "4", "5", "6", "7", "8"})
         addMailboxRow(n);
     std::vector<int> percents;
-    MessageStoreCheck(*G().VoiceDb, [&](int p) { percents.push_back(p); }).CheckMessageStore();
+    MessageStoreCheck(*G().databases.voice, G().folders, [&](int p) {
+        percents.push_back(p);
+    }).CheckMessageStore();
     EXPECT_EQ(percents, std::vector<int>({12, 25, 38, 50, 62, 75, 88, 100})) << "halves go to the even side";
 
     bool closed = false;
@@ -25,7 +27,7 @@ TEST_F(CheckDatabaseFormTest, WindowDrawsTheBarPerMailboxAndClosesItself) {
         closed = dialog.result() == QDialog::Accepted;
         return dialog.result();
     };
-    EXPECT_EQ(ShowDatabaseCheck(*G().VoiceDb), MessageStoreCheck::Outcome::Done);
+    EXPECT_EQ(ShowDatabaseCheck(*G().databases.voice, G().folders), MessageStoreCheck::Outcome::Done);
     EXPECT_TRUE(closed) << "the window closes 100 ms after the check";
     EXPECT_EQ(prompter().shown.value(0).title, "Checking Database System, please Wait");
 }
