@@ -154,11 +154,11 @@ void Interpreter::VoiceEventRing() {
         return;
     }
     if (m_context.calls.externalCallerId()) {
-        if (m_state.ExternalCidWait == -1) {
-            if (m_state.AnswerQueued == -1)
+        if (m_state.ExternalCidWait) {
+            if (m_state.AnswerQueued)
                 return;
             CoordinationTables(m_tag, m_context.voiceDb()).QueueCallerIdAnswer();
-            m_state.AnswerQueued = -1;
+            m_state.AnswerQueued = true;
             return;
         }
         m_line->TapiAnswer();
@@ -224,9 +224,9 @@ void Interpreter::VoiceEventVoiceConnect() {
         if (!m_state.cCalledID.isEmpty())
             m_context.voiceDb().exec(QStringLiteral("Update ext_cid set callerid='' where extension=?"),
                                      {m_state.cCalledID});
-        m_state.ExternalCidWait = 0;
-        m_state.AnswerQueued = 0;
-        m_state.ExternalCidDone = 0;
+        m_state.ExternalCidWait = false;
+        m_state.AnswerQueued = false;
+        m_state.ExternalCidDone = false;
         CoordinationTables(m_tag, m_context.voiceDb()).ClearCallerIdAnswer();
     }
     m_state.cCallerID = m_line->TapicallerID();
@@ -270,8 +270,8 @@ void Interpreter::VoiceEventHangup() {
     if (!m_finishAfterRecording)
         FinishCallMessages();
     setStatus(Status_WaitingForCall);
-    m_state.SendFaxNow = 0;
-    m_state.IncomingFax = 0;
+    m_state.SendFaxNow = false;
+    m_state.IncomingFax = false;
     if (!m_state.CurrentActionKey.isEmpty()) {
         RestoreNodeColours();
         m_state.CurrentActionKey.clear();
@@ -281,8 +281,8 @@ void Interpreter::VoiceEventHangup() {
     m_playWaitTimer.setInterval(0);
     m_delayTimer.setEnabled(false);
     m_promptPlaying = false;
-    if (m_state.StopAfterFaxCancel == -1) {
-        m_state.StopAfterFaxCancel = 0;
+    if (m_state.StopAfterFaxCancel) {
+        m_state.StopAfterFaxCancel = false;
         m_line->Connect_Disconnect();
     }
     const PortRecord& device = m_line->LineDevice();

@@ -21,12 +21,12 @@ QString Interpreter::userVoxPath(const QString& stored) const {
 }
 
 void Interpreter::DoAction() {
-    if (m_state.IncomingFax == -1) {
+    if (m_state.IncomingFax) {
         m_line->StartFaxAnswer();
         return;
     }
-    if (m_state.DialerTalk == -1) {
-        m_state.DialerTalk = 0;
+    if (m_state.DialerTalk) {
+        m_state.DialerTalk = false;
         emit dialerTakesCall();
         return;
     }

@@ -13,7 +13,7 @@ StatusDisplay::StatusDisplay(LineView& view, const LineContext& context, QObject
     : QObject(parent), m_view(view), m_context(context) {}
 
 bool StatusDisplay::isFaxLine(const PortRecord& device) const {
-    if (device.HasFax != -1)
+    if (!device.HasFax)
         return false;
     const PortList& ports = DeviceCatalogue::instance().ports();
     const QString noDevice =
@@ -48,16 +48,16 @@ void StatusDisplay::DisplayStatus(int32_t code, const RunState& state, const Por
             ReceiveFaxCommands::instance().setEnabled(true);
         tell(texts->line, texts->icon, port, true, true);
     } else if (code == Status_WaitingForCall) {
-        if (device.HasFax == -1 && (edition.isAnswerPhone() || isFaxLine(device)) && state.IWantAFaxNow == 0)
+        if (device.HasFax && (edition.isAnswerPhone() || isFaxLine(device)) && !state.IWantAFaxNow)
             ReceiveFaxCommands::instance().setEnabled(true);
         m_view.enabled[QStringLiteral("connect_disconnect")] = true;
         m_view.dotBar = 0;
         m_view.callerIdText.clear();
         tell(texts->line, texts->icon, port, true, true);
         setPicture(QStringLiteral("green"));
-        if (state.SendFaxNow == 0)
+        if (!state.SendFaxNow)
             emit faxSendPollEnabled();
-        if (edition.isVoiceFaxModem() && edition.MaxPorts == 1 && state.IWantAFaxNow == 0)
+        if (edition.isVoiceFaxModem() && edition.MaxPorts == 1 && !state.IWantAFaxNow)
             ReceiveFaxCommands::instance().setEnabled(true);
     } else if (code == Status_Ringing) {
         if (isFaxLine(device))

@@ -46,7 +46,7 @@ void ScriptDocument::chooseDevice(const PortList& ports, int startEntry, const Q
         for (const PortRecord& p : ports) {
             if (name.isEmpty() || p.AddressName != name)
                 continue;
-            if (!needsVoiceOrFax || p.HasFax == -1 || p.HasVoice == -1)
+            if (!needsVoiceOrFax || p.HasFax || p.HasVoice)
                 chosen = p.AddressIndex;
             break;
         }
@@ -90,7 +90,7 @@ void ScriptDocument::InitDialerScript(const PortList& ports) {
     chooseDevice(ports, 2, QStringLiteral("divazuravizdevice"), QString(), false);
 }
 
-void ScriptDocument::InitFaxScript(int16_t receiving, const PortList& ports) {
+void ScriptDocument::InitFaxScript(bool receiving, const PortList& ports) {
     IWantAFaxNow = receiving;
     const QString rootKey = KeyFor(NextActionId++);
     const QString rings =
@@ -107,7 +107,7 @@ void ScriptDocument::InitFaxScript(int16_t receiving, const PortList& ports) {
     chooseDevice(ports, 2, oneLineModem ? QStringLiteral("defaultdevice") : QStringLiteral("faxdevice"),
                  QString(), false);
     if (edition.isFaxServer())
-        LineDevice.HasVoice = 0;
+        LineDevice.HasVoice = false;
     Caption = QStringLiteral("Fax Script on ") + LineDevice.AddressName;
 }
 

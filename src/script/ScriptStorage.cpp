@@ -85,7 +85,7 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
         const QString wanted = GetAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"),
                                              ports.first().AddressName);
         for (const PortRecord& p : ports) {
-            if (!wanted.isEmpty() && p.AddressName == wanted && (p.HasFax == -1 || p.HasVoice == -1)) {
+            if (!wanted.isEmpty() && p.AddressName == wanted && (p.HasFax || p.HasVoice)) {
                 name = wanted;
                 break;
             }

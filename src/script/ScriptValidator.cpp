@@ -16,17 +16,16 @@ ScriptValidator::ScriptValidator(ScriptDocument& doc, const PortList& ports, QOb
 bool ScriptValidator::ValidateScript() {
     m_failedKey.clear();
     m_lastError.clear();
-    const bool noDevices = std::none_of(m_ports.cbegin(), m_ports.cend(), [](const PortRecord& p) {
-        return p.HasFax == -1 || p.HasVoice == -1;
-    });
+    const bool noDevices = std::none_of(m_ports.cbegin(), m_ports.cend(),
+                                        [](const PortRecord& p) { return p.HasFax || p.HasVoice; });
     emit editorLocked(true);
 
     // With no device to go by, the actions are checked as if the device could do everything; the
     // device checks then report the missing device instead.
     const PortRecord& line = m_doc.LineDevice;
     const bool anyDevice = noDevices || line.AddressIndex == 0;
-    const ActionRules rules(
-        m_doc, {anyDevice || line.HasVoice == -1, anyDevice || line.HasFax == -1, line.ServiceProvider});
+    const ActionRules rules(m_doc,
+                            {anyDevice || line.HasVoice, anyDevice || line.HasFax, line.ServiceProvider});
     const RuleVerdict::Kind walk = checkActions(rules);
     // A failed action leaves the device checks to run, so the user may hear of both problems.
     bool accepted = walk == RuleVerdict::Kind::Passed;
@@ -124,8 +123,8 @@ void ScriptValidator::clearLineDevice() {
     line.Port.clear();
     line.ServiceProvider.clear();
     line.AddressIndex = 0;
-    line.HasFax = 0;
-    line.HasVoice = 0;
+    line.HasFax = false;
+    line.HasVoice = false;
     line.DtmfDigitLength = 0;
     line.PauseTime = 0;
     line.InterDigitDelay = 0;

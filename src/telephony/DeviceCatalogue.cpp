@@ -19,7 +19,7 @@ PortRecord pseudoDevice() {
 
 void reject(PortRecord& r, const QString& comment) {
     r.Comment = comment;
-    r.HasFax = r.HasVoice = r.DeviceAccepted = r.Speakerphone = 0;
+    r.HasFax = r.HasVoice = r.DeviceAccepted = r.Speakerphone = false;
 }
 
 int32_t dialogicTiming(const char* key, const char* defaultValue, int32_t minimum) {
@@ -97,15 +97,15 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
         if (edition == 2 || edition == 6 || edition == 7 || edition == 10) {
             r.Comment = kNotSupported;
         } else if (address.hasTerminalSupport) {
-            r.HasVoice = -1;
+            r.HasVoice = true;
             if (address.hasLegacyWaveSupport && address.duplex == AddressDescription::Duplex::Supported)
-                r.FullDuplex = -1;
+                r.FullDuplex = true;
         }
-        r.HasFax = e.FaxEnabled ? -1 : 0;
-        if (r.HasFax == -1)
+        r.HasFax = e.FaxEnabled;
+        if (r.HasFax)
             ReceiveFaxCommands::instance().setEnabled(true);
         r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
-        r.DeviceAccepted = -1;
+        r.DeviceAccepted = true;
         r.FaxInitString =
             GetAppSetting(QStringLiteral("FaxInitString"), r.AddressName, QStringLiteral("ATV1&C1&D2"));
         r.FaxResetString =
@@ -119,20 +119,20 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
     }
     if (tsp == QLatin1String("avmtapi.tsp") || tsp == QLatin1String("sctsp32.tsp")) {
         if (edition == 10) {
-            r.HasVoice = -1;
+            r.HasVoice = true;
             if (address.hasLegacyWaveSupport && address.duplex != AddressDescription::Duplex::NotSupported)
-                r.FullDuplex = -1;
+                r.FullDuplex = true;
         } else {
             r.Comment = kNotSupported;
         }
         r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
     } else if (tsp == QLatin1String("d41mt.tsp")) {
         if (edition == 2)
-            r.HasVoice = -1;
+            r.HasVoice = true;
         else
             r.Comment = kNotSupported;
         r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
-        r.DeviceAccepted = -1;
+        r.DeviceAccepted = true;
         r.DtmfDigitLength = dialogicTiming("dtmfdigitlength", "100", 100);
         r.PauseTime = dialogicTiming("pausetime", "2000", 1000);
         r.InterDigitDelay = dialogicTiming("interdigitdelay", "50", 50);
@@ -143,9 +143,9 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
             if (edition == 6 || edition == 7)
                 SaveAppSetting(QStringLiteral("settings"), QStringLiteral("divazuravizdevice"),
                                r.AddressName);
-            r.HasVoice = -1;
+            r.HasVoice = true;
         }
-        r.Speakerphone = -1;
+        r.Speakerphone = true;
     }
     return r;
 }

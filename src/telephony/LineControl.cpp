@@ -344,7 +344,7 @@ void LineControl::TapiAnswer() {
         Trace(m_tag, QStringLiteral("Callstate is not offering"));
         return;
     }
-    m_run.IncomingFax = 0;
+    m_run.IncomingFax = false;
     Trace(m_tag, QStringLiteral("Answer call"));
     m_tables.dbsSetHookstatus(true);
     if (m_context.edition.isNetworkFaxServer()) {
@@ -360,7 +360,7 @@ void LineControl::TapiAnswer() {
 }
 
 void LineControl::TapiDisconnect(int32_t reason) {
-    if (m_run.SendFaxNow == -1 || !gobjReceivedCallInfo)
+    if (m_run.SendFaxNow || !gobjReceivedCallInfo)
         return;
     const TapiResult r = gobjReceivedCallInfo->Disconnect(reason);
     if (r != S_OK)
@@ -368,7 +368,7 @@ void LineControl::TapiDisconnect(int32_t reason) {
 }
 
 void LineControl::StartFaxAnswer() {
-    m_run.IncomingFax = -1;
+    m_run.IncomingFax = true;
     if (gobjReceivedCallInfo)
         gobjReceivedCallInfo->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
 }

@@ -161,8 +161,8 @@ void LineControl::onCallState(const TapiEventInfo& info) {
             consultationEnded();
             return;
         }
-        m_run.HangupDuringRecording = 0;
-        m_run.HangupWhileRecording = 0;
+        m_run.HangupDuringRecording = false;
+        m_run.HangupWhileRecording = false;
         if (m_justMonitor == -1)
             return;
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_CONNECTED"));
@@ -265,13 +265,13 @@ void LineControl::onCallHub(const TapiEventInfo& info) {
 // ---- Media events ----
 
 bool LineControl::handedOver() {
-    if (m_run.IncomingFax == -1) {
+    if (m_run.IncomingFax) {
         StartFaxAnswer();
         return true;
     }
-    if (m_run.DialerTalk == -1) {
+    if (m_run.DialerTalk) {
         // The dialer's user has picked the call up; the script stops here.
-        m_run.DialerTalk = 0;
+        m_run.DialerTalk = false;
         return true;
     }
     return false;
@@ -378,7 +378,7 @@ void LineControl::recordingEnded() {
     if (handedOver())
         return;
     const QString avi = TempFile(m_context.folders, QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
-    if (m_run.HangupDuringRecording == -1) {
+    if (m_run.HangupDuringRecording) {
         ExtractWaveFromAvi(
             avi, RecordTargetFile,
             int16_t(Val(GetAppSetting(QStringLiteral("system"), QStringLiteral("disconnectremove")))));

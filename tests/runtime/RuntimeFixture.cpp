@@ -14,7 +14,7 @@ LineDouble::LineDouble(ScriptLine& line) : m_line(line), m_events(line.events())
     device.AddressName = QStringLiteral("Simulated Line 1");
     device.ServiceProvider = QStringLiteral("unimdm.tsp");
     device.AddressIndex = 1;
-    device.HasVoice = -1;
+    device.HasVoice = true;
 }
 
 void LineDouble::SetStatus(int32_t status) {

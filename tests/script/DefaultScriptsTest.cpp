@@ -48,7 +48,7 @@ TEST_F(DefaultScriptsTest, NewAnsweringScript) {
 // Each builder starts from its own entry and takes the named device only when it qualifies.
 TEST_F(DefaultScriptsTest, BuildersChooseTheirDevice) {
     PortList ports = Catalogue(3);
-    ports[2].HasFax = ports[2].HasVoice = 0; // Simulated Modem 2 can do neither
+    ports[2].HasFax = ports[2].HasVoice = false; // Simulated Modem 2 can do neither
     struct Case {
         const char* builder;
         const char* key;
@@ -75,7 +75,7 @@ TEST_F(DefaultScriptsTest, BuildersChooseTheirDevice) {
         else if (builder == "dialer")
             doc.InitDialerScript(ports);
         else if (builder == "fax")
-            doc.InitFaxScript(0, ports);
+            doc.InitFaxScript(false, ports);
         else
             ASSERT_TRUE(doc.InitAnswerPhoneScript(ports));
         EXPECT_EQ(doc.LineDevice.AddressName, c.expected) << c.builder << " " << c.value;
@@ -103,24 +103,24 @@ TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
     ScriptDocument fax{LineContext(G())};
-    fax.InitFaxScript(-1, Catalogue(4));
+    fax.InitFaxScript(true, Catalogue(4));
     EXPECT_EQ(TreeShape(fax), "ID 1:0(ID 2:22,ID 3:9999)");
     EXPECT_EQ(fax.action(1).setting(1), "2");
     EXPECT_EQ(fax.action(1).Description, "Answer after 2 rings");
     EXPECT_EQ(fax.action(2).Description, "Receive a fax now");
-    EXPECT_EQ(fax.IWantAFaxNow, -1);
+    EXPECT_TRUE(fax.IWantAFaxNow);
     EXPECT_EQ(fax.Caption, "Fax Script on Simulated Modem 2");
 
     // Edition 4 with one line reads the default device; the fax-only editions drop voice.
     G().edition.MaxPorts = 1;
     ScriptDocument oneLine{LineContext(G())};
-    oneLine.InitFaxScript(0, Catalogue(4));
+    oneLine.InitFaxScript(false, Catalogue(4));
     EXPECT_EQ(oneLine.LineDevice.AddressName, "Simulated Modem 3");
-    EXPECT_EQ(oneLine.LineDevice.HasVoice, -1);
+    EXPECT_TRUE(oneLine.LineDevice.HasVoice);
     G().edition = Edition::forCode("5");
     ScriptDocument faxOnly{LineContext(G())};
-    faxOnly.InitFaxScript(0, Catalogue(4));
-    EXPECT_EQ(faxOnly.LineDevice.HasVoice, 0);
+    faxOnly.InitFaxScript(false, Catalogue(4));
+    EXPECT_FALSE(faxOnly.LineDevice.HasVoice);
 }
 
 TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {

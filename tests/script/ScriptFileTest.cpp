@@ -287,7 +287,7 @@ TEST_F(ScriptFileTest, LoadChoosesTheDevice) {
     QString error;
     ASSERT_TRUE(source.WriteScriptFiles(&error));
     PortList ports = Catalogue(3);
-    ports[3].HasFax = ports[3].HasVoice = 0;
+    ports[3].HasFax = ports[3].HasVoice = false;
     struct Case {
         QString deviceIndex, defaultDevice, expected;
     };

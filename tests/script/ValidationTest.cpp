@@ -23,7 +23,7 @@ enum Device { NoDevice = 1, Modem = 2, FaxOnly = 3, VoiceOnly = 4, Dialogic = 5,
 
 PortList TestCatalogue() {
     PortList ports = Catalogue(1);
-    auto add = [&ports](const char* name, const char* tsp, int16_t voice, int16_t fax) {
+    auto add = [&ports](const char* name, const char* tsp, bool voice, bool fax) {
         PortRecord p;
         p.AddressName = QString::fromLatin1(name);
         p.ServiceProvider = QString::fromLatin1(tsp);
@@ -32,10 +32,10 @@ PortList TestCatalogue() {
         p.HasFax = fax;
         ports << p;
     };
-    add("Fax Only", "unimdm.tsp", 0, -1);
-    add("Voice Only", "unimdm.tsp", -1, 0);
-    add("Dialogic Line", "d41mt.tsp", -1, -1);
-    add("ISDN Line", "avmtapi.tsp", -1, -1);
+    add("Fax Only", "unimdm.tsp", false, true);
+    add("Voice Only", "unimdm.tsp", true, false);
+    add("Dialogic Line", "d41mt.tsp", true, true);
+    add("ISDN Line", "avmtapi.tsp", true, true);
     return ports;
 }
 
@@ -404,7 +404,7 @@ TEST_F(ValidationTest, EditionsWithoutTheDeviceQuestion) {
 TEST_F(ValidationTest, CatalogueWithoutVoiceOrFaxDevices) {
     ports = Catalogue(2);
     for (PortRecord& p : ports)
-        p.HasVoice = p.HasFax = 0;
+        p.HasVoice = p.HasFax = false;
     ScriptDocument doc{LineContext(G())};
     newScript(doc, Modem);
     // The actions are checked as if the device could do anything.

@@ -58,11 +58,11 @@ TEST_F(DeviceCatalogueTest, ModemsAreVoiceAndFaxDevicesInEditionFour) {
     const PortRecord& m = build({address("Simulated Modem 1", "UNIMDM.TSP")});
     EXPECT_EQ(m.ServiceProvider, "unimdm.tsp");
     EXPECT_EQ(m.Comment, "");
-    EXPECT_EQ(m.HasVoice, -1);
-    EXPECT_EQ(m.HasFax, -1);
-    EXPECT_EQ(m.Speakerphone, -1);
-    EXPECT_EQ(m.DeviceAccepted, -1);
-    EXPECT_EQ(m.FullDuplex, -1);
+    EXPECT_TRUE(m.HasVoice);
+    EXPECT_TRUE(m.HasFax);
+    EXPECT_TRUE(m.Speakerphone);
+    EXPECT_TRUE(m.DeviceAccepted);
+    EXPECT_TRUE(m.FullDuplex);
     EXPECT_EQ(m.Port, "SIM1");
     EXPECT_EQ(m.Manufacturer, "Calvora");
     EXPECT_EQ(m.FaxInitString, "ATV1&C1&D2");
@@ -76,21 +76,22 @@ TEST_F(DeviceCatalogueTest, ProviderRulesPerEdition) {
         bool terminals;
         quint32 types;
         const char* comment;
-        int hasVoice, hasFax, speakerphone, accepted;
+        bool hasVoice, hasFax, speakerphone, accepted;
     } cases[] = {
-        {"ISDN 1", "avmtapi.tsp", "4", true, 1, "Device not supported.", 0, 0, 0, 0},
-        {"ISDN 1", "sctsp32.tsp", "10", true, 1, "", -1, 0, 0, 0},
-        {"ISDN 1", "avmtapi.tsp", "10", false, 1, "Does not support answering of voice calls", 0, 0, 0, 0},
-        {"Board 1", "d41mt.tsp", "4", true, 1, "Device not supported.", 0, 0, 0, -1},
-        {"Board 1", "d41mt.tsp", "2", true, 1, "", -1, 0, 0, -1},
-        {"IP Line", "h323.tsp", "4", true, 1, "Device not supported.", 0, 0, -1, 0},
-        {"IP Line", "h323.tsp", "7", true, 1, "", -1, 0, -1, 0},
-        {"Simulated Modem 1", "unimdm.tsp", "4", true, 0, "Does not support answering/dialing phone calls", 0,
-         0, 0, 0},
-        {"Simulated Modem 1", "unimdm.tsp", "10", true, 1, "Device not supported.", 0, 0, -1, -1},
-        {"Simulated Modem 1", "unimdm.tsp", "5", false, 1, "", 0, -1, -1, -1},
-        {"Other", "other.tsp", "4", true, 1, "Device not supported by Calvora Advanced Telephony", 0, 0, 0,
-         0},
+        {"ISDN 1", "avmtapi.tsp", "4", true, 1, "Device not supported.", false, false, false, false},
+        {"ISDN 1", "sctsp32.tsp", "10", true, 1, "", true, false, false, false},
+        {"ISDN 1", "avmtapi.tsp", "10", false, 1, "Does not support answering of voice calls", false, false,
+         false, false},
+        {"Board 1", "d41mt.tsp", "4", true, 1, "Device not supported.", false, false, false, true},
+        {"Board 1", "d41mt.tsp", "2", true, 1, "", true, false, false, true},
+        {"IP Line", "h323.tsp", "4", true, 1, "Device not supported.", false, false, true, false},
+        {"IP Line", "h323.tsp", "7", true, 1, "", true, false, true, false},
+        {"Simulated Modem 1", "unimdm.tsp", "4", true, 0, "Does not support answering/dialing phone calls",
+         false, false, false, false},
+        {"Simulated Modem 1", "unimdm.tsp", "10", true, 1, "Device not supported.", false, false, true, true},
+        {"Simulated Modem 1", "unimdm.tsp", "5", false, 1, "", false, true, true, true},
+        {"Other", "other.tsp", "4", true, 1, "Device not supported by Calvora Advanced Telephony", false,
+         false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tsp) + " edition " + c.edition);

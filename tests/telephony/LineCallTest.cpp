@@ -347,7 +347,7 @@ TEST_F(LineCallTest, AMessageCutShortByTheCallerIsTrimmedAndAppendedToTheOneBefo
     run(300);
     ASSERT_TRUE(caller->play(writeWave("said.wav", Sweep(40000))));
     run(3000);
-    window->run.HangupDuringRecording = -1; // the interpreter's hang-up handling in a recording
+    window->run.HangupDuringRecording = true; // the interpreter's hang-up handling in a recording
     caller->hangUp();
     EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("recorded"); }, 2000));
     EXPECT_EQ(runtime().take(), QStringList({"hangup", "recorded"}));

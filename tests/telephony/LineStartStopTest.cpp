@@ -184,8 +184,8 @@ TEST_F(LineStartStopTest, TheDeviceCatalogueListsTheSimulatedModems) {
         EXPECT_EQ(port.AddressName, QString("Simulated Modem %1").arg(i));
         EXPECT_EQ(port.AddressIndex, i);
         EXPECT_EQ(port.ServiceProvider, "unimdm.tsp");
-        EXPECT_EQ(port.HasVoice, -1);
-        EXPECT_EQ(port.HasFax, -1);
+        EXPECT_TRUE(port.HasVoice);
+        EXPECT_TRUE(port.HasFax);
         EXPECT_EQ(port.Comment, "");
         EXPECT_EQ(port.Port, "");
         EXPECT_EQ(port.Manufacturer, "Calvora");

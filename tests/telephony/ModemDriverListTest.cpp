@@ -99,8 +99,8 @@ TEST_F(ModemCheckTest, RegistryLookupsUseTheFirstModemOfThatName) {
     EXPECT_EQ(ModemManufacturer("Simulated Modem 1"), "Calvora");
     EXPECT_EQ(ModemDriverVersion("Simulated Modem 1"), "1.0");
     EXPECT_EQ(ModemAttachedTo("Simulated Modem 2"), "SIM2");
-    EXPECT_EQ(ModemHasSpeakerphone("Simulated Modem 1"), -1);
-    EXPECT_EQ(ModemHasSpeakerphone("Simulated Modem 2"), 0);
+    EXPECT_TRUE(ModemHasSpeakerphone("Simulated Modem 1"));
+    EXPECT_FALSE(ModemHasSpeakerphone("Simulated Modem 2"));
     EXPECT_EQ(ModemManufacturer("simulated modem 1"), "NONE");
-    EXPECT_EQ(ModemHasSpeakerphone("Missing"), 0);
+    EXPECT_FALSE(ModemHasSpeakerphone("Missing"));
 }

@@ -12,8 +12,8 @@ namespace calvora {
 
 namespace {
 constexpr int kKeyRole = Qt::UserRole;
-QString yesNo(int16_t flag) {
-    return flag == -1 ? QStringLiteral("Yes") : QStringLiteral("No");
+QString yesNo(bool flag) {
+    return flag ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 } // namespace
 
@@ -56,7 +56,7 @@ void ModemSelectForm::LoadTapiDevices() {
     const bool withFax = m_withFax;
     const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 0; i < ports.size(); ++i)
-        if (i == 0 || ports[i].HasVoice == -1 || ports[i].HasFax == -1)
+        if (i == 0 || ports[i].HasVoice || ports[i].HasFax)
             AddDeviceRow(ModemList, ports[i], withFax, false);
     QTreeWidgetItem* selected = ModemList->topLevelItemCount() > 0 ? ModemList->topLevelItem(0) : nullptr;
     if (SelectedPortIndex > 0)

@@ -55,7 +55,7 @@ ModemSetupForm::ModemSetupForm(const Edition& edition, std::function<void(int)> 
 
     const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 0; i < ports.size(); ++i) {
-        if (i == 0 || ports[i].HasVoice == -1 || ports[i].HasFax == -1)
+        if (i == 0 || ports[i].HasVoice || ports[i].HasFax)
             DefaultDevice->addItem(ports[i].AddressName);
         if (i > 0 && ports[i].Comment.isEmpty())
             AddDeviceRow(ModemList, ports[i], m_withFax, true);

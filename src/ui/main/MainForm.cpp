@@ -338,7 +338,7 @@ void MainForm::CMenuFileOpen_Click() {
     showScriptWindow(window);
 }
 
-void MainForm::RunFaxScript(int16_t Receiving) {
+void MainForm::RunFaxScript(bool Receiving) {
     ScriptWindow* window = createScriptWindow(true);
     window->document().InitFaxScript(Receiving, DeviceCatalogue::instance().ports());
     window->scriptLine().runState().IWantAFaxNow = window->document().IWantAFaxNow;
@@ -377,7 +377,7 @@ void MainForm::StartTimer_Timer() {
     if (edition.isAnswerPhone())
         RunAnswerPhoneScript();
     if (edition.isFaxServer())
-        RunFaxScript(0);
+        RunFaxScript(false);
 }
 
 void MainForm::setReceiveFaxEnabled(bool enabled) {
@@ -407,7 +407,7 @@ void MainForm::mReceiveFax_Click() {
             SaveAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"), chosen->AddressName);
         }
         ReceiveFaxCommands::instance().setEnabled(false);
-        RunFaxScript(-1);
+        RunFaxScript(true);
         return;
     }
     // Any listening line that waits for a call takes the fax, not only the one in the first slot.
@@ -419,8 +419,8 @@ void MainForm::mReceiveFax_Click() {
         if (!window->scriptLine().view().statusText.contains(QLatin1String("Waiting for Incoming Call")))
             continue;
         ReceiveFaxCommands::instance().setEnabled(false);
-        window->scriptLine().runState().IWantAFaxNow = -1;
-        window->document().IWantAFaxNow = -1;
+        window->scriptLine().runState().IWantAFaxNow = true;
+        window->document().IWantAFaxNow = true;
         return;
     }
     if (anyListening)

@@ -190,7 +190,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     ASSERT_EQ(form.scriptWindows().size(), 1);
     ScriptWindow* fax = form.scriptWindows().first();
     EXPECT_EQ(fax->windowTitle(), "Fax Script on Simulated Modem 1");
-    EXPECT_EQ(fax->scriptLine().runState().IWantAFaxNow, -1);
+    EXPECT_TRUE(fax->scriptLine().runState().IWantAFaxNow);
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled());
 
     // A line listens but rings: it cannot take the fax.
@@ -208,7 +208,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     prompter().shown.clear();
     form.mReceiveFax_Click();
     EXPECT_EQ(prompter().messages(), QStringList({"You cannot receive fax at this moment"}));
-    EXPECT_EQ(voice->scriptLine().runState().IWantAFaxNow, 0);
+    EXPECT_FALSE(voice->scriptLine().runState().IWantAFaxNow);
 }
 
 } // namespace
