@@ -2,7 +2,7 @@
 // A benchmark's own program: a program folder and settings folder of its own (nothing of the
 // user's is read or touched), nobody at the screen, the start procedure run over them and the
 // simulated exchange.
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
@@ -47,7 +47,7 @@ public:
     bool start() {
         m_start = std::make_unique<StartProcedure>(QStringLiteral("4"));
         const bool ready = m_start->run() == StartProcedure::Outcome::Ready;
-        G().Unattended = true;
+        G().unattended = true;
         m_exchange = std::make_unique<tapi::SimulatedExchange>();
         m_installedExchange = std::make_unique<tapi::ProviderInstallation>(*m_exchange);
         return ready;

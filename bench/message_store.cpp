@@ -2,7 +2,7 @@
 // bin) followed by the count of new messages, on a store of 10,000 messages in 50 mailboxes, one
 // in ten of them marked deleted. Target: under one second per iteration.
 #include "core/DeliveredSchema.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "voicemail/MessageStoreCheck.h"
 #include "voicemail/NewMessages.h"
@@ -28,9 +28,9 @@ void touch(const QString& path) {
 
 // Lays out the marked sets again; the others stay from the first layout.
 void layOut(bool everything) {
-    QDir(G().MessagesFolder + QStringLiteral("recycle bin")).removeRecursively();
+    QDir(G().folders.messages() + QStringLiteral("recycle bin")).removeRecursively();
     for (int box = 1; box <= kMailboxes; ++box) {
-        const QString folder = G().MessagesFolder + QStringLiteral("box%1/").arg(1000 + box);
+        const QString folder = G().folders.messages() + QStringLiteral("box%1/").arg(1000 + box);
         QDir().mkpath(folder);
         for (int n = 0; n < kPerMailbox; ++n) {
             const bool marked = n % 10 == 0;
@@ -51,21 +51,21 @@ void CheckAndCountTheStore(benchmark::State& state) {
     qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
     ResetSettingsCache();
     G().edition = Edition::forCode(QStringLiteral("4"));
-    G().AppFolder = dir.path() + QStringLiteral("/");
-    G().MessagesFolder = G().AppFolder + QStringLiteral("messages/");
-    QDir().mkpath(G().AppFolder + QStringLiteral("sysvox"));
-    touch(G().AppFolder + QStringLiteral("sysvox/grt.wav"));
-    G().VoiceDb = std::make_unique<Database>();
-    G().VoiceDb->open(G().AppFolder + QStringLiteral("voice.mdb"), Database::OpenMode::CreateIfMissing);
-    DeliveredSchema::create(*G().VoiceDb, DeliveredSchema::Which::Voice);
+    G().folders = ProgramFolders(dir.path() + QStringLiteral("/"));
+    QDir().mkpath(G().folders.root() + QStringLiteral("sysvox"));
+    touch(G().folders.root() + QStringLiteral("sysvox/grt.wav"));
+    G().databases.voice = std::make_unique<Database>();
+    G().databases.voice->open(G().folders.root() + QStringLiteral("voice.mdb"),
+                              Database::OpenMode::CreateIfMissing);
+    DeliveredSchema::create(*G().databases.voice, DeliveredSchema::Which::Voice);
     for (int box = 1; box <= kMailboxes; ++box)
-        G().VoiceDb->exec(QStringLiteral("INSERT INTO Userinfo (mailboxnr) VALUES (?)"),
-                          {QString::number(1000 + box)});
+        G().databases.voice->exec(QStringLiteral("INSERT INTO Userinfo (mailboxnr) VALUES (?)"),
+                                  {QString::number(1000 + box)});
     SaveAppSetting(QStringLiteral("settings"), QStringLiteral("DeleteMessage"), QStringLiteral("0"));
     layOut(true);
     for (auto _ : state) {
-        MessageStoreCheck(*G().VoiceDb).CheckMessageStore();
-        NewMessages::instance().CountNewMessages(*G().VoiceDb);
+        MessageStoreCheck(*G().databases.voice, G().folders).CheckMessageStore();
+        NewMessages::instance().CountNewMessages(*G().databases.voice, G().folders);
         state.PauseTiming();
         layOut(false);
         state.ResumeTiming();

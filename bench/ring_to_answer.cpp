@@ -55,7 +55,7 @@ public:
             m_error = QStringLiteral("the program does not start: ") + m_program.failure();
             return;
         }
-        EnumerateTapiDevices();
+        EnumerateTapiDevices(G().edition, G().folders);
         m_line = CreateScriptLine(1);
         ScriptDocument& doc = m_line->document();
         doc.InitScript(DeviceCatalogue::instance().ports());

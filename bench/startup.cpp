@@ -38,7 +38,7 @@ QString PrepareFolder(bench::BenchProgram& program) {
     const QString sample = program.home() + QStringLiteral("scripts/samples/answermachine.cfe");
     if (!FileExistsB(sample))
         return QStringLiteral("the shipped sample is missing: ") + sample;
-    AutoRunTable table(*G().VoiceDb);
+    AutoRunTable table(*G().databases.voice);
     for (int n = 1; n <= kLines; ++n) {
         AutoRunEntry entry{0, ToStoredPath(sample), QStringLiteral("Simulated Modem %1").arg(n), 1, 1};
         if (!table.insert(entry))
@@ -51,7 +51,7 @@ QString PrepareFolder(bench::BenchProgram& program) {
 // The auto-load step of the main window's load, for a load that does not do it itself.
 std::vector<std::unique_ptr<ScriptLine>> AutoLoad(MainForm& form) {
     std::vector<std::unique_ptr<ScriptLine>> lines;
-    for (const AutoRunEntry& row : AutoRunTable(*G().VoiceDb).entries()) {
+    for (const AutoRunEntry& row : AutoRunTable(*G().databases.voice).entries()) {
         if (row.autoload != 1 || !FileExistsB(row.filename))
             continue;
         auto line = CreateScriptLine(++form.lScriptcount);
@@ -70,7 +70,7 @@ std::vector<std::unique_ptr<ScriptLine>> AutoLoad(MainForm& form) {
 }
 
 int RunningLines() {
-    return G().VoiceDb->scalar(QStringLiteral("SELECT COUNT(*) FROM tapidevicestack")).toInt();
+    return G().databases.voice->scalar(QStringLiteral("SELECT COUNT(*) FROM tapidevicestack")).toInt();
 }
 
 void StartUpToAllLinesWaiting(benchmark::State& state) {

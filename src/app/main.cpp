@@ -1,4 +1,4 @@
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
 #include "platform/tapi/sim/FarEndServer.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
     calvora::StartProcedure start;
     const auto outcome = start.run();
-    calvora::G().Unattended = unattended;
+    calvora::G().unattended = unattended;
     switch (outcome) {
     case calvora::StartProcedure::Outcome::Ready:
         break;
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(start.failure()));
         return 1;
     }
-    calvora::frmSplash::ShowStartUp();
+    calvora::frmSplash::ShowStartUp(calvora::G());
     // The telephone lines; made before the main window, so they end after its line sessions.
     calvora::tapi::SimulatedExchange exchange;
     const calvora::tapi::ProviderInstallation installedExchange(exchange);
@@ -95,11 +95,11 @@ int main(int argc, char** argv) {
     // The far end of the simulated lines, driven from outside by calvora-phone.
     calvora::tapi::FarEndServer farEnd(exchange);
     QString farEndError;
-    if (!farEnd.listen(calvora::G().AppFolder, &farEndError))
+    if (!farEnd.listen(calvora::G().folders.root(), &farEndError))
         std::fprintf(stderr, "The simulated lines cannot be driven from outside: %s\n",
                      qPrintable(farEndError));
     std::fprintf(stderr, "%s started; program folder %s\n", qPrintable(calvora::G().edition.ProductTitle),
-                 qPrintable(calvora::G().AppFolder));
+                 qPrintable(calvora::G().folders.root()));
     // Closing the main window ends the program; a refused close keeps it running.
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     return app.exec();

@@ -9,12 +9,12 @@ struct Row {
     const char* title;
     const char* subtitle;
     const char* appName; // also the stem of the help and tip files
-    int16_t fax, voice, voiceMessages, phoneBook, dialer, editorDisabled, externalCid;
+    bool fax, voice, voiceMessages, phoneBook, dialer, editorDisabled, externalCid;
     MainWindowMode mode;
 };
 
-constexpr int16_t Y = -1;
-constexpr int16_t N = 0;
+constexpr bool Y = true;
+constexpr bool N = false;
 
 // One row per edition code. Edition 4 is the shipped build; the other rows give the behaviour of
 // the other editions, with titles and application names of their own.
@@ -67,7 +67,7 @@ Edition Edition::forCode(const QString& code, int maxPorts) {
     e.NetworkUsers = e.EditionCode == QLatin1String("9") ? kNetworkFaxServerUsers : 0;
     // The dialer window exists only in a one-line configuration.
     if (e.MaxPorts > 1)
-        e.DialerEnabled = 0;
+        e.DialerEnabled = false;
     return e;
 }
 

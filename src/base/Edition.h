@@ -8,7 +8,6 @@ namespace calvora {
 enum class MainWindowMode { Shown, LoadedHidden, HiddenThenDialer };
 
 // The edition configuration: fixed once at start-up from the build's edition code.
-// Flags are stored as the system stores them: -1 true, 0 false.
 struct Edition {
     QString EditionCode;
     int16_t MaxPorts = 0;
@@ -18,17 +17,27 @@ struct Edition {
     QString TipFile;
     QString WebUrl;
     QString RegAppName;
-    int16_t VoiceEnabled = 0;
-    int16_t VoiceMessagesEnabled = 0;
-    int16_t FaxEnabled = 0;
-    int16_t PhoneBookEnabled = 0;
-    int16_t DialerEnabled = 0;
-    int16_t EditorDisabled = 0;
-    int16_t ExternalCallerIdEnabled = 0;
+    bool VoiceEnabled = false;
+    bool VoiceMessagesEnabled = false;
+    bool FaxEnabled = false;
+    bool PhoneBookEnabled = false;
+    bool DialerEnabled = false;
+    bool EditorDisabled = false;
+    bool ExternalCallerIdEnabled = false;
     int32_t NetworkUsers = 0;
     MainWindowMode mainWindow = MainWindowMode::Shown;
 
     int code() const { return EditionCode.toInt(); }
+    // The editions by what they are.
+    bool isWorkstation() const { return code() == 1; }
+    bool isDialogic() const { return code() == 2; }
+    bool isVoiceFaxModem() const { return code() == 4; }
+    bool isFaxServer() const { return code() == 5 || code() == 9; }
+    bool isNetworkFaxServer() const { return code() == 9; }
+    bool isVideoPhone() const { return code() == 6; }
+    bool isIpPhone() const { return code() == 6 || code() == 7; }
+    bool isIsdn() const { return code() == 10; }
+    bool isAnswerPhone() const { return code() == 11; }
     // Fills the configuration of one edition code ("1" to "11"); unknown codes give edition 4.
     // `maxPorts` is the configured number of lines of editions that allow 1 to 4.
     static Edition forCode(const QString& code, int maxPorts = 4);

@@ -2,12 +2,37 @@
 
 #include "base/Text.h"
 #include "base/Timer.h"
-#include "core/Globals.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace calvora {
+
+namespace {
+
+struct LogSettings {
+    QString folder;
+    bool tracing = false;
+};
+
+LogSettings& logSettings() {
+    static LogSettings settings;
+    return settings;
+}
+
+} // namespace
+
+void ConfigureLogs(const QString& debugFolder, bool tracing) {
+    logSettings() = {debugFolder, tracing};
+}
+
+void SetTracing(bool tracing) {
+    logSettings().tracing = tracing;
+}
+
+bool TracingOn() {
+    return logSettings().tracing;
+}
 
 QString DebugTimestamp() {
     // The counter stands for the 50 ms ticks elapsed within the current second.
@@ -17,7 +42,7 @@ QString DebugTimestamp() {
 }
 
 bool DebugLog(const QString& logName, const QString& text) {
-    QFile f(G().AppFolder + QStringLiteral("debug/debug") + logName + QStringLiteral(".txt"));
+    QFile f(logSettings().folder + QStringLiteral("debug") + logName + QStringLiteral(".txt"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray line = ToCp1252(DebugTimestamp() + u' ' + text + QStringLiteral("\r\n"));
@@ -31,12 +56,12 @@ bool LogError(const QString& tag, qint32 errorNumber, const QString& errorText, 
 }
 
 void TraceError(const QString& tag, qint32 errorNumber, const QString& errorText, const QString& context) {
-    if (G().DebugLines == 1)
+    if (TracingOn())
         LogError(tag, errorNumber, errorText, context);
 }
 
 void Trace(const QString& logName, const QString& text) {
-    if (G().DebugLines == 1)
+    if (TracingOn())
         DebugLog(logName, text);
 }
 

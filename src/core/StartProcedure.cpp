@@ -4,8 +4,9 @@
 #include "base/ProgramFolder.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
-#include "core/Globals.h"
+#include "core/DebugLog.h"
 #include "core/MessageBox.h"
+#include "core/ProgramContext.h"
 #include "core/SystemDatabases.h"
 #include "platform/settings/Settings.h"
 
@@ -47,9 +48,10 @@ bool StartProcedure::claimInstance(const QString& appFolder) {
 }
 
 StartProcedure::Outcome StartProcedure::run() {
-    Globals& g = G();
+    ProgramContext& g = G();
     g.edition = Edition::forCode(m_editionCode, m_maxPorts);
     SetMessageBoxTitle(g.edition.ProductTitle);
+    SetSettingsApplicationNames(g.edition.RegAppName, g.edition.ProductTitle);
 
     // Before anything is opened or written: a second instance leaves the first untouched.
     const QString appFolder = ProgramFolderPath();
@@ -59,10 +61,10 @@ StartProcedure::Outcome StartProcedure::run() {
         return Outcome::AlreadyRunning;
     }
 
-    g.SpeechRecAvailable = speechModelInstalled() ? 1 : 0;
+    g.calls.speechRecAvailable = speechModelInstalled();
+    g.folders = ProgramFolders(appFolder);
+    ConfigureLogs(g.folders.debug(), false);
     rereadDebugLines();
-    g.AppFolder = appFolder;
-    g.MessagesFolder = appFolder + QStringLiteral("messages/");
 
     // A damaged database ends start-up before any file is touched.
     if (const QString problem = CheckSystemDatabases(appFolder); !problem.isEmpty()) {
@@ -75,31 +77,29 @@ StartProcedure::Outcome StartProcedure::run() {
     SaveAppSetting(QStringLiteral("ODBC"), QStringLiteral("Book"), QStringLiteral("0"));
 
     QString error;
-    if (!PrepareProgramFolder(appFolder, &error) || !OpenSystemDatabases(appFolder, &error)) {
+    if (!PrepareProgramFolder(appFolder, &error) || !OpenSystemDatabases(g.folders, g.databases, &error)) {
         m_failure = error;
         MsgBox(error, Buttons::Ok, Icon::Critical);
         return Outcome::Failed;
     }
-    UpgradeDatabaseSchema();
+    UpgradeDatabaseSchema(g.folders);
 
-    if (g.edition.ExternalCallerIdEnabled == -1 &&
+    if (g.edition.ExternalCallerIdEnabled &&
         GetAppSetting(QStringLiteral("settings"), QStringLiteral("calleridtype"),
                       QStringLiteral("internal")) != QLatin1String("internal"))
-        g.ExternalCidSource = int32_t(RoundHalfEven(Val(GetAppSetting(
+        g.calls.externalCidSource = int32_t(RoundHalfEven(Val(GetAppSetting(
             QStringLiteral("settings"), QStringLiteral("externalsource"), QStringLiteral("0")))));
     else
-        g.ExternalCidSource = -1;
+        g.calls.externalCidSource = -1;
 
     if (g.edition.MaxPorts > 1)
-        g.edition.DialerEnabled = 0;
+        g.edition.DialerEnabled = false;
     return Outcome::Ready;
 }
 
 void StartProcedure::rereadDebugLines() {
-    G().DebugLines = GetAppSetting(QStringLiteral("settings"), QStringLiteral("debuglines"),
-                                   QStringLiteral("0")) == QLatin1String("1")
-                         ? 1
-                         : 0;
+    SetTracing(GetAppSetting(QStringLiteral("settings"), QStringLiteral("debuglines"), QStringLiteral("0")) ==
+               QLatin1String("1"));
 }
 
 } // namespace calvora

@@ -3,7 +3,7 @@
 #include "base/Paths.h"
 #include "core/DebugLog.h"
 #include "core/DeliveredSchema.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,22 +52,23 @@ QString CheckSystemDatabases(const QString& appFolder) {
     return QString();
 }
 
-bool OpenSystemDatabases(const QString& appFolder, QString* error) {
-    return openOne(appFolder + QStringLiteral("voice.mdb"), DeliveredSchema::Which::Voice, G().VoiceDb,
+bool OpenSystemDatabases(const ProgramFolders& folders, SystemDatabases& databases, QString* error) {
+    return openOne(folders.file(QStringLiteral("voice.mdb")), DeliveredSchema::Which::Voice, databases.voice,
                    error) &&
-           openOne(appFolder + QStringLiteral("fax.mdb"), DeliveredSchema::Which::Fax, G().FaxDb, error);
+           openOne(folders.file(QStringLiteral("fax.mdb")), DeliveredSchema::Which::Fax, databases.fax,
+                   error);
 }
 
-void UpgradeDatabaseSchema() {
+void UpgradeDatabaseSchema(const ProgramFolders& folders) {
     Database voice;
-    if (!voice.open(G().AppFolder + QStringLiteral("voice.mdb"))) {
+    if (!voice.open(folders.file(QStringLiteral("voice.mdb")))) {
         TraceError(QStringLiteral("main"), 3044, voice.lastError(),
                    QStringLiteral("tq7311:UpgradeDatabaseSchema"));
         return;
     }
     upgradeOne(voice, DeliveredSchema::Which::Voice);
     voice.close();
-    const QString faxPath = G().AppFolder + QStringLiteral("fax.mdb");
+    const QString faxPath = folders.file(QStringLiteral("fax.mdb"));
     if (!FileExistsB(faxPath))
         return;
     Database fax;

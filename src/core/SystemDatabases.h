@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ProgramContext.h"
+
 #include <QString>
 
 namespace calvora {
@@ -6,12 +8,12 @@ namespace calvora {
 // Checks both databases of the program folder without changing anything: "" when each is either
 // missing (it will be created) or a readable database, else a message naming the file.
 QString CheckSystemDatabases(const QString& appFolder);
-// Opens voice.mdb and fax.mdb of the program folder into the globals, creating a missing one with
-// the delivered schema. False with a message naming the file on failure.
-bool OpenSystemDatabases(const QString& appFolder, QString* error);
+// Opens voice.mdb and fax.mdb of the program folder, creating a missing one with the delivered
+// schema. False with a message naming the file on failure.
+bool OpenSystemDatabases(const ProgramFolders& folders, SystemDatabases& databases, QString* error);
 // Adds the tables and columns of the delivered schema that older databases lack, leaving every
 // existing table, column and row as it is. A statement that fails is skipped and traced; a missing
 // fax.mdb is skipped.
-void UpgradeDatabaseSchema();
+void UpgradeDatabaseSchema(const ProgramFolders& folders);
 
 } // namespace calvora

@@ -11,11 +11,11 @@ struct PortRecord {
     QString ServiceProvider;
     QString Port;
     int16_t AddressIndex = 0;
-    int16_t HasFax = 0;
-    int16_t HasVoice = 0;
+    bool HasFax = false;
+    bool HasVoice = false;
     int32_t LineStatus = 0;
-    int16_t Speakerphone = 0;
-    int16_t DeviceAccepted = 0;
+    bool Speakerphone = false;
+    bool DeviceAccepted = false;
     QString DriverVersion;
     QString Manufacturer;
     QString FaxInitString;
@@ -24,7 +24,7 @@ struct PortRecord {
     int32_t DtmfDigitLength = 0;
     int32_t PauseTime = 0;
     int32_t InterDigitDelay = 0;
-    int16_t FullDuplex = 0;
+    bool FullDuplex = false;
 };
 
 // The catalogue: entry 1 (element 0) is the pseudo device "Use No Tapi Device".

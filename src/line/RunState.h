@@ -31,22 +31,22 @@ struct RunState {
     // Silence limit in seconds of the recording about to start.
     int32_t SilenceSeconds = 0;
     // Flags as the system keeps them: -1 true, 0 false.
-    int16_t HangupDuringRecording = 0;
-    int16_t HangupWhileRecording = 0;
-    int16_t StopAfterFaxCancel = 0;
-    int16_t IncomingFax = 0;
-    int16_t DialerTalk = 0;
-    int16_t IWantAFaxNow = 0;
-    int16_t SendFaxNow = 0;
+    bool HangupDuringRecording = false;
+    bool HangupWhileRecording = false;
+    bool StopAfterFaxCancel = false;
+    bool IncomingFax = false;
+    bool DialerTalk = false;
+    bool IWantAFaxNow = false;
+    bool SendFaxNow = false;
     // Caller data of the current call, filled by the line at ring and connect.
     QString cCallerID;
     QString cCallerName;
     QString cCallerCompany;
     QString cCalledID;
     // Switchboard caller-ID coordination of this line.
-    int16_t ExternalCidWait = 0;
-    int16_t ExternalCidDone = 0;
-    int16_t AnswerQueued = 0;
+    bool ExternalCidWait = false;
+    bool ExternalCidDone = false;
+    bool AnswerQueued = false;
     int32_t ExternalCidTicks = 0;
     // Numbers the playback copies "temp/templay" + tag + n.
     int32_t PlayCopyCounter = 0;

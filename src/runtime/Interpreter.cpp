@@ -2,7 +2,6 @@
 
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "line/LineServices.h"
 #include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
@@ -65,7 +64,8 @@ bool isPromptStatus(int32_t s) {
 } // namespace
 
 Interpreter::Interpreter(ScriptDocument& doc, RunState& state, LineView& view, QObject* parent)
-    : QObject(parent), m_doc(doc), m_state(state), m_view(view), m_display(view) {
+    : QObject(parent), m_doc(doc), m_context(doc.context()), m_state(state), m_view(view),
+      m_display(view, doc.context()) {
     connect(&m_doActionTimer, &Timer::timeout, this, &Interpreter::DoActionTimer_Timer);
     connect(&m_delayTimer, &Timer::timeout, this, &Interpreter::DelayTimer_Timer);
     connect(&m_playWaitTimer, &Timer::timeout, this, &Interpreter::PlayWaitTimer_Timer);
@@ -140,8 +140,8 @@ void Interpreter::VoiceEventRing() {
     }
     DisplayStatus();
 
-    const int edition = G().edition.code();
-    if (edition == 6 || edition == 7)
+    const Edition& edition = m_context.edition;
+    if (edition.isIpPhone())
         return;
     const double rings = m_doc.actionCount() > 0 ? Val(m_doc.action(1).setting(1)) : 0;
     if (answersAtFirstRingEvent(device.ServiceProvider))
@@ -153,23 +153,22 @@ void Interpreter::VoiceEventRing() {
             m_avmTimer.setEnabled(true);
         return;
     }
-    if (G().ExternalCidSource == 0) {
-        if (m_state.ExternalCidWait == -1) {
-            if (m_state.AnswerQueued == -1)
+    if (m_context.calls.externalCallerId()) {
+        if (m_state.ExternalCidWait) {
+            if (m_state.AnswerQueued)
                 return;
-            if (G().VoiceDb)
-                CoordinationTables(m_tag, *G().VoiceDb).QueueCallerIdAnswer();
-            m_state.AnswerQueued = -1;
+            CoordinationTables(m_tag, m_context.voiceDb()).QueueCallerIdAnswer();
+            m_state.AnswerQueued = true;
             return;
         }
         m_line->TapiAnswer();
         return;
     }
-    if (edition == 11) {
+    if (edition.isAnswerPhone()) {
         if (GetAppSetting(QStringLiteral("answerphone"), QStringLiteral("answer"), QStringLiteral("1")) ==
             QLatin1String("1"))
             m_line->TapiAnswer();
-    } else if (edition == 5 || edition == 9) {
+    } else if (edition.isFaxServer()) {
         if (GetAppSetting(QStringLiteral("fax"), QStringLiteral("onlyfaxanswer"), QStringLiteral("1")) ==
             QLatin1String("1"))
             m_line->TapiAnswer();
@@ -209,7 +208,7 @@ void Interpreter::VoiceEventVoiceConnect() {
     if (m_finishAfterRecording)
         FinishCallMessages();
     setStatus(Status_OffHook);
-    const QString temp = G().AppFolder + QStringLiteral("temp");
+    const QString temp = m_context.folders.temp();
     for (const QString& name : QDir(temp).entryList(
              {QStringLiteral("templay") + Trim(m_tag) + QStringLiteral("*.wav")}, QDir::Files))
         QFile::remove(temp + u'/' + name);
@@ -221,14 +220,14 @@ void Interpreter::VoiceEventVoiceConnect() {
     m_state.MessageWaitingNumber.clear();
     // A number kept for a held message of an earlier call never calls out for this one.
     m_state.HeldMessageWaitingNumber.clear();
-    if (G().ExternalCidSource == 0 && G().VoiceDb) {
+    if (m_context.calls.externalCallerId()) {
         if (!m_state.cCalledID.isEmpty())
-            G().VoiceDb->exec(QStringLiteral("Update ext_cid set callerid='' where extension=?"),
-                              {m_state.cCalledID});
-        m_state.ExternalCidWait = 0;
-        m_state.AnswerQueued = 0;
-        m_state.ExternalCidDone = 0;
-        CoordinationTables(m_tag, *G().VoiceDb).ClearCallerIdAnswer();
+            m_context.voiceDb().exec(QStringLiteral("Update ext_cid set callerid='' where extension=?"),
+                                     {m_state.cCalledID});
+        m_state.ExternalCidWait = false;
+        m_state.AnswerQueued = false;
+        m_state.ExternalCidDone = false;
+        CoordinationTables(m_tag, m_context.voiceDb()).ClearCallerIdAnswer();
     }
     m_state.cCallerID = m_line->TapicallerID();
     m_state.cCallerName = m_line->TapiCallerName();
@@ -271,8 +270,8 @@ void Interpreter::VoiceEventHangup() {
     if (!m_finishAfterRecording)
         FinishCallMessages();
     setStatus(Status_WaitingForCall);
-    m_state.SendFaxNow = 0;
-    m_state.IncomingFax = 0;
+    m_state.SendFaxNow = false;
+    m_state.IncomingFax = false;
     if (!m_state.CurrentActionKey.isEmpty()) {
         RestoreNodeColours();
         m_state.CurrentActionKey.clear();
@@ -282,8 +281,8 @@ void Interpreter::VoiceEventHangup() {
     m_playWaitTimer.setInterval(0);
     m_delayTimer.setEnabled(false);
     m_promptPlaying = false;
-    if (m_state.StopAfterFaxCancel == -1) {
-        m_state.StopAfterFaxCancel = 0;
+    if (m_state.StopAfterFaxCancel) {
+        m_state.StopAfterFaxCancel = false;
         m_line->Connect_Disconnect();
     }
     const PortRecord& device = m_line->LineDevice();
@@ -292,8 +291,7 @@ void Interpreter::VoiceEventHangup() {
     m_state.RingCount = 0;
     m_line->dbsSetHookstatus(false);
 
-    const int edition = G().edition.code();
-    if (edition == 6 || edition == 7)
+    if (m_context.edition.isIpPhone())
         return;
     if (device.ServiceProvider != QLatin1String("h323.tsp") && m_state.WaveOutDeviceId == -1) {
         // An unattended line never waits for someone to close a box: the notice goes to the error
@@ -486,15 +484,15 @@ void Interpreter::VoiceEventVoicePlayFinished() {
         OptionMenu(status(), a);
         break;
     case Status_LeaveMessagePlayBack:
-        DoPlayFileOrHangup(G().AppFolder + QStringLiteral("sysvox/rec_opt.wav"), Status_LeaveMessageOptions,
-                           4);
+        DoPlayFileOrHangup(m_context.folders.sysvox(QStringLiteral("rec_opt.wav")),
+                           Status_LeaveMessageOptions, 4);
         break;
     case Status_RecordGreetingPlayBack:
-        DoPlayFileOrHangup(G().AppFolder + QStringLiteral("sysvox/grt_opt.wav"), Status_RecordGreetingOptions,
-                           4);
+        DoPlayFileOrHangup(m_context.folders.sysvox(QStringLiteral("grt_opt.wav")),
+                           Status_RecordGreetingOptions, 4);
         break;
     case Status_MailboxGreetingPlayBack:
-        DoPlayFileOrHangup(G().AppFolder + QStringLiteral("sysvox/pm_grtsuboptions.wav"),
+        DoPlayFileOrHangup(m_context.folders.sysvox(QStringLiteral("pm_grtsuboptions.wav")),
                            Status_MailboxGreetingOptions, 4);
         break;
     case Status_LeaveMessageSaved:
@@ -519,7 +517,7 @@ void Interpreter::VoiceEventVoicePlayFinished() {
         MailboxMainMenu();
         break;
     case Status_MailboxPlayMessage:
-        DoPlayFileOrHangup(G().AppFolder + QStringLiteral("sysvox/pm_msgsmenu.wav"),
+        DoPlayFileOrHangup(m_context.folders.sysvox(QStringLiteral("pm_msgsmenu.wav")),
                            Status_MailboxMessageMenu, 4);
         break;
     case Status_MailboxMessageMenu:
@@ -530,7 +528,7 @@ void Interpreter::VoiceEventVoicePlayFinished() {
         break;
     case Status_MailboxGreetingPlay:
         m_state.CollectedDigits.clear();
-        DoPlayFileOrHangup(G().AppFolder + QStringLiteral("sysvox/pm_grtmainoptions.wav"),
+        DoPlayFileOrHangup(m_context.folders.sysvox(QStringLiteral("pm_grtmainoptions.wav")),
                            Status_MailboxGreetingMenu, 4);
         break;
     case Status_MailboxGreetingRecordInfo:

@@ -4,6 +4,7 @@
 // line reports (end of a prompt, keys, digits sent, hang-up) and on its own timers, keeps the
 // script variables while the call runs and shows the line's status.
 #include "base/Timer.h"
+#include "core/ProgramContext.h"
 #include "line/LineEvents.h"
 #include "line/LineView.h"
 #include "line/RunState.h"
@@ -57,6 +58,8 @@ public:
 signals:
     // The next step hands the call to the dialer window.
     void dialerTakesCall();
+    // A voice message is stored in a mailbox: the program's new-message count goes up.
+    void voiceMessageStored();
 
 private:
     void DoActionTimer_Timer();
@@ -145,6 +148,7 @@ private:
     void setStatus(int32_t code);
 
     ScriptDocument& m_doc;
+    const LineContext& m_context;
     RunState& m_state;
     LineView& m_view;
     StatusDisplay m_display;

@@ -2,7 +2,6 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "line/LineServices.h"
 #include "line/LineStatus.h"
 #include "runtime/CallLog.h"
@@ -18,16 +17,16 @@ namespace calvora {
 using namespace ActionCode;
 
 QString Interpreter::userVoxPath(const QString& stored) const {
-    return G().AppFolder + QStringLiteral("uservox/") + ToFsPath(stored);
+    return m_context.folders.uservox(stored);
 }
 
 void Interpreter::DoAction() {
-    if (m_state.IncomingFax == -1) {
+    if (m_state.IncomingFax) {
         m_line->StartFaxAnswer();
         return;
     }
-    if (m_state.DialerTalk == -1) {
-        m_state.DialerTalk = 0;
+    if (m_state.DialerTalk) {
+        m_state.DialerTalk = false;
         emit dialerTakesCall();
         return;
     }
@@ -231,7 +230,7 @@ void Interpreter::DateTimeSelect(const ScriptAction& a) {
 void Interpreter::TimeStamp(const ScriptAction& a) {
     QString target;
     if (a.setting(2) == QLatin1String("write to log")) {
-        target = G().AppFolder + QStringLiteral("logs/") + CallLogFileName(m_tag, Clock::now().date());
+        target = m_context.folders.logs(CallLogFileName(m_tag, Clock::now().date()));
     } else if (FileExistsB(m_state.CurrentMessageFile)) {
         target =
             m_state.CurrentMessageFile.left(m_state.CurrentMessageFile.size() - 3) + QStringLiteral("txt");

@@ -1,13 +1,18 @@
 #include "runtime/LineAssembly.h"
 
+#include "core/ProgramContext.h"
 #include "script/ScriptValidator.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
+#include "voicemail/NewMessages.h"
 
 namespace calvora {
 
 std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
-    auto line = std::make_unique<ScriptLine>(number, parent);
+    ProgramContext& program = G();
+    if (!program.databases.voice)
+        return nullptr;
+    auto line = std::make_unique<ScriptLine>(number, LineContext(program), parent);
     auto control =
         std::make_unique<LineControl>(line->Tag(), line->document(), line->runState(), line->view());
     LineControl* ctrl = control.get();
@@ -19,6 +24,8 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
         return validator.ValidateScript();
     });
     line->attachLine(std::move(control));
+    QObject::connect(&line->interpreter(), &Interpreter::voiceMessageStored, &NewMessages::instance(),
+                     &NewMessages::AddVoiceMessage);
     return line;
 }
 

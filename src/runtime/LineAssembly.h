@@ -8,7 +8,8 @@ namespace calvora {
 class LineControl;
 
 // A script window's line as the program runs it: the script line with its line control over the
-// telephony layer, and the script check (with the device choice it may offer) before a start.
+// telephony layer, and the script check (with the device choice it may offer) before a start. The
+// line's context is the program's; without an open voice database no line is made (null).
 std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent = nullptr);
 
 // The line control of a line made by CreateScriptLine.

@@ -4,7 +4,6 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "line/LineServices.h"
 #include "line/LineStatus.h"
 #include "runtime/Interpreter.h"
@@ -24,19 +23,19 @@ namespace {
 
 // The mailbox row when the number may name a folder and the table has it; a number that is not a
 // mailbox number is refused before any query or path is made from it.
-std::optional<Mailbox> readMailbox(const QString& number, const QString& tag) {
-    if (!MessageStore::IsMailboxNumber(number) || !G().VoiceDb)
+std::optional<Mailbox> readMailbox(const LineContext& context, const QString& number, const QString& tag) {
+    if (!MessageStore::IsMailboxNumber(number))
         return std::nullopt;
-    MailboxTable table(*G().VoiceDb);
+    MailboxTable table(context.voiceDb(), context.folders);
     std::optional<Mailbox> row = table.read(number);
     if (!row && !table.lastError().isEmpty())
         TraceError(tag, 0, table.lastError(), QStringLiteral("Scriptform:DoAction"));
     return row;
 }
 
-void createMailboxFolder(const QString& number) {
+void createMailboxFolder(const ProgramFolders& folders, const QString& number) {
     if (MessageStore::IsMailboxNumber(number))
-        QDir().mkpath(MessageStore::MailboxFolder(number));
+        QDir().mkpath(MessageStore::MailboxFolder(folders, number));
 }
 
 int32_t wholeSeconds(const QString& setting) {
@@ -59,17 +58,18 @@ void Interpreter::RefuseMailbox(const ScriptAction& a) {
 
 void Interpreter::LeaveMessage(const ScriptAction& a) {
     m_state.CurrentMailbox = mailboxOfAction(a, 3);
-    const std::optional<Mailbox> row = readMailbox(m_state.CurrentMailbox, m_tag);
+    const std::optional<Mailbox> row = readMailbox(m_context, m_state.CurrentMailbox, m_tag);
     const bool usable = row && row->leaveMessageEnabled();
     if (usable && !row->msgwaiting.isEmpty())
         m_state.MessageWaitingNumber = Trim(row->msgwaiting);
-    createMailboxFolder(m_state.CurrentMailbox);
+    createMailboxFolder(m_context.folders, m_state.CurrentMailbox);
     if (!usable) {
         RefuseMailbox(a);
         return;
     }
-    const QString chosen = ChooseMessageFile(MessageStore::MailboxFolder(m_state.CurrentMailbox),
-                                             WindowNumber(m_tag), m_messageName);
+    const QString chosen =
+        ChooseMessageFile(MessageStore::MailboxFolder(m_context.folders, m_state.CurrentMailbox),
+                          WindowNumber(m_tag), m_messageName);
     if (!chosen.isEmpty())
         m_state.CurrentMessageFile = chosen;
     if (m_state.CurrentMessageFile.isEmpty()) {
@@ -79,7 +79,7 @@ void Interpreter::LeaveMessage(const ScriptAction& a) {
         return;
     }
     m_state.SilenceSeconds = int32_t(RoundHalfEven(std::fabs(Val(a.setting(6)))));
-    const QString greeting = MessageStore::GreetingFile(m_state.CurrentMailbox);
+    const QString greeting = MessageStore::GreetingFile(m_context.folders, m_state.CurrentMailbox);
     if (a.setting(1) != QLatin1String("yes") || !FileExistsB(greeting)) {
         StartMessageRecording(a);
         return;
@@ -107,8 +107,8 @@ void Interpreter::StartMessageRecording(const ScriptAction& a) {
 
 void Interpreter::ProcessMailbox(const ScriptAction& a) {
     m_state.CurrentMailbox = mailboxOfAction(a, 1);
-    const std::optional<Mailbox> row = readMailbox(m_state.CurrentMailbox, m_tag);
-    createMailboxFolder(m_state.CurrentMailbox);
+    const std::optional<Mailbox> row = readMailbox(m_context, m_state.CurrentMailbox, m_tag);
+    createMailboxFolder(m_context.folders, m_state.CurrentMailbox);
     if (!row || !row->retrieveMessageEnabled()) {
         RefuseMailbox(a);
         return;
@@ -124,10 +124,10 @@ void Interpreter::ProcessMailbox(const ScriptAction& a) {
     m_state.OldMessageCount = countWithContent(QStringLiteral("v*.old"));
     m_state.CollectedDigits.clear();
     m_state.NrOfRetries = 0;
-    const QString summary = G().AppFolder + QStringLiteral("temp/combin") + m_tag + QStringLiteral(".wav");
-    if (!JoinWaves(MailboxSummaryList(G().AppFolder + QStringLiteral("sysvox/"), m_state.NewMessageCount,
-                                      m_state.OldMessageCount),
-                   summary))
+    const QString summary = m_context.folders.temp(QStringLiteral("combin") + m_tag + QStringLiteral(".wav"));
+    if (!JoinWaves(
+            MailboxSummaryList(m_context.folders.sysvox(), m_state.NewMessageCount, m_state.OldMessageCount),
+            summary))
         TraceError(m_tag, 0, QStringLiteral("Cannot join the mailbox summary"),
                    QStringLiteral("Scriptform:DoAction"));
     DoPlayFileOrHangup(summary, Status_MailboxMainMenu, 3);
@@ -175,8 +175,8 @@ void Interpreter::CheckMailboxNumber(const ScriptAction& a) {
     const QString number = m_state.CollectedDigits;
     SetVariableValue(a.setting(2), number);
     bool exists = false;
-    if (MessageStore::IsMailboxNumber(number) && G().VoiceDb) {
-        MailboxTable table(*G().VoiceDb);
+    if (MessageStore::IsMailboxNumber(number)) {
+        MailboxTable table(m_context.voiceDb(), m_context.folders);
         const std::optional<bool> found = table.lookup(number, true);
         if (!found)
             TraceError(m_tag, 0, table.lastError(), QStringLiteral("ScriptForm:DelayTimer"));
@@ -190,8 +190,9 @@ void Interpreter::CheckPassword(const ScriptAction& a) {
     const QString mailbox =
         Trim(a.setting(2) == QLatin1String("fixed") ? a.setting(3) : GetVariableValue(a.setting(3)));
     bool correct = false;
-    if (MessageStore::IsMailboxNumber(mailbox) && G().VoiceDb)
-        correct = MailboxTable(*G().VoiceDb).checkPassword(mailbox, m_state.CollectedDigits);
+    if (MessageStore::IsMailboxNumber(mailbox))
+        correct = MailboxTable(m_context.voiceDb(), m_context.folders)
+                      .checkPassword(mailbox, m_state.CollectedDigits);
     // The password is not kept once checked.
     m_state.CollectedDigits.clear();
     OutcomeSelection(correct ? 1200 : 1201);
@@ -201,7 +202,7 @@ void Interpreter::CheckPassword(const ScriptAction& a) {
 void Interpreter::RecordGreeting(const ScriptAction& a) {
     const bool fromFile = a.setting(1) == QLatin1String("file");
     const QString name = fromFile ? a.setting(2) : GetVariableValue(a.setting(2));
-    if (RecordGreetingTarget(fromFile, name).isEmpty()) {
+    if (RecordGreetingTarget(m_context.folders, fromFile, name).isEmpty()) {
         LogError(m_tag, 0, QStringLiteral("Record Greeting: no usable greeting name \"") + name + u'"',
                  QStringLiteral("Scriptform:DoAction"));
         DoHangup();
@@ -221,11 +222,11 @@ void Interpreter::PlayDigits(const ScriptAction& a) {
         }
         return;
     }
-    const QString joined = G().AppFolder + QStringLiteral("temp/comb") + m_tag + QStringLiteral(".wav");
+    const QString joined = m_context.folders.temp(QStringLiteral("comb") + m_tag + QStringLiteral(".wav"));
     // Nothing joined (no character has a prompt): the file left by an earlier run holds another
     // call's value and is not played.
-    if (!JoinWaves(PlayDigitsList(G().AppFolder + QStringLiteral("sysvox/"), value,
-                                  wholeSeconds(a.setting(3)), wholeSeconds(a.setting(4))),
+    if (!JoinWaves(PlayDigitsList(m_context.folders.sysvox(), value, wholeSeconds(a.setting(3)),
+                                  wholeSeconds(a.setting(4))),
                    joined)) {
         DoNext();
         return;

@@ -3,7 +3,6 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "line/LineServices.h"
 #include "line/LineStatus.h"
 #include "runtime/Interpreter.h"
@@ -15,8 +14,8 @@ namespace calvora {
 
 namespace {
 
-QString sysvox(const char* name) {
-    return G().AppFolder + QStringLiteral("sysvox/") + QLatin1String(name);
+QString sysvox(const ProgramFolders& folders, const char* name) {
+    return folders.sysvox(QLatin1String(name));
 }
 
 QString firstKey(const QString& digits) {
@@ -26,7 +25,7 @@ QString firstKey(const QString& digits) {
 } // namespace
 
 QString Interpreter::mailboxFolder() const {
-    return MessageStore::MailboxFolder(Trim(m_state.CurrentMailbox));
+    return MessageStore::MailboxFolder(m_context.folders, Trim(m_state.CurrentMailbox));
 }
 
 void Interpreter::MailboxMainMenu() {
@@ -41,7 +40,7 @@ void Interpreter::MailboxMainMenu() {
         ++m_state.NrOfRetries;
     } else if (k == QLatin1String("3")) {
         m_state.CollectedDigits.clear();
-        DoPlayFileOrHangup(sysvox("pm_grtmainoptions.wav"), Status_MailboxGreetingMenu, 4);
+        DoPlayFileOrHangup(sysvox(m_context.folders, "pm_grtmainoptions.wav"), Status_MailboxGreetingMenu, 4);
         return;
     } else if (k == QLatin1String("8")) {
         DoNext();
@@ -59,7 +58,7 @@ void Interpreter::MainMenuRetry() {
     }
     ++m_state.NrOfRetries;
     m_state.CollectedDigits.clear();
-    DoPlayFileOrHangup(G().AppFolder + QStringLiteral("temp/combin") + m_tag + QStringLiteral(".wav"),
+    DoPlayFileOrHangup(m_context.folders.temp(QStringLiteral("combin") + m_tag + QStringLiteral(".wav")),
                        Status_MailboxMainMenu, 3);
 }
 
@@ -111,7 +110,7 @@ void Interpreter::MessageMenu() {
     } else if (k == QLatin1String("8")) {
         DoAction();
     } else {
-        MenuRetry(sysvox("pm_msgsmenu.wav"), Status_MailboxMessageMenu);
+        MenuRetry(sysvox(m_context.folders, "pm_msgsmenu.wav"), Status_MailboxMessageMenu);
     }
 }
 
@@ -128,19 +127,19 @@ void Interpreter::MenuRetry(const QString& prompt, int32_t menuStatus) {
 void Interpreter::GreetingMenu() {
     const QString k = firstKey(m_state.CollectedDigits);
     if (k == QLatin1String("1")) {
-        DoPlayFileOrHangup(MessageStore::GreetingFile(Trim(m_state.CurrentMailbox)),
+        DoPlayFileOrHangup(MessageStore::GreetingFile(m_context.folders, Trim(m_state.CurrentMailbox)),
                            Status_MailboxGreetingPlay, 0);
     } else if (k == QLatin1String("2")) {
-        DoPlayFileOrHangup(sysvox("pm_recinfo.wav"), Status_MailboxGreetingRecordInfo, 0);
+        DoPlayFileOrHangup(sysvox(m_context.folders, "pm_recinfo.wav"), Status_MailboxGreetingRecordInfo, 0);
     } else if (k == QLatin1String("8")) {
         DoAction();
     } else {
-        MenuRetry(sysvox("pm_grtmainoptions.wav"), Status_MailboxGreetingMenu);
+        MenuRetry(sysvox(m_context.folders, "pm_grtmainoptions.wav"), Status_MailboxGreetingMenu);
     }
 }
 
 void Interpreter::StartGreetingRecording(int32_t recordingStatus) {
-    m_state.WorkFile = ChooseGreetingWorkFile(WindowNumber(m_tag), m_greetingName);
+    m_state.WorkFile = ChooseGreetingWorkFile(m_context.folders, WindowNumber(m_tag), m_greetingName);
     if (m_state.WorkFile.isEmpty() || !m_line->TapiRecordWaveStart(m_state.WorkFile, 300)) {
         DoHangup();
         return;

@@ -2,7 +2,6 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
-#include "core/Globals.h"
 #include "platform/db/Database.h"
 
 #include <QDir>
@@ -76,8 +75,9 @@ QString ChooseMessageFile(const QString& mailboxFolder, const QString& windowNum
     return QString();
 }
 
-QString ChooseGreetingWorkFile(const QString& windowNumber, NameReservation& reservation) {
-    const QString stem = G().AppFolder + QStringLiteral("temp/") + windowNumber;
+QString ChooseGreetingWorkFile(const ProgramFolders& folders, const QString& windowNumber,
+                               NameReservation& reservation) {
+    const QString stem = folders.temp(windowNumber);
     for (int i = 1; i <= kMaxNumber; ++i) {
         const QString file = stem + QString::number(i) + QStringLiteral("temp.wav");
         if (!QFile::exists(file) && reservation.take(file))
@@ -86,15 +86,14 @@ QString ChooseGreetingWorkFile(const QString& windowNumber, NameReservation& res
     return QString();
 }
 
-QString RecordGreetingTarget(bool fromFile, const QString& name) {
+QString RecordGreetingTarget(const ProgramFolders& folders, bool fromFile, const QString& name) {
     if (fromFile ? Trim(name).size() <= 2 : name.isEmpty())
         return QString();
     if (name.contains(QStringLiteral("..")) || name.startsWith(u'/') || name.startsWith(u'\\'))
         return QString();
     if (!fromFile && (name.contains(u'/') || name.contains(u'\\')))
         return QString();
-    return G().AppFolder + QStringLiteral("uservox/") +
-           ToFsPath(fromFile ? name : name + QStringLiteral(".wav"));
+    return folders.uservox(fromFile ? name : name + QStringLiteral(".wav"));
 }
 
 void DeleteMessageSet(const QString& messageFile) {

@@ -2,6 +2,8 @@
 // What a recording by phone leaves in the message store: the names of a voice message's files and
 // of a greeting work file, the caller information file, the markers, the message-waiting request
 // and the queued move of a recorded greeting. Paths are file-system paths.
+#include "base/ProgramFolders.h"
+
 #include <QString>
 
 namespace calvora {
@@ -37,12 +39,13 @@ QString WithExtension3(const QString& path, const QString& extension);
 QString ChooseMessageFile(const QString& mailboxFolder, const QString& windowNumber,
                           NameReservation& reservation);
 // The first free greeting work file AppFolder + "temp/" + window + I + "temp.wav", reserved likewise.
-QString ChooseGreetingWorkFile(const QString& windowNumber, NameReservation& reservation);
+QString ChooseGreetingWorkFile(const ProgramFolders& folders, const QString& windowNumber,
+                               NameReservation& reservation);
 
 // The greeting a Record Greeting saves: AppFolder + "uservox/" + the script's file name, or + the
 // variable's value + ".wav". "" when the name is refused: a file name of 2 characters or fewer, an
 // empty value, or a name that would leave "uservox" (a value may name no folder at all).
-QString RecordGreetingTarget(bool fromFile, const QString& name);
+QString RecordGreetingTarget(const ProgramFolders& folders, bool fromFile, const QString& name);
 
 // Deletes every file of the message's base name (the path without its last three characters + "*").
 void DeleteMessageSet(const QString& messageFile);

@@ -3,7 +3,6 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "line/LineServices.h"
 #include "line/LineStatus.h"
 #include "runtime/Interpreter.h"
@@ -11,7 +10,6 @@
 #include "script/ScriptDocument.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MessageStore.h"
-#include "voicemail/NewMessages.h"
 
 #include <QFile>
 
@@ -19,8 +17,8 @@ namespace calvora {
 
 namespace {
 
-QString sysvox(const char* name) {
-    return G().AppFolder + QStringLiteral("sysvox/") + QLatin1String(name);
+QString sysvox(const ProgramFolders& folders, const char* name) {
+    return folders.sysvox(QLatin1String(name));
 }
 
 bool concatenates(const ScriptAction* a) {
@@ -50,7 +48,7 @@ void Interpreter::VoiceEventVoiceRecordFinished() {
                        QStringLiteral("ScriptForm:VoiceEventRecordFinished"));
         if (a && a->setting(5) == QLatin1String("yes")) {
             m_state.CollectedDigits.clear();
-            DoPlayFileOrHangup(sysvox("rec_opt.wav"), Status_LeaveMessageOptions, 4);
+            DoPlayFileOrHangup(sysvox(m_context.folders, "rec_opt.wav"), Status_LeaveMessageOptions, 4);
         } else {
             setStatus(Status_LeaveMessageOptions);
             m_state.CollectedDigits = QStringLiteral("8"); // a key this menu takes as "save"
@@ -59,11 +57,12 @@ void Interpreter::VoiceEventVoiceRecordFinished() {
         break;
     case Status_RecordGreetingRecording:
         m_state.CollectedDigits.clear();
-        DoPlayFileOrHangup(sysvox("grt_opt.wav"), Status_RecordGreetingOptions, 4);
+        DoPlayFileOrHangup(sysvox(m_context.folders, "grt_opt.wav"), Status_RecordGreetingOptions, 4);
         break;
     case Status_MailboxGreetingRecording:
         m_state.CollectedDigits.clear();
-        DoPlayFileOrHangup(sysvox("pm_grtsuboptions.wav"), Status_MailboxGreetingOptions, 4);
+        DoPlayFileOrHangup(sysvox(m_context.folders, "pm_grtsuboptions.wav"), Status_MailboxGreetingOptions,
+                           4);
         break;
     default:
         break;
@@ -99,28 +98,29 @@ void Interpreter::OptionMenu(int32_t optionsStatus, const ScriptAction* a) {
         m_state.CollectedDigits.clear();
         if (optionsStatus == Status_LeaveMessageOptions) {
             DeleteMessageSet(m_state.CurrentMessageFile);
-            DoPlayFileOrHangup(sysvox("rec_canc.wav"), Status_LeaveMessageCancelled, 0);
+            DoPlayFileOrHangup(sysvox(m_context.folders, "rec_canc.wav"), Status_LeaveMessageCancelled, 0);
             return;
         }
         QFile::remove(m_state.WorkFile);
         if (optionsStatus == Status_RecordGreetingOptions)
-            DoPlayFileOrHangup(sysvox("grt_canc.wav"), Status_RecordGreetingCancelled, 0);
+            DoPlayFileOrHangup(sysvox(m_context.folders, "grt_canc.wav"), Status_RecordGreetingCancelled, 0);
         else
-            DoPlayFileOrHangup(sysvox("pm_cancel.wav"), Status_MailboxGreetingCancelled, 0);
+            DoPlayFileOrHangup(sysvox(m_context.folders, "pm_cancel.wav"), Status_MailboxGreetingCancelled,
+                               0);
     } else if (optionsStatus == Status_LeaveMessageOptions) {
         if (!a)
             return;
         SaveMessage(*a);
         if (a->setting(5) == QLatin1String("yes"))
-            DoPlayFileOrHangup(sysvox("rec_saved.wav"), Status_LeaveMessageSaved, 0);
+            DoPlayFileOrHangup(sysvox(m_context.folders, "rec_saved.wav"), Status_LeaveMessageSaved, 0);
         else
             DoNext();
     } else {
         SaveGreeting(optionsStatus, a);
         if (optionsStatus == Status_RecordGreetingOptions)
-            DoPlayFileOrHangup(sysvox("grt_saved.wav"), Status_RecordGreetingSaved, 0);
+            DoPlayFileOrHangup(sysvox(m_context.folders, "grt_saved.wav"), Status_RecordGreetingSaved, 0);
         else
-            DoPlayFileOrHangup(sysvox("pm_saved.wav"), Status_MailboxGreetingSaved, 0);
+            DoPlayFileOrHangup(sysvox(m_context.folders, "pm_saved.wav"), Status_MailboxGreetingSaved, 0);
     }
 }
 
@@ -160,9 +160,9 @@ void Interpreter::MessageSaved(const QString& messageFile, const QString& waitin
                  QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
         return;
     }
-    NewMessages::instance().AddVoiceMessage();
-    if (!waitingNumber.isEmpty() && G().VoiceDb && !QueueMessageWaiting(*G().VoiceDb, waitingNumber))
-        TraceError(m_tag, 0, G().VoiceDb->lastError(),
+    emit voiceMessageStored();
+    if (!waitingNumber.isEmpty() && !QueueMessageWaiting(m_context.voiceDb(), waitingNumber))
+        TraceError(m_tag, 0, m_context.voiceDb().lastError(),
                    QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
 }
 
@@ -193,21 +193,22 @@ void Interpreter::SaveMessage(const ScriptAction& a) {
 void Interpreter::SaveGreeting(int32_t optionsStatus, const ScriptAction* a) {
     QString target;
     if (optionsStatus == Status_MailboxGreetingOptions) {
-        target = MessageStore::GreetingFile(Trim(m_state.CurrentMailbox));
+        target = MessageStore::GreetingFile(m_context.folders, Trim(m_state.CurrentMailbox));
     } else if (a) {
         const bool fromFile = a->setting(1) == QLatin1String("file");
-        target = RecordGreetingTarget(fromFile, fromFile ? a->setting(2) : GetVariableValue(a->setting(2)));
+        target = RecordGreetingTarget(m_context.folders, fromFile,
+                                      fromFile ? a->setting(2) : GetVariableValue(a->setting(2)));
     }
-    if (target.isEmpty() || !G().VoiceDb ||
-        !QueueFileCopy(*G().VoiceDb, m_state.WorkFile, target, QStringLiteral("move")))
+    if (target.isEmpty() ||
+        !QueueFileCopy(m_context.voiceDb(), m_state.WorkFile, target, QStringLiteral("move")))
         LogError(m_tag, 0, QStringLiteral("The greeting was not queued: ") + m_state.WorkFile,
                  QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
 }
 
 void Interpreter::HangupSave(int32_t status) {
     // Set before the recording stops: the line trims the end of a recording a hang-up cut short.
-    m_state.HangupWhileRecording = -1;
-    m_state.HangupDuringRecording = -1;
+    m_state.HangupWhileRecording = true;
+    m_state.HangupDuringRecording = true;
     m_saveInterrupted = m_state.PreviousMessageFile.isEmpty();
     if (concatenates(currentAction()) && !m_state.PreviousMessageFile.isEmpty())
         m_state.HeldMessageWaitingNumber = m_state.MessageWaitingNumber;

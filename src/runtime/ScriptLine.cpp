@@ -1,6 +1,5 @@
 #include "runtime/ScriptLine.h"
 
-#include "core/Globals.h"
 #include "script/ActionClipboard.h"
 #include "script/ActionCodes.h"
 
@@ -39,11 +38,11 @@ QList<InsertMenuItem> InsertMenuItems(const Edition& edition) {
     };
     QList<InsertMenuItem> items;
     for (const Item& item : kItems) {
-        if (item.type == SupervisedTransfer && edition.code() == 4)
+        if (item.type == SupervisedTransfer && edition.isVoiceFaxModem())
             continue;
-        if (item.type == ModemTransfer && edition.code() == 2)
+        if (item.type == ModemTransfer && edition.isDialogic())
             continue;
-        if (item.type == ReceiveFax && edition.FaxEnabled != -1)
+        if (item.type == ReceiveFax && !edition.FaxEnabled)
             continue;
         items.append({item.type, QString::fromLatin1(item.caption),
                       QStringLiteral("insert ") + QString::number(item.type)});
@@ -51,12 +50,12 @@ QList<InsertMenuItem> InsertMenuItems(const Edition& edition) {
     return items;
 }
 
-ScriptLine::ScriptLine(int number, QObject* parent)
-    : QObject(parent), m_tag(QStringLiteral("Index ") + QString::number(number)),
+ScriptLine::ScriptLine(int number, const LineContext& context, QObject* parent)
+    : QObject(parent), m_tag(QStringLiteral("Index ") + QString::number(number)), m_document(context),
       m_interpreter(m_document, m_state, m_view) {
     m_interpreter.setTag(m_tag);
     ClearActionClipboard();
-    m_insertMenu = InsertMenuItems(G().edition);
+    m_insertMenu = InsertMenuItems(context.edition);
 }
 
 ScriptLine::~ScriptLine() {

@@ -29,7 +29,7 @@ class ScriptLine : public QObject {
 public:
     // Sets the line up as a new script window does: tag "Index " + number, start values, the
     // shared action clipboard emptied, and the Insert menu of the running edition.
-    explicit ScriptLine(int number, QObject* parent = nullptr);
+    ScriptLine(int number, const LineContext& context, QObject* parent = nullptr);
     ~ScriptLine() override;
 
     const QString& Tag() const { return m_tag; }

@@ -1,7 +1,7 @@
 #include "runtime/StatusDisplay.h"
 
 #include "base/Paths.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
@@ -9,10 +9,11 @@
 
 namespace calvora {
 
-StatusDisplay::StatusDisplay(LineView& view, QObject* parent) : QObject(parent), m_view(view) {}
+StatusDisplay::StatusDisplay(LineView& view, const LineContext& context, QObject* parent)
+    : QObject(parent), m_view(view), m_context(context) {}
 
 bool StatusDisplay::isFaxLine(const PortRecord& device) const {
-    if (device.HasFax != -1)
+    if (!device.HasFax)
         return false;
     const PortList& ports = DeviceCatalogue::instance().ports();
     const QString noDevice =
@@ -23,7 +24,7 @@ bool StatusDisplay::isFaxLine(const PortRecord& device) const {
 
 void StatusDisplay::setPicture(const QString& name) {
     // A missing picture file leaves the picture as it was.
-    if (FileExistsB(G().AppFolder + name + QStringLiteral(".bmp")))
+    if (FileExistsB(m_context.folders.file(name + QStringLiteral(".bmp"))))
         m_view.statusPicture = name;
 }
 
@@ -31,7 +32,7 @@ void StatusDisplay::tell(const QString& text, const QString& icon, int32_t port,
                          bool dialer) {
     if (statusWindow)
         emit statusWindowStatus(text, icon, port);
-    if (dialer && G().edition.DialerEnabled == -1)
+    if (dialer && m_context.edition.DialerEnabled)
         emit dialerStatus(text, icon, port, QString(), QString(), QString());
 }
 
@@ -40,29 +41,29 @@ void StatusDisplay::DisplayStatus(int32_t code, const RunState& state, const Por
     if (!texts)
         return;
     const int32_t port = device.AddressIndex;
-    const Edition& edition = G().edition;
+    const Edition& edition = m_context.edition;
     m_view.statusText = texts->panel;
     if (code <= 0) {
         if (isFaxLine(device))
             ReceiveFaxCommands::instance().setEnabled(true);
         tell(texts->line, texts->icon, port, true, true);
     } else if (code == Status_WaitingForCall) {
-        if (device.HasFax == -1 && (edition.code() == 11 || isFaxLine(device)) && state.IWantAFaxNow == 0)
+        if (device.HasFax && (edition.isAnswerPhone() || isFaxLine(device)) && !state.IWantAFaxNow)
             ReceiveFaxCommands::instance().setEnabled(true);
         m_view.enabled[QStringLiteral("connect_disconnect")] = true;
         m_view.dotBar = 0;
         m_view.callerIdText.clear();
         tell(texts->line, texts->icon, port, true, true);
         setPicture(QStringLiteral("green"));
-        if (state.SendFaxNow == 0)
+        if (!state.SendFaxNow)
             emit faxSendPollEnabled();
-        if (edition.code() == 4 && edition.MaxPorts == 1 && state.IWantAFaxNow == 0)
+        if (edition.isVoiceFaxModem() && edition.MaxPorts == 1 && !state.IWantAFaxNow)
             ReceiveFaxCommands::instance().setEnabled(true);
     } else if (code == Status_Ringing) {
         if (isFaxLine(device))
             ReceiveFaxCommands::instance().setEnabled(false);
         emit statusWindowStatus(texts->line, texts->icon, port);
-        if (edition.DialerEnabled == -1)
+        if (edition.DialerEnabled)
             emit dialerStatus(texts->line, texts->icon, port, state.cCallerID, state.cCallerName, QString());
     } else if (code == Status_OffHook) {
         tell(texts->line, texts->icon, port, true, true);

@@ -2,6 +2,7 @@
 // Shows a line's status code: the script window's status panel and toolbar (LineView), the
 // receive-fax commands, and, through signals, the line status window, the dialer and the fax timers
 // of the line. Also the caller display of a ringing or connected call.
+#include "core/ProgramContext.h"
 #include "line/LineView.h"
 #include "line/PortRecord.h"
 #include "line/RunState.h"
@@ -13,7 +14,7 @@ namespace calvora {
 class StatusDisplay : public QObject {
     Q_OBJECT
 public:
-    StatusDisplay(LineView& view, QObject* parent = nullptr);
+    StatusDisplay(LineView& view, const LineContext& context, QObject* parent = nullptr);
 
     // Shows `code`; a code without a text changes nothing.
     void DisplayStatus(int32_t code, const RunState& state, const PortRecord& device);
@@ -38,6 +39,7 @@ private:
     void tell(const QString& text, const QString& icon, int32_t port, bool statusWindow, bool dialer);
 
     LineView& m_view;
+    const LineContext& m_context;
 };
 
 } // namespace calvora

@@ -2,7 +2,6 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
 #include "script/ScriptDocument.h"
 
@@ -122,8 +121,8 @@ void CopyToMemory(ScriptDocument& doc) {
 }
 
 bool CopyToFile(ScriptDocument& doc) {
-    const QString path = Prompts().saveFile(QStringLiteral("Copy to File"),
-                                            G().AppFolder + QStringLiteral("scripts/"), kBlockFilter);
+    const QString path =
+        Prompts().saveFile(QStringLiteral("Copy to File"), doc.context().folders.scripts(), kBlockFilter);
     if (path.isEmpty())
         return false;
     const QList<ScriptAction> block = ActionPaster::ChooseBlock(doc);
@@ -154,8 +153,8 @@ void PasteFromMemory(ScriptDocument& doc) {
 }
 
 bool PasteFromFile(ScriptDocument& doc) {
-    const QString path = Prompts().openFile(QStringLiteral("Paste from File"),
-                                            G().AppFolder + QStringLiteral("scripts/"), kBlockFilter);
+    const QString path =
+        Prompts().openFile(QStringLiteral("Paste from File"), doc.context().folders.scripts(), kBlockFilter);
     if (path.isEmpty())
         return false;
     if (!FileExistsB(path)) {

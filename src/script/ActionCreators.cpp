@@ -2,11 +2,10 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
 #include "script/ActionCodes.h"
+#include "script/OutcomeChooser.h"
 #include "script/ScriptDocument.h"
-#include "ui/editor/NodeOptionForm.h"
 
 #include <optional>
 
@@ -77,16 +76,18 @@ const char* const kDayItems[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
 const char kDayDigits[] = "2345671";
 
 // A prompt name relative to "uservox\" when the file is there, else "".
-QString defaultPrompt(const char* relative) {
+QString defaultPrompt(const ScriptDocument& doc, const char* relative) {
     const QString name = QString::fromLatin1(relative);
-    return FileExistsB(G().AppFolder + QStringLiteral("uservox/") + ToFsPath(name)) ? name : QString();
+    return FileExistsB(doc.context().folders.uservox(name)) ? name : QString();
 }
 
-void applyDefaults(ScriptAction& a, const QList<SettingDefault>& settings, const char* prompt) {
+void applyDefaults(ScriptDocument& doc, int index, const QList<SettingDefault>& settings,
+                   const char* prompt) {
+    ScriptAction& a = doc.action(index);
     for (const SettingDefault& s : settings)
         a.setting(s.number) = QString::fromLatin1(s.value);
     if (prompt)
-        a.setting(1) = defaultPrompt(prompt);
+        a.setting(1) = defaultPrompt(doc, prompt);
 }
 
 // Makes the outcomes (tree order given) with one hang-up each, and the trailing hang-up. Every
@@ -102,25 +103,18 @@ void addBranches(ScriptDocument& doc, int index, const QList<int16_t>& outcomes,
         doc.InsertChildNode(outcome, -1, outcomeHangup, HangupNode, 0, 0);
 }
 
-// Shows the check list until the user ticks something or gives up; the ticks, or nothing.
-std::optional<QList<bool>> chooseFromCheckList(const QString& caption, const QStringList& items,
-                                               const QString& noneTicked) {
-    NodeOptionForm form;
-    form.useCheckList(true);
-    form.setWindowTitle(caption);
-    form.addCheckItems(items);
+// Asks until the user ticks something or gives up; the ticks, or nothing.
+std::optional<QList<bool>> chooseFromCheckList(OutcomeChooser& chooser, const QString& caption,
+                                               const QStringList& items, const QString& noneTicked) {
     for (;;) {
-        if (Prompts().exec(form) != QDialog::Accepted || form.tag() != QLatin1String("ok"))
+        auto ticked = chooser.chooseOutcomes(caption, items);
+        if (!ticked)
             return std::nullopt;
-        if (form.SelCount() > 0)
-            break;
+        if (ticked->contains(true))
+            return ticked;
         if (MsgBox(noneTicked, Buttons::RetryCancel) != Answer::Retry)
             return std::nullopt;
     }
-    QList<bool> ticked;
-    for (int i = 0; i < items.size(); ++i)
-        ticked.append(form.Selected(i));
-    return ticked;
 }
 
 QStringList itemList(const char* const* items, int count) {
@@ -137,7 +131,7 @@ int CreatePlainAction(ScriptDocument& doc, int anchorIndex, int16_t actionType) 
         if (t.type != actionType)
             continue;
         const int index = doc.CreateAction(anchorIndex, actionType, -1, -1);
-        applyDefaults(doc.action(index), t.settings, t.defaultPrompt);
+        applyDefaults(doc, index, t.settings, t.defaultPrompt);
         return index;
     }
     return 0;
@@ -154,7 +148,7 @@ int CreateBranchingAction(ScriptDocument& doc, int anchorIndex, int16_t actionTy
         if (t.type != actionType)
             continue;
         const int index = doc.CreateAction(anchorIndex, actionType, t.insertAllowed, -1);
-        applyDefaults(doc.action(index), t.settings, t.defaultPrompt);
+        applyDefaults(doc, index, t.settings, t.defaultPrompt);
         addBranches(doc, index, t.outcomes, t.trailingHangup, QStringLiteral(" "));
         return index;
     }
@@ -164,8 +158,8 @@ int CreateBranchingAction(ScriptDocument& doc, int anchorIndex, int16_t actionTy
 int MakeGet1Digit(ScriptDocument& doc, int anchorIndex, const QList<bool>& ticked) {
     const int index = doc.CreateAction(anchorIndex, Get1Digit, 0, -1);
     ScriptAction& a = doc.action(index);
-    a.setting(1) = defaultPrompt("default\\get1digit.wav");
-    a.setting(2) = defaultPrompt("default\\get1digitinvalid.wav");
+    a.setting(1) = defaultPrompt(doc, "default\\get1digit.wav");
+    a.setting(2) = defaultPrompt(doc, "default\\get1digitinvalid.wav");
     a.setting(3) = QStringLiteral("3");
     a.setting(5) = QStringLiteral("0");
     QList<int16_t> outcomes;
@@ -192,20 +186,21 @@ int MakeDateTimeSelect(ScriptDocument& doc, int anchorIndex, const QList<bool>& 
     return index;
 }
 
-int CreateGet1Digit(ScriptDocument& doc, int anchorIndex) {
-    const auto ticked = chooseFromCheckList(QStringLiteral("Select the digits that should be accepted"),
-                                            itemList(kDigitItems, 13),
-                                            QStringLiteral("You need to select at least 1 digit to accept"));
+int CreateGet1Digit(ScriptDocument& doc, int anchorIndex, OutcomeChooser& chooser) {
+    const auto ticked = chooseFromCheckList(
+        chooser, QStringLiteral("Select the digits that should be accepted"), itemList(kDigitItems, 13),
+        QStringLiteral("You need to select at least 1 digit to accept"));
     return ticked ? MakeGet1Digit(doc, anchorIndex, *ticked) : 0;
 }
 
-int CreateDateTimeSelect(ScriptDocument& doc, int anchorIndex) {
-    const auto ticked = chooseFromCheckList(QStringLiteral("Select the days"), itemList(kDayItems, 7),
-                                            QStringLiteral("You need to select at least 1 day"));
+int CreateDateTimeSelect(ScriptDocument& doc, int anchorIndex, OutcomeChooser& chooser) {
+    const auto ticked =
+        chooseFromCheckList(chooser, QStringLiteral("Select the days"), itemList(kDayItems, 7),
+                            QStringLiteral("You need to select at least 1 day"));
     return ticked ? MakeDateTimeSelect(doc, anchorIndex, *ticked) : 0;
 }
 
-void InsertAction(ScriptDocument& doc, int16_t actionType) {
+void InsertAction(ScriptDocument& doc, int16_t actionType, OutcomeChooser& chooser) {
     ActionTree& tree = doc.tree();
     const int anchor = doc.indexOfKey(tree.selectedKey());
     if (anchor == 0 || !tree.contains(tree.selectedKey()))
@@ -216,10 +211,10 @@ void InsertAction(ScriptDocument& doc, int16_t actionType) {
         CreateDelay(doc, anchor, QStringLiteral("1"));
         break;
     case Get1Digit:
-        CreateGet1Digit(doc, anchor);
+        CreateGet1Digit(doc, anchor, chooser);
         break;
     case DateTimeSelect:
-        CreateDateTimeSelect(doc, anchor);
+        CreateDateTimeSelect(doc, anchor, chooser);
         break;
     case SqlQuery:
         doc.InsertChildNode(anchor, 0, QStringLiteral("Do SQL Query"), SqlQuery, -1, -1);

@@ -6,20 +6,21 @@
 
 namespace calvora {
 
+class OutcomeChooser;
 class ScriptDocument;
 
 // Makes an action of the type at the selected node, then selects it (or, when nothing was made,
 // the most recently added node). Types without a creator make nothing.
-void InsertAction(ScriptDocument& doc, int16_t actionType);
+void InsertAction(ScriptDocument& doc, int16_t actionType, OutcomeChooser& chooser);
 
 // Each creator takes the anchor's index and returns the new action's index, 0 when nothing was
 // made (an unknown type, or a cancelled choice).
 int CreatePlainAction(ScriptDocument& doc, int anchorIndex, int16_t actionType);
 int CreateDelay(ScriptDocument& doc, int anchorIndex, const QString& seconds);
 int CreateBranchingAction(ScriptDocument& doc, int anchorIndex, int16_t actionType);
-// These two ask with the check-list dialog first.
-int CreateGet1Digit(ScriptDocument& doc, int anchorIndex);
-int CreateDateTimeSelect(ScriptDocument& doc, int anchorIndex);
+// These two ask the chooser for their outcomes first.
+int CreateGet1Digit(ScriptDocument& doc, int anchorIndex, OutcomeChooser& chooser);
+int CreateDateTimeSelect(ScriptDocument& doc, int anchorIndex, OutcomeChooser& chooser);
 // The same with the choice already made: 13 ticks (1..9, 0, *, #, No Digits) or 7 (Monday..Sunday).
 int MakeGet1Digit(ScriptDocument& doc, int anchorIndex, const QList<bool>& ticked);
 int MakeDateTimeSelect(ScriptDocument& doc, int anchorIndex, const QList<bool>& ticked);

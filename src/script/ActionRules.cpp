@@ -2,7 +2,6 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
-#include "core/Globals.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
 #include "voicemail/AviWave.h"
@@ -73,16 +72,12 @@ RuleVerdict deviceRefusal(const char* text) {
 }
 
 // Prompt settings name files relative to "uservox\".
-QString promptPath(const QString& setting) {
-    return G().AppFolder + QStringLiteral("uservox/") + ToFsPath(setting);
+bool promptExists(const ProgramFolders& folders, const QString& setting) {
+    return FileExistsB(folders.uservox(setting));
 }
 
-bool promptExists(const QString& setting) {
-    return FileExistsB(promptPath(setting));
-}
-
-bool promptIsVoiceFile(const QString& setting) {
-    return IsVoiceWave(promptPath(setting));
+bool promptIsVoiceFile(const ProgramFolders& folders, const QString& setting) {
+    return IsVoiceWave(folders.uservox(setting));
 }
 
 bool isBlank(const QString& text) {
@@ -139,7 +134,8 @@ RuleVerdict ActionRules::Check(const ScriptAction& action) const {
 RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
     auto s = [&a](int n) -> const QString& { return a.setting(n); };
     auto number = [&a](int n) { return Val(a.setting(n)); };
-    const bool speechEngine = G().SpeechRecAvailable != 0;
+    const bool speechEngine = m_doc.context().calls.speechRecAvailable;
+    const ProgramFolders& folders = m_doc.context().folders;
 
     switch (a.ActionType) {
     case AnswerPhone:
@@ -149,12 +145,12 @@ RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
 
     case PlayGreeting:
         if (s(1) == QLatin1String("variable")) {
-            if (!promptExists(s(9)))
+            if (!promptExists(folders, s(9)))
                 return broken(QStringLiteral("The Default Greeting must exist"));
         } else if (s(1) == QLatin1String("file")) {
             if (s(2).isEmpty())
                 return broken(QStringLiteral("You have selected no file to be played"));
-            if (!promptIsVoiceFile(s(2)))
+            if (!promptIsVoiceFile(folders, s(2)))
                 return broken(QStringLiteral("The file : ") + s(2) + kNotAVoiceFile);
         } else if (s(1) == QLatin1String("mailbox")) {
             return mailbox(s(2), true);
@@ -164,14 +160,14 @@ RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
     case Get1Digit:
         if (s(1).isEmpty())
             return broken(QStringLiteral("You must select a greeting for 'Greeting Name'"));
-        if (!promptIsVoiceFile(s(1)))
+        if (!promptIsVoiceFile(folders, s(1)))
             return broken(QStringLiteral("The file : ") + s(1) + QStringLiteral(" Does not exist"));
-        if (!s(2).isEmpty() && !promptIsVoiceFile(s(2)))
+        if (!s(2).isEmpty() && !promptIsVoiceFile(folders, s(2)))
             return broken(QStringLiteral("The file : ") + s(2) + QStringLiteral(" Does not exist"));
         break;
 
     case SupervisedTransfer:
-        if (G().edition.code() != 2)
+        if (!m_doc.context().edition.isDialogic())
             return broken(
                 QStringLiteral("Supervised transfer is currently only supported with Dialogic Boards"));
         if (isBlank(s(1)))
@@ -214,9 +210,9 @@ RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
             return broken(QStringLiteral("Select a variable"));
         if (s(3) == QLatin1String("no") && s(4) == QLatin1String("no"))
             return broken(QStringLiteral("Select at least Speech Recognition OR digit detection"));
-        if (!promptExists(s(6)))
+        if (!promptExists(folders, s(6)))
             return broken(QStringLiteral("Select a wave file to play to the caller"));
-        if (!promptIsVoiceFile(s(6)))
+        if (!promptIsVoiceFile(folders, s(6)))
             return broken(QStringLiteral("The file : ") + s(6) + kNotValidWave);
         if (s(3) == QLatin1String("yes")) {
             if (!speechEngine)
@@ -231,12 +227,12 @@ RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
         break;
 
     case AskCheckMailbox:
-        if (!s(1).isEmpty() && !promptIsVoiceFile(s(1)))
+        if (!s(1).isEmpty() && !promptIsVoiceFile(folders, s(1)))
             return broken(QStringLiteral("The file : ") + s(1) + kNotAVoiceFile);
         break;
 
     case AskCheckPassword:
-        if (!s(1).isEmpty() && !promptIsVoiceFile(s(1)))
+        if (!s(1).isEmpty() && !promptIsVoiceFile(folders, s(1)))
             return broken(QStringLiteral("The file : ") + s(1) + kNotAVoiceFile);
         if (s(2) == QLatin1String("fixed"))
             return mailbox(s(3), false);
@@ -253,7 +249,7 @@ RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
         break;
 
     case PlayDigits:
-        if (!s(1).isEmpty() && !promptIsVoiceFile(s(1)))
+        if (!s(1).isEmpty() && !promptIsVoiceFile(folders, s(1)))
             return broken(QStringLiteral("The file : ") + s(1) + kNotAVoiceFile);
         if (isBlank(s(2)))
             return broken(QStringLiteral("You need to select a variable"));
@@ -265,7 +261,7 @@ RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
         if (isBlank(s(1)))
             return broken(kNumberToDial);
         // A missing message is no fault: the transfer then plays none.
-        if (promptExists(s(3)) && !promptIsVoiceFile(s(3)))
+        if (promptExists(folders, s(3)) && !promptIsVoiceFile(folders, s(3)))
             return broken(QStringLiteral("The file : ") + s(3) + kNotAVoiceFile);
         if (number(4) < 1 || number(4) > 20)
             return broken(
@@ -277,9 +273,9 @@ RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
             return broken(kNoSpeechEngine);
         if (s(1).isEmpty())
             return broken(QStringLiteral("You must select words that you want to detect"));
-        if (!promptExists(s(2)))
+        if (!promptExists(folders, s(2)))
             return broken(QStringLiteral("Select a wave file to play to the caller"));
-        if (!promptIsVoiceFile(s(2)))
+        if (!promptIsVoiceFile(folders, s(2)))
             return broken(QStringLiteral("The file : ") + s(2) + kNotValidWave);
         if (number(3) < 4)
             return broken(kWaitAtLeast4);
@@ -298,9 +294,7 @@ RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
 }
 
 RuleVerdict ActionRules::mailbox(const QString& number, bool takesMessages) const {
-    if (!G().VoiceDb)
-        return {Kind::LookupFailed, QStringLiteral("The database is not open.")};
-    MailboxTable table(*G().VoiceDb);
+    MailboxTable table(m_doc.context().voiceDb(), m_doc.context().folders);
     const std::optional<bool> found = table.lookup(number, takesMessages);
     if (!found)
         return {Kind::LookupFailed, table.lastError()};

@@ -3,7 +3,6 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
 #include "platform/settings/Settings.h"
 #include "script/ActionCodes.h"
@@ -47,7 +46,7 @@ void ScriptDocument::chooseDevice(const PortList& ports, int startEntry, const Q
         for (const PortRecord& p : ports) {
             if (name.isEmpty() || p.AddressName != name)
                 continue;
-            if (!needsVoiceOrFax || p.HasFax == -1 || p.HasVoice == -1)
+            if (!needsVoiceOrFax || p.HasFax || p.HasVoice)
                 chosen = p.AddressIndex;
             break;
         }
@@ -91,7 +90,7 @@ void ScriptDocument::InitDialerScript(const PortList& ports) {
     chooseDevice(ports, 2, QStringLiteral("divazuravizdevice"), QString(), false);
 }
 
-void ScriptDocument::InitFaxScript(int16_t receiving, const PortList& ports) {
+void ScriptDocument::InitFaxScript(bool receiving, const PortList& ports) {
     IWantAFaxNow = receiving;
     const QString rootKey = KeyFor(NextActionId++);
     const QString rings =
@@ -103,19 +102,19 @@ void ScriptDocument::InitFaxScript(int16_t receiving, const PortList& ports) {
     resetTo({rootAction(rootKey, rings), fax, hangup}, {});
     WindowSize = QSize(7000, 7000);
     RedrawScript();
-    const Edition& edition = G().edition;
-    const bool oneLineModem = edition.code() == 4 && edition.MaxPorts == 1;
+    const Edition& edition = m_context.edition;
+    const bool oneLineModem = edition.isVoiceFaxModem() && edition.MaxPorts == 1;
     chooseDevice(ports, 2, oneLineModem ? QStringLiteral("defaultdevice") : QStringLiteral("faxdevice"),
                  QString(), false);
-    if (edition.code() == 5 || edition.code() == 9)
-        LineDevice.HasVoice = 0;
+    if (edition.isFaxServer())
+        LineDevice.HasVoice = false;
     Caption = QStringLiteral("Fax Script on ") + LineDevice.AddressName;
 }
 
 bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
     m_lastError.clear();
     AnswerSchedule.clear();
-    const QString path = G().AppFolder + QStringLiteral("voicefax.bin");
+    const QString path = m_context.folders.file(QStringLiteral("voicefax.bin"));
     if (!FileExistsB(path)) {
         MsgBox(QStringLiteral("Missing file\r\nProgram will now end\r\nPlease reinstall"));
         return false;

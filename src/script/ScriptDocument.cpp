@@ -6,7 +6,8 @@
 
 namespace calvora {
 
-ScriptDocument::ScriptDocument(QObject* parent) : QObject(parent) {
+ScriptDocument::ScriptDocument(LineContext context, QObject* parent)
+    : QObject(parent), m_context(std::move(context)) {
     // A new script window discards a block copied from another window.
     ClearActionClipboard();
     Variables.append(ScriptVariable());

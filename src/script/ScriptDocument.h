@@ -2,6 +2,7 @@
 // The call-flow script held by one script window: its actions (every one ever made, deleted ones
 // included), the tree of live actions, the ordered key list, variables, answer schedule, notes and
 // the device chosen for the line. Runs without a window; the window shows `tree()`.
+#include "core/ProgramContext.h"
 #include "line/PortRecord.h"
 #include "script/ActionTree.h"
 #include "script/ScriptFile.h"
@@ -16,7 +17,10 @@ namespace calvora {
 class ScriptDocument : public QObject {
     Q_OBJECT
 public:
-    explicit ScriptDocument(QObject* parent = nullptr);
+    // The context names the program folders, the edition and the voice database the script is
+    // checked against.
+    explicit ScriptDocument(LineContext context, QObject* parent = nullptr);
+    const LineContext& context() const { return m_context; }
 
     QString ScriptPath;
     // At least one element; a script without variables holds one with an empty name.
@@ -33,7 +37,7 @@ public:
     QString Caption;
     QSize WindowSize;
     // Set by the fax script builder: -1 when the user asked to receive a fax now.
-    int16_t IWantAFaxNow = 0;
+    bool IWantAFaxNow = false;
 
     // Actions are numbered from 1; a node's tag is that number.
     int actionCount() const { return int(m_actions.size()); }
@@ -90,7 +94,7 @@ public:
     // Builders of a fresh document.
     void InitScript(const PortList& ports);
     void InitDialerScript(const PortList& ports);
-    void InitFaxScript(int16_t receiving, const PortList& ports);
+    void InitFaxScript(bool receiving, const PortList& ports);
     // Reads AppFolder + "voicefax.bin". A missing file shows the reinstall message and a damaged
     // one sets lastError(); both return false and the caller ends the program.
     bool InitAnswerPhoneScript(const PortList& ports);
@@ -110,6 +114,7 @@ private:
     void chooseDevice(const PortList& ports, int startEntry, const QString& settingKey,
                       const QString& settingDefault, bool needsVoiceOrFax);
 
+    LineContext m_context;
     QList<ScriptAction> m_actions;
     ActionTree m_tree;
     QString m_lastError;

@@ -3,7 +3,6 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
 #include "platform/settings/Settings.h"
 
@@ -37,7 +36,7 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
     m_lastError.clear();
     QString path = scriptFile;
     if (path.isEmpty()) {
-        QString folder = G().AppFolder + QStringLiteral("scripts/");
+        QString folder = m_context.folders.scripts();
         if (sample) {
             folder += QStringLiteral("samples/");
             QDir().mkpath(folder);
@@ -86,7 +85,7 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
         const QString wanted = GetAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"),
                                              ports.first().AddressName);
         for (const PortRecord& p : ports) {
-            if (!wanted.isEmpty() && p.AddressName == wanted && (p.HasFax == -1 || p.HasVoice == -1)) {
+            if (!wanted.isEmpty() && p.AddressName == wanted && (p.HasFax || p.HasVoice)) {
                 name = wanted;
                 break;
             }
@@ -127,8 +126,8 @@ bool ScriptDocument::WriteScriptFiles(QString* error) {
 
 bool ScriptDocument::SaveScript(int16_t showBox) {
     if (ScriptPath.isEmpty() || showBox == -1) {
-        const QString path = Prompts().saveFile(QStringLiteral("Save Script"),
-                                                G().AppFolder + QStringLiteral("scripts/"), kScriptFilter);
+        const QString path =
+            Prompts().saveFile(QStringLiteral("Save Script"), m_context.folders.scripts(), kScriptFilter);
         if (path.isEmpty())
             return false;
         ScriptPath = path;

@@ -1,7 +1,6 @@
 #include "script/ScriptValidator.h"
 
 #include "base/Prompts.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
@@ -17,17 +16,16 @@ ScriptValidator::ScriptValidator(ScriptDocument& doc, const PortList& ports, QOb
 bool ScriptValidator::ValidateScript() {
     m_failedKey.clear();
     m_lastError.clear();
-    const bool noDevices = std::none_of(m_ports.cbegin(), m_ports.cend(), [](const PortRecord& p) {
-        return p.HasFax == -1 || p.HasVoice == -1;
-    });
+    const bool noDevices = std::none_of(m_ports.cbegin(), m_ports.cend(),
+                                        [](const PortRecord& p) { return p.HasFax || p.HasVoice; });
     emit editorLocked(true);
 
     // With no device to go by, the actions are checked as if the device could do everything; the
     // device checks then report the missing device instead.
     const PortRecord& line = m_doc.LineDevice;
     const bool anyDevice = noDevices || line.AddressIndex == 0;
-    const ActionRules rules(
-        m_doc, {anyDevice || line.HasVoice == -1, anyDevice || line.HasFax == -1, line.ServiceProvider});
+    const ActionRules rules(m_doc,
+                            {anyDevice || line.HasVoice, anyDevice || line.HasFax, line.ServiceProvider});
     const RuleVerdict::Kind walk = checkActions(rules);
     // A failed action leaves the device checks to run, so the user may hear of both problems.
     bool accepted = walk == RuleVerdict::Kind::Passed;
@@ -79,7 +77,8 @@ bool ScriptValidator::checkDevice(bool noDevices) {
     PortRecord& line = m_doc.LineDevice;
     if (noDevices) {
         MsgBox(
-            QStringLiteral("There are no TAPI Devices set up for use with ") + G().edition.ProductTitle +
+            QStringLiteral("There are no TAPI Devices set up for use with ") +
+            m_doc.context().edition.ProductTitle +
             QStringLiteral("\r\nIf you want to run a script on this computer you need close this program "
                            "down,\r\ninstall a TAPI voice and/or fax device and restart the computer after "
                            "the installation"));
@@ -102,24 +101,18 @@ bool ScriptValidator::checkDevice(bool noDevices) {
             SelectTapiPort();
         return line.AddressIndex != 0;
     }
-    switch (G().edition.code()) {
-    case 5:
-    case 9:
+    const Edition& edition = m_doc.context().edition;
+    if (edition.isFaxServer()) {
         MsgBox(QStringLiteral("You have not selected a device to send and receive a fax with.\r\n"
                               "Please go to setup/fax."));
-        break;
-    case 6:
-    case 7:
+    } else if (edition.isIpPhone()) {
         MsgBox(QStringLiteral("The H323 driver has not been installed, for more information please go to the "
                               "Help for the Ostrany"));
-        break;
-    default:
-        if (MsgBox(QStringLiteral("You don't have a Tapi device selected to be used with this script\r\n"
-                                  "Do you want to do this now?"),
-                   Buttons::YesNo, Icon::Question) == Answer::Yes &&
-            SelectTapiPort)
-            SelectTapiPort();
-        break;
+    } else if (MsgBox(QStringLiteral("You don't have a Tapi device selected to be used with this script\r\n"
+                                     "Do you want to do this now?"),
+                      Buttons::YesNo, Icon::Question) == Answer::Yes &&
+               SelectTapiPort) {
+        SelectTapiPort();
     }
     return line.AddressIndex != 0;
 }
@@ -130,8 +123,8 @@ void ScriptValidator::clearLineDevice() {
     line.Port.clear();
     line.ServiceProvider.clear();
     line.AddressIndex = 0;
-    line.HasFax = 0;
-    line.HasVoice = 0;
+    line.HasFax = false;
+    line.HasVoice = false;
     line.DtmfDigitLength = 0;
     line.PauseTime = 0;
     line.InterDigitDelay = 0;

@@ -67,16 +67,23 @@ bool writeDocument(ScriptDocument& doc, const QString& path, QString* error) {
 bool WriteShippedScripts(const QString& dataFolder, QString* error) {
     const QString root = dataFolder.endsWith(u'/') ? dataFolder : dataFolder + u'/';
     const QString samples = root + QStringLiteral("scripts/samples/");
+    // The shipped scripts are built as the delivered edition builds them, over the data folder;
+    // nothing here checks them against a database.
+    const Edition edition = Edition::forCode(QStringLiteral("4"));
+    const ProgramFolders folders(root);
+    SystemDatabases noDatabases;
+    const CallOptions calls;
+    const LineContext context(edition, folders, noDatabases, calls);
     {
-        ScriptDocument doc;
+        ScriptDocument doc(context);
         buildAnsweringMachine(doc);
         if (!writeDocument(doc, root + QStringLiteral("voicefax.bin"), error) ||
             !writeDocument(doc, samples + QStringLiteral("answermachine.cfe"), error))
             return false;
     }
-    ScriptDocument menu;
+    ScriptDocument menu(context);
     buildDigitMenu(menu);
-    ScriptDocument fax;
+    ScriptDocument fax(context);
     buildFaxReceiver(fax);
     return writeDocument(menu, samples + QStringLiteral("digitmenu.cfe"), error) &&
            writeDocument(fax, samples + QStringLiteral("faxreceiver.cfe"), error);

@@ -2,7 +2,6 @@
 
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "core/ReceiveFaxCommands.h"
 #include "platform/settings/Settings.h"
 #include "telephony/ModemDriverList.h"
@@ -20,7 +19,7 @@ PortRecord pseudoDevice() {
 
 void reject(PortRecord& r, const QString& comment) {
     r.Comment = comment;
-    r.HasFax = r.HasVoice = r.DeviceAccepted = r.Speakerphone = 0;
+    r.HasFax = r.HasVoice = r.DeviceAccepted = r.Speakerphone = false;
 }
 
 int32_t dialogicTiming(const char* key, const char* defaultValue, int32_t minimum) {
@@ -42,6 +41,7 @@ DeviceCatalogue& DeviceCatalogue::instance() {
 
 void DeviceCatalogue::reset() {
     m_ports = {pseudoDevice()};
+    m_driverNotices.clear();
 }
 
 const PortRecord* DeviceCatalogue::at(int position) const {
@@ -59,8 +59,8 @@ const PortRecord* DeviceCatalogue::byName(const QString& addressName) const {
     return nullptr;
 }
 
-PortRecord DeviceCatalogue::describe(const AddressDescription& address, int index) const {
-    const Edition& e = G().edition;
+PortRecord DeviceCatalogue::describe(const AddressDescription& address, int index, const Edition& e,
+                                     const ProgramFolders& folders) {
     const int edition = e.code();
     PortRecord r;
     r.AddressName = address.name;
@@ -87,22 +87,25 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
         r.Port = ModemAttachedTo(r.AddressName);
         r.DriverVersion = ModemDriverVersion(r.AddressName);
         r.Manufacturer = ModemManufacturer(r.AddressName);
-        if (CheckModemBlacklist(r.AddressName, r.Manufacturer, r.DriverVersion) != -1) {
+        std::optional<ModemDriverNotice> notice;
+        if (CheckModemBlacklist(folders, r.AddressName, r.Manufacturer, r.DriverVersion, &notice) != -1) {
+            if (notice)
+                m_driverNotices.append(*notice);
             reject(r, QStringLiteral("Driver not supported. Install updated driver."));
             return r;
         }
         if (edition == 2 || edition == 6 || edition == 7 || edition == 10) {
             r.Comment = kNotSupported;
         } else if (address.hasTerminalSupport) {
-            r.HasVoice = -1;
+            r.HasVoice = true;
             if (address.hasLegacyWaveSupport && address.duplex == AddressDescription::Duplex::Supported)
-                r.FullDuplex = -1;
+                r.FullDuplex = true;
         }
         r.HasFax = e.FaxEnabled;
-        if (r.HasFax == -1)
+        if (r.HasFax)
             ReceiveFaxCommands::instance().setEnabled(true);
         r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
-        r.DeviceAccepted = -1;
+        r.DeviceAccepted = true;
         r.FaxInitString =
             GetAppSetting(QStringLiteral("FaxInitString"), r.AddressName, QStringLiteral("ATV1&C1&D2"));
         r.FaxResetString =
@@ -116,20 +119,20 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
     }
     if (tsp == QLatin1String("avmtapi.tsp") || tsp == QLatin1String("sctsp32.tsp")) {
         if (edition == 10) {
-            r.HasVoice = -1;
+            r.HasVoice = true;
             if (address.hasLegacyWaveSupport && address.duplex != AddressDescription::Duplex::NotSupported)
-                r.FullDuplex = -1;
+                r.FullDuplex = true;
         } else {
             r.Comment = kNotSupported;
         }
         r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
     } else if (tsp == QLatin1String("d41mt.tsp")) {
         if (edition == 2)
-            r.HasVoice = -1;
+            r.HasVoice = true;
         else
             r.Comment = kNotSupported;
         r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
-        r.DeviceAccepted = -1;
+        r.DeviceAccepted = true;
         r.DtmfDigitLength = dialogicTiming("dtmfdigitlength", "100", 100);
         r.PauseTime = dialogicTiming("pausetime", "2000", 1000);
         r.InterDigitDelay = dialogicTiming("interdigitdelay", "50", 50);
@@ -140,18 +143,20 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
             if (edition == 6 || edition == 7)
                 SaveAppSetting(QStringLiteral("settings"), QStringLiteral("divazuravizdevice"),
                                r.AddressName);
-            r.HasVoice = -1;
+            r.HasVoice = true;
         }
-        r.Speakerphone = -1;
+        r.Speakerphone = true;
     }
     return r;
 }
 
-void DeviceCatalogue::EnumerateTapiDevices(const QList<AddressDescription>& addresses) {
+void DeviceCatalogue::EnumerateTapiDevices(const QList<AddressDescription>& addresses, const Edition& edition,
+                                           const ProgramFolders& folders) {
     m_ports.clear();
+    m_driverNotices.clear();
     m_ports.append(pseudoDevice());
     for (int i = 0; i < addresses.size(); ++i)
-        m_ports.append(describe(addresses[i], i + 1));
+        m_ports.append(describe(addresses[i], i + 1, edition, folders));
     emit portsAdded();
 }
 

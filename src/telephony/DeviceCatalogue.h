@@ -1,7 +1,10 @@
 #pragma once
 // The program-wide list of telephony devices, built once at start-up. Position 1 is the pseudo
 // device "Use No Tapi Device"; the device of address k sits at position k + 1.
+#include "base/Edition.h"
+#include "base/ProgramFolders.h"
 #include "line/PortRecord.h"
+#include "telephony/ModemDriverList.h"
 
 #include <QList>
 #include <QObject>
@@ -28,7 +31,8 @@ public:
     static constexpr const char* NoDeviceName = "Use No Tapi Device";
 
     // Builds the catalogue from the addresses in their order; tells the listeners when done.
-    void EnumerateTapiDevices(const QList<AddressDescription>& addresses);
+    void EnumerateTapiDevices(const QList<AddressDescription>& addresses, const Edition& edition,
+                              const ProgramFolders& folders);
     // Position is 1-based as everywhere in the system; out of range gives nullptr.
     const PortRecord* at(int position) const;
     PortRecord* at(int position);
@@ -38,14 +42,18 @@ public:
     const PortRecord* byName(const QString& addressName) const;
     // Back to the pseudo device alone, without telling the listeners.
     void reset();
+    // The rejected drivers the last enumeration found that the user has not asked to skip.
+    const QList<ModemDriverNotice>& driverNotices() const { return m_driverNotices; }
 
 signals:
     // The status window and the dialer fill their device lists.
     void portsAdded();
 
 private:
-    PortRecord describe(const AddressDescription& address, int index) const;
+    PortRecord describe(const AddressDescription& address, int index, const Edition& edition,
+                        const ProgramFolders& folders);
     PortList m_ports;
+    QList<ModemDriverNotice> m_driverNotices;
 };
 
 } // namespace calvora

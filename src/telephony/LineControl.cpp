@@ -3,7 +3,6 @@
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
@@ -16,7 +15,6 @@
 #include "telephony/CallerLookup.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineSlots.h"
-#include "ui/devices/ModemSelectForm.h"
 
 #include <QSerialPort>
 
@@ -39,17 +37,12 @@ const QStringList kEditButtons = {QStringLiteral("modem"),        QStringLiteral
                                   QStringLiteral("deleteaction"), QStringLiteral("mcopy"),
                                   QStringLiteral("variables")};
 
-Database& VoiceDb() {
-    static Database none;
-    return G().VoiceDb ? *G().VoiceDb : none;
-}
-
 } // namespace
 
 LineControl::LineControl(QString tag, ScriptDocument& document, RunState& run, LineView& view,
                          QObject* parent)
-    : QObject(parent), m_tag(std::move(tag)), m_doc(document), m_run(run), m_view(view),
-      m_tables(m_tag, VoiceDb()) {
+    : QObject(parent), m_tag(std::move(tag)), m_doc(document), m_context(document.context()), m_run(run),
+      m_view(view), m_tables(m_tag, m_context.voiceDb()) {
     connect(&m_boot2Timer, &Timer::timeout, this, &LineControl::Boot2Timer_Timer);
     connect(&m_startTapiTimer, &Timer::timeout, this, &LineControl::StartTapiTimer_Timer);
     connect(&m_stopTimer, &Timer::timeout, this, &LineControl::StopTimer_Timer);
@@ -168,17 +161,17 @@ void LineControl::startLine(bool interactive) {
     Trace(m_tag, QStringLiteral("Set eventtapi"));
     connect(m_tapi.get(), &Tapi::Event, this, &LineControl::onTapiEvent);
     gobjAddress = m_tapi->Addresses().value(device.AddressIndex - 1);
-    m_justMonitor = G().edition.code() == 2 ? 0 : -1;
+    m_justMonitor = m_context.edition.isDialogic() ? 0 : -1;
     m_boot2Timer.setEnabled(true);
 }
 
 void LineControl::Boot2Timer_Timer() {
     m_boot2Timer.setEnabled(false);
-    const int edition = G().edition.code();
+    const Edition& edition = m_context.edition;
     int32_t mediaTypes = TAPIMEDIATYPE_AUDIO;
-    if (edition == 6 || isProvider("h323.tsp"))
+    if (edition.isVideoPhone() || isProvider("h323.tsp"))
         mediaTypes = TAPIMEDIATYPE_AUDIO | TAPIMEDIATYPE_VIDEO;
-    else if (edition == 9)
+    else if (edition.isNetworkFaxServer())
         mediaTypes = TAPIMEDIATYPE_DATAMODEM;
 
     TapiResult registered = TAPI_E_NOT_INITIALIZED;
@@ -197,7 +190,7 @@ void LineControl::Boot2Timer_Timer() {
         return;
     }
     m_run.WaveOutDeviceId = 0;
-    if (G().DebugLines == 1) {
+    if (TracingOn()) {
         const AddressPtr address = gobjAddress;
         ShowAddressCapabilities(m_tag, [address](int capability) -> std::optional<qint32> {
             int32_t value = 0;
@@ -209,7 +202,7 @@ void LineControl::Boot2Timer_Timer() {
     SetStatus(Status_WaitingForCall);
     const PortRecord& device = m_doc.LineDevice;
     if (!m_tables.AddToTapiDeviceStack(device.AddressName, device.ServiceProvider, device.AddressIndex))
-        TraceError(m_tag, 3000, VoiceDb().lastError(), QStringLiteral("ScriptForm:Boot2Timer,3"));
+        TraceError(m_tag, 3000, m_context.voiceDb().lastError(), QStringLiteral("ScriptForm:Boot2Timer,3"));
     setRunningToolbar(true);
     emit scriptStarted(m_doc.Caption, device.AddressIndex);
     if (m_events)
@@ -277,7 +270,8 @@ void LineControl::stopLine() {
     m_run.CurrentActionKey.clear();
     m_tables.dbsSetHookstatus(false);
     if (!m_tables.RemoveFromTapiDeviceStack(m_doc.LineDevice.AddressName))
-        TraceError(m_tag, 3000, VoiceDb().lastError(), QStringLiteral("ScriptForm:Connect_Disconnect"));
+        TraceError(m_tag, 3000, m_context.voiceDb().lastError(),
+                   QStringLiteral("ScriptForm:Connect_Disconnect"));
     m_doc.LineDevice.LineStatus = Status_Idle;
     setRunningToolbar(false);
     if (m_events)
@@ -327,19 +321,15 @@ bool LineControl::QueryUnload() {
 }
 
 void LineControl::SelectTapiPort() {
-    ModemSelectForm form;
-    form.SelectedPortIndex = m_doc.LineDevice.AddressIndex;
-    form.LoadTapiDevices();
-    Prompts().exec(form);
-    if (form.Cancel != 0)
-        return;
-    const PortRecord* chosen = DeviceCatalogue::instance().at(int(form.SelectedPortIndex) + 1);
-    if (!chosen)
-        return;
+    if (m_chooseDevice)
+        m_chooseDevice();
+}
+
+void LineControl::SetLineDevice(const PortRecord& device) {
     // Field by field: the window's own line status is not the catalogue's.
     PortRecord& d = m_doc.LineDevice;
     const int32_t status = d.LineStatus;
-    d = *chosen;
+    d = device;
     d.LineStatus = status;
 }
 
@@ -354,10 +344,10 @@ void LineControl::TapiAnswer() {
         Trace(m_tag, QStringLiteral("Callstate is not offering"));
         return;
     }
-    m_run.IncomingFax = 0;
+    m_run.IncomingFax = false;
     Trace(m_tag, QStringLiteral("Answer call"));
     m_tables.dbsSetHookstatus(true);
-    if (G().edition.code() == 9) {
+    if (m_context.edition.isNetworkFaxServer()) {
         StartFaxAnswer();
         return;
     }
@@ -370,7 +360,7 @@ void LineControl::TapiAnswer() {
 }
 
 void LineControl::TapiDisconnect(int32_t reason) {
-    if (m_run.SendFaxNow == -1 || !gobjReceivedCallInfo)
+    if (m_run.SendFaxNow || !gobjReceivedCallInfo)
         return;
     const TapiResult r = gobjReceivedCallInfo->Disconnect(reason);
     if (r != S_OK)
@@ -378,7 +368,7 @@ void LineControl::TapiDisconnect(int32_t reason) {
 }
 
 void LineControl::StartFaxAnswer() {
-    m_run.IncomingFax = -1;
+    m_run.IncomingFax = true;
     if (gobjReceivedCallInfo)
         gobjReceivedCallInfo->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
 }
@@ -398,7 +388,7 @@ void LineControl::TransferNoAnswerTimer_Timer() {
 
 QString LineControl::TapicallerID() {
     Trace(m_tag, QStringLiteral("entering callerid"));
-    if (G().ExternalCidSource == 0)
+    if (m_context.calls.externalCallerId())
         return QString();
     Trace(m_tag, QStringLiteral("Set calleridinfo"));
     if (!gobjReceivedCallInfo) {
@@ -412,11 +402,11 @@ QString LineControl::TapicallerID() {
 QString LineControl::TapiCallerName() {
     Trace(m_tag, QStringLiteral("entering callername"));
     Trace(m_tag, QStringLiteral("Set callernameinfo"));
-    if (G().ExternalCidSource == 0 || m_run.cCallerID.isEmpty())
+    if (m_context.calls.externalCallerId() || m_run.cCallerID.isEmpty())
         return QString();
-    const int edition = G().edition.code();
     QString name;
-    if (const auto entry = LookUpPhoneBook(VoiceDb(), m_run.cCallerID, edition == 6 || edition == 7))
+    if (const auto entry =
+            LookUpPhoneBook(m_context.voiceDb(), m_run.cCallerID, m_context.edition.isIpPhone()))
         name = entry->name;
     if (!name.isEmpty())
         return name;
@@ -434,13 +424,13 @@ QString LineControl::TapiCallerCompany() {
     const QString number = m_run.cCallerID;
     if (number.isEmpty())
         return QString();
-    const auto entry = LookUpPhoneBook(VoiceDb(), number, false);
+    const auto entry = LookUpPhoneBook(m_context.voiceDb(), number, false);
     return entry ? entry->company : QString();
 }
 
 QString LineControl::TapiCalledID() {
     Trace(m_tag, QStringLiteral("entering calledid"));
-    if (G().ExternalCidSource == 0)
+    if (m_context.calls.externalCallerId())
         return GetAppSetting(QStringLiteral("settings"),
                              QStringLiteral("externalcid") + QString::number(m_doc.LineDevice.AddressIndex));
     if (!isProvider("avmtapi.tsp"))

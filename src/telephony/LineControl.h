@@ -4,6 +4,7 @@
 // answers within the script's schedule, reports what happens on the call to the interpreter
 // (LineEvents) and shows the line's state in the window's LineView. Runs without a window.
 #include "base/Timer.h"
+#include "core/ProgramContext.h"
 #include "line/LineServices.h"
 #include "platform/tapi/Tapi.h"
 #include "telephony/CoordinationTables.h"
@@ -61,8 +62,12 @@ public:
     QString TapiCallerCompany() override;
     QString TapiCalledID() override;
 
-    // Lets the user choose the script's device (the window's device button).
+    // Lets the user choose the script's device through the chooser the window installs; without
+    // one there is nobody to ask and the device stays.
     void SelectTapiPort();
+    void setDeviceChooser(std::function<void()> choose) { m_chooseDevice = std::move(choose); }
+    // The script's new device from the catalogue; the line's own status stays.
+    void SetLineDevice(const PortRecord& device);
     // The window's close test: false while the line runs. A window that may close drops its
     // pending caller-ID answer.
     bool QueryUnload();
@@ -137,9 +142,12 @@ private:
 
     QString m_tag;
     ScriptDocument& m_doc;
+    // The line's context, which its document carries.
+    const LineContext& m_context;
     RunState& m_run;
     LineView& m_view;
     LineEvents* m_events = nullptr;
+    std::function<void()> m_chooseDevice;
     std::function<bool()> m_validate;
     CoordinationTables m_tables;
 

@@ -2,7 +2,6 @@
 // the line's own bookkeeping and the interpreter's voice events.
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
 #include "line/LineView.h"
@@ -59,8 +58,9 @@ bool IgnoredWhileMonitoring(int32_t tapiEvent) {
     return tapiEvent != TE_CALLNOTIFICATION && tapiEvent != TE_CALLSTATE && tapiEvent != TE_CALLHUB;
 }
 
-QString TempFile(const QString& prefix, const QString& tag, const QString& extension) {
-    return G().AppFolder + QStringLiteral("temp/") + prefix + Trim(tag) + extension;
+QString TempFile(const ProgramFolders& folders, const QString& prefix, const QString& tag,
+                 const QString& extension) {
+    return folders.temp(prefix + Trim(tag) + extension);
 }
 
 // The wave file of a message file name: its last three characters become "wav".
@@ -161,8 +161,8 @@ void LineControl::onCallState(const TapiEventInfo& info) {
             consultationEnded();
             return;
         }
-        m_run.HangupDuringRecording = 0;
-        m_run.HangupWhileRecording = 0;
+        m_run.HangupDuringRecording = false;
+        m_run.HangupWhileRecording = false;
         if (m_justMonitor == -1)
             return;
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_CONNECTED"));
@@ -265,13 +265,13 @@ void LineControl::onCallHub(const TapiEventInfo& info) {
 // ---- Media events ----
 
 bool LineControl::handedOver() {
-    if (m_run.IncomingFax == -1) {
+    if (m_run.IncomingFax) {
         StartFaxAnswer();
         return true;
     }
-    if (m_run.DialerTalk == -1) {
+    if (m_run.DialerTalk) {
         // The dialer's user has picked the call up; the script stops here.
-        m_run.DialerTalk = 0;
+        m_run.DialerTalk = false;
         return true;
     }
     return false;
@@ -357,7 +357,7 @@ void LineControl::startRecordingAfterBeep() {
         return;
     }
     TapiEnableDetectDigits();
-    const QString avi = TempFile(QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
+    const QString avi = TempFile(m_context.folders, QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
     QFile::remove(avi);
     if (QFile::exists(avi))
         Trace(m_tag, QStringLiteral("GobjTapiWithEvents, Cannot delete recordingfile:") + avi);
@@ -377,16 +377,18 @@ void LineControl::recordingEnded() {
     TapiDisableDetectDigits();
     if (handedOver())
         return;
-    const QString avi = TempFile(QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
-    if (m_run.HangupDuringRecording == -1) {
+    const QString avi = TempFile(m_context.folders, QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
+    if (m_run.HangupDuringRecording) {
         ExtractWaveFromAvi(
             avi, RecordTargetFile,
             int16_t(Val(GetAppSetting(QStringLiteral("system"), QStringLiteral("disconnectremove")))));
         if (!m_run.PreviousMessageFile.isEmpty()) {
             // The caller hung up in the middle of a message he was adding to: the new part is
             // appended to the message recorded before it.
-            const QString work1 = TempFile(QStringLiteral("tr1"), m_tag, QStringLiteral(".wav"));
-            const QString work2 = TempFile(QStringLiteral("tr2"), m_tag, QStringLiteral(".wav"));
+            const QString work1 =
+                TempFile(m_context.folders, QStringLiteral("tr1"), m_tag, QStringLiteral(".wav"));
+            const QString work2 =
+                TempFile(m_context.folders, QStringLiteral("tr2"), m_tag, QStringLiteral(".wav"));
             const QString previous = WaveOf(m_run.PreviousMessageFile);
             const QString current = WaveOf(m_run.CurrentMessageFile);
             QFile::remove(work1);

@@ -4,7 +4,6 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "line/LineEvents.h"
 #include "line/RunState.h"
 #include "platform/speech/SpeechEngine.h"
@@ -42,7 +41,7 @@ QString LineControl::renderTextToSpeech(const ScriptAction& action, bool* ok) {
     request.rate = int(Val(action.setting(7)));
     request.volume = int(Val(action.setting(8)));
     request.markup = true;
-    const QString path = G().AppFolder + QStringLiteral("temp/tempTTS") + m_tag + QStringLiteral(".wav");
+    const QString path = m_context.folders.temp(QStringLiteral("tempTTS") + m_tag + QStringLiteral(".wav"));
     const media::LineWaveFormat format =
         isProvider("d41mt.tsp") ? media::LineWaveFormat::Pcm11k8Mono : media::LineWaveFormat::Pcm8k16Mono;
     QString error;
@@ -53,7 +52,7 @@ QString LineControl::renderTextToSpeech(const ScriptAction& action, bool* ok) {
 }
 
 QString LineControl::playbackCopy(const QString& file, const QString& extension) {
-    const QString stem = G().AppFolder + QStringLiteral("temp/templay") + Trim(m_tag);
+    const QString stem = m_context.folders.temp(QStringLiteral("templay") + Trim(m_tag));
     QString copy;
     for (;; ++m_run.PlayCopyCounter) {
         copy = stem + QString::number(m_run.PlayCopyCounter) + u'.' + extension;
@@ -125,7 +124,7 @@ bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, in
 }
 
 bool LineControl::TapiRecordWaveStart(const QString& file, int32_t maxSeconds) {
-    QString beep = G().AppFolder + QStringLiteral("sysvox/beep.wav");
+    QString beep = m_context.folders.sysvox(QStringLiteral("beep.wav"));
     if (m_run.WaveOutDeviceId == -1)
         return false;
     RecordTargetFile = WithExtension(ToFsPath(file), QStringLiteral("wav"));

@@ -1,9 +1,6 @@
 #include "telephony/ModemDriverList.h"
 
-#include "base/Prompts.h"
 #include "base/Text.h"
-#include "core/Globals.h"
-#include "ui/devices/InvalidModemForm.h"
 
 #include <QFile>
 
@@ -90,26 +87,24 @@ std::optional<QString> ModemDriverWarning(const QStringList& lines, const QStrin
     return std::nullopt;
 }
 
-int16_t CheckModemBlacklist(const QString& modemName, const QString& manufacturer,
-                            const QString& driverVersion) {
-    const QString listPath = G().AppFolder + QStringLiteral("modems.not");
+int16_t CheckModemBlacklist(const ProgramFolders& folders, const QString& modemName,
+                            const QString& manufacturer, const QString& driverVersion,
+                            std::optional<ModemDriverNotice>* notice) {
+    const QString listPath = folders.file(QStringLiteral("modems.not"));
     if (!QFile::exists(listPath))
         return -1;
     const auto warning = ModemDriverWarning(readLines(listPath), modemName, manufacturer, driverVersion);
     if (!warning)
         return -1;
-    const QString skipPath = G().AppFolder + QStringLiteral("modems.skp");
-    const QString skipLine = modemName + driverVersion;
-    if (readLines(skipPath).contains(skipLine))
-        return 0;
-    InvalidModemForm form(modemName, driverVersion, *warning);
-    Prompts().exec(form);
-    if (form.dontShowAgain()) {
-        QFile skip(skipPath);
-        if (skip.open(QIODevice::WriteOnly | QIODevice::Append))
-            skip.write(ToCp1252(skipLine + QStringLiteral("\r\n")));
-    }
+    if (!readLines(folders.file(QStringLiteral("modems.skp"))).contains(modemName + driverVersion) && notice)
+        *notice = ModemDriverNotice{modemName, driverVersion, *warning};
     return 0;
+}
+
+void SkipModemDriverNotice(const ProgramFolders& folders, const ModemDriverNotice& notice) {
+    QFile skip(folders.file(QStringLiteral("modems.skp")));
+    if (skip.open(QIODevice::WriteOnly | QIODevice::Append))
+        skip.write(ToCp1252(notice.modemName + notice.driverVersion + QStringLiteral("\r\n")));
 }
 
 } // namespace calvora

@@ -49,14 +49,14 @@ QString ModemAttachedTo(const QString& modemName) {
     return lookup(modemName, QStringLiteral("Attachedto"));
 }
 
-int16_t ModemHasSpeakerphone(const QString& modemName) {
+bool ModemHasSpeakerphone(const QString& modemName) {
     const QString section = findModem(modemName);
     const bool has =
         !section.isEmpty() && !GetSetting(app(), section, QStringLiteral("SpeakerPhoneEnable")).isNull();
     Trace(QStringLiteral("reg"),
           has ? QStringLiteral("SpeakerPhoneKey opened ok, so speakerphone is supported")
               : QStringLiteral("SpeakerPhoneKey not opened ok, so speakerphone is not supported"));
-    return has ? -1 : 0;
+    return has;
 }
 
 void RegisterModem(const QString& section, const QString& friendlyName, const QString& manufacturer,

@@ -12,7 +12,7 @@ extern const char* const ModemClassAppName;
 QString ModemManufacturer(const QString& modemName);
 QString ModemDriverVersion(const QString& modemName);
 QString ModemAttachedTo(const QString& modemName);
-int16_t ModemHasSpeakerphone(const QString& modemName);
+bool ModemHasSpeakerphone(const QString& modemName);
 
 // Adds or updates the entry of a modem (used by the line providers that install modems).
 void RegisterModem(const QString& section, const QString& friendlyName, const QString& manufacturer,

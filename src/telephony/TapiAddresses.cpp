@@ -37,14 +37,14 @@ void InstallSimulatedModems(const tapi::Tapi& session) {
     }
 }
 
-void EnumerateTapiDevices() {
+void EnumerateTapiDevices(const Edition& edition, const ProgramFolders& folders) {
     tapi::Tapi session;
     if (session.Initialize() != tapi::S_OK)
         return;
     InstallSimulatedModems(session);
     const QList<AddressDescription> addresses = DescribeAddresses(session);
     session.Shutdown();
-    DeviceCatalogue::instance().EnumerateTapiDevices(addresses);
+    DeviceCatalogue::instance().EnumerateTapiDevices(addresses, edition, folders);
 }
 
 } // namespace calvora

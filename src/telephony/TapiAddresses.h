@@ -14,6 +14,6 @@ QList<AddressDescription> DescribeAddresses(const tapi::Tapi& session);
 void InstallSimulatedModems(const tapi::Tapi& session);
 // The start-up enumeration: a session of its own, its simulated modems installed, described into
 // the catalogue, shut down again.
-void EnumerateTapiDevices();
+void EnumerateTapiDevices(const Edition& edition, const ProgramFolders& folders);
 
 } // namespace calvora

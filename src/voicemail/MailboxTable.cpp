@@ -2,7 +2,6 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
-#include "core/Globals.h"
 #include "core/MailboxPassword.h"
 #include "platform/db/Database.h"
 #include "voicemail/MessageStore.h"
@@ -61,7 +60,8 @@ std::optional<MailboxProblem> problem(const QString& text, const char* column) {
 
 } // namespace
 
-MailboxTable::MailboxTable(Database& voiceDb) : m_db(voiceDb) {}
+MailboxTable::MailboxTable(Database& voiceDb, const ProgramFolders& folders)
+    : m_db(voiceDb), m_folders(folders) {}
 
 bool MailboxTable::fail(const QString& text) {
     m_error = text;
@@ -123,9 +123,9 @@ std::optional<MailboxProblem> MailboxTable::checkCommon(const Mailbox& mailbox, 
 }
 
 std::optional<MailboxProblem> MailboxTable::checkNew(const Mailbox& mailbox, const QString& password) {
-    if (!FileExistsB(GreetingTemplate()))
+    if (!FileExistsB(GreetingTemplate(m_folders)))
         return problem(QStringLiteral("Cannot create mailbox\r\nfile %1 does not exist")
-                           .arg(ToStoredPath(GreetingTemplate())),
+                           .arg(ToStoredPath(GreetingTemplate(m_folders))),
                        "");
     const QString number = Trim(mailbox.mailboxnr);
     if (const QString why = CheckMailboxNumber(number); !why.isEmpty())
@@ -179,8 +179,8 @@ bool MailboxTable::create(const Mailbox& mailbox, const QString& password) {
     // The row is what makes the mailbox; a folder or greeting that cannot be made now is made by
     // the start-up maintenance.
     const QString number = Trim(mailbox.mailboxnr);
-    QDir().mkpath(MailboxFolder(number));
-    EnsureGreeting(number);
+    QDir().mkpath(MailboxFolder(m_folders, number));
+    EnsureGreeting(m_folders, number);
     return true;
 }
 
@@ -321,12 +321,13 @@ bool MailboxTable::remove(const QString& number) {
 
     // The messages are kept in the recycle bin until the user empties it; a file that cannot be
     // moved stays, and so does its folder.
-    for (const QString& folder : {MailboxFolder(number), MailboxFolder(number) + u'e'}) {
+    for (const QString& folder :
+         {MailboxFolder(m_folders, number), MailboxFolder(m_folders, number) + u'e'}) {
         const FolderListing files(folder);
         if (!files.exists())
             continue;
-        QDir().mkpath(RecycleFolder(number));
-        FolderListing bin(RecycleFolder(number));
+        QDir().mkpath(RecycleFolder(m_folders, number));
+        FolderListing bin(RecycleFolder(m_folders, number));
         for (const QString& name : files.match(QStringLiteral("*"))) {
             QString target = name;
             for (int n = 0; bin.contains(target); ++n)
@@ -337,7 +338,7 @@ bool MailboxTable::remove(const QString& number) {
         SyncFolderOf(bin.folder() + QStringLiteral("/x"));
         QDir().rmdir(folder);
     }
-    QFile::remove(GreetingFile(number));
+    QFile::remove(GreetingFile(m_folders, number));
     return true;
 }
 

@@ -2,6 +2,8 @@
 // The mailbox rows of voice.mdb (`Userinfo` with its companions `user_internal`, `user_email`,
 // `User_group`) and the steps that create, change and delete a mailbox with its folder and
 // greeting. Every value is bound; the mailbox number is text ("0100" and "100" are two mailboxes).
+#include "base/ProgramFolders.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,7 +56,8 @@ struct MailboxProblem {
 
 class MailboxTable {
 public:
-    explicit MailboxTable(Database& voiceDb);
+    // The folders are where a new mailbox gets its folder and greeting.
+    MailboxTable(Database& voiceDb, const ProgramFolders& folders);
 
     // The message of the last failed call.
     QString lastError() const { return m_error; }
@@ -104,6 +107,7 @@ private:
     bool writeRow(const Mailbox& mailbox, const QString& password, bool insert);
 
     Database& m_db;
+    const ProgramFolders& m_folders;
     QString m_error;
 };
 

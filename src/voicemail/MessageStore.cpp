@@ -1,9 +1,9 @@
 #include "voicemail/MessageStore.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolders.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "platform/db/Database.h"
 
 #include <QDir>
@@ -36,28 +36,24 @@ bool IsMailboxNumber(const QString& number) {
     return CheckMailboxNumber(number).isEmpty();
 }
 
-QString MailboxFolder(const QString& number) {
-    return G().MessagesFolder + QStringLiteral("box") + number;
+QString MailboxFolder(const ProgramFolders& folders, const QString& number) {
+    return folders.messages(QStringLiteral("box") + number);
 }
 
-QString RecycleBinFolder() {
-    return G().MessagesFolder + QStringLiteral("recycle bin");
+QString RecycleBinFolder(const ProgramFolders& folders) {
+    return folders.messages(QStringLiteral("recycle bin"));
 }
 
-QString RecycleFolder(const QString& number) {
-    return RecycleBinFolder() + QStringLiteral("/box") + number;
+QString RecycleFolder(const ProgramFolders& folders, const QString& number) {
+    return RecycleBinFolder(folders) + QStringLiteral("/box") + number;
 }
 
-QString UserPromptFolder() {
-    return G().AppFolder + QStringLiteral("uservox");
+QString GreetingFile(const ProgramFolders& folders, const QString& number) {
+    return folders.uservox(QStringLiteral("grt") + number + QStringLiteral(".wav"));
 }
 
-QString GreetingFile(const QString& number) {
-    return UserPromptFolder() + QStringLiteral("/grt") + number + QStringLiteral(".wav");
-}
-
-QString GreetingTemplate() {
-    return G().AppFolder + QStringLiteral("sysvox/grt.wav");
+QString GreetingTemplate(const ProgramFolders& folders) {
+    return folders.sysvox(QStringLiteral("grt.wav"));
 }
 
 std::optional<QStringList> MailboxNumbers(Database& voiceDb) {
@@ -76,14 +72,14 @@ std::optional<QStringList> MailboxNumbers(Database& voiceDb) {
     return numbers;
 }
 
-bool EnsureGreeting(const QString& number) {
-    const QString greeting = GreetingFile(number);
+bool EnsureGreeting(const ProgramFolders& folders, const QString& number) {
+    const QString greeting = GreetingFile(folders, number);
     if (FileExistsB(greeting))
         return true;
-    QDir().mkpath(UserPromptFolder());
+    QDir().mkpath(folders.uservox());
     // QFile::copy writes a temporary file and renames it, so the greeting appears whole or not at
     // all; an existing file (even an unreadable one) is never replaced.
-    if (!QFile::copy(GreetingTemplate(), greeting))
+    if (!QFile::copy(GreetingTemplate(folders), greeting))
         return false;
     SyncFolderOf(greeting);
     return true;

@@ -4,6 +4,8 @@
 // ("v…" voice, "f…" fax) with one marker (".new", ".old" or ".del"), its content (".wav" or ".tif"),
 // the caller information ".txt" and, for a fax, ".vif". Names are written in lower case and looked
 // up without regard to case.
+#include "base/ProgramFolders.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -29,16 +31,15 @@ std::optional<QStringList> MailboxNumbers(Database& voiceDb);
 
 // Paths in file-system form, folders without a trailing "/". The number must have passed
 // CheckMailboxNumber.
-QString MailboxFolder(const QString& number);
-QString RecycleBinFolder();
-QString RecycleFolder(const QString& number);
-QString UserPromptFolder();
-QString GreetingFile(const QString& number);
-QString GreetingTemplate();
+QString MailboxFolder(const ProgramFolders& folders, const QString& number);
+QString RecycleBinFolder(const ProgramFolders& folders);
+QString RecycleFolder(const ProgramFolders& folders, const QString& number);
+QString GreetingFile(const ProgramFolders& folders, const QString& number);
+QString GreetingTemplate(const ProgramFolders& folders);
 
 // Copies the greeting template to the mailbox's greeting unless a greeting is there already.
 // True when the mailbox has a greeting afterwards.
-bool EnsureGreeting(const QString& number);
+bool EnsureGreeting(const ProgramFolders& folders, const QString& number);
 
 // Moves one file without ever replacing another (Qt falls back to copy-then-remove across file
 // systems). False when the target name is taken or the move failed; the original then stays.

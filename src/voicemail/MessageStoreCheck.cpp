@@ -3,7 +3,6 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "platform/settings/Settings.h"
 #include "voicemail/MessageStore.h"
 
@@ -20,8 +19,8 @@ constexpr int kRecycleNumbers = 1000000;
 const QString kLog = QStringLiteral("dbcheck");
 } // namespace
 
-MessageStoreCheck::MessageStoreCheck(Database& voiceDb, Progress progress)
-    : m_db(voiceDb), m_progress(std::move(progress)) {}
+MessageStoreCheck::MessageStoreCheck(Database& voiceDb, const ProgramFolders& folders, Progress progress)
+    : m_db(voiceDb), m_folders(folders), m_progress(std::move(progress)) {}
 
 bool MessageStoreCheck::DeletesMarkedSets(const QString& deleteMessageSetting) {
     return deleteMessageSetting == QStringLiteral("-1") || deleteMessageSetting == QStringLiteral("1");
@@ -44,10 +43,10 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         const QString& number = rows->at(i);
         if (number.isEmpty())
             continue;
-        QDir().mkpath(MailboxFolder(number));
+        QDir().mkpath(MailboxFolder(m_folders, number));
         if (!disposeMarkedSets(number, kVoice) || !disposeMarkedSets(number, kFax))
             return Outcome::RecycleBinFull;
-        EnsureGreeting(number);
+        EnsureGreeting(m_folders, number);
     }
     return Outcome::Done;
 }
@@ -55,7 +54,7 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
 // One pass over a mailbox folder for one kind. Each marker is handled once per pass, so a set that
 // can be neither moved nor deleted waits for the next start instead of stopping this one.
 bool MessageStoreCheck::disposeMarkedSets(const QString& number, const Kind& kind) {
-    FolderListing folder(MailboxFolder(number));
+    FolderListing folder(MailboxFolder(m_folders, number));
     std::optional<FolderListing> bin;
     for (const QString& marker : folder.match(kind.markerPattern)) {
         if (!folder.contains(marker))
@@ -69,11 +68,12 @@ bool MessageStoreCheck::disposeMarkedSets(const QString& number, const Kind& kin
             continue;
         }
         if (!bin) {
-            if (!QDir().mkpath(RecycleFolder(number))) {
-                Trace(kLog, QStringLiteral("Cannot make the recycle folder %1").arg(RecycleFolder(number)));
+            if (!QDir().mkpath(RecycleFolder(m_folders, number))) {
+                Trace(kLog, QStringLiteral("Cannot make the recycle folder %1")
+                                .arg(RecycleFolder(m_folders, number)));
                 return true; // the marked sets stay whole for the next start
             }
-            bin.emplace(RecycleFolder(number));
+            bin.emplace(RecycleFolder(m_folders, number));
         }
         if (!recycleSet(folder, *bin, base, kind, marker))
             break;

@@ -23,7 +23,7 @@ public:
     // Called once per mailbox row with the share of rows done, 0 to 100.
     using Progress = std::function<void(int percent)>;
 
-    explicit MessageStoreCheck(Database& voiceDb, Progress progress = {});
+    MessageStoreCheck(Database& voiceDb, const ProgramFolders& folders, Progress progress = {});
     Outcome CheckMessageStore();
 
     // "-1" and "1" delete marked sets; every other value keeps them in the recycle bin.
@@ -40,6 +40,7 @@ private:
                     const QString& base, const Kind& kind, const QString& marker);
 
     Database& m_db;
+    const ProgramFolders& m_folders;
     Progress m_progress;
     bool m_delete = true;
     bool m_binHasRoom = true;

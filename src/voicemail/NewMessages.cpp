@@ -2,7 +2,6 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
-#include "core/Globals.h"
 #include "voicemail/MessageStore.h"
 
 namespace calvora {
@@ -20,9 +19,10 @@ void NewMessages::reset() {
     ShortCaption.clear();
     LongCaption.clear();
     ImageKey.clear();
+    m_edition = Edition::forCode(QStringLiteral("4"));
 }
 
-bool NewMessages::CountNewMessages(Database& voiceDb) {
+bool NewMessages::CountNewMessages(Database& voiceDb, const ProgramFolders& folders) {
     const std::optional<QStringList> numbers = MailboxNumbers(voiceDb);
     if (!numbers)
         return false;
@@ -32,7 +32,7 @@ bool NewMessages::CountNewMessages(Database& voiceDb) {
         if (number.isEmpty())
             continue;
         // A mailbox without a folder (made since the start-up check) simply holds nothing yet.
-        const FolderListing folder(MailboxFolder(number));
+        const FolderListing folder(MailboxFolder(folders, number));
         for (const QString& pattern : {QStringLiteral("v*.new"), QStringLiteral("f*.new")})
             for (const QString& marker : folder.match(pattern)) {
                 const QString base = marker.left(marker.size() - 3);
@@ -51,14 +51,14 @@ bool NewMessages::CountNewMessages(Database& voiceDb) {
 }
 
 void NewMessages::UpdateMessageCaptions() {
-    const Edition& e = G().edition;
+    const Edition& e = m_edition;
     const QString v = QString::number(NewVoiceCount);
     const QString f = QString::number(NewFaxCount);
     const QString title = Trim(e.ProductTitle);
-    if (e.FaxEnabled == 0 && e.VoiceEnabled == -1) {
+    if (!e.FaxEnabled && e.VoiceEnabled) {
         ShortCaption = v + QStringLiteral(" V");
         LongCaption = title + QStringLiteral("   ") + v + QStringLiteral(" Voice");
-    } else if (e.FaxEnabled == 0) {
+    } else if (!e.FaxEnabled) {
         ShortCaption = title;
         LongCaption = title;
     } else {
@@ -66,17 +66,16 @@ void NewMessages::UpdateMessageCaptions() {
         LongCaption =
             title + QStringLiteral("   ") + v + QStringLiteral(" Voice, ") + f + QStringLiteral(" Fax");
     }
-    const int code = e.code();
-    if (code == 11) {
+    if (e.isAnswerPhone()) {
         ShortCaption = v + QStringLiteral(" V,") + f + QStringLiteral(" F");
         LongCaption = v + QStringLiteral(" Voice, ") + f + QStringLiteral(" Fax");
-    } else if (code == 5 || code == 9 || code == 1) {
+    } else if (e.isFaxServer() || e.isWorkstation()) {
         // These editions keep no voice messages of their own: only faxes count.
         ShortCaption = f + QStringLiteral(" Fax");
         LongCaption = title + QStringLiteral(" -  ") + f + QStringLiteral(" Fax");
         NewVoiceCount = 0;
     }
-    if (e.VoiceEnabled != -1)
+    if (!e.VoiceEnabled)
         ImageKey = QStringLiteral("mail");
     else
         ImageKey = NewVoiceCount != 0 || NewFaxCount != 0 ? QStringLiteral("mail") : QStringLiteral("nomail");
@@ -94,12 +93,11 @@ void NewMessages::AddFax() {
 }
 
 bool NewMessages::dialerTakesCaption() const {
-    const int code = G().edition.code();
-    return code == 11 || code == 5 || code == 9 || code == 1;
+    return m_edition.isAnswerPhone() || m_edition.isFaxServer() || m_edition.isWorkstation();
 }
 
 bool NewMessages::dialerShowsPicture() const {
-    return G().edition.VoiceEnabled == -1 && G().edition.DialerEnabled == -1;
+    return m_edition.VoiceEnabled && m_edition.DialerEnabled;
 }
 
 } // namespace calvora

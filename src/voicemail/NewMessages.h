@@ -3,6 +3,9 @@
 // them. They are counted from the store at start-up and raised by one for each message or fax that
 // arrives afterwards; nothing lowers them when messages are played or deleted. The main window and
 // the dialer show the captions and the "mail"/"nomail" picture when `captionsUpdated` fires.
+#include "base/Edition.h"
+#include "base/ProgramFolders.h"
+
 #include <QObject>
 #include <QString>
 
@@ -25,7 +28,7 @@ public:
     // Counts the new messages of every mailbox folder (a ".new" marker whose content exists),
     // stores the counts and updates the captions. When the mailbox table cannot be read it returns
     // false and changes nothing.
-    bool CountNewMessages(Database& voiceDb);
+    bool CountNewMessages(Database& voiceDb, const ProgramFolders& folders);
     // Builds the captions and the picture from the counts for the running edition, then tells the
     // windows.
     void UpdateMessageCaptions();
@@ -38,11 +41,17 @@ public:
     // Whether the dialer's mail button and toolbar button show the picture.
     bool dialerShowsPicture() const;
 
+    // The running edition, which decides the captions; set at start-up.
+    void setEdition(const Edition& edition) { m_edition = edition; }
+
     // Back to the state at program start (a clean shutdown, tests).
     void reset();
 
 signals:
     void captionsUpdated();
+
+private:
+    Edition m_edition = Edition::forCode(QStringLiteral("4"));
 };
 
 } // namespace calvora

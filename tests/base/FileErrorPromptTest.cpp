@@ -1,9 +1,9 @@
 #include "base/Paths.h"
-#include "support/TestEnvironment.h"
+#include "support/Environment.h"
 
 using namespace calvora;
 
-class FileErrorPromptTest : public test::CalvoraTest {};
+class FileErrorPromptTest : public test::EnvironmentTest {};
 
 TEST_F(FileErrorPromptTest, MapsTheAnswerToWhatTheCallerDoes) {
     prompter().answers = {Answer::Yes, Answer::Cancel, Answer::Ok};

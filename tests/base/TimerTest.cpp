@@ -1,9 +1,9 @@
 #include "base/Timer.h"
-#include "support/TestEnvironment.h"
+#include "support/Environment.h"
 
 using namespace calvora;
 
-class TimerTest : public test::CalvoraTest {};
+class TimerTest : public test::EnvironmentTest {};
 
 TEST_F(TimerTest, IntervalZeroMeansDisabled) {
     Timer t;

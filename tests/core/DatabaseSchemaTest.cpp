@@ -1,6 +1,7 @@
+#include "core/DebugLog.h"
 #include "core/DeliveredSchema.h"
-#include "core/Globals.h"
 #include "core/MailboxPassword.h"
+#include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
 #include "core/SystemDatabases.h"
 #include "platform/settings/Settings.h"
@@ -121,8 +122,8 @@ TEST_F(DatabaseSchemaTest, FirstStartCreatesBothDatabasesWithTheFullSchemaAndMai
     startCore();
     ASSERT_TRUE(QFileInfo::exists(home() + QStringLiteral("voice.mdb")));
     ASSERT_TRUE(QFileInfo::exists(home() + QStringLiteral("fax.mdb")));
-    Database& voice = *G().VoiceDb;
-    Database& fax = *G().FaxDb;
+    Database& voice = *G().databases.voice;
+    Database& fax = *G().databases.fax;
     expectFullSchema(voice, Which::Voice);
     expectFullSchema(fax, Which::Fax);
 
@@ -190,7 +191,7 @@ TEST_F(DatabaseSchemaTest, TheSystemsOwnStatementsRunOnTheDeliveredSchema) {
                      "' ',' ',' ',' ',' ',' ',' ',0,' ',1,1,'send ok','1','9','5','3','2','2024',205)"},
     };
     for (const Case& c : cases) {
-        Database& db = c.which == Which::Voice ? *G().VoiceDb : *G().FaxDb;
+        Database& db = c.which == Which::Voice ? *G().databases.voice : *G().databases.fax;
         const QString sql = QString::fromLatin1(c.sql);
         if (sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
             db.query(sql);
@@ -199,13 +200,13 @@ TEST_F(DatabaseSchemaTest, TheSystemsOwnStatementsRunOnTheDeliveredSchema) {
             EXPECT_TRUE(db.exec(sql)) << c.sql << ": " << db.lastError().toStdString();
         }
     }
-    Database& voice = *G().VoiceDb;
+    Database& voice = *G().databases.voice;
     EXPECT_EQ(voice.scalar(QStringLiteral("SELECT count(*) FROM tapidevicestack")).toInt(), 0);
     EXPECT_EQ(voice.scalar(QStringLiteral("SELECT callerid FROM ext_cid WHERE extension='201'")).toString(),
               QStringLiteral("5551234"));
     EXPECT_EQ(voice.scalar(QStringLiteral("SELECT FID FROM FilesToCopy")).toInt(), 1);
     // The queue compares numbers, so the hour written as text is a number in the table.
-    Database& fax = *G().FaxDb;
+    Database& fax = *G().databases.fax;
     EXPECT_EQ(fax.scalar(QStringLiteral("SELECT faxid FROM faxes WHERE send_hour = 9 AND a_send_minutes = 6 "
                                         "AND last_try < total_tries"))
                   .toInt(),
@@ -215,7 +216,7 @@ TEST_F(DatabaseSchemaTest, TheSystemsOwnStatementsRunOnTheDeliveredSchema) {
 
 TEST_F(DatabaseSchemaTest, TextLookupsIgnoreCase) {
     startCore();
-    Database& voice = *G().VoiceDb;
+    Database& voice = *G().databases.voice;
     ASSERT_TRUE(voice.exec(QStringLiteral("INSERT INTO Userinfo (mailboxnr, lastname, email) VALUES "
                                           "('205', 'Miller', 'Ann.Miller@Example.com')")));
     ASSERT_TRUE(voice.exec(QStringLiteral("Insert into phone_book(fname,sname,cname,phone,fax)values"
@@ -238,21 +239,21 @@ TEST_F(DatabaseSchemaTest, TextLookupsIgnoreCase) {
     EXPECT_EQ(voice.query(QStringLiteral("Select * from userinfo where mailboxnr='0100'")).count(), 0);
 
     expectTextColumnsIgnoreCase(voice, Which::Voice);
-    expectTextColumnsIgnoreCase(*G().FaxDb, Which::Fax);
+    expectTextColumnsIgnoreCase(*G().databases.fax, Which::Fax);
 }
 
 TEST_F(DatabaseSchemaTest, StartingAgainAndUpgradingChangeNothing) {
     startCore();
-    const Snapshot voiceCreated = snapshot(*G().VoiceDb);
-    const Snapshot faxCreated = snapshot(*G().FaxDb);
-    EXPECT_TRUE(DeliveredSchema::upgrade(*G().VoiceDb, Which::Voice).isEmpty());
-    EXPECT_TRUE(DeliveredSchema::upgrade(*G().FaxDb, Which::Fax).isEmpty());
-    UpgradeDatabaseSchema();
+    const Snapshot voiceCreated = snapshot(*G().databases.voice);
+    const Snapshot faxCreated = snapshot(*G().databases.fax);
+    EXPECT_TRUE(DeliveredSchema::upgrade(*G().databases.voice, Which::Voice).isEmpty());
+    EXPECT_TRUE(DeliveredSchema::upgrade(*G().databases.fax, Which::Fax).isEmpty());
+    UpgradeDatabaseSchema(G().folders);
 
     startCore();
-    UpgradeDatabaseSchema();
-    const Snapshot voiceAgain = snapshot(*G().VoiceDb);
-    const Snapshot faxAgain = snapshot(*G().FaxDb);
+    UpgradeDatabaseSchema(G().folders);
+    const Snapshot voiceAgain = snapshot(*G().databases.voice);
+    const Snapshot faxAgain = snapshot(*G().databases.fax);
     EXPECT_EQ(voiceAgain.schema, voiceCreated.schema);
     EXPECT_EQ(voiceAgain.rows, voiceCreated.rows);
     EXPECT_EQ(faxAgain.schema, faxCreated.schema);
@@ -261,7 +262,7 @@ TEST_F(DatabaseSchemaTest, StartingAgainAndUpgradingChangeNothing) {
 
 TEST_F(DatabaseSchemaTest, MissingMsgwaitingIsAddedAloneAndEveryRowStays) {
     startCore();
-    Database& voice = *G().VoiceDb;
+    Database& voice = *G().databases.voice;
     ASSERT_TRUE(voice.exec(QStringLiteral("INSERT INTO Userinfo (mailboxnr, lastname, MsgWaiting, "
                                           "leavemessage_enabled) VALUES ('205', 'Miller', '5550100', 1)")));
     ASSERT_TRUE(voice.exec(QStringLiteral("Insert into FilesToCopy (Source,Destination,WhatAction)"
@@ -269,7 +270,7 @@ TEST_F(DatabaseSchemaTest, MissingMsgwaitingIsAddedAloneAndEveryRowStays) {
     ASSERT_TRUE(voice.exec(QStringLiteral("DROP TABLE msgwaiting")));
     const Snapshot before = snapshot(voice);
 
-    UpgradeDatabaseSchema();
+    UpgradeDatabaseSchema(G().folders);
 
     const Snapshot after = snapshot(voice);
     EXPECT_EQ(after.rows, before.rows);
@@ -299,10 +300,10 @@ TEST_F(DatabaseSchemaTest, OldDatabasesGetExactlyWhatTheyLackAndKeepTheirRows) {
         {QStringLiteral("CREATE TABLE faxes (faxid COUNTER, tofax TEXT(50), current_status TEXT(255))"),
          QStringLiteral("INSERT INTO faxes (tofax, current_status) VALUES ('5551235 ', 'send ok')")});
     startCore();
-    UpgradeDatabaseSchema();
+    UpgradeDatabaseSchema(G().folders);
 
-    Database& voice = *G().VoiceDb;
-    Database& fax = *G().FaxDb;
+    Database& voice = *G().databases.voice;
+    Database& fax = *G().databases.fax;
     expectFullSchema(voice, Which::Voice);
     expectFullSchema(fax, Which::Fax);
 
@@ -335,7 +336,7 @@ TEST_F(DatabaseSchemaTest, OldDatabasesGetExactlyWhatTheyLackAndKeepTheirRows) {
 
     // A second upgrade finds nothing to do.
     const Snapshot upgraded = snapshot(voice);
-    UpgradeDatabaseSchema();
+    UpgradeDatabaseSchema(G().folders);
     EXPECT_EQ(snapshot(voice).schema, upgraded.schema);
 }
 
@@ -343,8 +344,8 @@ TEST_F(DatabaseSchemaTest, WithoutFaxMdbTheVoiceDatabaseIsStillUpgraded) {
     buildDatabase(home() + QStringLiteral("voice.mdb"),
                   {QStringLiteral("CREATE TABLE Userinfo (mailboxnr TEXT(50), pasword TEXT(15))"),
                    QStringLiteral("INSERT INTO Userinfo VALUES ('100', 'x')")});
-    G().AppFolder = home();
-    UpgradeDatabaseSchema();
+    G().folders = ProgramFolders(home());
+    UpgradeDatabaseSchema(G().folders);
 
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("fax.mdb")));
     Database voice;
@@ -382,10 +383,10 @@ TEST_F(DatabaseSchemaTest, AStatementTheDatabaseRefusesIsSkippedAndTraced) {
                   {QStringLiteral("CREATE TABLE FilesToCopy (Source TEXT(255), Destination TEXT(255))"),
                    QStringLiteral("INSERT INTO FilesToCopy VALUES ('a.wav', 'b.wav')")});
     startCore();
-    G().DebugLines = 1;
-    UpgradeDatabaseSchema();
+    SetTracing(true);
+    UpgradeDatabaseSchema(G().folders);
 
-    Database& voice = *G().VoiceDb;
+    Database& voice = *G().databases.voice;
     EXPECT_TRUE(voice.hasColumn(QStringLiteral("FilesToCopy"), QStringLiteral("WhatAction")));
     EXPECT_FALSE(voice.hasColumn(QStringLiteral("FilesToCopy"), QStringLiteral("FID")));
     EXPECT_TRUE(voice.hasTable(QStringLiteral("msgwaiting")));

@@ -1,6 +1,6 @@
 #include "core/DebugLog.h"
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,7 +12,7 @@ class DebugLogTest : public test::CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         QDir().mkpath(home() + "debug");
     }
     QString log(const QString& name) {
@@ -49,16 +49,16 @@ TEST_F(DebugLogTest, TimestampCountsFiftyMillisecondTicksWithinTheSecond) {
 }
 
 TEST_F(DebugLogTest, TracingOffWritesNothing) {
-    G().DebugLines = 0;
+    SetTracing(false);
     Trace("main", "hello");
     TraceError("Index 1", 5, "x", "a:b");
     EXPECT_TRUE(QDir(home() + "debug").entryList(QDir::Files).isEmpty());
-    G().DebugLines = 1;
+    SetTracing(true);
     Trace("main", "two\r\nlines");
     EXPECT_EQ(log("main").count("\r\n"), 2);
 }
 
 TEST_F(DebugLogTest, AMissingFolderIsReportedToTheCaller) {
-    G().AppFolder = home() + "nowhere/";
+    ConfigureLogs(home() + "nowhere/debug/", true);
     EXPECT_FALSE(DebugLog("main", "x"));
 }

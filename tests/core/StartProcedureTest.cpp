@@ -1,6 +1,7 @@
 #include "core/StartProcedure.h"
 #include "base/Edition.h"
-#include "core/Globals.h"
+#include "core/DebugLog.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 
@@ -13,14 +14,16 @@ using namespace calvora;
 TEST(Edition, FlagsPerEditionCode) {
     const struct {
         const char* code;
-        int maxPorts, fax, voice, voiceMessages, dialer, editorDisabled, externalCid, networkUsers;
+        int maxPorts;
+        bool fax, voice, voiceMessages, dialer, editorDisabled, externalCid;
+        int networkUsers;
         MainWindowMode mode;
     } cases[] = {
-        {"4", 4, -1, -1, -1, 0, 0, -1, 0, MainWindowMode::Shown},
-        {"1", 0, 0, 0, 0, 0, -1, 0, 0, MainWindowMode::LoadedHidden},
-        {"5", 1, -1, -1, 0, -1, -1, -1, 0, MainWindowMode::LoadedHidden},
-        {"7", 1, 0, -1, 0, -1, -1, 0, 0, MainWindowMode::HiddenThenDialer},
-        {"10", 2, 0, -1, -1, 0, 0, -1, 0, MainWindowMode::Shown},
+        {"4", 4, true, true, true, false, false, true, 0, MainWindowMode::Shown},
+        {"1", 0, false, false, false, false, true, false, 0, MainWindowMode::LoadedHidden},
+        {"5", 1, true, true, false, true, true, true, 0, MainWindowMode::LoadedHidden},
+        {"7", 1, false, true, false, true, true, false, 0, MainWindowMode::HiddenThenDialer},
+        {"10", 2, false, true, true, false, false, true, 0, MainWindowMode::Shown},
     };
     for (const auto& c : cases) {
         const Edition e = Edition::forCode(QString::fromLatin1(c.code), c.maxPorts);
@@ -59,15 +62,16 @@ protected:
 
 TEST_F(StartProcedureTest, FirstStartCreatesTheFoldersAndBothDatabases) {
     startCore();
-    EXPECT_EQ(G().AppFolder, home());
-    EXPECT_EQ(G().MessagesFolder, home() + "messages/");
+    EXPECT_EQ(G().folders.root(), home());
+    EXPECT_EQ(G().folders.messages(), home() + "messages/");
     for (const char* folder :
          {"messages", "uservox", "sysvox", "scripts", "scripts/samples", "temp", "logs", "debug", "faxout"})
         EXPECT_TRUE(QFileInfo(home() + folder).isDir()) << folder;
-    ASSERT_TRUE(G().VoiceDb && G().VoiceDb->isOpen());
-    ASSERT_TRUE(G().FaxDb && G().FaxDb->isOpen());
-    EXPECT_EQ(G().VoiceDb->scalar("SELECT mailboxnr FROM Userinfo WHERE mailboxnr=?", {"100"}).toString(),
-              "100");
+    ASSERT_TRUE(G().databases.voice && G().databases.voice->isOpen());
+    ASSERT_TRUE(G().databases.fax && G().databases.fax->isOpen());
+    EXPECT_EQ(
+        G().databases.voice->scalar("SELECT mailboxnr FROM Userinfo WHERE mailboxnr=?", {"100"}).toString(),
+        "100");
     EXPECT_EQ(GetAppSetting("ODBC", "Book"), "0");
     EXPECT_TRUE(prompter().shown.isEmpty());
 }
@@ -84,7 +88,7 @@ TEST_F(StartProcedureTest, SecondInstanceIsRefusedAndTheFirstIsUntouched) {
         "Telephony at the same time.");
     EXPECT_EQ(prompter().shown.first().title, "Calvora Advanced Telephony");
     EXPECT_EQ(filesUnder(home()), before);
-    EXPECT_TRUE(G().VoiceDb->isOpen());
+    EXPECT_TRUE(G().databases.voice->isOpen());
 }
 
 TEST_F(StartProcedureTest, TracingSwitchNeedsExactlyOne) {
@@ -95,13 +99,13 @@ TEST_F(StartProcedureTest, TracingSwitchNeedsExactlyOne) {
     for (const auto& c : cases) {
         SaveAppSetting("settings", "debuglines", QString::fromLatin1(c.value));
         StartProcedure::rereadDebugLines();
-        EXPECT_EQ(G().DebugLines, c.lines) << '"' << c.value << '"';
+        EXPECT_EQ(TracingOn(), c.lines == 1) << '"' << c.value << '"';
     }
 }
 
 TEST_F(StartProcedureTest, CallerIdSource) {
     startCore();
-    EXPECT_EQ(G().ExternalCidSource, -1);
+    EXPECT_EQ(G().calls.externalCidSource, -1);
 }
 
 TEST_F(StartProcedureTest, ExternalCallerIdSourceIsTheRoundedNumber) {
@@ -114,7 +118,7 @@ TEST_F(StartProcedureTest, ExternalCallerIdSourceIsTheRoundedNumber) {
         SaveAppSetting("settings", "externalsource", c.source);
         StartProcedure start;
         ASSERT_EQ(start.run(), StartProcedure::Outcome::Ready);
-        EXPECT_EQ(G().ExternalCidSource, c.expected) << c.type << " " << c.source;
+        EXPECT_EQ(G().calls.externalCidSource, c.expected) << c.type << " " << c.source;
     }
 }
 

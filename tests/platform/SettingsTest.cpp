@@ -1,13 +1,12 @@
 #include "platform/settings/Settings.h"
-#include "core/Globals.h"
-#include "support/TestEnvironment.h"
+#include "support/Environment.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 using namespace calvora;
 
-class SettingsTest : public test::CalvoraTest {};
+class SettingsTest : public test::EnvironmentTest {};
 
 TEST_F(SettingsTest, KeysMatchWithoutRegardToCaseAndMissingKeysGiveTheDefault) {
     EXPECT_EQ(GetAppSetting("settings", "debuglines", "0"), "0");
@@ -22,9 +21,10 @@ TEST_F(SettingsTest, KeysMatchWithoutRegardToCaseAndMissingKeysGiveTheDefault) {
 }
 
 TEST_F(SettingsTest, MailForwardingLivesUnderTheProductTitle) {
+    SetSettingsApplicationNames("qeltmodem", "Calvora Advanced Telephony");
     SaveAppSetting("netmailing", "smtpserver", "mail.example");
     SaveAppSetting("settings", "smtpserver", "other");
-    EXPECT_EQ(GetSetting(G().edition.ProductTitle, "netmailing", "smtpserver"), "mail.example");
+    EXPECT_EQ(GetSetting("Calvora Advanced Telephony", "netmailing", "smtpserver"), "mail.example");
     EXPECT_EQ(GetSetting("qeltmodem", "netmailing", "smtpserver", "none"), "none");
     EXPECT_EQ(GetSetting("qeltmodem", "settings", "smtpserver"), "other");
 }
@@ -32,7 +32,7 @@ TEST_F(SettingsTest, MailForwardingLivesUnderTheProductTitle) {
 TEST_F(SettingsTest, TheFileIsReadableByItsOwnerOnly) {
     SaveAppSetting("netmailing", "password", "secret");
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
-    for (const QString& app : {G().edition.RegAppName, G().edition.ProductTitle}) {
+    for (const QString& app : {QStringLiteral("qeltmodem"), QStringLiteral("Calvora Advanced Telephony")}) {
         const QFile::Permissions p = QFileInfo(SettingsFilePath(app)).permissions();
         EXPECT_EQ(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                        QFileDevice::WriteOther),

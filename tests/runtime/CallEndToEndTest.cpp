@@ -2,7 +2,7 @@
 // line control over the simulated exchange with real audio (prompts, DTMF), and the interpreter.
 #include "ExchangeLineFixture.h"
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "line/LineStatus.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
@@ -48,7 +48,7 @@ TEST_F(CallEndToEndTest, MenuDigitsVariablesAndCallLogOverTheSimulatedExchange) 
 
     m_line->line()->Connect_Disconnect();
     ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();
-    EXPECT_EQ(G().VoiceDb->scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 1);
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 1);
 
     tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
     ASSERT_TRUE(waitFor(Status_Get1Digit));
@@ -60,13 +60,13 @@ TEST_F(CallEndToEndTest, MenuDigitsVariablesAndCallLogOverTheSimulatedExchange) 
 
     EXPECT_EQ(m_line->events().GetVariableValue("Account"), "1235");
     EXPECT_EQ(m_line->view().statusText, "Status: Waiting for Incoming Call");
-    EXPECT_EQ(G().VoiceDb->scalar("SELECT COUNT(*) FROM off_hook").toInt(), 0);
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM off_hook").toInt(), 0);
     EXPECT_TRUE(m_panel.contains("Status: Off Hook"));
     EXPECT_TRUE(m_panel.contains("Status: Playing Greeting"));
     EXPECT_TRUE(m_panel.contains("Status: Getting 1 Digit"));
     EXPECT_TRUE(m_panel.contains("Status: Waiting for Digits"));
     const QString log = QString::fromLatin1(
-        readFile(G().AppFolder + "logs/Line  1 " + Clock::now().date().toString("yyyy_MM_dd") + ".kxl"));
+        readFile(G().folders.root() + "logs/Line  1 " + Clock::now().date().toString("yyyy_MM_dd") + ".kxl"));
     EXPECT_TRUE(log.endsWith(",Account entered,Account,1235\r\n")) << log.toStdString();
 }
 

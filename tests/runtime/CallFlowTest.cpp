@@ -1,7 +1,7 @@
 #include "RuntimeFixture.h"
 
 #include "base/Text.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "line/LineStatus.h"
 #include "script/ActionCodes.h"
 
@@ -91,11 +91,11 @@ TEST_F(CallFlowTest, MenuDigitsVariablesAndCallLogOfOneCall) {
     EXPECT_EQ(m_far->requests.filter(QStringLiteral("play ")),
               QStringList({"play ring.wav", "play get1digit.wav", "play askcheckmailbox.wav"}));
     EXPECT_EQ(count(QStringLiteral("disconnect")), 1);
-    EXPECT_EQ(G().VoiceDb->scalar(QStringLiteral("SELECT COUNT(*) FROM off_hook")).toInt(), 0);
+    EXPECT_EQ(G().databases.voice->scalar(QStringLiteral("SELECT COUNT(*) FROM off_hook")).toInt(), 0);
     for (quint32 colour : m_line->view().nodeBackground)
         EXPECT_NE(colour, LineView::kRunning) << "no node stays marked as running";
 
-    const QByteArray log = readFile(G().AppFolder + QStringLiteral("logs/Line  1 2026_03_02.kxl"));
+    const QByteArray log = readFile(G().folders.root() + QStringLiteral("logs/Line  1 2026_03_02.kxl"));
     ASSERT_TRUE(log.endsWith("\r\n")) << log.constData();
     const QList<QByteArray> fields = log.chopped(2).split(',');
     ASSERT_EQ(fields.size(), 4) << log.constData();

@@ -2,12 +2,13 @@
 // A script line on simulated line 1 of the exchange, with its real line control and interpreter:
 // the test builds the script, starts the line and acts as the far end.
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "line/LineStatus.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
 #include "script/ActionCreators.h"
+#include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
-        startSimulatedLines();
+        StartSimulatedLines(exchange());
         m_line = CreateScriptLine(1);
         doc().InitScript(DeviceCatalogue::instance().ports());
         doc().LineDevice = *DeviceCatalogue::instance().byName("Simulated Modem 1");

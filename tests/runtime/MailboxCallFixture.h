@@ -16,9 +16,9 @@ class MailboxCallTest : public ExchangeLineTest {
 protected:
     void SetUp() override {
         ExchangeLineTest::SetUp();
-        ASSERT_TRUE(G().VoiceDb->exec("UPDATE userinfo SET msgwaiting='555' WHERE mailboxnr='100'"));
-        ASSERT_TRUE(MessageStore::EnsureGreeting("100"));
-        m_box = G().MessagesFolder + "box100/";
+        ASSERT_TRUE(G().databases.voice->exec("UPDATE userinfo SET msgwaiting='555' WHERE mailboxnr='100'"));
+        ASSERT_TRUE(MessageStore::EnsureGreeting(G().folders, "100"));
+        m_box = G().folders.messages() + "box100/";
         m_tone = home() + "/tone.wav";
         writeFile(m_tone, tone(3));
     }
@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(caller->sendDigits("#"));
     }
     QStringList boxFiles() const { return QDir(m_box).entryList(QDir::Files, QDir::Name); }
-    int rows(const QString& sql) { return G().VoiceDb->scalar(sql).toInt(); }
+    int rows(const QString& sql) { return G().databases.voice->scalar(sql).toInt(); }
     void makeMessage(const QString& base, const QString& marker) {
         writeFile(m_box + base + ".wav", tone(1));
         writeFile(m_box + base + ".txt", {});

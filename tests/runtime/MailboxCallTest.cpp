@@ -73,7 +73,7 @@ TEST_F(MailboxCallTest, ThreeJoinedMessagesOfOneCallBecomeOneNewMessageAtHangUp)
 }
 
 TEST_F(MailboxCallTest, OwnerChecksInHearsDeletesAndRecordsAGreeting) {
-    ASSERT_TRUE(MailboxTable(*G().VoiceDb).setPassword("100", "4321"));
+    ASSERT_TRUE(MailboxTable(*G().databases.voice, G().folders).setPassword("100", "4321"));
     makeMessage("v11", ".new");
     makeMessage("v12", ".new");
     makeMessage("v13", ".new");
@@ -95,7 +95,7 @@ TEST_F(MailboxCallTest, OwnerChecksInHearsDeletesAndRecordsAGreeting) {
     EXPECT_EQ(m_line->events().GetVariableValue("Box"), "100");
     ASSERT_TRUE(caller->sendDigits("4321#"));
     ASSERT_TRUE(waitFor(Status_MailboxMainMenu));
-    EXPECT_TRUE(QFile::exists(G().AppFolder + "temp/combinIndex 1.wav"));
+    EXPECT_TRUE(QFile::exists(G().folders.root() + "temp/combinIndex 1.wav"));
 
     // 1: the first new message plays and is new no more; 3 at its menu deletes it and plays the next.
     ASSERT_TRUE(caller->sendDigits("1"));
@@ -125,7 +125,7 @@ TEST_F(MailboxCallTest, OwnerChecksInHearsDeletesAndRecordsAGreeting) {
     caller->hangUp();
     ASSERT_TRUE(waitFor(Status_WaitingForCall));
 
-    const Recordset queued = G().VoiceDb->query("SELECT * FROM FilesToCopy");
+    const Recordset queued = G().databases.voice->query("SELECT * FROM FilesToCopy");
     ASSERT_EQ(queued.count(), 1);
     EXPECT_EQ(queued.text(0, "WhatAction"), "move");
     EXPECT_TRUE(queued.text(0, "Destination").endsWith("\\uservox\\grt100.wav"));
@@ -135,7 +135,7 @@ TEST_F(MailboxCallTest, OwnerChecksInHearsDeletesAndRecordsAGreeting) {
 }
 
 TEST_F(MailboxCallTest, WrongPasswordAndUnknownMailboxTakeTheirOutcomes) {
-    ASSERT_TRUE(MailboxTable(*G().VoiceDb).setPassword("100", "4321"));
+    ASSERT_TRUE(MailboxTable(*G().databases.voice, G().folders).setPassword("100", "4321"));
     doc().Variables.append(ScriptVariable{"Box", QString(), 2});
     const int ask = add(1, AskCheckMailbox);
     action(ask).setting(2) = "Box";
@@ -187,8 +187,8 @@ TEST_F(MailboxCallTest, AMailboxNumberThatIsNotDigitsOnlyIsRefusedBeforeAnyPathO
         m_line->line()->Connect_Disconnect();
         ASSERT_TRUE(Clock::advanceUntil([&] { return status() <= 0; }, 5000));
     }
-    EXPECT_EQ(QDir(G().MessagesFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
-    EXPECT_FALSE(QDir(G().AppFolder + "messages/box..").exists());
+    EXPECT_EQ(QDir(G().folders.messages()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(QDir(G().folders.root() + "messages/box..").exists());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 0);
 }
 

@@ -59,7 +59,7 @@ protected:
         }
     }
     QStringList workFiles() const {
-        return QDir(G().AppFolder + "temp").entryList({"*temp.wav"}, QDir::Files);
+        return QDir(G().folders.root() + "temp").entryList({"*temp.wav"}, QDir::Files);
     }
     struct OptionMenu {
         int recording, options, playBack;
@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(MailboxMenusTest, RecordGreetingOptionsQueueTheGreetingOnlyWhenSaved) {
-    const QString greeting = G().AppFolder + "uservox/hello.wav";
+    const QString greeting = G().folders.root() + "uservox/hello.wav";
     writeFile(greeting, tone(1));
     const QByteArray oldGreeting = readFile(greeting);
     const int record = add(1, RecordGreeting);
@@ -105,7 +105,7 @@ TEST_F(MailboxMenusTest, RecordGreetingOptionsQueueTheGreetingOnlyWhenSaved) {
     for (const Case& c : {Case{"3", true}, Case{"-", false}, Case{"5", false}, Case{"13", true},
                           Case{"23", true}, Case{"2-", false}, Case{"h", false}, Case{"2h", false}}) {
         SCOPED_TRACE(c.keys);
-        ASSERT_TRUE(G().VoiceDb->exec("DELETE FROM FilesToCopy"));
+        ASSERT_TRUE(G().databases.voice->exec("DELETE FROM FilesToCopy"));
         tapi::FarEndCall* caller = startAndRing();
         bool retaken = false;
         recordAndChoose(
@@ -120,7 +120,7 @@ TEST_F(MailboxMenusTest, RecordGreetingOptionsQueueTheGreetingOnlyWhenSaved) {
         }
         hangUpAndWait(caller);
 
-        const Recordset queued = G().VoiceDb->query("SELECT * FROM FilesToCopy");
+        const Recordset queued = G().databases.voice->query("SELECT * FROM FilesToCopy");
         EXPECT_EQ(readFile(greeting), oldGreeting) << "the old greeting plays until the move is done";
         if (!c.saved) {
             EXPECT_EQ(queued.count(), 0);
@@ -153,7 +153,7 @@ TEST_F(MailboxMenusTest, RecordGreetingNamesTheGreetingByFileOrVariable) {
     for (const Case& c : {Case{"file", "ab", ""}, Case{"file", "abc", "abc"},
                           Case{"variable", "123", "123.wav"}, Case{"variable", "", ""}}) {
         SCOPED_TRACE(std::string(c.fileType) + " " + c.name);
-        ASSERT_TRUE(G().VoiceDb->exec("DELETE FROM FilesToCopy"));
+        ASSERT_TRUE(G().databases.voice->exec("DELETE FROM FilesToCopy"));
         action(record).setting(1) = c.fileType;
         action(record).setting(2) = c.fileType == QLatin1String("file") ? c.name : "Name";
         action(set).setting(1) = c.name;
@@ -170,9 +170,9 @@ TEST_F(MailboxMenusTest, RecordGreetingNamesTheGreetingByFileOrVariable) {
         answerMenu(caller, u'3');
         ASSERT_TRUE(waitFor(Status_RecordGreetingSaved));
         hangUpAndWait(caller);
-        const Recordset queued = G().VoiceDb->query("SELECT * FROM FilesToCopy");
+        const Recordset queued = G().databases.voice->query("SELECT * FROM FilesToCopy");
         ASSERT_EQ(queued.count(), 1);
-        EXPECT_EQ(queued.text(0, "Destination"), ToStoredPath(G().AppFolder + "uservox/" + c.target));
+        EXPECT_EQ(queued.text(0, "Destination"), ToStoredPath(G().folders.root() + "uservox/" + c.target));
         QFile::remove(ToFsPath(queued.text(0, "Source")));
     }
 }
@@ -189,11 +189,11 @@ TEST_F(MailboxMenusTest, PlayDigitsSpeaksEachCharacterWithItsPauses) {
         const QString name = characters[i] == u','   ? "comma"
                              : characters[i] == u'.' ? "point"
                                                      : QString(characters[i]);
-        writeFile(G().AppFolder + "sysvox/" + name + ".wav",
+        writeFile(G().folders.root() + "sysvox/" + name + ".wav",
                   test::PcmWaveBytes(8000, 16, 1, test::Int16Bytes(samples)));
     }
     std::vector<int16_t> noDigits(800, -1234);
-    writeFile(G().AppFolder + "uservox/nodigits.wav",
+    writeFile(G().folders.root() + "uservox/nodigits.wav",
               test::PcmWaveBytes(8000, 16, 1, test::Int16Bytes(noDigits)));
 
     doc().Variables.append(ScriptVariable{"Number", QString(), 2});
@@ -259,7 +259,7 @@ TEST_F(MailboxMenusTest, MessageOptionsLeaveOneWholeMessageOrNone) {
                           Case{"3", false}, Case{"23", false}, Case{"2h", true}}) {
         SCOPED_TRACE(c.keys);
         QDir(m_box).removeRecursively();
-        ASSERT_TRUE(G().VoiceDb->exec("DELETE FROM msgwaiting"));
+        ASSERT_TRUE(G().databases.voice->exec("DELETE FROM msgwaiting"));
         tapi::FarEndCall* caller = startAndRing();
         bool retaken = false;
         recordAndChoose(
@@ -363,9 +363,9 @@ TEST_F(MailboxRetryTest, ASilentCallerHearsEachMenuUntilTheLimitHangsUp) {
         int heard;
     };
     const Case cases[] = {
-        {Status_MailboxMainMenu, "", G().AppFolder + "temp/combinIndex 1.wav", 5},
-        {Status_MailboxMessageMenu, "2", G().AppFolder + "sysvox/pm_msgsmenu.wav", 4},
-        {Status_MailboxGreetingMenu, "3", G().AppFolder + "sysvox/pm_grtmainoptions.wav", 4},
+        {Status_MailboxMainMenu, "", G().folders.root() + "temp/combinIndex 1.wav", 5},
+        {Status_MailboxMessageMenu, "2", G().folders.root() + "sysvox/pm_msgsmenu.wav", 4},
+        {Status_MailboxGreetingMenu, "3", G().folders.root() + "sysvox/pm_grtmainoptions.wav", 4},
     };
     const std::vector<int16_t> message = WaveSamples(m_box + "v11.wav");
     for (const Case& c : cases) {
@@ -399,5 +399,5 @@ TEST_F(MailboxMenusTest, AGreetingTheCallerHangsUpOnWhileRecordingLeavesNothing)
     hangUpAndWait(caller);
     Clock::advance(6000);
     EXPECT_EQ(workFiles(), QStringList());
-    EXPECT_EQ(G().VoiceDb->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 0);
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 0);
 }

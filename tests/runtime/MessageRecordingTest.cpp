@@ -1,6 +1,6 @@
 // The names a recording by phone uses in the store, and the joined prompt lists.
 #include "runtime/MessageRecording.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "runtime/PromptLists.h"
 #include "support/TestEnvironment.h"
 
@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(MessageRecordingTest, TwoLinesNeverShareAMessageNameBeforeOrAfterItsFilesExist) {
-    const QString box = G().MessagesFolder + "box100";
+    const QString box = G().folders.messages() + "box100";
     QDir().mkpath(box);
     writeFile(box + "/v13.wav", "x"); // an unfinished take without its ".txt" still owns its name
     NameReservation line1, line1again, line2;
@@ -35,10 +35,10 @@ TEST_F(MessageRecordingTest, TwoLinesNeverShareAMessageNameBeforeOrAfterItsFiles
 }
 
 TEST_F(MessageRecordingTest, GreetingNamesStayInsideUservox) {
-    const QString uservox = G().AppFolder + "uservox/";
-    EXPECT_EQ(RecordGreetingTarget(true, "abc"), uservox + "abc");
-    EXPECT_EQ(RecordGreetingTarget(true, "default\\hello.wav"), uservox + "default/hello.wav");
-    EXPECT_EQ(RecordGreetingTarget(false, "123"), uservox + "123.wav");
+    const QString uservox = G().folders.root() + "uservox/";
+    EXPECT_EQ(RecordGreetingTarget(G().folders, true, "abc"), uservox + "abc");
+    EXPECT_EQ(RecordGreetingTarget(G().folders, true, "default\\hello.wav"), uservox + "default/hello.wav");
+    EXPECT_EQ(RecordGreetingTarget(G().folders, false, "123"), uservox + "123.wav");
     for (const auto& [fromFile, name] :
          std::initializer_list<std::pair<bool, const char*>>{{true, "ab"},
                                                              {true, "  ab "},
@@ -48,7 +48,7 @@ TEST_F(MessageRecordingTest, GreetingNamesStayInsideUservox) {
                                                              {false, "..\\x"},
                                                              {false, "a/b"},
                                                              {false, "a\\b"}}) {
-        EXPECT_EQ(RecordGreetingTarget(fromFile, name), QString()) << name;
+        EXPECT_EQ(RecordGreetingTarget(G().folders, fromFile, name), QString()) << name;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "RuntimeFixture.h"
 
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
@@ -54,7 +54,7 @@ TEST_F(RingAndAnswerTest, RingsCountedUntilTheLineAnswers) {
 
 TEST_F(RingAndAnswerTest, ALineStartingElsewhereDelaysTheAnswer) {
     action(1).setting(1) = QStringLiteral("1");
-    CoordinationTables other(QStringLiteral("Index 2"), *G().VoiceDb);
+    CoordinationTables other(QStringLiteral("Index 2"), *G().databases.voice);
     other.dbsSetBootStatus(true);
     listen();
     m_far->offer();
@@ -109,7 +109,7 @@ TEST_F(RingAndAnswerTest, CallerShownAtTheRingAndVariablesFreshAtTheConnect) {
 }
 
 TEST_F(RingAndAnswerTest, FaxLineSwitchesTheReceiveFaxCommands) {
-    m_far->device.HasFax = -1;
+    m_far->device.HasFax = true;
     SaveAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), m_far->device.AddressName);
     ReceiveFaxCommands::instance().setEnabled(false);
     listen();
@@ -118,7 +118,7 @@ TEST_F(RingAndAnswerTest, FaxLineSwitchesTheReceiveFaxCommands) {
     m_far->ring();
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled())
         << "a ringing fax line cannot take a fax request";
-    m_line->runState().IWantAFaxNow = -1;
+    m_line->runState().IWantAFaxNow = true;
     m_far->hangUp();
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled()) << "a pending fax request keeps them off";
 }

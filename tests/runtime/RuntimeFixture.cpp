@@ -2,7 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "line/LineStatus.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
@@ -14,7 +14,7 @@ LineDouble::LineDouble(ScriptLine& line) : m_line(line), m_events(line.events())
     device.AddressName = QStringLiteral("Simulated Line 1");
     device.ServiceProvider = QStringLiteral("unimdm.tsp");
     device.AddressIndex = 1;
-    device.HasVoice = -1;
+    device.HasVoice = true;
 }
 
 void LineDouble::SetStatus(int32_t status) {
@@ -87,11 +87,11 @@ void LineDouble::TapiAnswer() {
 }
 
 void LineDouble::dbsSetHookstatus(bool offHook) {
-    CoordinationTables(m_line.Tag(), *G().VoiceDb).dbsSetHookstatus(offHook);
+    CoordinationTables(m_line.Tag(), *G().databases.voice).dbsSetHookstatus(offHook);
 }
 
 bool LineDouble::dbsRequestPickup() {
-    return CoordinationTables(m_line.Tag(), *G().VoiceDb).dbsRequestPickup();
+    return CoordinationTables(m_line.Tag(), *G().databases.voice).dbsRequestPickup();
 }
 
 void RuntimeTest::SetUp() {
@@ -103,7 +103,7 @@ void RuntimeTest::SetUp() {
 void RuntimeTest::newLine() {
     m_line.reset();
     m_panel.clear();
-    m_line = std::make_unique<ScriptLine>(1);
+    m_line = std::make_unique<ScriptLine>(1, LineContext(G()));
     auto far = std::make_unique<LineDouble>(*m_line);
     m_far = far.get();
     m_line->attachLine(std::move(far));
@@ -115,7 +115,7 @@ void RuntimeTest::newLine() {
 }
 
 QString RuntimeTest::errorLog() const {
-    return QString::fromLatin1(readFile(G().AppFolder + QStringLiteral("debug/debugerrIndex 1.txt")));
+    return QString::fromLatin1(readFile(G().folders.root() + QStringLiteral("debug/debugerrIndex 1.txt")));
 }
 
 void RuntimeTest::TearDown() {

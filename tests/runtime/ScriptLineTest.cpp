@@ -1,6 +1,6 @@
 #include "runtime/ScriptLine.h"
 
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "script/ActionClipboard.h"
 #include "support/TestEnvironment.h"
 
@@ -26,13 +26,13 @@ TEST_F(ScriptLineTest, InsertMenuOfEachEdition) {
     EXPECT_TRUE(two.contains(4));
     EXPECT_FALSE(two.contains(24));
     Edition noFax = Edition::forCode("4");
-    noFax.FaxEnabled = 0;
+    noFax.FaxEnabled = false;
     EXPECT_FALSE(types(noFax).contains(22));
 }
 
 TEST_F(ScriptLineTest, NewLineEmptiesTheClipboardAndStartsIdle) {
     ActionClipboard().append(ScriptAction{});
-    ScriptLine line(3);
+    ScriptLine line(3, LineContext(G()));
     EXPECT_TRUE(ActionClipboard().isEmpty());
     EXPECT_EQ(line.Tag(), "Index 3");
     EXPECT_EQ(line.insertMenu().size(), 22);

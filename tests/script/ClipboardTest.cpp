@@ -2,14 +2,12 @@
 #include "ScriptTestSupport.h"
 #include "support/TestEnvironment.h"
 
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "script/ActionClipboard.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
-#include "ui/editor/NodeOptionForm.h"
 
 #include <QDir>
-#include <QPushButton>
 #include <QSet>
 
 using namespace calvora;
@@ -21,14 +19,14 @@ class ClipboardTest : public CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         QDir().mkpath(home() + "scripts");
         source.InitScript(Catalogue(0));
         source.Variables.append({"Choice", "7", 2});
     }
     QString insertAt(ScriptDocument& doc, const QString& anchor, int16_t type) {
         doc.tree().select(anchor);
-        InsertAction(doc, type);
+        InsertAction(doc, type, chooser);
         return doc.tree().selectedKey();
     }
     // Every node's parent in the tree agrees with its record, and keys are unique.
@@ -44,7 +42,8 @@ protected:
         }
         EXPECT_EQ(QSet<QString>(doc.ActionList.begin(), doc.ActionList.end()), keys);
     }
-    ScriptDocument source;
+    ScriptDocument source{LineContext(G())};
+    ScriptedChooser chooser;
 };
 
 } // namespace
@@ -57,7 +56,7 @@ TEST_F(ClipboardTest, PlainActionGivesOneRecordUnderTheRoot) {
     EXPECT_EQ(ActionClipboard().first().ChildOf, "ID 1");
     EXPECT_EQ(VariableClipboard(), source.Variables);
     // A new document (a new script window) discards the copied block.
-    ScriptDocument other;
+    ScriptDocument other{LineContext(G())};
     EXPECT_TRUE(ActionClipboard().isEmpty());
     other.InitScript(Catalogue(0));
     PasteFromMemory(other);
@@ -67,7 +66,7 @@ TEST_F(ClipboardTest, PlainActionGivesOneRecordUnderTheRoot) {
 // A Leave Message with an action inserted after it, copied and pasted twice into another script.
 TEST_F(ClipboardTest, PasteTwiceGivesDistinctKeysParentsAndMergedVariables) {
     // The target window exists before the copy: opening a window discards a copied block.
-    ScriptDocument target;
+    ScriptDocument target{LineContext(G())};
     const QString message = insertAt(source, "ID 1", ActionCode::LeaveMessage);
     insertAt(source, message, ActionCode::SupervisedTransfer);
     source.tree().select(message);
@@ -110,28 +109,18 @@ TEST_F(ClipboardTest, PasteTwiceGivesDistinctKeysParentsAndMergedVariables) {
     target.ScriptPath = home() + "scripts/pasted.cfe";
     QString error;
     ASSERT_TRUE(target.WriteScriptFiles(&error));
-    ScriptDocument reloaded;
+    ScriptDocument reloaded{LineContext(G())};
     ASSERT_TRUE(reloaded.LoadScript(target.ScriptPath, "", false, Catalogue(0)));
     EXPECT_EQ(TreeShape(reloaded), TreeShape(target));
 }
 
 TEST_F(ClipboardTest, Get1DigitBlockAndPastingAtBranchesAndOutcomes) {
-    ScriptDocument target;
-    prompter().dialogs << [](QDialog& d) {
-        auto& form = dynamic_cast<NodeOptionForm&>(d);
-        form.setSelected(0, true);
-        form.accept();
-        return int(QDialog::Accepted);
-    };
-    // NodeOptionForm's OK is what sets the tag; accept() alone leaves "cancel", which cancels.
+    ScriptDocument target{LineContext(G())};
+    // A cancelled choice makes nothing and leaves the anchor selected.
+    chooser.answers << std::nullopt;
     const QString cancelled = insertAt(source, "ID 1", ActionCode::Get1Digit);
     EXPECT_EQ(cancelled, "ID 2");
-    prompter().dialogs << [](QDialog& d) {
-        auto& form = dynamic_cast<NodeOptionForm&>(d);
-        form.setSelected(0, true);
-        form.OkButton->click();
-        return form.result();
-    };
+    chooser.answers << QList<int>{0};
     const QString get = insertAt(source, "ID 1", ActionCode::Get1Digit);
     source.tree().select(get);
     CopyToMemory(source);
@@ -155,7 +144,7 @@ TEST_F(ClipboardTest, Get1DigitBlockAndPastingAtBranchesAndOutcomes) {
     target.ScriptPath = home() + "scripts/t.cfe";
     QString error;
     ASSERT_TRUE(target.WriteScriptFiles(&error));
-    ScriptDocument reloaded;
+    ScriptDocument reloaded{LineContext(G())};
     ASSERT_TRUE(reloaded.LoadScript(target.ScriptPath, "", false, Catalogue(0)));
     EXPECT_EQ(TreeShape(reloaded), TreeShape(target));
 }
@@ -163,7 +152,7 @@ TEST_F(ClipboardTest, Get1DigitBlockAndPastingAtBranchesAndOutcomes) {
 // A block from a larger script, whose keys run above the target's counter, re-links every record
 // to its own new parent.
 TEST_F(ClipboardTest, BlockKeysAboveTheTargetsCounter) {
-    ScriptDocument target;
+    ScriptDocument target{LineContext(G())};
     source.NextActionId = 40;
     insertAt(source, "ID 1", ActionCode::ModemTransfer);
     CopyToMemory(source);
@@ -192,7 +181,7 @@ TEST_F(ClipboardTest, CopyToFileAndPasteFromFile) {
     EXPECT_TRUE(
         bytes.endsWith(QByteArray("Choice") + QByteArray("\x01\x00", 2) + "7" + QByteArray("\x02\0\0\0", 4)));
 
-    ScriptDocument target;
+    ScriptDocument target{LineContext(G())};
     target.InitDialerScript(Catalogue(0));
     target.ScriptPath = "/keep/me.cfe";
     target.tree().select("ID 2");
@@ -209,7 +198,7 @@ TEST_F(ClipboardTest, CopyToFileAndPasteFromFile) {
     source.ScriptPath = home() + "scripts/whole.cfe";
     QString error;
     ASSERT_TRUE(source.WriteScriptFiles(&error));
-    ScriptDocument other;
+    ScriptDocument other{LineContext(G())};
     other.InitScript(Catalogue(0));
     other.tree().select("ID 1");
     prompter().files << source.ScriptPath;
@@ -220,7 +209,7 @@ TEST_F(ClipboardTest, CopyToFileAndPasteFromFile) {
 
 // Files that hold no usable block are refused with a message and no change.
 TEST_F(ClipboardTest, UnusableBlockFilesChangeNothing) {
-    ScriptDocument target;
+    ScriptDocument target{LineContext(G())};
     target.InitScript(Catalogue(0));
     target.tree().select("ID 1");
     const QString before = TreeShape(target);

@@ -2,7 +2,7 @@
 #include "ScriptTestSupport.h"
 #include "support/TestEnvironment.h"
 
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "script/ActionCreators.h"
 #include "script/ShippedScripts.h"
@@ -18,14 +18,14 @@ class DefaultScriptsTest : public CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
     }
 };
 
 } // namespace
 
 TEST_F(DefaultScriptsTest, NewAnsweringScript) {
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     doc.Caption = "Script1";
     doc.InitScript(Catalogue(0));
     EXPECT_EQ(TreeShape(doc), "ID 1:0(ID 2:9999)");
@@ -48,7 +48,7 @@ TEST_F(DefaultScriptsTest, NewAnsweringScript) {
 // Each builder starts from its own entry and takes the named device only when it qualifies.
 TEST_F(DefaultScriptsTest, BuildersChooseTheirDevice) {
     PortList ports = Catalogue(3);
-    ports[2].HasFax = ports[2].HasVoice = 0; // Simulated Modem 2 can do neither
+    ports[2].HasFax = ports[2].HasVoice = false; // Simulated Modem 2 can do neither
     struct Case {
         const char* builder;
         const char* key;
@@ -68,14 +68,14 @@ TEST_F(DefaultScriptsTest, BuildersChooseTheirDevice) {
     ASSERT_TRUE(WriteShippedScripts(home(), &error)) << error.toStdString();
     for (const Case& c : cases) {
         SaveAppSetting("settings", c.key, c.value);
-        ScriptDocument doc;
+        ScriptDocument doc{LineContext(G())};
         const QString builder = c.builder;
         if (builder == "answer")
             doc.InitScript(ports);
         else if (builder == "dialer")
             doc.InitDialerScript(ports);
         else if (builder == "fax")
-            doc.InitFaxScript(0, ports);
+            doc.InitFaxScript(false, ports);
         else
             ASSERT_TRUE(doc.InitAnswerPhoneScript(ports));
         EXPECT_EQ(doc.LineDevice.AddressName, c.expected) << c.builder << " " << c.value;
@@ -83,13 +83,13 @@ TEST_F(DefaultScriptsTest, BuildersChooseTheirDevice) {
     }
     // With only the pseudo device the settings are not read.
     SaveAppSetting("settings", "divazuravizdevice", "Simulated Modem 1");
-    ScriptDocument alone;
+    ScriptDocument alone{LineContext(G())};
     alone.InitDialerScript(Catalogue(0));
     EXPECT_EQ(alone.LineDevice.AddressName, "Use No Tapi Device");
 }
 
 TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
-    ScriptDocument dialer;
+    ScriptDocument dialer{LineContext(G())};
     dialer.InitDialerScript(Catalogue(1));
     EXPECT_EQ(TreeShape(dialer), "ID 1:0(ID 2:7,ID 3:9999)");
     EXPECT_EQ(dialer.action(1).setting(1), "90");
@@ -102,36 +102,36 @@ TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
     SaveAppSetting("fax", "onlyfaxrings", "2");
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
-    ScriptDocument fax;
-    fax.InitFaxScript(-1, Catalogue(4));
+    ScriptDocument fax{LineContext(G())};
+    fax.InitFaxScript(true, Catalogue(4));
     EXPECT_EQ(TreeShape(fax), "ID 1:0(ID 2:22,ID 3:9999)");
     EXPECT_EQ(fax.action(1).setting(1), "2");
     EXPECT_EQ(fax.action(1).Description, "Answer after 2 rings");
     EXPECT_EQ(fax.action(2).Description, "Receive a fax now");
-    EXPECT_EQ(fax.IWantAFaxNow, -1);
+    EXPECT_TRUE(fax.IWantAFaxNow);
     EXPECT_EQ(fax.Caption, "Fax Script on Simulated Modem 2");
 
     // Edition 4 with one line reads the default device; the fax-only editions drop voice.
     G().edition.MaxPorts = 1;
-    ScriptDocument oneLine;
-    oneLine.InitFaxScript(0, Catalogue(4));
+    ScriptDocument oneLine{LineContext(G())};
+    oneLine.InitFaxScript(false, Catalogue(4));
     EXPECT_EQ(oneLine.LineDevice.AddressName, "Simulated Modem 3");
-    EXPECT_EQ(oneLine.LineDevice.HasVoice, -1);
+    EXPECT_TRUE(oneLine.LineDevice.HasVoice);
     G().edition = Edition::forCode("5");
-    ScriptDocument faxOnly;
-    faxOnly.InitFaxScript(0, Catalogue(4));
-    EXPECT_EQ(faxOnly.LineDevice.HasVoice, 0);
+    ScriptDocument faxOnly{LineContext(G())};
+    faxOnly.InitFaxScript(false, Catalogue(4));
+    EXPECT_FALSE(faxOnly.LineDevice.HasVoice);
 }
 
 TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
-    ScriptDocument missing;
+    ScriptDocument missing{LineContext(G())};
     EXPECT_FALSE(missing.InitAnswerPhoneScript(Catalogue(1)));
     EXPECT_EQ(prompter().messages(), QStringList{"Missing file\r\nProgram will now end\r\nPlease reinstall"});
 
     QString error;
     ASSERT_TRUE(WriteShippedScripts(home(), &error)) << error.toStdString();
     SaveAppSetting("answerphone", "rings", "7");
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     ASSERT_TRUE(doc.InitAnswerPhoneScript(Catalogue(2)));
     // Answer, greeting of mailbox 100, message into mailbox 100, hang up.
     EXPECT_EQ(TreeShape(doc), "ID 1:0(ID 3:2,ID 4:8(ID 5:800(ID 6:9999)),ID 2:9999)");
@@ -147,7 +147,7 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
 
     // A damaged voicefax.bin is refused with a reason.
     writeFile(home() + "voicefax.bin", QByteArray(40, '\x01'));
-    ScriptDocument damaged;
+    ScriptDocument damaged{LineContext(G())};
     EXPECT_FALSE(damaged.InitAnswerPhoneScript(Catalogue(1)));
     EXPECT_TRUE(damaged.lastError().contains("voicefax.bin")) << damaged.lastError().toStdString();
 }
@@ -155,12 +155,12 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
 TEST_F(DefaultScriptsTest, SamplesLoadAndRouteTheMenu) {
     QString error;
     ASSERT_TRUE(WriteShippedScripts(home(), &error));
-    ScriptDocument machine;
+    ScriptDocument machine{LineContext(G())};
     ASSERT_TRUE(machine.LoadScript(home() + "scripts/samples/answermachine.cfe", "", false, Catalogue(1)));
     EXPECT_EQ(TreeShape(machine), "ID 1:0(ID 3:2,ID 4:8(ID 5:800(ID 6:9999)),ID 2:9999)");
     EXPECT_EQ(machine.Variables.size(), 5);
 
-    ScriptDocument menu;
+    ScriptDocument menu{LineContext(G())};
     ASSERT_TRUE(menu.LoadScript(home() + "scripts/samples/digitmenu.cfe", "", false, Catalogue(1)));
     const QString get = menu.tree().childKeys("ID 1").first();
     EXPECT_EQ(menu.actionOfNode(get)->setting(4), "123");
@@ -173,7 +173,7 @@ TEST_F(DefaultScriptsTest, SamplesLoadAndRouteTheMenu) {
     }
     EXPECT_EQ(boxes, (QStringList{"100", "101", "102"}));
 
-    ScriptDocument fax;
+    ScriptDocument fax{LineContext(G())};
     ASSERT_TRUE(fax.LoadScript(home() + "scripts/samples/faxreceiver.cfe", "", false, Catalogue(1)));
     EXPECT_EQ(TreeShape(fax), "ID 1:0(ID 3:22(ID 4:2200(ID 5:9999)),ID 2:9999)");
     EXPECT_EQ(fax.action(2).setting(2), "100");

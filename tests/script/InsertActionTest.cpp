@@ -2,15 +2,12 @@
 #include "ScriptTestSupport.h"
 #include "support/TestEnvironment.h"
 
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
-#include "ui/editor/NodeOptionForm.h"
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
-#include <QPushButton>
 
 using namespace calvora;
 using namespace calvora::test;
@@ -21,29 +18,19 @@ class InsertActionTest : public CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         doc.InitScript(Catalogue(0));
     }
-    // Queues a dialog answer: tick the items, then press OK or Cancel.
-    void answerDialog(QList<int> ticks, bool ok, QStringList* seen = nullptr) {
-        prompter().dialogs << [=](QDialog& d) {
-            auto& form = dynamic_cast<NodeOptionForm&>(d);
-            if (seen) {
-                seen->clear();
-                for (int i = 0; i < form.NodeCheckOptions->count(); ++i)
-                    *seen << form.NodeCheckOptions->item(i)->text() + (form.Selected(i) ? "*" : "");
-            }
-            for (int i : ticks)
-                form.setSelected(i, true);
-            (ok ? form.OkButton : form.CancelButton)->click();
-            return form.result();
-        };
+    // Queues the user's choice: tick the items and confirm, or cancel.
+    void answerDialog(QList<int> ticks, bool ok) {
+        chooser.answers << (ok ? std::optional<QList<int>>(ticks) : std::nullopt);
     }
     QString insert(int16_t type) {
-        InsertAction(doc, type);
+        InsertAction(doc, type, chooser);
         return doc.tree().selectedKey();
     }
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
+    ScriptedChooser chooser;
 };
 
 } // namespace
@@ -61,7 +48,7 @@ TEST_F(InsertActionTest, PlacementAndKeysOfANewScript) {
     EXPECT_EQ(doc.NextActionId, 5);
 
     // A type without a creator makes nothing and selects the latest node.
-    InsertAction(doc, 6);
+    InsertAction(doc, 6, chooser);
     EXPECT_EQ(doc.actionCount(), 4);
     EXPECT_EQ(doc.tree().selectedKey(), "ID 4");
 
@@ -223,14 +210,13 @@ TEST_F(InsertActionTest, Get1DigitChoice) {
     };
     for (const Case& c : cases) {
         doc.tree().select("ID 1");
-        QStringList seen;
-        answerDialog(c.ticks, true, &seen);
+        answerDialog(c.ticks, true);
         const QString key = insert(ActionCode::Get1Digit);
-        // Every showing starts with a fresh, unticked list.
+        const QStringList seen = chooser.items.last();
         EXPECT_EQ(seen.size(), 13);
         EXPECT_EQ(seen.first(), "1 (one)");
         EXPECT_EQ(seen.last(), "No Digits");
-        EXPECT_EQ(prompter().shown.last().text, "Select the digits that should be accepted");
+        EXPECT_EQ(chooser.captions.last(), "Select the digits that should be accepted");
         const ScriptAction& a = *doc.actionOfNode(key);
         EXPECT_EQ(a.setting(3), "3");
         EXPECT_EQ(a.setting(4), c.accepted);
@@ -249,10 +235,9 @@ TEST_F(InsertActionTest, DayChoiceWithRetryAndCancel) {
     answerDialog({}, true);
     answerDialog({4}, true);
     prompter().answers << Answer::Retry;
-    QStringList seen;
     const QString key = insert(ActionCode::DateTimeSelect);
     EXPECT_EQ(prompter().messages(), QStringList{"You need to select at least 1 day"});
-    EXPECT_EQ(prompter().shown.at(1).buttons, Buttons::RetryCancel);
+    EXPECT_EQ(prompter().shown.at(0).buttons, Buttons::RetryCancel);
     const ScriptAction& a = *doc.actionOfNode(key);
     EXPECT_EQ(a.setting(1), "6");
     EXPECT_EQ(a.setting(2), "09:00");
@@ -261,9 +246,9 @@ TEST_F(InsertActionTest, DayChoiceWithRetryAndCancel) {
 
     // Sunday and Monday give "21"; all days "2345671".
     doc.tree().select("ID 1");
-    answerDialog({6, 0}, true, &seen);
+    answerDialog({6, 0}, true);
     EXPECT_EQ(doc.actionOfNode(insert(ActionCode::DateTimeSelect))->setting(1), "21");
-    EXPECT_EQ(seen,
+    EXPECT_EQ(chooser.items.last(),
               (QStringList{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}));
     doc.tree().select("ID 1");
     answerDialog({0, 1, 2, 3, 4, 5, 6}, true);
@@ -309,7 +294,7 @@ TEST_F(InsertActionTest, CreatorBuiltScriptRoundTrips) {
     const QByteArray first = readFile(doc.ScriptPath);
     const QByteArray firstTim = readFile(home() + "scripts/desk.tim");
 
-    ScriptDocument loaded;
+    ScriptDocument loaded{LineContext(G())};
     ASSERT_TRUE(loaded.LoadScript(doc.ScriptPath, "", false, Catalogue(0)));
     EXPECT_EQ(TreeShape(loaded), TreeShape(doc));
     EXPECT_EQ(loaded.ActionList, doc.ActionList);

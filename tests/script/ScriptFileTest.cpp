@@ -2,7 +2,7 @@
 #include "ScriptTestSupport.h"
 #include "support/TestEnvironment.h"
 
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptFile.h"
@@ -21,7 +21,7 @@ class ScriptFileTest : public CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
     }
     QString path(const QString& name) const { return home() + name; }
 };
@@ -82,7 +82,7 @@ TEST_F(ScriptFileTest, IndependentlyEncodedFileLoadsIntact) {
     schedule.i32(2).i32(2).text("08:00").text("17:30").i32(7).text("10:00").text("12:00");
     writeFile(path("scripts/in.tim"), schedule.bytes());
 
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     ASSERT_TRUE(doc.LoadScript(path("scripts/in.cfe"), QString(), false, Catalogue(0)))
         << doc.lastError().toStdString();
     ASSERT_EQ(doc.actionCount(), 3);
@@ -117,7 +117,7 @@ TEST_F(ScriptFileTest, IndependentlyEncodedFileLoadsIntact) {
 }
 
 TEST_F(ScriptFileTest, LayoutSizesAndNotesTail) {
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     doc.InitDialerScript(Catalogue(1));
     doc.DeleteNode("ID 2");
     doc.Variables = {ScriptVariable()};
@@ -184,7 +184,7 @@ TEST_F(ScriptFileTest, DamagedFilesAreRefusedAndLeaveTheDocument) {
         {"key beyond range", LayoutEncoder().header(1, 0).action(0, "ID 2147483647", "", "", -1, 0).bytes(),
          "numbered beyond"},
     };
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     doc.InitScript(Catalogue(0));
     const QString before = TreeShape(doc);
     for (const Case& c : cases) {
@@ -220,18 +220,18 @@ TEST_F(ScriptFileTest, VersionVariableCountAndNotesFollowTheFile) {
         e.text({});
     e.action(0, "ID 1", "", "", -1, 0);
     writeFile(path("a.cfe"), e.bytes());
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     ASSERT_TRUE(doc.LoadScript(path("a.cfe"), QString(), false, Catalogue(0)));
     EXPECT_EQ(doc.Variables, QList<ScriptVariable>{ScriptVariable()});
     EXPECT_TRUE(doc.ScriptNotes.isEmpty());
     writeFile(path("b.cfe"), e.bytes() + QByteArray(25000, 'n'));
-    ScriptDocument longNotes;
+    ScriptDocument longNotes{LineContext(G())};
     ASSERT_TRUE(longNotes.LoadScript(path("b.cfe"), QString(), false, Catalogue(0)));
     EXPECT_EQ(longNotes.ScriptNotes.size(), 20000);
 }
 
 TEST_F(ScriptFileTest, MissingFileAndCancelledPicker) {
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     EXPECT_FALSE(doc.LoadScript(path("scripts/none.cfe"), QString(), false, Catalogue(0)));
     EXPECT_EQ(prompter().messages(), QStringList{"File does not exist"});
     EXPECT_FALSE(doc.LoadScript(QString(), QString(), true, Catalogue(0)));
@@ -251,7 +251,7 @@ TEST(SchedulePath, ReplacesOnlyTheFinalSuffix) {
 }
 
 TEST_F(ScriptFileTest, SaveWritesAndRemovesTheScheduleAndRefusesLongTexts) {
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     doc.InitScript(Catalogue(1));
     doc.AnswerSchedule = {{2, "09:00", "17:00"}};
     QDir().mkpath(path("scripts"));
@@ -281,13 +281,13 @@ TEST_F(ScriptFileTest, SaveWritesAndRemovesTheScheduleAndRefusesLongTexts) {
 // The loaded device: the one asked for when it is installed, else the default device when that
 // can do voice or fax, else the pseudo device.
 TEST_F(ScriptFileTest, LoadChoosesTheDevice) {
-    ScriptDocument source;
+    ScriptDocument source{LineContext(G())};
     source.InitScript(Catalogue(0));
     source.ScriptPath = path("d.cfe");
     QString error;
     ASSERT_TRUE(source.WriteScriptFiles(&error));
     PortList ports = Catalogue(3);
-    ports[3].HasFax = ports[3].HasVoice = 0;
+    ports[3].HasFax = ports[3].HasVoice = false;
     struct Case {
         QString deviceIndex, defaultDevice, expected;
     };
@@ -297,7 +297,7 @@ TEST_F(ScriptFileTest, LoadChoosesTheDevice) {
                                {"", "", "Use No Tapi Device"}};
     for (const Case& c : cases) {
         SaveAppSetting("settings", "defaultdevice", c.defaultDevice);
-        ScriptDocument doc;
+        ScriptDocument doc{LineContext(G())};
         ASSERT_TRUE(doc.LoadScript(path("d.cfe"), c.deviceIndex, false, ports));
         EXPECT_EQ(doc.LineDevice.AddressName, c.expected) << c.deviceIndex.toStdString();
         EXPECT_EQ(doc.Caption, "d.cfe on " + c.expected);

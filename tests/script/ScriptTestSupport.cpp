@@ -34,8 +34,8 @@ PortList Catalogue(int modems) {
         p.AddressName = QStringLiteral("Simulated Modem %1").arg(i);
         p.ServiceProvider = QStringLiteral("unimdm.tsp");
         p.AddressIndex = int16_t(i);
-        p.HasFax = -1;
-        p.HasVoice = -1;
+        p.HasFax = true;
+        p.HasVoice = true;
         ports << p;
     }
     return ports;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the script model tests: an encoder written from the file layout (independent of
 // the writer under test), device catalogues and tree shape readers.
+#include "script/OutcomeChooser.h"
 #include "script/ScriptDocument.h"
 
 #include <QByteArray>
@@ -52,6 +53,27 @@ public:
 
 private:
     QByteArray m_bytes;
+};
+
+// Answers the outcome choice from a queue: the items to tick, or nothing for a cancel (also when the
+// queue is empty). Records what was asked.
+class ScriptedChooser : public OutcomeChooser {
+public:
+    QList<std::optional<QList<int>>> answers;
+    QStringList captions;
+    QList<QStringList> items;
+
+    std::optional<QList<bool>> chooseOutcomes(const QString& caption, const QStringList& list) override {
+        captions << caption;
+        items << list;
+        const std::optional<QList<int>> answer = answers.isEmpty() ? std::nullopt : answers.takeFirst();
+        if (!answer)
+            return std::nullopt;
+        QList<bool> ticked(list.size(), false);
+        for (int i : *answer)
+            ticked[i] = true;
+        return ticked;
+    }
 };
 
 // "key:type(child, child...)" in pre-order, e.g. "ID 1:0(ID 3:2,ID 2:9999)".

@@ -4,7 +4,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WaveFixtures.h"
 
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "script/ScriptValidator.h"
@@ -23,7 +23,7 @@ enum Device { NoDevice = 1, Modem = 2, FaxOnly = 3, VoiceOnly = 4, Dialogic = 5,
 
 PortList TestCatalogue() {
     PortList ports = Catalogue(1);
-    auto add = [&ports](const char* name, const char* tsp, int16_t voice, int16_t fax) {
+    auto add = [&ports](const char* name, const char* tsp, bool voice, bool fax) {
         PortRecord p;
         p.AddressName = QString::fromLatin1(name);
         p.ServiceProvider = QString::fromLatin1(tsp);
@@ -32,10 +32,10 @@ PortList TestCatalogue() {
         p.HasFax = fax;
         ports << p;
     };
-    add("Fax Only", "unimdm.tsp", 0, -1);
-    add("Voice Only", "unimdm.tsp", -1, 0);
-    add("Dialogic Line", "d41mt.tsp", -1, -1);
-    add("ISDN Line", "avmtapi.tsp", -1, -1);
+    add("Fax Only", "unimdm.tsp", false, true);
+    add("Voice Only", "unimdm.tsp", true, false);
+    add("Dialogic Line", "d41mt.tsp", true, true);
+    add("ISDN Line", "avmtapi.tsp", true, true);
     return ports;
 }
 
@@ -47,17 +47,17 @@ protected:
         CalvoraTest::SetUp();
         startCore();
         const QByteArray tone = Int16Bytes(std::vector<int16_t>(800, 1000));
-        writeFile(G().AppFolder + "uservox/good.wav", PcmWaveBytes(8000, 16, 1, tone));
-        writeFile(G().AppFolder + "uservox/stereo.wav", PcmWaveBytes(8000, 16, 2, tone));
+        writeFile(G().folders.root() + "uservox/good.wav", PcmWaveBytes(8000, 16, 1, tone));
+        writeFile(G().folders.root() + "uservox/stereo.wav", PcmWaveBytes(8000, 16, 2, tone));
         createMailbox("556");
-        ASSERT_TRUE(G().VoiceDb->exec(
+        ASSERT_TRUE(G().databases.voice->exec(
             "UPDATE Userinfo SET leavemessage_enabled = 0, retrievemessage_enabled = 0 WHERE mailboxnr = ?",
             {"556"}));
         ports = TestCatalogue();
     }
 
     static void createMailbox(const QString& number) {
-        MailboxTable mailboxes(*G().VoiceDb);
+        MailboxTable mailboxes(*G().databases.voice, G().folders);
         Mailbox box;
         box.mailboxnr = number;
         box.firstname = "Pat";
@@ -111,7 +111,7 @@ protected:
 } // namespace
 
 TEST_F(ValidationTest, RulesOfEveryActionType) {
-    G().SpeechRecAvailable = 0; // the speech rules with an engine have their own test
+    G().calls.speechRecAvailable = false; // the speech rules with an engine have their own test
     const QString full = " Does not exist or is not a valid wave file";
     struct Case {
         int16_t type;
@@ -255,7 +255,7 @@ TEST_F(ValidationTest, RulesOfEveryActionType) {
                          .arg(c.device)
                          .arg(c.message)
                          .toStdString());
-        ScriptDocument doc;
+        ScriptDocument doc{LineContext(G())};
         newScript(doc, c.device);
         const int index = addAction(doc, c.type);
         for (auto it = c.settings.cbegin(); it != c.settings.cend(); ++it)
@@ -271,11 +271,11 @@ TEST_F(ValidationTest, RulesOfEveryActionType) {
         }
     }
     // Every mailbox lookup went in as a bound value: the table still holds its rows.
-    EXPECT_TRUE(MailboxTable(*G().VoiceDb).exists("556"));
+    EXPECT_TRUE(MailboxTable(*G().databases.voice, G().folders).exists("556"));
 }
 
 TEST_F(ValidationTest, WalkShowsEveryActionAndStopsAtTheFirstFailure) {
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     newScript(doc);
     const int digits = addAction(doc, GetDigits);
     {
@@ -343,7 +343,7 @@ TEST_F(ValidationTest, WalkShowsEveryActionAndStopsAtTheFirstFailure) {
 
 TEST_F(ValidationTest, NoDeviceChosenOffersTheDeviceDialog) {
     // Passing actions, no device: one question; Yes and a device chosen accepts.
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     newScript(doc, NoDevice);
     const QString question = "You don't have a Tapi device selected to be used with this script\r\n"
                              "Do you want to do this now?";
@@ -357,7 +357,7 @@ TEST_F(ValidationTest, NoDeviceChosenOffersTheDeviceDialog) {
 
     // No refuses without the dialog; Yes and Cancel in the dialog refuses too.
     for (Answer answer : {Answer::No, Answer::Yes}) {
-        ScriptDocument again;
+        ScriptDocument again{LineContext(G())};
         newScript(again, NoDevice);
         prompter().shown.clear();
         prompter().answers = {answer};
@@ -369,7 +369,7 @@ TEST_F(ValidationTest, NoDeviceChosenOffersTheDeviceDialog) {
     }
 
     // A failing action with no device: its message, then the question; refused even with a device.
-    ScriptDocument failing;
+    ScriptDocument failing{LineContext(G())};
     newScript(failing, NoDevice);
     addAction(failing, DialNumber);
     prompter().shown.clear();
@@ -391,7 +391,7 @@ TEST_F(ValidationTest, EditionsWithoutTheDeviceQuestion) {
     };
     for (const auto& [code, message] : editions) {
         G().edition = Edition::forCode(code);
-        ScriptDocument doc;
+        ScriptDocument doc{LineContext(G())};
         newScript(doc, NoDevice);
         prompter().shown.clear();
         EXPECT_FALSE(validate(doc)) << code.toStdString();
@@ -404,8 +404,8 @@ TEST_F(ValidationTest, EditionsWithoutTheDeviceQuestion) {
 TEST_F(ValidationTest, CatalogueWithoutVoiceOrFaxDevices) {
     ports = Catalogue(2);
     for (PortRecord& p : ports)
-        p.HasVoice = p.HasFax = 0;
-    ScriptDocument doc;
+        p.HasVoice = p.HasFax = false;
+    ScriptDocument doc{LineContext(G())};
     newScript(doc, Modem);
     // The actions are checked as if the device could do anything.
     addAction(doc, ReceiveFax);
@@ -435,7 +435,7 @@ TEST_F(ValidationTest, DeviceNoLongerInTheCatalogue) {
         {"Simulated Modem 1", "unimdm.tsp", 40, Answer::Yes, 0, false}, // index gone; cancelled
     };
     for (const Case& c : cases) {
-        ScriptDocument doc;
+        ScriptDocument doc{LineContext(G())};
         newScript(doc);
         doc.LineDevice.AddressName = c.name;
         doc.LineDevice.ServiceProvider = c.provider;
@@ -462,7 +462,7 @@ TEST_F(ValidationTest, DeviceNoLongerInTheCatalogue) {
 }
 
 TEST_F(ValidationTest, SpeechRulesWithAnEngine) {
-    G().SpeechRecAvailable = 1;
+    G().calls.speechRecAvailable = true;
     struct Case {
         int16_t type;
         QMap<int, QString> settings;
@@ -495,7 +495,7 @@ TEST_F(ValidationTest, SpeechRulesWithAnEngine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
-        ScriptDocument doc;
+        ScriptDocument doc{LineContext(G())};
         newScript(doc, FaxOnly); // Recognize Speech asks nothing of the device
         if (c.type == GetDigits)
             doc.LineDevice = ports.at(Modem - 1);
@@ -510,7 +510,7 @@ TEST_F(ValidationTest, SpeechRulesWithAnEngine) {
 
 TEST_F(ValidationTest, SupervisedTransferInTheDialogicEdition) {
     G().edition = Edition::forCode("2");
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     newScript(doc, Dialogic);
     const int transfer = addAction(doc, SupervisedTransfer);
     doc.action(transfer).setting(1) = " ";
@@ -523,7 +523,7 @@ TEST_F(ValidationTest, SupervisedTransferInTheDialogicEdition) {
 }
 
 TEST_F(ValidationTest, GoToLabelNeedsALiveLabel) {
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     newScript(doc);
     const int select = addAction(doc, VariableSelect);
     const QString outcome = doc.tree().childKeys(doc.action(select).Key).first();
@@ -540,10 +540,10 @@ TEST_F(ValidationTest, GoToLabelNeedsALiveLabel) {
 }
 
 TEST_F(ValidationTest, UnreadableMailboxTableRefusesWithoutAQuestion) {
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     newScript(doc, NoDevice);
     doc.action(addAction(doc, ProcessMailbox)).setting(2) = "100";
-    ASSERT_TRUE(G().VoiceDb->exec("DROP TABLE Userinfo"));
+    ASSERT_TRUE(G().databases.voice->exec("DROP TABLE Userinfo"));
     ScriptValidator validator(doc, ports);
     QStringList locks;
     QObject::connect(&validator, &ScriptValidator::editorLocked,
@@ -557,11 +557,12 @@ TEST_F(ValidationTest, UnreadableMailboxTableRefusesWithoutAQuestion) {
 
 TEST_F(ValidationTest, ShippedScriptsPassOnAFreshProgramFolder) {
     auto load = [this](ScriptDocument& doc, const QString& name) {
-        ASSERT_TRUE(doc.LoadScript(G().AppFolder + "scripts/samples/" + name, "", false, ports))
+        ASSERT_TRUE(doc.LoadScript(G().folders.root() + "scripts/samples/" + name, "", false, ports))
             << doc.lastError().toStdString();
         doc.LineDevice = ports.at(Modem - 1);
     };
-    ScriptDocument machine, fax, menu, builtIn;
+    const LineContext context(G());
+    ScriptDocument machine(context), fax(context), menu(context), builtIn(context);
     load(machine, "answermachine.cfe");
     load(fax, "faxreceiver.cfe");
     load(menu, "digitmenu.cfe");

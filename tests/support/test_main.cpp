@@ -1,12 +1,18 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#ifdef CALVORA_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Calvora"));
-    QApplication::setApplicationName(QStringLiteral("calvora"));
+    TestApplication app(argc, argv);
+    TestApplication::setOrganizationName(QStringLiteral("Calvora"));
+    TestApplication::setApplicationName(QStringLiteral("calvora"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

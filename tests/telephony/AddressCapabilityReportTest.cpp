@@ -1,5 +1,5 @@
 #include "telephony/AddressCapabilityReport.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -11,7 +11,7 @@ class AddressCapabilityReportTest : public test::CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         QDir().mkpath(home() + "debug");
     }
     QStringList reportLines() {

@@ -1,5 +1,5 @@
 #include "telephony/CoordinationTables.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "support/TestEnvironment.h"
 
 using namespace calvora;
@@ -10,11 +10,13 @@ protected:
         CalvoraTest::SetUp();
         startCore();
     }
-    int rows(const QString& table) { return G().VoiceDb->scalar("SELECT COUNT(*) FROM " + table).toInt(); }
+    int rows(const QString& table) {
+        return G().databases.voice->scalar("SELECT COUNT(*) FROM " + table).toInt();
+    }
 };
 
 TEST_F(CoordinationTablesTest, BootingAndOffHookArePresenceFlagsOfAllWindows) {
-    CoordinationTables one("Index 1", *G().VoiceDb), two("Index 2", *G().VoiceDb);
+    CoordinationTables one("Index 1", *G().databases.voice), two("Index 2", *G().databases.voice);
     EXPECT_TRUE(one.dbsRequestPickup());
     two.dbsSetBootStatus(true);
     two.dbsSetBootStatus(true);
@@ -32,14 +34,14 @@ TEST_F(CoordinationTablesTest, BootingAndOffHookArePresenceFlagsOfAllWindows) {
 }
 
 TEST_F(CoordinationTablesTest, DeviceStackFindsTheAddressWhateverItsName) {
-    CoordinationTables one("Index 1", *G().VoiceDb), two("Index 2", *G().VoiceDb);
+    CoordinationTables one("Index 1", *G().databases.voice), two("Index 2", *G().databases.voice);
     const QString name = "O'Neil's Modem";
     EXPECT_EQ(one.TapiCheckStack(name), true);
     ASSERT_TRUE(one.AddToTapiDeviceStack(name, "unimdm.tsp", 2));
     EXPECT_EQ(two.TapiCheckStack(name), false);
     EXPECT_EQ(two.TapiCheckStack("Simulated Modem 2"), true);
-    const Recordset rs =
-        G().VoiceDb->query("SELECT addressname, tsp, addressindex, formindex, status FROM tapidevicestack");
+    const Recordset rs = G().databases.voice->query(
+        "SELECT addressname, tsp, addressindex, formindex, status FROM tapidevicestack");
     ASSERT_EQ(rs.count(), 1);
     EXPECT_EQ(rs.text(0, "formindex"), "Index 1");
     EXPECT_EQ(rs.value(0, "addressindex").toInt(), 2);
@@ -49,24 +51,24 @@ TEST_F(CoordinationTablesTest, DeviceStackFindsTheAddressWhateverItsName) {
 }
 
 TEST_F(CoordinationTablesTest, ABrokenTableRefusesInsteadOfAllowing) {
-    CoordinationTables one("Index 1", *G().VoiceDb);
-    ASSERT_TRUE(G().VoiceDb->exec("DROP TABLE booting"));
-    ASSERT_TRUE(G().VoiceDb->exec("DROP TABLE off_hook"));
-    ASSERT_TRUE(G().VoiceDb->exec("DROP TABLE tapidevicestack"));
+    CoordinationTables one("Index 1", *G().databases.voice);
+    ASSERT_TRUE(G().databases.voice->exec("DROP TABLE booting"));
+    ASSERT_TRUE(G().databases.voice->exec("DROP TABLE off_hook"));
+    ASSERT_TRUE(G().databases.voice->exec("DROP TABLE tapidevicestack"));
     EXPECT_FALSE(one.dbsRequestPickup());
     EXPECT_FALSE(one.dbsRequestStartTapi());
     EXPECT_EQ(one.TapiCheckStack("Simulated Modem 1"), std::nullopt);
 }
 
 TEST_F(CoordinationTablesTest, ClearAllEmptiesTheFourTablesAndCallerIdQueueIsPerWindow) {
-    CoordinationTables one("Index 1", *G().VoiceDb), two("Index 2", *G().VoiceDb);
+    CoordinationTables one("Index 1", *G().databases.voice), two("Index 2", *G().databases.voice);
     one.dbsSetBootStatus(true);
     one.dbsSetHookstatus(true);
     one.AddToTapiDeviceStack("Simulated Modem 1", "unimdm.tsp", 1);
     one.QueueCallerIdAnswer();
     EXPECT_TRUE(one.CallerIdAnswerQueued());
     EXPECT_FALSE(two.CallerIdAnswerQueued());
-    CoordinationTables::ClearAll(*G().VoiceDb);
+    CoordinationTables::ClearAll(*G().databases.voice);
     for (const char* t : {"booting", "off_hook", "tapidevicestack", "do_cid_now"})
         EXPECT_EQ(rows(t), 0) << t;
 }

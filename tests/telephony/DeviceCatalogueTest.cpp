@@ -1,5 +1,5 @@
 #include "telephony/DeviceCatalogue.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
@@ -29,20 +29,20 @@ class DeviceCatalogueTest : public test::CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         RegisterModem("0000", "Simulated Modem 1", "Calvora", "1.0", "SIM1", true);
         ReceiveFaxCommands::instance().setEnabled(false);
     }
     const PortRecord& build(const QList<AddressDescription>& addresses, const QString& edition = "4") {
         G().edition = Edition::forCode(edition);
-        DeviceCatalogue::instance().EnumerateTapiDevices(addresses);
+        DeviceCatalogue::instance().EnumerateTapiDevices(addresses, G().edition, G().folders);
         return *DeviceCatalogue::instance().at(2);
     }
 };
 
 TEST_F(DeviceCatalogueTest, PositionsFollowTheAddressIndexAndThePseudoDeviceComesFirst) {
     QSignalSpy ready(&DeviceCatalogue::instance(), &DeviceCatalogue::portsAdded);
-    DeviceCatalogue::instance().EnumerateTapiDevices({});
+    DeviceCatalogue::instance().EnumerateTapiDevices({}, G().edition, G().folders);
     EXPECT_EQ(DeviceCatalogue::instance().size(), 1);
     EXPECT_EQ(ready.count(), 1) << "the status window is told even with no device";
     build({address("Simulated Modem 1", "UNIMDM.TSP"), address("ISDN 1", "avmtapi.tsp")});
@@ -58,11 +58,11 @@ TEST_F(DeviceCatalogueTest, ModemsAreVoiceAndFaxDevicesInEditionFour) {
     const PortRecord& m = build({address("Simulated Modem 1", "UNIMDM.TSP")});
     EXPECT_EQ(m.ServiceProvider, "unimdm.tsp");
     EXPECT_EQ(m.Comment, "");
-    EXPECT_EQ(m.HasVoice, -1);
-    EXPECT_EQ(m.HasFax, -1);
-    EXPECT_EQ(m.Speakerphone, -1);
-    EXPECT_EQ(m.DeviceAccepted, -1);
-    EXPECT_EQ(m.FullDuplex, -1);
+    EXPECT_TRUE(m.HasVoice);
+    EXPECT_TRUE(m.HasFax);
+    EXPECT_TRUE(m.Speakerphone);
+    EXPECT_TRUE(m.DeviceAccepted);
+    EXPECT_TRUE(m.FullDuplex);
     EXPECT_EQ(m.Port, "SIM1");
     EXPECT_EQ(m.Manufacturer, "Calvora");
     EXPECT_EQ(m.FaxInitString, "ATV1&C1&D2");
@@ -76,21 +76,22 @@ TEST_F(DeviceCatalogueTest, ProviderRulesPerEdition) {
         bool terminals;
         quint32 types;
         const char* comment;
-        int hasVoice, hasFax, speakerphone, accepted;
+        bool hasVoice, hasFax, speakerphone, accepted;
     } cases[] = {
-        {"ISDN 1", "avmtapi.tsp", "4", true, 1, "Device not supported.", 0, 0, 0, 0},
-        {"ISDN 1", "sctsp32.tsp", "10", true, 1, "", -1, 0, 0, 0},
-        {"ISDN 1", "avmtapi.tsp", "10", false, 1, "Does not support answering of voice calls", 0, 0, 0, 0},
-        {"Board 1", "d41mt.tsp", "4", true, 1, "Device not supported.", 0, 0, 0, -1},
-        {"Board 1", "d41mt.tsp", "2", true, 1, "", -1, 0, 0, -1},
-        {"IP Line", "h323.tsp", "4", true, 1, "Device not supported.", 0, 0, -1, 0},
-        {"IP Line", "h323.tsp", "7", true, 1, "", -1, 0, -1, 0},
-        {"Simulated Modem 1", "unimdm.tsp", "4", true, 0, "Does not support answering/dialing phone calls", 0,
-         0, 0, 0},
-        {"Simulated Modem 1", "unimdm.tsp", "10", true, 1, "Device not supported.", 0, 0, -1, -1},
-        {"Simulated Modem 1", "unimdm.tsp", "5", false, 1, "", 0, -1, -1, -1},
-        {"Other", "other.tsp", "4", true, 1, "Device not supported by Calvora Advanced Telephony", 0, 0, 0,
-         0},
+        {"ISDN 1", "avmtapi.tsp", "4", true, 1, "Device not supported.", false, false, false, false},
+        {"ISDN 1", "sctsp32.tsp", "10", true, 1, "", true, false, false, false},
+        {"ISDN 1", "avmtapi.tsp", "10", false, 1, "Does not support answering of voice calls", false, false,
+         false, false},
+        {"Board 1", "d41mt.tsp", "4", true, 1, "Device not supported.", false, false, false, true},
+        {"Board 1", "d41mt.tsp", "2", true, 1, "", true, false, false, true},
+        {"IP Line", "h323.tsp", "4", true, 1, "Device not supported.", false, false, true, false},
+        {"IP Line", "h323.tsp", "7", true, 1, "", true, false, true, false},
+        {"Simulated Modem 1", "unimdm.tsp", "4", true, 0, "Does not support answering/dialing phone calls",
+         false, false, false, false},
+        {"Simulated Modem 1", "unimdm.tsp", "10", true, 1, "Device not supported.", false, false, true, true},
+        {"Simulated Modem 1", "unimdm.tsp", "5", false, 1, "", false, true, true, true},
+        {"Other", "other.tsp", "4", true, 1, "Device not supported by Calvora Advanced Telephony", false,
+         false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tsp) + " edition " + c.edition);
@@ -117,7 +118,7 @@ TEST_F(DeviceCatalogueTest, DialogicTimingHasFloors) {
 TEST_F(DeviceCatalogueTest, TheLaterIpLineIsTheDialerDeviceOfTheVideoEditions) {
     G().edition = Edition::forCode("6");
     DeviceCatalogue::instance().EnumerateTapiDevices(
-        {address("IP 1", "h323.tsp"), address("IP 2", "h323.tsp")});
+        {address("IP 1", "h323.tsp"), address("IP 2", "h323.tsp")}, G().edition, G().folders);
     EXPECT_EQ(GetAppSetting("settings", "divazuravizdevice"), "IP 2");
 }
 

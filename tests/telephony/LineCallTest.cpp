@@ -234,9 +234,9 @@ TEST_F(LineCallTest, TheDisconnectOfTheLineEndsTheCall) {
 }
 
 TEST_F(LineCallTest, TheCallerIsNamedFromThePhoneBook) {
-    G().VoiceDb->exec(
+    G().databases.voice->exec(
         "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES('Ann','Lee',' Acme ','5551234','')");
-    G().VoiceDb->exec(
+    G().databases.voice->exec(
         "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,'Roe','','','5557777')");
     const struct {
         const char *number, *providerName, *name, *company;
@@ -258,7 +258,7 @@ TEST_F(LineCallTest, TheCallerIsNamedFromThePhoneBook) {
         caller->hangUp();
         run(10);
     }
-    G().ExternalCidSource = 0;
+    G().calls.externalCidSource = 0;
     SaveAppSetting("settings", "externalcid1", "204");
     EXPECT_EQ(line().TapicallerID(), "");
     EXPECT_EQ(line().TapiCalledID(), "204");
@@ -347,7 +347,7 @@ TEST_F(LineCallTest, AMessageCutShortByTheCallerIsTrimmedAndAppendedToTheOneBefo
     run(300);
     ASSERT_TRUE(caller->play(writeWave("said.wav", Sweep(40000))));
     run(3000);
-    window->run.HangupDuringRecording = -1; // the interpreter's hang-up handling in a recording
+    window->run.HangupDuringRecording = true; // the interpreter's hang-up handling in a recording
     caller->hangUp();
     EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("recorded"); }, 2000));
     EXPECT_EQ(runtime().take(), QStringList({"hangup", "recorded"}));

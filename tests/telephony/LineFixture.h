@@ -2,7 +2,7 @@
 // A script window's line on the simulated exchange: the real line control with its document,
 // run state and view, and an interpreter double that writes down what the line reports.
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
 #include "line/LineView.h"
@@ -12,6 +12,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCreators.h"
 #include "script/ScriptDocument.h"
+#include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
@@ -65,7 +66,7 @@ private:
 
 // One script window's line: document, run state, view, line control and interpreter double.
 struct ScriptLineParts {
-    ScriptDocument doc;
+    ScriptDocument doc{LineContext(G())};
     RunState run;
     LineView view;
     RecordingRuntime runtime{view};
@@ -86,7 +87,7 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
-        startSimulatedLines();
+        StartSimulatedLines(exchange());
         window = std::make_unique<ScriptLineParts>(QStringLiteral("Index 1"), 1);
     }
     void TearDown() override {
@@ -100,7 +101,7 @@ protected:
     tapi::SimulatedLine& simulated(int index = 1) { return *exchange().line(index); }
 
     static int rows(const QString& table) {
-        return G().VoiceDb->scalar("SELECT COUNT(*) FROM " + table).toInt();
+        return G().databases.voice->scalar("SELECT COUNT(*) FROM " + table).toInt();
     }
     static void run(qint64 ms) { Clock::advance(ms); }
 

@@ -1,6 +1,7 @@
 #include "LineFixture.h"
 
 #include "base/Paths.h"
+#include "core/DebugLog.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -31,7 +32,7 @@ TEST_F(LineStartStopTest, StartRegistersTheLineAndStopReturnsItToNotActive) {
     EXPECT_EQ(rows("booting"), 0);
     ASSERT_EQ(scriptShown.count(), 1);
     EXPECT_EQ(scriptShown.first(), QVariantList({"Reception", 1}));
-    const Recordset stack = G().VoiceDb->query("SELECT * FROM tapidevicestack");
+    const Recordset stack = G().databases.voice->query("SELECT * FROM tapidevicestack");
     ASSERT_EQ(stack.count(), 1);
     EXPECT_EQ(stack.text(0, "addressname"), "Simulated Modem 1");
     EXPECT_EQ(stack.text(0, "tsp"), "unimdm.tsp");
@@ -62,13 +63,14 @@ TEST_F(LineStartStopTest, ASecondWindowOnTheSameDeviceIsRefusedUntilTheFirstStop
     second.line->Connect_Disconnect();
     run(600);
     EXPECT_EQ(second.view.statusText, "Status: Waiting for Incoming Call");
-    EXPECT_EQ(G().VoiceDb->scalar("SELECT formindex FROM tapidevicestack").toString(), "Index 2");
+    EXPECT_EQ(G().databases.voice->scalar("SELECT formindex FROM tapidevicestack").toString(), "Index 2");
 }
 
 TEST_F(LineStartStopTest, AnApostropheInTheDeviceNameDoesNotStopTheLine) {
     window->doc.LineDevice.AddressName = "Bob's Modem";
     startLine();
-    EXPECT_EQ(G().VoiceDb->scalar("SELECT addressname FROM tapidevicestack").toString(), "Bob's Modem");
+    EXPECT_EQ(G().databases.voice->scalar("SELECT addressname FROM tapidevicestack").toString(),
+              "Bob's Modem");
     line().Connect_Disconnect();
     EXPECT_EQ(rows("tapidevicestack"), 0);
 }
@@ -120,13 +122,13 @@ TEST_F(LineStartStopTest, AWindowClosedMidStartLeavesNoBootingRow) {
 }
 
 TEST_F(LineStartStopTest, AStartWaitsWhileAnotherLineIsOffHook) {
-    G().VoiceDb->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')");
+    G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')");
     line().Connect_Disconnect();
     EXPECT_EQ(view().connectCaption, "Waiting");
     EXPECT_EQ(view().noteText, "Waiting for all lines to be idle");
     run(3000);
     EXPECT_EQ(view().connectCaption, "Waiting");
-    G().VoiceDb->exec("DELETE FROM off_hook");
+    G().databases.voice->exec("DELETE FROM off_hook");
     run(1600);
     EXPECT_EQ(view().connectCaption, "Active");
     EXPECT_EQ(view().noteText, "");
@@ -153,7 +155,7 @@ TEST_F(LineStartStopTest, TheCapabilityReportIsTracedOnlyWhenTracingIsOn) {
     line().Connect_Disconnect();
     EXPECT_FALSE(QFile::exists(trace));
 
-    G().DebugLines = 1;
+    SetTracing(true);
     startLine();
     const QString text = QString::fromLatin1(readFile(trace));
     const QStringList order = {"Set New Tapi",
@@ -182,8 +184,8 @@ TEST_F(LineStartStopTest, TheDeviceCatalogueListsTheSimulatedModems) {
         EXPECT_EQ(port.AddressName, QString("Simulated Modem %1").arg(i));
         EXPECT_EQ(port.AddressIndex, i);
         EXPECT_EQ(port.ServiceProvider, "unimdm.tsp");
-        EXPECT_EQ(port.HasVoice, -1);
-        EXPECT_EQ(port.HasFax, -1);
+        EXPECT_TRUE(port.HasVoice);
+        EXPECT_TRUE(port.HasFax);
         EXPECT_EQ(port.Comment, "");
         EXPECT_EQ(port.Port, "");
         EXPECT_EQ(port.Manufacturer, "Calvora");

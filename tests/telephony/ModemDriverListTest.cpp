@@ -1,10 +1,7 @@
 #include "telephony/ModemDriverList.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "support/TestEnvironment.h"
 #include "telephony/ModemRegistry.h"
-#include "ui/devices/InvalidModemForm.h"
-
-#include <QCheckBox>
 
 using namespace calvora;
 
@@ -73,27 +70,26 @@ class ModemCheckTest : public test::CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         writeFile(home() + "modems.not", kList.join("\r\n").toLatin1() + "\r\n");
     }
 };
 
-TEST_F(ModemCheckTest, RejectionShowsTheWarningUntilTheUserSaysNotAgain) {
-    bool shown = false;
-    prompter().dialogs.append([&](QDialog& d) {
-        auto& form = dynamic_cast<InvalidModemForm&>(d);
-        shown = true;
-        EXPECT_EQ(form.windowTitle(), "Invalid Modem Driver Found");
-        form.DontShowAgain->setChecked(true);
-        return int(QDialog::Accepted);
-    });
-    EXPECT_EQ(CheckModemBlacklist("Fast Voice 56k", "Acme Inc", "2.0"), 0);
-    EXPECT_TRUE(shown);
+TEST_F(ModemCheckTest, RejectionCarriesItsNoticeUntilTheUserSaysNotAgain) {
+    std::optional<ModemDriverNotice> notice;
+    EXPECT_EQ(CheckModemBlacklist(G().folders, "Fast Voice 56k", "Acme Inc", "2.0", &notice), 0);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->modemName, "Fast Voice 56k");
+    EXPECT_EQ(notice->driverVersion, "2.0");
+    EXPECT_FALSE(notice->warning.isEmpty());
+    SkipModemDriverNotice(G().folders, *notice);
     EXPECT_EQ(readFile(home() + "modems.skp"), "Fast Voice 56k2.0\r\n");
-    // Suppressed now: rejected without a dialog.
-    EXPECT_EQ(CheckModemBlacklist("Fast Voice 56k", "Acme Inc", "2.0"), 0);
-    EXPECT_EQ(prompter().shown.size(), 1);
-    EXPECT_EQ(CheckModemBlacklist("Fast Voice 56k", "Acme Inc", "2.1"), -1);
+    // Skipped now: still rejected, with nothing to show.
+    std::optional<ModemDriverNotice> again;
+    EXPECT_EQ(CheckModemBlacklist(G().folders, "Fast Voice 56k", "Acme Inc", "2.0", &again), 0);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(CheckModemBlacklist(G().folders, "Fast Voice 56k", "Acme Inc", "2.1", &again), -1);
+    EXPECT_FALSE(again);
 }
 
 TEST_F(ModemCheckTest, RegistryLookupsUseTheFirstModemOfThatName) {
@@ -103,8 +99,8 @@ TEST_F(ModemCheckTest, RegistryLookupsUseTheFirstModemOfThatName) {
     EXPECT_EQ(ModemManufacturer("Simulated Modem 1"), "Calvora");
     EXPECT_EQ(ModemDriverVersion("Simulated Modem 1"), "1.0");
     EXPECT_EQ(ModemAttachedTo("Simulated Modem 2"), "SIM2");
-    EXPECT_EQ(ModemHasSpeakerphone("Simulated Modem 1"), -1);
-    EXPECT_EQ(ModemHasSpeakerphone("Simulated Modem 2"), 0);
+    EXPECT_TRUE(ModemHasSpeakerphone("Simulated Modem 1"));
+    EXPECT_FALSE(ModemHasSpeakerphone("Simulated Modem 2"));
     EXPECT_EQ(ModemManufacturer("simulated modem 1"), "NONE");
-    EXPECT_EQ(ModemHasSpeakerphone("Missing"), 0);
+    EXPECT_FALSE(ModemHasSpeakerphone("Missing"));
 }

@@ -1,5 +1,7 @@
 // The wave and AVI routines on files made byte by byte here.
 #include "voicemail/AviWave.h"
+#include "platform/media/AviFileWriter.h"
+#include "platform/media/WaveFile.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 #include "support/WaveFixtures.h"
@@ -10,6 +12,7 @@
 #include <QStandardPaths>
 
 using namespace calvora;
+using namespace calvora::media;
 using calvora::test::Int16Bytes;
 using calvora::test::Le16;
 using calvora::test::Le32;
@@ -281,3 +284,22 @@ TEST_F(AviWave, JoinWavesFailuresLeaveTheTargetAsItWas) {
 }
 
 } // namespace
+
+// What a line records (the AVI writer, 50.5 frames so the last chunk is short) comes out of the
+// extraction sample for sample, and the wave it makes is a voice wave.
+TEST_F(AviWave, ALineRecordingComesBackSampleForSample) {
+    std::vector<Sample> audio(8000 + 80);
+    for (size_t i = 0; i < audio.size(); ++i)
+        audio[i] = Sample((int(i) * 37) % 4000 - 2000);
+    AviFileWriter writer(path("rec.avi"));
+    ASSERT_TRUE(writer.open());
+    for (size_t at = 0; at < audio.size(); at += kFrameSamples)
+        ASSERT_TRUE(writer.write(audio.data() + at, int(std::min<size_t>(kFrameSamples, audio.size() - at))));
+    ASSERT_TRUE(writer.finish());
+    ASSERT_TRUE(ExtractWaveFromAvi(path("rec.avi"), path("rec.wav"), 0));
+    std::vector<Sample> back;
+    ASSERT_TRUE(ReadLineAudio(path("rec.wav"), back));
+    EXPECT_EQ(back, audio);
+    EXPECT_TRUE(IsVoiceWave(path("rec.wav")));
+    EXPECT_EQ(WaveSeconds(path("rec.wav")), 1);
+}

@@ -8,7 +8,7 @@ using namespace calvora;
 
 class MailboxTableTest : public test::StoreTest {
 protected:
-    MailboxTable& table() { return m_table ? *m_table : m_table.emplace(*G().VoiceDb); }
+    MailboxTable& table() { return m_table ? *m_table : m_table.emplace(*G().databases.voice, G().folders); }
     static Mailbox owner(const QString& number) {
         Mailbox m;
         m.mailboxnr = number;
@@ -18,11 +18,11 @@ protected:
         return m;
     }
     QVariant column(const QString& number, const QString& name) {
-        return G().VoiceDb->scalar("SELECT " + name + " FROM Userinfo WHERE mailboxnr = ?", {number});
+        return G().databases.voice->scalar("SELECT " + name + " FROM Userinfo WHERE mailboxnr = ?", {number});
     }
     int rows(const QString& table, const QString& number) {
         return G()
-            .VoiceDb->scalar("SELECT COUNT(*) FROM " + table + " WHERE mailboxnr = ?", {number})
+            .databases.voice->scalar("SELECT COUNT(*) FROM " + table + " WHERE mailboxnr = ?", {number})
             .toInt();
     }
 
@@ -46,7 +46,7 @@ TEST_F(MailboxTableTest, CreatingMakesTheRowFolderAndGreeting) {
     EXPECT_FALSE(table().checkPassword("0100", "04711"));
     EXPECT_FALSE(table().checkPassword("100", "4711"));
     EXPECT_TRUE(QFileInfo(box("0100")).isDir());
-    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt0100.wav"), kTemplate);
+    EXPECT_EQ(readFile(G().folders.root() + "uservox/grt0100.wav"), kTemplate);
     EXPECT_TRUE(table().exists("100")) << "0100 and 100 are two mailboxes";
 }
 
@@ -68,7 +68,7 @@ TEST_F(MailboxTableTest, RefusedMailboxesLeaveNoTrace) {
         {"700", "1234567890123456", "Ann", "A password may have at most 15 digits"},
         {"700", "1", " ", "Please enter a Firstname"},
     };
-    const int before = G().VoiceDb->scalar("SELECT COUNT(*) FROM Userinfo").toInt();
+    const int before = G().databases.voice->scalar("SELECT COUNT(*) FROM Userinfo").toInt();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number.toStdString() + " / " + c.password.toStdString());
         Mailbox m = owner(c.number);
@@ -76,12 +76,12 @@ TEST_F(MailboxTableTest, RefusedMailboxesLeaveNoTrace) {
         EXPECT_FALSE(table().create(m, c.password));
         EXPECT_EQ(table().lastError(), c.message);
     }
-    QFile::remove(G().AppFolder + "sysvox/grt.wav");
+    QFile::remove(G().folders.root() + "sysvox/grt.wav");
     EXPECT_FALSE(table().create(owner("800"), "1"));
     EXPECT_TRUE(table().lastError().startsWith("Cannot create mailbox\r\nfile "));
-    EXPECT_EQ(G().VoiceDb->scalar("SELECT COUNT(*) FROM Userinfo").toInt(), before);
-    EXPECT_EQ(QDir(G().MessagesFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
-    EXPECT_EQ(QDir(G().AppFolder + "uservox").entryList({"grt*"}, QDir::Files), QStringList());
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM Userinfo").toInt(), before);
+    EXPECT_EQ(QDir(G().folders.messages()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(G().folders.root() + "uservox").entryList({"grt*"}, QDir::Files), QStringList());
 }
 
 TEST_F(MailboxTableTest, SavingRewritesTheRowAndKeepsOrChangesThePassword) {
@@ -98,7 +98,8 @@ TEST_F(MailboxTableTest, SavingRewritesTheRowAndKeepsOrChangesThePassword) {
     EXPECT_FALSE(table().save(m, "22x"));
 
     // A row from before the flags existed: read as not set, shown set by the editor, stored as 1.
-    ASSERT_TRUE(G().VoiceDb->exec("UPDATE Userinfo SET leavemessage_enabled = NULL WHERE mailboxnr = '300'"));
+    ASSERT_TRUE(
+        G().databases.voice->exec("UPDATE Userinfo SET leavemessage_enabled = NULL WHERE mailboxnr = '300'"));
     m = *table().read("300");
     EXPECT_FALSE(m.leavemessage_enabled.has_value());
     EXPECT_FALSE(m.leaveMessageEnabled());
@@ -144,7 +145,7 @@ TEST_F(MailboxTableTest, DeletingKeepsMessagesInTheRecycleBinAndRefuses100) {
 
     ASSERT_TRUE(table().create(owner("205"), "1"));
     ASSERT_TRUE(table().addInternalNumber("205", {"21", 1, true}));
-    ASSERT_TRUE(G().VoiceDb->exec("INSERT INTO User_group (mailboxnr, groupnr) VALUES ('205', '1')"));
+    ASSERT_TRUE(G().databases.voice->exec("INSERT INTO User_group (mailboxnr, groupnr) VALUES ('205', '1')"));
     ASSERT_TRUE(table().saveForwarding("205", {false, false, false, false, {"ann@example.com"}}));
     addFiles("205", {"v11.new", "v11.wav", "v11.txt"});
     writeFile(bin("205") + "/v11.wav", "an older one");
@@ -154,7 +155,7 @@ TEST_F(MailboxTableTest, DeletingKeepsMessagesInTheRecycleBinAndRefuses100) {
     EXPECT_EQ(rows("user_internal", "205"), 0);
     EXPECT_EQ(rows("User_group", "205"), 0);
     EXPECT_FALSE(QFileInfo::exists(box("205")));
-    EXPECT_FALSE(QFileInfo::exists(G().AppFolder + "uservox/grt205.wav"));
+    EXPECT_FALSE(QFileInfo::exists(G().folders.root() + "uservox/grt205.wav"));
     EXPECT_EQ(files(bin("205")), QStringList({"0_v11.wav", "v11.new", "v11.txt", "v11.wav"}));
     EXPECT_EQ(readFile(bin("205") + "/0_v11.wav"), "v11.wav");
 

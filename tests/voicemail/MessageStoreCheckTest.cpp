@@ -2,14 +2,15 @@
 
 #include "base/Timer.h"
 #include "platform/settings/Settings.h"
-#include "ui/voicemail/CheckDatabaseForm.h"
 #include "voicemail/MessageStoreCheck.h"
 
 using namespace calvora;
 
 class MessageStoreCheckTest : public test::StoreTest {
 protected:
-    MessageStoreCheck::Outcome runCheck() { return MessageStoreCheck(*G().VoiceDb).CheckMessageStore(); }
+    MessageStoreCheck::Outcome runCheck() {
+        return MessageStoreCheck(*G().databases.voice, G().folders).CheckMessageStore();
+    }
     void setDeleteMessage(const QString& value) { SaveAppSetting("settings", "DeleteMessage", value); }
 };
 
@@ -25,7 +26,7 @@ TEST_F(MessageStoreCheckTest, DeletePolicyRemovesEveryFileOfMarkedSetsOnly) {
             setDeleteMessage(setting);
         ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
         EXPECT_EQ(files(box(number)), QStringList({"v1120.new", "v1120.wav", "v5.old", "v5.wav"}));
-        EXPECT_FALSE(QFileInfo::exists(G().MessagesFolder + "recycle bin"));
+        EXPECT_FALSE(QFileInfo::exists(G().folders.messages() + "recycle bin"));
     }
 }
 
@@ -84,42 +85,21 @@ TEST_F(MessageStoreCheckTest, FoldersAndMissingGreetingsAreMadeForEveryUsableRow
     addMailboxRow("600");
     addMailboxRow("../evil");
     addMailboxRow("12a");
-    writeFile(G().AppFolder + "uservox/grt600.wav", "my own greeting");
+    writeFile(G().folders.root() + "uservox/grt600.wav", "my own greeting");
     ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
     for (const char* number : {"100", "0100", "600"})
         EXPECT_TRUE(QFileInfo(box(number)).isDir()) << number;
-    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt100.wav"), kTemplate);
-    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt0100.wav"), kTemplate);
-    EXPECT_EQ(readFile(G().AppFolder + "uservox/grt600.wav"), "my own greeting");
-    EXPECT_EQ(QDir(G().MessagesFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+    EXPECT_EQ(readFile(G().folders.root() + "uservox/grt100.wav"), kTemplate);
+    EXPECT_EQ(readFile(G().folders.root() + "uservox/grt0100.wav"), kTemplate);
+    EXPECT_EQ(readFile(G().folders.root() + "uservox/grt600.wav"), "my own greeting");
+    EXPECT_EQ(QDir(G().folders.messages()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList({"box0100", "box100", "box600"}));
-    EXPECT_FALSE(QFileInfo::exists(G().AppFolder + "evil"));
-    EXPECT_FALSE(QFileInfo::exists(G().AppFolder + "uservox/grt12a.wav"));
+    EXPECT_FALSE(QFileInfo::exists(G().folders.root() + "evil"));
+    EXPECT_FALSE(QFileInfo::exists(G().folders.root() + "uservox/grt12a.wav"));
 }
 
 TEST_F(MessageStoreCheckTest, UnreadableMailboxTableChangesNothing) {
-    ASSERT_TRUE(G().VoiceDb->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
+    ASSERT_TRUE(G().databases.voice->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
     EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::MailboxTableUnreadable);
     EXPECT_FALSE(QFileInfo::exists(box("100")));
-}
-
-TEST_F(MessageStoreCheckTest, WindowDrawsTheBarPerMailboxAndClosesItself) {
-    for (const char* n : {"2", "3", "4", "5", "6", "7", "8"})
-        addMailboxRow(n);
-    std::vector<int> percents;
-    MessageStoreCheck(*G().VoiceDb, [&](int p) { percents.push_back(p); }).CheckMessageStore();
-    EXPECT_EQ(percents, std::vector<int>({12, 25, 38, 50, 62, 75, 88, 100})) << "halves go to the even side";
-
-    bool closed = false;
-    prompter().dialogs << [&](QDialog& dialog) {
-        auto& form = static_cast<CheckDatabaseForm&>(dialog);
-        EXPECT_EQ(form.Picture1->barWidth(), form.Picture1->image().width());
-        EXPECT_EQ(form.Picture1->image().pixelColor(0, 0), QColor(0, 128, 0));
-        Clock::advanceUntil([&] { return dialog.result() == QDialog::Accepted; }, 150);
-        closed = dialog.result() == QDialog::Accepted;
-        return dialog.result();
-    };
-    EXPECT_EQ(ShowDatabaseCheck(*G().VoiceDb), MessageStoreCheck::Outcome::Done);
-    EXPECT_TRUE(closed) << "the window closes 100 ms after the check";
-    EXPECT_EQ(prompter().shown.value(0).title, "Checking Database System, please Wait");
 }

@@ -29,7 +29,7 @@ TEST_F(NewMessagesTest, CountsNewSetsWhoseContentExists) {
                      "V12.new", "V12.wav"});
     addFiles("200", {"v13.new", "v13.wav", "F13.new", "F13.TIF"});
     QSignalSpy updated(&counts(), &NewMessages::captionsUpdated);
-    ASSERT_TRUE(counts().CountNewMessages(*G().VoiceDb));
+    ASSERT_TRUE(counts().CountNewMessages(*G().databases.voice, G().folders));
     EXPECT_EQ(counts().NewVoiceCount, 3);
     EXPECT_EQ(counts().NewFaxCount, 2);
     EXPECT_EQ(counts().LongCaption, "Calvora Advanced Telephony   3 Voice, 2 Fax");
@@ -44,7 +44,7 @@ TEST_F(NewMessagesTest, CountsNewSetsWhoseContentExists) {
 }
 
 TEST_F(NewMessagesTest, EmptyStoreShowsNoMail) {
-    ASSERT_TRUE(counts().CountNewMessages(*G().VoiceDb));
+    ASSERT_TRUE(counts().CountNewMessages(*G().databases.voice, G().folders));
     EXPECT_EQ(counts().LongCaption, "Calvora Advanced Telephony   0 Voice, 0 Fax");
     EXPECT_EQ(counts().ShortCaption, "0 V,0 F");
     EXPECT_EQ(counts().ImageKey, "nomail");
@@ -52,9 +52,9 @@ TEST_F(NewMessagesTest, EmptyStoreShowsNoMail) {
 
 TEST_F(NewMessagesTest, UnreadableMailboxTableKeepsTheCounts) {
     counts().NewVoiceCount = 7;
-    ASSERT_TRUE(G().VoiceDb->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
+    ASSERT_TRUE(G().databases.voice->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
     QSignalSpy updated(&counts(), &NewMessages::captionsUpdated);
-    EXPECT_FALSE(counts().CountNewMessages(*G().VoiceDb));
+    EXPECT_FALSE(counts().CountNewMessages(*G().databases.voice, G().folders));
     EXPECT_EQ(counts().NewVoiceCount, 7);
     EXPECT_EQ(updated.count(), 0);
 }
@@ -76,7 +76,7 @@ TEST_F(NewMessagesTest, CaptionsFollowTheEdition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edition);
-        G().edition = Edition::forCode(c.edition);
+        counts().setEdition(Edition::forCode(c.edition));
         counts().NewVoiceCount = c.voice;
         counts().NewFaxCount = c.fax;
         counts().UpdateMessageCaptions();

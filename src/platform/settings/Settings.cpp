@@ -1,7 +1,5 @@
 #include "platform/settings/Settings.h"
 
-#include "core/Globals.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +10,12 @@
 namespace calvora {
 
 namespace {
+
+// The edition's application names, given at start-up.
+std::pair<QString, QString>& appNames() {
+    static std::pair<QString, QString> names;
+    return names;
+}
 
 constexpr auto kOrganization = "Calvora";
 
@@ -66,10 +70,13 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     restrictToOwner(s.fileName());
 }
 
+void SetSettingsApplicationNames(const QString& regAppName, const QString& productTitle) {
+    appNames() = {regAppName, productTitle};
+}
+
 QString AppAppName(const QString& section) {
-    const Edition& e = G().edition;
-    return section.compare(QLatin1String("netmailing"), Qt::CaseInsensitive) == 0 ? e.ProductTitle
-                                                                                  : e.RegAppName;
+    const auto& [regAppName, productTitle] = appNames();
+    return section.compare(QLatin1String("netmailing"), Qt::CaseInsensitive) == 0 ? productTitle : regAppName;
 }
 
 QString GetAppSetting(const QString& section, const QString& key, const QString& defaultValue) {

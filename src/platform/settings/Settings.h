@@ -10,6 +10,8 @@ QString GetSetting(const QString& appName, const QString& section, const QString
                    const QString& defaultValue = QString());
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
 
+// The edition's application names, set once at start-up before any setting is read.
+void SetSettingsApplicationNames(const QString& regAppName, const QString& productTitle);
 // Shorthands under the edition's application names: `RegAppName` for every section but
 // "netmailing", which lives under `ProductTitle`.
 QString AppAppName(const QString& section);

@@ -1,4 +1,5 @@
 #include "ui/devices/InvalidModemForm.h"
+#include "base/Prompts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -30,6 +31,15 @@ InvalidModemForm::InvalidModemForm(const QString& modemName, const QString& driv
 
 bool InvalidModemForm::dontShowAgain() const {
     return DontShowAgain->isChecked();
+}
+
+void ShowModemDriverNotices(const ProgramFolders& folders, const QList<ModemDriverNotice>& notices) {
+    for (const ModemDriverNotice& notice : notices) {
+        InvalidModemForm form(notice.modemName, notice.driverVersion, notice.warning);
+        Prompts().exec(form);
+        if (form.dontShowAgain())
+            SkipModemDriverNotice(folders, notice);
+    }
 }
 
 } // namespace calvora

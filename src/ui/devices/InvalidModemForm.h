@@ -1,4 +1,6 @@
 #pragma once
+#include "telephony/ModemDriverList.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -22,5 +24,8 @@ public:
     QCheckBox* DontShowAgain;
     QPushButton* OkButton;
 };
+
+// Shows each rejected driver's warning; a ticked "do not show again" is remembered.
+void ShowModemDriverNotices(const ProgramFolders& folders, const QList<ModemDriverNotice>& notices);
 
 } // namespace calvora

@@ -1,6 +1,5 @@
 #include "ui/devices/ModemSelectForm.h"
 
-#include "core/Globals.h"
 #include "telephony/DeviceCatalogue.h"
 
 #include <QHBoxLayout>
@@ -13,8 +12,8 @@ namespace calvora {
 
 namespace {
 constexpr int kKeyRole = Qt::UserRole;
-QString yesNo(int16_t flag) {
-    return flag == -1 ? QStringLiteral("Yes") : QStringLiteral("No");
+QString yesNo(bool flag) {
+    return flag ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 } // namespace
 
@@ -31,9 +30,9 @@ int RowAddressIndex(const QTreeWidgetItem* row) {
     return row ? row->data(0, kKeyRole).toString().mid(1).toInt() : 0;
 }
 
-ModemSelectForm::ModemSelectForm(QWidget* parent)
+ModemSelectForm::ModemSelectForm(const Edition& edition, QWidget* parent)
     : QDialog(parent), ModemList(new QTreeWidget), Okbutton(new QPushButton(QStringLiteral("&Ok"))),
-      Command1(new QPushButton(QStringLiteral("&Cancel"))) {
+      Command1(new QPushButton(QStringLiteral("&Cancel"))), m_withFax(edition.FaxEnabled) {
     setWindowTitle(QStringLiteral("Select a TAPI Device for this script"));
     ModemList->setRootIsDecorated(false);
     ModemList->setHeaderLabels({QStringLiteral("DeviceName"), QStringLiteral("Port"), QStringLiteral("Voice"),
@@ -54,10 +53,10 @@ ModemSelectForm::ModemSelectForm(QWidget* parent)
 
 void ModemSelectForm::LoadTapiDevices() {
     ModemList->clear();
-    const bool withFax = G().edition.FaxEnabled != 0;
+    const bool withFax = m_withFax;
     const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 0; i < ports.size(); ++i)
-        if (i == 0 || ports[i].HasVoice == -1 || ports[i].HasFax == -1)
+        if (i == 0 || ports[i].HasVoice || ports[i].HasFax)
             AddDeviceRow(ModemList, ports[i], withFax, false);
     QTreeWidgetItem* selected = ModemList->topLevelItemCount() > 0 ? ModemList->topLevelItem(0) : nullptr;
     if (SelectedPortIndex > 0)

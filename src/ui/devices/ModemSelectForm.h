@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Edition.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -19,7 +21,7 @@ int RowAddressIndex(const QTreeWidgetItem* row);
 class ModemSelectForm : public QDialog {
     Q_OBJECT
 public:
-    explicit ModemSelectForm(QWidget* parent = nullptr);
+    explicit ModemSelectForm(const Edition& edition, QWidget* parent = nullptr);
     void LoadTapiDevices();
 
     long SelectedPortIndex = 0;
@@ -31,6 +33,8 @@ public:
 
 private:
     void accept() override;
+
+    bool m_withFax;
 };
 
 } // namespace calvora

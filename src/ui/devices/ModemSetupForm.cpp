@@ -1,6 +1,5 @@
 #include "ui/devices/ModemSetupForm.h"
 
-#include "core/Globals.h"
 #include "platform/settings/Settings.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/devices/ModemSelectForm.h"
@@ -16,13 +15,14 @@
 
 namespace calvora {
 
-ModemSetupForm::ModemSetupForm(std::function<void(int)> openFaxStrings, QWidget* parent)
+ModemSetupForm::ModemSetupForm(const Edition& edition, std::function<void(int)> openFaxStrings,
+                               QWidget* parent)
     : QDialog(parent), Label1(new QLabel(QStringLiteral("Supported Tapi Devices in your system"))),
       ModemList(new QTreeWidget), mShowAllDevices(new QPushButton(QStringLiteral("Show All Devices"))),
       DefaultDevice(new QComboBox), LabelAdvanced(new QLabel(QStringLiteral("Advanced Options"))),
       AdvancedButton(new QPushButton(QStringLiteral("..."))),
       Okbutton(new QPushButton(QStringLiteral("&Ok"))), Command1(new QPushButton(QStringLiteral("&Cancel"))),
-      m_openFaxStrings(std::move(openFaxStrings)), m_withFax(G().edition.FaxEnabled != 0) {
+      m_openFaxStrings(std::move(openFaxStrings)), m_withFax(edition.FaxEnabled) {
     setWindowTitle(QStringLiteral("Tapi Devices Setup"));
     ModemList->setRootIsDecorated(false);
     ModemList->setHeaderLabels({QStringLiteral("Device Name"), QStringLiteral("Port"),
@@ -55,7 +55,7 @@ ModemSetupForm::ModemSetupForm(std::function<void(int)> openFaxStrings, QWidget*
 
     const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 0; i < ports.size(); ++i) {
-        if (i == 0 || ports[i].HasVoice == -1 || ports[i].HasFax == -1)
+        if (i == 0 || ports[i].HasVoice || ports[i].HasFax)
             DefaultDevice->addItem(ports[i].AddressName);
         if (i > 0 && ports[i].Comment.isEmpty())
             AddDeviceRow(ModemList, ports[i], m_withFax, true);

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Edition.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -16,7 +18,8 @@ class ModemSetupForm : public QDialog {
 public:
     // `openFaxStrings` opens the fax strings dialog of a device by address index; without it the
     // advanced options stay hidden.
-    explicit ModemSetupForm(std::function<void(int)> openFaxStrings = {}, QWidget* parent = nullptr);
+    explicit ModemSetupForm(const Edition& edition, std::function<void(int)> openFaxStrings = {},
+                            QWidget* parent = nullptr);
 
     QLabel* Label1;
     QTreeWidget* ModemList;

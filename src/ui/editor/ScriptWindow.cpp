@@ -4,9 +4,11 @@
 #include "base/Prompts.h"
 #include "core/MessageBox.h"
 #include "runtime/LineAssembly.h"
+#include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
+#include "ui/devices/ModemSelectForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -106,6 +108,8 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
     m_callerId = addPanel(StatusBar1, "callerid", 3);
     m_note = addPanel(StatusBar1, "note", 2);
 
+    lineControl().setDeviceChooser([this] { selectTapiPort(); });
+
     ScriptTree->setObjectName(QStringLiteral("ScriptWindow"));
     ScriptTree->setHeaderHidden(true);
     ScriptTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -204,6 +208,17 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
             showDevice();
         }
     });
+}
+
+void ScriptWindow::selectTapiPort() {
+    ModemSelectForm form(document().context().edition);
+    form.SelectedPortIndex = document().LineDevice.AddressIndex;
+    form.LoadTapiDevices();
+    Prompts().exec(form);
+    if (form.Cancel != 0)
+        return;
+    if (const PortRecord* chosen = DeviceCatalogue::instance().at(int(form.SelectedPortIndex) + 1))
+        lineControl().SetLineDevice(*chosen);
 }
 
 void ScriptWindow::closeEvent(QCloseEvent* event) {

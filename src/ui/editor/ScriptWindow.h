@@ -53,6 +53,8 @@ protected:
 private:
     void showLineView();
     void showDevice();
+    // The device button and the script check's device question.
+    void selectTapiPort();
     QByteArray savedForm();
 
     std::unique_ptr<ScriptLine> m_line;

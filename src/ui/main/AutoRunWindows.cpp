@@ -3,8 +3,8 @@
 #include "base/Paths.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
+#include "core/ProgramContext.h"
 #include "ui/common/HtmlHelp.h"
 
 #include <QCheckBox>
@@ -34,12 +34,12 @@ QString yesNo(int value) {
 
 // ---- the entry editor ----
 
-frmEditAutorun::frmEditAutorun(const QList<PortRecord>& catalogue, QWidget* parent)
+frmEditAutorun::frmEditAutorun(ProgramContext& program, const QList<PortRecord>& catalogue, QWidget* parent)
     : QDialog(parent), SCriptBox(new QLineEdit), SelectButton(new QToolButton),
       DeviceSelectBox(new QComboBox), CheckAutoLoad(new QCheckBox(QStringLiteral("Auto Load"))),
       CheckAutoActivate(new QCheckBox(QStringLiteral("Auto Activate"))),
       OkButton(new QPushButton(QStringLiteral("&Ok"))),
-      CancelButton(new QPushButton(QStringLiteral("&Cancel"))) {
+      CancelButton(new QPushButton(QStringLiteral("&Cancel"))), m_program(program) {
     setWindowTitle(QStringLiteral("Edit an Auto-Activate & Auto Load"));
     SelectButton->setText(QStringLiteral("..."));
     SelectButton->setToolTip(QStringLiteral("Select a Script File"));
@@ -94,9 +94,9 @@ void frmEditAutorun::NewAutoRun() {
 void frmEditAutorun::EditAutoRun(int32_t autorunid) {
     m_id = autorunid;
     m_new = false;
-    if (!G().VoiceDb)
+    if (!m_program.databases.voice)
         return;
-    const std::optional<AutoRunEntry> e = AutoRunTable(*G().VoiceDb).entry(autorunid);
+    const std::optional<AutoRunEntry> e = AutoRunTable(*m_program.databases.voice).entry(autorunid);
     if (!e)
         return;
     SCriptBox->setText(ToFsPath(e->filename));
@@ -110,7 +110,7 @@ void frmEditAutorun::EditAutoRun(int32_t autorunid) {
 
 void frmEditAutorun::selectScript() {
     const QString chosen =
-        Prompts().openFile(QStringLiteral("Select a Script File"), G().AppFolder + QStringLiteral("scripts"),
+        Prompts().openFile(QStringLiteral("Select a Script File"), m_program.folders.scripts(),
                            QStringLiteral("Call Flow File(*.cfe)"));
     if (!chosen.isEmpty() && !chosen.contains(QLatin1Char('*')))
         SCriptBox->setText(chosen);
@@ -131,7 +131,7 @@ void frmEditAutorun::store() {
     e.tapidevice = Trim(DeviceSelectBox->currentText());
     e.autoload = CheckAutoLoad->isChecked() ? 1 : 0;
     e.autoactivate = CheckAutoActivate->isChecked() ? 1 : 0;
-    AutoRunTable table(*G().VoiceDb);
+    AutoRunTable table(*m_program.databases.voice);
     if (!(m_new ? table.insert(e) : table.update(e))) {
         // Nothing was stored: say so and keep the dialog open with its contents.
         MsgBox(table.lastError(), Buttons::Ok, Icon::Critical);
@@ -143,13 +143,13 @@ void frmEditAutorun::store() {
 
 // ---- the list ----
 
-frmAutoRun::frmAutoRun(const QList<PortRecord>& catalogue, QWidget* parent)
+frmAutoRun::frmAutoRun(ProgramContext& program, const QList<PortRecord>& catalogue, QWidget* parent)
     : QDialog(parent), AutoRunList(new QTreeWidget), AutoRunDelay(new QLineEdit),
       AddButton(new QPushButton(QStringLiteral("&Add"))),
       EditButton(new QPushButton(QStringLiteral("&Edit"))),
       DeleteButton(new QPushButton(QStringLiteral("&Delete"))),
       CloseButton(new QPushButton(QStringLiteral("&Close"))),
-      HelpButton(new QPushButton(QStringLiteral("&Help"))), m_catalogue(catalogue) {
+      HelpButton(new QPushButton(QStringLiteral("&Help"))), m_program(program), m_catalogue(catalogue) {
     setWindowTitle(QStringLiteral("Setup Auto-Activate & AutoLoad"));
     AutoRunList->setColumnCount(4);
     AutoRunList->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Tapi Device"),
@@ -185,7 +185,7 @@ frmAutoRun::frmAutoRun(const QList<PortRecord>& catalogue, QWidget* parent)
     connect(DeleteButton, &QPushButton::clicked, this, &frmAutoRun::deleteEntry);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(HelpButton, &QPushButton::clicked, this,
-            [] { ShowHtmlHelp(G().AppFolder + G().edition.HelpFile); });
+            [this] { ShowHtmlHelp(m_program.folders.file(m_program.edition.HelpFile)); });
 
     AutoRunDelay->setText(StartupDelaySetting());
     RefreshAutoRunList();
@@ -193,9 +193,9 @@ frmAutoRun::frmAutoRun(const QList<PortRecord>& catalogue, QWidget* parent)
 
 void frmAutoRun::RefreshAutoRunList() {
     AutoRunList->clear();
-    if (!G().VoiceDb)
+    if (!m_program.databases.voice)
         return;
-    const auto entries = AutoRunTable(*G().VoiceDb).entries(G().edition.MaxPorts);
+    const auto entries = AutoRunTable(*m_program.databases.voice).entries(m_program.edition.MaxPorts);
     for (const AutoRunEntry& e : entries) {
         QString device = QStringLiteral("Unkown");
         for (int i = 1; i < m_catalogue.size(); ++i)
@@ -218,12 +218,12 @@ qint64 frmAutoRun::selectedId() const {
 }
 
 void frmAutoRun::addEntry() {
-    const int maxPorts = G().edition.MaxPorts;
+    const int maxPorts = m_program.edition.MaxPorts;
     if (AutoRunList->topLevelItemCount() >= maxPorts) {
         MsgBox(QStringLiteral("You can only run ") + QString::number(maxPorts) + QStringLiteral(" ports"));
         return;
     }
-    frmEditAutorun editor(m_catalogue, this);
+    frmEditAutorun editor(m_program, m_catalogue, this);
     editor.NewAutoRun();
     Prompts().exec(editor);
     if (editor.Cancel == 0)
@@ -234,7 +234,7 @@ void frmAutoRun::editEntry() {
     const qint64 id = selectedId();
     if (id == 0)
         return;
-    frmEditAutorun editor(m_catalogue, this);
+    frmEditAutorun editor(m_program, m_catalogue, this);
     editor.EditAutoRun(int32_t(id));
     Prompts().exec(editor);
     if (editor.Cancel == 0)
@@ -245,7 +245,7 @@ void frmAutoRun::deleteEntry() {
     const qint64 id = selectedId();
     if (id == 0 || MsgBox(QStringLiteral("Are you sure?"), Buttons::YesNo) != Answer::Yes)
         return;
-    AutoRunTable(*G().VoiceDb).remove(id);
+    AutoRunTable(*m_program.databases.voice).remove(id);
     RefreshAutoRunList();
 }
 

@@ -2,6 +2,7 @@
 // "Setup Auto-Activate & AutoLoad": the list of auto-run entries with the start-up delay, and the
 // dialog that adds or changes one entry. Both are shown modally through Prompts().
 #include "core/AutoRun.h"
+#include "core/ProgramContext.h"
 #include "telephony/DeviceCatalogue.h"
 
 #include <QDialog>
@@ -20,7 +21,8 @@ class frmEditAutorun : public QDialog {
     Q_OBJECT
 public:
     // The device list offers the usable devices of the catalogue (the pseudo device is left out).
-    explicit frmEditAutorun(const QList<PortRecord>& catalogue = DeviceCatalogue::instance().ports(),
+    explicit frmEditAutorun(ProgramContext& program,
+                            const QList<PortRecord>& catalogue = DeviceCatalogue::instance().ports(),
                             QWidget* parent = nullptr);
 
     // -1 until OK has stored the entry, then 0.
@@ -40,6 +42,7 @@ private:
     void selectScript();
     void store();
 
+    ProgramContext& m_program;
     int32_t m_id = 0;
     bool m_new = true;
 };
@@ -47,7 +50,8 @@ private:
 class frmAutoRun : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAutoRun(const QList<PortRecord>& catalogue = DeviceCatalogue::instance().ports(),
+    explicit frmAutoRun(ProgramContext& program,
+                        const QList<PortRecord>& catalogue = DeviceCatalogue::instance().ports(),
                         QWidget* parent = nullptr);
 
     QTreeWidget* AutoRunList;
@@ -70,6 +74,7 @@ private:
     // The entry id of the selected item; 0 when nothing is selected.
     qint64 selectedId() const;
 
+    ProgramContext& m_program;
     QList<PortRecord> m_catalogue;
     bool m_stored = false;
 };

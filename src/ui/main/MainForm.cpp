@@ -5,8 +5,8 @@
 #include "base/Text.h"
 #include "core/AutoRun.h"
 #include "core/DebugLog.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
+#include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "line/LineView.h"
 #include "platform/settings/Settings.h"
@@ -18,6 +18,7 @@
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
 #include "ui/editor/ScriptWindow.h"
@@ -61,8 +62,8 @@ const char* const kUnavailableCommands[] = {
 };
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
-bool frontPanelEdition(int edition) {
-    return edition == 1 || edition == 5 || edition == 6 || edition == 7 || edition == 9 || edition == 11;
+bool frontPanelEdition(const Edition& edition) {
+    return edition.isWorkstation() || edition.isFaxServer() || edition.isIpPhone() || edition.isAnswerPhone();
 }
 
 } // namespace
@@ -111,18 +112,18 @@ void MainForm::connectCommands() {
     on("receivefax", [this] { mReceiveFax_Click(); });
     on("CmenuFileExit", [this] { CmenuFileExit_Click(); });
     on("mSetupModem", [] {
-        ModemSetupForm dialog;
+        ModemSetupForm dialog(G().edition);
         Prompts().exec(dialog);
     });
     on("mAutoload", [] {
-        frmAutoRun dialog;
+        frmAutoRun dialog(G());
         Prompts().exec(dialog);
     });
     on("mShowStatusWindow", [this] { mShowStatusWindow_Click(); });
-    on("mHelpAbout", [] { frmSplash::ShowAbout(); });
-    on("mShowTips", [] { frmTip::ShowTips(); });
-    on("mHelpHelp", [] { ShowHtmlHelp(G().AppFolder + G().edition.HelpFile); });
-    on("buttonhelp", [] { ShowHtmlHelp(G().AppFolder + G().edition.HelpFile); });
+    on("mHelpAbout", [] { frmSplash::ShowAbout(G()); });
+    on("mShowTips", [] { frmTip::ShowTips(G()); });
+    on("mHelpHelp", [] { ShowHtmlHelp(G().folders.file(G().edition.HelpFile)); });
+    on("buttonhelp", [] { ShowHtmlHelp(G().folders.file(G().edition.HelpFile)); });
     on("buttonweb", [] { QDesktopServices::openUrl(QUrl(G().edition.WebUrl)); });
     on("buttonsetup", [this] {
         if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
@@ -141,28 +142,28 @@ void MainForm::connectCommands() {
 }
 
 void MainForm::readFaxIdentity() {
-    Globals& g = G();
-    if (g.edition.code() == 1) {
-        g.FaxRetries = 0;
+    ProgramContext& g = G();
+    if (g.edition.isWorkstation()) {
+        g.fax.retries = 0;
         return;
     }
-    g.SenderName = setting("fax", "name", " ");
-    g.SenderCompany = setting("fax", "company", " ");
-    g.SenderFax = setting("fax", "fax", " ");
-    g.SenderPhone = setting("fax", "phone", " ");
-    g.FaxRetries = ValInt(setting("fax", "retries", "0"));
-    g.FaxMailbox = QStringLiteral("100");
+    g.fax.senderName = setting("fax", "name", " ");
+    g.fax.senderCompany = setting("fax", "company", " ");
+    g.fax.senderFax = setting("fax", "fax", " ");
+    g.fax.senderPhone = setting("fax", "phone", " ");
+    g.fax.retries = ValInt(setting("fax", "retries", "0"));
+    g.fax.mailbox = QStringLiteral("100");
 }
 
 void MainForm::readDisconnectRemove() {
-    G().DisconnectRemoveSeconds = QStringLiteral("0");
+    G().disconnectRemoveSeconds = QStringLiteral("0");
     const double v = Val(setting("system", "disconnectremove", "0"));
     if (v >= 0 && v < 10)
-        G().DisconnectRemoveSeconds = QString::number(v);
+        G().disconnectRemoveSeconds = QString::number(v);
 }
 
 void MainForm::seedExternalCallerIds() {
-    Database& db = *G().VoiceDb;
+    Database& db = *G().databases.voice;
     if (!db.exec(QStringLiteral("DELETE FROM ext_cid")))
         TraceError(QStringLiteral("main"), 3000, db.lastError(), QStringLiteral("MainForm:MDIForm_Load"));
     const PortList& ports = DeviceCatalogue::instance().ports();
@@ -177,15 +178,16 @@ void MainForm::seedExternalCallerIds() {
 
 void MainForm::readDefaultFaxMailbox() {
     const QVariant box =
-        G().VoiceDb->scalar(QStringLiteral("SELECT mailboxnr FROM userinfo WHERE default_fax_box=1"));
+        G().databases.voice->scalar(QStringLiteral("SELECT mailboxnr FROM userinfo WHERE default_fax_box=1"));
     if (box.isValid())
-        G().DefaultFaxMailbox = Trim(box.toString());
+        G().fax.defaultMailbox = Trim(box.toString());
 }
 
 void MainForm::MDIForm_Load() {
-    Globals& g = G();
-    const int edition = g.edition.code();
-    g.FaxSendLogOpen = 0;
+    ProgramContext& g = G();
+    const Edition& edition = g.edition;
+    NewMessages::instance().setEdition(edition);
+    g.fax.sendLogOpen = false;
     QMenu* actionMenu = FindMenu(menuBar(), QStringLiteral("mAction"));
     FillActionMenu(actionMenu, g.edition);
     // Inserting belongs to the script window's editing commands, which this build does not have.
@@ -195,20 +197,20 @@ void MainForm::MDIForm_Load() {
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
 
     QDir root;
-    root.mkpath(g.AppFolder + QStringLiteral("uservox"));
-    root.mkpath(g.MessagesFolder);
-    if (edition == 1 || g.edition.FaxEnabled == -1) {
-        root.mkpath(g.AppFolder + QStringLiteral("coverdata"));
-        root.mkpath(g.AppFolder + QStringLiteral("faxout"));
+    root.mkpath(g.folders.uservox());
+    root.mkpath(g.folders.messages());
+    if (edition.isWorkstation() || edition.FaxEnabled) {
+        root.mkpath(g.folders.file(QStringLiteral("coverdata")));
+        root.mkpath(g.folders.file(QStringLiteral("faxout")));
     }
-    for (const char* folder : {"temp", "logs", "debug"})
-        root.mkpath(g.AppFolder + QString::fromLatin1(folder));
+    for (const QString& folder : {g.folders.temp(), g.folders.logs(), g.folders.debug()})
+        root.mkpath(folder);
     readDisconnectRemove();
 
-    if (g.edition.VoiceEnabled == -1 && edition != 6 && edition != 7) {
-        ShowDatabaseCheck(*g.VoiceDb);
-        NewMessages::instance().CountNewMessages(*g.VoiceDb);
-    } else if (g.edition.VoiceEnabled != -1) {
+    if (edition.VoiceEnabled && !edition.isIpPhone()) {
+        ShowDatabaseCheck(*g.databases.voice, g.folders);
+        NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
+    } else if (!g.edition.VoiceEnabled) {
         NewMessages::instance().UpdateMessageCaptions();
     }
 
@@ -217,32 +219,33 @@ void MainForm::MDIForm_Load() {
             [this] { m_lineStates.AddPorts(); });
     connect(m_status, &frmStatus::closedByUser, this, [this] { mShowStatusWindow_Click(); });
     DeviceCatalogue::instance().reset();
-    EnumerateTapiDevices();
+    EnumerateTapiDevices(edition, g.folders);
+    ShowModemDriverNotices(g.folders, DeviceCatalogue::instance().driverNotices());
 
-    if (g.edition.VoiceEnabled == -1 && g.ExternalCidSource == 0)
+    if (g.edition.VoiceEnabled && g.calls.externalCallerId())
         seedExternalCallerIds();
-    CoordinationTables::ClearAll(*g.VoiceDb);
+    CoordinationTables::ClearAll(*g.databases.voice);
     readDefaultFaxMailbox();
 
     m_statusSub = m_mdi->addSubWindow(m_status);
     m_statusSub->setWindowIcon(ActionIcon(QStringLiteral("modem")));
     const bool fullWindow = !frontPanelEdition(edition);
-    const bool show = g.edition.VoiceEnabled == -1 && fullWindow &&
-                      setting("statuswindow", "show", "0") == QLatin1String("1");
+    const bool show =
+        g.edition.VoiceEnabled && fullWindow && setting("statuswindow", "show", "0") == QLatin1String("1");
     m_statusSub->setVisible(show);
     if (QAction* item = FindMenuAction(menuBar(), QStringLiteral("mShowStatusWindow"))) {
         item->setCheckable(true);
         item->setChecked(show);
     }
-    if (g.edition.VoiceEnabled == -1 && fullWindow)
+    if (g.edition.VoiceEnabled && fullWindow)
         autoLoad();
-    if (frontPanelEdition(edition) && edition != 1)
+    if (frontPanelEdition(edition) && !edition.isWorkstation())
         StartTimer.setEnabled(true);
     updateCaption();
 }
 
 void MainForm::autoLoad() {
-    const QList<AutoRunEntry> rows = AutoRunTable(*G().VoiceDb).entries();
+    const QList<AutoRunEntry> rows = AutoRunTable(*G().databases.voice).entries();
     int loaded = 0;
     for (const AutoRunEntry& row : rows) {
         // One script per line: further rows would only fight over the lines.
@@ -335,13 +338,12 @@ void MainForm::CMenuFileOpen_Click() {
     showScriptWindow(window);
 }
 
-void MainForm::RunFaxScript(int16_t Receiving) {
+void MainForm::RunFaxScript(bool Receiving) {
     ScriptWindow* window = createScriptWindow(true);
     window->document().InitFaxScript(Receiving, DeviceCatalogue::instance().ports());
     window->scriptLine().runState().IWantAFaxNow = window->document().IWantAFaxNow;
     window->scriptReady();
-    const int edition = G().edition.code();
-    showScriptWindow(window, edition != 5 && edition != 9);
+    showScriptWindow(window, !G().edition.isFaxServer());
     window->lineControl().Connect_Disconnect();
 }
 
@@ -371,11 +373,11 @@ void MainForm::RunAnswerPhoneScript() {
 void MainForm::StartTimer_Timer() {
     StartTimer.setEnabled(false);
     hide();
-    const int edition = G().edition.code();
-    if (edition == 11)
+    const Edition& edition = G().edition;
+    if (edition.isAnswerPhone())
         RunAnswerPhoneScript();
-    if (edition == 5 || edition == 9)
-        RunFaxScript(0);
+    if (edition.isFaxServer())
+        RunFaxScript(false);
 }
 
 void MainForm::setReceiveFaxEnabled(bool enabled) {
@@ -387,7 +389,7 @@ void MainForm::setReceiveFaxEnabled(bool enabled) {
 
 void MainForm::mReceiveFax_Click() {
     const bool listening =
-        G().VoiceDb->scalar(QStringLiteral("SELECT COUNT(*) FROM tapidevicestack")).toInt() > 0;
+        G().databases.voice->scalar(QStringLiteral("SELECT COUNT(*) FROM tapidevicestack")).toInt() > 0;
     if (!listening) {
         if (MsgBox(QStringLiteral("You cannot receive a fax unless your device is listening for incoming "
                                   "calls. Do you want to start listening now?"),
@@ -395,7 +397,7 @@ void MainForm::mReceiveFax_Click() {
             return;
         const QString device = setting("settings", "defaultdevice", "");
         if (device.isEmpty() || device == QLatin1String(DeviceCatalogue::NoDeviceName)) {
-            ModemSelectForm dialog;
+            ModemSelectForm dialog(G().edition);
             dialog.setWindowTitle(QStringLiteral("Select a device to receive a fax"));
             dialog.LoadTapiDevices();
             Prompts().exec(dialog);
@@ -405,7 +407,7 @@ void MainForm::mReceiveFax_Click() {
             SaveAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"), chosen->AddressName);
         }
         ReceiveFaxCommands::instance().setEnabled(false);
-        RunFaxScript(-1);
+        RunFaxScript(true);
         return;
     }
     // Any listening line that waits for a call takes the fax, not only the one in the first slot.
@@ -417,8 +419,8 @@ void MainForm::mReceiveFax_Click() {
         if (!window->scriptLine().view().statusText.contains(QLatin1String("Waiting for Incoming Call")))
             continue;
         ReceiveFaxCommands::instance().setEnabled(false);
-        window->scriptLine().runState().IWantAFaxNow = -1;
-        window->document().IWantAFaxNow = -1;
+        window->scriptLine().runState().IWantAFaxNow = true;
+        window->document().IWantAFaxNow = true;
         return;
     }
     if (anyListening)
@@ -484,7 +486,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
         m_statusSub = nullptr;
     }
     if (pendingWindows && !pendingWindows().isEmpty()) {
-        frmShutDown wait(pendingWindows, this);
+        frmShutDown wait(G().edition.ProductTitle, pendingWindows, this);
         Prompts().exec(wait);
     }
     event->accept();
@@ -494,10 +496,10 @@ void MainForm::CmenuFileExit_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
     // Ending at once must still leave the databases closed and whole.
-    if (G().VoiceDb)
-        G().VoiceDb->close();
-    if (G().FaxDb)
-        G().FaxDb->close();
+    if (G().databases.voice)
+        G().databases.voice->close();
+    if (G().databases.fax)
+        G().databases.fax->close();
     QApplication::restoreOverrideCursor();
     QCoreApplication::exit(0);
 }

@@ -45,7 +45,7 @@ public:
     void CMenuFileNew_Click();
     // A cancelled or failed open uses up its number.
     void CMenuFileOpen_Click();
-    void RunFaxScript(int16_t Receiving);
+    void RunFaxScript(bool Receiving);
     void RunDialerScript();
     void RunAnswerPhoneScript();
     // The single-purpose editions' automatic start; fires once.

@@ -1,7 +1,6 @@
 #include "ui/main/ShutdownWindow.h"
 
 #include "base/Prompts.h"
-#include "core/Globals.h"
 #include "core/MessageBox.h"
 
 #include <QLabel>
@@ -10,11 +9,11 @@
 
 namespace calvora {
 
-frmShutDown::frmShutDown(std::function<QStringList()> pending, QWidget* parent)
+frmShutDown::frmShutDown(const QString& productTitle, std::function<QStringList()> pending, QWidget* parent)
     : QDialog(parent),
       Label1(new QLabel(QStringLiteral("Please wait while the following processes are completing:"))),
       List1(new QListWidget), Timer1(new Timer(this, 500)), m_pending(std::move(pending)) {
-    setWindowTitle(QStringLiteral("Shutting Down ") + G().edition.ProductTitle);
+    setWindowTitle(QStringLiteral("Shutting Down ") + productTitle);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(List1);

@@ -15,7 +15,7 @@ class frmShutDown : public QDialog {
     Q_OBJECT
 public:
     // `pending` gives the captions of the windows still open that the shutdown waits for.
-    explicit frmShutDown(std::function<QStringList()> pending, QWidget* parent = nullptr);
+    frmShutDown(const QString& productTitle, std::function<QStringList()> pending, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QListWidget* List1;

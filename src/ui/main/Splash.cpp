@@ -4,7 +4,8 @@
 #include "base/Prompts.h"
 #include "base/Timer.h"
 #include "core/AutoRun.h"
-#include "core/Globals.h"
+#include "core/DebugLog.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/main/Tips.h"
@@ -52,14 +53,12 @@ QPixmap productPicture() {
 
 } // namespace
 
-QString SplashVersionText() {
-    const Edition& e = G().edition;
+QString SplashVersionText(const Edition& e) {
     QString text = QStringLiteral("Version %1.%2.%3")
                        .arg(CALVORA_VERSION_MAJOR)
                        .arg(CALVORA_VERSION_MINOR)
                        .arg(CALVORA_VERSION_PATCH);
-    const int code = e.code();
-    if (code != 1 && code != 6 && code != 7)
+    if (!e.isWorkstation() && !e.isIpPhone())
         text += e.MaxPorts == 1 ? QStringLiteral(", 1 Line") : QStringLiteral(", %1 Lines").arg(e.MaxPorts);
     if (e.NetworkUsers == 1)
         text += QStringLiteral(", 1 user");
@@ -68,27 +67,26 @@ QString SplashVersionText() {
     return text;
 }
 
-QString SplashProductName() {
+QString SplashProductName(const Edition& e) {
     // A label takes "&" as a mnemonic mark: doubled, it shows as itself.
-    QString title = G().edition.ProductTitle;
+    QString title = e.ProductTitle;
     return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-QString SplashProgramModel() {
-    const Edition& e = G().edition;
+QString SplashProgramModel(const Edition& e) {
     return e.ProductSubtitle + (e.ExternalCallerIdEnabled ? QStringLiteral(" (+ECID)") : QString());
 }
 
-frmSplash::frmSplash(QWidget* parent)
+frmSplash::frmSplash(const ProgramContext& program, QWidget* parent)
     : QDialog(parent), Frame1(new QFrame(this)), lblProductName(new QLabel), ProgramModel(new QLabel),
       lblVersion(new QLabel), AboutText(new QPlainTextEdit), Label1(new QLabel(QStringLiteral("Starting :"))),
       DelayBar(new QProgressBar), Timer1(new Timer(this, 500)),
       mEnableDebug(new QCheckBox(QStringLiteral("Enable Debug"))),
       OkButton(new QPushButton(QStringLiteral("Skip Delay"))),
       HelpButton(new QPushButton(QStringLiteral("&Help"))),
-      WebButton(new QPushButton(QStringLiteral("Go To Web"))) {
+      WebButton(new QPushButton(QStringLiteral("Go To Web"))), m_program(program) {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowTitle(G().edition.ProductTitle);
+    setWindowTitle(program.edition.ProductTitle);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::Box);
@@ -161,10 +159,10 @@ frmSplash::frmSplash(QWidget* parent)
     });
 
     // The load step.
-    mEnableDebug->setChecked(G().DebugLines == 1);
-    lblVersion->setText(SplashVersionText());
-    lblProductName->setText(SplashProductName());
-    ProgramModel->setText(SplashProgramModel());
+    mEnableDebug->setChecked(TracingOn());
+    lblVersion->setText(SplashVersionText(program.edition));
+    lblProductName->setText(SplashProductName(program.edition));
+    ProgramModel->setText(SplashProgramModel(program.edition));
     AboutText->setPlainText(QString::fromUtf8(kNotice));
     DelayTicks = StartupDelayTicks();
     DelayBar->setMaximum(DelayTicks + 1);
@@ -175,7 +173,7 @@ frmSplash::frmSplash(QWidget* parent)
 
 void frmSplash::prepareAbout() {
     setWindowFlags(Qt::Dialog);
-    setWindowTitle(QStringLiteral("About ") + G().edition.ProductTitle);
+    setWindowTitle(QStringLiteral("About ") + m_program.edition.ProductTitle);
     mEnableDebug->show();
     OkButton->show();
     OkButton->setText(QStringLiteral("Ok"));
@@ -185,7 +183,7 @@ void frmSplash::prepareAbout() {
 
 void frmSplash::prepareDialerAbout() {
     setWindowFlags(Qt::Dialog);
-    setWindowTitle(QStringLiteral("About ") + G().edition.ProductTitle);
+    setWindowTitle(QStringLiteral("About ") + m_program.edition.ProductTitle);
     OkButton->show();
     OkButton->setText(QStringLiteral("Ok"));
     OkButton->setMinimumWidth(HelpButton->sizeHint().width());
@@ -197,7 +195,7 @@ void frmSplash::prepareDialerAbout() {
     WebButton->setDefault(true);
     WebButton->setAutoDefault(true);
     mEnableDebug->show();
-    const int code = G().edition.code();
+    const int code = m_program.edition.code();
     if (code != 1 && code != 5) {
         Label1->setText(QStringLiteral("IP Address of this computer: ") +
                         GetAppSetting(QStringLiteral("ipdialer"), QStringLiteral("lastlocalip")));
@@ -207,24 +205,24 @@ void frmSplash::prepareDialerAbout() {
     }
 }
 
-void frmSplash::ShowStartUp() {
-    frmSplash splash;
+void frmSplash::ShowStartUp(const ProgramContext& program) {
+    frmSplash splash(program);
     splash.Timer1->setEnabled(true);
     Prompts().exec(splash);
 }
 
-void frmSplash::ShowAbout() {
-    frmSplash about;
+void frmSplash::ShowAbout(const ProgramContext& program) {
+    frmSplash about(program);
     about.prepareAbout();
     Prompts().exec(about);
 }
 
-bool frmSplash::ShowDialerAbout() {
-    frmSplash about;
+bool frmSplash::ShowDialerAbout(const ProgramContext& program) {
+    frmSplash about(program);
     about.prepareDialerAbout();
     Prompts().exec(about);
     if (about.OpenWeb == -1)
-        QDesktopServices::openUrl(QUrl(G().edition.WebUrl));
+        QDesktopServices::openUrl(QUrl(program.edition.WebUrl));
     return about.OpenWeb == -1;
 }
 
@@ -245,17 +243,17 @@ void frmSplash::pressOk() {
         const bool on = mEnableDebug->isChecked();
         SaveAppSetting(QStringLiteral("settings"), QStringLiteral("debuglines"),
                        on ? QStringLiteral("1") : QStringLiteral("0"));
-        G().DebugLines = on ? 1 : 0;
+        SetTracing(on);
     }
     done(QDialog::Accepted);
 }
 
 void frmSplash::pressHelp() {
-    const int code = G().edition.code();
-    const QString topic = code == 6   ? QStringLiteral("ipdivazuraviz.htm")
-                          : code == 7 ? QStringLiteral("ipdialer.htm")
-                                      : QString();
-    ShowHtmlHelp(G().AppFolder + G().edition.HelpFile, topic);
+    const Edition& edition = m_program.edition;
+    const QString topic = edition.isVideoPhone() ? QStringLiteral("ipdivazuraviz.htm")
+                          : edition.isIpPhone()  ? QStringLiteral("ipdialer.htm")
+                                                 : QString();
+    ShowHtmlHelp(m_program.folders.file(edition.HelpFile), topic);
     done(QDialog::Rejected);
 }
 
@@ -265,8 +263,8 @@ void frmSplash::done(int result) {
         return;
     m_closing = true;
     Timer1->setEnabled(false);
-    if (mEnableDebug->isHidden() && frmTip::ShowAtStartup())
-        frmTip::ShowTips();
+    if (mEnableDebug->isHidden() && frmTip::ShowAtStartup(m_program))
+        frmTip::ShowTips(m_program);
     QDialog::done(result);
 }
 

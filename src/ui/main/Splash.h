@@ -3,6 +3,7 @@
 // auto-run delay and then hands over to the tips window; also the About window, where the user
 // switches tracing on or off, and the dialer's About window with Help and Go To Web.
 #include "base/Timer.h"
+#include "core/ProgramContext.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -17,25 +18,25 @@ class QPushButton;
 namespace calvora {
 
 // The texts the window shows for the current edition.
-QString SplashVersionText();
-QString SplashProductName();
-QString SplashProgramModel();
+QString SplashVersionText(const Edition& edition);
+QString SplashProductName(const Edition& edition);
+QString SplashProgramModel(const Edition& edition);
 
 class frmSplash : public QDialog {
     Q_OBJECT
 public:
     // The load step: fills the texts and the delay for the current edition and settings.
-    explicit frmSplash(QWidget* parent = nullptr);
+    explicit frmSplash(const ProgramContext& program, QWidget* parent = nullptr);
 
     // Mode adjustments, made after loading and before the modal show.
     void prepareAbout();
     void prepareDialerAbout();
 
     // The three callers: load, adjust, show modally, unload.
-    static void ShowStartUp();
-    static void ShowAbout();
+    static void ShowStartUp(const ProgramContext& program);
+    static void ShowAbout(const ProgramContext& program);
     // Opens the product web page when the user pressed Go To Web; returns whether it was pressed.
-    static bool ShowDialerAbout();
+    static bool ShowDialerAbout(const ProgramContext& program);
 
     int16_t OpenWeb = 0;
     int32_t DelayTicks = 2;
@@ -65,6 +66,7 @@ private:
     void pressOk();
     void pressHelp();
 
+    const ProgramContext& m_program;
     bool m_closing = false;
 };
 

@@ -4,7 +4,7 @@
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 
 #include <QCheckBox>
@@ -40,7 +40,7 @@ std::optional<QStringList> ReadTipsFile(const QString& path) {
     return tips;
 }
 
-frmTip::frmTip(QWidget* parent)
+frmTip::frmTip(const ProgramContext& program, QWidget* parent)
     : QDialog(parent), chkLoadTipsAtStartup(new QCheckBox(QStringLiteral("&Show Tips at Startup"))),
       cmdNextTip(new QPushButton(QStringLiteral("&Next Tip"))), cmdOK(new QPushButton(QStringLiteral("OK"))),
       lblTipText(new QLabel), m_random(quint32(Clock::nowMs())) {
@@ -78,8 +78,8 @@ frmTip::frmTip(QWidget* parent)
 
     // Only "1" and "0" are ever written; anything else shows as off.
     chkLoadTipsAtStartup->setChecked(Val(GetAppSetting(kSection, kKey, QStringLiteral("1"))) == 1);
-    const QString tipFile = G().edition.TipFile;
-    if (!LoadTips(G().AppFolder + tipFile))
+    const QString tipFile = program.edition.TipFile;
+    if (!LoadTips(program.folders.file(tipFile)))
         lblTipText->setText(QStringLiteral("That the ") + tipFile + QStringLiteral(" file was not found? "));
 }
 
@@ -111,13 +111,13 @@ void frmTip::done(int result) {
     QDialog::done(result);
 }
 
-void frmTip::ShowTips() {
-    frmTip tip;
+void frmTip::ShowTips(const ProgramContext& program) {
+    frmTip tip(program);
     Prompts().exec(tip);
 }
 
-bool frmTip::ShowAtStartup() {
-    return !G().Unattended && GetAppSetting(kSection, kKey, QStringLiteral("1")) == QLatin1String("1");
+bool frmTip::ShowAtStartup(const ProgramContext& program) {
+    return !program.unattended && GetAppSetting(kSection, kKey, QStringLiteral("1")) == QLatin1String("1");
 }
 
 } // namespace calvora

@@ -1,6 +1,8 @@
 #pragma once
 // "Tip of the Day": one randomly chosen hint from the edition's tips file (Windows-1252, one tip
 // per line, blank lines skipped), shown at start-up unless switched off ("Options"/"ShowTips").
+#include "core/ProgramContext.h"
+
 #include <QDialog>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -21,7 +23,7 @@ class frmTip : public QDialog {
     Q_OBJECT
 public:
     // Loads the edition's tips file from the program folder and shows a random tip.
-    explicit frmTip(QWidget* parent = nullptr);
+    explicit frmTip(const ProgramContext& program, QWidget* parent = nullptr);
 
     // -1 when the file was read, 0 when it is missing (nothing changes then).
     int16_t LoadTips(const QString& path);
@@ -39,9 +41,9 @@ public:
     void done(int result) override;
 
     // Loads the window and shows it modally (start-up and Help/Show Tips).
-    static void ShowTips();
+    static void ShowTips(const ProgramContext& program);
     // Whether the tips window opens at start-up.
-    static bool ShowAtStartup();
+    static bool ShowAtStartup(const ProgramContext& program);
 
 private:
     void pickRandomTip();

@@ -42,17 +42,18 @@ CheckDatabaseForm::CheckDatabaseForm(QWidget* parent)
     });
 }
 
-MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceDb) {
-    MessageStoreCheck check(voiceDb, [this](int percent) { Picture1->DrawProgress(percent); });
+MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceDb,
+                                                                const ProgramFolders& folders) {
+    MessageStoreCheck check(voiceDb, folders, [this](int percent) { Picture1->DrawProgress(percent); });
     const MessageStoreCheck::Outcome outcome = check.CheckMessageStore();
     Timer1->setEnabled(true);
     return outcome;
 }
 
-MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb) {
+MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb, const ProgramFolders& folders) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CheckDatabaseForm form;
-    const MessageStoreCheck::Outcome outcome = form.CheckMessageStore(voiceDb);
+    const MessageStoreCheck::Outcome outcome = form.CheckMessageStore(voiceDb, folders);
     Prompts().exec(form);
     QApplication::restoreOverrideCursor();
     return outcome;

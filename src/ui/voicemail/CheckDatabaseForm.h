@@ -35,7 +35,7 @@ class CheckDatabaseForm : public QDialog {
 public:
     explicit CheckDatabaseForm(QWidget* parent = nullptr);
     // Runs the maintenance with the bar following it, then arms the timer that closes the window.
-    MessageStoreCheck::Outcome CheckMessageStore(Database& voiceDb);
+    MessageStoreCheck::Outcome CheckMessageStore(Database& voiceDb, const ProgramFolders& folders);
 
     ProgressPicture* Picture1;
     Timer* Timer1;
@@ -43,6 +43,6 @@ public:
 
 // Shows the window modally (through the prompt service) while the store is checked, with the
 // wait cursor; returns the outcome of the check.
-MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb);
+MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb, const ProgramFolders& folders);
 
 } // namespace calvora

@@ -3,7 +3,6 @@
 #include "platform/media/WaveFile.h"
 #include "platform/speech/SpeechEngine.h"
 #include "support/WaveFixtures.h"
-#include "voicemail/AviWave.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,7 +40,6 @@ TEST(Speech, RendersSpokenTextIntoAnEightKilohertzWave) {
     EXPECT_EQ(Le16(bytes, 22), 1);
     EXPECT_EQ(Le32(bytes, 24), 8000u);
     EXPECT_EQ(Le16(bytes, 34), 16);
-    EXPECT_TRUE(IsVoiceWave(wave));
 
     std::vector<Sample> audio;
     ASSERT_TRUE(ReadLineAudio(wave, audio));

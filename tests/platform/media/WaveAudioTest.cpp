@@ -5,7 +5,6 @@
 #include "platform/media/SilenceDetector.h"
 #include "platform/media/WaveFile.h"
 #include "support/WaveFixtures.h"
-#include "voicemail/AviWave.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +121,6 @@ TEST_F(WaveAudio, ElevenKilohertzEightBitFormatIsWrittenForDialogicLines) {
     EXPECT_EQ(Le16(bytes, 32), 1);
     EXPECT_EQ(Le16(bytes, 34), 8);
     EXPECT_NEAR(double(Le32(bytes, 40)), 11025.0, 3.0);
-    EXPECT_TRUE(calvora::IsVoiceWave(path("d41.wav")));
     std::vector<Sample> back;
     ASSERT_TRUE(ReadLineAudio(path("d41.wav"), back));
     ASSERT_NEAR(double(back.size()), 8000.0, 3.0);
@@ -164,7 +162,7 @@ TEST_F(WaveAudio, PlayListPlaysFilesInOrderSkipsBadOnesAndPadsTheLastFrame) {
     EXPECT_FALSE(stopped.nextFrame(frame));
 }
 
-TEST_F(WaveAudio, AviRecordingHasTheLayoutTheWaveRoutinesReadBack) {
+TEST_F(WaveAudio, AviRecordingHasTheLayoutOfALineRecording) {
     const std::vector<Sample> audio = prompt8k(8000 + 80); // 50.5 frames: the last chunk is short
     {
         AviFileWriter writer(path("rec.avi"));
@@ -194,11 +192,6 @@ TEST_F(WaveAudio, AviRecordingHasTheLayoutTheWaveRoutinesReadBack) {
     ASSERT_GT(idx, 0);
     EXPECT_EQ(Le32(avi, int(idx) + 4), 11u * 16u); // ten full chunks and a short one
     EXPECT_EQ(idx + 8 + 11 * 16, avi.size());
-
-    ASSERT_TRUE(calvora::ExtractWaveFromAvi(path("rec.avi"), path("rec.wav"), 0));
-    std::vector<Sample> back;
-    ASSERT_TRUE(ReadLineAudio(path("rec.wav"), back));
-    EXPECT_EQ(back, audio);
 }
 
 TEST_F(WaveAudio, UnfinishedRecordingsLeaveNothingAndFinishedWavesAreWhole) {
@@ -222,8 +215,11 @@ TEST_F(WaveAudio, UnfinishedRecordingsLeaveNothingAndFinishedWavesAreWhole) {
     std::vector<Sample> back;
     ASSERT_TRUE(ReadLineAudio(path("msg.wav"), back));
     EXPECT_EQ(back, audio);
-    EXPECT_EQ(calvora::WaveSeconds(path("msg.wav")), 0);
-    EXPECT_TRUE(calvora::IsVoiceWave(path("msg.wav")));
+    const QByteArray bytes = readAll(path("msg.wav"));
+    EXPECT_EQ(Le16(bytes, 20), 1); // PCM
+    EXPECT_EQ(Le16(bytes, 22), 1); // mono
+    EXPECT_EQ(Le32(bytes, 24), 8000u);
+    EXPECT_EQ(Le32(bytes, 40), 3200u);
 }
 
 TEST(Silence, EndsAfterTheSetTimeOfQuietAndLoudAudioStartsTheCountAgain) {

@@ -4,7 +4,7 @@
 #include "platform/tapi/Tapi.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
-#include "support/TestEnvironment.h"
+#include "support/Environment.h"
 
 #include <QStringList>
 #include <memory>
@@ -76,7 +76,7 @@ struct LineSession {
     }
 };
 
-class TapiTest : public CalvoraTest {
+class TapiTest : public EnvironmentTest {
 protected:
     static void run(qint64 ms) { Clock::advance(ms); }
 };

@@ -1,11 +1,13 @@
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/ModemRegistry.h"
+#include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +18,7 @@ using namespace calvora;
 class DeviceDialogsTest : public test::CalvoraTest {
 protected:
     void build(const QString& edition = "4") {
-        G().AppFolder = home();
+        G().folders = ProgramFolders(home());
         G().edition = Edition::forCode(edition);
         RegisterModem("0000", "Simulated Modem 1", "Calvora", "1.0", "SIM1", false);
         auto a = [](const char* name, const char* tsp, bool terminals) {
@@ -29,7 +31,8 @@ protected:
         };
         DeviceCatalogue::instance().EnumerateTapiDevices({a("Simulated Modem 1", "unimdm.tsp", true),
                                                           a("ISDN 1", "avmtapi.tsp", true),
-                                                          a("Simulated Modem 3", "unimdm.tsp", false)});
+                                                          a("Simulated Modem 3", "unimdm.tsp", false)},
+                                                         G().edition, G().folders);
     }
     static QStringList rows(QTreeWidget* list, int column = 0) {
         QStringList out;
@@ -41,7 +44,7 @@ protected:
 
 TEST_F(DeviceDialogsTest, SelectionOffersVoiceAndFaxDevicesAndReturnsTheChosenIndex) {
     build();
-    ModemSelectForm form;
+    ModemSelectForm form(G().edition);
     form.SelectedPortIndex = 3;
     form.LoadTapiDevices();
     EXPECT_EQ(rows(form.ModemList),
@@ -55,7 +58,7 @@ TEST_F(DeviceDialogsTest, SelectionOffersVoiceAndFaxDevicesAndReturnsTheChosenIn
     EXPECT_EQ(form.Cancel, 0);
     EXPECT_EQ(form.SelectedPortIndex, 1);
 
-    ModemSelectForm cancelled;
+    ModemSelectForm cancelled(G().edition);
     cancelled.SelectedPortIndex = 99;
     cancelled.LoadTapiDevices();
     EXPECT_EQ(cancelled.ModemList->currentItem()->text(0), "Use No Tapi Device");
@@ -65,7 +68,7 @@ TEST_F(DeviceDialogsTest, SelectionOffersVoiceAndFaxDevicesAndReturnsTheChosenIn
 
 TEST_F(DeviceDialogsTest, WithoutFaxFeaturesTheSelectionHasNoFaxColumn) {
     build("10");
-    ModemSelectForm form;
+    ModemSelectForm form(G().edition);
     form.LoadTapiDevices();
     EXPECT_TRUE(form.ModemList->isColumnHidden(3));
 }
@@ -73,7 +76,7 @@ TEST_F(DeviceDialogsTest, WithoutFaxFeaturesTheSelectionHasNoFaxColumn) {
 TEST_F(DeviceDialogsTest, SetupListsSupportedDevicesAndStoresTheDefault) {
     build();
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
-    ModemSetupForm form;
+    ModemSetupForm form(G().edition);
     EXPECT_EQ(rows(form.ModemList), QStringList({"Simulated Modem 1", "Simulated Modem 3"}))
         << "a modem without voice is still a supported device";
     EXPECT_EQ(form.DefaultDevice->currentText(), "Simulated Modem 3");
@@ -91,11 +94,28 @@ TEST_F(DeviceDialogsTest, AnUnknownDefaultLeavesThePseudoDeviceAndAdvancedOpensT
     build();
     SaveAppSetting("settings", "defaultdevice", "Gone Modem");
     int opened = -1;
-    ModemSetupForm form([&](int index) { opened = index; });
+    ModemSetupForm form(G().edition, [&](int index) { opened = index; });
     EXPECT_EQ(form.DefaultDevice->currentText(), "Use No Tapi Device");
     EXPECT_TRUE(form.LabelAdvanced->text().startsWith("Advanced Options for "));
     form.AdvancedButton->click();
     EXPECT_EQ(opened, RowAddressIndex(form.ModemList->currentItem()));
     form.Command1->click();
     EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Gone Modem");
+}
+
+TEST_F(DeviceDialogsTest, DriverNoticeIsShownAndRememberedWhenTheUserSaysNotAgain) {
+    G().folders = ProgramFolders(home());
+    const ModemDriverNotice notice{"Fast Voice 56k", "2.0", "\r\nPlease update the driver."};
+    QString title;
+    prompter().dialogs.append([&](QDialog& d) {
+        auto& form = dynamic_cast<InvalidModemForm&>(d);
+        title = form.windowTitle();
+        form.DontShowAgain->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    prompter().dialogs.append([](QDialog&) { return int(QDialog::Accepted); });
+    ShowModemDriverNotices(G().folders, {notice, {"Other Modem", "1.0", "\r\nOld."}});
+    EXPECT_EQ(title, "Invalid Modem Driver Found");
+    EXPECT_EQ(prompter().shown.size(), 2);
+    EXPECT_EQ(readFile(home() + "modems.skp"), "Fast Voice 56k2.0\r\n");
 }

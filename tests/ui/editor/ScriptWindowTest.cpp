@@ -2,13 +2,15 @@
 // buttons start, stop and cancel the line; its close waits for the line and offers to save.
 #include "ui/editor/ScriptWindow.h"
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/editor/NodeOptionChooser.h"
 
 #include <QAction>
 #include <QLabel>
@@ -23,13 +25,13 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
-        startSimulatedLines();
+        test::StartSimulatedLines(exchange());
         SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
         m_window = std::make_unique<ScriptWindow>(CreateScriptLine(1));
         ScriptDocument& doc = m_window->document();
         doc.Caption = "Script 1";
         doc.InitScript(DeviceCatalogue::instance().ports());
-        InsertAction(doc, ActionCode::PlayGreeting);
+        InsertAction(doc, ActionCode::PlayGreeting, m_chooser);
         doc.action(doc.indexOfKey(doc.tree().selectedKey())).setting(2) = "default\\get1digit.wav";
         m_window->scriptReady();
         m_window->show();
@@ -45,6 +47,7 @@ protected:
     }
 
     std::unique_ptr<ScriptWindow> m_window;
+    NodeOptionChooser m_chooser;
 };
 
 TEST_F(ScriptWindowTest, ShowsTheTreeAndStartsAndStopsTheLine) {
@@ -74,14 +77,14 @@ TEST_F(ScriptWindowTest, ShowsTheTreeAndStartsAndStopsTheLine) {
 }
 
 TEST_F(ScriptWindowTest, AWaitingStartIsCancelledByTheButton) {
-    G().VoiceDb->exec("INSERT INTO off_hook(formindex) VALUES('Index 7')");
+    G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 7')");
     button("connect_disconnect")->trigger();
     EXPECT_EQ(button("connect_disconnect")->text(), "Waiting");
     EXPECT_EQ(panel("note"), "Waiting for all lines to be idle");
     button("connect_disconnect")->trigger();
     EXPECT_EQ(button("connect_disconnect")->text(), "Not Active");
     EXPECT_EQ(panel("note"), "");
-    G().VoiceDb->exec("DELETE FROM off_hook");
+    G().databases.voice->exec("DELETE FROM off_hook");
     Clock::advance(3000);
     EXPECT_EQ(button("connect_disconnect")->text(), "Not Active") << "the cancelled start is not retried";
     EXPECT_TRUE(button("modem")->isEnabled());
@@ -89,7 +92,7 @@ TEST_F(ScriptWindowTest, AWaitingStartIsCancelledByTheButton) {
 
 TEST_F(ScriptWindowTest, ClosingWithUnsavedChangesOffersToSave) {
     ScriptDocument& doc = m_window->document();
-    InsertAction(doc, ActionCode::Delay);
+    InsertAction(doc, ActionCode::Delay, m_chooser);
     ASSERT_TRUE(m_window->hasUnsavedChanges());
 
     prompter().answers = {Answer::Cancel};
@@ -105,7 +108,7 @@ TEST_F(ScriptWindowTest, ClosingWithUnsavedChangesOffersToSave) {
     EXPECT_FALSE(readFile(path).isEmpty());
     EXPECT_EQ(m_window->windowTitle(), "mine.cfe on Simulated Modem 1");
 
-    InsertAction(doc, ActionCode::Delay);
+    InsertAction(doc, ActionCode::Delay, m_chooser);
     prompter().answers = {Answer::No};
     EXPECT_TRUE(m_window->close()) << "changes given up";
 }

@@ -1,6 +1,6 @@
 #include "SimulatedDevices.h"
 #include "base/Paths.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 #include "ui/main/AutoRunWindows.h"
@@ -29,16 +29,16 @@ protected:
         CalvoraTest::SetUp();
         startCore();
         EnumerateSimulatedDevices();
-        script = G().AppFolder + "scripts/O'Brien's line.cfe";
+        script = G().folders.root() + "scripts/O'Brien's line.cfe";
         writeFile(script, "script");
     }
-    AutoRunTable table() { return AutoRunTable(*G().VoiceDb); }
+    AutoRunTable table() { return AutoRunTable(*G().databases.voice); }
     QString startup(const char* key) { return GetAppSetting("startup", key, "unset"); }
     QString script;
 };
 
 TEST_F(AutoRunTest, EntriesRoundTripThroughTheTable) {
-    frmAutoRun list;
+    frmAutoRun list(G());
     EXPECT_EQ(list.AutoRunList->topLevelItemCount(), 0);
     list.EditButton->click();
     list.DeleteButton->click();
@@ -104,14 +104,14 @@ TEST_F(AutoRunTest, TheEditorRefusesWhatCannotRun) {
         const char* message;
     } cases[] = {
         {"", "You need to select a script"},
-        {G().AppFolder + "scripts/missing.cfe", "This Scriptfile does not exist"},
-        {G().AppFolder + "scripts/O'Brien's line.cf", "This Scriptfile does not exist"},
+        {G().folders.root() + "scripts/missing.cfe", "This Scriptfile does not exist"},
+        {G().folders.root() + "scripts/O'Brien's line.cf", "This Scriptfile does not exist"},
     };
-    writeFile(G().AppFolder + "scripts/O'Brien's line.cf", "x");
+    writeFile(G().folders.root() + "scripts/O'Brien's line.cf", "x");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         prompter().shown.clear();
-        frmEditAutorun editor;
+        frmEditAutorun editor(G());
         editor.NewAutoRun();
         editor.SCriptBox->setText(c.path);
         editor.OkButton->click();
@@ -123,19 +123,19 @@ TEST_F(AutoRunTest, TheEditorRefusesWhatCannotRun) {
     EXPECT_TRUE(table().entries().isEmpty());
 
     // A cancelled picker keeps the text; no usable device leaves only Cancel.
-    frmEditAutorun editor;
+    frmEditAutorun editor(G());
     editor.SCriptBox->setText(script);
     editor.SelectButton->click();
     EXPECT_EQ(editor.SCriptBox->text(), script);
-    DeviceCatalogue::instance().EnumerateTapiDevices({});
-    frmEditAutorun noDevice;
+    DeviceCatalogue::instance().EnumerateTapiDevices({}, G().edition, G().folders);
+    frmEditAutorun noDevice(G());
     EXPECT_FALSE(noDevice.OkButton->isEnabled());
 
     // Editing an entry whose device has left the catalogue offers the first device, and stores it.
     AutoRunEntry gone{0, ToStoredPath(script), "Unplugged Modem", 1, 0};
     ASSERT_TRUE(table().insert(gone));
     EnumerateSimulatedDevices();
-    frmEditAutorun edit;
+    frmEditAutorun edit(G());
     edit.EditAutoRun(int32_t(gone.autorunid));
     EXPECT_EQ(edit.DeviceSelectBox->currentText(), "Simulated Modem 1");
     EXPECT_FALSE(edit.CheckAutoActivate->isChecked());
@@ -152,7 +152,7 @@ TEST_F(AutoRunTest, ListLimitsDeletionAndStoredDelay) {
         ASSERT_TRUE(table().insert(e));
     }
     {
-        frmAutoRun list;
+        frmAutoRun list(G());
         ASSERT_EQ(list.AutoRunList->topLevelItemCount(), 4);
         EXPECT_EQ(list.AutoRunList->topLevelItem(1)->text(1), "Unkown");
         list.AddButton->click();
@@ -166,7 +166,7 @@ TEST_F(AutoRunTest, ListLimitsDeletionAndStoredDelay) {
 
     // Delete asks first; No keeps the entry.
     const QList<AutoRunEntry> before = table().entries();
-    frmAutoRun list;
+    frmAutoRun list(G());
     prompter().answers << Answer::No << Answer::Yes;
     list.DeleteButton->click();
     EXPECT_EQ(table().entries().size(), 5);

@@ -156,12 +156,12 @@ TEST_F(MainCommandsTest, EditionFourCaptionsAndPositions) {
 TEST_F(MainCommandsTest, SwitchesNeverShowWhatIsHidden) {
     // "Devices" goes only when both fax and voice are off; "Caller ID" when either flag is off.
     Edition e = Edition::forCode("4");
-    e.FaxEnabled = 0;
+    e.FaxEnabled = false;
     EXPECT_FALSE(FeatureSwitchesFor(e).hiddenMenuItems.contains("mSetupModem"));
-    e.VoiceEnabled = 0;
+    e.VoiceEnabled = false;
     EXPECT_TRUE(FeatureSwitchesFor(e).hiddenMenuItems.contains("mSetupModem"));
     e = Edition::forCode("4");
-    e.ExternalCallerIdEnabled = 0;
+    e.ExternalCallerIdEnabled = false;
     EXPECT_TRUE(FeatureSwitchesFor(e).hiddenMenuItems.contains("mCallerID"));
 
     // A button hidden before the pass stays hidden even where the edition has the feature.

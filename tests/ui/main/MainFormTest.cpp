@@ -1,6 +1,6 @@
 #include "ui/main/MainForm.h"
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "line/LineView.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
@@ -28,14 +28,15 @@ protected:
 };
 
 TEST_F(MainFormTest, LoadBuildsTheCatalogueTheStatusWindowAndTheActionMenu) {
-    G().VoiceDb->exec("INSERT INTO booting(formindex) VALUES('Index 9')");
+    G().databases.voice->exec("INSERT INTO booting(formindex) VALUES('Index 9')");
     MainForm form;
     form.MDIForm_Load();
     EXPECT_EQ(DeviceCatalogue::instance().size(), 5) << "the pseudo device and four simulated modems";
     EXPECT_EQ(DeviceCatalogue::instance().at(2)->AddressName, "Simulated Modem 1");
-    EXPECT_EQ(G().VoiceDb->scalar("SELECT COUNT(*) FROM booting").toInt(), 0) << "stale coordination rows go";
-    EXPECT_EQ(G().DefaultFaxMailbox, "100");
-    EXPECT_EQ(G().FaxMailbox, "100");
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM booting").toInt(), 0)
+        << "stale coordination rows go";
+    EXPECT_EQ(G().fax.defaultMailbox, "100");
+    EXPECT_EQ(G().fax.mailbox, "100");
     EXPECT_FALSE(form.statusWindowShown());
     QMenu* actions = FindMenu(form.menuBar(), "mAction");
     ASSERT_TRUE(actions);
@@ -78,7 +79,7 @@ TEST_F(MainFormTest, ClosingIsRefusedSilentlyWhileALineRuns) {
 
 TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndGivesUpInTime) {
     QStringList pending = {"Fax Log"};
-    frmShutDown wait([&] { return pending; });
+    frmShutDown wait(G().edition.ProductTitle, [&] { return pending; });
     EXPECT_EQ(wait.windowTitle(), "Shutting Down Calvora Advanced Telephony");
     bool finished = false;
     QObject::connect(&wait, &QDialog::finished, [&] { finished = true; });
@@ -90,7 +91,7 @@ TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndGivesUpInTime) {
     EXPECT_TRUE(finished);
 
     QStringList stuck = {"Hung Window"};
-    frmShutDown giveUp([&] { return stuck; });
+    frmShutDown giveUp(G().edition.ProductTitle, [&] { return stuck; });
     bool gaveUp = false;
     QObject::connect(&giveUp, &QDialog::finished, [&] { gaveUp = true; });
     Clock::advance(frmShutDown::GiveUpAfterMs + 2500);

@@ -2,12 +2,13 @@
 // can look at them.
 #include "SimulatedDevices.h"
 #include "base/Paths.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "support/TestEnvironment.h"
+#include "ui/editor/NodeOptionChooser.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainForm.h"
@@ -55,11 +56,11 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     startCore();
     SaveAppSetting("startup", "autorundelayactivate", "1");
     SaveAppSetting("startup", "autorundelay", "3");
-    frmSplash splash;
+    frmSplash splash(G());
     splash.DelayBar->setValue(4);
     shoot(splash, "splash");
 
-    frmSplash about;
+    frmSplash about(G());
     about.prepareAbout();
     shoot(about, "about");
 
@@ -77,14 +78,14 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     status.resize(360, 280);
     shoot(status, "status");
 
-    frmTip tip;
+    frmTip tip(G());
     shoot(tip, "tips");
 
-    const QString script = G().AppFolder + "scripts/answermachine.cfe";
+    const QString script = G().folders.root() + "scripts/answermachine.cfe";
     writeFile(script, "x");
     AutoRunEntry first{0, ToStoredPath(script), "Simulated Modem 1", 1, 1};
-    AutoRunTable(*G().VoiceDb).insert(first);
-    frmAutoRun autorun;
+    AutoRunTable(*G().databases.voice).insert(first);
+    frmAutoRun autorun(G());
     shoot(autorun, "autorun");
 }
 
@@ -93,15 +94,16 @@ TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
     SaveAppSetting("statuswindow", "show", "1");
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
     exchange().reload();
-    AutoRunEntry row{0, ToStoredPath(G().AppFolder + "scripts/samples/answermachine.cfe"),
+    AutoRunEntry row{0, ToStoredPath(G().folders.root() + "scripts/samples/answermachine.cfe"),
                      "Simulated Modem 1", 1, 1};
-    AutoRunTable(*G().VoiceDb).insert(row);
+    AutoRunTable(*G().databases.voice).insert(row);
     MainForm form;
     form.MDIForm_Load();
     form.CMenuFileNew_Click();
     ScriptDocument& doc = form.scriptWindows().last()->document();
+    NodeOptionChooser chooser;
     for (int16_t type : {ActionCode::PlayGreeting, ActionCode::GetDigits, ActionCode::LeaveMessage})
-        InsertAction(doc, type);
+        InsertAction(doc, type, chooser);
     Clock::advanceUntil([&] { return form.scriptWindows().first()->scriptLine().view().lineRuns(); }, 5000);
     Clock::advance(500);
     form.resize(1100, 720);

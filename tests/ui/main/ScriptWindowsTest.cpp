@@ -3,7 +3,7 @@
 #include "base/Paths.h"
 #include "base/Timer.h"
 #include "core/AutoRun.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/FarEndCall.h"
@@ -37,7 +37,7 @@ protected:
     QString sample() const { return ToStoredPath(home() + "scripts/samples/answermachine.cfe"); }
     void addRow(const QString& file, const QString& device, int load, int activate) {
         AutoRunEntry row{0, file, device, load, activate};
-        ASSERT_TRUE(AutoRunTable(*G().VoiceDb).insert(row));
+        ASSERT_TRUE(AutoRunTable(*G().databases.voice).insert(row));
     }
     // The four rows of a typical list: one good, one missing, one damaged, one not to be loaded.
     void addTypicalRows() {
@@ -190,7 +190,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     ASSERT_EQ(form.scriptWindows().size(), 1);
     ScriptWindow* fax = form.scriptWindows().first();
     EXPECT_EQ(fax->windowTitle(), "Fax Script on Simulated Modem 1");
-    EXPECT_EQ(fax->scriptLine().runState().IWantAFaxNow, -1);
+    EXPECT_TRUE(fax->scriptLine().runState().IWantAFaxNow);
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled());
 
     // A line listens but rings: it cannot take the fax.
@@ -208,7 +208,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     prompter().shown.clear();
     form.mReceiveFax_Click();
     EXPECT_EQ(prompter().messages(), QStringList({"You cannot receive fax at this moment"}));
-    EXPECT_EQ(voice->scriptLine().runState().IWantAFaxNow, 0);
+    EXPECT_FALSE(voice->scriptLine().runState().IWantAFaxNow);
 }
 
 } // namespace

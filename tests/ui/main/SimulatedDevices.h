@@ -1,6 +1,7 @@
 #pragma once
 // Fills the device catalogue as the start-up enumeration does: two simulated modems, the usable
 // lines 1 and 3, around an ISDN adapter that edition 4 lists with a comment (address index 2).
+#include "core/ProgramContext.h"
 #include "telephony/DeviceCatalogue.h"
 
 inline void EnumerateSimulatedDevices(const QStringList& extraModems = {}) {
@@ -18,5 +19,6 @@ inline void EnumerateSimulatedDevices(const QStringList& extraModems = {}) {
                                            address("Simulated Modem 2", "unimdm.tsp")};
     for (const QString& name : extraModems)
         addresses << address(name, "unimdm.tsp");
-    calvora::DeviceCatalogue::instance().EnumerateTapiDevices(addresses);
+    calvora::DeviceCatalogue::instance().EnumerateTapiDevices(addresses, calvora::G().edition,
+                                                              calvora::G().folders);
 }

@@ -1,6 +1,7 @@
 #include "ui/main/Splash.h"
 #include "base/Timer.h"
-#include "core/Globals.h"
+#include "core/DebugLog.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 #include "ui/main/Tips.h"
@@ -42,7 +43,7 @@ TEST_F(SplashTest, StartUpWaitsOneAndAHalfSecondsPlusTheAutoRunDelay) {
             SaveAppSetting("startup", "autorundelayactivate", c.active);
             SaveAppSetting("startup", "autorundelay", c.delay);
         }
-        frmSplash splash;
+        frmSplash splash(G());
         QSignalSpy finished(&splash, &QDialog::finished);
         EXPECT_EQ(splash.DelayBar->maximum(), c.barMax);
         splash.Timer1->setEnabled(true);
@@ -71,7 +72,7 @@ TEST_F(SplashTest, ClosingAtStartUpHandsOverToTheTips) {
         return d.result();
     };
     const qint64 start = Clock::nowMs();
-    frmSplash::ShowStartUp();
+    frmSplash::ShowStartUp(G());
     EXPECT_EQ(closedAt - start, 1500);
     ASSERT_EQ(prompter().shown.size(), 2);
     EXPECT_EQ(prompter().shown[1].title, "Tip of the Day");
@@ -79,7 +80,7 @@ TEST_F(SplashTest, ClosingAtStartUpHandsOverToTheTips) {
     // A click cuts the delay short and still opens the tips.
     prompter().shown.clear();
     prompter().dialogs << [](QDialog& d) { return static_cast<frmTip&>(d).cmdOK->click(), d.result(); };
-    frmSplash splash;
+    frmSplash splash(G());
     QSignalSpy finished(&splash, &QDialog::finished);
     splash.show();
     splash.Timer1->setEnabled(true);
@@ -94,7 +95,7 @@ TEST_F(SplashTest, ClosingAtStartUpHandsOverToTheTips) {
 TEST_F(SplashTest, AboutWindowWritesTheTracingSwitch) {
     // Unchecking and Ok writes "0" and stops tracing at once; checking writes "1".
     for (const bool on : {false, true}) {
-        G().DebugLines = on ? 0 : 1;
+        SetTracing(!on);
         prompter().dialogs << [on](QDialog& d) {
             auto& about = static_cast<frmSplash&>(d);
             EXPECT_FALSE(about.mEnableDebug->isHidden());
@@ -106,20 +107,20 @@ TEST_F(SplashTest, AboutWindowWritesTheTracingSwitch) {
             about.OkButton->click();
             return d.result();
         };
-        frmSplash::ShowAbout();
+        frmSplash::ShowAbout(G());
         EXPECT_EQ(setting("settings", "debuglines"), on ? "1" : "0");
-        EXPECT_EQ(G().DebugLines, on ? 1 : 0);
+        EXPECT_EQ(TracingOn(), on);
     }
     EXPECT_EQ(prompter().shown.size(), 2) << "the About window never opens the tips";
 
     // Escape presses Ok; a click on the frame leaves the setting alone.
-    frmSplash about;
+    frmSplash about(G());
     about.prepareAbout();
     about.show();
     about.mEnableDebug->setChecked(false);
     QTest::keyClick(&about, Qt::Key_Escape);
     EXPECT_EQ(setting("settings", "debuglines"), "0");
-    frmSplash again;
+    frmSplash again(G());
     again.prepareAbout();
     again.show();
     again.mEnableDebug->setChecked(true);
@@ -129,28 +130,28 @@ TEST_F(SplashTest, AboutWindowWritesTheTracingSwitch) {
 }
 
 TEST_F(SplashTest, TextsPerEdition) {
-    frmSplash splash;
+    frmSplash splash(G());
     EXPECT_EQ(splash.lblVersion->text(), "Version 4.0.0, 4 Lines");
     EXPECT_EQ(splash.lblProductName->text(), "Calvora Advanced Telephony");
     EXPECT_EQ(splash.ProgramModel->text(), "For Voice/Fax Modems (+ECID)");
 
     G().edition.ProductTitle = "Smith & Sons";
-    EXPECT_EQ(SplashProductName(), "Smith && Sons");
+    EXPECT_EQ(SplashProductName(G().edition), "Smith && Sons");
     G().edition = Edition::forCode("9", 2);
-    EXPECT_EQ(SplashVersionText(),
+    EXPECT_EQ(SplashVersionText(G().edition),
               "Version 4.0.0, 2 Lines, " + QString::number(G().edition.NetworkUsers) + " users");
     G().edition.NetworkUsers = 1;
     G().edition.MaxPorts = 1;
-    EXPECT_EQ(SplashVersionText(), "Version 4.0.0, 1 Line, 1 user");
+    EXPECT_EQ(SplashVersionText(G().edition), "Version 4.0.0, 1 Line, 1 user");
     G().edition = Edition::forCode("7", 1);
-    EXPECT_EQ(SplashVersionText(), "Version 4.0.0");
-    EXPECT_EQ(SplashProgramModel(), "");
+    EXPECT_EQ(SplashVersionText(G().edition), "Version 4.0.0");
+    EXPECT_EQ(SplashProgramModel(G().edition), "");
 }
 
 TEST_F(SplashTest, DialerAboutOffersHelpAndTheWebPage) {
     G().edition = Edition::forCode("6", 1);
     SaveAppSetting("ipdialer", "lastlocalip", "10.0.0.5");
-    frmSplash about;
+    frmSplash about(G());
     about.prepareDialerAbout();
     EXPECT_EQ(about.Label1->text(), "IP Address of this computer: 10.0.0.5");
     EXPECT_FALSE(about.Label1->isHidden());
@@ -164,7 +165,7 @@ TEST_F(SplashTest, DialerAboutOffersHelpAndTheWebPage) {
     EXPECT_EQ(finished.count(), 1);
 
     G().edition = Edition::forCode("5", 1);
-    frmSplash fax;
+    frmSplash fax(G());
     fax.prepareDialerAbout();
     EXPECT_TRUE(fax.Label1->isHidden());
     EXPECT_EQ(fax.OpenWeb, 0);

@@ -80,7 +80,7 @@ TEST_F(StatusWindowTest, OneNodePerUsableLineAndItsChanges) {
 
 TEST_F(StatusWindowTest, UpdatesForUnknownLinesAreIgnored) {
     // An empty catalogue gives an empty tree; later calls change nothing.
-    DeviceCatalogue::instance().EnumerateTapiDevices({});
+    DeviceCatalogue::instance().EnumerateTapiDevices({}, G().edition, G().folders);
     EXPECT_TRUE(states.AddPorts());
     states.ChangeStatus("Ringing (1)", "answerphone", 1);
     EXPECT_EQ(window.Statuslist->topLevelItemCount(), 0);

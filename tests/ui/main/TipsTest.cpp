@@ -1,6 +1,6 @@
 #include "ui/main/Tips.h"
 #include "base/Text.h"
-#include "core/Globals.h"
+#include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 #include "ui/main/Splash.h"
@@ -20,11 +20,11 @@ protected:
         CalvoraTest::SetUp();
         startCore();
     }
-    QString tipFile() const { return G().AppFolder + G().edition.TipFile; }
+    QString tipFile() const { return G().folders.root() + G().edition.TipFile; }
 };
 
 TEST_F(TipsTest, ShippedTipsCycleAtRandom) {
-    frmTip tip;
+    frmTip tip(G());
     const QStringList tips = tip.tips();
     ASSERT_GE(tips.size(), 10);
     EXPECT_TRUE(tips.join(' ').contains(QChar(0x2013))) << "read as Windows-1252";
@@ -45,11 +45,11 @@ TEST_F(TipsTest, TheFileGivesOneTipPerLineExactlyAsWritten) {
     ASSERT_TRUE(tips);
     EXPECT_EQ(*tips, QStringList({"First tip", "  Leading blanks kept ", QString::fromUtf8("“Quoted” tip")}));
     EXPECT_FALSE(ReadTipsFile(""));
-    EXPECT_FALSE(ReadTipsFile(G().AppFolder + "missing.tip"));
+    EXPECT_FALSE(ReadTipsFile(G().folders.root() + "missing.tip"));
 
     // One tip: shown on load and after every Next Tip.
     writeFile(tipFile(), "Only tip\r\n");
-    frmTip one;
+    frmTip one(G());
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(one.lblTipText->text(), "Only tip");
         one.cmdNextTip->click();
@@ -57,11 +57,11 @@ TEST_F(TipsTest, TheFileGivesOneTipPerLineExactlyAsWritten) {
 
     // Missing file: the sentence, and Next Tip does nothing.
     QFile::remove(tipFile());
-    frmTip none;
+    frmTip none(G());
     EXPECT_EQ(none.lblTipText->text(), "That the qeltmodem.tip file was not found? ");
     none.cmdNextTip->click();
     EXPECT_EQ(none.lblTipText->text(), "That the qeltmodem.tip file was not found? ");
-    EXPECT_EQ(none.LoadTips(G().AppFolder + "tips"), 0) << "a name without a three-letter extension";
+    EXPECT_EQ(none.LoadTips(G().folders.root() + "tips"), 0) << "a name without a three-letter extension";
     EXPECT_EQ(none.currentTip(), 0);
 }
 
@@ -75,12 +75,12 @@ TEST_F(TipsTest, ShowTipsSwitchIsStoredOnClose) {
         tip.cmdOK->click();
         return d.result();
     };
-    frmTip::ShowTips();
+    frmTip::ShowTips(G());
     EXPECT_EQ(GetAppSetting("Options", "ShowTips"), "0");
 
     // The next start-up shows no tips; Help/Show Tips still opens them, and the close box stores too.
     prompter().shown.clear();
-    frmSplash splash;
+    frmSplash splash(G());
     QSignalSpy finished(&splash, &QDialog::finished);
     splash.Timer1->setEnabled(true);
     Clock::advance(1500);
@@ -93,11 +93,11 @@ TEST_F(TipsTest, ShowTipsSwitchIsStoredOnClose) {
         tip.reject();
         return d.result();
     };
-    frmTip::ShowTips();
+    frmTip::ShowTips(G());
     EXPECT_EQ(prompter().shown.size(), 1);
     EXPECT_EQ(GetAppSetting("Options", "ShowTips"), "1");
 
     SaveAppSetting("Options", "ShowTips", "yes");
-    frmTip odd;
+    frmTip odd(G());
     EXPECT_FALSE(odd.chkLoadTipsAtStartup->isChecked()) << "only \"1\" and \"0\" are written";
 }

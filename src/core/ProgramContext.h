@@ -1,0 +1,82 @@
+#pragma once
+// Program-wide state, fixed by the start procedure and the main window's load, as a few small typed
+// objects. Only start-up, the main window and the place that assembles a line read it; everything
+// below gets what it needs handed down (a line gets a LineContext).
+#include "base/Edition.h"
+#include "base/ProgramFolders.h"
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <memory>
+
+namespace calvora {
+
+// voice.mdb and fax.mdb of the program folder; open while the program runs.
+struct SystemDatabases {
+    std::unique_ptr<Database> voice;
+    std::unique_ptr<Database> fax;
+};
+
+// What the program knows of the caller-ID and speech engines the lines use.
+struct CallOptions {
+    // The speech recognition engine and its model are installed.
+    bool speechRecAvailable = false;
+    // -1 for the modem's own caller ID, else the index of the external caller-ID source.
+    int32_t externalCidSource = -1;
+    // The external caller-ID device answers for the lines.
+    bool externalCallerId() const { return externalCidSource == 0; }
+};
+
+// The sender of faxes and the fax mailboxes, read by the main window's load.
+struct FaxIdentity {
+    bool sendLogOpen = false;
+    QString senderName;
+    QString senderCompany;
+    QString senderFax;
+    QString senderPhone;
+    int32_t retries = 0;
+    // The mailbox that owns new fax jobs, and the one whose folder receives faxes on the lines.
+    QString mailbox;
+    QString defaultMailbox;
+};
+
+struct ProgramContext {
+    Edition edition;
+    ProgramFolders folders;
+    SystemDatabases databases;
+    CallOptions calls;
+    FaxIdentity fax;
+    // Nobody can see the screen (no display): nothing may wait for a click.
+    bool unattended = false;
+    // Seconds cut from the end of a recording that the caller ended by hanging up ("0" to "9").
+    QString disconnectRemoveSeconds = QStringLiteral("0");
+};
+
+// The program's context, for start-up, the main window and the line assembly only.
+ProgramContext& G();
+// Drops the context back to its initial state (tests, and a clean shutdown).
+void ResetGlobals();
+
+// What a line and its script may reach of the program: the edition, the folders, the voice
+// database (a line cannot be built without it) and the call options. Made by the place that
+// assembles the line; the parts it refers to outlive the line.
+class LineContext {
+public:
+    LineContext(const Edition& edition, const ProgramFolders& folders, SystemDatabases& databases,
+                const CallOptions& calls)
+        : edition(edition), folders(folders), calls(calls), m_databases(databases) {}
+    explicit LineContext(ProgramContext& program)
+        : LineContext(program.edition, program.folders, program.databases, program.calls) {}
+
+    const Edition& edition;
+    const ProgramFolders& folders;
+    const CallOptions& calls;
+    Database& voiceDb() const { return *m_databases.voice; }
+    // fax.mdb; null where an edition has none.
+    Database* faxDb() const { return m_databases.fax.get(); }
+
+private:
+    SystemDatabases& m_databases;
+};
+
+} // namespace calvora

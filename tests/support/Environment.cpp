@@ -1,0 +1,54 @@
+#include "support/Environment.h"
+
+#include "base/Edition.h"
+#include "base/Timer.h"
+#include "platform/settings/Settings.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <memory>
+
+namespace calvora::test {
+
+EnvironmentTest::EnvironmentTest() = default;
+EnvironmentTest::~EnvironmentTest() = default;
+
+void EnvironmentTest::SetUp() {
+    ASSERT_TRUE(m_dir.isValid());
+    m_home = m_dir.path() + QStringLiteral("/home/");
+    QDir().mkpath(m_home);
+    qputenv("CALVORA_HOME", m_home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
+    // QSettings fixes the user folder once per process; point it at this case's folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/config"));
+    ResetSettingsCache();
+    const Edition edition = Edition::forCode(QStringLiteral("4"));
+    SetSettingsApplicationNames(edition.RegAppName, edition.ProductTitle);
+    auto prompter = std::make_unique<ScriptedPrompter>();
+    m_prompter = prompter.get();
+    SetPrompter(std::move(prompter));
+    Clock::useVirtual();
+    m_exchange = std::make_unique<tapi::SimulatedExchange>();
+    m_installedExchange = std::make_unique<tapi::ProviderInstallation>(*m_exchange);
+}
+
+void EnvironmentTest::TearDown() {
+    ResetSettingsCache();
+}
+
+void EnvironmentTest::writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray EnvironmentTest::readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace calvora::test

@@ -1,0 +1,33 @@
+// The "Checking Database System" window over the message store check.
+#include "voicemail/StoreFixture.h"
+
+#include "base/Timer.h"
+#include "ui/voicemail/CheckDatabaseForm.h"
+#include "voicemail/MessageStoreCheck.h"
+
+using namespace calvora;
+
+class CheckDatabaseFormTest : public test::StoreTest {};
+
+TEST_F(CheckDatabaseFormTest, WindowDrawsTheBarPerMailboxAndClosesItself) {
+    for (const char* n : {"2", "3", "4", "5", "6", "7", "8"})
+        addMailboxRow(n);
+    std::vector<int> percents;
+    MessageStoreCheck(*G().databases.voice, G().folders, [&](int p) {
+        percents.push_back(p);
+    }).CheckMessageStore();
+    EXPECT_EQ(percents, std::vector<int>({12, 25, 38, 50, 62, 75, 88, 100})) << "halves go to the even side";
+
+    bool closed = false;
+    prompter().dialogs << [&](QDialog& dialog) {
+        auto& form = static_cast<CheckDatabaseForm&>(dialog);
+        EXPECT_EQ(form.Picture1->barWidth(), form.Picture1->image().width());
+        EXPECT_EQ(form.Picture1->image().pixelColor(0, 0), QColor(0, 128, 0));
+        Clock::advanceUntil([&] { return dialog.result() == QDialog::Accepted; }, 150);
+        closed = dialog.result() == QDialog::Accepted;
+        return dialog.result();
+    };
+    EXPECT_EQ(ShowDatabaseCheck(*G().databases.voice, G().folders), MessageStoreCheck::Outcome::Done);
+    EXPECT_TRUE(closed) << "the window closes 100 ms after the check";
+    EXPECT_EQ(prompter().shown.value(0).title, "Checking Database System, please Wait");
+}
