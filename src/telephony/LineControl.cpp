@@ -160,7 +160,7 @@ void LineControl::startLine(bool interactive) {
     m_tapi->setEventFilter(kLineEventFilter);
     Trace(m_tag, QStringLiteral("Set eventtapi"));
     connect(m_tapi.get(), &Tapi::Event, this, &LineControl::onTapiEvent);
-    gobjAddress = m_tapi->Addresses().value(device.AddressIndex - 1);
+    m_address = m_tapi->Addresses().value(device.AddressIndex - 1);
     m_justMonitor = m_context.edition.isDialogic() ? 0 : -1;
     m_boot2Timer.setEnabled(true);
 }
@@ -175,10 +175,10 @@ void LineControl::Boot2Timer_Timer() {
         mediaTypes = TAPIMEDIATYPE_DATAMODEM;
 
     TapiResult registered = TAPI_E_NOT_INITIALIZED;
-    if (m_tapi && gobjAddress)
+    if (m_tapi && m_address)
         registered =
-            m_tapi->RegisterCallNotifications(gobjAddress, true, true, mediaTypes, 1, &NotificationCookie);
-    Trace(m_tag, QStringLiteral("Registering Address: ") + QString::number(NotificationCookie));
+            m_tapi->RegisterCallNotifications(m_address, true, true, mediaTypes, 1, &m_notificationCookie);
+    Trace(m_tag, QStringLiteral("Registering Address: ") + QString::number(m_notificationCookie));
     if (registered != S_OK) {
         logError(QStringLiteral("ScriptForm:Boot2Timer,-2"), registered);
         releaseLineObjects();
@@ -191,7 +191,7 @@ void LineControl::Boot2Timer_Timer() {
     }
     m_run.WaveOutDeviceId = 0;
     if (TracingOn()) {
-        const AddressPtr address = gobjAddress;
+        const AddressPtr address = m_address;
         ShowAddressCapabilities(m_tag, [address](int capability) -> std::optional<qint32> {
             int32_t value = 0;
             if (address->AddressCapability(capability, &value) != S_OK)
@@ -238,12 +238,12 @@ void LineControl::setRunningToolbar(bool running) {
 void LineControl::releaseLineObjects() {
     if (m_tapi) {
         disconnect(m_tapi.get(), &Tapi::Event, this, &LineControl::onTapiEvent);
-        m_tapi->UnregisterNotifications(NotificationCookie);
+        m_tapi->UnregisterNotifications(m_notificationCookie);
     }
-    gobjReceivedCallInfo.reset();
-    gobjAddress.reset();
-    PlayTerminal.reset();
-    RecordTerminal.reset();
+    m_receivedCall.reset();
+    m_address.reset();
+    m_playTerminal.reset();
+    m_recordTerminal.reset();
 }
 
 void LineControl::stopLine() {
@@ -254,11 +254,11 @@ void LineControl::stopLine() {
         m_view.nodeBackground.remove(m_run.CurrentActionKey);
     // A call that is up is ended, not abandoned: the caller hears the line hang up and the
     // device is free for the next start.
-    if (gobjReceivedCallInfo) {
-        const TapiResult r = gobjReceivedCallInfo->Disconnect(DC_NORMAL);
+    if (m_receivedCall) {
+        const TapiResult r = m_receivedCall->Disconnect(DC_NORMAL);
         if (r != S_OK)
             logError(QStringLiteral("ScriptForm:Connect_Disconnect"), r);
-        gobjReceivedCallInfo->Release();
+        m_receivedCall->Release();
     }
     m_tapiPlayTimer.setEnabled(false);
     m_tapiRecordTimer.setEnabled(false);
@@ -337,7 +337,7 @@ void LineControl::SetLineDevice(const PortRecord& device) {
 
 void LineControl::TapiAnswer() {
     Trace(m_tag, QStringLiteral("Entering TapiAnswer"));
-    const CallPtr call = gobjReceivedCallInfo;
+    const CallPtr call = m_receivedCall;
     if (!call)
         return;
     if (call->CallState() != CS_OFFERING) {
@@ -360,17 +360,17 @@ void LineControl::TapiAnswer() {
 }
 
 void LineControl::TapiDisconnect(int32_t reason) {
-    if (m_run.SendFaxNow || !gobjReceivedCallInfo)
+    if (m_run.SendFaxNow || !m_receivedCall)
         return;
-    const TapiResult r = gobjReceivedCallInfo->Disconnect(reason);
+    const TapiResult r = m_receivedCall->Disconnect(reason);
     if (r != S_OK)
         logError(QStringLiteral("Scriptform:Tapidisconnect"), r);
 }
 
 void LineControl::StartFaxAnswer() {
     m_run.IncomingFax = true;
-    if (gobjReceivedCallInfo)
-        gobjReceivedCallInfo->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
+    if (m_receivedCall)
+        m_receivedCall->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
 }
 
 void LineControl::TransferNoAnswerTimer_Timer() {
@@ -391,12 +391,12 @@ QString LineControl::TapicallerID() {
     if (m_context.calls.externalCallerId())
         return QString();
     Trace(m_tag, QStringLiteral("Set calleridinfo"));
-    if (!gobjReceivedCallInfo) {
+    if (!m_receivedCall) {
         logError(QStringLiteral("Scriptform:TapicallerID"), TAPI_E_NOCALL);
         return QString();
     }
     Trace(m_tag, QStringLiteral("Retreiving callerid"));
-    return Trim(gobjReceivedCallInfo->CallInfoString(CIS_CALLERIDNUMBER));
+    return Trim(m_receivedCall->CallInfoString(CIS_CALLERIDNUMBER));
 }
 
 QString LineControl::TapiCallerName() {
@@ -410,12 +410,12 @@ QString LineControl::TapiCallerName() {
         name = entry->name;
     if (!name.isEmpty())
         return name;
-    if (!gobjReceivedCallInfo) {
+    if (!m_receivedCall) {
         logError(QStringLiteral("Scriptform:TapiCallerName"), TAPI_E_NOCALL);
         return QString();
     }
     Trace(m_tag, QStringLiteral("Retreiving callername"));
-    return Trim(gobjReceivedCallInfo->CallInfoString(CIS_CALLERIDNAME).replace(QChar(10), QChar('@')));
+    return Trim(m_receivedCall->CallInfoString(CIS_CALLERIDNAME).replace(QChar(10), QChar('@')));
 }
 
 QString LineControl::TapiCallerCompany() {
@@ -436,12 +436,12 @@ QString LineControl::TapiCalledID() {
     if (!isProvider("avmtapi.tsp"))
         return QString();
     Trace(m_tag, QStringLiteral("Set calledidinfo"));
-    if (!gobjReceivedCallInfo) {
+    if (!m_receivedCall) {
         logError(QStringLiteral("Scriptform:TapiCalledID"), TAPI_E_NOCALL);
         return QString();
     }
     Trace(m_tag, QStringLiteral("Retreiving calledid"));
-    return Trim(gobjReceivedCallInfo->CallInfoString(CIS_CALLEDIDNUMBER));
+    return Trim(m_receivedCall->CallInfoString(CIS_CALLEDIDNUMBER));
 }
 
 } // namespace calvora

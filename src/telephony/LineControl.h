@@ -42,7 +42,7 @@ public:
     int32_t GetStatus() const override;
     void SetStatus(int32_t status) override;
     const PortRecord& LineDevice() const override;
-    bool hasCall() const override { return bool(gobjReceivedCallInfo); }
+    bool hasCall() const override { return bool(m_receivedCall); }
     bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) override;
     bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) override;
     void TapiPlayWavestop() override;
@@ -74,7 +74,7 @@ public:
 
     // The window's own session (null before the first start) and its current call.
     tapi::Tapi* gobjTapi() const { return m_tapi.get(); }
-    tapi::CallPtr currentCall() const { return gobjReceivedCallInfo; }
+    tapi::CallPtr currentCall() const { return m_receivedCall; }
     // The window's TAPI 2 line slot (1 to 4; 0 while it holds none).
     int LineSlotIndex() const { return m_lineSlotIndex; }
     void setLineSlotIndex(int index) { m_lineSlotIndex = index; }
@@ -152,20 +152,20 @@ private:
     CoordinationTables m_tables;
 
     std::unique_ptr<tapi::Tapi> m_tapi;
-    tapi::AddressPtr gobjAddress;
-    tapi::CallPtr gobjReceivedCallInfo;
-    int32_t NotificationCookie = 0;
+    tapi::AddressPtr m_address;
+    tapi::CallPtr m_receivedCall;
+    int32_t m_notificationCookie = 0;
     int16_t m_justMonitor = 0;
-    int16_t CallTaken = 0;
+    int16_t m_callTaken = 0;
     bool m_booting = false;
     int m_lineSlotIndex = 0;
 
-    tapi::TerminalPtr PlayTerminal;
-    tapi::TerminalPtr RecordTerminal;
-    QString RecordTargetFile;
-    int32_t PlaySecondsLeft = 0;
-    int32_t RecordSecondsLeft = 0;
-    QString PendingDigits;
+    tapi::TerminalPtr m_playTerminal;
+    tapi::TerminalPtr m_recordTerminal;
+    QString m_recordTargetFile;
+    int32_t m_playSecondsLeft = 0;
+    int32_t m_recordSecondsLeft = 0;
+    QString m_pendingDigits;
 
     Timer m_boot2Timer{this, 500};
     Timer m_startTapiTimer{this, 1000};

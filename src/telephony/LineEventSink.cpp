@@ -126,13 +126,13 @@ void LineControl::onAddressEvent(const TapiEventInfo& info) {
 
 void LineControl::onCallNotification(const TapiEventInfo& info) {
     Trace(m_tag, QStringLiteral("TE_CALLNOTIFICATION: Set Call Object"));
-    CallTaken = -1;
-    if (!gobjReceivedCallInfo) {
-        gobjReceivedCallInfo = info.call;
+    m_callTaken = -1;
+    if (!m_receivedCall) {
+        m_receivedCall = info.call;
         return;
     }
     // The line serves one call: a second one is refused, the first goes on.
-    CallTaken = 0;
+    m_callTaken = 0;
     if (info.call) {
         const TapiResult r = info.call->Disconnect(DC_REJECTED);
         if (r != S_OK)
@@ -142,11 +142,11 @@ void LineControl::onCallNotification(const TapiEventInfo& info) {
 
 void LineControl::onCallState(const TapiEventInfo& info) {
     const CallPtr call = info.call;
-    if (!call || call != gobjReceivedCallInfo)
+    if (!call || call != m_receivedCall)
         return;
     switch (info.state) {
     case CS_OFFERING:
-        if (CallTaken != -1)
+        if (m_callTaken != -1)
             return;
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_OFFERING"));
         // ISDN and IP lines do not ring: the offering is their one ring.
@@ -173,7 +173,7 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         break;
     case CS_DISCONNECTED:
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_DISCONNECTED"));
-        gobjReceivedCallInfo.reset();
+        m_receivedCall.reset();
         call->Release();
         if (m_events)
             m_events->VoiceEventHangup();
@@ -229,7 +229,7 @@ void LineControl::consultationEnded() {
 void LineControl::CheckForWaveDevice() {
     const auto deviceId = [this](const QString& deviceClass) {
         TapiResult r = S_OK;
-        const QByteArray bytes = gobjReceivedCallInfo->GetIDAsVariant(deviceClass, &r);
+        const QByteArray bytes = m_receivedCall->GetIDAsVariant(deviceClass, &r);
         if (r != S_OK || bytes.size() < 4)
             return std::optional<int32_t>();
         int32_t id = 0;
@@ -299,7 +299,7 @@ void LineControl::onGenerateEnd() {
     if (handedOver())
         return;
     Trace(m_tag, QStringLiteral("TE_GENERATEEVENT"));
-    if (!PendingDigits.isEmpty())
+    if (!m_pendingDigits.isEmpty())
         m_digitPauze.setEnabled(true);
     else if (m_events)
         m_events->VoiceEventDTMFSent();
@@ -308,8 +308,8 @@ void LineControl::onGenerateEnd() {
 void LineControl::onFileTerminal(const TapiEventInfo& info) {
     Trace(m_tag, QStringLiteral("TE_FILETERMINAL"));
     const TerminalPtr terminal = info.terminal;
-    const bool isPlay = PlayTerminal && terminal && terminal == PlayTerminal;
-    const bool isRecord = !isPlay && RecordTerminal && terminal && terminal == RecordTerminal;
+    const bool isPlay = m_playTerminal && terminal && terminal == m_playTerminal;
+    const bool isRecord = !isPlay && m_recordTerminal && terminal && terminal == m_recordTerminal;
     if (info.state == TMS_ACTIVE) {
         Trace(m_tag, QStringLiteral("TE_FILETERMINAL, TMS_ACTIVE"));
         if (isPlay)
@@ -328,12 +328,12 @@ void LineControl::onFileTerminal(const TapiEventInfo& info) {
 void LineControl::playbackEnded() {
     Trace(m_tag, QStringLiteral("finished playing"));
     m_tapiPlayTimer.setEnabled(false);
-    if (gobjReceivedCallInfo)
-        gobjReceivedCallInfo->UnselectTerminalOnCall(PlayTerminal);
-    PlayTerminal.reset();
+    if (m_receivedCall)
+        m_receivedCall->UnselectTerminalOnCall(m_playTerminal);
+    m_playTerminal.reset();
     if (handedOver())
         return;
-    if (!RecordTargetFile.isEmpty()) {
+    if (!m_recordTargetFile.isEmpty()) {
         startRecordingAfterBeep();
         return;
     }
@@ -345,14 +345,14 @@ void LineControl::playbackEnded() {
 void LineControl::startRecordingAfterBeep() {
     if (m_run.SilenceSeconds > 4)
         TapiEnableSilenceDetection(m_run.SilenceSeconds);
-    const CallPtr call = gobjReceivedCallInfo;
+    const CallPtr call = m_receivedCall;
     // The caller hung up during the beep: nothing to record.
     if (!call)
         return;
     TapiResult r = S_OK;
-    RecordTerminal =
+    m_recordTerminal =
         call->RequestTerminal(kFileRecordingTerminalClass, TAPIMEDIATYPE_MULTITRACK, TD_RENDER, &r);
-    if (!RecordTerminal) {
+    if (!m_recordTerminal) {
         logError(QStringLiteral("ScriptForm:gobjTapiWithEvents:Event,524288"), r);
         return;
     }
@@ -361,9 +361,9 @@ void LineControl::startRecordingAfterBeep() {
     QFile::remove(avi);
     if (QFile::exists(avi))
         Trace(m_tag, QStringLiteral("GobjTapiWithEvents, Cannot delete recordingfile:") + avi);
-    RecordTerminal->setFileName(avi);
-    call->SelectTerminalOnCall(RecordTerminal);
-    r = RecordTerminal->Start();
+    m_recordTerminal->setFileName(avi);
+    call->SelectTerminalOnCall(m_recordTerminal);
+    r = m_recordTerminal->Start();
     if (r != S_OK)
         logError(QStringLiteral("ScriptForm:gobjTapiWithEvents:Event,524288"), r);
 }
@@ -371,16 +371,16 @@ void LineControl::startRecordingAfterBeep() {
 void LineControl::recordingEnded() {
     Trace(m_tag, QStringLiteral("finished recording"));
     m_tapiRecordTimer.setEnabled(false);
-    if (gobjReceivedCallInfo)
-        gobjReceivedCallInfo->UnselectTerminalOnCall(RecordTerminal);
-    RecordTerminal.reset();
+    if (m_receivedCall)
+        m_receivedCall->UnselectTerminalOnCall(m_recordTerminal);
+    m_recordTerminal.reset();
     TapiDisableDetectDigits();
     if (handedOver())
         return;
     const QString avi = TempFile(m_context.folders, QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
     if (m_run.HangupDuringRecording) {
         ExtractWaveFromAvi(
-            avi, RecordTargetFile,
+            avi, m_recordTargetFile,
             int16_t(Val(GetAppSetting(QStringLiteral("system"), QStringLiteral("disconnectremove")))));
         if (!m_run.PreviousMessageFile.isEmpty()) {
             // The caller hung up in the middle of a message he was adding to: the new part is
@@ -399,7 +399,7 @@ void LineControl::recordingEnded() {
                 m_run.CurrentMessageFile = m_run.PreviousMessageFile;
         }
     } else {
-        ExtractWaveFromAvi(avi, RecordTargetFile, 0);
+        ExtractWaveFromAvi(avi, m_recordTargetFile, 0);
     }
     if (m_events)
         m_events->VoiceEventVoiceRecordFinished();

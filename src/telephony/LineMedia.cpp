@@ -66,26 +66,26 @@ QString LineControl::playbackCopy(const QString& file, const QString& extension)
 }
 
 bool LineControl::startPlayback(const QString& files) {
-    const CallPtr call = gobjReceivedCallInfo;
+    const CallPtr call = m_receivedCall;
     TapiResult r = S_OK;
-    PlayTerminal = call->RequestTerminal(kFilePlaybackTerminalClass, TAPIMEDIATYPE_AUDIO, TD_CAPTURE, &r);
-    if (!PlayTerminal) {
+    m_playTerminal = call->RequestTerminal(kFilePlaybackTerminalClass, TAPIMEDIATYPE_AUDIO, TD_CAPTURE, &r);
+    if (!m_playTerminal) {
         logError(QStringLiteral("Scriptform:Tapiplaywavestart"), r);
         return false;
     }
-    PlayTerminal->setPlayList(files.split(u',', Qt::SkipEmptyParts));
-    call->SelectTerminalOnCall(PlayTerminal);
+    m_playTerminal->setPlayList(files.split(u',', Qt::SkipEmptyParts));
+    call->SelectTerminalOnCall(m_playTerminal);
     return true;
 }
 
 bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) {
-    if (!gobjReceivedCallInfo)
+    if (!m_receivedCall)
         return false;
     Trace(m_tag, QStringLiteral("Tapiplaywavestart,") + file + u',' + QString::number(secsWait));
     const bool ip = isProvider("h323.tsp");
     if (!ip && m_run.WaveOutDeviceId == -1)
         return false;
-    RecordTargetFile.clear();
+    m_recordTargetFile.clear();
     const QString extension = ip ? QStringLiteral("avi") : QStringLiteral("wav");
     const ScriptAction* action = runningAction();
 
@@ -104,20 +104,20 @@ bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, in
     int32_t seconds = 0;
     for (const QString& part : parts) {
         QString toPlay = WithExtension(Trim(part), extension);
-        if (!IsVoiceWave(toPlay) || !gobjReceivedCallInfo)
+        if (!IsVoiceWave(toPlay) || !m_receivedCall)
             return false;
         if (!ip)
             toPlay = playbackCopy(toPlay, extension);
         seconds += WaveSeconds(toPlay);
         playList << toPlay;
     }
-    PlaySecondsLeft = seconds;
+    m_playSecondsLeft = seconds;
     if (!startPlayback(playList.join(u',')))
         return true;
     if (allowDigits > 0)
         TapiEnableDetectDigits();
 
-    const TapiResult r = PlayTerminal->Start();
+    const TapiResult r = m_playTerminal->Start();
     if (r != S_OK)
         logError(QStringLiteral("Scriptform:Tapiplaywavestart"), r);
     return true;
@@ -127,19 +127,19 @@ bool LineControl::TapiRecordWaveStart(const QString& file, int32_t maxSeconds) {
     QString beep = m_context.folders.sysvox(QStringLiteral("beep.wav"));
     if (m_run.WaveOutDeviceId == -1)
         return false;
-    RecordTargetFile = WithExtension(ToFsPath(file), QStringLiteral("wav"));
-    RecordSecondsLeft = maxSeconds;
-    if (!IsVoiceWave(beep) || !gobjReceivedCallInfo)
+    m_recordTargetFile = WithExtension(ToFsPath(file), QStringLiteral("wav"));
+    m_recordSecondsLeft = maxSeconds;
+    if (!IsVoiceWave(beep) || !m_receivedCall)
         return false;
     if (isProvider("d41mt.tsp")) {
         m_run.PlayCopyCounter = 1;
         beep = playbackCopy(beep, QStringLiteral("wav"));
-        PlaySecondsLeft = WaveSeconds(beep);
+        m_playSecondsLeft = WaveSeconds(beep);
     }
     if (!startPlayback(beep))
         return true;
     TapiDisableDetectDigits();
-    const TapiResult r = PlayTerminal->Start();
+    const TapiResult r = m_playTerminal->Start();
     if (r != S_OK)
         logError(QStringLiteral("Scriptform:TapiRecordWaveStart"), r);
     return true;
@@ -149,22 +149,22 @@ void LineControl::TapiPlayWavestop() {
     m_tapiPlayTimer.setEnabled(false);
     if (m_run.CurrentActionKey.isEmpty())
         return;
-    if (!gobjReceivedCallInfo) {
-        PlayTerminal.reset();
+    if (!m_receivedCall) {
+        m_playTerminal.reset();
         return;
     }
-    if (!PlayTerminal)
+    if (!m_playTerminal)
         return;
     // The stop ends the prompt exactly as its natural end does (the sink sees the idle state).
-    PlayTerminal->Stop();
+    m_playTerminal->Stop();
 }
 
 void LineControl::TapiRecordWaveStop() {
-    Trace(m_tag, RecordTerminal ? QStringLiteral("TapiRecordWaveStop, normal")
-                                : QStringLiteral("TapiRecordWaveStop, record terminal is nothing"));
-    if (!RecordTerminal)
+    Trace(m_tag, m_recordTerminal ? QStringLiteral("TapiRecordWaveStop, normal")
+                                  : QStringLiteral("TapiRecordWaveStop, record terminal is nothing"));
+    if (!m_recordTerminal)
         return;
-    RecordTerminal->Stop();
+    m_recordTerminal->Stop();
     TapiDisableDetectDigits();
 }
 
@@ -181,24 +181,24 @@ void LineControl::countDownMedia(Timer& timer, int32_t& secondsLeft, const QStri
 }
 
 void LineControl::TapiPlayTimer_Timer() {
-    countDownMedia(m_tapiPlayTimer, PlaySecondsLeft, QStringLiteral("Tapiplaytime: "),
+    countDownMedia(m_tapiPlayTimer, m_playSecondsLeft, QStringLiteral("Tapiplaytime: "),
                    &LineControl::TapiPlayWavestop);
 }
 
 void LineControl::TapiRecordTimer_Timer() {
-    countDownMedia(m_tapiRecordTimer, RecordSecondsLeft, QStringLiteral("TapiRecordTime: "),
+    countDownMedia(m_tapiRecordTimer, m_recordSecondsLeft, QStringLiteral("TapiRecordTime: "),
                    &LineControl::TapiRecordWaveStop);
 }
 
 // ---- Digits ----
 
 void LineControl::TapiEnableDetectDigits() {
-    if (!gobjReceivedCallInfo || !m_tapi)
+    if (!m_receivedCall || !m_tapi)
         return;
     Trace(m_tag, QStringLiteral("Set digit event filter"));
     m_tapi->setEventFilter(m_tapi->EventFilter() | TE_DIGITEVENT);
     Trace(m_tag, QStringLiteral("Enable digit detection, detect digits"));
-    gobjReceivedCallInfo->DetectDigits(LINEDIGITMODE_DTMF);
+    m_receivedCall->DetectDigits(LINEDIGITMODE_DTMF);
     Trace(m_tag, QStringLiteral("Enabled digit detection, detection enabled"));
 }
 
@@ -208,36 +208,36 @@ void LineControl::TapiDisableDetectDigits() {
 }
 
 void LineControl::TapiGenerateDigits(const QString& digits) {
-    if (!gobjReceivedCallInfo)
+    if (!m_receivedCall)
         return;
-    PendingDigits.clear();
+    m_pendingDigits.clear();
     QString now = digits;
     const qsizetype comma = digits.indexOf(u',');
     if (comma == 0) {
-        PendingDigits = digits;
+        m_pendingDigits = digits;
         m_digitPauze.setEnabled(true);
         return;
     }
     if (comma > 0) {
-        PendingDigits = digits.mid(comma);
+        m_pendingDigits = digits.mid(comma);
         now = digits.left(comma);
     }
-    const TapiResult r = gobjReceivedCallInfo->GenerateDigits(now, LINEDIGITMODE_DTMF);
+    const TapiResult r = m_receivedCall->GenerateDigits(now, LINEDIGITMODE_DTMF);
     if (r != S_OK)
         logError(QStringLiteral("Scriptform:TapiGenerateDigits,") + digits, r);
 }
 
 void LineControl::DigitPauze_Timer() {
     m_digitPauze.setEnabled(false);
-    Trace(m_tag, QStringLiteral("DigitPauzeTimer,") + PendingDigits);
-    PendingDigits.remove(0, 1);
-    if (PendingDigits.isEmpty()) {
+    Trace(m_tag, QStringLiteral("DigitPauzeTimer,") + m_pendingDigits);
+    m_pendingDigits.remove(0, 1);
+    if (m_pendingDigits.isEmpty()) {
         if (m_events)
             m_events->VoiceEventDTMFSent();
-    } else if (PendingDigits.startsWith(u',')) {
+    } else if (m_pendingDigits.startsWith(u',')) {
         m_digitPauze.setEnabled(true);
     } else {
-        const QString rest = PendingDigits;
+        const QString rest = m_pendingDigits;
         TapiGenerateDigits(rest);
     }
 }
@@ -245,19 +245,19 @@ void LineControl::DigitPauze_Timer() {
 // ---- Silence ----
 
 void LineControl::TapiEnableSilenceDetection(int32_t seconds) {
-    if (!gobjReceivedCallInfo)
+    if (!m_receivedCall)
         return;
     DetectTone silence;
     silence.AppSpecific = 1;
     silence.Duration = seconds * 1000;
-    const TapiResult r = gobjReceivedCallInfo->DetectTonesByCollection({silence});
+    const TapiResult r = m_receivedCall->DetectTonesByCollection({silence});
     if (r != S_OK)
         logError(QStringLiteral("Scriptform:TapiEnableSilenceDetection"), r);
 }
 
 void LineControl::TapiDisableSilenceDetection() {
-    if (gobjReceivedCallInfo)
-        gobjReceivedCallInfo->DetectTonesByCollection({});
+    if (m_receivedCall)
+        m_receivedCall->DetectTonesByCollection({});
 }
 
 } // namespace calvora

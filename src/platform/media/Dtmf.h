@@ -39,7 +39,7 @@ public:
     struct State;
 
 private:
-    std::unique_ptr<State> d;
+    std::unique_ptr<State> m_state;
 };
 
 class DtmfGenerator {
@@ -65,7 +65,7 @@ public:
     struct State;
 
 private:
-    std::unique_ptr<State> d;
+    std::unique_ptr<State> m_state;
 };
 
 // Call tones of fax machines, detected in line audio.
@@ -91,7 +91,7 @@ public:
     struct State;
 
 private:
-    std::unique_ptr<State> d;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace calvora::media

@@ -55,40 +55,40 @@ struct DtmfDetector::State {
     }
 };
 
-DtmfDetector::DtmfDetector() : d(std::make_unique<State>()) {
-    d->init();
+DtmfDetector::DtmfDetector() : m_state(std::make_unique<State>()) {
+    m_state->init();
 }
 
 DtmfDetector::~DtmfDetector() {
-    dtmf_rx_free(d->rx);
+    dtmf_rx_free(m_state->rx);
 }
 
 void DtmfDetector::setListener(std::function<void(const DtmfEvent&)> listener) {
-    d->listener = std::move(listener);
+    m_state->listener = std::move(listener);
 }
 
 void DtmfDetector::process(const Sample* samples, int count) {
     // The receiver wants a signal without a DC offset.
-    d->buffer.resize(size_t(count));
+    m_state->buffer.resize(size_t(count));
     for (int i = 0; i < count; ++i)
-        d->buffer[size_t(i)] = dc_restore(&d->dc, samples[i]);
-    d->samples += count;
-    dtmf_rx(d->rx, d->buffer.data(), count);
+        m_state->buffer[size_t(i)] = dc_restore(&m_state->dc, samples[i]);
+    m_state->samples += count;
+    dtmf_rx(m_state->rx, m_state->buffer.data(), count);
 }
 
 QString DtmfDetector::takeDigits() {
     QString out;
-    out.swap(d->digits);
+    out.swap(m_state->digits);
     return out;
 }
 
 void DtmfDetector::reset() {
-    dtmf_rx_free(d->rx);
-    d->init();
+    dtmf_rx_free(m_state->rx);
+    m_state->init();
 }
 
 qint64 DtmfDetector::elapsedMs() const {
-    return samplesToMs(d->samples);
+    return samplesToMs(m_state->samples);
 }
 
 // ---- DTMF generation ------------------------------------------------------------------------
@@ -108,14 +108,14 @@ struct DtmfGenerator::State {
     }
 };
 
-DtmfGenerator::DtmfGenerator(int onMs, int offMs) : d(std::make_unique<State>()) {
-    d->onMs = onMs;
-    d->offMs = offMs;
-    d->init();
+DtmfGenerator::DtmfGenerator(int onMs, int offMs) : m_state(std::make_unique<State>()) {
+    m_state->onMs = onMs;
+    m_state->offMs = offMs;
+    m_state->init();
 }
 
 DtmfGenerator::~DtmfGenerator() {
-    dtmf_tx_free(d->tx);
+    dtmf_tx_free(m_state->tx);
 }
 
 bool DtmfGenerator::isDtmfDigit(QChar c) {
@@ -123,9 +123,9 @@ bool DtmfGenerator::isDtmfDigit(QChar c) {
 }
 
 void DtmfGenerator::setTiming(int onMs, int offMs) {
-    d->onMs = onMs;
-    d->offMs = offMs;
-    dtmf_tx_set_timing(d->tx, onMs, offMs);
+    m_state->onMs = onMs;
+    m_state->offMs = offMs;
+    dtmf_tx_set_timing(m_state->tx, onMs, offMs);
 }
 
 bool DtmfGenerator::queue(const QString& digits) {
@@ -133,24 +133,24 @@ bool DtmfGenerator::queue(const QString& digits) {
         if (!isDtmfDigit(c))
             return false;
     }
-    if (d->queued + digits.size() > MAX_DTMF_DIGITS)
+    if (m_state->queued + digits.size() > MAX_DTMF_DIGITS)
         return false;
     const QByteArray keys = digits.toLatin1();
     // This library version queues the whole string or nothing and returns what did not fit.
-    if (keys.isEmpty() || dtmf_tx_put(d->tx, keys.constData(), int(keys.size())) != 0)
+    if (keys.isEmpty() || dtmf_tx_put(m_state->tx, keys.constData(), int(keys.size())) != 0)
         return keys.isEmpty();
-    d->queued += int(keys.size());
-    d->busy = true;
+    m_state->queued += int(keys.size());
+    m_state->busy = true;
     return true;
 }
 
 bool DtmfGenerator::fill(AudioFrame& frame) {
     int made = 0;
-    if (d->busy) {
-        made = dtmf_tx(d->tx, frame.data(), int(frame.size()));
+    if (m_state->busy) {
+        made = dtmf_tx(m_state->tx, frame.data(), int(frame.size()));
         if (made < int(frame.size())) {
-            d->busy = false;
-            d->queued = 0;
+            m_state->busy = false;
+            m_state->queued = 0;
         }
     }
     std::fill(frame.begin() + made, frame.end(), Sample(0));
@@ -158,12 +158,12 @@ bool DtmfGenerator::fill(AudioFrame& frame) {
 }
 
 bool DtmfGenerator::busy() const {
-    return d->busy;
+    return m_state->busy;
 }
 
 void DtmfGenerator::cancel() {
-    dtmf_tx_free(d->tx);
-    d->init();
+    dtmf_tx_free(m_state->tx);
+    m_state->init();
 }
 
 // ---- Fax tones ------------------------------------------------------------------------------
@@ -185,36 +185,36 @@ struct ToneDetector::State {
     }
 };
 
-ToneDetector::ToneDetector(LineTone tone) : d(std::make_unique<State>()) {
-    d->tone = tone;
+ToneDetector::ToneDetector(LineTone tone) : m_state(std::make_unique<State>()) {
+    m_state->tone = tone;
     const int type = tone == LineTone::FaxCalling ? MODEM_CONNECT_TONES_FAX_CNG : MODEM_CONNECT_TONES_FAX_CED;
-    d->rx = modem_connect_tones_rx_init(nullptr, type, &State::onTone, d.get());
+    m_state->rx = modem_connect_tones_rx_init(nullptr, type, &State::onTone, m_state.get());
 }
 
 ToneDetector::~ToneDetector() {
-    modem_connect_tones_rx_free(d->rx);
+    modem_connect_tones_rx_free(m_state->rx);
 }
 
 void ToneDetector::setListener(std::function<void(LineTone, qint64)> listener) {
-    d->listener = std::move(listener);
+    m_state->listener = std::move(listener);
 }
 
 void ToneDetector::process(const Sample* samples, int count) {
-    d->samples += count;
-    modem_connect_tones_rx(d->rx, samples, count);
-    if (!d->detected && modem_connect_tones_rx_get(d->rx))
-        State::onTone(
-            d.get(),
-            int(d->tone == LineTone::FaxCalling ? MODEM_CONNECT_TONES_FAX_CNG : MODEM_CONNECT_TONES_FAX_CED),
-            0, 0);
+    m_state->samples += count;
+    modem_connect_tones_rx(m_state->rx, samples, count);
+    if (!m_state->detected && modem_connect_tones_rx_get(m_state->rx))
+        State::onTone(m_state.get(),
+                      int(m_state->tone == LineTone::FaxCalling ? MODEM_CONNECT_TONES_FAX_CNG
+                                                                : MODEM_CONNECT_TONES_FAX_CED),
+                      0, 0);
 }
 
 bool ToneDetector::detected() const {
-    return d->detected;
+    return m_state->detected;
 }
 
 LineTone ToneDetector::tone() const {
-    return d->tone;
+    return m_state->tone;
 }
 
 } // namespace calvora::media

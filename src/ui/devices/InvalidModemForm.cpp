@@ -12,25 +12,30 @@ namespace calvora {
 
 InvalidModemForm::InvalidModemForm(const QString& modemName, const QString& driverVersion,
                                    const QString& message, QWidget* parent)
-    : QDialog(parent), ModemName(new QLabel(modemName)), DriverVersion(new QLabel(driverVersion)),
-      Message(new QPlainTextEdit(message)),
-      DontShowAgain(new QCheckBox(QStringLiteral("Do Not Show This Message Next Time"))),
-      OkButton(new QPushButton(QStringLiteral("&Ok"))) {
+    : QDialog(parent), m_modemName(new QLabel(modemName)), m_driverVersion(new QLabel(driverVersion)),
+      m_message(new QPlainTextEdit(message)),
+      m_dontShowAgain(new QCheckBox(QStringLiteral("Do Not Show This m_message Next Time"))),
+      m_okButton(new QPushButton(QStringLiteral("&Ok"))) {
+    m_modemName->setObjectName(QStringLiteral("ModemName"));
+    m_driverVersion->setObjectName(QStringLiteral("DriverVersion"));
+    m_message->setObjectName(QStringLiteral("Message"));
+    m_dontShowAgain->setObjectName(QStringLiteral("DontShowAgain"));
+    m_okButton->setObjectName(QStringLiteral("OkButton"));
     setWindowTitle(QStringLiteral("Invalid Modem Driver Found"));
-    Message->setReadOnly(true);
+    m_message->setReadOnly(true);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Invalid Driver Found For :"), ModemName);
-    form->addRow(QStringLiteral("Invalid Driver Found Version :"), DriverVersion);
+    form->addRow(QStringLiteral("Invalid Driver Found For :"), m_modemName);
+    form->addRow(QStringLiteral("Invalid Driver Found Version :"), m_driverVersion);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(Message);
-    layout->addWidget(DontShowAgain);
-    layout->addWidget(OkButton, 0, Qt::AlignRight);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(m_message);
+    layout->addWidget(m_dontShowAgain);
+    layout->addWidget(m_okButton, 0, Qt::AlignRight);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 bool InvalidModemForm::dontShowAgain() const {
-    return DontShowAgain->isChecked();
+    return m_dontShowAgain->isChecked();
 }
 
 void ShowModemDriverNotices(const ProgramFolders& folders, const QList<ModemDriverNotice>& notices) {

@@ -18,11 +18,12 @@ public:
                      QWidget* parent = nullptr);
     bool dontShowAgain() const;
 
-    QLabel* ModemName;
-    QLabel* DriverVersion;
-    QPlainTextEdit* Message;
-    QCheckBox* DontShowAgain;
-    QPushButton* OkButton;
+private:
+    QLabel* m_modemName = nullptr;
+    QLabel* m_driverVersion = nullptr;
+    QPlainTextEdit* m_message = nullptr;
+    QCheckBox* m_dontShowAgain = nullptr;
+    QPushButton* m_okButton = nullptr;
 };
 
 // Shows each rejected driver's warning; a ticked "do not show again" is remembered.

@@ -31,44 +31,47 @@ int RowAddressIndex(const QTreeWidgetItem* row) {
 }
 
 ModemSelectForm::ModemSelectForm(const Edition& edition, QWidget* parent)
-    : QDialog(parent), ModemList(new QTreeWidget), Okbutton(new QPushButton(QStringLiteral("&Ok"))),
-      Command1(new QPushButton(QStringLiteral("&Cancel"))), m_withFax(edition.FaxEnabled) {
+    : QDialog(parent), m_modemList(new QTreeWidget), m_okButton(new QPushButton(QStringLiteral("&Ok"))),
+      m_command1(new QPushButton(QStringLiteral("&Cancel"))), m_withFax(edition.FaxEnabled) {
+    m_modemList->setObjectName(QStringLiteral("ModemList"));
+    m_okButton->setObjectName(QStringLiteral("Okbutton"));
+    m_command1->setObjectName(QStringLiteral("Command1"));
     setWindowTitle(QStringLiteral("Select a TAPI Device for this script"));
-    ModemList->setRootIsDecorated(false);
-    ModemList->setHeaderLabels({QStringLiteral("DeviceName"), QStringLiteral("Port"), QStringLiteral("Voice"),
-                                QStringLiteral("Fax")});
-    ModemList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_modemList->setRootIsDecorated(false);
+    m_modemList->setHeaderLabels({QStringLiteral("DeviceName"), QStringLiteral("Port"),
+                                  QStringLiteral("Voice"), QStringLiteral("Fax")});
+    m_modemList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Okbutton);
-    buttons->addWidget(Command1);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_command1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ModemList);
+    layout->addWidget(m_modemList);
     layout->addLayout(buttons);
-    connect(Okbutton, &QPushButton::clicked, this, &ModemSelectForm::accept);
-    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ModemList, &QTreeWidget::itemDoubleClicked, this, &ModemSelectForm::accept);
+    connect(m_okButton, &QPushButton::clicked, this, &ModemSelectForm::accept);
+    connect(m_command1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_modemList, &QTreeWidget::itemDoubleClicked, this, &ModemSelectForm::accept);
     resize(520, 260);
 }
 
 void ModemSelectForm::LoadTapiDevices() {
-    ModemList->clear();
+    m_modemList->clear();
     const bool withFax = m_withFax;
     const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 0; i < ports.size(); ++i)
         if (i == 0 || ports[i].HasVoice || ports[i].HasFax)
-            AddDeviceRow(ModemList, ports[i], withFax, false);
-    QTreeWidgetItem* selected = ModemList->topLevelItemCount() > 0 ? ModemList->topLevelItem(0) : nullptr;
+            AddDeviceRow(m_modemList, ports[i], withFax, false);
+    QTreeWidgetItem* selected = m_modemList->topLevelItemCount() > 0 ? m_modemList->topLevelItem(0) : nullptr;
     if (SelectedPortIndex > 0)
-        for (int i = 0; i < ModemList->topLevelItemCount(); ++i)
-            if (RowAddressIndex(ModemList->topLevelItem(i)) == SelectedPortIndex)
-                selected = ModemList->topLevelItem(i);
-    ModemList->setCurrentItem(selected);
-    ModemList->setColumnHidden(3, !withFax);
+        for (int i = 0; i < m_modemList->topLevelItemCount(); ++i)
+            if (RowAddressIndex(m_modemList->topLevelItem(i)) == SelectedPortIndex)
+                selected = m_modemList->topLevelItem(i);
+    m_modemList->setCurrentItem(selected);
+    m_modemList->setColumnHidden(3, !withFax);
 }
 
 void ModemSelectForm::accept() {
-    if (QTreeWidgetItem* row = ModemList->currentItem()) {
+    if (QTreeWidgetItem* row = m_modemList->currentItem()) {
         SelectedPortIndex = RowAddressIndex(row);
         Cancel = 0;
     }

@@ -27,11 +27,11 @@ public:
     long SelectedPortIndex = 0;
     int16_t Cancel = -1;
 
-    QTreeWidget* ModemList;
-    QPushButton* Okbutton;
-    QPushButton* Command1;
-
 private:
+    QTreeWidget* m_modemList = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_command1 = nullptr;
+
     void accept() override;
 
     bool m_withFax;

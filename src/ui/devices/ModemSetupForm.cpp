@@ -17,32 +17,42 @@ namespace calvora {
 
 ModemSetupForm::ModemSetupForm(const Edition& edition, std::function<void(int)> openFaxStrings,
                                QWidget* parent)
-    : QDialog(parent), Label1(new QLabel(QStringLiteral("Supported Tapi Devices in your system"))),
-      ModemList(new QTreeWidget), mShowAllDevices(new QPushButton(QStringLiteral("Show All Devices"))),
-      DefaultDevice(new QComboBox), LabelAdvanced(new QLabel(QStringLiteral("Advanced Options"))),
-      AdvancedButton(new QPushButton(QStringLiteral("..."))),
-      Okbutton(new QPushButton(QStringLiteral("&Ok"))), Command1(new QPushButton(QStringLiteral("&Cancel"))),
-      m_openFaxStrings(std::move(openFaxStrings)), m_withFax(edition.FaxEnabled) {
+    : QDialog(parent), m_label1(new QLabel(QStringLiteral("Supported Tapi Devices in your system"))),
+      m_modemList(new QTreeWidget), m_showAllDevices(new QPushButton(QStringLiteral("Show All Devices"))),
+      m_defaultDevice(new QComboBox), m_labelAdvanced(new QLabel(QStringLiteral("Advanced Options"))),
+      m_advancedButton(new QPushButton(QStringLiteral("..."))),
+      m_okButton(new QPushButton(QStringLiteral("&Ok"))),
+      m_command1(new QPushButton(QStringLiteral("&Cancel"))), m_openFaxStrings(std::move(openFaxStrings)),
+      m_withFax(edition.FaxEnabled) {
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_modemList->setObjectName(QStringLiteral("ModemList"));
+    m_showAllDevices->setObjectName(QStringLiteral("mShowAllDevices"));
+    m_defaultDevice->setObjectName(QStringLiteral("DefaultDevice"));
+    m_labelAdvanced->setObjectName(QStringLiteral("LabelAdvanced"));
+    m_advancedButton->setObjectName(QStringLiteral("AdvancedButton"));
+    m_okButton->setObjectName(QStringLiteral("Okbutton"));
+    m_command1->setObjectName(QStringLiteral("Command1"));
     setWindowTitle(QStringLiteral("Tapi Devices Setup"));
-    ModemList->setRootIsDecorated(false);
-    ModemList->setHeaderLabels({QStringLiteral("Device Name"), QStringLiteral("Port"),
-                                QStringLiteral("Voice"), QStringLiteral("Fax"), QStringLiteral("Comments")});
-    ModemList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_modemList->setRootIsDecorated(false);
+    m_modemList->setHeaderLabels({QStringLiteral("Device Name"), QStringLiteral("Port"),
+                                  QStringLiteral("Voice"), QStringLiteral("Fax"),
+                                  QStringLiteral("Comments")});
+    m_modemList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     auto* frame = new QGroupBox(QStringLiteral("Default Tapi Device when opening or creating a new script"));
     auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->addWidget(DefaultDevice);
+    frameLayout->addWidget(m_defaultDevice);
     auto* advanced = new QHBoxLayout;
-    advanced->addWidget(LabelAdvanced);
-    advanced->addWidget(AdvancedButton);
+    advanced->addWidget(m_labelAdvanced);
+    advanced->addWidget(m_advancedButton);
     advanced->addStretch();
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(mShowAllDevices);
+    buttons->addWidget(m_showAllDevices);
     buttons->addStretch();
-    buttons->addWidget(Okbutton);
-    buttons->addWidget(Command1);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_command1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(ModemList);
+    layout->addWidget(m_label1);
+    layout->addWidget(m_modemList);
     layout->addLayout(advanced);
     layout->addWidget(frame);
     layout->addLayout(buttons);
@@ -50,63 +60,64 @@ ModemSetupForm::ModemSetupForm(const Edition& edition, std::function<void(int)> 
 
     // The fax strings belong to fax devices; without fax features there is nothing to set.
     const bool advancedAvailable = m_withFax && m_openFaxStrings;
-    LabelAdvanced->setVisible(advancedAvailable);
-    AdvancedButton->setVisible(advancedAvailable);
+    m_labelAdvanced->setVisible(advancedAvailable);
+    m_advancedButton->setVisible(advancedAvailable);
 
     const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 0; i < ports.size(); ++i) {
         if (i == 0 || ports[i].HasVoice || ports[i].HasFax)
-            DefaultDevice->addItem(ports[i].AddressName);
+            m_defaultDevice->addItem(ports[i].AddressName);
         if (i > 0 && ports[i].Comment.isEmpty())
-            AddDeviceRow(ModemList, ports[i], m_withFax, true);
+            AddDeviceRow(m_modemList, ports[i], m_withFax, true);
     }
     const QString chosen =
         GetAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"), QString());
-    DefaultDevice->setCurrentIndex(0);
-    if (const int at = DefaultDevice->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive); at >= 0)
-        DefaultDevice->setCurrentIndex(at);
+    m_defaultDevice->setCurrentIndex(0);
+    if (const int at = m_defaultDevice->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive); at >= 0)
+        m_defaultDevice->setCurrentIndex(at);
     sortRows();
 
-    connect(ModemList, &QTreeWidget::itemClicked, this, &ModemSetupForm::rowClicked);
-    connect(mShowAllDevices, &QPushButton::clicked, this, &ModemSetupForm::ShowAllDevices);
-    connect(AdvancedButton, &QPushButton::clicked, this, [this] {
-        if (m_openFaxStrings && ModemList->currentItem())
-            m_openFaxStrings(RowAddressIndex(ModemList->currentItem()));
+    connect(m_modemList, &QTreeWidget::itemClicked, this, &ModemSetupForm::rowClicked);
+    connect(m_showAllDevices, &QPushButton::clicked, this, &ModemSetupForm::ShowAllDevices);
+    connect(m_advancedButton, &QPushButton::clicked, this, [this] {
+        if (m_openFaxStrings && m_modemList->currentItem())
+            m_openFaxStrings(RowAddressIndex(m_modemList->currentItem()));
     });
-    connect(Okbutton, &QPushButton::clicked, this, &ModemSetupForm::accept);
-    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_okButton, &QPushButton::clicked, this, &ModemSetupForm::accept);
+    connect(m_command1, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ModemSetupForm::sortRows() {
-    if (ModemList->topLevelItemCount() == 0)
+    if (m_modemList->topLevelItemCount() == 0)
         return;
-    ModemList->sortItems(m_withFax ? 4 : 3, Qt::AscendingOrder);
-    ModemList->setCurrentItem(ModemList->topLevelItem(0));
+    m_modemList->sortItems(m_withFax ? 4 : 3, Qt::AscendingOrder);
+    m_modemList->setCurrentItem(m_modemList->topLevelItem(0));
     rowClicked();
 }
 
 void ModemSetupForm::rowClicked() {
-    const QTreeWidgetItem* row = ModemList->currentItem();
+    const QTreeWidgetItem* row = m_modemList->currentItem();
     if (!row || !m_withFax)
         return;
-    LabelAdvanced->setText(QStringLiteral("Advanced Options for ") + row->text(0));
+    m_labelAdvanced->setText(QStringLiteral("Advanced Options for ") + row->text(0));
     const bool fax = row->text(3) == QLatin1String("Yes");
-    LabelAdvanced->setEnabled(fax);
-    AdvancedButton->setEnabled(fax);
+    m_labelAdvanced->setEnabled(fax);
+    m_advancedButton->setEnabled(fax);
 }
 
 void ModemSetupForm::ShowAllDevices() {
-    ModemList->setSortingEnabled(false);
-    ModemList->clear();
-    Label1->setText(QStringLiteral("All Tapi Devices in your System"));
+    m_modemList->setSortingEnabled(false);
+    m_modemList->clear();
+    m_label1->setText(QStringLiteral("All Tapi Devices in your System"));
     const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 1; i < ports.size(); ++i)
-        AddDeviceRow(ModemList, ports[i], m_withFax, true);
+        AddDeviceRow(m_modemList, ports[i], m_withFax, true);
     sortRows();
 }
 
 void ModemSetupForm::accept() {
-    SaveAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"), DefaultDevice->currentText());
+    SaveAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"),
+                   m_defaultDevice->currentText());
     QDialog::accept();
 }
 

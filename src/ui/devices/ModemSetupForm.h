@@ -21,18 +21,18 @@ public:
     explicit ModemSetupForm(const Edition& edition, std::function<void(int)> openFaxStrings = {},
                             QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QTreeWidget* ModemList;
-    QPushButton* mShowAllDevices;
-    QComboBox* DefaultDevice;
-    QLabel* LabelAdvanced;
-    QPushButton* AdvancedButton;
-    QPushButton* Okbutton;
-    QPushButton* Command1;
-
     void ShowAllDevices();
 
 private:
+    QLabel* m_label1 = nullptr;
+    QTreeWidget* m_modemList = nullptr;
+    QPushButton* m_showAllDevices = nullptr;
+    QComboBox* m_defaultDevice = nullptr;
+    QLabel* m_labelAdvanced = nullptr;
+    QPushButton* m_advancedButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_command1 = nullptr;
+
     void accept() override;
     void sortRows();
     void rowClicked();

@@ -8,36 +8,40 @@
 namespace calvora {
 
 NodeOptionForm::NodeOptionForm(QWidget* parent) : QDialog(parent) {
-    NodeOptions = new QListWidget(this);
-    NodeCheckOptions = new QListWidget(this);
-    OkButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    OkButton->setDefault(true);
+    m_nodeOptions = new QListWidget(this);
+    m_nodeCheckOptions = new QListWidget(this);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_nodeOptions->setObjectName(QStringLiteral("NodeOptions"));
+    m_nodeCheckOptions->setObjectName(QStringLiteral("NodeCheckOptions"));
+    m_okButton->setObjectName(QStringLiteral("OkButton"));
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_okButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NodeOptions);
-    layout->addWidget(NodeCheckOptions);
+    layout->addWidget(m_nodeOptions);
+    layout->addWidget(m_nodeCheckOptions);
     layout->addLayout(buttons);
     useCheckList(false);
-    connect(OkButton, &QPushButton::clicked, this, [this] {
+    connect(m_okButton, &QPushButton::clicked, this, [this] {
         m_tag = QStringLiteral("ok");
         accept();
     });
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(NodeOptions, &QListWidget::itemDoubleClicked, OkButton, &QPushButton::click);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_nodeOptions, &QListWidget::itemDoubleClicked, m_okButton, &QPushButton::click);
 }
 
 void NodeOptionForm::useCheckList(bool checkList) {
-    NodeCheckOptions->setVisible(checkList);
-    NodeOptions->setVisible(!checkList);
+    m_nodeCheckOptions->setVisible(checkList);
+    m_nodeOptions->setVisible(!checkList);
 }
 
 void NodeOptionForm::addCheckItems(const QStringList& items) {
     for (const QString& text : items) {
-        auto* item = new QListWidgetItem(text, NodeCheckOptions);
+        auto* item = new QListWidgetItem(text, m_nodeCheckOptions);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -45,18 +49,18 @@ void NodeOptionForm::addCheckItems(const QStringList& items) {
 
 int NodeOptionForm::SelCount() const {
     int count = 0;
-    for (int i = 0; i < NodeCheckOptions->count(); ++i)
+    for (int i = 0; i < m_nodeCheckOptions->count(); ++i)
         count += Selected(i) ? 1 : 0;
     return count;
 }
 
 bool NodeOptionForm::Selected(int i) const {
-    const QListWidgetItem* item = NodeCheckOptions->item(i);
+    const QListWidgetItem* item = m_nodeCheckOptions->item(i);
     return item && item->checkState() == Qt::Checked;
 }
 
 void NodeOptionForm::setSelected(int i, bool ticked) {
-    if (QListWidgetItem* item = NodeCheckOptions->item(i))
+    if (QListWidgetItem* item = m_nodeCheckOptions->item(i))
         item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 

@@ -13,11 +13,6 @@ class NodeOptionForm : public QDialog {
 public:
     explicit NodeOptionForm(QWidget* parent = nullptr);
 
-    QListWidget* NodeOptions = nullptr;
-    QListWidget* NodeCheckOptions = nullptr;
-    QPushButton* OkButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-
     QString tag() const { return m_tag; }
     // Shows the check list (true) or the single-choice list (false), hiding the other.
     void useCheckList(bool checkList);
@@ -27,6 +22,11 @@ public:
     void setSelected(int i, bool ticked);
 
 private:
+    QListWidget* m_nodeOptions = nullptr;
+    QListWidget* m_nodeCheckOptions = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+
     QString m_tag = QStringLiteral("cancel");
 };
 

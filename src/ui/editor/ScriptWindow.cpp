@@ -86,46 +86,46 @@ QLabel* addPanel(QStatusBar* bar, const char* key, int stretch) {
 } // namespace
 
 ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
-    : QWidget(parent), ScriptTree(new QTreeView), Toolbar1(new QToolBar), StatusBar1(new QStatusBar),
+    : QWidget(parent), m_scriptTree(new QTreeView), m_toolbar1(new QToolBar), m_statusBar1(new QStatusBar),
       m_line(std::move(line)) {
     setObjectName(QStringLiteral("ScriptFrm"));
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_connect = Toolbar1->addAction(QString());
+    m_toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_connect = m_toolbar1->addAction(QString());
     m_connect->setObjectName(QStringLiteral("connect_disconnect"));
-    m_modem = Toolbar1->addAction(ActionIcon(QStringLiteral("modem")), QStringLiteral("Modem"));
+    m_modem = m_toolbar1->addAction(ActionIcon(QStringLiteral("modem")), QStringLiteral("Modem"));
     m_modem->setObjectName(QStringLiteral("modem"));
     for (QAction* a : {m_connect, m_modem}) {
         const QString key = a->objectName();
         connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
     }
 
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar1->setSizeGripEnabled(false);
     m_picture = new QLabel;
-    StatusBar1->addWidget(m_picture);
-    m_status = addPanel(StatusBar1, "status", 3);
-    m_callerId = addPanel(StatusBar1, "callerid", 3);
-    m_note = addPanel(StatusBar1, "note", 2);
+    m_statusBar1->addWidget(m_picture);
+    m_status = addPanel(m_statusBar1, "status", 3);
+    m_callerId = addPanel(m_statusBar1, "callerid", 3);
+    m_note = addPanel(m_statusBar1, "note", 2);
 
     lineControl().setDeviceChooser([this] { selectTapiPort(); });
 
-    ScriptTree->setObjectName(QStringLiteral("ScriptWindow"));
-    ScriptTree->setHeaderHidden(true);
-    ScriptTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ScriptTree->setModel(&document().tree());
-    ScriptTree->setItemDelegate(new NodeColours(m_line->view(), ScriptTree));
+    m_scriptTree->setObjectName(QStringLiteral("ScriptWindow"));
+    m_scriptTree->setHeaderHidden(true);
+    m_scriptTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_scriptTree->setModel(&document().tree());
+    m_scriptTree->setItemDelegate(new NodeColours(m_line->view(), m_scriptTree));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Toolbar1);
-    layout->addWidget(StatusBar1);
-    layout->addWidget(ScriptTree, 1);
+    layout->addWidget(m_toolbar1);
+    layout->addWidget(m_statusBar1);
+    layout->addWidget(m_scriptTree, 1);
 
     connect(&m_line->view(), &LineView::changed, this, &ScriptWindow::showLineView);
-    connect(&document().tree(), &QAbstractItemModel::rowsInserted, ScriptTree, &QTreeView::expandAll);
-    connect(&document().tree(), &QAbstractItemModel::modelReset, ScriptTree, &QTreeView::expandAll);
+    connect(&document().tree(), &QAbstractItemModel::rowsInserted, m_scriptTree, &QTreeView::expandAll);
+    connect(&document().tree(), &QAbstractItemModel::modelReset, m_scriptTree, &QTreeView::expandAll);
     connect(&document(), &ScriptDocument::scriptSaved, this, [this] {
         setWindowTitle(document().Caption);
         m_saved = savedForm();
@@ -136,7 +136,7 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
 
 ScriptWindow::~ScriptWindow() {
     // The tree view goes before the document whose model it shows.
-    ScriptTree->setModel(nullptr);
+    m_scriptTree->setModel(nullptr);
 }
 
 LineControl& ScriptWindow::lineControl() {
@@ -144,16 +144,16 @@ LineControl& ScriptWindow::lineControl() {
 }
 
 QLabel* ScriptWindow::panel(const QString& key) const {
-    return StatusBar1->findChild<QLabel*>(key);
+    return m_statusBar1->findChild<QLabel*>(key);
 }
 
 QAction* ScriptWindow::button(const QString& key) const {
-    return Toolbar1->findChild<QAction*>(key);
+    return m_toolbar1->findChild<QAction*>(key);
 }
 
 void ScriptWindow::scriptReady() {
     setWindowTitle(document().Caption);
-    ScriptTree->expandAll();
+    m_scriptTree->expandAll();
     m_saved = savedForm();
 }
 
@@ -178,7 +178,7 @@ void ScriptWindow::showLineView() {
     m_connect->setIcon(stateIcon(v.connectImage));
     m_connect->setEnabled(v.isEnabled(QStringLiteral("connect_disconnect")));
     m_modem->setEnabled(v.isEnabled(QStringLiteral("modem")));
-    ScriptTree->viewport()->update();
+    m_scriptTree->viewport()->update();
 }
 
 void ScriptWindow::showDevice() {

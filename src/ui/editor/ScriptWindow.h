@@ -40,9 +40,6 @@ public:
     // The toolbar's commands by button key ("connect_disconnect", "modem").
     void Toolbar1_ButtonClick(const QString& key);
 
-    QTreeView* ScriptTree;
-    QToolBar* Toolbar1;
-    QStatusBar* StatusBar1;
     // A status bar panel by key: "status", "callerid", "note".
     QLabel* panel(const QString& key) const;
     QAction* button(const QString& key) const;
@@ -51,6 +48,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QTreeView* m_scriptTree = nullptr;
+    QToolBar* m_toolbar1 = nullptr;
+    QStatusBar* m_statusBar1 = nullptr;
+
     void showLineView();
     void showDevice();
     // The device button and the script check's device question.

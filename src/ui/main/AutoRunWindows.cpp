@@ -35,33 +35,40 @@ QString yesNo(int value) {
 // ---- the entry editor ----
 
 frmEditAutorun::frmEditAutorun(ProgramContext& program, const QList<PortRecord>& catalogue, QWidget* parent)
-    : QDialog(parent), SCriptBox(new QLineEdit), SelectButton(new QToolButton),
-      DeviceSelectBox(new QComboBox), CheckAutoLoad(new QCheckBox(QStringLiteral("Auto Load"))),
-      CheckAutoActivate(new QCheckBox(QStringLiteral("Auto Activate"))),
-      OkButton(new QPushButton(QStringLiteral("&Ok"))),
-      CancelButton(new QPushButton(QStringLiteral("&Cancel"))), m_program(program) {
+    : QDialog(parent), m_scriptBox(new QLineEdit), m_selectButton(new QToolButton),
+      m_deviceSelectBox(new QComboBox), m_checkAutoLoad(new QCheckBox(QStringLiteral("Auto Load"))),
+      m_checkAutoActivate(new QCheckBox(QStringLiteral("Auto Activate"))),
+      m_okButton(new QPushButton(QStringLiteral("&Ok"))),
+      m_cancelButton(new QPushButton(QStringLiteral("&Cancel"))), m_program(program) {
+    m_scriptBox->setObjectName(QStringLiteral("SCriptBox"));
+    m_selectButton->setObjectName(QStringLiteral("SelectButton"));
+    m_deviceSelectBox->setObjectName(QStringLiteral("DeviceSelectBox"));
+    m_checkAutoLoad->setObjectName(QStringLiteral("CheckAutoLoad"));
+    m_checkAutoActivate->setObjectName(QStringLiteral("CheckAutoActivate"));
+    m_okButton->setObjectName(QStringLiteral("OkButton"));
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
     setWindowTitle(QStringLiteral("Edit an Auto-Activate & Auto Load"));
-    SelectButton->setText(QStringLiteral("..."));
-    SelectButton->setToolTip(QStringLiteral("Select a Script File"));
-    DeviceSelectBox->setEditable(false);
-    CheckAutoLoad->setChecked(true);
-    CheckAutoActivate->setChecked(true);
-    SCriptBox->setMinimumWidth(320);
+    m_selectButton->setText(QStringLiteral("..."));
+    m_selectButton->setToolTip(QStringLiteral("Select a Script File"));
+    m_deviceSelectBox->setEditable(false);
+    m_checkAutoLoad->setChecked(true);
+    m_checkAutoActivate->setChecked(true);
+    m_scriptBox->setMinimumWidth(320);
 
     auto* scriptRow = new QHBoxLayout;
-    scriptRow->addWidget(SCriptBox);
-    scriptRow->addWidget(SelectButton);
+    scriptRow->addWidget(m_scriptBox);
+    scriptRow->addWidget(m_selectButton);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Script"), scriptRow);
-    form->addRow(QStringLiteral("Tapi Device"), DeviceSelectBox);
+    form->addRow(QStringLiteral("Tapi Device"), m_deviceSelectBox);
     auto* checks = new QHBoxLayout;
-    checks->addWidget(CheckAutoLoad);
-    checks->addWidget(CheckAutoActivate);
+    checks->addWidget(m_checkAutoLoad);
+    checks->addWidget(m_checkAutoActivate);
     checks->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(checks);
@@ -69,21 +76,21 @@ frmEditAutorun::frmEditAutorun(ProgramContext& program, const QList<PortRecord>&
 
     for (int i = 1; i < catalogue.size(); ++i)
         if (catalogue[i].Comment.isEmpty())
-            DeviceSelectBox->addItem(catalogue[i].AddressName);
-    if (DeviceSelectBox->count() == 0)
-        OkButton->setEnabled(false);
+            m_deviceSelectBox->addItem(catalogue[i].AddressName);
+    if (m_deviceSelectBox->count() == 0)
+        m_okButton->setEnabled(false);
     else
-        DeviceSelectBox->setCurrentIndex(0);
-    OkButton->setDefault(true);
+        m_deviceSelectBox->setCurrentIndex(0);
+    m_okButton->setDefault(true);
 
     // Starting a line at start-up needs its script opened.
-    connect(CheckAutoActivate, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_checkAutoActivate, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
-            CheckAutoLoad->setChecked(true);
+            m_checkAutoLoad->setChecked(true);
     });
-    connect(SelectButton, &QToolButton::clicked, this, &frmEditAutorun::selectScript);
-    connect(OkButton, &QPushButton::clicked, this, &frmEditAutorun::store);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_selectButton, &QToolButton::clicked, this, &frmEditAutorun::selectScript);
+    connect(m_okButton, &QPushButton::clicked, this, &frmEditAutorun::store);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmEditAutorun::NewAutoRun() {
@@ -99,13 +106,13 @@ void frmEditAutorun::EditAutoRun(int32_t autorunid) {
     const std::optional<AutoRunEntry> e = AutoRunTable(*m_program.databases.voice).entry(autorunid);
     if (!e)
         return;
-    SCriptBox->setText(ToFsPath(e->filename));
-    CheckAutoLoad->setChecked(e->autoload != 0);
-    CheckAutoActivate->setChecked(e->autoactivate != 0);
+    m_scriptBox->setText(ToFsPath(e->filename));
+    m_checkAutoLoad->setChecked(e->autoload != 0);
+    m_checkAutoActivate->setChecked(e->autoactivate != 0);
     // A device that has left the catalogue keeps the first device selected.
-    const int found = DeviceSelectBox->findText(e->tapidevice, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int found = m_deviceSelectBox->findText(e->tapidevice, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (found >= 0)
-        DeviceSelectBox->setCurrentIndex(found);
+        m_deviceSelectBox->setCurrentIndex(found);
 }
 
 void frmEditAutorun::selectScript() {
@@ -113,24 +120,24 @@ void frmEditAutorun::selectScript() {
         Prompts().openFile(QStringLiteral("Select a Script File"), m_program.folders.scripts(),
                            QStringLiteral("Call Flow File(*.cfe)"));
     if (!chosen.isEmpty() && !chosen.contains(QLatin1Char('*')))
-        SCriptBox->setText(chosen);
+        m_scriptBox->setText(chosen);
 }
 
 void frmEditAutorun::store() {
-    if (SCriptBox->text().isEmpty()) {
+    if (m_scriptBox->text().isEmpty()) {
         MsgBox(QStringLiteral("You need to select a script"));
         return;
     }
-    if (!FileExists(SCriptBox->text())) {
+    if (!FileExists(m_scriptBox->text())) {
         MsgBox(QStringLiteral("This Scriptfile does not exist"));
         return;
     }
     AutoRunEntry e;
     e.autorunid = m_id;
-    e.filename = ToStoredPath(SCriptBox->text());
-    e.tapidevice = Trim(DeviceSelectBox->currentText());
-    e.autoload = CheckAutoLoad->isChecked() ? 1 : 0;
-    e.autoactivate = CheckAutoActivate->isChecked() ? 1 : 0;
+    e.filename = ToStoredPath(m_scriptBox->text());
+    e.tapidevice = Trim(m_deviceSelectBox->currentText());
+    e.autoload = m_checkAutoLoad->isChecked() ? 1 : 0;
+    e.autoactivate = m_checkAutoActivate->isChecked() ? 1 : 0;
     AutoRunTable table(*m_program.databases.voice);
     if (!(m_new ? table.insert(e) : table.update(e))) {
         // Nothing was stored: say so and keep the dialog open with its contents.
@@ -144,55 +151,62 @@ void frmEditAutorun::store() {
 // ---- the list ----
 
 frmAutoRun::frmAutoRun(ProgramContext& program, const QList<PortRecord>& catalogue, QWidget* parent)
-    : QDialog(parent), AutoRunList(new QTreeWidget), AutoRunDelay(new QLineEdit),
-      AddButton(new QPushButton(QStringLiteral("&Add"))),
-      EditButton(new QPushButton(QStringLiteral("&Edit"))),
-      DeleteButton(new QPushButton(QStringLiteral("&Delete"))),
-      CloseButton(new QPushButton(QStringLiteral("&Close"))),
-      HelpButton(new QPushButton(QStringLiteral("&Help"))), m_program(program), m_catalogue(catalogue) {
+    : QDialog(parent), m_autoRunList(new QTreeWidget), m_autoRunDelay(new QLineEdit),
+      m_addButton(new QPushButton(QStringLiteral("&Add"))),
+      m_editButton(new QPushButton(QStringLiteral("&Edit"))),
+      m_deleteButton(new QPushButton(QStringLiteral("&Delete"))),
+      m_closeButton(new QPushButton(QStringLiteral("&Close"))),
+      m_helpButton(new QPushButton(QStringLiteral("&Help"))), m_program(program), m_catalogue(catalogue) {
+    m_autoRunList->setObjectName(QStringLiteral("AutoRunList"));
+    m_autoRunDelay->setObjectName(QStringLiteral("AutoRunDelay"));
+    m_addButton->setObjectName(QStringLiteral("AddButton"));
+    m_editButton->setObjectName(QStringLiteral("EditButton"));
+    m_deleteButton->setObjectName(QStringLiteral("DeleteButton"));
+    m_closeButton->setObjectName(QStringLiteral("CloseButton"));
+    m_helpButton->setObjectName(QStringLiteral("HelpButton"));
     setWindowTitle(QStringLiteral("Setup Auto-Activate & AutoLoad"));
-    AutoRunList->setColumnCount(4);
-    AutoRunList->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Tapi Device"),
-                                  QStringLiteral("Auto Load"), QStringLiteral("Auto Activate")});
-    AutoRunList->setRootIsDecorated(false);
-    AutoRunList->setAllColumnsShowFocus(true);
+    m_autoRunList->setColumnCount(4);
+    m_autoRunList->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Tapi Device"),
+                                    QStringLiteral("Auto Load"), QStringLiteral("Auto Activate")});
+    m_autoRunList->setRootIsDecorated(false);
+    m_autoRunList->setAllColumnsShowFocus(true);
     // About 4000, 1440, 1100 and 1100 twips; the device column fits the simulated modems' names.
-    AutoRunList->setColumnWidth(0, 267);
-    AutoRunList->setColumnWidth(1, 130);
-    AutoRunList->setColumnWidth(2, 73);
-    AutoRunList->setColumnWidth(3, 73);
-    AutoRunList->setMinimumWidth(570);
-    AutoRunDelay->setMaximumWidth(80);
+    m_autoRunList->setColumnWidth(0, 267);
+    m_autoRunList->setColumnWidth(1, 130);
+    m_autoRunList->setColumnWidth(2, 73);
+    m_autoRunList->setColumnWidth(3, 73);
+    m_autoRunList->setMinimumWidth(570);
+    m_autoRunDelay->setMaximumWidth(80);
 
     auto* delayRow = new QHBoxLayout;
     delayRow->addWidget(
         new QLabel(QStringLiteral("Enter the startup delay of the program when Auto Activate is enabled")));
-    delayRow->addWidget(AutoRunDelay);
+    delayRow->addWidget(m_autoRunDelay);
     delayRow->addWidget(new QLabel(QStringLiteral("Seconds")));
     delayRow->addStretch();
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {AddButton, EditButton, DeleteButton, CloseButton, HelpButton})
+    for (QPushButton* b : {m_addButton, m_editButton, m_deleteButton, m_closeButton, m_helpButton})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* grid = new QGridLayout(this);
-    grid->addWidget(AutoRunList, 0, 0);
+    grid->addWidget(m_autoRunList, 0, 0);
     grid->addLayout(buttons, 0, 1);
     grid->addLayout(delayRow, 1, 0, 1, 2);
 
-    connect(AddButton, &QPushButton::clicked, this, &frmAutoRun::addEntry);
-    connect(EditButton, &QPushButton::clicked, this, &frmAutoRun::editEntry);
-    connect(AutoRunList, &QTreeWidget::itemDoubleClicked, EditButton, &QPushButton::click);
-    connect(DeleteButton, &QPushButton::clicked, this, &frmAutoRun::deleteEntry);
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(HelpButton, &QPushButton::clicked, this,
+    connect(m_addButton, &QPushButton::clicked, this, &frmAutoRun::addEntry);
+    connect(m_editButton, &QPushButton::clicked, this, &frmAutoRun::editEntry);
+    connect(m_autoRunList, &QTreeWidget::itemDoubleClicked, m_editButton, &QPushButton::click);
+    connect(m_deleteButton, &QPushButton::clicked, this, &frmAutoRun::deleteEntry);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_helpButton, &QPushButton::clicked, this,
             [this] { ShowHtmlHelp(m_program.folders.file(m_program.edition.HelpFile)); });
 
-    AutoRunDelay->setText(StartupDelaySetting());
+    m_autoRunDelay->setText(StartupDelaySetting());
     RefreshAutoRunList();
 }
 
 void frmAutoRun::RefreshAutoRunList() {
-    AutoRunList->clear();
+    m_autoRunList->clear();
     if (!m_program.databases.voice)
         return;
     const auto entries = AutoRunTable(*m_program.databases.voice).entries(m_program.edition.MaxPorts);
@@ -204,22 +218,22 @@ void frmAutoRun::RefreshAutoRunList() {
                 break;
             }
         auto* item = new QTreeWidgetItem(
-            AutoRunList, {ToFsPath(e.filename), device, yesNo(e.autoload), yesNo(e.autoactivate)});
+            m_autoRunList, {ToFsPath(e.filename), device, yesNo(e.autoload), yesNo(e.autoactivate)});
         item->setData(0, kIdRole, e.autorunid);
     }
     // As the list view does, the first entry starts selected.
-    if (AutoRunList->topLevelItemCount() > 0)
-        AutoRunList->setCurrentItem(AutoRunList->topLevelItem(0));
+    if (m_autoRunList->topLevelItemCount() > 0)
+        m_autoRunList->setCurrentItem(m_autoRunList->topLevelItem(0));
 }
 
 qint64 frmAutoRun::selectedId() const {
-    const QTreeWidgetItem* item = AutoRunList->currentItem();
+    const QTreeWidgetItem* item = m_autoRunList->currentItem();
     return item ? item->data(0, kIdRole).toLongLong() : 0;
 }
 
 void frmAutoRun::addEntry() {
     const int maxPorts = m_program.edition.MaxPorts;
-    if (AutoRunList->topLevelItemCount() >= maxPorts) {
+    if (m_autoRunList->topLevelItemCount() >= maxPorts) {
         MsgBox(QStringLiteral("You can only run ") + QString::number(maxPorts) + QStringLiteral(" ports"));
         return;
     }
@@ -253,9 +267,9 @@ void frmAutoRun::done(int result) {
     if (!m_stored) {
         m_stored = true;
         bool anyActive = false;
-        for (int i = 0; i < AutoRunList->topLevelItemCount(); ++i)
-            anyActive = anyActive || AutoRunList->topLevelItem(i)->text(3) == QLatin1String("yes");
-        AutoRunDelay->setText(SaveStartupSettings(AutoRunDelay->text(), anyActive));
+        for (int i = 0; i < m_autoRunList->topLevelItemCount(); ++i)
+            anyActive = anyActive || m_autoRunList->topLevelItem(i)->text(3) == QLatin1String("yes");
+        m_autoRunDelay->setText(SaveStartupSettings(m_autoRunDelay->text(), anyActive));
     }
     QDialog::done(result);
 }

@@ -30,15 +30,15 @@ public:
     void EditAutoRun(int32_t autorunid);
     void NewAutoRun();
 
-    QLineEdit* SCriptBox;
-    QToolButton* SelectButton;
-    QComboBox* DeviceSelectBox;
-    QCheckBox* CheckAutoLoad;
-    QCheckBox* CheckAutoActivate;
-    QPushButton* OkButton;
-    QPushButton* CancelButton;
-
 private:
+    QLineEdit* m_scriptBox = nullptr;
+    QToolButton* m_selectButton = nullptr;
+    QComboBox* m_deviceSelectBox = nullptr;
+    QCheckBox* m_checkAutoLoad = nullptr;
+    QCheckBox* m_checkAutoActivate = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+
     void selectScript();
     void store();
 
@@ -54,20 +54,20 @@ public:
                         const QList<PortRecord>& catalogue = DeviceCatalogue::instance().ports(),
                         QWidget* parent = nullptr);
 
-    QTreeWidget* AutoRunList;
-    QLineEdit* AutoRunDelay;
-    QPushButton* AddButton;
-    QPushButton* EditButton;
-    QPushButton* DeleteButton;
-    QPushButton* CloseButton;
-    QPushButton* HelpButton;
-
     void RefreshAutoRunList();
 
     // Every way out stores the start-up delay settings.
     void done(int result) override;
 
 private:
+    QTreeWidget* m_autoRunList = nullptr;
+    QLineEdit* m_autoRunDelay = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
+
     void addEntry();
     void editEntry();
     void deleteEntry();

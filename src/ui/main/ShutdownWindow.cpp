@@ -11,23 +11,26 @@ namespace calvora {
 
 frmShutDown::frmShutDown(const QString& productTitle, std::function<QStringList()> pending, QWidget* parent)
     : QDialog(parent),
-      Label1(new QLabel(QStringLiteral("Please wait while the following processes are completing:"))),
-      List1(new QListWidget), Timer1(new Timer(this, 500)), m_pending(std::move(pending)) {
+      m_label1(new QLabel(QStringLiteral("Please wait while the following processes are completing:"))),
+      m_list1(new QListWidget), m_timer1(new Timer(this, 500)), m_pending(std::move(pending)) {
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_list1->setObjectName(QStringLiteral("List1"));
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
     setWindowTitle(QStringLiteral("Shutting Down ") + productTitle);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(List1);
-    connect(Timer1, &Timer::timeout, this, &frmShutDown::Timer1_Timer);
+    layout->addWidget(m_label1);
+    layout->addWidget(m_list1);
+    connect(m_timer1, &Timer::timeout, this, &frmShutDown::Timer1_Timer);
     m_shownAt = Clock::nowMs();
-    Timer1->setEnabled(true);
+    m_timer1->setEnabled(true);
 }
 
 void frmShutDown::Timer1_Timer() {
-    Timer1->setEnabled(false);
-    Timer1->setInterval(2000);
+    m_timer1->setEnabled(false);
+    m_timer1->setInterval(2000);
     const QStringList captions = m_pending();
-    List1->clear();
-    List1->addItems(captions);
+    m_list1->clear();
+    m_list1->addItems(captions);
     if (captions.isEmpty()) {
         accept();
         return;
@@ -40,7 +43,7 @@ void frmShutDown::Timer1_Timer() {
         accept();
         return;
     }
-    Timer1->setEnabled(true);
+    m_timer1->setEnabled(true);
 }
 
 } // namespace calvora

@@ -17,12 +17,13 @@ public:
     // `pending` gives the captions of the windows still open that the shutdown waits for.
     frmShutDown(const QString& productTitle, std::function<QStringList()> pending, QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QListWidget* List1;
-    Timer* Timer1;
     static constexpr qint64 GiveUpAfterMs = 60'000;
 
 private:
+    QLabel* m_label1 = nullptr;
+    QListWidget* m_list1 = nullptr;
+    Timer* m_timer1 = nullptr;
+
     void Timer1_Timer();
     std::function<QStringList()> m_pending;
     qint64 m_shownAt = 0;

@@ -78,136 +78,147 @@ QString SplashProgramModel(const Edition& e) {
 }
 
 frmSplash::frmSplash(const ProgramContext& program, QWidget* parent)
-    : QDialog(parent), Frame1(new QFrame(this)), lblProductName(new QLabel), ProgramModel(new QLabel),
-      lblVersion(new QLabel), AboutText(new QPlainTextEdit), Label1(new QLabel(QStringLiteral("Starting :"))),
-      DelayBar(new QProgressBar), Timer1(new Timer(this, 500)),
-      mEnableDebug(new QCheckBox(QStringLiteral("Enable Debug"))),
-      OkButton(new QPushButton(QStringLiteral("Skip Delay"))),
-      HelpButton(new QPushButton(QStringLiteral("&Help"))),
-      WebButton(new QPushButton(QStringLiteral("Go To Web"))), m_program(program) {
+    : QDialog(parent), m_frame1(new QFrame(this)), m_productName(new QLabel), m_programModel(new QLabel),
+      m_version(new QLabel), m_aboutText(new QPlainTextEdit),
+      m_label1(new QLabel(QStringLiteral("Starting :"))), m_delayBar(new QProgressBar),
+      m_timer1(new Timer(this, 500)), m_enableDebug(new QCheckBox(QStringLiteral("Enable Debug"))),
+      m_okButton(new QPushButton(QStringLiteral("Skip Delay"))),
+      m_helpButton(new QPushButton(QStringLiteral("&Help"))),
+      m_webButton(new QPushButton(QStringLiteral("Go To Web"))), m_program(program) {
+    m_productName->setObjectName(QStringLiteral("lblProductName"));
+    m_programModel->setObjectName(QStringLiteral("ProgramModel"));
+    m_version->setObjectName(QStringLiteral("lblVersion"));
+    m_aboutText->setObjectName(QStringLiteral("AboutText"));
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_delayBar->setObjectName(QStringLiteral("DelayBar"));
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_enableDebug->setObjectName(QStringLiteral("mEnableDebug"));
+    m_okButton->setObjectName(QStringLiteral("OkButton"));
+    m_helpButton->setObjectName(QStringLiteral("HelpButton"));
+    m_webButton->setObjectName(QStringLiteral("WebButton"));
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(program.edition.ProductTitle);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameShape(QFrame::Box);
-    Frame1->setLineWidth(2);
-    QPalette framePalette = Frame1->palette();
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setFrameShape(QFrame::Box);
+    m_frame1->setLineWidth(2);
+    QPalette framePalette = m_frame1->palette();
     framePalette.setColor(QPalette::Window, QColor(0xf4, 0xf7, 0xfb));
     framePalette.setColor(QPalette::WindowText, QColor(0x1f, 0x4e, 0x79));
-    Frame1->setPalette(framePalette);
-    Frame1->setAutoFillBackground(true);
+    m_frame1->setPalette(framePalette);
+    m_frame1->setAutoFillBackground(true);
 
     auto* picture = new QLabel;
     picture->setPixmap(productPicture());
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    QFont titleFont = lblProductName->font();
+    QFont titleFont = m_productName->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
-    lblProductName->setFont(titleFont);
-    lblProductName->setStyleSheet(QStringLiteral("color: #1f4e79;"));
-    QFont modelFont = ProgramModel->font();
+    m_productName->setFont(titleFont);
+    m_productName->setStyleSheet(QStringLiteral("color: #1f4e79;"));
+    QFont modelFont = m_programModel->font();
     modelFont.setPointSizeF(modelFont.pointSizeF() * 1.2);
-    ProgramModel->setFont(modelFont);
+    m_programModel->setFont(modelFont);
     auto* staticLabel = new QLabel(QStringLiteral("Telephony server for one PC"));
     staticLabel->setStyleSheet(QStringLiteral("color: #555;"));
-    AboutText->setReadOnly(true);
-    AboutText->setFixedHeight(130);
-    AboutText->setFrameShape(QFrame::NoFrame);
-    AboutText->setStyleSheet(QStringLiteral("background: transparent;"));
-    DelayBar->setTextVisible(false);
-    DelayBar->setFixedHeight(14);
-    OkButton->setDefault(true);
-    OkButton->setAutoDefault(true);
+    m_aboutText->setReadOnly(true);
+    m_aboutText->setFixedHeight(130);
+    m_aboutText->setFrameShape(QFrame::NoFrame);
+    m_aboutText->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_delayBar->setTextVisible(false);
+    m_delayBar->setFixedHeight(14);
+    m_okButton->setDefault(true);
+    m_okButton->setAutoDefault(true);
 
     auto* texts = new QVBoxLayout;
-    texts->addWidget(lblProductName);
-    texts->addWidget(ProgramModel);
-    texts->addWidget(lblVersion);
+    texts->addWidget(m_productName);
+    texts->addWidget(m_programModel);
+    texts->addWidget(m_version);
     texts->addWidget(staticLabel);
     texts->addSpacing(6);
-    texts->addWidget(AboutText);
+    texts->addWidget(m_aboutText);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(Label1);
-    bar->addWidget(DelayBar, 1);
+    bar->addWidget(m_label1);
+    bar->addWidget(m_delayBar, 1);
     texts->addLayout(bar);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(mEnableDebug);
+    buttons->addWidget(m_enableDebug);
     buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(HelpButton);
-    buttons->addWidget(WebButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_helpButton);
+    buttons->addWidget(m_webButton);
     texts->addLayout(buttons);
-    auto* inner = new QHBoxLayout(Frame1);
+    auto* inner = new QHBoxLayout(m_frame1);
     inner->setContentsMargins(18, 18, 18, 14);
     inner->setSpacing(18);
     inner->addWidget(picture);
     inner->addLayout(texts, 1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(Frame1);
+    outer->addWidget(m_frame1);
     setFixedWidth(560);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{mEnableDebug, OkButton, HelpButton, WebButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_enableDebug, m_okButton, m_helpButton, m_webButton})
         w->hide();
 
-    connect(Timer1, &Timer::timeout, this, &frmSplash::tick);
-    connect(OkButton, &QPushButton::clicked, this, &frmSplash::pressOk);
-    connect(HelpButton, &QPushButton::clicked, this, &frmSplash::pressHelp);
-    connect(WebButton, &QPushButton::clicked, this, [this] {
+    connect(m_timer1, &Timer::timeout, this, &frmSplash::tick);
+    connect(m_okButton, &QPushButton::clicked, this, &frmSplash::pressOk);
+    connect(m_helpButton, &QPushButton::clicked, this, &frmSplash::pressHelp);
+    connect(m_webButton, &QPushButton::clicked, this, [this] {
         OpenWeb = -1;
         done(QDialog::Accepted);
     });
 
     // The load step.
-    mEnableDebug->setChecked(TracingOn());
-    lblVersion->setText(SplashVersionText(program.edition));
-    lblProductName->setText(SplashProductName(program.edition));
-    ProgramModel->setText(SplashProgramModel(program.edition));
-    AboutText->setPlainText(QString::fromUtf8(kNotice));
+    m_enableDebug->setChecked(TracingOn());
+    m_version->setText(SplashVersionText(program.edition));
+    m_productName->setText(SplashProductName(program.edition));
+    m_programModel->setText(SplashProgramModel(program.edition));
+    m_aboutText->setPlainText(QString::fromUtf8(kNotice));
     DelayTicks = StartupDelayTicks();
-    DelayBar->setMaximum(DelayTicks + 1);
-    DelayBar->setMinimum(0);
-    DelayBar->setValue(0);
+    m_delayBar->setMaximum(DelayTicks + 1);
+    m_delayBar->setMinimum(0);
+    m_delayBar->setValue(0);
     OpenWeb = 0;
 }
 
 void frmSplash::prepareAbout() {
     setWindowFlags(Qt::Dialog);
     setWindowTitle(QStringLiteral("About ") + m_program.edition.ProductTitle);
-    mEnableDebug->show();
-    OkButton->show();
-    OkButton->setText(QStringLiteral("Ok"));
-    DelayBar->hide();
-    Label1->hide();
+    m_enableDebug->show();
+    m_okButton->show();
+    m_okButton->setText(QStringLiteral("Ok"));
+    m_delayBar->hide();
+    m_label1->hide();
 }
 
 void frmSplash::prepareDialerAbout() {
     setWindowFlags(Qt::Dialog);
     setWindowTitle(QStringLiteral("About ") + m_program.edition.ProductTitle);
-    OkButton->show();
-    OkButton->setText(QStringLiteral("Ok"));
-    OkButton->setMinimumWidth(HelpButton->sizeHint().width());
-    DelayBar->hide();
-    HelpButton->show();
-    WebButton->show();
-    OkButton->setDefault(false);
-    OkButton->setAutoDefault(false);
-    WebButton->setDefault(true);
-    WebButton->setAutoDefault(true);
-    mEnableDebug->show();
+    m_okButton->show();
+    m_okButton->setText(QStringLiteral("Ok"));
+    m_okButton->setMinimumWidth(m_helpButton->sizeHint().width());
+    m_delayBar->hide();
+    m_helpButton->show();
+    m_webButton->show();
+    m_okButton->setDefault(false);
+    m_okButton->setAutoDefault(false);
+    m_webButton->setDefault(true);
+    m_webButton->setAutoDefault(true);
+    m_enableDebug->show();
     const int code = m_program.edition.code();
     if (code != 1 && code != 5) {
-        Label1->setText(QStringLiteral("IP Address of this computer: ") +
-                        GetAppSetting(QStringLiteral("ipdialer"), QStringLiteral("lastlocalip")));
-        Label1->setAlignment(Qt::AlignCenter);
+        m_label1->setText(QStringLiteral("IP Address of this computer: ") +
+                          GetAppSetting(QStringLiteral("ipdialer"), QStringLiteral("lastlocalip")));
+        m_label1->setAlignment(Qt::AlignCenter);
     } else {
-        Label1->hide();
+        m_label1->hide();
     }
 }
 
 void frmSplash::ShowStartUp(const ProgramContext& program) {
     frmSplash splash(program);
-    splash.Timer1->setEnabled(true);
+    splash.m_timer1->setEnabled(true);
     Prompts().exec(splash);
 }
 
@@ -227,20 +238,20 @@ bool frmSplash::ShowDialerAbout(const ProgramContext& program) {
 }
 
 void frmSplash::tick() {
-    Timer1->setEnabled(false);
+    m_timer1->setEnabled(false);
     --DelayTicks;
     if (DelayTicks < 0) {
         done(QDialog::Accepted);
         return;
     }
-    DelayBar->setValue(DelayBar->value() + 1);
-    Timer1->setEnabled(true);
+    m_delayBar->setValue(m_delayBar->value() + 1);
+    m_timer1->setEnabled(true);
 }
 
 void frmSplash::pressOk() {
-    Timer1->setEnabled(false);
-    if (!mEnableDebug->isHidden()) {
-        const bool on = mEnableDebug->isChecked();
+    m_timer1->setEnabled(false);
+    if (!m_enableDebug->isHidden()) {
+        const bool on = m_enableDebug->isChecked();
         SaveAppSetting(QStringLiteral("settings"), QStringLiteral("debuglines"),
                        on ? QStringLiteral("1") : QStringLiteral("0"));
         SetTracing(on);
@@ -262,8 +273,8 @@ void frmSplash::done(int result) {
     if (m_closing)
         return;
     m_closing = true;
-    Timer1->setEnabled(false);
-    if (mEnableDebug->isHidden() && frmTip::ShowAtStartup(m_program))
+    m_timer1->setEnabled(false);
+    if (m_enableDebug->isHidden() && frmTip::ShowAtStartup(m_program))
         frmTip::ShowTips(m_program);
     QDialog::done(result);
 }
@@ -277,8 +288,8 @@ void frmSplash::mousePressEvent(QMouseEvent* event) {
 void frmSplash::keyPressEvent(QKeyEvent* event) {
     // Ok is also the cancel button: Escape presses it, and so stores the tracing switch.
     if (event->key() == Qt::Key_Escape) {
-        if (!OkButton->isHidden())
-            OkButton->click();
+        if (!m_okButton->isHidden())
+            m_okButton->click();
         event->accept();
         return;
     }

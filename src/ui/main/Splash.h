@@ -41,19 +41,6 @@ public:
     int16_t OpenWeb = 0;
     int32_t DelayTicks = 2;
 
-    QFrame* Frame1;
-    QLabel* lblProductName;
-    QLabel* ProgramModel;
-    QLabel* lblVersion;
-    QPlainTextEdit* AboutText;
-    QLabel* Label1;
-    QProgressBar* DelayBar;
-    Timer* Timer1;
-    QCheckBox* mEnableDebug;
-    QPushButton* OkButton;
-    QPushButton* HelpButton;
-    QPushButton* WebButton;
-
     // Any close: in start-up mode, the tips window comes first when it is switched on.
     void done(int result) override;
 
@@ -62,6 +49,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QFrame* m_frame1 = nullptr;
+    QLabel* m_productName = nullptr;
+    QLabel* m_programModel = nullptr;
+    QLabel* m_version = nullptr;
+    QPlainTextEdit* m_aboutText = nullptr;
+    QLabel* m_label1 = nullptr;
+    QProgressBar* m_delayBar = nullptr;
+    Timer* m_timer1 = nullptr;
+    QCheckBox* m_enableDebug = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QPushButton* m_webButton = nullptr;
+
     void tick();
     void pressOk();
     void pressHelp();

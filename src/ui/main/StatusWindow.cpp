@@ -24,25 +24,26 @@ void showNode(QTreeWidgetItem* item, const LineStates::Node& node) {
 } // namespace
 
 frmStatus::frmStatus(LineStates& states, QWidget* parent)
-    : QWidget(parent), Statuslist(new QTreeWidget(this)), m_states(states) {
+    : QWidget(parent), m_statuslist(new QTreeWidget(this)), m_states(states) {
+    m_statuslist->setObjectName(QStringLiteral("Statuslist"));
     setObjectName(QStringLiteral("frmStatus"));
     setWindowTitle(QStringLiteral("Status Window"));
     setMinimumSize(kMinimumSide, kMinimumSide);
     resize(320, 260);
-    Statuslist->setHeaderHidden(true);
-    Statuslist->setRootIsDecorated(true);
-    Statuslist->setIndentation(18);
+    m_statuslist->setHeaderHidden(true);
+    m_statuslist->setRootIsDecorated(true);
+    m_statuslist->setIndentation(18);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(Statuslist);
+    layout->addWidget(m_statuslist);
     connect(&m_states, &LineStates::portsAdded, this, &frmStatus::rebuild);
     connect(&m_states, &LineStates::lineChanged, this, &frmStatus::showLine);
     rebuild();
 }
 
 QTreeWidgetItem* frmStatus::item(const QString& key) const {
-    for (int i = 0; i < Statuslist->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* port = Statuslist->topLevelItem(i);
+    for (int i = 0; i < m_statuslist->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* port = m_statuslist->topLevelItem(i);
         if (port->data(0, kKeyRole).toString() == key)
             return port;
         for (int c = 0; c < port->childCount(); ++c)
@@ -53,9 +54,9 @@ QTreeWidgetItem* frmStatus::item(const QString& key) const {
 }
 
 void frmStatus::rebuild() {
-    Statuslist->clear();
+    m_statuslist->clear();
     for (const LineStates::Line& line : m_states.lines()) {
-        auto* port = new QTreeWidgetItem(Statuslist);
+        auto* port = new QTreeWidgetItem(m_statuslist);
         showNode(port, line.port);
         showLine(line.index);
     }

@@ -15,8 +15,6 @@ class frmStatus : public QWidget {
 public:
     explicit frmStatus(LineStates& states, QWidget* parent = nullptr);
 
-    QTreeWidget* Statuslist;
-
     // The item of a node key ("M 1", "T 1"...), nullptr when the tree has none.
     QTreeWidgetItem* item(const QString& key) const;
 
@@ -28,6 +26,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QTreeWidget* m_statuslist = nullptr;
+
     void rebuild();
     void showLine(int32_t index);
 

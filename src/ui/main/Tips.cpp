@@ -41,46 +41,50 @@ std::optional<QStringList> ReadTipsFile(const QString& path) {
 }
 
 frmTip::frmTip(const ProgramContext& program, QWidget* parent)
-    : QDialog(parent), chkLoadTipsAtStartup(new QCheckBox(QStringLiteral("&Show Tips at Startup"))),
-      cmdNextTip(new QPushButton(QStringLiteral("&Next Tip"))), cmdOK(new QPushButton(QStringLiteral("OK"))),
-      lblTipText(new QLabel), m_random(quint32(Clock::nowMs())) {
+    : QDialog(parent), m_loadTipsAtStartup(new QCheckBox(QStringLiteral("&Show Tips at Startup"))),
+      m_nextTip(new QPushButton(QStringLiteral("&Next Tip"))), m_ok(new QPushButton(QStringLiteral("OK"))),
+      m_tipText(new QLabel), m_random(quint32(Clock::nowMs())) {
+    m_loadTipsAtStartup->setObjectName(QStringLiteral("chkLoadTipsAtStartup"));
+    m_nextTip->setObjectName(QStringLiteral("cmdNextTip"));
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    m_tipText->setObjectName(QStringLiteral("lblTipText"));
     setWindowTitle(QStringLiteral("Tip of the Day"));
-    chkLoadTipsAtStartup->setToolTip(QStringLiteral("Enables/Disables showing the tips at startup"));
-    cmdNextTip->setToolTip(QStringLiteral("Shows the next Tip"));
-    cmdOK->setToolTip(QStringLiteral("Hides this screen"));
-    cmdOK->setDefault(true);
+    m_loadTipsAtStartup->setToolTip(QStringLiteral("Enables/Disables showing the tips at startup"));
+    m_nextTip->setToolTip(QStringLiteral("Shows the next Tip"));
+    m_ok->setToolTip(QStringLiteral("Hides this screen"));
+    m_ok->setDefault(true);
 
     auto* heading = new QLabel(QStringLiteral("Did you know..."));
     QFont big = heading->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.4);
     heading->setFont(big);
-    lblTipText->setTextFormat(Qt::PlainText);
-    lblTipText->setWordWrap(true);
-    lblTipText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblTipText->setMinimumSize(360, 110);
+    m_tipText->setTextFormat(Qt::PlainText);
+    m_tipText->setWordWrap(true);
+    m_tipText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_tipText->setMinimumSize(360, 110);
     auto* panel = new QVBoxLayout;
     panel->addWidget(heading);
-    panel->addWidget(lblTipText, 1);
+    panel->addWidget(m_tipText, 1);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdNextTip);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_nextTip);
     buttons->addStretch();
     auto* body = new QHBoxLayout;
     body->addLayout(panel, 1);
     body->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
-    layout->addWidget(chkLoadTipsAtStartup);
+    layout->addWidget(m_loadTipsAtStartup);
 
-    connect(cmdNextTip, &QPushButton::clicked, this, &frmTip::pickRandomTip);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_nextTip, &QPushButton::clicked, this, &frmTip::pickRandomTip);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     // Only "1" and "0" are ever written; anything else shows as off.
-    chkLoadTipsAtStartup->setChecked(Val(GetAppSetting(kSection, kKey, QStringLiteral("1"))) == 1);
+    m_loadTipsAtStartup->setChecked(Val(GetAppSetting(kSection, kKey, QStringLiteral("1"))) == 1);
     const QString tipFile = program.edition.TipFile;
     if (!LoadTips(program.folders.file(tipFile)))
-        lblTipText->setText(QStringLiteral("That the ") + tipFile + QStringLiteral(" file was not found? "));
+        m_tipText->setText(QStringLiteral("That the ") + tipFile + QStringLiteral(" file was not found? "));
 }
 
 int16_t frmTip::LoadTips(const QString& path) {
@@ -102,12 +106,12 @@ void frmTip::pickRandomTip() {
 void frmTip::DisplayCurrentTip() {
     if (m_tips.isEmpty())
         return;
-    lblTipText->setText(m_tips.at(m_current - 1));
+    m_tipText->setText(m_tips.at(m_current - 1));
 }
 
 void frmTip::done(int result) {
     SaveAppSetting(kSection, kKey,
-                   chkLoadTipsAtStartup->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                   m_loadTipsAtStartup->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     QDialog::done(result);
 }
 

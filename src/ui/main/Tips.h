@@ -32,11 +32,6 @@ public:
     // Number of the tip shown, from 1; 0 while there are none.
     int currentTip() const { return m_current; }
 
-    QCheckBox* chkLoadTipsAtStartup;
-    QPushButton* cmdNextTip;
-    QPushButton* cmdOK;
-    QLabel* lblTipText;
-
     // Every way out stores the "show tips" switch.
     void done(int result) override;
 
@@ -46,6 +41,11 @@ public:
     static bool ShowAtStartup(const ProgramContext& program);
 
 private:
+    QCheckBox* m_loadTipsAtStartup = nullptr;
+    QPushButton* m_nextTip = nullptr;
+    QPushButton* m_ok = nullptr;
+    QLabel* m_tipText = nullptr;
+
     void pickRandomTip();
 
     QStringList m_tips;

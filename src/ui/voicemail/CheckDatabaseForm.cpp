@@ -32,21 +32,23 @@ void ProgressPicture::paintEvent(QPaintEvent*) {
 }
 
 CheckDatabaseForm::CheckDatabaseForm(QWidget* parent)
-    : QDialog(parent), Picture1(new ProgressPicture(this)), Timer1(new Timer(this, kCloseAfterMs)) {
+    : QDialog(parent), m_picture1(new ProgressPicture(this)), m_timer1(new Timer(this, kCloseAfterMs)) {
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
     setWindowTitle(QStringLiteral("Checking Database System, please Wait"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Picture1);
-    connect(Timer1, &Timer::timeout, this, [this] {
-        Timer1->stop();
+    layout->addWidget(m_picture1);
+    connect(m_timer1, &Timer::timeout, this, [this] {
+        m_timer1->stop();
         accept();
     });
 }
 
 MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceDb,
                                                                 const ProgramFolders& folders) {
-    MessageStoreCheck check(voiceDb, folders, [this](int percent) { Picture1->DrawProgress(percent); });
+    MessageStoreCheck check(voiceDb, folders, [this](int percent) { m_picture1->DrawProgress(percent); });
     const MessageStoreCheck::Outcome outcome = check.CheckMessageStore();
-    Timer1->setEnabled(true);
+    m_timer1->setEnabled(true);
     return outcome;
 }
 

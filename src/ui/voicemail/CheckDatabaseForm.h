@@ -37,8 +37,9 @@ public:
     // Runs the maintenance with the bar following it, then arms the timer that closes the window.
     MessageStoreCheck::Outcome CheckMessageStore(Database& voiceDb, const ProgramFolders& folders);
 
-    ProgressPicture* Picture1;
-    Timer* Timer1;
+private:
+    ProgressPicture* m_picture1 = nullptr;
+    Timer* m_timer1 = nullptr;
 };
 
 // Shows the window modally (through the prompt service) while the store is checked, with the

@@ -47,22 +47,26 @@ TEST_F(DeviceDialogsTest, SelectionOffersVoiceAndFaxDevicesAndReturnsTheChosenIn
     ModemSelectForm form(G().edition);
     form.SelectedPortIndex = 3;
     form.LoadTapiDevices();
-    EXPECT_EQ(rows(form.ModemList),
+    EXPECT_EQ(rows(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))),
               QStringList({"Use No Tapi Device", "Simulated Modem 1", "Simulated Modem 3"}));
-    EXPECT_EQ(form.ModemList->currentItem()->text(0), "Simulated Modem 3") << "preselected by address index";
-    EXPECT_EQ(form.ModemList->currentItem()->text(2), "No");
-    EXPECT_EQ(form.ModemList->currentItem()->text(3), "Yes");
+    EXPECT_EQ(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->currentItem()->text(0),
+              "Simulated Modem 3")
+        << "preselected by address index";
+    EXPECT_EQ(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->currentItem()->text(2), "No");
+    EXPECT_EQ(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->currentItem()->text(3), "Yes");
     EXPECT_EQ(form.Cancel, -1);
-    form.ModemList->setCurrentItem(form.ModemList->topLevelItem(1));
-    form.Okbutton->click();
+    form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))
+        ->setCurrentItem(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->topLevelItem(1));
+    form.findChild<QPushButton*>(QStringLiteral("Okbutton"))->click();
     EXPECT_EQ(form.Cancel, 0);
     EXPECT_EQ(form.SelectedPortIndex, 1);
 
     ModemSelectForm cancelled(G().edition);
     cancelled.SelectedPortIndex = 99;
     cancelled.LoadTapiDevices();
-    EXPECT_EQ(cancelled.ModemList->currentItem()->text(0), "Use No Tapi Device");
-    cancelled.Command1->click();
+    EXPECT_EQ(cancelled.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->currentItem()->text(0),
+              "Use No Tapi Device");
+    cancelled.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     EXPECT_EQ(cancelled.Cancel, -1);
 }
 
@@ -70,23 +74,29 @@ TEST_F(DeviceDialogsTest, WithoutFaxFeaturesTheSelectionHasNoFaxColumn) {
     build("10");
     ModemSelectForm form(G().edition);
     form.LoadTapiDevices();
-    EXPECT_TRUE(form.ModemList->isColumnHidden(3));
+    EXPECT_TRUE(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->isColumnHidden(3));
 }
 
 TEST_F(DeviceDialogsTest, SetupListsSupportedDevicesAndStoresTheDefault) {
     build();
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
     ModemSetupForm form(G().edition);
-    EXPECT_EQ(rows(form.ModemList), QStringList({"Simulated Modem 1", "Simulated Modem 3"}))
+    EXPECT_EQ(rows(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))),
+              QStringList({"Simulated Modem 1", "Simulated Modem 3"}))
         << "a modem without voice is still a supported device";
-    EXPECT_EQ(form.DefaultDevice->currentText(), "Simulated Modem 3");
-    EXPECT_FALSE(form.AdvancedButton->isVisible() && form.AdvancedButton->isEnabled());
+    EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("DefaultDevice"))->currentText(),
+              "Simulated Modem 3");
+    EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("AdvancedButton"))->isVisible() &&
+                 form.findChild<QPushButton*>(QStringLiteral("AdvancedButton"))->isEnabled());
     form.ShowAllDevices();
-    EXPECT_EQ(form.Label1->text(), "All Tapi Devices in your System");
-    EXPECT_EQ(rows(form.ModemList).size(), 3);
-    EXPECT_TRUE(rows(form.ModemList, 4).contains("Device not supported."));
-    form.DefaultDevice->setCurrentIndex(form.DefaultDevice->findText("Simulated Modem 1"));
-    form.Okbutton->click();
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Label1"))->text(), "All Tapi Devices in your System");
+    EXPECT_EQ(rows(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))).size(), 3);
+    EXPECT_TRUE(
+        rows(form.findChild<QTreeWidget*>(QStringLiteral("ModemList")), 4).contains("Device not supported."));
+    form.findChild<QComboBox*>(QStringLiteral("DefaultDevice"))
+        ->setCurrentIndex(
+            form.findChild<QComboBox*>(QStringLiteral("DefaultDevice"))->findText("Simulated Modem 1"));
+    form.findChild<QPushButton*>(QStringLiteral("Okbutton"))->click();
     EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Simulated Modem 1");
 }
 
@@ -95,11 +105,14 @@ TEST_F(DeviceDialogsTest, AnUnknownDefaultLeavesThePseudoDeviceAndAdvancedOpensT
     SaveAppSetting("settings", "defaultdevice", "Gone Modem");
     int opened = -1;
     ModemSetupForm form(G().edition, [&](int index) { opened = index; });
-    EXPECT_EQ(form.DefaultDevice->currentText(), "Use No Tapi Device");
-    EXPECT_TRUE(form.LabelAdvanced->text().startsWith("Advanced Options for "));
-    form.AdvancedButton->click();
-    EXPECT_EQ(opened, RowAddressIndex(form.ModemList->currentItem()));
-    form.Command1->click();
+    EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("DefaultDevice"))->currentText(),
+              "Use No Tapi Device");
+    EXPECT_TRUE(
+        form.findChild<QLabel*>(QStringLiteral("LabelAdvanced"))->text().startsWith("Advanced Options for "));
+    form.findChild<QPushButton*>(QStringLiteral("AdvancedButton"))->click();
+    EXPECT_EQ(opened,
+              RowAddressIndex(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->currentItem()));
+    form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Gone Modem");
 }
 
@@ -110,7 +123,7 @@ TEST_F(DeviceDialogsTest, DriverNoticeIsShownAndRememberedWhenTheUserSaysNotAgai
     prompter().dialogs.append([&](QDialog& d) {
         auto& form = dynamic_cast<InvalidModemForm&>(d);
         title = form.windowTitle();
-        form.DontShowAgain->setChecked(true);
+        form.findChild<QCheckBox*>(QStringLiteral("DontShowAgain"))->setChecked(true);
         return int(QDialog::Accepted);
     });
     prompter().dialogs.append([](QDialog&) { return int(QDialog::Accepted); });

@@ -21,10 +21,11 @@ TEST_F(NodeOptionChooserTest, TicksComeBackOnlyThroughOk) {
     QStringList seen;
     prompter().dialogs << [&](QDialog& d) {
         auto& form = dynamic_cast<NodeOptionForm&>(d);
-        for (int i = 0; i < form.NodeCheckOptions->count(); ++i)
-            seen << form.NodeCheckOptions->item(i)->text() + (form.Selected(i) ? "*" : "");
+        for (int i = 0; i < form.findChild<QListWidget*>(QStringLiteral("NodeCheckOptions"))->count(); ++i)
+            seen << form.findChild<QListWidget*>(QStringLiteral("NodeCheckOptions"))->item(i)->text() +
+                        (form.Selected(i) ? "*" : "");
         form.setSelected(2, true);
-        form.OkButton->click();
+        form.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
         return form.result();
     };
     // accept() without the OK button leaves the tag at "cancel": that is a cancel.
@@ -37,7 +38,7 @@ TEST_F(NodeOptionChooserTest, TicksComeBackOnlyThroughOk) {
     prompter().dialogs << [](QDialog& d) {
         auto& form = dynamic_cast<NodeOptionForm&>(d);
         form.setSelected(0, true);
-        form.CancelButton->click();
+        form.findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
         return form.result();
     };
 

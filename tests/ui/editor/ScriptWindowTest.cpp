@@ -52,7 +52,7 @@ protected:
 
 TEST_F(ScriptWindowTest, ShowsTheTreeAndStartsAndStopsTheLine) {
     EXPECT_EQ(m_window->windowTitle(), "Script 1 on Simulated Modem 1");
-    QAbstractItemModel* model = m_window->ScriptTree->model();
+    QAbstractItemModel* model = m_window->findChild<QTreeView*>(QStringLiteral("ScriptWindow"))->model();
     ASSERT_EQ(model, &m_window->document().tree());
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->rowCount(model->index(0, 0)), 2) << "the greeting and the hang-up under the root";

@@ -39,9 +39,9 @@ protected:
 
 TEST_F(AutoRunTest, EntriesRoundTripThroughTheTable) {
     frmAutoRun list(G());
-    EXPECT_EQ(list.AutoRunList->topLevelItemCount(), 0);
-    list.EditButton->click();
-    list.DeleteButton->click();
+    EXPECT_EQ(list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList"))->topLevelItemCount(), 0);
+    list.findChild<QPushButton*>(QStringLiteral("EditButton"))->click();
+    list.findChild<QPushButton*>(QStringLiteral("DeleteButton"))->click();
     EXPECT_TRUE(prompter().shown.isEmpty()) << "Edit and Delete do nothing on an empty list";
 
     // Add: a fresh dialog with the usable devices, both switches on; the script comes from the picker.
@@ -49,19 +49,21 @@ TEST_F(AutoRunTest, EntriesRoundTripThroughTheTable) {
     prompter().dialogs << [&](QDialog& d) {
         auto& editor = static_cast<frmEditAutorun&>(d);
         EXPECT_EQ(editor.windowTitle(), "Add New Auto Load & Auto Activate");
-        EXPECT_TRUE(editor.SCriptBox->text().isEmpty());
-        EXPECT_EQ(editor.DeviceSelectBox->count(), 2);
-        EXPECT_EQ(editor.DeviceSelectBox->currentText(), "Simulated Modem 1");
-        EXPECT_TRUE(editor.CheckAutoLoad->isChecked());
-        EXPECT_TRUE(editor.CheckAutoActivate->isChecked());
-        editor.SelectButton->click();
-        editor.DeviceSelectBox->setCurrentIndex(1);
-        editor.OkButton->click();
+        EXPECT_TRUE(editor.findChild<QLineEdit*>(QStringLiteral("SCriptBox"))->text().isEmpty());
+        EXPECT_EQ(editor.findChild<QComboBox*>(QStringLiteral("DeviceSelectBox"))->count(), 2);
+        EXPECT_EQ(editor.findChild<QComboBox*>(QStringLiteral("DeviceSelectBox"))->currentText(),
+                  "Simulated Modem 1");
+        EXPECT_TRUE(editor.findChild<QCheckBox*>(QStringLiteral("CheckAutoLoad"))->isChecked());
+        EXPECT_TRUE(editor.findChild<QCheckBox*>(QStringLiteral("CheckAutoActivate"))->isChecked());
+        editor.findChild<QToolButton*>(QStringLiteral("SelectButton"))->click();
+        editor.findChild<QComboBox*>(QStringLiteral("DeviceSelectBox"))->setCurrentIndex(1);
+        editor.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
         return editor.result();
     };
-    list.AddButton->click();
-    ASSERT_EQ(list.AutoRunList->topLevelItemCount(), 1);
-    EXPECT_EQ(row(list.AutoRunList, 0), QStringList({script, "Simulated Modem 2", "yes", "yes"}));
+    list.findChild<QPushButton*>(QStringLiteral("AddButton"))->click();
+    ASSERT_EQ(list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList"))->topLevelItemCount(), 1);
+    EXPECT_EQ(row(list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList")), 0),
+              QStringList({script, "Simulated Modem 2", "yes", "yes"}));
     QList<AutoRunEntry> stored = table().entries();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].filename, ToStoredPath(script)) << "the apostrophes are stored as they are";
@@ -73,27 +75,29 @@ TEST_F(AutoRunTest, EntriesRoundTripThroughTheTable) {
     prompter().dialogs << [&](QDialog& d) {
         auto& editor = static_cast<frmEditAutorun&>(d);
         EXPECT_EQ(editor.windowTitle(), "Edit an Auto-Activate & Auto Load");
-        EXPECT_EQ(editor.SCriptBox->text(), script);
-        EXPECT_EQ(editor.DeviceSelectBox->currentText(), "Simulated Modem 2");
-        editor.CheckAutoActivate->setChecked(false);
-        editor.CheckAutoLoad->setChecked(false);
-        editor.CheckAutoActivate->setChecked(true);
-        EXPECT_TRUE(editor.CheckAutoLoad->isChecked());
-        editor.CheckAutoLoad->setChecked(false);
-        EXPECT_TRUE(editor.CheckAutoActivate->isChecked());
-        editor.OkButton->click();
+        EXPECT_EQ(editor.findChild<QLineEdit*>(QStringLiteral("SCriptBox"))->text(), script);
+        EXPECT_EQ(editor.findChild<QComboBox*>(QStringLiteral("DeviceSelectBox"))->currentText(),
+                  "Simulated Modem 2");
+        editor.findChild<QCheckBox*>(QStringLiteral("CheckAutoActivate"))->setChecked(false);
+        editor.findChild<QCheckBox*>(QStringLiteral("CheckAutoLoad"))->setChecked(false);
+        editor.findChild<QCheckBox*>(QStringLiteral("CheckAutoActivate"))->setChecked(true);
+        EXPECT_TRUE(editor.findChild<QCheckBox*>(QStringLiteral("CheckAutoLoad"))->isChecked());
+        editor.findChild<QCheckBox*>(QStringLiteral("CheckAutoLoad"))->setChecked(false);
+        EXPECT_TRUE(editor.findChild<QCheckBox*>(QStringLiteral("CheckAutoActivate"))->isChecked());
+        editor.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
         return editor.result();
     };
-    list.EditButton->click();
-    EXPECT_EQ(row(list.AutoRunList, 0), QStringList({script, "Simulated Modem 2", "no", "yes"}));
+    list.findChild<QPushButton*>(QStringLiteral("EditButton"))->click();
+    EXPECT_EQ(row(list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList")), 0),
+              QStringList({script, "Simulated Modem 2", "no", "yes"}));
     stored = table().entries();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].autoload, 0);
     EXPECT_EQ(stored[0].autoactivate, 1);
 
     // Closing stores the delay and notes that an entry is auto-activated.
-    list.AutoRunDelay->setText("2.5");
-    list.CloseButton->click();
+    list.findChild<QLineEdit*>(QStringLiteral("AutoRunDelay"))->setText("2.5");
+    list.findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
     EXPECT_EQ(startup("autorundelay"), "2.5");
     EXPECT_EQ(startup("autorundelayactivate"), "1");
 }
@@ -113,23 +117,24 @@ TEST_F(AutoRunTest, TheEditorRefusesWhatCannotRun) {
         prompter().shown.clear();
         frmEditAutorun editor(G());
         editor.NewAutoRun();
-        editor.SCriptBox->setText(c.path);
-        editor.OkButton->click();
+        editor.findChild<QLineEdit*>(QStringLiteral("SCriptBox"))->setText(c.path);
+        editor.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
         EXPECT_EQ(prompter().messages(), QStringList({c.message}));
         EXPECT_EQ(prompter().shown[0].title, G().edition.ProductTitle);
         EXPECT_EQ(editor.Cancel, -1);
-        EXPECT_EQ(editor.SCriptBox->text(), c.path) << "the dialog keeps its contents";
+        EXPECT_EQ(editor.findChild<QLineEdit*>(QStringLiteral("SCriptBox"))->text(), c.path)
+            << "the dialog keeps its contents";
     }
     EXPECT_TRUE(table().entries().isEmpty());
 
     // A cancelled picker keeps the text; no usable device leaves only Cancel.
     frmEditAutorun editor(G());
-    editor.SCriptBox->setText(script);
-    editor.SelectButton->click();
-    EXPECT_EQ(editor.SCriptBox->text(), script);
+    editor.findChild<QLineEdit*>(QStringLiteral("SCriptBox"))->setText(script);
+    editor.findChild<QToolButton*>(QStringLiteral("SelectButton"))->click();
+    EXPECT_EQ(editor.findChild<QLineEdit*>(QStringLiteral("SCriptBox"))->text(), script);
     DeviceCatalogue::instance().EnumerateTapiDevices({}, G().edition, G().folders);
     frmEditAutorun noDevice(G());
-    EXPECT_FALSE(noDevice.OkButton->isEnabled());
+    EXPECT_FALSE(noDevice.findChild<QPushButton*>(QStringLiteral("OkButton"))->isEnabled());
 
     // Editing an entry whose device has left the catalogue offers the first device, and stores it.
     AutoRunEntry gone{0, ToStoredPath(script), "Unplugged Modem", 1, 0};
@@ -137,9 +142,10 @@ TEST_F(AutoRunTest, TheEditorRefusesWhatCannotRun) {
     EnumerateSimulatedDevices();
     frmEditAutorun edit(G());
     edit.EditAutoRun(int32_t(gone.autorunid));
-    EXPECT_EQ(edit.DeviceSelectBox->currentText(), "Simulated Modem 1");
-    EXPECT_FALSE(edit.CheckAutoActivate->isChecked());
-    edit.OkButton->click();
+    EXPECT_EQ(edit.findChild<QComboBox*>(QStringLiteral("DeviceSelectBox"))->currentText(),
+              "Simulated Modem 1");
+    EXPECT_FALSE(edit.findChild<QCheckBox*>(QStringLiteral("CheckAutoActivate"))->isChecked());
+    edit.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
     EXPECT_EQ(edit.Cancel, 0);
     EXPECT_EQ(table().entry(gone.autorunid)->tapidevice, "Simulated Modem 1");
 }
@@ -153,12 +159,13 @@ TEST_F(AutoRunTest, ListLimitsDeletionAndStoredDelay) {
     }
     {
         frmAutoRun list(G());
-        ASSERT_EQ(list.AutoRunList->topLevelItemCount(), 4);
-        EXPECT_EQ(list.AutoRunList->topLevelItem(1)->text(1), "Unkown");
-        list.AddButton->click();
+        ASSERT_EQ(list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList"))->topLevelItemCount(), 4);
+        EXPECT_EQ(list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList"))->topLevelItem(1)->text(1),
+                  "Unkown");
+        list.findChild<QPushButton*>(QStringLiteral("AddButton"))->click();
         EXPECT_EQ(prompter().messages(), QStringList({"You can only run 4 ports"}));
         EXPECT_TRUE(prompter().dialogs.isEmpty());
-        list.AutoRunDelay->setText("-3");
+        list.findChild<QLineEdit*>(QStringLiteral("AutoRunDelay"))->setText("-3");
         list.reject(); // the close box stores as well
     }
     EXPECT_EQ(startup("autorundelay"), "0");
@@ -168,22 +175,23 @@ TEST_F(AutoRunTest, ListLimitsDeletionAndStoredDelay) {
     const QList<AutoRunEntry> before = table().entries();
     frmAutoRun list(G());
     prompter().answers << Answer::No << Answer::Yes;
-    list.DeleteButton->click();
+    list.findChild<QPushButton*>(QStringLiteral("DeleteButton"))->click();
     EXPECT_EQ(table().entries().size(), 5);
-    list.AutoRunList->setCurrentItem(list.AutoRunList->topLevelItem(2));
-    list.DeleteButton->click();
+    list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList"))
+        ->setCurrentItem(list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList"))->topLevelItem(2));
+    list.findChild<QPushButton*>(QStringLiteral("DeleteButton"))->click();
     EXPECT_EQ(prompter().messages().mid(1), QStringList({"Are you sure?", "Are you sure?"}));
     const QList<AutoRunEntry> after = table().entries();
     ASSERT_EQ(after.size(), 4);
     EXPECT_EQ(after[2].autorunid, before[3].autorunid);
     // The fifth row moves up into the list, and it is auto-activated.
-    EXPECT_EQ(list.AutoRunList->topLevelItem(3)->text(3), "yes");
+    EXPECT_EQ(list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList"))->topLevelItem(3)->text(3), "yes");
 
     for (const auto& [typed, stored] : {std::pair{"abc", "0"}, {"12 s", "12"}, {" 7", "7"}})
         EXPECT_EQ(NormalizeStartupDelay(typed), stored);
-    list.AutoRunDelay->setText("12 s");
-    list.CloseButton->click();
-    EXPECT_EQ(list.AutoRunDelay->text(), "12");
+    list.findChild<QLineEdit*>(QStringLiteral("AutoRunDelay"))->setText("12 s");
+    list.findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
+    EXPECT_EQ(list.findChild<QLineEdit*>(QStringLiteral("AutoRunDelay"))->text(), "12");
     EXPECT_EQ(startup("autorundelay"), "12");
     EXPECT_EQ(startup("autorundelayactivate"), "1");
 }

@@ -84,7 +84,7 @@ TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndGivesUpInTime) {
     bool finished = false;
     QObject::connect(&wait, &QDialog::finished, [&] { finished = true; });
     Clock::advance(500);
-    EXPECT_EQ(wait.List1->count(), 1);
+    EXPECT_EQ(wait.findChild<QListWidget*>(QStringLiteral("List1"))->count(), 1);
     EXPECT_FALSE(finished);
     pending.clear();
     Clock::advance(2000);

@@ -57,7 +57,7 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     SaveAppSetting("startup", "autorundelayactivate", "1");
     SaveAppSetting("startup", "autorundelay", "3");
     frmSplash splash(G());
-    splash.DelayBar->setValue(4);
+    splash.findChild<QProgressBar*>(QStringLiteral("DelayBar"))->setValue(4);
     shoot(splash, "splash");
 
     frmSplash about(G());
@@ -74,7 +74,7 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     states.ChangeCalledID("200", 1);
     states.ChangeScript("voicemail.cfe on Simulated Modem 2", 3);
     states.ChangeStatus("Waiting for Incoming Call", "answerphone", 3);
-    status.Statuslist->expandAll();
+    status.findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->expandAll();
     status.resize(360, 280);
     shoot(status, "status");
 
@@ -109,6 +109,6 @@ TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
     form.resize(1100, 720);
     form.show();
     form.mdiArea()->tileSubWindows();
-    form.statusWindow()->Statuslist->expandAll();
+    form.statusWindow()->findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->expandAll();
     shoot(form, "main");
 }

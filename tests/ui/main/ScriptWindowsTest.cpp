@@ -81,7 +81,8 @@ TEST_F(ScriptWindowsTest, StartUpOpensTheAutoRunScriptsAndTheClosingWaitsForTheL
     EXPECT_FALSE(states.node("S 3"));
     EXPECT_EQ(states.node("M 3")->text, "Simulated Modem 3, Not Active");
     ASSERT_TRUE(form.statusWindow()->item("S 1"));
-    EXPECT_EQ(form.statusWindow()->Statuslist->topLevelItemCount(), 3);
+    EXPECT_EQ(form.statusWindow()->findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->topLevelItemCount(),
+              3);
 
     EXPECT_FALSE(closeMain(form));
     EXPECT_TRUE(prompter().messages().isEmpty()) << "refused silently";

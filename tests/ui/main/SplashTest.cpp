@@ -45,11 +45,12 @@ TEST_F(SplashTest, StartUpWaitsOneAndAHalfSecondsPlusTheAutoRunDelay) {
         }
         frmSplash splash(G());
         QSignalSpy finished(&splash, &QDialog::finished);
-        EXPECT_EQ(splash.DelayBar->maximum(), c.barMax);
-        splash.Timer1->setEnabled(true);
+        EXPECT_EQ(splash.findChild<QProgressBar*>(QStringLiteral("DelayBar"))->maximum(), c.barMax);
+        splash.findChild<Timer*>(QStringLiteral("Timer1"))->setEnabled(true);
         Clock::advance(c.closesAfterMs - 1);
         EXPECT_EQ(finished.count(), 0);
-        EXPECT_EQ(splash.DelayBar->value(), c.barMax - 1) << "the bar ends one step short";
+        EXPECT_EQ(splash.findChild<QProgressBar*>(QStringLiteral("DelayBar"))->value(), c.barMax - 1)
+            << "the bar ends one step short";
         Clock::advance(1);
         EXPECT_EQ(finished.count(), 1);
         Clock::advance(2000);
@@ -68,7 +69,7 @@ TEST_F(SplashTest, ClosingAtStartUpHandsOverToTheTips) {
     };
     prompter().dialogs << [&](QDialog& d) {
         EXPECT_EQ(closedAt, -1) << "the splash finishes closing after the tips";
-        static_cast<frmTip&>(d).cmdOK->click();
+        static_cast<frmTip&>(d).findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
         return d.result();
     };
     const qint64 start = Clock::nowMs();
@@ -79,13 +80,15 @@ TEST_F(SplashTest, ClosingAtStartUpHandsOverToTheTips) {
 
     // A click cuts the delay short and still opens the tips.
     prompter().shown.clear();
-    prompter().dialogs << [](QDialog& d) { return static_cast<frmTip&>(d).cmdOK->click(), d.result(); };
+    prompter().dialogs << [](QDialog& d) {
+        return static_cast<frmTip&>(d).findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(), d.result();
+    };
     frmSplash splash(G());
     QSignalSpy finished(&splash, &QDialog::finished);
     splash.show();
-    splash.Timer1->setEnabled(true);
+    splash.findChild<Timer*>(QStringLiteral("Timer1"))->setEnabled(true);
     Clock::advance(500);
-    QTest::mouseClick(splash.lblVersion, Qt::LeftButton);
+    QTest::mouseClick(splash.findChild<QLabel*>(QStringLiteral("lblVersion")), Qt::LeftButton);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(prompter().shown.size(), 1);
     Clock::advance(5000);
@@ -98,13 +101,13 @@ TEST_F(SplashTest, AboutWindowWritesTheTracingSwitch) {
         SetTracing(!on);
         prompter().dialogs << [on](QDialog& d) {
             auto& about = static_cast<frmSplash&>(d);
-            EXPECT_FALSE(about.mEnableDebug->isHidden());
-            EXPECT_EQ(about.mEnableDebug->isChecked(), !on);
-            EXPECT_EQ(about.OkButton->text(), "Ok");
-            EXPECT_TRUE(about.DelayBar->isHidden());
-            EXPECT_TRUE(about.Label1->isHidden());
-            about.mEnableDebug->setChecked(on);
-            about.OkButton->click();
+            EXPECT_FALSE(about.findChild<QCheckBox*>(QStringLiteral("mEnableDebug"))->isHidden());
+            EXPECT_EQ(about.findChild<QCheckBox*>(QStringLiteral("mEnableDebug"))->isChecked(), !on);
+            EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("OkButton"))->text(), "Ok");
+            EXPECT_TRUE(about.findChild<QProgressBar*>(QStringLiteral("DelayBar"))->isHidden());
+            EXPECT_TRUE(about.findChild<QLabel*>(QStringLiteral("Label1"))->isHidden());
+            about.findChild<QCheckBox*>(QStringLiteral("mEnableDebug"))->setChecked(on);
+            about.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
             return d.result();
         };
         frmSplash::ShowAbout(G());
@@ -117,23 +120,25 @@ TEST_F(SplashTest, AboutWindowWritesTheTracingSwitch) {
     frmSplash about(G());
     about.prepareAbout();
     about.show();
-    about.mEnableDebug->setChecked(false);
+    about.findChild<QCheckBox*>(QStringLiteral("mEnableDebug"))->setChecked(false);
     QTest::keyClick(&about, Qt::Key_Escape);
     EXPECT_EQ(setting("settings", "debuglines"), "0");
     frmSplash again(G());
     again.prepareAbout();
     again.show();
-    again.mEnableDebug->setChecked(true);
-    QTest::mouseClick(again.lblProductName, Qt::LeftButton);
+    again.findChild<QCheckBox*>(QStringLiteral("mEnableDebug"))->setChecked(true);
+    QTest::mouseClick(again.findChild<QLabel*>(QStringLiteral("lblProductName")), Qt::LeftButton);
     EXPECT_FALSE(again.isVisible());
     EXPECT_EQ(setting("settings", "debuglines"), "0");
 }
 
 TEST_F(SplashTest, TextsPerEdition) {
     frmSplash splash(G());
-    EXPECT_EQ(splash.lblVersion->text(), "Version 4.0.0, 4 Lines");
-    EXPECT_EQ(splash.lblProductName->text(), "Calvora Advanced Telephony");
-    EXPECT_EQ(splash.ProgramModel->text(), "For Voice/Fax Modems (+ECID)");
+    EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), "Version 4.0.0, 4 Lines");
+    EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("lblProductName"))->text(),
+              "Calvora Advanced Telephony");
+    EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("ProgramModel"))->text(),
+              "For Voice/Fax Modems (+ECID)");
 
     G().edition.ProductTitle = "Smith & Sons";
     EXPECT_EQ(SplashProductName(G().edition), "Smith && Sons");
@@ -153,20 +158,21 @@ TEST_F(SplashTest, DialerAboutOffersHelpAndTheWebPage) {
     SaveAppSetting("ipdialer", "lastlocalip", "10.0.0.5");
     frmSplash about(G());
     about.prepareDialerAbout();
-    EXPECT_EQ(about.Label1->text(), "IP Address of this computer: 10.0.0.5");
-    EXPECT_FALSE(about.Label1->isHidden());
-    EXPECT_TRUE(about.DelayBar->isHidden());
-    EXPECT_TRUE(about.WebButton->isDefault());
-    EXPECT_FALSE(about.OkButton->isDefault());
-    EXPECT_FALSE(about.HelpButton->isHidden());
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+              "IP Address of this computer: 10.0.0.5");
+    EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("Label1"))->isHidden());
+    EXPECT_TRUE(about.findChild<QProgressBar*>(QStringLiteral("DelayBar"))->isHidden());
+    EXPECT_TRUE(about.findChild<QPushButton*>(QStringLiteral("WebButton"))->isDefault());
+    EXPECT_FALSE(about.findChild<QPushButton*>(QStringLiteral("OkButton"))->isDefault());
+    EXPECT_FALSE(about.findChild<QPushButton*>(QStringLiteral("HelpButton"))->isHidden());
     QSignalSpy finished(&about, &QDialog::finished);
-    about.WebButton->click();
+    about.findChild<QPushButton*>(QStringLiteral("WebButton"))->click();
     EXPECT_EQ(about.OpenWeb, -1);
     EXPECT_EQ(finished.count(), 1);
 
     G().edition = Edition::forCode("5", 1);
     frmSplash fax(G());
     fax.prepareDialerAbout();
-    EXPECT_TRUE(fax.Label1->isHidden());
+    EXPECT_TRUE(fax.findChild<QLabel*>(QStringLiteral("Label1"))->isHidden());
     EXPECT_EQ(fax.OpenWeb, 0);
 }

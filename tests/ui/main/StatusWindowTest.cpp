@@ -34,7 +34,7 @@ protected:
 
 TEST_F(StatusWindowTest, OneNodePerUsableLineAndItsChanges) {
     ASSERT_TRUE(states.AddPorts());
-    ASSERT_EQ(window.Statuslist->topLevelItemCount(), 2)
+    ASSERT_EQ(window.findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->topLevelItemCount(), 2)
         << "no node for the pseudo device or the unusable adapter";
     EXPECT_EQ(shown(window, 1), QStringList({"Simulated Modem 1, Not Active", "Status: Not Active"}));
     EXPECT_EQ(shown(window, 3), QStringList({"Simulated Modem 2, Not Active", "Status: Not Active"}));
@@ -83,7 +83,7 @@ TEST_F(StatusWindowTest, UpdatesForUnknownLinesAreIgnored) {
     DeviceCatalogue::instance().EnumerateTapiDevices({}, G().edition, G().folders);
     EXPECT_TRUE(states.AddPorts());
     states.ChangeStatus("Ringing (1)", "answerphone", 1);
-    EXPECT_EQ(window.Statuslist->topLevelItemCount(), 0);
+    EXPECT_EQ(window.findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->topLevelItemCount(), 0);
 
     EnumerateSimulatedDevices();
     ASSERT_TRUE(states.AddPorts());
@@ -97,11 +97,11 @@ TEST_F(StatusWindowTest, UpdatesForUnknownLinesAreIgnored) {
     states.ChangeCallerID("", 1); // no caller node to remove
     states.ChangeCalledID("", 3);
     EXPECT_EQ(shown(window, 1), before);
-    EXPECT_EQ(window.Statuslist->topLevelItemCount(), 2);
+    EXPECT_EQ(window.findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->topLevelItemCount(), 2);
 
     // A second fill meets an existing key: it stops and says so, the tree stays as it was.
     EXPECT_FALSE(states.AddPorts());
-    EXPECT_EQ(window.Statuslist->topLevelItemCount(), 2);
+    EXPECT_EQ(window.findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->topLevelItemCount(), 2);
 
     // A device name with a comma is cut after that comma once a status arrives.
     EnumerateSimulatedDevices({"Modem, Port 2"});

@@ -32,9 +32,9 @@ TEST_F(TipsTest, ShippedTipsCycleAtRandom) {
     for (int i = 0; i < 300; ++i) {
         ASSERT_GE(tip.currentTip(), 1);
         ASSERT_LE(tip.currentTip(), tips.size());
-        ASSERT_EQ(tip.lblTipText->text(), tips[tip.currentTip() - 1]);
+        ASSERT_EQ(tip.findChild<QLabel*>(QStringLiteral("lblTipText"))->text(), tips[tip.currentTip() - 1]);
         seen.insert(tip.currentTip());
-        tip.cmdNextTip->click();
+        tip.findChild<QPushButton*>(QStringLiteral("cmdNextTip"))->click();
     }
     EXPECT_EQ(seen.size(), tips.size()) << "every tip comes up";
 }
@@ -51,16 +51,18 @@ TEST_F(TipsTest, TheFileGivesOneTipPerLineExactlyAsWritten) {
     writeFile(tipFile(), "Only tip\r\n");
     frmTip one(G());
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(one.lblTipText->text(), "Only tip");
-        one.cmdNextTip->click();
+        EXPECT_EQ(one.findChild<QLabel*>(QStringLiteral("lblTipText"))->text(), "Only tip");
+        one.findChild<QPushButton*>(QStringLiteral("cmdNextTip"))->click();
     }
 
     // Missing file: the sentence, and Next Tip does nothing.
     QFile::remove(tipFile());
     frmTip none(G());
-    EXPECT_EQ(none.lblTipText->text(), "That the qeltmodem.tip file was not found? ");
-    none.cmdNextTip->click();
-    EXPECT_EQ(none.lblTipText->text(), "That the qeltmodem.tip file was not found? ");
+    EXPECT_EQ(none.findChild<QLabel*>(QStringLiteral("lblTipText"))->text(),
+              "That the qeltmodem.tip file was not found? ");
+    none.findChild<QPushButton*>(QStringLiteral("cmdNextTip"))->click();
+    EXPECT_EQ(none.findChild<QLabel*>(QStringLiteral("lblTipText"))->text(),
+              "That the qeltmodem.tip file was not found? ");
     EXPECT_EQ(none.LoadTips(G().folders.root() + "tips"), 0) << "a name without a three-letter extension";
     EXPECT_EQ(none.currentTip(), 0);
 }
@@ -69,10 +71,10 @@ TEST_F(TipsTest, ShowTipsSwitchIsStoredOnClose) {
     SaveAppSetting("Options", "ShowTips", "1");
     prompter().dialogs << [](QDialog& d) {
         auto& tip = static_cast<frmTip&>(d);
-        EXPECT_TRUE(tip.chkLoadTipsAtStartup->isChecked());
-        tip.chkLoadTipsAtStartup->setChecked(false);
+        EXPECT_TRUE(tip.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"))->isChecked());
+        tip.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"))->setChecked(false);
         EXPECT_EQ(GetAppSetting("Options", "ShowTips"), "1") << "a click on the box saves nothing";
-        tip.cmdOK->click();
+        tip.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
         return d.result();
     };
     frmTip::ShowTips(G());
@@ -82,14 +84,14 @@ TEST_F(TipsTest, ShowTipsSwitchIsStoredOnClose) {
     prompter().shown.clear();
     frmSplash splash(G());
     QSignalSpy finished(&splash, &QDialog::finished);
-    splash.Timer1->setEnabled(true);
+    splash.findChild<Timer*>(QStringLiteral("Timer1"))->setEnabled(true);
     Clock::advance(1500);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(prompter().shown.isEmpty());
     prompter().dialogs << [](QDialog& d) {
         auto& tip = static_cast<frmTip&>(d);
-        EXPECT_FALSE(tip.chkLoadTipsAtStartup->isChecked());
-        tip.chkLoadTipsAtStartup->setChecked(true);
+        EXPECT_FALSE(tip.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"))->isChecked());
+        tip.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"))->setChecked(true);
         tip.reject();
         return d.result();
     };
@@ -99,5 +101,6 @@ TEST_F(TipsTest, ShowTipsSwitchIsStoredOnClose) {
 
     SaveAppSetting("Options", "ShowTips", "yes");
     frmTip odd(G());
-    EXPECT_FALSE(odd.chkLoadTipsAtStartup->isChecked()) << "only \"1\" and \"0\" are written";
+    EXPECT_FALSE(odd.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"))->isChecked())
+        << "only \"1\" and \"0\" are written";
 }

@@ -21,8 +21,10 @@ TEST_F(CheckDatabaseFormTest, WindowDrawsTheBarPerMailboxAndClosesItself) {
     bool closed = false;
     prompter().dialogs << [&](QDialog& dialog) {
         auto& form = static_cast<CheckDatabaseForm&>(dialog);
-        EXPECT_EQ(form.Picture1->barWidth(), form.Picture1->image().width());
-        EXPECT_EQ(form.Picture1->image().pixelColor(0, 0), QColor(0, 128, 0));
+        EXPECT_EQ(form.findChild<ProgressPicture*>(QStringLiteral("Picture1"))->barWidth(),
+                  form.findChild<ProgressPicture*>(QStringLiteral("Picture1"))->image().width());
+        EXPECT_EQ(form.findChild<ProgressPicture*>(QStringLiteral("Picture1"))->image().pixelColor(0, 0),
+                  QColor(0, 128, 0));
         Clock::advanceUntil([&] { return dialog.result() == QDialog::Accepted; }, 150);
         closed = dialog.result() == QDialog::Accepted;
         return dialog.result();
