@@ -4,9 +4,21 @@
 
 namespace calvora {
 
+namespace {
+
+std::array<LineSlot, kLineSlotCount>& table() {
+    static std::array<LineSlot, kLineSlotCount> entries;
+    return entries;
+}
+
+} // namespace
+
 LineSlot* LineSlots(int index) {
-    static std::array<LineSlot, kLineSlotCount> table;
-    return index >= 1 && index <= kLineSlotCount ? &table[size_t(index - 1)] : nullptr;
+    return index >= 1 && index <= kLineSlotCount ? &table()[size_t(index - 1)] : nullptr;
+}
+
+void ResetLineSlots() {
+    table() = {};
 }
 
 } // namespace calvora

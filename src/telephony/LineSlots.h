@@ -22,5 +22,7 @@ constexpr int32_t TransferNotAnswered = 3;
 
 // Slots 1 to 4; nullptr for any other index.
 LineSlot* LineSlots(int index);
+// Every slot free again (a clean shutdown, tests).
+void ResetLineSlots();
 
 } // namespace calvora

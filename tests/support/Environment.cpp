@@ -10,13 +10,29 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <memory>
+#include <vector>
 
 namespace calvora::test {
 
 EnvironmentTest::EnvironmentTest() = default;
 EnvironmentTest::~EnvironmentTest() = default;
 
+namespace {
+
+std::vector<void (*)()>& resets() {
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+} // namespace
+
+void ResetBeforeEachTest(void (*reset)()) {
+    resets().push_back(reset);
+}
+
 void EnvironmentTest::SetUp() {
+    for (void (*reset)() : resets())
+        reset();
     ASSERT_TRUE(m_dir.isValid());
     m_home = m_dir.path() + QStringLiteral("/home/");
     QDir().mkpath(m_home);

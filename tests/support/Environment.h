@@ -14,6 +14,10 @@ class ProviderInstallation;
 
 namespace calvora::test {
 
+// Program-wide state of a layer that each case starts without: the test support of that layer
+// registers how to drop it, and every case runs the registered resets before it begins.
+void ResetBeforeEachTest(void (*reset)());
+
 class EnvironmentTest : public ::testing::Test {
 protected:
     EnvironmentTest();
