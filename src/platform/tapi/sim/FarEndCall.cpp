@@ -5,6 +5,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 
 #include <QMetaObject>
+#include <utility>
 
 namespace calvora::tapi {
 
@@ -90,6 +91,8 @@ bool FarEndCall::endMedia() {
     if (m_state == State::Ended)
         return false;
     m_state = State::Ended;
+    if (ModemPort* modem = std::exchange(m_modem, nullptr))
+        modem->callEnded();
     staySilent();
     stopRecording();
     m_steps.clear();
@@ -211,6 +214,10 @@ void FarEndCall::finishStep() {
 
 void FarEndCall::produceFrame(Frame& frame) {
     frame.fill(0);
+    if (m_modem) {
+        m_modem->transmitFrame(frame);
+        return;
+    }
     if (m_source && !m_source->readFrame(frame)) {
         const QString file = m_playing;
         m_source.reset();
@@ -234,6 +241,10 @@ void FarEndCall::produceFrame(Frame& frame) {
 }
 
 void FarEndCall::consumeFrame(const Frame& frame) {
+    if (m_modem) {
+        m_modem->receiveFrame(frame);
+        return;
+    }
     if (m_recording)
         m_recording->writeFrame(frame);
     if (m_keepAudio)

@@ -59,6 +59,13 @@ public:
     // Keys the line generated, as detected in the audio.
     QString receivedDigits() const { return m_receivedDigits; }
 
+    // A modem (a fax machine) takes the far end's audio from now until the call ends.
+    void attachModem(ModemPort* modem) { m_modem = modem; }
+    void detachModem(ModemPort* modem) {
+        if (m_modem == modem)
+            m_modem = nullptr;
+    }
+
     // Steps run in order once the call is connected; `hangupAfterMs` > 0 ends the call that long
     // after the answer.
     void runSteps(const QList<FarEndStep>& steps, int hangupAfterMs = 0);
@@ -111,6 +118,7 @@ private:
     bool m_stepsStarted = false;
     int m_hangupAfterMs = 0;
     quint64 m_stepToken = 0;
+    ModemPort* m_modem = nullptr;
 };
 
 } // namespace calvora::tapi
