@@ -140,10 +140,14 @@ void FaxSession::abort() {
 void FaxSession::callDropped() {
     if (m_state->finished || !m_state->fax)
         return;
-    const bool negotiated = m_state->negotiated;
-    m_state->finish(negotiated ? FaxOutcome::Failed : FaxOutcome::NoConnection,
-                    negotiated ? QStringLiteral("The call dropped prematurely")
-                               : QStringLiteral("The call ended before a fax machine answered"));
+    State& s = *m_state;
+    // Every page confirmed: the other machine hung up during the goodbye, the fax is through.
+    if (s.sending && s.pagesInFile > 0 && s.pages == s.pagesInFile)
+        s.finish(FaxOutcome::Sent, QStringLiteral("OK"));
+    else if (s.negotiated)
+        s.finish(FaxOutcome::Failed, QStringLiteral("The call dropped prematurely"));
+    else
+        s.finish(FaxOutcome::NoConnection, QStringLiteral("The call ended before a fax machine answered"));
     t30_terminate(m_state->t30());
 }
 

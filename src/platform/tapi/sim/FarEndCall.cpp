@@ -1,9 +1,12 @@
 #include "platform/tapi/sim/FarEndCall.h"
 
 #include "base/Timer.h"
+#include "platform/faxengine/FaxModem.h"
+#include "platform/faxengine/FaxPages.h"
 #include "platform/tapi/Tapi.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
+#include <QFile>
 #include <QMetaObject>
 #include <utility>
 
@@ -91,8 +94,8 @@ bool FarEndCall::endMedia() {
     if (m_state == State::Ended)
         return false;
     m_state = State::Ended;
-    if (ModemPort* modem = std::exchange(m_modem, nullptr))
-        modem->callEnded();
+    if (m_fax)
+        m_fax->callEnded();
     staySilent();
     stopRecording();
     m_steps.clear();
@@ -151,6 +154,63 @@ void FarEndCall::sendUserUserInfo(const QByteArray& data) {
     if (!call || m_state != State::Connected)
         return;
     call->receiveUserUserInfo(data);
+}
+
+bool FarEndCall::sendFax(const QString& tiffFile, QString* error) {
+    if (faxengine::TiffPageCount(tiffFile) == 0) {
+        if (error)
+            *error = tiffFile + QStringLiteral(" is not a readable TIFF file");
+        return false;
+    }
+    return startFax(true, tiffFile, error);
+}
+
+bool FarEndCall::receiveFax(const QString& tiffFile, QString* error) {
+    QFile probe(tiffFile + QStringLiteral(".part"));
+    if (!probe.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot write ") + tiffFile;
+        return false;
+    }
+    probe.close();
+    return startFax(false, tiffFile, error);
+}
+
+bool FarEndCall::startFax(bool sending, const QString& file, QString* error) {
+    if (m_fax || m_state == State::Ended) {
+        if (error)
+            *error = QStringLiteral("The call cannot carry a fax now");
+        return false;
+    }
+    faxengine::FaxSessionSettings settings;
+    settings.sending = sending;
+    settings.file = sending ? file : file + QStringLiteral(".part");
+    settings.localId = QStringLiteral("CALVORA PHONE").toLatin1();
+    m_fax = new faxengine::FaxModem(settings, this);
+    m_faxFile = file;
+    connect(m_fax, &faxengine::FaxModem::finished, this,
+            [this, sending](faxengine::FaxOutcome outcome, const QString& text) {
+                faxengine::FaxModem* fax = std::exchange(m_fax, nullptr);
+                if (!fax)
+                    return;
+                const int pages = fax->session().pagesDone();
+                fax->session().close();
+                fax->deleteLater();
+                if (!sending) {
+                    QFile::remove(m_faxFile);
+                    if (pages > 0)
+                        QFile::rename(m_faxFile + QStringLiteral(".part"), m_faxFile);
+                    else
+                        QFile::remove(m_faxFile + QStringLiteral(".part"));
+                }
+                emit faxDone(outcome == faxengine::FaxOutcome::Sent, pages, text);
+                QPointer<FarEndCall> self(this);
+                calvora::Timer::singleShot(1000, this, [self] {
+                    if (self)
+                        self->hangUp();
+                });
+            });
+    return true;
 }
 
 void FarEndCall::runSteps(const QList<FarEndStep>& steps, int hangupAfterMs) {
@@ -214,8 +274,8 @@ void FarEndCall::finishStep() {
 
 void FarEndCall::produceFrame(Frame& frame) {
     frame.fill(0);
-    if (m_modem) {
-        m_modem->transmitFrame(frame);
+    if (m_fax) {
+        m_fax->transmitFrame(frame);
         return;
     }
     if (m_source && !m_source->readFrame(frame)) {
@@ -241,8 +301,8 @@ void FarEndCall::produceFrame(Frame& frame) {
 }
 
 void FarEndCall::consumeFrame(const Frame& frame) {
-    if (m_modem) {
-        m_modem->receiveFrame(frame);
+    if (m_fax) {
+        m_fax->receiveFrame(frame);
         return;
     }
     if (m_recording)
