@@ -57,6 +57,9 @@ public:
     // audio afterwards.
     void close();
     int pagesDone() const;
+    // How the call ended, once it is finished.
+    FaxOutcome outcome() const;
+    QString outcomeText() const;
     // Pages in the file being sent (0 when receiving or unknown).
     int pagesInFile() const;
 

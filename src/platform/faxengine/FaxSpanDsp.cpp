@@ -12,6 +12,8 @@ struct FaxSession::State {
     bool sending = true;
     bool negotiated = false;
     bool finished = false;
+    FaxOutcome outcome = FaxOutcome::Failed;
+    QString outcomeText;
     int pages = 0;
     int pagesInFile = 0;
 
@@ -21,6 +23,8 @@ struct FaxSession::State {
         if (finished)
             return;
         finished = true;
+        this->outcome = outcome;
+        outcomeText = text;
         if (events.finished)
             events.finished(outcome, text);
     }
@@ -157,6 +161,14 @@ bool FaxSession::isFinished() const {
 
 int FaxSession::pagesDone() const {
     return m_state->pages;
+}
+
+FaxOutcome FaxSession::outcome() const {
+    return m_state->outcome;
+}
+
+QString FaxSession::outcomeText() const {
+    return m_state->outcomeText;
 }
 
 int FaxSession::pagesInFile() const {

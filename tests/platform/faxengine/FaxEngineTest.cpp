@@ -99,7 +99,7 @@ TEST_F(FaxEngineTest, SendsThePagesToTheNumberItDials) {
     EXPECT_TRUE(SameFaxPages(pages, received, &difference)) << difference.toStdString();
 }
 
-TEST_F(FaxEngineTest, ABusyNumberOrAMissingPageFileEndsTheAttempt) {
+TEST_F(FaxEngineTest, ABusyOrSilentNumberOrAMissingPageFileEndsTheAttempt) {
     const QString pages = home() + "/out.tif";
     MakeFaxPages(pages, 1);
     exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::Busy);
@@ -113,11 +113,18 @@ TEST_F(FaxEngineTest, ABusyNumberOrAMissingPageFileEndsTheAttempt) {
     ASSERT_TRUE(Clock::advanceUntil([&] { return !log.completions.isEmpty(); }, 120000));
     EXPECT_EQ(log.completions[0].ResultCode, FaxResultNoConnection);
 
+    // Nobody answers: the engine gives up after its wait for the other machine.
+    exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::NoAnswer);
+    engine.put(ModemHandle, ModemHandleOf(dataCall(line)));
+    engine.StartSending();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return log.completions.size() == 2; }, 180000));
+    EXPECT_EQ(log.completions[1].ResultCode, FaxResultNoConnection);
+
     engine.put(PageFiles, home() + "/missing.tif+");
     engine.StartSending();
-    ASSERT_TRUE(Clock::advanceUntil([&] { return log.completions.size() == 2; }, 1000));
-    EXPECT_EQ(log.completions[1].ResultCode, FaxResultImageError);
-    EXPECT_TRUE(log.completions[1].ResultText.contains("missing.tif"));
+    ASSERT_TRUE(Clock::advanceUntil([&] { return log.completions.size() == 3; }, 1000));
+    EXPECT_EQ(log.completions[2].ResultCode, FaxResultImageError);
+    EXPECT_TRUE(log.completions[2].ResultText.contains("missing.tif"));
 }
 
 TEST_F(FaxEngineTest, ReceivesIntoTheFolderUnderAFaxNameAndCanBeCancelled) {

@@ -94,8 +94,11 @@ bool FarEndCall::endMedia() {
     if (m_state == State::Ended)
         return false;
     m_state = State::Ended;
-    if (m_fax)
+    // The fax ends with the call, and says so before the call's end is told.
+    if (m_fax) {
         m_fax->callEnded();
+        finishFax();
+    }
     staySilent();
     stopRecording();
     m_steps.clear();
@@ -188,29 +191,34 @@ bool FarEndCall::startFax(bool sending, const QString& file, QString* error) {
     settings.localId = QStringLiteral("CALVORA PHONE").toLatin1();
     m_fax = new faxengine::FaxModem(settings, this);
     m_faxFile = file;
-    connect(m_fax, &faxengine::FaxModem::finished, this,
-            [this, sending](faxengine::FaxOutcome outcome, const QString& text) {
-                faxengine::FaxModem* fax = std::exchange(m_fax, nullptr);
-                if (!fax)
-                    return;
-                const int pages = fax->session().pagesDone();
-                fax->session().close();
-                fax->deleteLater();
-                if (!sending) {
-                    QFile::remove(m_faxFile);
-                    if (pages > 0)
-                        QFile::rename(m_faxFile + QStringLiteral(".part"), m_faxFile);
-                    else
-                        QFile::remove(m_faxFile + QStringLiteral(".part"));
-                }
-                emit faxDone(outcome == faxengine::FaxOutcome::Sent, pages, text);
-                QPointer<FarEndCall> self(this);
-                calvora::Timer::singleShot(1000, this, [self] {
-                    if (self)
-                        self->hangUp();
-                });
-            });
+    m_faxSending = sending;
+    connect(m_fax, &faxengine::FaxModem::finished, this, &FarEndCall::finishFax);
     return true;
+}
+
+void FarEndCall::finishFax() {
+    faxengine::FaxModem* fax = std::exchange(m_fax, nullptr);
+    if (!fax)
+        return;
+    const int pages = fax->session().pagesDone();
+    const bool ok = fax->session().outcome() == faxengine::FaxOutcome::Sent;
+    const QString text = fax->session().outcomeText();
+    fax->session().close();
+    fax->deleteLater();
+    if (!m_faxSending) {
+        QFile::remove(m_faxFile);
+        if (pages > 0)
+            QFile::rename(m_faxFile + QStringLiteral(".part"), m_faxFile);
+        else
+            QFile::remove(m_faxFile + QStringLiteral(".part"));
+    }
+    emit faxDone(ok, pages, text);
+    // Like a fax machine it hangs up once its fax is done, leaving the other side a moment.
+    QPointer<FarEndCall> self(this);
+    calvora::Timer::singleShot(1000, this, [self] {
+        if (self)
+            self->hangUp();
+    });
 }
 
 void FarEndCall::runSteps(const QList<FarEndStep>& steps, int hangupAfterMs) {

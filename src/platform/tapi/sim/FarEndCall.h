@@ -125,6 +125,8 @@ private:
     int m_hangupAfterMs = 0;
     quint64 m_stepToken = 0;
     bool startFax(bool sending, const QString& file, QString* error);
+    void finishFax();
+    bool m_faxSending = false;
     faxengine::FaxModem* m_fax = nullptr;
     QString m_faxFile;
 };

@@ -423,6 +423,10 @@ void SimulatedExchange::onPump() {
             peer->produceFrame(otherSide);
             call->consumeFrame(otherSide);
             peer->consumeFrame(lineSide);
+        } else if (call->m_modem) {
+            // A modem that dialled hears silence while the other side rings: its timers run on.
+            call->produceFrame(lineSide);
+            call->consumeFrame(otherSide);
         }
     }
     updateMedia();
