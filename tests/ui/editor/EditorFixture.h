@@ -52,12 +52,12 @@ inline DialogAnswer chooseOption(const QString& text) {
     };
 }
 
-// The check list: the items at these positions ticked, then OK.
+// The check list: exactly the items at these positions ticked, then OK.
 inline DialogAnswer tick(const QList<int>& rows) {
     return [rows](QDialog& d) {
         auto* list = d.findChild<QListWidget*>("NodeCheckOptions");
-        for (int row : rows)
-            list->item(row)->setCheckState(Qt::Checked);
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(rows.contains(i) ? Qt::Checked : Qt::Unchecked);
         press(d, "OkButton");
         return d.result();
     };
