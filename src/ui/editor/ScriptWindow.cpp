@@ -178,7 +178,7 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
     splitter->addWidget(buildPropertyPanel());
     splitter->addWidget(m_scriptTree);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({230, 330});
+    splitter->setSizes({300, 320});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -298,7 +298,7 @@ QWidget* ScriptWindow::buildPropertyPanel() {
     lists->setChildrenCollapsible(false);
     lists->addWidget(m_lv1);
     lists->addWidget(m_lv2);
-    lists->setSizes({123, 107});
+    lists->setSizes({150, 150});
     auto* layout = new QVBoxLayout(infoFrame);
     layout->setContentsMargins(3, 3, 0, 3);
     layout->addWidget(m_actionPropertyLabel);

@@ -70,6 +70,8 @@ SQLForm::SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
     setWindowTitle(QStringLiteral("Edit SQL Action"));
     m_cboDSNList->setObjectName(QStringLiteral("cboDSNList"));
     m_cboDrivers->setObjectName(QStringLiteral("cboDrivers"));
+    // The password goes into the script file for the line; the screen does not show it.
+    m_txtPWD->setEchoMode(QLineEdit::Password);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label3->setObjectName(QStringLiteral("Label3"));
     m_varStored->setObjectName(QStringLiteral("VarStored"));

@@ -8,6 +8,7 @@
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "support/TestEnvironment.h"
+#include "ui/ScreenshotSupport.h"
 #include "ui/editor/NodeOptionChooser.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
@@ -28,25 +29,7 @@ using namespace calvora;
 
 namespace {
 
-QString shotFolder() {
-    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots/";
-    QDir().mkpath(folder);
-    return QDir::cleanPath(folder) + '/';
-}
-
-// Saves the window's picture and checks that it shows something besides its background.
-void shoot(QWidget& w, const QString& name) {
-    w.show();
-    QApplication::processEvents();
-    const QImage image = w.grab().toImage();
-    const QString path = shotFolder() + name + ".png";
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << name.toStdString() << " looks empty";
-}
+using test::shoot;
 
 } // namespace
 
