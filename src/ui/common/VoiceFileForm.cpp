@@ -79,8 +79,8 @@ VoiceFileForm::VoiceFileForm(const ProgramFolders& folders, QWidget* parent)
     top->addLayout(grid, 1);
     top->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addWidget(m_frame1);
+    layout->addLayout(top, 3);
+    layout->addWidget(m_frame1, 1);
 
     connect(m_directorybox, &FolderList::pathChanged, this, &VoiceFileForm::showFolder);
     connect(m_filebox, &QListWidget::itemClicked, this, &VoiceFileForm::fileClicked);

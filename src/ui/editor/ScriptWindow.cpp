@@ -247,7 +247,8 @@ void ScriptWindow::buildToolbar() {
         if (key == QLatin1String("mAction")) {
             menu = m_insertMenu = new QMenu(m_toolbar1);
             for (const InsertMenuItem& item : m_line->insertMenu()) {
-                QAction* insert = menu->addAction(item.caption);
+                // "&" is a caption's own character here, not a shortcut mark.
+                QAction* insert = menu->addAction(QString(item.caption).replace(u'&', QLatin1String("&&")));
                 insert->setObjectName(item.key);
                 insert->setIcon(ActionIcon(ActionIconKey(item.actionType)));
                 const QString itemKey = item.key;
@@ -584,8 +585,10 @@ void ScriptWindow::selectTapiPort() {
     Prompts().exec(form);
     if (form.Cancel != 0)
         return;
-    if (const PortRecord* chosen = DeviceCatalogue::instance().at(int(form.SelectedPortIndex) + 1))
+    if (const PortRecord* chosen = DeviceCatalogue::instance().at(int(form.SelectedPortIndex) + 1)) {
         lineControl().SetLineDevice(*chosen);
+        showDevice();
+    }
 }
 
 void ScriptWindow::closeEvent(QCloseEvent* event) {

@@ -248,6 +248,7 @@ TEST_F(ScriptEditorTest, InsertMenusOfTheToolbarAndTheMainWindow) {
     EXPECT_FALSE(captions.contains("Supervised Transfer"));
     EXPECT_TRUE(captions.contains("Modem Transfer"));
     EXPECT_EQ(captions.last(), "Recognize Speech");
+    EXPECT_TRUE(captions.contains("Ask && Check Mailbox Number")) << "the ampersand is shown, not a shortcut";
 
     // The main window's Action menu inserts into the window whose tree raised it.
     QMenu* actionMenu = FindMenu(m_main->menuBar(), "mAction");
