@@ -3,6 +3,7 @@
 #include "ui/common/DialogParts.h"
 
 #include "core/MessageBox.h"
+#include "ui/common/HtmlHelp.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -113,7 +114,10 @@ SQLForm::SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
     });
     connect(ok, &QPushButton::clicked, this, &SQLForm::CmdOk_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    help->setEnabled(false);
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (!HelpFile.isEmpty())
+            ShowHtmlHelp(HelpFile);
+    });
     connect(insertVar, &QPushButton::clicked, this, [this] {
         const QString name = m_chooseVariable(m_varStored->text());
         if (name != QLatin1String("-1"))

@@ -38,6 +38,8 @@ public:
     SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
             std::function<QString(const QString&)> chooseVariable, QWidget* parent = nullptr);
 
+    // The help file the Help button opens.
+    QString HelpFile;
     // "ok" once OK has written the exchange; "cancel" otherwise.
     QString tag() const { return m_tag; }
     // Hides the result field and variable: the statement of the external caller-ID lookup.
