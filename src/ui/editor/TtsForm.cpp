@@ -3,6 +3,7 @@
 #include "ui/common/DialogParts.h"
 
 #include "base/Text.h"
+#include "core/DebugLog.h"
 #include "core/MessageBox.h"
 #include "platform/media/WaveFile.h"
 #include "platform/speech/SpeechEngine.h"
@@ -148,6 +149,8 @@ void frmTTS::PLayButton_Click() {
         MsgBox(QStringLiteral("The text cannot be played: ") + error, Buttons::Ok, Icon::Exclamation);
         return;
     }
+    if (TracingOn())
+        DebugLog(QStringLiteral("ttsform"), QStringLiteral("start of stream"));
     speaking(true);
 }
 
