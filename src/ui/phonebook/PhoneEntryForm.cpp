@@ -77,8 +77,10 @@ PhoneEntryForm::PhoneEntryForm(Database& voiceDb, const QString& SelectedPhoneId
     m_mailButton->setToolTip(QStringLiteral("Write an e-mail"));
     m_runInterNetButton->setObjectName(QStringLiteral("RunInterNetButton"));
     m_runInterNetButton->setToolTip(QStringLiteral("Open the website"));
-    for (QPushButton* b : {m_mailButton, m_runInterNetButton})
+    for (QPushButton* b : {m_mailButton, m_runInterNetButton}) {
         b->setAutoDefault(false);
+        b->setFixedWidth(44);
+    }
 
     auto* grid = new QGridLayout;
     int row = 0;

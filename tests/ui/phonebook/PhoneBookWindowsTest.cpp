@@ -1,20 +1,32 @@
 // The phone book windows as a user drives them: the contact editor, the browser with its letter
 // tabs, the picking protocol other windows use, and the main window's command.
+#include "base/Paths.h"
+#include "base/Timer.h"
+#include "core/AutoRun.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
+#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
+#include "support/OdbcTestSource.h"
 #include "support/TestEnvironment.h"
+#include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
+#include "ui/phonebook/BookSetupForm.h"
 #include "ui/phonebook/PhoneEntryForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -318,6 +330,168 @@ TEST_F(PhoneBookWindowsTest, TheMainWindowOpensThePhoneBookForBrowsing) {
         command->trigger();
         EXPECT_TRUE(shown);
     }
+}
+
+TEST_F(PhoneBookWindowsTest, ACallFromAContactShowsItsNameAndCompanyOnTheLine) {
+    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+    exchange().reload();
+    AutoRunEntry row{0, ToStoredPath(home() + "scripts/samples/answermachine.cfe"), "Simulated Modem 1", 1,
+                     1};
+    ASSERT_TRUE(AutoRunTable(db()).insert(row));
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_EQ(form.scriptWindows().size(), 1);
+    ScriptWindow* line = form.scriptWindows().first();
+    ASSERT_TRUE(Clock::advanceUntil(
+        [&] { return line->scriptLine().view().statusText == "Status: Waiting for Incoming Call"; }, 10'000));
+
+    // The user adds the contact through the main window's Phone Book command.
+    prompter().dialogs << [](QDialog& browser) {
+        click(browser, "PhoneAddButton");
+        return int(QDialog::Rejected);
+    } << fillEditor([](QDialog& e) {
+        type(e, "FirstName", "Ann");
+        type(e, "LastName", "Shaw");
+        type(e, "Companyname", "Acme Ltd");
+        type(e, "PhoneNumber", "5551234");
+    });
+    FindMenuAction(form.menuBar(), "mopenphonebook")->trigger();
+    ASSERT_EQ(db().scalar("SELECT count(*) FROM phone_book").toInt(), 1);
+
+    QStringList callers;
+    QObject::connect(&form.lineStates(), &LineStates::lineChanged, [&](int32_t index) {
+        if (const LineStates::Node* caller = form.lineStates().node("C 1"); caller && index == 1)
+            callers << caller->text;
+    });
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Someone Else");
+    ASSERT_TRUE(Clock::advanceUntil([&] { return !callers.isEmpty(); }, 30'000));
+    EXPECT_TRUE(callers.first().contains("5551234, Ann Shaw, Acme Ltd")) << callers.first().toStdString();
+    EXPECT_EQ(line->scriptLine().view().callerIdText, "CID: 5551234, Ann Shaw, Acme Ltd");
+    caller->hangUp();
+    Clock::advance(2000);
+}
+
+TEST_F(PhoneBookWindowsTest, TheSetupMapsAnExternalTableThatTheBrowserThenLists) {
+    const QString path = test::OdbcTestSource::prepare(
+        "persons", {"FirstName", "LastName", "ODBCCompany", "ODBCPhone", "ODBCFax"});
+    {
+        Database ext;
+        ASSERT_TRUE(ext.open(path));
+        ext.exec("INSERT INTO persons VALUES('Ann','Baker','Acme','5551234','5550000')");
+        ext.exec("INSERT INTO persons VALUES('Bo','Zorn',NULL,'5552222','')");
+    }
+    db().exec("INSERT INTO phone_book(fname,sname) VALUES('Own','Contact')");
+
+    BookSetupForm setup(G().edition, G().folders);
+    EXPECT_EQ(setup.windowTitle(), "Phonebook Setup Form");
+    EXPECT_TRUE(child<QRadioButton>(setup, "UseInternal")->isChecked());
+    EXPECT_FALSE(child<QGroupBox>(setup, "Frame1")->isEnabled());
+    EXPECT_FALSE(child<QGroupBox>(setup, "Frame2")->isEnabled());
+    QComboBox* sources = child<QComboBox>(setup, "OD_cboDSNList");
+    QComboBox* drivers = child<QComboBox>(setup, "OD_cboDrivers");
+    ASSERT_EQ(sources->count(), 2);
+    EXPECT_EQ(sources->itemText(0), "(None)");
+    EXPECT_EQ(sources->currentText(), "(None)");
+    EXPECT_EQ(sources->itemText(1), test::OdbcTestSource::kName);
+    EXPECT_EQ(drivers->count(), 1);
+    EXPECT_EQ(drivers->itemText(0), "SQLite3");
+
+    child<QRadioButton>(setup, "UseExternal")->setChecked(true);
+    EXPECT_TRUE(child<QGroupBox>(setup, "Frame1")->isEnabled());
+    EXPECT_TRUE(child<QGroupBox>(setup, "Frame2")->isEnabled());
+    child<QLineEdit>(setup, "OD_Table")->setText("   ");
+    click(setup, "ChangeField1");
+    EXPECT_EQ(prompter().messages().last(), "You need to enter a Table");
+    sources->setCurrentIndex(1);
+    child<QLineEdit>(setup, "OD_Table")->setText("nosuchtable");
+    click(setup, "ChangeField1");
+    EXPECT_EQ(prompter().messages().last(),
+              "You selected an incorrect DSN and/or table. Please correct and try again.");
+    EXPECT_EQ(child<QLabel>(setup, "FieldLabel1")->text(), "");
+
+    child<QLineEdit>(setup, "OD_Table")->setText("persons");
+    const auto pickColumn = [&](int row, const QString& column) {
+        prompter().dialogs << [this, column, row](QDialog& picker) {
+            if (row == 1) {
+                EXPECT_EQ(picker.windowTitle(), "Select a field for Last Name : ");
+            }
+            QListWidget* fields = child<QListWidget>(picker, "FieldList");
+            EXPECT_EQ(fields->count(), 5);
+            click(picker, "OkButton");
+            EXPECT_EQ(prompter().messages().last(), "You need to select a field");
+            fields->findItems(column, Qt::MatchExactly).first()->setSelected(true);
+            click(picker, "OkButton");
+            return picker.result();
+        };
+        click(setup, QStringLiteral("ChangeField%1").arg(row).toLatin1().constData());
+        EXPECT_EQ(
+            child<QLabel>(setup, QStringLiteral("FieldLabel%1").arg(row).toLatin1().constData())->text(),
+            column);
+    };
+    pickColumn(0, "FirstName");
+    click(setup, "OkButton");
+    EXPECT_EQ(prompter().messages().last(), "you need to specify a field for the last name");
+    pickColumn(1, "LastName");
+    click(setup, "OkButton");
+    EXPECT_EQ(prompter().messages().last(), "You need to specify a field for at least the phone or the fax");
+    EXPECT_EQ(GetAppSetting("ODBC", "Book", "none"), "0")
+        << "nothing is written before the mapping is complete";
+    pickColumn(2, "ODBCCompany");
+    pickColumn(3, "ODBCPhone");
+    child<QLineEdit>(setup, "OD_txtUID")->setText("reader");
+    click(setup, "OkButton");
+    EXPECT_EQ(setup.result(), QDialog::Accepted);
+    EXPECT_EQ(GetAppSetting("ODBC", "Book"), "1");
+    EXPECT_EQ(GetAppSetting("ODBC", "connectstring"),
+              QString("ODBC;DSN=%1;UID=reader;PWD=;").arg(test::OdbcTestSource::kName));
+    EXPECT_EQ(GetAppSetting("ODBC", "DSN"), test::OdbcTestSource::kName);
+    EXPECT_EQ(GetAppSetting("ODBC", "table"), "persons");
+    EXPECT_EQ(GetAppSetting("ODBC", "label3"), "ODBCPhone");
+    EXPECT_EQ(GetAppSetting("ODBC", "label4"), "");
+
+    // The setup opened again shows what is stored.
+    BookSetupForm again(G().edition, G().folders);
+    EXPECT_TRUE(child<QRadioButton>(again, "UseExternal")->isChecked());
+    EXPECT_EQ(child<QComboBox>(again, "OD_cboDSNList")->currentText(), test::OdbcTestSource::kName);
+    EXPECT_EQ(child<QLineEdit>(again, "OD_txtUID")->text(), "reader");
+    EXPECT_EQ(child<QLabel>(again, "FieldLabel2")->text(), "ODBCCompany");
+
+    // The browser lists the external rows, read-only, and hands a pick back.
+    PhonebookForm browser(G().edition, db());
+    EXPECT_EQ(listed(browser), QStringList({"Baker, Ann", "Zorn, Bo"}));
+    EXPECT_EQ(listed(browser, 1), QStringList({"Acme", ""}));
+    EXPECT_EQ(listed(browser, 3), QStringList({"5551234", "5552222"}));
+    EXPECT_EQ(listed(browser, 2), QStringList({"", ""})) << "no fax column is mapped";
+    EXPECT_FALSE(child<QPushButton>(browser, "PhoneAddButton")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(browser, "PhoneEditButton")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(browser, "PhoneDeleteButton")->isEnabled());
+    child<QTabBar>(browser, "PhoneTab")->setCurrentIndex(5);
+    EXPECT_EQ(listed(browser), QStringList({"Zorn, Bo"}));
+    click(browser, "OkButton");
+    ASSERT_TRUE(browser.entry(browser.SelectedItem));
+    EXPECT_EQ(browser.entry(browser.SelectedItem)->phone, "5552222");
+
+    // A broken connect string says where to mend it; the own phone book still works.
+    SaveAppSetting("ODBC", "connectstring", "ODBC;DSN=NoSuchSource;UID=;PWD=;");
+    PhonebookForm broken(G().edition, db());
+    EXPECT_EQ(prompter().messages().last(),
+              "could not load phone book. Please go to Setup/Phone Book to correct this");
+    EXPECT_TRUE(listed(broken).isEmpty());
+    BookSetupForm back(G().edition, G().folders);
+    child<QRadioButton>(back, "UseInternal")->setChecked(true);
+    click(back, "OkButton");
+    EXPECT_EQ(GetAppSetting("ODBC", "Book"), "0");
+    EXPECT_EQ(GetAppSetting("ODBC", "table"), "persons") << "the external keys stay";
+    PhonebookForm own(G().edition, db());
+    EXPECT_EQ(listed(own), QStringList({"Contact, Own"}));
+    EXPECT_TRUE(child<QPushButton>(own, "PhoneAddButton")->isEnabled());
+
+    BookSetupForm outlook(G().edition, G().folders);
+    child<QRadioButton>(outlook, "UseOutLook")->setChecked(true);
+    click(outlook, "OkButton");
+    EXPECT_EQ(GetAppSetting("ODBC", "Book"), "2");
+    BookSetupForm reopened(G().edition, G().folders);
+    EXPECT_TRUE(child<QRadioButton>(reopened, "UseOutLook")->isChecked());
 }
 
 #include "PhoneBookWindowsTest.moc"
