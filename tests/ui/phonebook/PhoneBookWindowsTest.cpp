@@ -213,6 +213,14 @@ TEST_F(PhoneBookWindowsTest, AnotherWindowPicksAContactThroughThePickingProtocol
     Prompts().exec(kept);
     EXPECT_EQ(kept.SelectedItem, first);
 
+    // The dialer's use: Ok disabled, a double click hands nothing back either.
+    PhonebookForm dialer(G().edition, db());
+    dialer.setOkEnabled(false);
+    QTreeWidget* rows = child<QTreeWidget>(dialer, "PhoneList");
+    emit rows->itemDoubleClicked(rows->topLevelItem(0), 0);
+    EXPECT_EQ(dialer.SelectedItem, "");
+    EXPECT_FALSE(child<QPushButton>(dialer, "OkButton")->isEnabled());
+
     // The broadcast list: several entries at once.
     PhonebookForm many(G().edition, db());
     many.setMultipleSelection(true);
@@ -264,6 +272,20 @@ TEST_F(PhoneBookWindowsTest, EditorRefusesBadInputAndKeepsTheWindowOpen) {
         << prompter().messages().last().toStdString();
     EXPECT_NE(editor.result(), QDialog::Accepted);
     EXPECT_EQ(child<QLineEdit>(editor, "LastName")->text(), "Lee");
+}
+
+TEST_F(PhoneBookWindowsTest, ANewContactPrefilledByACallerIsStoredTrimmed) {
+    PhoneEntryForm editor(db(), QString());
+    editor.prefill("5551234", " 10.0.0.7 ", "Dr.", "Ann", " Shaw ", "ann@example.com");
+    click(editor, "OkButton");
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    const Recordset rows = db().query("SELECT * FROM phone_book");
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.text(0, "phone"), "5551234");
+    EXPECT_EQ(rows.text(0, "ipaddress"), "10.0.0.7");
+    EXPECT_EQ(rows.text(0, "salutation"), "Dr.");
+    EXPECT_EQ(rows.text(0, "sname"), "Shaw");
+    EXPECT_EQ(rows.text(0, "email"), "ann@example.com");
 }
 
 TEST_F(PhoneBookWindowsTest, MailAndWebLinksOpenThroughTheDesktop) {
