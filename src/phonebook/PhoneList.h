@@ -4,6 +4,7 @@
 // load, so a change in the setup shows at the next load.
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 namespace calvora {
 
