@@ -56,6 +56,8 @@ public:
     // An item of the Action menu: inserts its action type into the script window that raised the
     // menu (else the active one).
     void mInsertAction_Click(int16_t Index);
+    // The phone book browser, for browsing and editing.
+    static void mopenphonebook_Click();
     // The open script windows in the order they were made; a window by its tag.
     QList<ScriptWindow*> scriptWindows() const;
     ScriptWindow* scriptWindow(const QString& tag) const;
