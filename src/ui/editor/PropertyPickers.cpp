@@ -321,7 +321,7 @@ bool PropertyPickers::label() {
 bool PropertyPickers::externalCallerId() {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     SqlExchange exchange{a.setting(3), a.setting(4), QString(), QString()};
-    frmExternalCIDDK280 form(exchange, OdbcDataSources(),
+    frmExternalCIDDK280 form(exchange, dataSources(),
                              [this](const QString& preset) { return chooseVariable(preset); });
     form.setMaxWaitTime(a.setting(2));
     Prompts().exec(form);
@@ -369,8 +369,7 @@ bool PropertyPickers::textToSpeech() {
 bool PropertyPickers::sqlStatement() {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     SqlExchange exchange{a.setting(1), a.setting(2), a.setting(3), a.setting(4)};
-    SQLForm form(exchange, OdbcDataSources(),
-                 [this](const QString& preset) { return chooseVariable(preset); });
+    SQLForm form(exchange, dataSources(), [this](const QString& preset) { return chooseVariable(preset); });
     Prompts().exec(form);
     if (form.tag() != QLatin1String("ok"))
         return true;

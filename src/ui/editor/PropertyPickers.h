@@ -2,6 +2,8 @@
 // The pickers of the property panel: the ".." button of a picker row opens the list, dialog or
 // file chooser that the row's caption calls for in the shown action's type, and a confirmed
 // choice is stored in the action's settings (or the script's answer schedule).
+#include "platform/db/Odbc.h"
+
 #include <QObject>
 #include <functional>
 
@@ -18,6 +20,8 @@ public:
     // Chooses a mailbox with the given one preset; returns its number, "-1" when cancelled. The
     // default lists the mailbox table in the option dialog.
     std::function<QString(const QString& defaultBox)> selectMailbox;
+    // The ODBC data sources the SQL dialogs offer (the driver manager's list).
+    std::function<QList<OdbcDataSource>()> dataSources = OdbcDataSources;
     // The help file the dialogs' Help buttons open.
     QString helpFile;
 

@@ -6,14 +6,12 @@
 #include "ui/common/HtmlHelp.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace calvora {
@@ -26,28 +24,7 @@ QLineEdit* edit(const char* name, QWidget* parent) {
     return e;
 }
 
-void readSources(const QString& iniFile, QList<OdbcDataSource>& sources) {
-    if (!QFile::exists(iniFile))
-        return;
-    QSettings ini(iniFile, QSettings::IniFormat);
-    for (const QString& group : ini.childGroups()) {
-        if (group.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0 ||
-            group.compare(QLatin1String("ODBC Data Sources"), Qt::CaseInsensitive) == 0)
-            continue;
-        sources.append({group, ini.value(group + QStringLiteral("/Driver")).toString()});
-    }
-}
-
 } // namespace
-
-QList<OdbcDataSource> OdbcDataSources() {
-    QList<OdbcDataSource> sources;
-    const QString user = qEnvironmentVariable("ODBCINI", QDir::homePath() + QStringLiteral("/.odbc.ini"));
-    readSources(user, sources);
-    readSources(qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc")) + QStringLiteral("/odbc.ini"),
-                sources);
-    return sources;
-}
 
 QString SQLForm::GetConnectStringValue(const QString& connect, const QString& key) {
     const qsizetype at = connect.indexOf(key);

@@ -3,6 +3,8 @@
 // the connection; OK checks the statement's first word and writes the connection as one text
 // ("ODBC;DSN=…;UID=…;PWD=…;"). In the caller-ID mode only writing statements are accepted and the
 // result field and variable are hidden.
+#include "platform/db/Odbc.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -21,14 +23,6 @@ struct SqlExchange {
     QString field;
     QString variable;
 };
-
-// An ODBC data source as the driver manager lists it: its name and its driver's description.
-struct OdbcDataSource {
-    QString name;
-    QString driver;
-};
-// The user's and the system's data sources of unixODBC (odbc.ini files).
-QList<OdbcDataSource> OdbcDataSources();
 
 class SQLForm : public QDialog {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // Every picker of the property panel opened from its row, answered as a user would, and what it
 // stored read back: row caption, action type, stored setting.
+#include "ui/editor/PropertyPickers.h"
 #include "EditorFixture.h"
 
 #include <QLineEdit>
@@ -15,7 +16,18 @@ using test::press;
 
 namespace {
 
-using PropertyPickersTest = test::EditorTest;
+// The SQL dialogs get a fixed list of data sources: the driver manager keeps what it read of its
+// files for the whole process.
+class PropertyPickersTest : public test::EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        noDataSources(m_window);
+    }
+    static void noDataSources(ScriptWindow* window) {
+        window->pickers().dataSources = [] { return QList<OdbcDataSource>{}; };
+    }
+};
 
 struct PickCase {
     int16_t type;
@@ -240,6 +252,7 @@ TEST_F(PropertyPickersTest, ExternalCallerIdOfTheRoot) {
     G().calls.externalCidSource = 0;
     m_main->CMenuFileNew_Click();
     m_window = m_main->scriptWindows().last();
+    noDataSources(m_window);
     select("ID 1");
     EXPECT_EQ(value("External Caller ID"), "Press Button");
     prompter().dialogs << [](QDialog& d) {

@@ -7,6 +7,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "support/OdbcTestSource.h"
 #include "support/TestEnvironment.h"
 #include "ui/ScreenshotSupport.h"
 #include "ui/editor/NodeOptionChooser.h"
@@ -117,6 +118,9 @@ TEST_F(ScreenshotsTest, PhoneBookWindowsRenderToPng) {
     PhoneEntryForm editor(db, smith);
     shoot(editor, "phonebook-entry");
 
+    // The driver manager keeps the first configuration it reads for the whole process: the test
+    // source's, so that later cases of this process find it.
+    test::OdbcTestSource::prepare("persons", {"FirstName"});
     BookSetupForm setup(G().edition, G().folders);
     shoot(setup, "phonebook-setup");
 }
