@@ -9,6 +9,8 @@
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "line/LineView.h"
+#include "network/MailForwarding.h"
+#include "network/WorkstationServer.h"
 #include "platform/settings/Settings.h"
 #include "runtime/LineAssembly.h"
 #include "telephony/CoordinationTables.h"
@@ -28,6 +30,8 @@
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
+#include "ui/network/NetworkDialogs.h"
+#include "ui/network/WorkstationSession.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
 #include "voicemail/NewMessages.h"
 
@@ -55,10 +59,10 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mViewMessages", "buttonmessage",  "mOpenEditor",    "buttoneditor",  "mConvertWaveFiles",
-    "mSendFax",      "sendfax",        "mopenphonebook", "phonebook",     "mAddMailbox",
-    "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mSetupFax",     "mSetupPhoneBook",
-    "mCallerID",     "mSetupDialer",   "buttondialer",   "mNetworkSetup",
+    "mViewMessages", "buttonmessage",  "mOpenEditor",    "buttoneditor", "mConvertWaveFiles",
+    "mSendFax",      "sendfax",        "mopenphonebook", "phonebook",    "mAddMailbox",
+    "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mSetupFax",    "mSetupPhoneBook",
+    "mCallerID",     "mSetupDialer",   "buttondialer",
 };
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
@@ -120,6 +124,10 @@ void MainForm::connectCommands() {
         Prompts().exec(dialog);
     });
     on("mShowStatusWindow", [this] { mShowStatusWindow_Click(); });
+    on("mNetworkSetup", [] {
+        frmSetupNetwork dialog(G().folders.file(G().edition.HelpFile));
+        Prompts().exec(dialog);
+    });
     on("mHelpAbout", [] { frmSplash::ShowAbout(G()); });
     on("mShowTips", [] { frmTip::ShowTips(G()); });
     on("mHelpHelp", [] { ShowHtmlHelp(G().folders.file(G().edition.HelpFile)); });
@@ -195,6 +203,8 @@ void MainForm::MDIForm_Load() {
         item->setEnabled(false);
     readFaxIdentity();
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
+    if (edition.isNetworkFaxServer())
+        startWorkstationServer();
 
     QDir root;
     root.mkpath(g.folders.uservox());
@@ -241,7 +251,35 @@ void MainForm::MDIForm_Load() {
         autoLoad();
     if (frontPanelEdition(edition) && !edition.isWorkstation())
         StartTimer.setEnabled(true);
+    // The copy-queue worker and its mail delivery.
+    if (edition.code() == 2 || edition.code() == 3 || edition.code() == 4 || edition.code() == 9) {
+        m_mail = new MailForwarding(*g.databases.voice, g.folders, this);
+        m_mail->queue.CopyTimer.setEnabled(true);
+    }
     updateCaption();
+}
+
+void MainForm::startWorkstationServer() {
+    ProgramContext& g = G();
+    m_server = new WorkstationServer(*g.databases.voice, *g.databases.fax, g.folders, g.fax,
+                                     g.edition.NetworkUsers, this);
+    const int port = ValInt(setting("networksetup", "listensock", "6310"));
+    if (m_server->listen(quint16(port)) == WorkstationServer::ListenResult::PortInUse)
+        MsgBox(
+            QStringLiteral("The TCP port you selected for the network is already in use on this computer by "
+                           "another program. Please change the port in Setup/Network."),
+            Buttons::Ok, Icon::Critical);
+}
+
+void MainForm::UpdateWorkStation(const QString& mailbox) {
+    if (m_server)
+        m_server->UpdateWorkStation(mailbox);
+}
+
+bool MainForm::ConnectToServer() {
+    if (!m_session)
+        m_session = new WorkstationSession(*G().databases.fax, G().fax, this);
+    return m_session->Start();
 }
 
 void MainForm::autoLoad() {
