@@ -30,7 +30,6 @@
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
-#include "ui/network/NetworkDialogs.h"
 #include "ui/network/WorkstationSession.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
 #include "voicemail/NewMessages.h"
@@ -62,7 +61,7 @@ const char* const kUnavailableCommands[] = {
     "mViewMessages", "buttonmessage",  "mOpenEditor",    "buttoneditor", "mConvertWaveFiles",
     "mSendFax",      "sendfax",        "mopenphonebook", "phonebook",    "mAddMailbox",
     "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mSetupFax",    "mSetupPhoneBook",
-    "mCallerID",     "mSetupDialer",   "buttondialer",
+    "mCallerID",     "mSetupDialer",   "buttondialer",   "mNetworkSetup",
 };
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
@@ -124,10 +123,6 @@ void MainForm::connectCommands() {
         Prompts().exec(dialog);
     });
     on("mShowStatusWindow", [this] { mShowStatusWindow_Click(); });
-    on("mNetworkSetup", [] {
-        frmSetupNetwork dialog(G().folders.file(G().edition.HelpFile));
-        Prompts().exec(dialog);
-    });
     on("mHelpAbout", [] { frmSplash::ShowAbout(G()); });
     on("mShowTips", [] { frmTip::ShowTips(G()); });
     on("mHelpHelp", [] { ShowHtmlHelp(G().folders.file(G().edition.HelpFile)); });
