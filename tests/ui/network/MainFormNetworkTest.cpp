@@ -20,7 +20,8 @@ TEST_F(MainFormNetworkTest, CopyQueueRunsInItsEditionsAndTheServerInEditionNine)
         bool copyQueue;
         bool server;
     };
-    for (const Case& c : {Case{"4", true, false}, Case{"9", true, true}, Case{"5", false, false}}) {
+    for (const Case& c :
+         {Case{"4", true, false}, Case{"9", true, true}, Case{"5", false, false}, Case{"1", false, false}}) {
         SCOPED_TRACE(c.edition);
         startCore(c.edition);
         QTcpServer probe;
