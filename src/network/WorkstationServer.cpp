@@ -155,6 +155,9 @@ void WorkstationServer::login(int k, const QByteArray& message) {
         send(slot, "<LOGIN RESPONSE>", "FAILED");
         // Each further failure from the same address holds the connection open longer before it
         // is closed, so passwords cannot be tried quickly.
+        // Bounded, so a flood of addresses cannot grow it without end.
+        if (m_failures.size() > 4096)
+            m_failures.clear();
         const int failures = ++m_failures[peer];
         closeSlot(slot, std::min(kMaxPenaltyMs, 1000 << std::min(failures - 1, 16)));
         return;
