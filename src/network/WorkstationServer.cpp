@@ -75,6 +75,8 @@ void WorkstationServer::onNewConnection() {
             slot.socket->abort();
             slot.socket->deleteLater();
         }
+        // Files the previous workstation uploaded for a job it never sent go with it.
+        dropUploads(slot);
         slot = Slot();
         slot.socket = socket;
         connect(socket, &QTcpSocket::readyRead, this, [this, k] { onReadyRead(k); });
