@@ -31,6 +31,8 @@
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
 #include "ui/network/WorkstationSession.h"
+#include "ui/phonebook/BookSetupForm.h"
+#include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
 #include "voicemail/NewMessages.h"
 
@@ -58,10 +60,9 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mViewMessages", "buttonmessage",  "mOpenEditor",    "buttoneditor",  "mConvertWaveFiles",
-    "mSendFax",      "sendfax",        "mopenphonebook", "phonebook",     "mAddMailbox",
-    "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mSetupFax",     "mSetupPhoneBook",
-    "mCallerID",     "mSetupDialer",   "buttondialer",   "mNetworkSetup",
+    "mViewMessages", "buttonmessage", "mOpenEditor",  "buttoneditor",   "mConvertWaveFiles", "mSendFax",
+    "sendfax",       "mAddMailbox",   "mEditMailbox", "mDeleteMailbox", "mSetupMessages",    "mSetupFax",
+    "mCallerID",     "mSetupDialer",  "buttondialer", "mNetworkSetup",
 };
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
@@ -122,6 +123,12 @@ void MainForm::connectCommands() {
         frmAutoRun dialog(G());
         Prompts().exec(dialog);
     });
+    on("mopenphonebook", [] { mopenphonebook_Click(); });
+    on("phonebook", [] { mopenphonebook_Click(); });
+    on("mSetupPhoneBook", [] {
+        BookSetupForm dialog(G().edition, G().folders);
+        Prompts().exec(dialog);
+    });
     on("mShowStatusWindow", [this] { mShowStatusWindow_Click(); });
     on("mHelpAbout", [] { frmSplash::ShowAbout(G()); });
     on("mShowTips", [] { frmTip::ShowTips(G()); });
@@ -142,6 +149,13 @@ void MainForm::connectCommands() {
         if (QAction* b = FindButton(m_toolBar, QString::fromLatin1(name)))
             b->setEnabled(false);
     }
+}
+
+void MainForm::mopenphonebook_Click() {
+    // Browsing only: nothing is handed back.
+    PhonebookForm browser(G().edition, *G().databases.voice);
+    browser.setOkVisible(false);
+    Prompts().exec(browser);
 }
 
 void MainForm::readFaxIdentity() {
