@@ -56,6 +56,9 @@ public:
     Timer StartTimer{this, 1};
     // Receive a fax now: on a line waiting for calls, or on a new fax line.
     void mReceiveFax_Click();
+    // An item of the Action menu: inserts its action type into the script window that raised the
+    // menu (else the active one).
+    void mInsertAction_Click(int16_t Index);
     // The phone book browser, for browsing and editing.
     static void mopenphonebook_Click();
     // The open script windows in the order they were made; a window by its tag.
@@ -106,6 +109,7 @@ private:
     MailForwarding* m_mail = nullptr;
     WorkstationServer* m_server = nullptr;
     WorkstationSession* m_session = nullptr;
+    QPointer<ScriptWindow> m_actionMenuOwner;
 };
 
 } // namespace calvora
