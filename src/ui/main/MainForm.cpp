@@ -29,6 +29,7 @@
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
+#include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
 
 #include <QAction>
@@ -42,6 +43,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace calvora {
@@ -55,11 +57,14 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mViewMessages", "buttonmessage",  "mOpenEditor",    "buttoneditor",  "mConvertWaveFiles",
-    "mSendFax",      "sendfax",        "mopenphonebook", "phonebook",     "mAddMailbox",
-    "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mSetupFax",     "mSetupPhoneBook",
-    "mCallerID",     "mSetupDialer",   "buttondialer",   "mNetworkSetup",
+    "mSendFax",        "sendfax",   "mopenphonebook", "phonebook",    "mSetupFax",
+    "mSetupPhoneBook", "mCallerID", "mSetupDialer",   "buttondialer", "mNetworkSetup",
 };
+
+VoiceMailContext voiceMail() {
+    ProgramContext& g = G();
+    return VoiceMailContext{*g.databases.voice, g.folders, g.edition, QtSoundDevices()};
+}
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
 bool frontPanelEdition(const Edition& edition) {
@@ -128,6 +133,17 @@ void MainForm::connectCommands() {
     on("buttonsetup", [this] {
         if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
             setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
+    });
+    on("mViewMessages", [] { mViewMessages_Click(voiceMail()); });
+    on("buttonmessage", [] { mViewMessages_Click(voiceMail()); });
+    on("mOpenEditor", [] { mOpenEditor_Click(voiceMail()); });
+    on("buttoneditor", [] { mOpenEditor_Click(voiceMail()); });
+    on("mConvertWaveFiles", [] { mConvertWaveFiles_Click(voiceMail()); });
+    on("mAddMailbox", [] { mAddMailbox_Click(voiceMail()); });
+    on("mEditMailbox", [] { mEditMailbox_Click(voiceMail()); });
+    on("mDeleteMailbox", [] { mDeleteMailbox_Click(voiceMail()); });
+    on("mSetupMessages", [] {
+        mSetupMessages_Click(voiceMail(), DeviceCatalogue::instance().ports(), G().disconnectRemoveSeconds);
     });
     on("mWindowCascade", [this] { m_mdi->cascadeSubWindows(); });
     on("mWindowTileHorizontal", [this] { m_mdi->tileSubWindows(); });
@@ -514,8 +530,13 @@ void MainForm::updateCaption() {
     const NewMessages& counts = NewMessages::instance();
     const QString caption = isMinimized() ? counts.ShortCaption : counts.LongCaption;
     setWindowTitle(caption.isEmpty() ? G().edition.ProductTitle : caption);
-    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage")))
+    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage"))) {
         button->setData(counts.ImageKey);
+        button->setIcon(MailPicture(counts.ImageKey));
+        // The other buttons are text only; this one shows its picture beside the text.
+        if (auto* tool = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(button)))
+            tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
 }
 
 } // namespace calvora
