@@ -4,6 +4,7 @@
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/VoiceFileForm.h"
 #include "ui/voicemail/MediaControl.h"
 #include "voicemail/MessageStore.h"
 
@@ -232,11 +233,18 @@ bool RecorderInterfaceForm::leaveCurrentFile() {
     return !m_unsaved || AskSaveChanges();
 }
 
+// The voice file picker in the user prompts folder; "" when cancelled.
+QString RecorderInterfaceForm::pickWave(const QString& openMode) {
+    VoiceFileForm picker(m_context.folders, this);
+    picker.DisplayOptions(openMode, QStringLiteral("wav"), m_context.folders.uservox());
+    Prompts().exec(picker);
+    return picker.Cancel ? QString() : picker.VoiceFile;
+}
+
 void RecorderInterfaceForm::NewFile() {
     if (!leaveCurrentFile())
         return;
-    const QString chosen = Prompts().saveFile(QStringLiteral("New voice file"), m_context.folders.uservox(),
-                                              QStringLiteral("Wave files (*.wav)"));
+    const QString chosen = pickWave(QStringLiteral("new"));
     if (chosen.isEmpty())
         return;
     Filename = chosen;
@@ -255,9 +263,7 @@ void RecorderInterfaceForm::OpenFile(const QString& fName) {
     if (!fName.isEmpty()) {
         Filename = fName;
     } else {
-        const QString chosen =
-            Prompts().openFile(QStringLiteral("Open voice file"), m_context.folders.uservox(),
-                               QStringLiteral("Wave files (*.wav)"));
+        const QString chosen = pickWave(QStringLiteral("open"));
         if (chosen.isEmpty())
             return;
         Filename = chosen;

@@ -38,6 +38,7 @@ private:
     void Stop();
     void start(const QString& command);
     bool leaveCurrentFile();
+    QString pickWave(const QString& openMode);
     void Completion(int notifyCode);
     bool AskSaveChanges();
     void LoadDescription();

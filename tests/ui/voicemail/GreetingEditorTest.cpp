@@ -5,11 +5,14 @@
 
 #include "base/Paths.h"
 #include "line/LineStatus.h"
+#include "ui/common/VoiceFileForm.h"
 #include "ui/voicemail/RecorderInterfaceForm.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace calvora;
 
@@ -94,6 +97,40 @@ TEST_F(GreetingEditorTest, WithoutAMicrophoneRecordSaysSoAndNothingIsMarkedUnsav
     EXPECT_EQ(states(editor), "0011");
     editor.done(QDialog::Rejected);
     EXPECT_TRUE(prompter().shown.isEmpty()) << prompter().messages().join('|').toStdString();
+}
+
+TEST_F(GreetingEditorTest, NewStartsFromTheTemplateAndWritesNothingUntilSaved) {
+    writeFile(m_microphone, tone(1));
+    RecorderInterfaceForm editor(context());
+    editor.ShowEditOptions();
+    EXPECT_EQ(states(editor), "0000");
+    prompter().dialogs << [](QDialog& dialog) {
+        auto& picker = dynamic_cast<VoiceFileForm&>(dialog);
+        picker.findChild<QLineEdit*>("Filename")->setText("welcome");
+        picker.findChild<QPushButton*>("okbutton")->click();
+        return dialog.result();
+    };
+    trigger(editor, "new");
+    EXPECT_EQ(editor.Filename, G().folders.uservox("welcome.wav"));
+    EXPECT_EQ(editor.windowTitle(), "Greeting Editor - welcome.wav");
+    EXPECT_EQ(states(editor), "0011");
+    EXPECT_EQ(readFile(G().folders.temp("rec.wav")), readFile(G().folders.sysvox("base.wav")));
+    editor.findChild<QPlainTextEdit*>("VoxFileInfo")->setPlainText("typed, not recorded");
+    editor.done(QDialog::Rejected);
+    EXPECT_TRUE(prompter().messages().isEmpty()) << "no recording, no question";
+    EXPECT_FALSE(QFile::exists(G().folders.uservox("welcome.wav")));
+    EXPECT_FALSE(QFile::exists(G().folders.uservox("welcome.txt")));
+
+    // Recording and answering No keeps the question for the next time.
+    RecorderInterfaceForm second(context());
+    second.OpenFile(G().folders.uservox("grt100.wav"));
+    trigger(second, "record");
+    Clock::advance(500);
+    trigger(second, "stop");
+    prompter().answers << Answer::No << Answer::Yes;
+    second.OpenFile(G().folders.uservox("grt100.wav"));
+    second.done(QDialog::Rejected);
+    EXPECT_EQ(prompter().messages().size(), 2);
 }
 
 } // namespace
