@@ -224,8 +224,8 @@ void MainForm::MDIForm_Load() {
     readDisconnectRemove();
 
     if (edition.VoiceEnabled && !edition.isIpPhone()) {
-        ShowDatabaseCheck(*g.databases.voice, g.folders);
-        NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
+        if (ShowDatabaseCheck(*g.databases.voice, g.folders) != MessageStoreCheck::Outcome::Done)
+            NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
     } else if (!g.edition.VoiceEnabled) {
         NewMessages::instance().UpdateMessageCaptions();
     }
