@@ -167,7 +167,7 @@ MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidge
     layout->addWidget(m_list, 1);
     layout->addWidget(frame);
     layout->addWidget(status);
-    resize(900, 520);
+    resize(960, 520);
 
     connect(m_media, &MediaControl::Done, this, [this](int code) {
         if (code == 1) {
