@@ -28,6 +28,8 @@
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
+#include "ui/phonebook/BookSetupForm.h"
+#include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
 #include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
@@ -57,8 +59,7 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mSendFax",        "sendfax",   "mopenphonebook", "phonebook",    "mSetupFax",
-    "mSetupPhoneBook", "mCallerID", "mSetupDialer",   "buttondialer", "mNetworkSetup",
+    "mSendFax", "sendfax", "mSetupFax", "mCallerID", "mSetupDialer", "buttondialer", "mNetworkSetup",
 };
 
 VoiceMailContext voiceMail() {
@@ -124,6 +125,12 @@ void MainForm::connectCommands() {
         frmAutoRun dialog(G());
         Prompts().exec(dialog);
     });
+    on("mopenphonebook", [] { mopenphonebook_Click(); });
+    on("phonebook", [] { mopenphonebook_Click(); });
+    on("mSetupPhoneBook", [] {
+        BookSetupForm dialog(G().edition, G().folders);
+        Prompts().exec(dialog);
+    });
     on("mShowStatusWindow", [this] { mShowStatusWindow_Click(); });
     on("mHelpAbout", [] { frmSplash::ShowAbout(G()); });
     on("mShowTips", [] { frmTip::ShowTips(G()); });
@@ -155,6 +162,13 @@ void MainForm::connectCommands() {
         if (QAction* b = FindButton(m_toolBar, QString::fromLatin1(name)))
             b->setEnabled(false);
     }
+}
+
+void MainForm::mopenphonebook_Click() {
+    // Browsing only: nothing is handed back.
+    PhonebookForm browser(G().edition, *G().databases.voice);
+    browser.setOkVisible(false);
+    Prompts().exec(browser);
 }
 
 void MainForm::readFaxIdentity() {

@@ -53,6 +53,8 @@ public:
     Timer StartTimer{this, 1};
     // Receive a fax now: on a line waiting for calls, or on a new fax line.
     void mReceiveFax_Click();
+    // The phone book browser, for browsing and editing.
+    static void mopenphonebook_Click();
     // The open script windows in the order they were made; a window by its tag.
     QList<ScriptWindow*> scriptWindows() const;
     ScriptWindow* scriptWindow(const QString& tag) const;

@@ -15,6 +15,9 @@
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
+#include "ui/phonebook/BookSetupForm.h"
+#include "ui/phonebook/PhoneEntryForm.h"
+#include "ui/phonebook/PhonebookForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,4 +114,26 @@ TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
     form.mdiArea()->tileSubWindows();
     form.statusWindow()->findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->expandAll();
     shoot(form, "main");
+}
+
+TEST_F(ScreenshotsTest, PhoneBookWindowsRenderToPng) {
+    startCore();
+    Database& db = *G().databases.voice;
+    for (const char* row : {"'Mr.','John','Smith','Smith & Sons','5551234','5550000','j@smith.example'",
+                            "'Ms.','Ann','Shaw','Acme Ltd','5552345','','ann@acme.example'",
+                            "'Dr.','Bo','Adams','Adams Clinic','5553456','5553457',''",
+                            "'','Pat','O''Neill','','5554567','',''"})
+        ASSERT_TRUE(
+            db.exec(QStringLiteral("INSERT INTO phone_book(salutation,fname,sname,cname,phone,fax,email) "
+                                   "VALUES(%1)")
+                        .arg(QLatin1String(row))));
+    PhonebookForm browser(G().edition, db);
+    shoot(browser, "phonebook");
+
+    const QString smith = db.scalar("SELECT phone_id FROM phone_book WHERE sname='Smith'").toString();
+    PhoneEntryForm editor(db, smith);
+    shoot(editor, "phonebook-entry");
+
+    BookSetupForm setup(G().edition, G().folders);
+    shoot(setup, "phonebook-setup");
 }
