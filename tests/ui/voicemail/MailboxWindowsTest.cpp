@@ -4,6 +4,7 @@
 
 #include "platform/db/Database.h"
 #include "ui/voicemail/MailboxForm.h"
+#include "ui/voicemail/MultiSelectForm.h"
 #include "ui/voicemail/SelectMailboxForm.h"
 #include "voicemail/MailboxTable.h"
 
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 using namespace calvora;
 
@@ -146,6 +148,26 @@ TEST_F(MailboxWindowsTest, TheEditorRefusesWhatCannotBeStoredAndPointsAtTheBox) 
     EXPECT_EQ(editor.result(), int(QDialog::Accepted));
     EXPECT_TRUE(table.checkPassword("205", "2222"));
     EXPECT_EQ(table.read("205")->town, "Leeds");
+}
+
+TEST_F(MailboxWindowsTest, PickersReportCancelUntilOkIsPressed) {
+    MultiSelectForm pick;
+    pick.addMailbox({"205", "", "Lee"});
+    pick.addMailbox({"300", "Cid", ""});
+    auto* list = pick.findChild<QTreeWidget*>("ListView1");
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    click(pick, "cmdCancel");
+    EXPECT_EQ(pick.Cancel, -1);
+    click(pick, "CmdOk");
+    EXPECT_EQ(pick.Cancel, 0);
+    EXPECT_EQ(pick.tickedMailboxes(), QStringList({"300"}));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "") << "a missing first name is an empty cell";
+
+    DatePickerForm date;
+    EXPECT_EQ(date.windowTitle(), "Select a Date");
+    EXPECT_EQ(date.Cancel, -1);
+    click(date, "OkButton");
+    EXPECT_EQ(date.Cancel, 0);
 }
 
 } // namespace
