@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -213,6 +214,7 @@ void MessageOverViewform::setCounts(int newCount, int oldCount) {
 
 void MessageOverViewform::buildList() {
     m_comment->clear();
+    m_comment->document()->setModified(false);
     const MessageKinds kinds{m_context.edition.VoiceMessagesEnabled, m_context.edition.FaxEnabled};
     const std::optional<MessageListing> listing =
         BuildMessageList(m_context.voiceDb, m_context.folders, kinds);
@@ -263,10 +265,14 @@ MessageListRow* MessageOverViewform::rowOf(QTreeWidgetItem* item) {
 void MessageOverViewform::loadmessageinfo() {
     const MessageListRow* row = rowOf(selectedItem());
     m_comment->setPlainText(row ? LoadMessageComment(row->tag) : QString());
+    m_comment->document()->setModified(false);
 }
 
+// Only what the user changed is written back: the file read in already ends in CR LF, and every
+// visit would add another.
 void MessageOverViewform::SaveMessageComment() {
-    calvora::SaveMessageComment(Currentfile, m_comment->toPlainText());
+    if (m_comment->document()->isModified())
+        calvora::SaveMessageComment(Currentfile, m_comment->toPlainText());
 }
 
 void MessageOverViewform::commentSwitch() {

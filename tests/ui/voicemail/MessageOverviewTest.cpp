@@ -164,11 +164,13 @@ TEST_F(MessageOverviewTest, SortOrderIsKeptCommentsAreSavedAndDeletesGoToTheRecy
         list(overview)->header()->sectionClicked(0);
         EXPECT_EQ(column(overview, 0), QStringList({"20", "100"}));
         list(overview)->setCurrentItem(list(overview)->topLevelItem(1));
-        overview.findChild<QPlainTextEdit*>("messageinfo")->setPlainText("call back");
+        overview.findChild<QPlainTextEdit*>("messageinfo")->insertPlainText("call back");
+        list(overview)->setCurrentItem(list(overview)->topLevelItem(0));
+        list(overview)->setCurrentItem(list(overview)->topLevelItem(1));
         list(overview)->setCurrentItem(list(overview)->topLevelItem(0));
         overview.done(QDialog::Rejected);
     }
-    EXPECT_EQ(readFile(m_box + "v1.txt"), "call back\r\n");
+    EXPECT_EQ(readFile(m_box + "v1.txt"), "call back\r\n") << "a comment only read is not written again";
     EXPECT_EQ(GetAppSetting("messages", "sortorder"), "1");
 
     MessageOverViewform overview(context());
