@@ -229,7 +229,7 @@ void MailboxForm::CreateMailBoxButton_Click() {
         return;
     }
     MailboxNumber = m.mailboxnr;
-    box("pasword")->clear();
+    // The box keeps what was just typed, so OK saves it again; nothing is read back from the row.
     ShowOptions(QStringLiteral("edit"));
 }
 

@@ -63,9 +63,9 @@ TEST_F(MailboxWindowsTest, CreateInTheEditorSeeInTheListDeleteWithMessagesKeptIn
         EXPECT_FALSE(editor.findChild<QLineEdit*>("mailboxnr")->isEnabled());
         EXPECT_FALSE(editor.findChild<QPushButton*>("CreateMailBoxButton")->isEnabled());
         EXPECT_TRUE(editor.findChild<QPushButton*>("ButtonRecordGreeting")->isEnabled());
-        EXPECT_EQ(editor.findChild<QLineEdit*>("pasword")->text(), "") << "the password is never shown";
-        click(editor, "ButtonCancel");
-        return int(QDialog::Rejected);
+        click(editor, "ButtonOk");
+        EXPECT_EQ(editor.result(), int(QDialog::Accepted)) << "the password just typed is saved again";
+        return editor.result();
     };
     click(list, "NewButton");
     ASSERT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
