@@ -1,5 +1,7 @@
 #include "ui/common/VoiceFileForm.h"
 
+#include "ui/common/DialogParts.h"
+
 #include "base/Paths.h"
 #include "base/Prompts.h"
 #include "ui/common/FolderList.h"
@@ -30,12 +32,6 @@ QString executableName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-QPushButton* button(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 } // namespace
 
 VoiceFileForm::VoiceFileForm(const ProgramFolders& folders, QWidget* parent)
@@ -43,8 +39,8 @@ VoiceFileForm::VoiceFileForm(const ProgramFolders& folders, QWidget* parent)
       m_filebox(new QListWidget(this)), m_directory(new QLineEdit(this)), m_filename(new QLineEdit(this)),
       m_filetypebox(new QComboBox(this)),
       m_frame1(new QGroupBox(QStringLiteral("Voice File Information"), this)),
-      m_voxFileInfo(new QPlainTextEdit(m_frame1)), m_okbutton(button("okbutton", "&Ok", this)),
-      m_cancelbutton(button("cancelbutton", "&Cancel", this)) {
+      m_voxFileInfo(new QPlainTextEdit(m_frame1)), m_okbutton(NamedButton("okbutton", "&Ok", this)),
+      m_cancelbutton(NamedButton("cancelbutton", "&Cancel", this)) {
     setObjectName(QStringLiteral("VoiceFileForm"));
     setWindowTitle(QStringLiteral("Choose Vox File"));
     m_directorybox->setObjectName(QStringLiteral("directorybox"));
@@ -83,8 +79,8 @@ VoiceFileForm::VoiceFileForm(const ProgramFolders& folders, QWidget* parent)
     top->addLayout(grid, 1);
     top->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addWidget(m_frame1);
+    layout->addLayout(top, 3);
+    layout->addWidget(m_frame1, 1);
 
     connect(m_directorybox, &FolderList::pathChanged, this, &VoiceFileForm::showFolder);
     connect(m_filebox, &QListWidget::itemClicked, this, &VoiceFileForm::fileClicked);
@@ -240,8 +236,8 @@ SelectDirectoryForm::SelectDirectoryForm(const ProgramFolders& folders, const QS
     connect(m_dir1, &FolderList::pathChanged, path, &QLabel::setText);
     if (!m_dir1->setPath(ToFsPath(selectedDirectory)))
         m_dir1->setPath(folders.uservox());
-    auto* ok = button("OkButton", "&Ok", this);
-    auto* cancel = button("Cancelbutton", "&Cancel", this);
+    auto* ok = NamedButton("OkButton", "&Ok", this);
+    auto* cancel = NamedButton("Cancelbutton", "&Cancel", this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
         SelectedDirectory = m_dir1->path();

@@ -220,9 +220,13 @@ void MainForm::MDIForm_Load() {
     g.fax.sendLogOpen = false;
     QMenu* actionMenu = FindMenu(menuBar(), QStringLiteral("mAction"));
     FillActionMenu(actionMenu, g.edition);
-    // Inserting belongs to the script window's editing commands, which this build does not have.
-    for (QAction* item : actionMenu->actions())
-        item->setEnabled(false);
+    for (QAction* item : actionMenu->actions()) {
+        const int index = item->property("index").toInt();
+        connect(item, &QAction::triggered, this, [this, index] {
+            RunCommand(QStringLiteral("main"), QStringLiteral("MainForm:mInsertAction_Click"),
+                       [&] { mInsertAction_Click(int16_t(index)); });
+        });
+    }
     readFaxIdentity();
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
 
@@ -317,7 +321,25 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     connect(&display, &StatusDisplay::statusWindowCaller, &m_lineStates, &LineStates::ChangeCallerID);
     addLine(&line.view());
     m_scripts.append(window);
+    window->setActionMenu([this, window](const QPoint& at) {
+        // The window that raises the menu is the one its items insert into.
+        m_actionMenuOwner = window;
+        if (QMenu* menu = FindMenu(menuBar(), QStringLiteral("mAction")))
+            menu->popup(at);
+    });
     return window;
+}
+
+void MainForm::mInsertAction_Click(int16_t Index) {
+    QMenu* menu = FindMenu(menuBar(), QStringLiteral("mAction"));
+    const QList<QAction*> items = menu ? menu->actions() : QList<QAction*>();
+    if (Index < 0 || Index >= items.size())
+        return;
+    ScriptWindow* window = m_actionMenuOwner;
+    if (!window && m_mdi->activeSubWindow())
+        window = qobject_cast<ScriptWindow*>(m_mdi->activeSubWindow()->widget());
+    if (window)
+        window->InsertAction(int16_t(items.at(Index)->data().toInt()));
 }
 
 void MainForm::showScriptWindow(ScriptWindow* window, bool visible) {
