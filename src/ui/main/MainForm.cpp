@@ -21,6 +21,7 @@
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
+#include "ui/editor/PropertyPickers.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
@@ -320,6 +321,9 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     connect(&display, &StatusDisplay::statusWindowStatus, &m_lineStates, &LineStates::ChangeStatus);
     connect(&display, &StatusDisplay::statusWindowCaller, &m_lineStates, &LineStates::ChangeCallerID);
     addLine(&line.view());
+    window->pickers().selectMailbox = [](const QString& defaultBox) {
+        return SelectMailbox(voiceMail(), defaultBox);
+    };
     m_scripts.append(window);
     window->setActionMenu([this, window](const QPoint& at) {
         // The window that raises the menu is the one its items insert into.

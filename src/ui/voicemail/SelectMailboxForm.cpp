@@ -79,6 +79,8 @@ void SelectMailboxForm::ShowOptions(const QString& optionType) {
         setWindowTitle(QStringLiteral("Select a Mailbox"));
         m_listMode = QStringLiteral("select");
     }
+    // Filled now for an opener that reads the list before it is shown; showing fills it again.
+    FillMailboxList();
 }
 
 void SelectMailboxForm::showEvent(QShowEvent* event) {

@@ -81,6 +81,15 @@ void mConvertWaveFiles_Click(const VoiceMailContext& context) {
     Prompts().exec(window);
 }
 
+QString SelectMailbox(const VoiceMailContext& context, const QString& defaultBox) {
+    SelectMailboxForm list(context);
+    list.DefaultBox = defaultBox;
+    list.ShowOptions(QStringLiteral("select"));
+    Prompts().exec(list);
+    // Closed by its frame: nothing chosen.
+    return list.MailboxNumber.isEmpty() ? QStringLiteral("-1") : list.MailboxNumber;
+}
+
 QIcon MailPicture(const QString& key) {
     QPixmap picture(32, 24);
     picture.fill(Qt::transparent);

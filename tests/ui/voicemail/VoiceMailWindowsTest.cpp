@@ -3,6 +3,8 @@
 #include "voicemail/StoreFixture.h"
 
 #include "platform/db/Database.h"
+#include "ui/editor/PropertyPickers.h"
+#include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
 #include "ui/voicemail/MailboxForm.h"
@@ -12,7 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -82,6 +86,29 @@ TEST_F(VoiceMailWindowsTest, MainWindowCommandsOpenTheVoiceMailWindows) {
     EXPECT_EQ(opened, QStringList({"MessageOverViewform", "mailboxform", "setup_msgs"}));
     for (const char* name : {"mEditMailbox", "mDeleteMailbox", "mOpenEditor"})
         EXPECT_TRUE(FindMenuAction(form.menuBar(), name)->isEnabled()) << name;
+}
+
+TEST_F(VoiceMailWindowsTest, ScriptWindowsPickMailboxesFromTheMailboxList) {
+    addMailboxRow("205");
+    addMailboxRow("300");
+    MainForm form;
+    form.MDIForm_Load();
+    form.CMenuFileNew_Click();
+    ASSERT_FALSE(form.scriptWindows().isEmpty());
+    PropertyPickers& pickers = form.scriptWindows().last()->pickers();
+    prompter().dialogs << [](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Select a Mailbox");
+        EXPECT_EQ(dialog.findChild<QListWidget*>("List")->currentRow(), 1) << "the row's mailbox preselected";
+        dialog.findChild<QListWidget*>("List")->setCurrentRow(2);
+        dialog.findChild<QPushButton*>("Okbutton")->click();
+        return dialog.result();
+    };
+    EXPECT_EQ(pickers.selectMailbox("205"), "300");
+    prompter().dialogs << [](QDialog& dialog) {
+        dialog.findChild<QPushButton*>("Cancelbutton")->click();
+        return dialog.result();
+    };
+    EXPECT_EQ(pickers.selectMailbox("205"), "-1");
 }
 
 } // namespace
