@@ -23,6 +23,7 @@
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
+#include "ui/editor/PropertyPickers.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
@@ -34,6 +35,7 @@
 #include "ui/phonebook/BookSetupForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
+#include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
 
 #include <QAction>
@@ -47,6 +49,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace calvora {
@@ -60,10 +63,13 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mViewMessages", "buttonmessage", "mOpenEditor",  "buttoneditor",   "mConvertWaveFiles", "mSendFax",
-    "sendfax",       "mAddMailbox",   "mEditMailbox", "mDeleteMailbox", "mSetupMessages",    "mSetupFax",
-    "mCallerID",     "mSetupDialer",  "buttondialer", "mNetworkSetup",
+    "mSendFax", "sendfax", "mSetupFax", "mCallerID", "mSetupDialer", "buttondialer", "mNetworkSetup",
 };
+
+VoiceMailContext voiceMail() {
+    ProgramContext& g = G();
+    return VoiceMailContext{*g.databases.voice, g.folders, g.edition, QtSoundDevices()};
+}
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
 bool frontPanelEdition(const Edition& edition) {
@@ -138,6 +144,17 @@ void MainForm::connectCommands() {
     on("buttonsetup", [this] {
         if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
             setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
+    });
+    on("mViewMessages", [] { mViewMessages_Click(voiceMail()); });
+    on("buttonmessage", [] { mViewMessages_Click(voiceMail()); });
+    on("mOpenEditor", [] { mOpenEditor_Click(voiceMail()); });
+    on("buttoneditor", [] { mOpenEditor_Click(voiceMail()); });
+    on("mConvertWaveFiles", [] { mConvertWaveFiles_Click(voiceMail()); });
+    on("mAddMailbox", [] { mAddMailbox_Click(voiceMail()); });
+    on("mEditMailbox", [] { mEditMailbox_Click(voiceMail()); });
+    on("mDeleteMailbox", [] { mDeleteMailbox_Click(voiceMail()); });
+    on("mSetupMessages", [] {
+        mSetupMessages_Click(voiceMail(), DeviceCatalogue::instance().ports(), G().disconnectRemoveSeconds);
     });
     on("mWindowCascade", [this] { m_mdi->cascadeSubWindows(); });
     on("mWindowTileHorizontal", [this] { m_mdi->tileSubWindows(); });
@@ -231,8 +248,8 @@ void MainForm::MDIForm_Load() {
     readDisconnectRemove();
 
     if (edition.VoiceEnabled && !edition.isIpPhone()) {
-        ShowDatabaseCheck(*g.databases.voice, g.folders);
-        NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
+        if (ShowDatabaseCheck(*g.databases.voice, g.folders) != MessageStoreCheck::Outcome::Done)
+            NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
     } else if (!g.edition.VoiceEnabled) {
         NewMessages::instance().UpdateMessageCaptions();
     }
@@ -337,6 +354,9 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     connect(&display, &StatusDisplay::statusWindowStatus, &m_lineStates, &LineStates::ChangeStatus);
     connect(&display, &StatusDisplay::statusWindowCaller, &m_lineStates, &LineStates::ChangeCallerID);
     addLine(&line.view());
+    window->pickers().selectMailbox = [](const QString& defaultBox) {
+        return SelectMailbox(voiceMail(), defaultBox);
+    };
     m_scripts.append(window);
     window->setActionMenu([this, window](const QPoint& at) {
         // The window that raises the menu is the one its items insert into.
@@ -583,8 +603,13 @@ void MainForm::updateCaption() {
     const NewMessages& counts = NewMessages::instance();
     const QString caption = isMinimized() ? counts.ShortCaption : counts.LongCaption;
     setWindowTitle(caption.isEmpty() ? G().edition.ProductTitle : caption);
-    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage")))
+    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage"))) {
         button->setData(counts.ImageKey);
+        button->setIcon(MailPicture(counts.ImageKey));
+        // The other buttons are text only; this one shows its picture beside the text.
+        if (auto* tool = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(button)))
+            tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
 }
 
 } // namespace calvora
