@@ -156,10 +156,8 @@ void MainForm::readFaxIdentity() {
 }
 
 void MainForm::readDisconnectRemove() {
-    G().disconnectRemoveSeconds = QStringLiteral("0");
     const double v = Val(setting("system", "disconnectremove", "0"));
-    if (v >= 0 && v < 10)
-        G().disconnectRemoveSeconds = QString::number(v);
+    G().calls.disconnectRemoveSeconds = v >= 0 && v < 10 ? int(v) : 0;
 }
 
 void MainForm::seedExternalCallerIds() {
