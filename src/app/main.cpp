@@ -1,3 +1,4 @@
+#include "base/Timer.h"
 #include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
 #include "platform/tapi/sim/FarEndServer.h"
@@ -180,8 +181,19 @@ int main(int argc, char** argv) {
     if (!farEnd.listen(calvora::G().folders.root(), &farEndError))
         std::fprintf(stderr, "The simulated lines cannot be driven from outside: %s\n",
                      qPrintable(farEndError));
-    std::fprintf(stderr, "%s started; program folder %s\n", qPrintable(calvora::G().edition.ProductTitle),
-                 qPrintable(calvora::G().folders.root()));
+    // Told once the auto-activated lines listen, so a call placed on the word is answered.
+    calvora::Timer linesUp(&app, 100);
+    QElapsedTimer sinceLoad;
+    sinceLoad.start();
+    QObject::connect(&linesUp, &calvora::Timer::timeout, &app, [&] {
+        for (calvora::ScriptWindow* window : mainForm.scriptWindows())
+            if (window->lineControl().starting() && sinceLoad.elapsed() < 15000)
+                return;
+        linesUp.stop();
+        std::fprintf(stderr, "%s started; program folder %s\n", qPrintable(calvora::G().edition.ProductTitle),
+                     qPrintable(calvora::G().folders.root()));
+    });
+    linesUp.setEnabled(true);
     // Closing the main window ends the program; a refused close keeps it running.
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     return app.exec();

@@ -177,15 +177,16 @@ void FarEndServer::accept() {
     for (;;) {
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
-            m_failureTold = false;
             serve(fd);
             continue;
         }
         const int cause = errno;
         if (cause == EINTR || cause == ECONNABORTED)
             continue;
-        if (cause == EAGAIN || cause == EWOULDBLOCK)
+        if (cause == EAGAIN || cause == EWOULDBLOCK) {
+            m_failureTold = false; // every waiting connection is taken: the shortage is over
             return;
+        }
         // Out of file handles (or memory): the connections wait in the backlog until some come free.
         if (!m_failureTold)
             qWarning("The far-end socket cannot take a connection now (%s); it tries again.",
