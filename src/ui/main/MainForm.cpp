@@ -249,15 +249,18 @@ void MainForm::autoLoad() {
         // One script per line: further rows would only fight over the lines.
         if (loaded >= G().edition.MaxPorts)
             break;
-        if (row.autoload != 1 || FileExists(row.filename) != -1)
+        if (row.autoload != 1)
             continue;
+        // Only a regular file is read, so nothing named here can hold start-up up.
+        if (FileExists(row.filename) != -1) {
+            refuseAutoRunEntry(QStringLiteral("main"), QStringLiteral("File does not exist: ") + row.filename);
+            continue;
+        }
         ScriptWindow* window = createScriptWindow(false);
         Clock::processQueued();
         if (!window->document().LoadScript(row.filename, row.tapidevice, false,
                                            DeviceCatalogue::instance().ports())) {
-            // Unattended start-up: the reason goes to the error log, never to a box.
-            TraceError(window->Tag(), 0, window->document().lastError(),
-                       QStringLiteral("MainForm:MDIForm_Load"));
+            refuseAutoRunEntry(window->Tag(), window->document().lastError());
             discardScriptWindow(window);
             continue;
         }
@@ -270,6 +273,13 @@ void MainForm::autoLoad() {
             window->lineControl().Connect_Disconnect();
         Clock::processQueued();
     }
+}
+
+void MainForm::refuseAutoRunEntry(const QString& tag, const QString& why) {
+    // Unattended start-up: the reason goes to the trace and the error log, never to a box, and
+    // start-up goes on with the next entry.
+    Trace(tag, why);
+    LogError(tag, 0, why, QStringLiteral("MainForm:MDIForm_Load"));
 }
 
 ScriptWindow* MainForm::createScriptWindow(bool withCaption) {

@@ -78,6 +78,7 @@ private:
     void readDefaultFaxMailbox();
     // Opens the auto-load scripts of the auto-run list and starts those marked auto-activate.
     void autoLoad();
+    void refuseAutoRunEntry(const QString& tag, const QString& why);
     ScriptWindow* createScriptWindow(bool withCaption);
     void showScriptWindow(ScriptWindow* window, bool visible = true);
     void discardScriptWindow(ScriptWindow* window);
