@@ -205,7 +205,6 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
             }
         } else if (key == QLatin1String("modem") && !view.lineRuns()) {
             lineControl().SelectTapiPort();
-            showDevice();
         }
     });
 }
@@ -219,6 +218,8 @@ void ScriptWindow::selectTapiPort() {
         return;
     if (const PortRecord* chosen = DeviceCatalogue::instance().at(int(form.SelectedPortIndex) + 1))
         lineControl().SetLineDevice(*chosen);
+    // Whoever asked for the choice (the device button or the script check), the caption follows.
+    showDevice();
 }
 
 void ScriptWindow::closeEvent(QCloseEvent* event) {
