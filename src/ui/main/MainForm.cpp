@@ -90,6 +90,36 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     connect(&ReceiveFaxCommands::instance(), &ReceiveFaxCommands::enabledChanged, this,
             &MainForm::setReceiveFaxEnabled);
     setReceiveFaxEnabled(ReceiveFaxCommands::instance().isEnabled());
+    pendingWindows = [this] { return otherOpenWindows(); };
+}
+
+QStringList MainForm::otherOpenWindows() const {
+    QStringList captions;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isWindow() && window->isVisible() && !qobject_cast<QMenu*>(window) &&
+            !qobject_cast<frmShutDown*>(window) && !qobject_cast<ScriptWindow*>(window))
+            captions << window->windowTitle();
+    return captions;
+}
+
+void MainForm::tileSubWindows(Qt::Orientation orientation) {
+    // Vertical: side by side, each the full height; horizontal: one above the other.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (orientation == Qt::Vertical) {
+            const int left = area.width() * i / n;
+            windows[i]->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
+        } else {
+            const int top = area.height() * i / n;
+            windows[i]->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
+        }
+    }
 }
 
 MainForm::~MainForm() = default;
@@ -130,8 +160,8 @@ void MainForm::connectCommands() {
             setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
     });
     on("mWindowCascade", [this] { m_mdi->cascadeSubWindows(); });
-    on("mWindowTileHorizontal", [this] { m_mdi->tileSubWindows(); });
-    on("mWindowTileVertical", [this] { m_mdi->tileSubWindows(); });
+    on("mWindowTileHorizontal", [this] { tileSubWindows(Qt::Horizontal); });
+    on("mWindowTileVertical", [this] { tileSubWindows(Qt::Vertical); });
     on("mWindowIcons", [this] { m_mdi->cascadeSubWindows(); });
     for (const char* name : kUnavailableCommands) {
         if (QAction* a = FindMenuAction(bar, QString::fromLatin1(name)))
@@ -253,7 +283,8 @@ void MainForm::autoLoad() {
             continue;
         // Only a regular file is read, so nothing named here can hold start-up up.
         if (FileExists(row.filename) != -1) {
-            refuseAutoRunEntry(QStringLiteral("main"), QStringLiteral("File does not exist: ") + row.filename);
+            refuseAutoRunEntry(QStringLiteral("main"),
+                               QStringLiteral("File does not exist: ") + row.filename);
             continue;
         }
         ScriptWindow* window = createScriptWindow(false);

@@ -62,8 +62,11 @@ public:
     // The lines of the open script windows; a line runs while its "modem" button is disabled.
     void addLine(LineView* line);
     bool anyLineRuns() const;
-    // Captions of the windows other than script windows that the shutdown still waits for.
+    // Captions of the windows other than script windows that the shutdown still waits for: by
+    // default every other window still open.
     std::function<QStringList()> pendingWindows;
+    // The Window menu's tiling: Qt::Vertical side by side, Qt::Horizontal one above the other.
+    void tileSubWindows(Qt::Orientation orientation);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +74,7 @@ protected:
 
 private:
     void connectCommands();
+    QStringList otherOpenWindows() const;
     void updateCaption();
     void readFaxIdentity();
     void readDisconnectRemove();
