@@ -200,6 +200,9 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     for (const QFileInfo& f : QDir(home + "messages/box100").entryInfoList(QDir::Files))
         sizes << f.fileName() + ":" + QString::number(f.size());
     EXPECT_EQ(wholeMessages().size(), 2) << sizes.join(' ').toStdString();
+    Database voice;
+    ASSERT_TRUE(voice.open(home + "voice.mdb"));
+    EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the line stopped";
 }
 
 TEST_F(ProgramTest, AFirstStartKilledAtAnyMomentIsFollowedByACompleteOne) {
