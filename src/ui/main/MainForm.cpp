@@ -28,6 +28,8 @@
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
+#include "ui/phonebook/BookSetupForm.h"
+#include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
 #include "voicemail/NewMessages.h"
 
@@ -55,10 +57,9 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mViewMessages", "buttonmessage",  "mOpenEditor",    "buttoneditor",  "mConvertWaveFiles",
-    "mSendFax",      "sendfax",        "mopenphonebook", "phonebook",     "mAddMailbox",
-    "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mSetupFax",     "mSetupPhoneBook",
-    "mCallerID",     "mSetupDialer",   "buttondialer",   "mNetworkSetup",
+    "mViewMessages", "buttonmessage", "mOpenEditor",  "buttoneditor",   "mConvertWaveFiles", "mSendFax",
+    "sendfax",       "mAddMailbox",   "mEditMailbox", "mDeleteMailbox", "mSetupMessages",    "mSetupFax",
+    "mCallerID",     "mSetupDialer",  "buttondialer", "mNetworkSetup",
 };
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
@@ -149,6 +150,12 @@ void MainForm::connectCommands() {
         frmAutoRun dialog(G());
         Prompts().exec(dialog);
     });
+    on("mopenphonebook", [] { mopenphonebook_Click(); });
+    on("phonebook", [] { mopenphonebook_Click(); });
+    on("mSetupPhoneBook", [] {
+        BookSetupForm dialog(G().edition, G().folders);
+        Prompts().exec(dialog);
+    });
     on("mShowStatusWindow", [this] { mShowStatusWindow_Click(); });
     on("mHelpAbout", [] { frmSplash::ShowAbout(G()); });
     on("mShowTips", [] { frmTip::ShowTips(G()); });
@@ -169,6 +176,13 @@ void MainForm::connectCommands() {
         if (QAction* b = FindButton(m_toolBar, QString::fromLatin1(name)))
             b->setEnabled(false);
     }
+}
+
+void MainForm::mopenphonebook_Click() {
+    // Browsing only: nothing is handed back.
+    PhonebookForm browser(G().edition, *G().databases.voice);
+    browser.setOkVisible(false);
+    Prompts().exec(browser);
 }
 
 void MainForm::readFaxIdentity() {
@@ -218,9 +232,13 @@ void MainForm::MDIForm_Load() {
     g.fax.sendLogOpen = false;
     QMenu* actionMenu = FindMenu(menuBar(), QStringLiteral("mAction"));
     FillActionMenu(actionMenu, g.edition);
-    // Inserting belongs to the script window's editing commands, which this build does not have.
-    for (QAction* item : actionMenu->actions())
-        item->setEnabled(false);
+    for (QAction* item : actionMenu->actions()) {
+        const int index = item->property("index").toInt();
+        connect(item, &QAction::triggered, this, [this, index] {
+            RunCommand(QStringLiteral("main"), QStringLiteral("MainForm:mInsertAction_Click"),
+                       [&] { mInsertAction_Click(int16_t(index)); });
+        });
+    }
     readFaxIdentity();
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
 
@@ -326,7 +344,25 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     connect(&display, &StatusDisplay::statusWindowCaller, &m_lineStates, &LineStates::ChangeCallerID);
     addLine(&line.view());
     m_scripts.append(window);
+    window->setActionMenu([this, window](const QPoint& at) {
+        // The window that raises the menu is the one its items insert into.
+        m_actionMenuOwner = window;
+        if (QMenu* menu = FindMenu(menuBar(), QStringLiteral("mAction")))
+            menu->popup(at);
+    });
     return window;
+}
+
+void MainForm::mInsertAction_Click(int16_t Index) {
+    QMenu* menu = FindMenu(menuBar(), QStringLiteral("mAction"));
+    const QList<QAction*> items = menu ? menu->actions() : QList<QAction*>();
+    if (Index < 0 || Index >= items.size())
+        return;
+    ScriptWindow* window = m_actionMenuOwner;
+    if (!window && m_mdi->activeSubWindow())
+        window = qobject_cast<ScriptWindow*>(m_mdi->activeSubWindow()->widget());
+    if (window)
+        window->InsertAction(int16_t(items.at(Index)->data().toInt()));
 }
 
 void MainForm::showScriptWindow(ScriptWindow* window, bool visible) {

@@ -53,6 +53,11 @@ public:
     Timer StartTimer{this, 1};
     // Receive a fax now: on a line waiting for calls, or on a new fax line.
     void mReceiveFax_Click();
+    // An item of the Action menu: inserts its action type into the script window that raised the
+    // menu (else the active one).
+    void mInsertAction_Click(int16_t Index);
+    // The phone book browser, for browsing and editing.
+    static void mopenphonebook_Click();
     // The open script windows in the order they were made; a window by its tag.
     QList<ScriptWindow*> scriptWindows() const;
     ScriptWindow* scriptWindow(const QString& tag) const;
@@ -95,6 +100,7 @@ private:
     QMdiSubWindow* m_statusSub = nullptr;
     QList<QPointer<LineView>> m_lines;
     QList<QPointer<ScriptWindow>> m_scripts;
+    QPointer<ScriptWindow> m_actionMenuOwner;
 };
 
 } // namespace calvora
