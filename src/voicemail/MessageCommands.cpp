@@ -159,11 +159,15 @@ bool ForwardMessage(Database& voiceDb, const ProgramFolders& folders, const QStr
         const QString copy = MailboxFolder(folders, Trim(number)) + u'/' + fileName;
         ok = QueueFileCopy(voiceDb, tag, copy, QStringLiteral("copy")) && ok;
         const Recordset rs =
-            voiceDb.query(QStringLiteral("SELECT email FROM Userinfo WHERE mailboxnr = ?"), {number});
-        if (!rs.isEmpty() && !rs.value(0, QStringLiteral("email")).isNull())
+            voiceDb.query(QStringLiteral("SELECT email FROM Userinfo WHERE mailboxnr = ?"), {Trim(number)});
+        if (rs.isEmpty() || rs.value(0, QStringLiteral("email")).isNull())
+            continue;
+        // The address goes into a mail header and RCPT TO: only a single-line address is queued.
+        const QString address = Trim(rs.text(0, QStringLiteral("email")));
+        if (IsMailAddress(address))
             ok = voiceDb.exec(
                      QStringLiteral("Insert into FilesToCopy(Source,Destination,whataction)values(?,?,?)"),
-                     {ToStoredPath(copy), rs.text(0, QStringLiteral("email")), QStringLiteral("email")}) &&
+                     {ToStoredPath(copy), address, QStringLiteral("email")}) &&
                  ok;
     }
     return ok;
