@@ -15,9 +15,9 @@
 #include "ui/main/StatusWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <QTreeWidget>
 #include <cmath>
 #include <sys/stat.h>
@@ -120,12 +120,9 @@ TEST_F(ScriptWindowsTest, HostileAutoRunEntriesAreRefusedInTheLogsAndStartUpGoes
         QString file;
         const char* logged;
     } cases[] = {
-        {scripts + "missing.cfe", "File does not exist"},
-        {scripts + "folder.cfe", "File does not exist"},
-        {scripts + "fifo.cfe", "File does not exist"},
-        {"/dev/zero.cfe", "File does not exist"},
-        {scripts + "truncated.cfe", "truncated.cfe"},
-        {scripts + "random.cfe", "random.cfe"},
+        {scripts + "missing.cfe", "File does not exist"}, {scripts + "folder.cfe", "File does not exist"},
+        {scripts + "fifo.cfe", "File does not exist"},    {"/dev/zero.cfe", "File does not exist"},
+        {scripts + "truncated.cfe", "truncated.cfe"},     {scripts + "random.cfe", "random.cfe"},
         {scripts + "oversized.cfe", "oversized.cfe"},
     };
     G().edition.MaxPorts = 8;
