@@ -107,7 +107,9 @@ void UpgradeDatabaseSchema(const ProgramFolders& folders) {
     upgradeOne(voice, DeliveredSchema::Which::Voice);
     voice.close();
     const QString faxPath = folders.file(QStringLiteral("fax.mdb"));
-    if (!FileExistsB(faxPath))
+    // Only a look at the folder: opening and closing the file ourselves would drop the locks our own
+    // open connection holds on it, and another program's reader could then delete its journal.
+    if (!QFileInfo(faxPath).isFile())
         return;
     Database fax;
     if (fax.open(faxPath))
