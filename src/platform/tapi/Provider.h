@@ -69,6 +69,9 @@ public:
     // Whether a placed call has reached another party yet.
     virtual bool hasOtherParty(const CallPtr& call) const = 0;
     virtual void sendUserUserInfo(const CallPtr& call, const QByteArray& data) = 0;
+    // Whether user-user information travels while the call is still being set up (IP lines carry
+    // the caller's identity before the answer).
+    virtual bool carriesUserInfoBeforeAnswer(const CallPtr&) const { return false; }
     // Calls changed state outside the provider (a transfer put one on hold or took it back):
     // their audio starts or stops accordingly.
     virtual void updateMedia() = 0;

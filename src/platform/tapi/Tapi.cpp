@@ -360,7 +360,9 @@ QByteArray Call::CallInfoBuffer(int32_t which) const {
 TapiResult Call::setCallInfoBuffer(int32_t which, const QByteArray& data) {
     if (which != CIB_USERUSERINFO)
         return TAPI_E_NOTSUPPORTED;
-    if (m_state != CS_CONNECTED)
+    const bool setUp = (m_state == CS_INPROGRESS || m_state == CS_OFFERING) &&
+                       m_provider->carriesUserInfoBeforeAnswer(shared_from_this());
+    if (m_state != CS_CONNECTED && !setUp)
         return TAPI_E_INVALCALLSTATE;
     m_provider->sendUserUserInfo(shared_from_this(), data);
     return S_OK;

@@ -56,6 +56,14 @@ void FarEndCall::refuseBusy() {
     emit ended(false);
 }
 
+void FarEndCall::giveUpNoAnswer() {
+    if (m_incoming || m_state != State::Ringing)
+        return;
+    m_state = State::Ended;
+    m_exchange->endCall(m_call.lock(), CEC_DISCONNECT_NOANSWER, false);
+    emit ended(false);
+}
+
 void FarEndCall::hangUp() {
     if (!endMedia())
         return;

@@ -43,6 +43,8 @@ public:
     // A call the line placed: answer it, refuse it as busy, or (doing nothing) let it ring.
     void answer();
     void refuseBusy();
+    // The line's call rang out without an answer.
+    void giveUpNoAnswer();
     void hangUp();
 
     // Media; false with `error` set when the media engine cannot do it.

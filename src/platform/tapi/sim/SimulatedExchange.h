@@ -96,6 +96,7 @@ public:
     void releaseCall(const CallPtr& call) override;
     bool hasOtherParty(const CallPtr& call) const override;
     void sendUserUserInfo(const CallPtr& call, const QByteArray& data) override;
+    bool carriesUserInfoBeforeAnswer(const CallPtr& call) const override;
     void updateMedia() override;
 
 private:
