@@ -21,6 +21,7 @@
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
+#include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
@@ -208,7 +209,7 @@ void MainForm::MDIForm_Load() {
     for (QAction* item : actionMenu->actions())
         item->setEnabled(false);
     readFaxIdentity();
-    ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
+    const bool dialerWanted = ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition).loadDialer;
 
     QDir root;
     root.mkpath(g.folders.uservox());
@@ -253,9 +254,35 @@ void MainForm::MDIForm_Load() {
     }
     if (g.edition.VoiceEnabled && fullWindow)
         autoLoad();
+    if (dialerWanted || frontPanelEdition(edition))
+        loadDialer();
     if (frontPanelEdition(edition) && !edition.isWorkstation())
         StartTimer.setEnabled(true);
     updateCaption();
+}
+
+void MainForm::loadDialer() {
+    m_dialer = new DialerForm(G(), this);
+    m_dialer->setWindowFlag(Qt::Window);
+    m_dialer->phone().setScriptLineFinder([this](const QString& tag) -> ScriptLine* {
+        ScriptWindow* window = scriptWindow(tag);
+        return window ? &window->scriptLine() : nullptr;
+    });
+    m_dialer->showMainWindow = [this] {
+        showNormal();
+        raise();
+    };
+    m_dialer->receiveFax = [this] { mReceiveFax_Click(); };
+    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
+        connect(button, &QAction::triggered, m_dialer, [this] {
+            m_dialer->show();
+            m_dialer->raise();
+        });
+    if (frontPanelEdition(G().edition)) {
+        m_dialer->show();
+        if (G().edition.isIpPhone())
+            m_dialer->directoryTimer().start();
+    }
 }
 
 void MainForm::autoLoad() {
@@ -300,6 +327,8 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     connect(&display, &StatusDisplay::statusWindowStatus, &m_lineStates, &LineStates::ChangeStatus);
     connect(&display, &StatusDisplay::statusWindowCaller, &m_lineStates, &LineStates::ChangeCallerID);
     addLine(&line.view());
+    if (m_dialer && G().edition.DialerEnabled)
+        m_dialer->phone().attach(line);
     m_scripts.append(window);
     return window;
 }
@@ -392,6 +421,8 @@ void MainForm::StartTimer_Timer() {
         RunAnswerPhoneScript();
     if (edition.isFaxServer())
         RunFaxScript(false);
+    if (edition.isIpPhone())
+        RunDialerScript();
 }
 
 void MainForm::setReceiveFaxEnabled(bool enabled) {

@@ -18,6 +18,7 @@ namespace calvora {
 class LineView;
 class ScriptWindow;
 class frmStatus;
+class DialerForm;
 
 class MainForm : public QMainWindow {
     Q_OBJECT
@@ -64,6 +65,8 @@ public:
     // The lines of the open script windows; a line runs while its "modem" button is disabled.
     void addLine(LineView* line);
     bool anyLineRuns() const;
+    // The dialer window of the one-line and front-panel editions (null in the others).
+    DialerForm* dialerWindow() const { return m_dialer; }
     // Captions of the windows other than script windows that the shutdown still waits for.
     std::function<QStringList()> pendingWindows;
 
@@ -84,6 +87,7 @@ private:
     void showScriptWindow(ScriptWindow* window, bool visible = true);
     void discardScriptWindow(ScriptWindow* window);
     void setReceiveFaxEnabled(bool enabled);
+    void loadDialer();
 
     QMdiArea* m_mdi;
     QToolBar* m_toolBar;
@@ -92,6 +96,7 @@ private:
     QMdiSubWindow* m_statusSub = nullptr;
     QList<QPointer<LineView>> m_lines;
     QList<QPointer<ScriptWindow>> m_scripts;
+    DialerForm* m_dialer = nullptr;
 };
 
 } // namespace calvora
