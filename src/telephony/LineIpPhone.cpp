@@ -2,9 +2,9 @@
 // and, between IP phones, the caller's identity, chat lines and the call shown in the dialer.
 #include "core/DebugLog.h"
 #include "line/DialerLink.h"
-#include "line/IpPhoneMessages.h"
 #include "line/LineEvents.h"
 #include "line/RunState.h"
+#include "platform/tapi/IpPhoneMessages.h"
 #include "telephony/LineControl.h"
 
 namespace calvora {

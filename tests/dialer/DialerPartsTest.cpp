@@ -1,7 +1,7 @@
 // The dialer's parts without a call: the identity and chat messages, the transcript, the levels.
 #include "DialerFixture.h"
 
-#include "line/IpPhoneMessages.h"
+#include "platform/tapi/IpPhoneMessages.h"
 #include "support/ScriptedPrompter.h"
 
 using namespace calvora;

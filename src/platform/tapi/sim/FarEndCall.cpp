@@ -1,6 +1,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 
 #include "base/Timer.h"
+#include "platform/tapi/IpPhoneMessages.h"
 #include "platform/tapi/Tapi.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
@@ -153,7 +154,9 @@ void FarEndCall::stopRecording() {
 
 void FarEndCall::sendUserUserInfo(const QByteArray& data) {
     CallPtr call = m_call.lock();
-    if (!call || m_state != State::Connected)
+    // IP lines carry the caller's identity while the call still rings.
+    const bool ringing = m_state == State::Ringing && call && m_exchange->carriesUserInfoBeforeAnswer(call);
+    if (!call || (m_state != State::Connected && !ringing))
         return;
     call->receiveUserUserInfo(data);
 }
@@ -201,6 +204,13 @@ void FarEndCall::nextStep() {
         break;
     case FarEndStep::Kind::Play:
         ok = play(step.text, &error);
+        break;
+    case FarEndStep::Kind::Chat:
+        sendUserUserInfo(EncodeUserUserInfo(ChatMessage(step.text)));
+        Later(this, [token](FarEndCall* f) {
+            if (f->m_stepToken == token)
+                f->finishStep();
+        });
         break;
     }
     if (!ok) {

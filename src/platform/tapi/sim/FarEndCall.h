@@ -18,9 +18,9 @@ class Call;
 class SimulatedExchange;
 
 struct FarEndStep {
-    enum class Kind { Wait, Digits, Play };
+    enum class Kind { Wait, Digits, Play, Chat };
     Kind kind = Kind::Wait;
-    QString text; // digits or wave file
+    QString text; // digits, wave file or chat line
     int ms = 0;   // wait
 };
 

@@ -1,4 +1,4 @@
-#include "line/IpPhoneMessages.h"
+#include "platform/tapi/IpPhoneMessages.h"
 
 namespace calvora {
 
