@@ -29,8 +29,9 @@ public:
                 const QByteArray target = m_buffer[s].split(' ').value(1);
                 requests << QString::fromLatin1(target);
                 const QByteArray body = answer(QUrl(QString::fromLatin1(target))).toUtf8();
-                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                         QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                s->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
                 s->disconnectFromHost();
             });
         });
@@ -113,7 +114,8 @@ TEST_F(DirectoryServiceTest, PeriodicRegistrationOnlyWhenTheAddressChanged) {
 }
 
 TEST(CallMeLinkTest, NameBlanksBecomeEscapes) {
-    EXPECT_TRUE(DirectoryService::CallMeLink("ann", "", "Mr.", "", "").endsWith("call_me.asp?ID=ann&Name=Mr.%20"));
+    EXPECT_TRUE(
+        DirectoryService::CallMeLink("ann", "", "Mr.", "", "").endsWith("call_me.asp?ID=ann&Name=Mr.%20"));
     EXPECT_TRUE(DirectoryService::CallMeLink("ann", "", "", "", "").endsWith("&Name=%20"));
     EXPECT_TRUE(DirectoryService::CallMeLink("ann", "bob", "Dr.", "Ann", "Lee Smith")
                     .endsWith("?ID=ann&Callerid=bob&Name=Dr.%20Ann%20Lee%20Smith"));
