@@ -21,6 +21,7 @@
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
+#include "ui/dialer/BusyTimeOut.h"
 #include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
@@ -58,9 +59,9 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mViewMessages", "buttonmessage", "mOpenEditor",  "buttoneditor",   "mConvertWaveFiles", "mSendFax",
-    "sendfax",       "mAddMailbox",   "mEditMailbox", "mDeleteMailbox", "mSetupMessages",    "mSetupFax",
-    "mCallerID",     "mSetupDialer",  "buttondialer", "mNetworkSetup",
+    "mViewMessages",  "buttonmessage", "mOpenEditor", "buttoneditor",  "mConvertWaveFiles",
+    "mSendFax",       "sendfax",       "mAddMailbox", "mEditMailbox",  "mDeleteMailbox",
+    "mSetupMessages", "mSetupFax",     "mCallerID",   "mNetworkSetup",
 };
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
@@ -107,6 +108,7 @@ void MainForm::connectCommands() {
             connect(b, &QAction::triggered, this, guarded);
     };
     on("CMenuFileNew", [this] { CMenuFileNew_Click(); });
+    on("mSetupDialer", [this] { BusyTimeOut::Edit(this); });
     on("buttonnew", [this] { CMenuFileNew_Click(); });
     on("CMenuFileOpen", [this] { CMenuFileOpen_Click(); });
     on("buttonopen", [this] { CMenuFileOpen_Click(); });

@@ -9,9 +9,12 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
+#include "ui/dialer/BusyTimeOut.h"
 #include "ui/dialer/IpDialerSetupForm.h"
+#include "ui/phonebook/PhonebookForm.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -22,6 +25,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QTreeWidget>
 
 using namespace calvora;
 
@@ -117,6 +121,53 @@ TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
     EXPECT_EQ(GetAppSetting("ipdialer", "fenmarkfirstname"), "Anna");
     EXPECT_EQ(GetAppSetting("ipdialer", "fenmarksalutation"), "Mr.");
     shoot(setup, "ip-phone-setup");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialerFormTest, PhoneBookWebLinkInvitesTheChosenContact) {
+    start("7");
+    ASSERT_TRUE(G().databases.voice->exec("INSERT INTO phone_book (fname, sname, email) VALUES (?, ?, ?)",
+                                          {"Bob", "Kay", " bob.k "}));
+    PhonebookForm book(G().edition, *G().databases.voice);
+    auto* list = child<QTreeWidget>(book, "PhoneList");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::mouseClick(child<QPushButton>(book, "urlButton"), Qt::LeftButton);
+    EXPECT_EQ(prompter().messages().value(0),
+              "You need to set up your own ID first. Please go to Setup to do this");
+    SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
+    SaveAppSetting("ipdialer", "fenmarksalutation", "Ms.");
+    QTest::mouseClick(child<QPushButton>(book, "urlButton"), Qt::LeftButton);
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(
+        "/phonebooth/call_me.asp?ID=ann.lee&Callerid=bob.k&Name=Ms.%20"))
+        << QApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(prompter().messages().value(1).startsWith("You have copied a link to the clipboard"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialerFormTest, BusyOrHangupAcceptsFiveToSixtySeconds) {
+    startCore();
+    for (const auto& [typed, accepted] : QList<QPair<QString, bool>>{
+             {"4", false}, {"61", false}, {"abc", false}, {"5", true}, {"60", true}}) {
+        prompter().shown.clear();
+        prompter().dialogs << [typed = typed, this](QDialog& d) {
+            child<QLineEdit>(d, "TreatAsHangup")->setText(typed);
+            QTest::mouseClick(child<QPushButton>(d, "Okbutton"), Qt::LeftButton);
+            if (d.result() != QDialog::Accepted)
+                QTest::mouseClick(child<QPushButton>(d, "Command1"), Qt::LeftButton);
+            return d.result();
+        };
+        SaveAppSetting("settings", "busy", "7");
+        BusyTimeOut::Edit(nullptr);
+        EXPECT_EQ(GetAppSetting("settings", "busy"), accepted ? typed : QString("7")) << typed.toStdString();
+        EXPECT_EQ(prompter().messages().isEmpty(), accepted);
+    }
 }
 
 } // namespace
