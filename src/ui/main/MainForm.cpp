@@ -9,6 +9,8 @@
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "line/LineView.h"
+#include "network/MailForwarding.h"
+#include "network/WorkstationServer.h"
 #include "platform/settings/Settings.h"
 #include "runtime/LineAssembly.h"
 #include "telephony/CoordinationTables.h"
@@ -23,6 +25,7 @@
 #include "ui/devices/ModemSetupForm.h"
 #include "ui/dialer/BusyTimeOut.h"
 #include "ui/dialer/DialerForm.h"
+#include "ui/editor/PropertyPickers.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
@@ -30,9 +33,11 @@
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
+#include "ui/network/WorkstationSession.h"
 #include "ui/phonebook/BookSetupForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
+#include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
 
 #include <QAction>
@@ -46,6 +51,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace calvora {
@@ -59,10 +65,13 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mViewMessages",  "buttonmessage", "mOpenEditor", "buttoneditor",  "mConvertWaveFiles",
-    "mSendFax",       "sendfax",       "mAddMailbox", "mEditMailbox",  "mDeleteMailbox",
-    "mSetupMessages", "mSetupFax",     "mCallerID",   "mNetworkSetup",
+    "mSendFax", "sendfax", "mSetupFax", "mCallerID", "mNetworkSetup",
 };
+
+VoiceMailContext voiceMail() {
+    ProgramContext& g = G();
+    return VoiceMailContext{*g.databases.voice, g.folders, g.edition, QtSoundDevices()};
+}
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
 bool frontPanelEdition(const Edition& edition) {
@@ -139,6 +148,17 @@ void MainForm::connectCommands() {
         if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
             setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
     });
+    on("mViewMessages", [] { mViewMessages_Click(voiceMail()); });
+    on("buttonmessage", [] { mViewMessages_Click(voiceMail()); });
+    on("mOpenEditor", [] { mOpenEditor_Click(voiceMail()); });
+    on("buttoneditor", [] { mOpenEditor_Click(voiceMail()); });
+    on("mConvertWaveFiles", [] { mConvertWaveFiles_Click(voiceMail()); });
+    on("mAddMailbox", [] { mAddMailbox_Click(voiceMail()); });
+    on("mEditMailbox", [] { mEditMailbox_Click(voiceMail()); });
+    on("mDeleteMailbox", [] { mDeleteMailbox_Click(voiceMail()); });
+    on("mSetupMessages", [] {
+        mSetupMessages_Click(voiceMail(), DeviceCatalogue::instance().ports(), G().disconnectRemoveSeconds);
+    });
     on("mWindowCascade", [this] { m_mdi->cascadeSubWindows(); });
     on("mWindowTileHorizontal", [this] { m_mdi->tileSubWindows(); });
     on("mWindowTileVertical", [this] { m_mdi->tileSubWindows(); });
@@ -207,11 +227,18 @@ void MainForm::MDIForm_Load() {
     g.fax.sendLogOpen = false;
     QMenu* actionMenu = FindMenu(menuBar(), QStringLiteral("mAction"));
     FillActionMenu(actionMenu, g.edition);
-    // Inserting belongs to the script window's editing commands, which this build does not have.
-    for (QAction* item : actionMenu->actions())
-        item->setEnabled(false);
+    for (QAction* item : actionMenu->actions()) {
+        const int index = item->property("index").toInt();
+        connect(item, &QAction::triggered, this, [this, index] {
+            RunCommand(QStringLiteral("main"), QStringLiteral("MainForm:mInsertAction_Click"),
+                       [&] { mInsertAction_Click(int16_t(index)); });
+        });
+    }
     readFaxIdentity();
     const bool dialerWanted = ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition).loadDialer;
+    ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
+    if (edition.isNetworkFaxServer())
+        startWorkstationServer();
 
     QDir root;
     root.mkpath(g.folders.uservox());
@@ -225,8 +252,8 @@ void MainForm::MDIForm_Load() {
     readDisconnectRemove();
 
     if (edition.VoiceEnabled && !edition.isIpPhone()) {
-        ShowDatabaseCheck(*g.databases.voice, g.folders);
-        NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
+        if (ShowDatabaseCheck(*g.databases.voice, g.folders) != MessageStoreCheck::Outcome::Done)
+            NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
     } else if (!g.edition.VoiceEnabled) {
         NewMessages::instance().UpdateMessageCaptions();
     }
@@ -260,6 +287,11 @@ void MainForm::MDIForm_Load() {
         loadDialer();
     if (frontPanelEdition(edition) && !edition.isWorkstation())
         StartTimer.setEnabled(true);
+    // The copy-queue worker and its mail delivery.
+    if (edition.code() == 2 || edition.code() == 3 || edition.code() == 4 || edition.code() == 9) {
+        m_mail = new MailForwarding(*g.databases.voice, g.folders, this);
+        m_mail->queue.CopyTimer.setEnabled(true);
+    }
     updateCaption();
 }
 
@@ -275,6 +307,7 @@ void MainForm::loadDialer() {
         raise();
     };
     m_dialer->receiveFax = [this] { mReceiveFax_Click(); };
+    m_dialer->showMessages = [] { mViewMessages_Click(voiceMail()); };
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
         connect(button, &QAction::triggered, m_dialer, [this] {
             m_dialer->show();
@@ -285,6 +318,29 @@ void MainForm::loadDialer() {
         if (G().edition.isIpPhone())
             m_dialer->directoryTimer().start();
     }
+}
+
+void MainForm::startWorkstationServer() {
+    ProgramContext& g = G();
+    m_server = new WorkstationServer(*g.databases.voice, *g.databases.fax, g.folders, g.fax,
+                                     g.edition.NetworkUsers, this);
+    const int port = ValInt(setting("networksetup", "listensock", "6310"));
+    if (m_server->listen(quint16(port)) == WorkstationServer::ListenResult::PortInUse)
+        MsgBox(
+            QStringLiteral("The TCP port you selected for the network is already in use on this computer by "
+                           "another program. Please change the port in Setup/Network."),
+            Buttons::Ok, Icon::Critical);
+}
+
+void MainForm::UpdateWorkStation(const QString& mailbox) {
+    if (m_server)
+        m_server->UpdateWorkStation(mailbox);
+}
+
+bool MainForm::ConnectToServer() {
+    if (!m_session)
+        m_session = new WorkstationSession(*G().databases.fax, G().fax, this);
+    return m_session->Start();
 }
 
 void MainForm::autoLoad() {
@@ -331,8 +387,29 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     addLine(&line.view());
     if (m_dialer && G().edition.DialerEnabled)
         m_dialer->phone().attach(line);
+    window->pickers().selectMailbox = [](const QString& defaultBox) {
+        return SelectMailbox(voiceMail(), defaultBox);
+    };
     m_scripts.append(window);
+    window->setActionMenu([this, window](const QPoint& at) {
+        // The window that raises the menu is the one its items insert into.
+        m_actionMenuOwner = window;
+        if (QMenu* menu = FindMenu(menuBar(), QStringLiteral("mAction")))
+            menu->popup(at);
+    });
     return window;
+}
+
+void MainForm::mInsertAction_Click(int16_t Index) {
+    QMenu* menu = FindMenu(menuBar(), QStringLiteral("mAction"));
+    const QList<QAction*> items = menu ? menu->actions() : QList<QAction*>();
+    if (Index < 0 || Index >= items.size())
+        return;
+    ScriptWindow* window = m_actionMenuOwner;
+    if (!window && m_mdi->activeSubWindow())
+        window = qobject_cast<ScriptWindow*>(m_mdi->activeSubWindow()->widget());
+    if (window)
+        window->InsertAction(int16_t(items.at(Index)->data().toInt()));
 }
 
 void MainForm::showScriptWindow(ScriptWindow* window, bool visible) {
@@ -561,8 +638,13 @@ void MainForm::updateCaption() {
     const NewMessages& counts = NewMessages::instance();
     const QString caption = isMinimized() ? counts.ShortCaption : counts.LongCaption;
     setWindowTitle(caption.isEmpty() ? G().edition.ProductTitle : caption);
-    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage")))
+    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage"))) {
         button->setData(counts.ImageKey);
+        button->setIcon(MailPicture(counts.ImageKey));
+        // The other buttons are text only; this one shows its picture beside the text.
+        if (auto* tool = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(button)))
+            tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
 }
 
 } // namespace calvora

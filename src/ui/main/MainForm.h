@@ -16,7 +16,10 @@ class QToolBar;
 namespace calvora {
 
 class LineView;
+class MailForwarding;
 class ScriptWindow;
+class WorkstationServer;
+class WorkstationSession;
 class frmStatus;
 class DialerForm;
 
@@ -54,6 +57,9 @@ public:
     Timer StartTimer{this, 1};
     // Receive a fax now: on a line waiting for calls, or on a new fax line.
     void mReceiveFax_Click();
+    // An item of the Action menu: inserts its action type into the script window that raised the
+    // menu (else the active one).
+    void mInsertAction_Click(int16_t Index);
     // The phone book browser, for browsing and editing.
     static void mopenphonebook_Click();
     // The open script windows in the order they were made; a window by its tag.
@@ -67,6 +73,13 @@ public:
     bool anyLineRuns() const;
     // The dialer window of the one-line and front-panel editions (null in the others).
     DialerForm* dialerWindow() const { return m_dialer; }
+    // The network fax server tells a logged-in workstation how many faxes its mailbox holds.
+    void UpdateWorkStation(const QString& mailbox);
+    // The workstation edition logs in to its server; false when the user gave up.
+    bool ConnectToServer();
+    MailForwarding* mailForwarding() const { return m_mail; }
+    WorkstationServer* workstationServer() const { return m_server; }
+
     // Captions of the windows other than script windows that the shutdown still waits for.
     std::function<QStringList()> pendingWindows;
 
@@ -88,6 +101,7 @@ private:
     void discardScriptWindow(ScriptWindow* window);
     void setReceiveFaxEnabled(bool enabled);
     void loadDialer();
+    void startWorkstationServer();
 
     QMdiArea* m_mdi;
     QToolBar* m_toolBar;
@@ -97,6 +111,10 @@ private:
     QList<QPointer<LineView>> m_lines;
     QList<QPointer<ScriptWindow>> m_scripts;
     DialerForm* m_dialer = nullptr;
+    MailForwarding* m_mail = nullptr;
+    WorkstationServer* m_server = nullptr;
+    WorkstationSession* m_session = nullptr;
+    QPointer<ScriptWindow> m_actionMenuOwner;
 };
 
 } // namespace calvora

@@ -7,7 +7,9 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "support/OdbcTestSource.h"
 #include "support/TestEnvironment.h"
+#include "ui/ScreenshotSupport.h"
 #include "ui/editor/NodeOptionChooser.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
@@ -31,25 +33,7 @@ using namespace calvora;
 
 namespace {
 
-QString shotFolder() {
-    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots/";
-    QDir().mkpath(folder);
-    return QDir::cleanPath(folder) + '/';
-}
-
-// Saves the window's picture and checks that it shows something besides its background.
-void shoot(QWidget& w, const QString& name) {
-    w.show();
-    QApplication::processEvents();
-    const QImage image = w.grab().toImage();
-    const QString path = shotFolder() + name + ".png";
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << name.toStdString() << " looks empty";
-}
+using test::shoot;
 
 } // namespace
 
@@ -134,6 +118,9 @@ TEST_F(ScreenshotsTest, PhoneBookWindowsRenderToPng) {
     PhoneEntryForm editor(db, smith);
     shoot(editor, "phonebook-entry");
 
+    // The driver manager keeps the first configuration it reads for the whole process: the test
+    // source's, so that later cases of this process find it.
+    test::OdbcTestSource::prepare("persons", {"FirstName"});
     BookSetupForm setup(G().edition, G().folders);
     shoot(setup, "phonebook-setup");
 }
