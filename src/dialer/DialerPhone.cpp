@@ -30,8 +30,7 @@ const QString kLog = QStringLiteral("dialer");
 const QString kIpDialer = QStringLiteral("ipdialer");
 const QString kSettings = QStringLiteral("settings");
 const QString kKeys = QStringLiteral("123456789*0#!");
-// The file-recording terminal of a call.
-const QString kFileRecordingTerminal = QStringLiteral("{521F3D06-C3D0-4511-8617-86B9A783DA77}");
+// Multi-track media of the file-recording terminal.
 constexpr int32_t kMultiTrack = 0x10000;
 // A level L becomes L x 13107 on the handset (level 5 is the top of the range).
 constexpr uint32_t kPhoneLevelStep = 13107;
@@ -635,7 +634,7 @@ void DialerPhone::RecordConversationButton_Click() {
         m_recordingFile = file;
         if (!m_call)
             return;
-        m_recordingTerminal = m_call->RequestTerminal(kFileRecordingTerminal, kMultiTrack, TD_RENDER);
+        m_recordingTerminal = m_call->RequestTerminal(kFileRecordingTerminalClass, kMultiTrack, TD_RENDER);
         if (!m_recordingTerminal)
             return;
         const QString avi = m_folders.temp(QStringLiteral("dialer.avi"));

@@ -136,3 +136,29 @@ TEST_F(DialerCallTest, EmptyNumberAndKeypad) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DialerCallTest, PicksUpARingingScriptLineAndHangsItUp) {
+    DialerPhone& p = phone(1);
+    scriptLine(1, p); // its script answers after 90 rings
+    tapi::FarEndCall* caller = exchange().line(1)->ring("0123", "Ann Lee");
+    ASSERT_TRUE(until([&] { return p.panel().buttonState == "Pickup"; }));
+    EXPECT_EQ(p.panel().status, "Ringing (1)")
+        << "the caller number joins the status in editions 4, 5, 9, 11";
+    EXPECT_EQ(p.panel().number, "0123\r\nAnn Lee");
+    EXPECT_TRUE(p.MissedCallPending);
+
+    p.DialHangupButton_Click();
+    ASSERT_TRUE(until([&] { return p.panel().buttonState == "Hangup"; }));
+    EXPECT_EQ(caller->state(), tapi::FarEndCall::State::Connected);
+    EXPECT_TRUE(p.panel().buttonEnabled);
+    EXPECT_FALSE(p.MissedCallPending);
+
+    p.DialHangupButton_Click();
+    ASSERT_TRUE(until([&] { return caller->state() == tapi::FarEndCall::State::Ended; }));
+    ASSERT_TRUE(until([&] { return p.panel().buttonState == "Dial" && p.panel().number.isEmpty(); }));
+    EXPECT_EQ(p.panel().status, "Waiting for Incoming Call");
+}
+
+} // namespace

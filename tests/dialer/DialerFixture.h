@@ -52,10 +52,8 @@ protected:
     // A running script line on address `index`, reporting to `dialer`.
     ScriptLine& scriptLine(int index, DialerPhone& dialer) {
         std::shared_ptr<ScriptLine> line(CreateScriptLine(int(m_lines.size()) + 1).release());
-        if (G().edition.isIpPhone())
-            line->document().InitDialerScript(DeviceCatalogue::instance().ports());
-        else
-            line->document().InitScript(DeviceCatalogue::instance().ports());
+        // The dialer's own script: wait, then hang up.
+        line->document().InitDialerScript(DeviceCatalogue::instance().ports());
         line->document().LineDevice = DeviceCatalogue::instance().ports().value(index);
         dialer.attach(*line);
         m_lines.insert(line->Tag(), line);
