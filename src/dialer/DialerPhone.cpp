@@ -198,6 +198,7 @@ void DialerPhone::dial() {
     const AddressPtr address =
         m_dialAddressIndex <= addresses.size() ? addresses.at(m_dialAddressIndex - 1) : AddressPtr();
     TapiResult created = TAPI_E_INVALIDARG;
+    m_address = address;
     if (address) {
         if (ipEdition()) {
             // Edition 7 never offers video; edition 6 offers it where the address carries it.
@@ -205,6 +206,8 @@ void DialerPhone::dial() {
             m_call = address->CreateCall(
                 destination, LINEADDRESSTYPE_IPADDRESS,
                 video ? TAPIMEDIATYPE_AUDIO | TAPIMEDIATYPE_VIDEO : TAPIMEDIATYPE_AUDIO, &created);
+            if (m_call)
+                selectTerminalsOnStreams(m_call, ChooseTerminals(address, m_edition), m_streams);
             m_ipCallPlaced = true;
             m_ipCallTime = Clock::now();
         } else {
@@ -311,6 +314,8 @@ void DialerPhone::onTapiEvent(int32_t tapiEvent, const TapiEventInfo& info) {
                 m_panel.recordEnabled = true;
             } else if (m_edition.isVideoPhone()) {
                 m_panel.otherPartyCaption = FirstLine(m_panel.number);
+                if (IpSetting(QStringLiteral("usecamera"), QStringLiteral("1")) == QLatin1String("1"))
+                    SetCamera(m_streams.video);
             }
             break;
         case CS_DISCONNECTED:
@@ -731,10 +736,28 @@ void DialerPhone::saveLevel(const QString& key, const QString& value) {
 }
 
 void DialerPhone::applyLevel(const QString& what) {
-    // IP calls take their levels from the call's audio terminals, which the simulated IP provider
-    // does not model; the handset of a modem takes them through the phone functions.
-    if (!ipEdition())
+    if (!ipEdition()) {
         SetHookSwitch(what);
+        return;
+    }
+    // An IP call's levels go to its audio terminals: the dialer's own call, or the picked-up call
+    // of a script line.
+    const SoundLevels levels{LevelOf(m_panel.volume), LevelOf(m_panel.mic), m_panel.speakerOn, m_panel.muted};
+    ScriptLine* line = takenOverLine();
+    if (!line) {
+        SetSoundCard(what, m_call, m_address, m_streams.audio, levels);
+        return;
+    }
+    LineControl& control = LineControlOf(*line);
+    const CallPtr call = control.currentCall();
+    const AddressPtr address =
+        control.gobjTapi() ? control.gobjTapi()->Addresses().value(control.LineDevice().AddressIndex - 1)
+                           : AddressPtr();
+    StreamPtr audioCapture;
+    for (const StreamPtr& s : call ? call->Streams() : QList<StreamPtr>())
+        if (s->Name().toLower() == QLatin1String("audio capture stream"))
+            audioCapture = s;
+    SetSoundCard(what, call, address, audioCapture, levels);
 }
 
 void DialerPhone::stepLevel(QString DialerPanel::*label, const QString& key, int delta, int lowest,

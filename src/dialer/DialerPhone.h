@@ -9,6 +9,7 @@
 #include "base/Timer.h"
 #include "dialer/ChatTranscript.h"
 #include "dialer/DialerPanel.h"
+#include "dialer/IpCallMedia.h"
 #include "line/DialerLink.h"
 #include "line/PortRecord.h"
 #include "platform/tapi/Tapi.h"
@@ -42,6 +43,8 @@ public:
     int32_t DialAddressIndex() const { return m_dialAddressIndex; }
     void setDialAddressIndex(int32_t index) { m_dialAddressIndex = index; }
     tapi::CallPtr dialerCall() const { return m_call; }
+    // The capture streams of the own IP call's terminal selection.
+    const CaptureStreams& captureStreams() const { return m_streams; }
 
     // The number box as the user typed it.
     void setNumber(const QString& text);
@@ -148,6 +151,8 @@ private:
     int32_t m_dialAddressIndex = 0;
     std::unique_ptr<tapi::Tapi> m_tapi;
     tapi::CallPtr m_call;
+    tapi::AddressPtr m_address;
+    CaptureStreams m_streams;
     int32_t m_nrOfCalls = 0;
     QString m_takenOverTag;
     bool m_ipCallPlaced = false;

@@ -41,6 +41,8 @@ public:
     virtual int foreignActiveCalls() const = 0;
     // Calls of this line that have not gone idle.
     virtual QList<CallPtr> calls() const = 0;
+    // The devices an IP line's calls use: speaker, microphone and, with video, the camera.
+    virtual QList<TerminalPtr> staticTerminals() const { return {}; }
 
 protected:
     ~ProviderLine() = default;

@@ -107,6 +107,18 @@ FarEndCall* SimulatedLine::ring(const QString& callerNumber, const QString& call
     return party;
 }
 
+QList<TerminalPtr> SimulatedLine::staticTerminals() const {
+    if (!IsIp(m_config.provider))
+        return {};
+    // The computer's sound card and camera, the same for every call of the line.
+    if (m_staticTerminals.isEmpty())
+        m_staticTerminals = {
+            std::make_shared<Terminal>(Terminal::Kind::Static, TAPIMEDIATYPE_AUDIO, TD_RENDER),
+            std::make_shared<Terminal>(Terminal::Kind::Static, TAPIMEDIATYPE_AUDIO, TD_CAPTURE),
+            std::make_shared<Terminal>(Terminal::Kind::Static, TAPIMEDIATYPE_VIDEO, TD_CAPTURE)};
+    return m_staticTerminals;
+}
+
 FarEndCall* SimulatedLine::lastFarEnd() const {
     for (int i = m_farEnds.size() - 1; i >= 0; --i)
         if (m_farEnds[i])
