@@ -1,5 +1,6 @@
 #include "ui/dialer/DialerForm.h"
 
+#include "base/Text.h"
 #include "core/MessageBox.h"
 #include "platform/settings/Settings.h"
 #include "telephony/DeviceCatalogue.h"
@@ -466,20 +467,45 @@ void DialerForm::Timer1_Timer() {
     m_timer1.stop();
     if (m_edition.isVoiceFaxModem())
         return;
-    if (GetAppSetting("ipdialer", "showsetup", "0") != QLatin1String("0"))
+    const auto enableTool = [this](const char* key, bool enabled) {
+        if (QAction* a = m_toolbar->findChild<QAction*>(QString::fromLatin1(key)))
+            a->setEnabled(enabled);
+    };
+    if (GetAppSetting("ipdialer", "showsetup", "0") == QLatin1String("0")) {
+        SaveAppSetting("ipdialer", "showsetup", "1");
+        if (MsgBox(QStringLiteral("Please configure ") + m_edition.ProductTitle +
+                       QStringLiteral(" before your first use"),
+                   Buttons::OkCancel) == Answer::Ok) {
+            if (m_edition.isIpPhone())
+                ShowHtmlHelp(m_program.folders.file(m_edition.HelpFile),
+                             m_edition.isVideoPhone() ? QStringLiteral("ipvideosetup.htm>sidewindow")
+                                                      : QStringLiteral("ipsetup.htm>sidewindow"));
+            ModemButton_Click();
+        } else {
+            MsgBox(QStringLiteral(
+                "You can always open the setup by pressing on the Setup Button (left top corner)"));
+            if (m_edition.isWorkstation()) {
+                enableTool("setup", true);
+                enableTool("help", true);
+            }
+        }
         return;
-    SaveAppSetting("ipdialer", "showsetup", "1");
-    if (MsgBox(QStringLiteral("Please configure ") + m_edition.ProductTitle +
-                   QStringLiteral(" before your first use"),
-               Buttons::OkCancel) == Answer::Ok) {
-        if (m_edition.isIpPhone())
-            ShowHtmlHelp(m_program.folders.file(m_edition.HelpFile),
-                         m_edition.isVideoPhone() ? QStringLiteral("ipvideosetup.htm>sidewindow")
-                                                  : QStringLiteral("ipsetup.htm>sidewindow"));
-        ModemButton_Click();
-    } else {
-        MsgBox(QStringLiteral(
-            "You can always open the setup by pressing on the Setup Button (left top corner)"));
+    }
+    if (!m_edition.isWorkstation())
+        return;
+    // The workstation connects to its server.
+    enableTool("setup", true);
+    enableTool("help", true);
+    if (int(Val(GetAppSetting("networksetup", "talksock", "6310"))) == 0) {
+        MsgBox(QStringLiteral("You have not specified a port. Please enter a port in setup"));
+        enableTool("sendfax", false);
+    } else if (GetAppSetting("networksetup", "servername", "").isEmpty()) {
+        MsgBox(
+            QStringLiteral("You have not specified a IP address or computer name.\r\nPlease enter a computer "
+                           "name or IP address in Setup"));
+        enableTool("sendfax", false);
+    } else if (connectToServer) {
+        connectToServer();
     }
 }
 

@@ -35,6 +35,8 @@ public:
     std::function<void()> showMessages;
     std::function<void()> sendFax;
     std::function<void()> receiveFax;
+    // The workstation edition logs in to its server (asks for the login, connects).
+    std::function<void()> connectToServer;
 
     // The directory address of the IP editions' phone book link.
     QString QueryDirectory(const QString& directoryId) { return m_directory.QueryDirectory(directoryId); }

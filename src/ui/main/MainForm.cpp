@@ -308,6 +308,7 @@ void MainForm::loadDialer() {
     };
     m_dialer->receiveFax = [this] { mReceiveFax_Click(); };
     m_dialer->showMessages = [] { mViewMessages_Click(voiceMail()); };
+    m_dialer->connectToServer = [this] { ConnectToServer(); };
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
         connect(button, &QAction::triggered, m_dialer, [this] {
             m_dialer->show();

@@ -13,6 +13,7 @@
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -168,6 +169,39 @@ TEST_F(DialerFormTest, BusyOrHangupAcceptsFiveToSixtySeconds) {
         EXPECT_EQ(GetAppSetting("settings", "busy"), accepted ? typed : QString("7")) << typed.toStdString();
         EXPECT_EQ(prompter().messages().isEmpty(), accepted);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialerFormTest, StartUpStepAsksOnceThenTheWorkstationConnects) {
+    start("1");
+    DialerForm first(G());
+    prompter().answers << Answer::Cancel;
+    Clock::advance(2100);
+    EXPECT_EQ(
+        prompter().messages(),
+        QStringList({"Please configure Calvora Workstation before your first use",
+                     "You can always open the setup by pressing on the Setup Button (left top corner)"}));
+    EXPECT_EQ(GetAppSetting("ipdialer", "showsetup"), "1");
+
+    prompter().shown.clear();
+    SaveAppSetting("ipdialer", "showsetup", "x");
+    SaveAppSetting("networksetup", "talksock", "abc");
+    DialerForm second(G());
+    int connects = 0;
+    second.connectToServer = [&] { ++connects; };
+    Clock::advance(2100);
+    EXPECT_EQ(prompter().messages(),
+              QStringList{"You have not specified a port. Please enter a port in setup"});
+    EXPECT_FALSE(second.findChild<QAction*>("sendfax")->isEnabled());
+    SaveAppSetting("networksetup", "talksock", "6310");
+    SaveAppSetting("networksetup", "servername", "faxserver");
+    DialerForm third(G());
+    third.connectToServer = [&] { ++connects; };
+    Clock::advance(2100);
+    EXPECT_EQ(connects, 1);
 }
 
 } // namespace
