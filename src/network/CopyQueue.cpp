@@ -32,28 +32,6 @@ bool CopyReplacing(const QString& from, const QString& to, QString* error) {
 
 } // namespace
 
-bool QueueMessageForward(Database& voiceDb, const ProgramFolders& folders, const QString& messageFile,
-                         const QStringList& targets) {
-    const QString name = QFileInfo(messageFile).fileName();
-    const QString insert =
-        QStringLiteral("Insert into FilesToCopy (Source,Destination,WhatAction)values(?,?,?)");
-    bool ok = true;
-    for (const QString& target : targets) {
-        if (!MessageStore::IsMailboxNumber(target))
-            continue;
-        const QString copy = MessageStore::MailboxFolder(folders, target) + u'/' + name;
-        ok = voiceDb.exec(insert, {ToStoredPath(messageFile), ToStoredPath(copy), QStringLiteral("copy")}) &&
-             ok;
-        const QVariant email =
-            voiceDb.scalar(QStringLiteral("Select email from userinfo where mailboxnr=?"), {target});
-        if (!email.isNull() && IsMailAddress(Trim(email.toString())))
-            ok =
-                voiceDb.exec(insert, {ToStoredPath(copy), Trim(email.toString()), QStringLiteral("email")}) &&
-                ok;
-    }
-    return ok;
-}
-
 CopyQueue::CopyQueue(Database& voiceDb, const ProgramFolders& folders, QObject* parent)
     : QObject(parent), m_voiceDb(voiceDb), m_folders(folders) {
     connect(&CopyTimer, &Timer::timeout, this, &CopyQueue::CopyTimer_Timer);

@@ -13,12 +13,6 @@ namespace calvora {
 
 class Database;
 
-// Queues the copy of a message (any file of its set, fs path) into each target mailbox's folder,
-// and its e-mail to each target whose mailbox has an address; copies come before the e-mail of the
-// same target. Targets must be mailbox numbers. False when a row could not be written.
-bool QueueMessageForward(Database& voiceDb, const ProgramFolders& folders, const QString& messageFile,
-                         const QStringList& targets);
-
 class CopyQueue : public QObject {
     Q_OBJECT
 public:

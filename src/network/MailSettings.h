@@ -24,8 +24,4 @@ struct MailForwardingSettings {
     static bool complete();
 };
 
-// A single-line address "local@domain" of printable characters without blanks, angle brackets or
-// a second "@".
-bool IsMailAddress(const QString& address);
-
 } // namespace calvora

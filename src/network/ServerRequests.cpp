@@ -3,6 +3,7 @@
 #include "network/FaxJobStatement.h"
 #include "network/MailSettings.h"
 #include "network/WorkstationServer.h"
+#include "voicemail/MessageCommands.h"
 
 #include "base/Paths.h"
 #include "base/Text.h"
@@ -235,7 +236,7 @@ void WorkstationServer::forward(Slot& slot, const QByteArray& message) {
     bool valid = !file.isEmpty() && FileExistsB(file);
     for (const QString& target : targets)
         valid = valid && MessageStore::IsMailboxNumber(target);
-    if (!valid || !QueueMessageForward(m_voiceDb, m_folders, file, targets)) {
+    if (!valid || !ForwardMessage(m_voiceDb, m_folders, file, targets)) {
         send(slot, "<FORWARD RESPONSE>", "FAILED");
         return;
     }

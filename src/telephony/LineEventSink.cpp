@@ -143,6 +143,10 @@ void LineControl::onCallNotification(const TapiEventInfo& info) {
 
 void LineControl::onCallState(const TapiEventInfo& info) {
     const CallPtr call = info.call;
+    if (call && call == m_faxCall) {
+        onFaxCallState(info);
+        return;
+    }
     if (!call || call != m_receivedCall)
         return;
     switch (info.state) {
@@ -173,8 +177,10 @@ void LineControl::onCallState(const TapiEventInfo& info) {
             // An IP phone's call is the dialer's: it shows the call instead of running the script.
             if (m_dialer)
                 m_dialer->lineCallConnected(m_run.cCallerID, m_run.cCallerName);
-        } else if (m_events) {
-            m_events->VoiceEventVoiceConnect();
+        } else {
+            FaxmonitorFaxTone();
+            if (m_events)
+                m_events->VoiceEventVoiceConnect();
         }
         break;
     case CS_DISCONNECTED:
@@ -390,9 +396,7 @@ void LineControl::recordingEnded() {
         return;
     const QString avi = TempFile(m_context.folders, QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
     if (m_run.HangupDuringRecording) {
-        ExtractWaveFromAvi(
-            avi, m_recordTargetFile,
-            int16_t(Val(GetAppSetting(QStringLiteral("system"), QStringLiteral("disconnectremove")))));
+        ExtractWaveFromAvi(avi, m_recordTargetFile, int16_t(m_context.calls.disconnectRemoveSeconds));
         if (!m_run.PreviousMessageFile.isEmpty()) {
             // The caller hung up in the middle of a message he was adding to: the new part is
             // appended to the message recorded before it.

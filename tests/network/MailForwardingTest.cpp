@@ -6,7 +6,6 @@
 #include "network/MailFile.h"
 #include "network/MailForwarding.h"
 #include "platform/settings/Settings.h"
-#include "runtime/MessageRecording.h"
 #include "support/TestEnvironment.h"
 #include "voicemail/MessageCommands.h"
 
@@ -147,7 +146,7 @@ TEST_F(MailForwardingTest, ForwardedVoiceMessageArrivesAsMailWithItsAttachment) 
         ASSERT_TRUE(G().databases.voice->exec(
             "INSERT INTO Userinfo (mailboxnr, pasword, email) VALUES ('101', 'x', 'bob@example.com')"));
         const QString wav = voiceMessage("Caller ID: 5551234\r\n.\r\n.hidden\r\n");
-        ASSERT_TRUE(QueueMessageForward(*G().databases.voice, G().folders, wav, {"101"}));
+        ASSERT_TRUE(ForwardMessage(*G().databases.voice, G().folders, wav, {"101"}));
 
         ASSERT_TRUE(deliver());
         ASSERT_TRUE(test::WaitReal([&] { return server.mails().size() == 1; }));

@@ -4,7 +4,6 @@
 #include "network/MailFile.h"
 #include "network/MailForwarding.h"
 #include "platform/settings/Settings.h"
-#include "runtime/MessageRecording.h"
 #include "support/NetworkPeers.h"
 #include "support/TestEnvironment.h"
 #include "voicemail/MessageCommands.h"

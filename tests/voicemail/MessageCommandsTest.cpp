@@ -50,16 +50,18 @@ TEST_F(MessageCommandsTest, PermanentDeleteRemovesTheWholeSetAndAQueuedMessageIs
     EXPECT_FALSE(QDir(bin("100")).exists());
 }
 
-TEST_F(MessageCommandsTest, ForwardingQueuesACopyPerTargetAndMailOnlyWhereAnAddressIsStored) {
+TEST_F(MessageCommandsTest, ForwardingQueuesACopyPerTargetAndMailOnlyToAUsableAddress) {
     for (const char* n : {"200", "300", "400"})
         addMailboxRow(n);
     ASSERT_TRUE(G().databases.voice->exec("UPDATE Userinfo SET email='a@example.com' WHERE mailboxnr='200'"));
     ASSERT_TRUE(G().databases.voice->exec("UPDATE Userinfo SET email='' WHERE mailboxnr='300'"));
+    ASSERT_TRUE(G().databases.voice->exec("UPDATE Userinfo SET email=? WHERE mailboxnr='400'",
+                                          {"b@example.com\r\nBcc: c@example.com"}));
     message("100", "v5", "new");
     ASSERT_TRUE(
         ForwardMessage(*G().databases.voice, G().folders, box("100") + "/v5.wav", {"200", "300", "400"}));
     EXPECT_EQ(queued("copy"), 3);
-    EXPECT_EQ(queued("email"), 2) << "an empty address still gets its row; a Null one none";
+    EXPECT_EQ(queued("email"), 1) << "an empty or a multi-line address reaches no mail header";
     const Recordset rows = G().databases.voice->query("SELECT * FROM FilesToCopy ORDER BY FID");
     EXPECT_EQ(rows.text(0, "Source"), ToStoredPath(box("100") + "/v5.wav"));
     EXPECT_EQ(rows.text(0, "Destination"), ToStoredPath(box("200") + "/v5.wav"));
