@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     else
         calvora::SetPrompter(std::make_unique<calvora::QtPrompter>());
 
-    calvora::StartProcedure start;
+    calvora::StartProcedure start(QStringLiteral(CALVORA_EDITION), CALVORA_LINES);
     const auto outcome = start.run();
     calvora::G().unattended = unattended;
     switch (outcome) {

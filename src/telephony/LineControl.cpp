@@ -50,6 +50,7 @@ LineControl::LineControl(QString tag, ScriptDocument& document, RunState& run, L
     connect(&m_tapiRecordTimer, &Timer::timeout, this, &LineControl::TapiRecordTimer_Timer);
     connect(&m_digitPauze, &Timer::timeout, this, &LineControl::DigitPauze_Timer);
     connect(&m_transferNoAnswerTimer, &Timer::timeout, this, &LineControl::TransferNoAnswerTimer_Timer);
+    connect(&m_updateIpDialerTimer, &Timer::timeout, this, &LineControl::UpdateIPDialerTimer_Timer);
 }
 
 LineControl::~LineControl() {

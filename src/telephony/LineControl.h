@@ -19,6 +19,7 @@ namespace calvora {
 
 class LineView;
 class LineEvents;
+class DialerLink;
 class ScriptDocument;
 struct RunState;
 struct ScriptAction;
@@ -38,6 +39,17 @@ public:
     void setScriptValidation(std::function<bool()> validate) { m_validate = std::move(validate); }
 
     const QString& Tag() const { return m_tag; }
+    // The dialer window of a one-line edition; the line reports to it while the edition's dialer
+    // is enabled.
+    void setDialer(DialerLink* dialer) { m_dialer = dialer; }
+
+    // The dialer's user takes the line's call: a ringing call is answered; the script's next step
+    // hands the call to the dialer.
+    void StopProcess();
+    // Sends a chat line to the other end of a connected IP call.
+    void TransmitUserData(const QString& data);
+    // Hands a received caller identity to the dialer (one second after it arrived).
+    void UpdateIPDialerTimer_Timer();
 
     // ---- LineServices ----
     int32_t GetStatus() const override;
@@ -135,6 +147,8 @@ private:
     void onFileTerminal(const tapi::TapiEventInfo& info);
     void onToneEvent();
     void onGatheredDigits(const tapi::TapiEventInfo& info);
+    void onUserUserInfo();
+    bool ipEdition() const;
     // True when the call has been handed to the fax engine or the dialer: the event ends there.
     bool handedOver();
     void playbackEnded();
@@ -205,6 +219,10 @@ private:
     Timer m_tapiRecordTimer{this, 1000};
     Timer m_digitPauze{this, 1000};
     Timer m_transferNoAnswerTimer{this, 15000};
+    Timer m_updateIpDialerTimer{this, 1000};
+    DialerLink* m_dialer = nullptr;
+    // Identity of a calling IP phone, until the dialer has it.
+    QString m_callerIpAddress, m_callerNameBlock, m_callerDirectoryId;
 
     tapi::CallPtr m_faxCall;
     faxengine::FaxEngine m_sendEngine;

@@ -2,6 +2,7 @@
 // the line's own bookkeeping and the interpreter's voice events.
 #include "base/Text.h"
 #include "core/DebugLog.h"
+#include "line/DialerLink.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
 #include "line/LineView.h"
@@ -92,7 +93,7 @@ void LineControl::onTapiEvent(int32_t tapiEvent, const TapiEventInfo& info) {
         break;
     case TE_CALLINFOCHANGE:
         // User-user information carries identity and chat only between IP phones.
-        Trace(m_tag, QStringLiteral("TE_CALLINFOCHANGE"));
+        onUserUserInfo();
         break;
     case TE_DIGITEVENT:
         onDigit(info);
@@ -172,14 +173,25 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_CONNECTED"));
         if (m_run.WaveOutDeviceId == 0)
             CheckForWaveDevice();
-        FaxmonitorFaxTone();
-        if (m_events)
-            m_events->VoiceEventVoiceConnect();
+        if (ipEdition()) {
+            // An IP phone's call is the dialer's: it shows the call instead of running the script.
+            if (m_dialer)
+                m_dialer->lineCallConnected(m_run.cCallerID, m_run.cCallerName);
+        } else {
+            FaxmonitorFaxTone();
+            if (m_events)
+                m_events->VoiceEventVoiceConnect();
+        }
         break;
     case CS_DISCONNECTED:
+        // The dialer's own call on the same address ends through the dialer.
+        if (ipEdition() && m_dialer && m_dialer->NrOfCalls() >= 1)
+            return;
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_DISCONNECTED"));
         m_receivedCall.reset();
         call->Release();
+        if (ipEdition() && m_dialer)
+            m_dialer->lineCallEnded();
         if (m_events)
             m_events->VoiceEventHangup();
         break;

@@ -41,6 +41,8 @@ public:
     virtual int foreignActiveCalls() const = 0;
     // Calls of this line that have not gone idle.
     virtual QList<CallPtr> calls() const = 0;
+    // The devices an IP line's calls use: speaker, microphone and, with video, the camera.
+    virtual QList<TerminalPtr> staticTerminals() const { return {}; }
 
 protected:
     ~ProviderLine() = default;
@@ -69,6 +71,9 @@ public:
     // Whether a placed call has reached another party yet.
     virtual bool hasOtherParty(const CallPtr& call) const = 0;
     virtual void sendUserUserInfo(const CallPtr& call, const QByteArray& data) = 0;
+    // Whether user-user information travels while the call is still being set up (IP lines carry
+    // the caller's identity before the answer).
+    virtual bool carriesUserInfoBeforeAnswer(const CallPtr&) const { return false; }
     // Calls changed state outside the provider (a transfer put one on hold or took it back):
     // their audio starts or stops accordingly.
     virtual void updateMedia() = 0;

@@ -173,6 +173,15 @@ bool Address::QueryMediaType(int32_t mediaType) const {
     return (types & mediaType) == mediaType;
 }
 
+TerminalPtr Address::GetDefaultStaticTerminal(int32_t mediaType, int32_t direction) const {
+    if (!line())
+        return TerminalPtr();
+    for (const TerminalPtr& t : line()->staticTerminals())
+        if (t->MediaType() == mediaType && t->Direction() == direction)
+            return t;
+    return TerminalPtr();
+}
+
 CallPtr Address::CreateCall(const QString& destAddress, int32_t, int32_t mediaTypes, TapiResult* result) {
     auto fail = [result](TapiResult r) {
         if (result)
@@ -225,8 +234,60 @@ QString Terminal::TerminalClass() const {
         return kFileRecordingTerminalClass;
     case Kind::MediaStreaming:
         break;
+    case Kind::Static:
+        return QString();
     }
     return kMediaStreamingTerminalClass;
+}
+
+TapiResult Terminal::setVolume(int32_t volume) {
+    if (m_kind != Kind::Static || m_mediaType != TAPIMEDIATYPE_AUDIO)
+        return TAPI_E_NOTSUPPORTED;
+    if (volume < 0 || volume > 65535)
+        return TAPI_E_INVALIDARG;
+    m_volume = volume;
+    return S_OK;
+}
+
+// ---- Stream ----
+
+Stream::Stream(QString name, int32_t mediaType, int32_t direction)
+    : m_name(std::move(name)), m_mediaType(mediaType), m_direction(direction) {
+    if (mediaType == TAPIMEDIATYPE_AUDIO && direction == TD_CAPTURE)
+        m_ranges.insert(AudioDevice_AcousticEchoCancellation, {0, 1, 1, 0, TAPIControl_Flags_Manual});
+    if (mediaType == TAPIMEDIATYPE_VIDEO && direction == TD_CAPTURE) {
+        m_ranges.insert(StreamQuality_MinFrameInterval, {0, 1000, 10, 100, TAPIControl_Flags_Manual});
+        m_ranges.insert(StreamQuality_MaxBitrate, {0, 1000, 10, 500, TAPIControl_Flags_Manual});
+    }
+    for (auto it = m_ranges.cbegin(); it != m_ranges.cend(); ++it)
+        m_values.insert(it.key(), it->defaultValue);
+}
+
+TapiResult Stream::SelectTerminal(const TerminalPtr& terminal) {
+    if (!terminal)
+        return TAPI_E_INVALIDARG;
+    if (terminal->MediaType() != m_mediaType || terminal->Direction() != m_direction)
+        return TAPI_E_INVALIDARG;
+    if (!m_terminals.contains(terminal))
+        m_terminals.append(terminal);
+    return S_OK;
+}
+
+TapiResult Stream::GetRange(int32_t property, Range* range) const {
+    if (!m_ranges.contains(property) || !range)
+        return TAPI_E_NOTSUPPORTED;
+    *range = m_ranges.value(property);
+    return S_OK;
+}
+
+TapiResult Stream::Set(int32_t property, int32_t value, int32_t) {
+    if (!m_ranges.contains(property))
+        return TAPI_E_NOTSUPPORTED;
+    const Range r = m_ranges.value(property);
+    if (value < r.min || value > r.max)
+        return TAPI_E_INVALIDARG;
+    m_values.insert(property, value);
+    return S_OK;
 }
 
 TapiResult Terminal::setPlayList(const QStringList& files) {
@@ -364,7 +425,9 @@ QByteArray Call::CallInfoBuffer(int32_t which) const {
 TapiResult Call::setCallInfoBuffer(int32_t which, const QByteArray& data) {
     if (which != CIB_USERUSERINFO)
         return TAPI_E_NOTSUPPORTED;
-    if (m_state != CS_CONNECTED)
+    const bool setUp = (m_state == CS_INPROGRESS || m_state == CS_OFFERING) &&
+                       m_provider->carriesUserInfoBeforeAnswer(shared_from_this());
+    if (m_state != CS_CONNECTED && !setUp)
         return TAPI_E_INVALCALLSTATE;
     m_provider->sendUserUserInfo(shared_from_this(), data);
     return S_OK;
@@ -471,6 +534,21 @@ TapiResult Call::UnselectTerminalOnCall(const TerminalPtr& terminal) {
         terminal->finish(FTEC_NORMAL);
     terminal->m_call.reset();
     return S_OK;
+}
+
+QList<StreamPtr> Call::Streams() {
+    const ProviderLine* line = m_provider->line(m_line);
+    if (m_streams.isEmpty() && line && !line->staticTerminals().isEmpty()) {
+        m_streams = {
+            std::make_shared<Stream>(QStringLiteral("Audio Capture Stream"), TAPIMEDIATYPE_AUDIO, TD_CAPTURE),
+            std::make_shared<Stream>(QStringLiteral("Audio Render Stream"), TAPIMEDIATYPE_AUDIO, TD_RENDER)};
+        if (m_mediaTypesAvailable & TAPIMEDIATYPE_VIDEO)
+            m_streams << std::make_shared<Stream>(QStringLiteral("Video Capture Stream"), TAPIMEDIATYPE_VIDEO,
+                                                  TD_CAPTURE)
+                      << std::make_shared<Stream>(QStringLiteral("Video Render Stream"), TAPIMEDIATYPE_VIDEO,
+                                                  TD_RENDER);
+    }
+    return m_streams;
 }
 
 TapiResult Call::SetMediaType(int32_t mediaType) {

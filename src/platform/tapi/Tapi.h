@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -111,6 +112,8 @@ public:
     TapiResult IsFullDuplex(int32_t* support) const;
     // ITMediaSupport
     bool QueryMediaType(int32_t mediaType) const;
+    // ITTerminalSupport: the address's speaker, microphone or camera; null where it has none.
+    TerminalPtr GetDefaultStaticTerminal(int32_t mediaType, int32_t direction) const;
     // A new outgoing call (state CS_IDLE until Connect); its events go to this session.
     CallPtr CreateCall(const QString& destAddress, int32_t addressType, int32_t mediaTypes,
                        TapiResult* result = nullptr);
@@ -135,7 +138,8 @@ private:
 
 class Terminal : public std::enable_shared_from_this<Terminal> {
 public:
-    enum class Kind { FilePlayback, FileRecording, MediaStreaming };
+    // Static: a device of the address (speaker, microphone, camera) that an IP call's stream uses.
+    enum class Kind { FilePlayback, FileRecording, MediaStreaming, Static };
     Terminal(Kind kind, int32_t mediaType, int32_t direction)
         : m_kind(kind), m_mediaType(mediaType), m_direction(direction) {}
     ~Terminal();
@@ -156,6 +160,9 @@ public:
     TapiResult Start();
     TapiResult Stop();
     TapiResult Pause();
+    // ITBasicAudioTerminal of a static audio terminal: 0 to 65535.
+    int32_t Volume() const { return m_volume; }
+    TapiResult setVolume(int32_t volume);
     // Media streaming terminals in the render direction hand the call's audio to this consumer.
     void setAudioConsumer(std::function<void(const Frame&)> consumer) { m_consumer = std::move(consumer); }
 
@@ -176,7 +183,37 @@ private:
     std::unique_ptr<FrameSource> m_source;
     std::unique_ptr<FrameSink> m_sink;
     std::function<void(const Frame&)> m_consumer;
+    int32_t m_volume = 32768;
 };
+
+// One media stream of an IP call: its type and direction, the terminals selected on it, and the
+// controls of its device (echo cancellation of the audio capture stream, frame interval and bit
+// rate of the video capture stream), each with a range.
+class Stream {
+public:
+    struct Range {
+        int32_t min = 0, max = 0, delta = 0, defaultValue = 0, flags = 0;
+    };
+    Stream(QString name, int32_t mediaType, int32_t direction);
+    QString Name() const { return m_name; }
+    int32_t MediaType() const { return m_mediaType; }
+    int32_t Direction() const { return m_direction; }
+    QList<TerminalPtr> Terminals() const { return m_terminals; }
+    TapiResult SelectTerminal(const TerminalPtr& terminal);
+    // ITAudioDeviceControl and ITStreamQualityControl; TAPI_E_NOTSUPPORTED where the stream has none.
+    TapiResult GetRange(int32_t property, Range* range) const;
+    TapiResult Set(int32_t property, int32_t value, int32_t flags);
+    int32_t Get(int32_t property) const { return m_values.value(property); }
+
+private:
+    QString m_name;
+    int32_t m_mediaType;
+    int32_t m_direction;
+    QList<TerminalPtr> m_terminals;
+    QMap<int32_t, Range> m_ranges;
+    QMap<int32_t, int32_t> m_values;
+};
+using StreamPtr = std::shared_ptr<Stream>;
 
 class Call : public std::enable_shared_from_this<Call> {
 public:
@@ -206,6 +243,9 @@ public:
                                 TapiResult* result = nullptr);
     TapiResult SelectTerminalOnCall(const TerminalPtr& terminal);
     TapiResult UnselectTerminalOnCall(const TerminalPtr& terminal);
+
+    // ITStreamControl: the media streams of an IP call (none on other lines).
+    QList<StreamPtr> Streams();
 
     // ITLegacyCallMediaControl2
     TapiResult SetMediaType(int32_t mediaType);
@@ -273,6 +313,7 @@ private:
     std::weak_ptr<Call> m_heldBy; // a consultation call's primary call
     bool m_faxMonitor = false;
     QList<TerminalPtr> m_terminals;
+    QList<StreamPtr> m_streams;
     std::unique_ptr<DigitDetector> m_digitDetector;
     std::unique_ptr<DigitGenerator> m_digitGenerator;
     bool m_generating = false;

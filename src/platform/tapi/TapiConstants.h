@@ -155,6 +155,12 @@ enum AddressTypeFlag : int32_t {
     LINEADDRESSTYPE_IPADDRESS = 0x10,
 };
 
+// Controls of an IP call's streams: acoustic echo cancellation of the audio capture device, and the
+// shortest frame interval and highest bit rate of the video capture stream; values set by hand.
+enum StreamQualityProperty : int32_t { StreamQuality_MaxBitrate = 0, StreamQuality_MinFrameInterval = 2 };
+enum AudioDeviceProperty : int32_t { AudioDevice_AcousticEchoCancellation = 2 };
+constexpr int32_t TAPIControl_Flags_Manual = 2;
+
 // Terminal classes.
 inline const QString kFilePlaybackTerminalClass = QStringLiteral("{0CB9914C-79CD-47DC-ADB0-327F47CEFB20}");
 inline const QString kFileRecordingTerminalClass = QStringLiteral("{521F3D06-C3D0-4511-8617-86B9A783DA77}");

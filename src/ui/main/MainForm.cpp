@@ -24,6 +24,8 @@
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
+#include "ui/dialer/BusyTimeOut.h"
+#include "ui/dialer/DialerForm.h"
 #include "ui/editor/PropertyPickers.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/fax/FaxSetupAdvanced.h"
@@ -65,7 +67,7 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mSendFax", "sendfax", "mSetupFax", "mCallerID", "mSetupDialer", "buttondialer", "mNetworkSetup",
+    "mSendFax", "sendfax", "mSetupFax", "mCallerID", "mNetworkSetup",
 };
 
 VoiceMailContext voiceMail() {
@@ -147,6 +149,7 @@ void MainForm::connectCommands() {
             connect(b, &QAction::triggered, this, guarded);
     };
     on("CMenuFileNew", [this] { CMenuFileNew_Click(); });
+    on("mSetupDialer", [this] { BusyTimeOut::Edit(this); });
     on("buttonnew", [this] { CMenuFileNew_Click(); });
     on("CMenuFileOpen", [this] { CMenuFileOpen_Click(); });
     on("buttonopen", [this] { CMenuFileOpen_Click(); });
@@ -269,6 +272,7 @@ void MainForm::MDIForm_Load() {
         });
     }
     readFaxIdentity();
+    const bool dialerWanted = ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition).loadDialer;
     g.fax.printFax = [this](const QString& tiff, const QString& printer, QString* error) {
         return m_faxPrinter.PrintTiff(tiff, printer, error);
     };
@@ -319,6 +323,8 @@ void MainForm::MDIForm_Load() {
     }
     if (g.edition.VoiceEnabled && fullWindow)
         autoLoad();
+    if (dialerWanted || frontPanelEdition(edition))
+        loadDialer();
     if (frontPanelEdition(edition) && !edition.isWorkstation())
         StartTimer.setEnabled(true);
     // The copy-queue worker and its mail delivery.
@@ -327,6 +333,32 @@ void MainForm::MDIForm_Load() {
         m_mail->queue.CopyTimer.setEnabled(true);
     }
     updateCaption();
+}
+
+void MainForm::loadDialer() {
+    m_dialer = new DialerForm(G(), this);
+    m_dialer->setWindowFlag(Qt::Window);
+    m_dialer->phone().setScriptLineFinder([this](const QString& tag) -> ScriptLine* {
+        ScriptWindow* window = scriptWindow(tag);
+        return window ? &window->scriptLine() : nullptr;
+    });
+    m_dialer->showMainWindow = [this] {
+        showNormal();
+        raise();
+    };
+    m_dialer->receiveFax = [this] { mReceiveFax_Click(); };
+    m_dialer->showMessages = [] { mViewMessages_Click(voiceMail()); };
+    m_dialer->connectToServer = [this] { ConnectToServer(); };
+    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
+        connect(button, &QAction::triggered, m_dialer, [this] {
+            m_dialer->show();
+            m_dialer->raise();
+        });
+    if (frontPanelEdition(G().edition)) {
+        m_dialer->show();
+        if (G().edition.isIpPhone())
+            m_dialer->directoryTimer().start();
+    }
 }
 
 void MainForm::startWorkstationServer() {
@@ -405,6 +437,8 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     connect(&display, &StatusDisplay::statusWindowStatus, &m_lineStates, &LineStates::ChangeStatus);
     connect(&display, &StatusDisplay::statusWindowCaller, &m_lineStates, &LineStates::ChangeCallerID);
     addLine(&line.view());
+    if (m_dialer && G().edition.DialerEnabled)
+        m_dialer->phone().attach(line);
     window->pickers().selectMailbox = [](const QString& defaultBox) {
         return SelectMailbox(voiceMail(), defaultBox);
     };
@@ -522,6 +556,8 @@ void MainForm::StartTimer_Timer() {
         RunAnswerPhoneScript();
     if (edition.isFaxServer())
         RunFaxScript(false);
+    if (edition.isIpPhone())
+        RunDialerScript();
 }
 
 void MainForm::setReceiveFaxEnabled(bool enabled) {

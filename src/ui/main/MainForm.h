@@ -22,6 +22,7 @@ class ScriptWindow;
 class WorkstationServer;
 class WorkstationSession;
 class frmStatus;
+class DialerForm;
 
 class MainForm : public QMainWindow {
     Q_OBJECT
@@ -71,6 +72,8 @@ public:
     // The lines of the open script windows; a line runs while its "modem" button is disabled.
     void addLine(LineView* line);
     bool anyLineRuns() const;
+    // The dialer window of the one-line and front-panel editions (null in the others).
+    DialerForm* dialerWindow() const { return m_dialer; }
     // The network fax server tells a logged-in workstation how many faxes its mailbox holds.
     void UpdateWorkStation(const QString& mailbox);
     // The workstation edition logs in to its server; false when the user gave up.
@@ -103,6 +106,7 @@ private:
     void showScriptWindow(ScriptWindow* window, bool visible = true);
     void discardScriptWindow(ScriptWindow* window);
     void setReceiveFaxEnabled(bool enabled);
+    void loadDialer();
     void startWorkstationServer();
 
     QMdiArea* m_mdi;
@@ -112,6 +116,7 @@ private:
     QMdiSubWindow* m_statusSub = nullptr;
     QList<QPointer<LineView>> m_lines;
     QList<QPointer<ScriptWindow>> m_scripts;
+    DialerForm* m_dialer = nullptr;
     MailForwarding* m_mail = nullptr;
     WorkstationServer* m_server = nullptr;
     WorkstationSession* m_session = nullptr;

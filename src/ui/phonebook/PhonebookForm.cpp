@@ -1,5 +1,7 @@
 #include "ui/phonebook/PhonebookForm.h"
 
+#include "dialer/DirectoryService.h"
+
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "core/MessageBox.h"
@@ -7,6 +9,8 @@
 #include "platform/settings/Settings.h"
 #include "ui/phonebook/PhoneEntryForm.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -48,6 +52,8 @@ PhonebookForm::PhonebookForm(const Edition& edition, Database& voiceDb, QWidget*
     m_phoneList->setObjectName(QStringLiteral("PhoneList"));
     m_okButton->setObjectName(QStringLiteral("OkButton"));
     m_command1->setObjectName(QStringLiteral("Command1"));
+    m_urlButton = new QPushButton(QStringLiteral("Web Link"));
+    m_urlButton->setObjectName(QStringLiteral("urlButton"));
     m_phoneAddButton->setObjectName(QStringLiteral("PhoneAddButton"));
     m_phoneEditButton->setObjectName(QStringLiteral("PhoneEditButton"));
     m_phoneDeleteButton->setObjectName(QStringLiteral("PhoneDeleteButton"));
@@ -67,6 +73,8 @@ PhonebookForm::PhonebookForm(const Edition& edition, Database& voiceDb, QWidget*
     editing->addWidget(m_phoneEditButton);
     editing->addWidget(m_phoneDeleteButton);
     editing->addStretch();
+    editing->addWidget(m_urlButton);
+    m_urlButton->setVisible(edition.isIpPhone());
     editing->addWidget(m_okButton);
     editing->addWidget(m_command1);
     auto* layout = new QVBoxLayout(this);
@@ -84,6 +92,7 @@ PhonebookForm::PhonebookForm(const Edition& edition, Database& voiceDb, QWidget*
     connect(m_phoneDeleteButton, &QPushButton::clicked, this, &PhonebookForm::PhoneDeleteButton_Click);
     connect(m_okButton, &QPushButton::clicked, this, &PhonebookForm::OkButton_Click);
     connect(m_command1, &QPushButton::clicked, this, &PhonebookForm::Command1_Click);
+    connect(m_urlButton, &QPushButton::clicked, this, &PhonebookForm::urlButton_Click);
     connect(m_phoneList, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (m_okButton->isVisible() && m_okButton->isEnabled())
             OkButton_Click();
@@ -193,6 +202,38 @@ void PhonebookForm::Command1_Click() {
     SelectedItem.clear();
     saveColumnWidths();
     reject();
+}
+
+void PhonebookForm::setUrlVisible(bool visible) {
+    m_urlButton->setVisible(visible);
+}
+
+void PhonebookForm::urlButton_Click() {
+    if (m_entries.isEmpty())
+        return;
+    const std::optional<PhoneListEntry> contact = entry(chosenKey());
+    const QString contactId = contact ? contact->email.trimmed() : QString();
+    if (contactId.isEmpty()) {
+        MsgBox(QStringLiteral("You must enter a Directory ID"));
+        return;
+    }
+    const QString section = QStringLiteral("ipdialer");
+    const QString ownId = GetAppSetting(section, QStringLiteral("fenmarkid"));
+    if (ownId.isEmpty()) {
+        MsgBox(QStringLiteral("You need to set up your own ID first. Please go to Setup to do this"));
+        return;
+    }
+    QApplication::clipboard()->setText(DirectoryService::CallMeLink(
+        ownId, contactId, GetAppSetting(section, QStringLiteral("fenmarksalutation")),
+        GetAppSetting(section, QStringLiteral("fenmarkfirstname")),
+        GetAppSetting(section, QStringLiteral("fenmarklastname"))));
+    MsgBox(QStringLiteral(
+        "You have copied a link to the clipboard that you can paste into an email or any program "
+        "of your choice.\r\nWhen your friend or colleague clicks on this link they will be able "
+        "to call you from their computer via the web even if they do not own the Calvora IP "
+        "Software.\r\nThey must however be running Windows XP or higher, they will need a "
+        "soundcard, microphone and speakers. A webcam is optional.\r\nYour IP or Ostrany needs "
+        "to be running in the background in order to receive the calls."));
 }
 
 void PhonebookForm::setOkCaption(const QString& caption) {

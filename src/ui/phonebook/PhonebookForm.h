@@ -33,6 +33,8 @@ public:
     void setOkVisible(bool visible);
     void setOkEnabled(bool enabled);
     void setMultipleSelection(bool multiple);
+    // The call-me web link button of the IP phone editions.
+    void setUrlVisible(bool visible);
 
     // The listed entry with this key.
     std::optional<PhoneListEntry> entry(const QString& key) const;
@@ -47,6 +49,7 @@ private:
     void PhoneDeleteButton_Click();
     void OkButton_Click();
     void Command1_Click();
+    void urlButton_Click();
     void applyColumnWidths();
     void saveColumnWidths();
     QString chosenKey() const;
@@ -62,6 +65,7 @@ private:
     QTreeWidget* m_phoneList = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_command1 = nullptr;
+    QPushButton* m_urlButton = nullptr;
     QPushButton* m_phoneAddButton = nullptr;
     QPushButton* m_phoneEditButton = nullptr;
     QPushButton* m_phoneDeleteButton = nullptr;

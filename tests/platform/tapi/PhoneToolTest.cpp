@@ -2,6 +2,7 @@
 
 #include "platform/faxengine/FaxEngine.h"
 #include "platform/media/WaveFile.h"
+#include "platform/tapi/IpPhoneMessages.h"
 #include "platform/tapi/sim/FarEndServer.h"
 #include "platform/tapi/sim/PhoneClient.h"
 
@@ -191,6 +192,28 @@ TEST_F(PhoneToolTest, CommandLinesItCannotRunAreRefused) {
 } // namespace calvora::test
 
 namespace calvora::test {
+
+TEST_F(PhoneToolTest, AnIpCallCarriesTheCallersIdentityAndChatsBothWays) {
+    exchange().line(1)->config().provider = "h323.tsp";
+    exchange().line(1)->config().number = "10.0.0.1";
+    LineSession line(1);
+    QStringList received;
+    QObject::connect(line.tapi.get(), &Tapi::Event, [&](int32_t kind, const TapiEventInfo& e) {
+        if (kind == TE_CALLINFOCHANGE)
+            received << DecodeUserUserInfo(e.call->CallInfoBuffer(CIB_USERUSERINFO));
+    });
+    start({"call", "10.0.0.1", "--from", "10.0.0.9", "--name", "Bob", "--identity", "bob.k", "--wait", "1",
+           "--chat", "Hi there", "--wait", "2", "--hangup-after", "4"});
+    ASSERT_TRUE(waitFor([&] { return !received.isEmpty(); })) << "the identity arrives while the call rings";
+    EXPECT_EQ(ParseIdentity(received[0])->directoryId, "bob.k");
+    EXPECT_EQ(ParseIdentity(received[0])->ipAddress, "10.0.0.9");
+    line.call->Answer();
+    ASSERT_TRUE(waitFor([&] { return received.size() == 2; }));
+    EXPECT_EQ(ParseChat(received[1]), std::optional<QString>("Hi there"));
+    line.call->setCallInfoBuffer(CIB_USERUSERINFO, EncodeUserUserInfo(ChatMessage("Hello Bob")));
+    ASSERT_TRUE(waitFor([&] { return code >= 0; }));
+    EXPECT_TRUE(out.contains("chat received Hello Bob")) << out.join("|").toStdString();
+}
 
 namespace {
 uint32_t DataModemHandle(const CallPtr& call) {

@@ -3,6 +3,7 @@
 #include "base/Timer.h"
 #include "platform/faxengine/FaxModem.h"
 #include "platform/faxengine/FaxPages.h"
+#include "platform/tapi/IpPhoneMessages.h"
 #include "platform/tapi/Tapi.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
@@ -57,6 +58,14 @@ void FarEndCall::refuseBusy() {
     m_refused = true;
     m_exchange->endCall(m_call.lock(), CEC_DISCONNECT_BUSY, false);
     emit refusedBusy();
+    emit ended(false);
+}
+
+void FarEndCall::giveUpNoAnswer() {
+    if (m_incoming || m_state != State::Ringing)
+        return;
+    m_state = State::Ended;
+    m_exchange->endCall(m_call.lock(), CEC_DISCONNECT_NOANSWER, false);
     emit ended(false);
 }
 
@@ -154,7 +163,9 @@ void FarEndCall::stopRecording() {
 
 void FarEndCall::sendUserUserInfo(const QByteArray& data) {
     CallPtr call = m_call.lock();
-    if (!call || m_state != State::Connected)
+    // IP lines carry the caller's identity while the call still rings.
+    const bool ringing = m_state == State::Ringing && call && m_exchange->carriesUserInfoBeforeAnswer(call);
+    if (!call || (m_state != State::Connected && !ringing))
         return;
     call->receiveUserUserInfo(data);
 }
@@ -264,6 +275,13 @@ void FarEndCall::nextStep() {
         break;
     case FarEndStep::Kind::Play:
         ok = play(step.text, &error);
+        break;
+    case FarEndStep::Kind::Chat:
+        sendUserUserInfo(EncodeUserUserInfo(ChatMessage(step.text)));
+        Later(this, [token](FarEndCall* f) {
+            if (f->m_stepToken == token)
+                f->finishStep();
+        });
         break;
     }
     if (!ok) {

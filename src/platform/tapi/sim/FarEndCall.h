@@ -22,9 +22,9 @@ class Call;
 class SimulatedExchange;
 
 struct FarEndStep {
-    enum class Kind { Wait, Digits, Play };
+    enum class Kind { Wait, Digits, Play, Chat };
     Kind kind = Kind::Wait;
-    QString text; // digits or wave file
+    QString text; // digits, wave file or chat line
     int ms = 0;   // wait
 };
 
@@ -47,6 +47,8 @@ public:
     // A call the line placed: answer it, refuse it as busy, or (doing nothing) let it ring.
     void answer();
     void refuseBusy();
+    // The line's call rang out without an answer.
+    void giveUpNoAnswer();
     void hangUp();
 
     // Media; false with `error` set when the media engine cannot do it.

@@ -1,5 +1,6 @@
 #include "platform/tapi/sim/FarEndServer.h"
 
+#include "platform/tapi/IpPhoneMessages.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
@@ -92,6 +93,14 @@ void Follow(FarEndCall* party, QLocalSocket* socket, const QString& record) {
                      [s](const QString& f) { Send(s, "played", "played " + f); });
     QObject::connect(party, &FarEndCall::digitReceived, socket,
                      [s](const QString& d) { Send(s, "digit", "digit received " + d); });
+    // Identity and chat of IP phones.
+    QObject::connect(party, &FarEndCall::userUserInfo, socket, [s](const QByteArray& data) {
+        const QString text = DecodeUserUserInfo(data);
+        if (const auto identity = ParseIdentity(text))
+            Send(s, "identity", "caller identity " + identity->directoryId + " " + identity->nameBlock);
+        if (const auto chat = ParseChat(text))
+            Send(s, "chat", "chat received " + *chat);
+    });
     QObject::connect(party, &FarEndCall::stepFailed, socket, [s, party](const QString& error) {
         Send(s, "error", error);
         party->hangUp();
@@ -282,6 +291,9 @@ void FarEndServer::ringLine(QLocalSocket* socket, const QJsonObject& request) {
         } else if (o.contains("digits")) {
             step.kind = FarEndStep::Kind::Digits;
             step.text = o.value("digits").toString();
+        } else if (o.contains("chat")) {
+            step.kind = FarEndStep::Kind::Chat;
+            step.text = o.value("chat").toString();
         } else {
             step.kind = FarEndStep::Kind::Play;
             step.text = o.value("play").toString();
@@ -305,6 +317,11 @@ void FarEndServer::ringLine(QLocalSocket* socket, const QJsonObject& request) {
         return;
     }
     Follow(party, socket, record);
+    // An IP phone sends its identity while the call rings.
+    if (const QString id = request.value("identity").toString(); !id.isEmpty()) {
+        OwnIdentity own{from, id, QString(), request.value("name").toString(), QString()};
+        party->sendUserUserInfo(EncodeUserUserInfo(IdentityMessage(own)));
+    }
     Send(socket, "ringing",
          QStringLiteral("ringing line %1 (%2, %3) from %4")
              .arg(line->index())

@@ -18,7 +18,7 @@ QString PhoneClient::Usage() {
         "Usage:\n"
         "  calvora-phone call LINE --from NUMBER [--name NAME] [--wait SECONDS] [--digits DIGITS]\n"
         "                [--play FILE] [--record FILE] [--hangup-after SECONDS] [--timeout SECONDS]\n"
-        "                [--send-fax FILE.tif]\n"
+        "                [--send-fax FILE.tif] [--identity DIRECTORY-ID] [--chat TEXT]\n"
         "  calvora-phone expect-call LINE [--answer|--busy|--no-answer] [--record FILE] [--timeout SECONDS]\n"
         "  calvora-phone expect-call [LINE] --number NUMBER --receive-fax FILE.tif [--timeout SECONDS]\n"
         "  calvora-phone --help\n"
@@ -30,7 +30,9 @@ QString PhoneClient::Usage() {
         "             line answers, the steps --wait, --digits (sent as touch tones) and --play (a wave\n"
         "             file played into the call) run in the order given. --record records everything\n"
         "             the line plays for the whole call. --hangup-after hangs up that many seconds after\n"
-        "             the answer; the call also ends when the line hangs up.\n"
+        "             the answer; the call also ends when the line hangs up. On an IP line\n"
+        "             --identity sends the caller's directory ID (with --from as its address and --name\n"
+        "             as its name) while the call rings, and --chat sends a chat line as a step.\n"
         "expect-call  waits for the call the program places on LINE and answers it (the default),\n"
         "             refuses it as busy, or lets it ring (--no-answer); --record records what the\n"
         "             line plays.\n"
@@ -40,8 +42,8 @@ QString PhoneClient::Usage() {
         "             on whichever line places it, receives the fax into FILE.tif and hangs up.\n"
         "\n"
         "One line is printed per event (ringing, answered, digits sent, played, digit received,\n"
-        "dialled number, fax sent or received, remote hang-up). --timeout ends the wait (default 300 "
-        "seconds).\n"
+        "dialled number, fax sent or received, caller identity and chat lines of IP calls, remote\n"
+        "hang-up). --timeout ends the wait (default 300 seconds).\n"
         "Exit status: 0 done, 1 error (no running program, unknown line, a step failed), 2 timeout,\n"
         "64 wrong command line.\n");
 }
@@ -83,9 +85,9 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
             policy = opt.mid(2);
             continue;
         }
-        const QStringList valued = {"--from",         "--name",    "--wait",     "--digits",
-                                    "--play",         "--record",  "--send-fax", "--receive-fax",
-                                    "--hangup-after", "--timeout", "--number"};
+        const QStringList valued = {"--from",   "--name",     "--wait",        "--digits",       "--play",
+                                    "--record", "--send-fax", "--receive-fax", "--hangup-after", "--timeout",
+                                    "--number", "--identity", "--chat"};
         if (!valued.contains(opt))
             return fail(QStringLiteral("Unknown option \"%1\".").arg(opt));
         if (i + 1 >= args.size())
@@ -125,6 +127,10 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
                 return fail(
                     QStringLiteral("--digits takes the keys 0-9, *, # and A-D, not \"%1\".").arg(value));
             steps.append(QJsonObject{{"digits", value}});
+        } else if (opt == "--chat") {
+            steps.append(QJsonObject{{"chat", value}});
+        } else if (opt == "--identity") {
+            request.insert("identity", value);
         } else if (opt == "--play") {
             // A FIFO or device would never end; anything else must be sound the program can read.
             std::vector<media::Sample> audio;

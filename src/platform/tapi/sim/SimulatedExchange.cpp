@@ -107,6 +107,18 @@ FarEndCall* SimulatedLine::ring(const QString& callerNumber, const QString& call
     return party;
 }
 
+QList<TerminalPtr> SimulatedLine::staticTerminals() const {
+    if (!IsIp(m_config.provider))
+        return {};
+    // The computer's sound card and camera, the same for every call of the line.
+    if (m_staticTerminals.isEmpty())
+        m_staticTerminals = {
+            std::make_shared<Terminal>(Terminal::Kind::Static, TAPIMEDIATYPE_AUDIO, TD_RENDER),
+            std::make_shared<Terminal>(Terminal::Kind::Static, TAPIMEDIATYPE_AUDIO, TD_CAPTURE),
+            std::make_shared<Terminal>(Terminal::Kind::Static, TAPIMEDIATYPE_VIDEO, TD_CAPTURE)};
+    return m_staticTerminals;
+}
+
 FarEndCall* SimulatedLine::lastFarEnd() const {
     for (int i = m_farEnds.size() - 1; i >= 0; --i)
         if (m_farEnds[i])
@@ -303,14 +315,20 @@ void SimulatedExchange::postAddressEvent(int lineIndex, int32_t event) {
 }
 
 void SimulatedExchange::route(const CallPtr& call, const QString& number) {
-    const QString digits = DialledDigits(number);
     SimulatedLine* from = line(call->lineIndex());
+    // IP lines are reached by their address as dialled; telephone lines by the digits.
+    const bool ipCall = IsIp(from->config().provider);
+    const QString digits = ipCall ? number.trimmed() : DialledDigits(number);
     SimulatedLine* target = lineByNumber(digits);
     if (call->m_tapi2Only) {
         PostLineCallState(call, LINECALLSTATE_DIALING);
         PostLineCallState(call, LINECALLSTATE_PROCEEDING);
     }
-    if (target && target != from && patched(from->index(), target->index())) {
+    // IP lines reach each other over the network without a patch.
+    const bool reachable =
+        target && target != from &&
+        (patched(from->index(), target->index()) || (ipCall && IsIp(target->config().provider)));
+    if (reachable) {
         CallPtr other =
             offer(target->index(), from->config().number, from->config().name, digits, nullptr, call);
         call->m_peer = other;
@@ -388,15 +406,23 @@ void SimulatedExchange::endCall(const CallPtr& call, int32_t cause, bool byLine)
     if (call->m_farEnd)
         call->m_farEnd->lineEnded(byLine);
     if (CallPtr peer = call->m_peer.lock()) {
-        // A patched call refused (or not yet answered) leaves its caller with a busy line.
+        // A patched call refused (or not yet answered) leaves its caller with a busy line; an IP
+        // network reports the rejection itself.
         const bool refused = cause == CEC_DISCONNECT_REJECTED;
-        endCall(peer, refused ? int32_t(CEC_DISCONNECT_BUSY) : int32_t(CEC_DISCONNECT_NORMAL), false);
+        const int32_t refusedCause =
+            IsIp(line(peer->lineIndex())->config().provider) ? CEC_DISCONNECT_REJECTED : CEC_DISCONNECT_BUSY;
+        endCall(peer, refused ? refusedCause : int32_t(CEC_DISCONNECT_NORMAL), false);
     }
     updateMedia();
 }
 
 void SimulatedExchange::releaseCall(const CallPtr& call) {
     m_live.removeAll(call);
+}
+
+bool SimulatedExchange::carriesUserInfoBeforeAnswer(const CallPtr& call) const {
+    const SimulatedLine* l = line(call->lineIndex());
+    return l && IsIp(l->config().provider);
 }
 
 bool SimulatedExchange::hasOtherParty(const CallPtr& call) const {

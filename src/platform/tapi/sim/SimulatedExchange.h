@@ -44,6 +44,7 @@ public:
     // The newest far-end party of this line (incoming or reached by an outgoing call).
     FarEndCall* lastFarEnd() const;
     QList<CallPtr> calls() const override;
+    QList<TerminalPtr> staticTerminals() const override;
 
 signals:
     // The line placed a call that reached its far end (not a patched line); `party` answers,
@@ -60,6 +61,7 @@ private:
     int m_foreignActiveCalls = 0;
     bool m_foreignOwner = false;
     QList<QPointer<FarEndCall>> m_farEnds;
+    mutable QList<TerminalPtr> m_staticTerminals;
 };
 
 class SimulatedExchange : public QObject, public Provider {
@@ -101,6 +103,7 @@ public:
     void releaseCall(const CallPtr& call) override;
     bool hasOtherParty(const CallPtr& call) const override;
     void sendUserUserInfo(const CallPtr& call, const QByteArray& data) override;
+    bool carriesUserInfoBeforeAnswer(const CallPtr& call) const override;
     void updateMedia() override;
 
 private:

@@ -1,0 +1,70 @@
+#include "ui/dialer/BusyTimeOut.h"
+
+#include "base/Prompts.h"
+#include "base/Text.h"
+#include "core/MessageBox.h"
+#include "platform/settings/Settings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace calvora {
+
+BusyTimeOut::BusyTimeOut(QWidget* parent)
+    : QDialog(parent), m_treatAsHangup(new QLineEdit(QStringLiteral("5"))) {
+    setObjectName(QStringLiteral("BusyTimeOut"));
+    setWindowTitle(QStringLiteral("Busy or Hangup?"));
+    m_treatAsHangup->setObjectName(QStringLiteral("TreatAsHangup"));
+    auto* text = new QLabel(
+        QStringLiteral("Modems do not understand the difference between a busy tone when you dial a number "
+                       "or a hangup when the "
+                       "other party hangs up the phone. Below you can set after how many seconds this signal "
+                       "needs to be treated "
+                       "as a remote party's hangup. The default setting will work fine for most modems."));
+    text->setWordWrap(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Treat as hangup after:")));
+    row->addWidget(m_treatAsHangup);
+    row->addWidget(new QLabel(QStringLiteral("seconds.")));
+    auto* ok = new QPushButton(QStringLiteral("&Ok"));
+    ok->setObjectName(QStringLiteral("Okbutton"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
+    cancel->setObjectName(QStringLiteral("Command1"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &BusyTimeOut::Okbutton_Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(420, 200);
+}
+
+void BusyTimeOut::Okbutton_Click() {
+    bool number = false;
+    const int seconds = m_treatAsHangup->text().trimmed().toInt(&number);
+    if (!number || seconds < 5 || seconds > 60) {
+        MsgBox(QStringLiteral("You can only select a value between 5 and 60 seconds"));
+        return;
+    }
+    Cancel = 0;
+    accept();
+}
+
+void BusyTimeOut::Edit(QWidget* parent) {
+    BusyTimeOut dialog(parent);
+    const QString section = QStringLiteral("settings");
+    dialog.TreatAsHangup()->setText(
+        QString::number(int(Val(GetAppSetting(section, QStringLiteral("busy"), QStringLiteral("5"))))));
+    Prompts().exec(dialog);
+    if (dialog.Cancel == 0)
+        SaveAppSetting(section, QStringLiteral("busy"), dialog.TreatAsHangup()->text().trimmed());
+}
+
+} // namespace calvora

@@ -1,0 +1,593 @@
+#include "ui/dialer/DialerForm.h"
+
+#include "base/Text.h"
+#include "core/MessageBox.h"
+#include "platform/settings/Settings.h"
+#include "telephony/DeviceCatalogue.h"
+#include "ui/common/HtmlHelp.h"
+#include "ui/devices/ModemSelectForm.h"
+#include "ui/dialer/IpDialerSetupForm.h"
+#include "ui/phonebook/PhoneEntryForm.h"
+#include "ui/phonebook/PhonebookForm.h"
+
+#include <QCamera>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace calvora {
+
+namespace {
+
+// Design places are in twips; a pixel is 15 twips.
+int Px(int twips) {
+    return (twips + 7) / 15;
+}
+
+const char* const kKeys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#", "!"};
+
+// Colour bars for a video frame with no picture.
+QPixmap TestPattern(const QSize& size, const QString& caption) {
+    QPixmap pixmap(size);
+    QPainter p(&pixmap);
+    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
+    const int w = size.width() / 7 + 1;
+    for (int i = 0; i < 7; ++i)
+        p.fillRect(i * w, 0, w, size.height(), bars[i]);
+    p.fillRect(0, size.height() - 22, size.width(), 22, Qt::black);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, size.height() - 22, size.width(), 22), Qt::AlignCenter, caption);
+    return pixmap;
+}
+
+// Enter in the chat input sends the line.
+class ChatInput : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void()> send;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            if (send)
+                send();
+            return;
+        }
+        if (!e->text().isEmpty() && toPlainText().size() >= 1000 && e->key() != Qt::Key_Backspace)
+            return;
+        QPlainTextEdit::keyPressEvent(e);
+    }
+};
+
+// The number box passes keys through the dialer's filter.
+class NumberBox : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<bool(QChar)> filter;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const QString text = e->text();
+        QChar key = e->key() == Qt::Key_Backspace ? QChar(8) : (text.isEmpty() ? QChar() : text.at(0));
+        if (!key.isNull() && filter && !filter(key))
+            return;
+        QPlainTextEdit::keyPressEvent(e);
+    }
+};
+
+} // namespace
+
+DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
+    : QMainWindow(parent), m_program(program), m_edition(program.edition) {
+    setObjectName(QStringLiteral("DialerForm"));
+    m_phone = std::make_unique<DialerPhone>(m_edition, program.folders, *program.databases.voice, this);
+    m_registration = std::make_unique<DirectoryRegistration>(m_directory, this);
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setAutoFillBackground(true);
+    QPalette pal = m_client->palette();
+    pal.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
+    m_client->setPalette(pal);
+    setCentralWidget(m_client);
+    QMenu* setup = menuBar()->addMenu(QStringLiteral("Setup"));
+    setup->setObjectName(QStringLiteral("mSetup"));
+    QAction* setupItem = setup->addAction(QStringLiteral("Setup "));
+    setupItem->setObjectName(QStringLiteral("mSetupSetup"));
+    connect(setupItem, &QAction::triggered, this, &DialerForm::mSetupSetup_Click);
+
+    auto* number = new NumberBox(m_client);
+    number->setObjectName(QStringLiteral("NumberToDial"));
+    number->setGeometry(Px(90), Px(105), Px(2130), Px(870));
+    QFont bold = number->font();
+    bold.setBold(true);
+    number->setFont(bold);
+    number->setStyleSheet(QStringLiteral("background:#C0FFC0"));
+    number->filter = [this](QChar key) { return m_phone->NumberToDial_KeyPress(key); };
+    connect(number, &QPlainTextEdit::textChanged, this, [this, number] {
+        if (!m_refreshing)
+            m_phone->setNumber(number->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    });
+    m_numberToDial = number;
+    m_dialStatus = label(QStringLiteral("DialStatus"), QString(), 90, 975, 2130, 285);
+    m_dialStatus->setFrameShape(QFrame::Box);
+    m_dialStatus->setStyleSheet(QStringLiteral("background:#C0FFC0"));
+    QLabel* image = label(QStringLiteral("Image1"), QStringLiteral("<b>Calvora</b>"), 315, 1290, 1680, 435);
+    image->setAlignment(Qt::AlignCenter);
+    image->setToolTip(QStringLiteral("Opens the Calvora Website"));
+    image->setCursor(Qt::PointingHandCursor);
+
+    connect(button(QStringLiteral("Phonebookbutton"), QStringLiteral("P.Book"), 75, 1770, 440, 440,
+                   QStringLiteral("Opens the Phonebook")),
+            &QPushButton::clicked, this, &DialerForm::Phonebookbutton_Click);
+    connect(button(QStringLiteral("AddThoPhoneBookButton"), QStringLiteral("Add"), 930, 1770, 440, 440,
+                   QStringLiteral("Add current number to phonebook")),
+            &QPushButton::clicked, this, &DialerForm::AddThoPhoneBookButton_Click);
+    connect(button(QStringLiteral("BackButton"), QStringLiteral("Back"), 1810, 1770, 440, 440, "Backspace"),
+            &QPushButton::clicked, m_phone.get(), &DialerPhone::BackButton_Click);
+    m_modemButton = button(QStringLiteral("ModemButton"), QStringLiteral("Dev"), 60, 1830, 440, 440,
+                           QStringLiteral("Select Device"));
+    connect(m_modemButton, &QPushButton::clicked, this, &DialerForm::ModemButton_Click);
+    QPushButton* help =
+        button(QStringLiteral("HelpButton"), QStringLiteral("?"), 1020, 1710, 440, 440, "Help");
+    help->hide();
+    connect(help, &QPushButton::clicked, this, &DialerForm::Helpbutton_Click);
+
+    m_speakerButton = button(QStringLiteral("SpeakerButton"), QStringLiteral("Spk"), 60, 2535, 435, 435,
+                             QStringLiteral("Turn Speaker on/off when making a call"));
+    m_speakerButton->setCheckable(true);
+    connect(m_speakerButton, &QPushButton::clicked, m_phone.get(), &DialerPhone::SpeakerButton_Click);
+    QPushButton* volUp = button(QStringLiteral("VolumeUpButton"), "+", 555, 2520, 225, 225);
+    QPushButton* volDown = button(QStringLiteral("VolumeDownButton"), "-", 555, 2760, 225, 225);
+    connect(volUp, &QPushButton::clicked, m_phone.get(), &DialerPhone::VolumeUpButton_Click);
+    connect(volDown, &QPushButton::clicked, m_phone.get(), &DialerPhone::VolumeDownButton_Click);
+    QLabel* spk = label(QStringLiteral("Label3"), QStringLiteral("Spk"), 795, 2505, 300, 200);
+    m_volumeVolume = label(QStringLiteral("VolumeVolume"), QStringLiteral("0"), 810, 2715, 300, 200);
+    QLabel* mic = label(QStringLiteral("Label1"), QStringLiteral("Mic"), 1080, 2490, 300, 200);
+    m_micVolume = label(QStringLiteral("MicVolume"), QStringLiteral("0"), 1200, 2715, 300, 200);
+    QPushButton* micUp = button(QStringLiteral("MicupButton"), "+", 1530, 2520, 225, 225);
+    QPushButton* micDown = button(QStringLiteral("MicDownButton"), "-", 1530, 2760, 225, 225);
+    connect(micUp, &QPushButton::clicked, m_phone.get(), &DialerPhone::MicupButton_Click);
+    connect(micDown, &QPushButton::clicked, m_phone.get(), &DialerPhone::MicDownButton_Click);
+    m_muteButton = button(QStringLiteral("MuteButton"), QStringLiteral("Mute"), 1815, 2535, 435, 435,
+                          QStringLiteral("Mute when making a call"));
+    m_muteButton->setCheckable(true);
+    connect(m_muteButton, &QPushButton::clicked, m_phone.get(), &DialerPhone::MuteButton_Click);
+    m_levelControls = {m_speakerButton, volUp, volDown, spk,         m_volumeVolume, mic,
+                       m_micVolume,     micUp, micDown, m_muteButton};
+
+    const int tops[] = {3060, 3540, 4020, 4515};
+    const int lefts[] = {420, 924, 1440};
+    const int lastRow[] = {405, 922, 1440};
+    for (int i = 0; i < 12; ++i) {
+        const int row = i / 3;
+        const int left = row == 3 ? lastRow[i % 3] : lefts[i % 3];
+        QPushButton* key = button(QStringLiteral("DialButton_%1").arg(i), QString::fromLatin1(kKeys[i]), left,
+                                  tops[row], 440, 440);
+        connect(key, &QPushButton::clicked, this, [this, i] { m_phone->DialButton_Click(i); });
+    }
+    connect(button(QStringLiteral("DialButton_12"), QStringLiteral("R"), 60, 5040, 440, 440, "Flash/Recall"),
+            &QPushButton::clicked, this, [this] { m_phone->DialButton_Click(12); });
+    m_dialHangupButton = button(QStringLiteral("DialHangupButton"), QStringLiteral("Dial"), 643, 5040, 440,
+                                440, QStringLiteral("Dial the number entered/Picks up the phone"));
+    connect(m_dialHangupButton, &QPushButton::clicked, m_phone.get(), &DialerPhone::DialHangupButton_Click);
+    m_recordButton = button(QStringLiteral("RecordConversationButton"), QStringLiteral("Rec"), 1226, 5040,
+                            440, 440, QStringLiteral("Record Conversation"));
+    connect(m_recordButton, &QPushButton::clicked, m_phone.get(),
+            &DialerPhone::RecordConversationButton_Click);
+    m_speakerPhone = button(QStringLiteral("SpeakerPhone"), QStringLiteral("SP"), 1810, 5040, 440, 440,
+                            QStringLiteral("Use Speakerphone when making/answering a call"));
+    m_speakerPhone->setCheckable(true);
+    connect(m_speakerPhone, &QPushButton::clicked, m_phone.get(), &DialerPhone::SpeakerPhone_Click);
+    auto* line1 = new QFrame(m_client);
+    line1->setObjectName(QStringLiteral("Line1"));
+    line1->setFrameShape(QFrame::HLine);
+    line1->setGeometry(0, Px(5520), Px(2304), 2);
+
+    connect(button(QStringLiteral("SendFaxButton"), QStringLiteral("Fax"), 30, 5565, 500, 500, "Send a Fax"),
+            &QPushButton::clicked, this, [this] {
+                if (sendFax)
+                    sendFax();
+            });
+    m_receiveFaxButton = button(QStringLiteral("ReceiveFaxButton"), QStringLiteral("Recv"), 615, 5565, 500,
+                                500, QStringLiteral("Receive a Fax"));
+    connect(m_receiveFaxButton, &QPushButton::clicked, this, [this] {
+        if (receiveFax)
+            receiveFax();
+        raise();
+    });
+    connect(
+        button(QStringLiteral("MailButton"), QStringLiteral("Mail"), 1200, 5565, 500, 500, "View Messages"),
+        &QPushButton::clicked, this, [this] {
+            if (showMessages)
+                showMessages();
+        });
+    connect(button(QStringLiteral("MainButton"), QStringLiteral("Main"), 1770, 5565, 500, 500,
+                   QStringLiteral("Opens Main Screen")),
+            &QPushButton::clicked, this, [this] {
+                if (showMainWindow)
+                    showMainWindow();
+            });
+    label(QStringLiteral("Label8"), QStringLiteral("Dial"), 30, 5535, 500, 200)->hide();
+    label(QStringLiteral("Label7"), QStringLiteral("Chat"), 975, 5535, 500, 200)->hide();
+    label(QStringLiteral("Label6"), QStringLiteral("Help"), 1815, 5535, 500, 200)->hide();
+    m_chatButton = button(QStringLiteral("ChatButton"), QStringLiteral("Chat"), 0, 0, 440, 440,
+                          QStringLiteral("Shows/Hides the text chat window"));
+    m_chatButton->hide();
+    connect(m_chatButton, &QPushButton::clicked, m_phone.get(), &DialerPhone::ChatButton_Click);
+
+    m_chatFrame = new QGroupBox(QStringLiteral("Chat"), m_client);
+    m_chatFrame->setObjectName(QStringLiteral("ChatFrame"));
+    m_chatFrame->setGeometry(Px(5745), Px(30), Px(5235), Px(5430));
+    m_resultBox = new QTextBrowser(m_chatFrame);
+    m_resultBox->setObjectName(QStringLiteral("ResultBox"));
+    m_resultBox->setGeometry(8, 18, Px(5235) - 16, Px(5430) - 110);
+    auto* input = new ChatInput(m_chatFrame);
+    input->setObjectName(QStringLiteral("TextBoxIn"));
+    input->setGeometry(8, Px(5430) - 86, Px(5235) - 90, 78);
+    m_textBoxIn = input;
+    auto* transmit = new QPushButton(QStringLiteral("Send"), m_chatFrame);
+    transmit->setObjectName(QStringLiteral("TransmitButton"));
+    transmit->setGeometry(Px(5235) - 78, Px(5430) - 86, 70, 78);
+    const auto send = [this] {
+        const QString text = m_textBoxIn->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        m_phone->TransmitButton_Click(text);
+        m_textBoxIn->clear();
+        m_textBoxIn->setFocus();
+    };
+    input->send = send;
+    connect(transmit, &QPushButton::clicked, this, send);
+    m_chatFrame->hide();
+
+    m_previewFrame = new QGroupBox(QStringLiteral("My Camera"), m_client);
+    m_previewFrame->setObjectName(QStringLiteral("PreviewFrame"));
+    m_previewFrame->setGeometry(Px(2565), Px(30), Px(3090), Px(2505));
+    m_previewBox = new QLabel(m_previewFrame);
+    m_previewBox->setObjectName(QStringLiteral("PreviewBox"));
+    m_previewBox->setGeometry(6, 18, Px(3090) - 12, Px(2505) - 24);
+    m_previewFrame->hide();
+    m_otherPartyFrame = new QGroupBox(QStringLiteral("Other Party"), m_client);
+    m_otherPartyFrame->setObjectName(QStringLiteral("OtherPartyFrame"));
+    m_otherPartyFrame->setGeometry(Px(2580), Px(2955), Px(3090), Px(2505));
+    m_otherPartyBox = new QLabel(m_otherPartyFrame);
+    m_otherPartyBox->setObjectName(QStringLiteral("OtherPartyBox"));
+    m_otherPartyBox->setGeometry(6, 18, Px(3090) - 12, Px(2505) - 24);
+    m_otherPartyFrame->hide();
+
+    m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    const QList<QPair<QString, QString>> tools = {{"ViewMsg", "messages"},    {"Send Fax", "sendfax"},
+                                                  {"Recv Fax", "receivefax"}, {"Cancel", "cancelfax"},
+                                                  {"PhoneBk", "phonebook"},   {"Setup", "setup"},
+                                                  {"Manual", "help"}};
+    for (const auto& [caption, key] : tools) {
+        QAction* a = m_toolbar->addAction(caption);
+        a->setObjectName(key);
+        a->setEnabled(key != QLatin1String("cancelfax"));
+        connect(a, &QAction::triggered, this, [this, key = key] {
+            if (key == QLatin1String("messages") && showMessages)
+                showMessages();
+            else if (key == QLatin1String("sendfax") && sendFax)
+                sendFax();
+            else if (key == QLatin1String("receivefax") && receiveFax)
+                receiveFax();
+            else if (key == QLatin1String("cancelfax"))
+                m_phone->DialHangupButton_Click();
+            else if (key == QLatin1String("phonebook"))
+                Phonebookbutton_Click();
+            else if (key == QLatin1String("setup"))
+                ModemButton_Click();
+            else if (key == QLatin1String("help"))
+                Helpbutton_Click();
+        });
+    }
+    m_toolbar->hide();
+
+    m_ring = new QSoundEffect(this);
+    m_ring->setLoopCount(QSoundEffect::Infinite);
+    connect(m_phone.get(), &DialerPhone::ringSound, this, [this](const QString& file) {
+        m_ring->stop();
+        if (!file.isEmpty()) {
+            m_ring->setSource(QUrl::fromLocalFile(file));
+            m_ring->play();
+        }
+    });
+    connect(m_phone.get(), &DialerPhone::changed, this, &DialerForm::refresh);
+    connect(&m_timer1, &Timer::timeout, this, &DialerForm::Timer1_Timer);
+    Form_Load();
+}
+
+DialerForm::~DialerForm() = default;
+
+QPushButton* DialerForm::button(const QString& name, const QString& text, int left, int top, int width,
+                                int height, const QString& tip) {
+    auto* b = new QPushButton(text, m_client);
+    b->setObjectName(name);
+    b->setGeometry(Px(left), Px(top), Px(width), Px(height));
+    b->setToolTip(tip);
+    return b;
+}
+
+QLabel* DialerForm::label(const QString& name, const QString& text, int left, int top, int width,
+                          int height) {
+    auto* l = new QLabel(text, m_client);
+    l->setObjectName(name);
+    l->setGeometry(Px(left), Px(top), Px(width), Px(height));
+    return l;
+}
+
+void DialerForm::Form_Load() {
+    m_phone->AddPorts(DeviceCatalogue::instance().ports());
+    const int code = m_edition.code();
+    if (m_edition.isIpPhone())
+        ipLayout();
+    else if (code == 5 || code == 9)
+        compactLayout();
+    else
+        keypadLayout();
+    m_timer1.setEnabled(true);
+    refresh();
+}
+
+void DialerForm::keypadLayout() {
+    setFixedSize(Px(2415), Px(6360) + menuBar()->sizeHint().height());
+    if (m_edition.isAnswerPhone()) {
+        findChild<QPushButton*>(QStringLiteral("MainButton"))->hide();
+        m_modemButton->setToolTip(QStringLiteral("Setup"));
+    }
+}
+
+void DialerForm::compactLayout() {
+    findChild<QLabel*>(QStringLiteral("Image1"))->hide();
+    m_toolbar->show();
+    m_client->hide();
+    auto* panel = new QLabel(QStringLiteral("Not Active"), this);
+    panel->setObjectName(QStringLiteral("CompactStatus"));
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameShape(QFrame::Box);
+    setCentralWidget(panel);
+    connect(m_phone.get(), &DialerPhone::changed, panel, [this, panel] {
+        panel->setText(m_phone->panel().status.isEmpty() ? QStringLiteral("Not Active")
+                                                         : m_phone->panel().status);
+    });
+    setFixedWidth(Px(5600));
+}
+
+void DialerForm::ipLayout() {
+    m_modemButton->setToolTip(QStringLiteral("Setup"));
+    m_modemButton->hide();
+    for (const char* name : {"SendFaxButton", "ReceiveFaxButton", "MailButton", "MainButton", "Line1",
+                             "SpeakerPhone", "RecordConversationButton", "DialButton_12"})
+        if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(name)))
+            w->hide();
+    QPushButton* help = findChild<QPushButton*>(QStringLiteral("HelpButton"));
+    help->move(Px(1815), Px(5040));
+    help->show();
+    m_chatButton->move(Px(922), Px(5040));
+    m_chatButton->show();
+    m_dialHangupButton->move(Px(60), Px(5040));
+    for (const char* name : {"Label8", "Label7", "Label6"})
+        findChild<QLabel*>(QString::fromLatin1(name))->show();
+    findChild<QLabel*>(QStringLiteral("Label8"))->move(Px(60), Px(5535));
+    findChild<QLabel*>(QStringLiteral("Label7"))->move(Px(922), Px(5535));
+    if (m_edition.isVideoPhone()) {
+        m_previewFrame->show();
+        m_otherPartyFrame->show();
+        m_previewBox->setPixmap(TestPattern(m_previewBox->size(), QStringLiteral("No camera")));
+        m_otherPartyBox->setPixmap(TestPattern(m_otherPartyBox->size(), QStringLiteral("No picture")));
+        const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+        if (!cameras.isEmpty() && GetAppSetting("ipdialer", "usecamera", "1") == QLatin1String("1")) {
+            // The own camera's picture in the preview box.
+            auto* session = new QMediaCaptureSession(this);
+            auto* camera = new QCamera(cameras.first(), this);
+            auto* sink = new QVideoSink(this);
+            session->setCamera(camera);
+            session->setVideoSink(sink);
+            connect(sink, &QVideoSink::videoFrameChanged, m_previewBox, [this](const QVideoFrame& frame) {
+                m_previewBox->setPixmap(QPixmap::fromImage(frame.toImage().scaled(m_previewBox->size())));
+            });
+            camera->start();
+        }
+    }
+    fitIpWindow();
+    if (GetAppSetting("ipdialer", "showchat", "0") == QLatin1String("1") && !m_phone->panel().chatShown)
+        m_phone->ChatButton_Click();
+}
+
+void DialerForm::fitIpWindow() {
+    int width = Px(2415);
+    const bool docked = GetAppSetting("ipdialer", "floatingwindows", "0") == QLatin1String("0");
+    if (m_edition.isVideoPhone() && docked)
+        width = Px(5880);
+    if (m_phone->panel().chatShown) {
+        m_chatFrame->move(width, m_chatFrame->y());
+        width += m_chatFrame->width() + Px(200);
+    }
+    setFixedSize(width, Px(6550) + menuBar()->sizeHint().height());
+}
+
+void DialerForm::refresh() {
+    m_refreshing = true;
+    const DialerPanel& p = m_phone->panel();
+    setWindowTitle(p.caption);
+    const QString number = QString(p.number).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (m_numberToDial->toPlainText() != number) {
+        m_numberToDial->setPlainText(number);
+        m_numberToDial->moveCursor(QTextCursor::End);
+    }
+    m_dialStatus->setText(p.status);
+    const bool hangup = p.buttonState != QLatin1String("Dial") && p.buttonState != QLatin1String("Pickup");
+    m_dialHangupButton->setText(hangup                                     ? QStringLiteral("Hang")
+                                : p.buttonState == QLatin1String("Pickup") ? QStringLiteral("Pick")
+                                                                           : QStringLiteral("Dial"));
+    m_dialHangupButton->setEnabled(p.buttonEnabled);
+    m_recordButton->setEnabled(p.recordEnabled);
+    m_recordButton->setText(p.recordState == QLatin1String("recording") ? QStringLiteral("Stop")
+                                                                        : QStringLiteral("Rec"));
+    m_modemButton->setEnabled(p.modemEnabled);
+    m_receiveFaxButton->setEnabled(p.receiveFaxEnabled);
+    m_speakerPhone->setEnabled(p.speakerPhoneEnabled);
+    m_speakerPhone->setChecked(p.speakerPhoneChecked);
+    for (QWidget* w : m_levelControls)
+        w->setEnabled(p.levelsEnabled);
+    m_volumeVolume->setText(p.volume);
+    m_micVolume->setText(p.mic);
+    m_speakerButton->setChecked(p.speakerOn);
+    m_muteButton->setChecked(p.muted);
+    m_otherPartyFrame->setTitle(p.otherPartyCaption);
+    if (m_edition.isIpPhone() && m_chatFrame->isVisible() != p.chatShown) {
+        m_chatFrame->setVisible(p.chatShown);
+        fitIpWindow();
+        if (p.chatShown)
+            m_textBoxIn->setFocus();
+    }
+    if (m_resultBox->toHtml() != p.chatTranscript) {
+        m_resultBox->setHtml(p.chatTranscript);
+        m_resultBox->moveCursor(QTextCursor::End);
+    }
+    m_refreshing = false;
+}
+
+void DialerForm::Timer1_Timer() {
+    m_timer1.stop();
+    if (m_edition.isVoiceFaxModem())
+        return;
+    const auto enableTool = [this](const char* key, bool enabled) {
+        if (QAction* a = m_toolbar->findChild<QAction*>(QString::fromLatin1(key)))
+            a->setEnabled(enabled);
+    };
+    if (GetAppSetting("ipdialer", "showsetup", "0") == QLatin1String("0")) {
+        SaveAppSetting("ipdialer", "showsetup", "1");
+        if (MsgBox(QStringLiteral("Please configure ") + m_edition.ProductTitle +
+                       QStringLiteral(" before your first use"),
+                   Buttons::OkCancel) == Answer::Ok) {
+            if (m_edition.isIpPhone())
+                ShowHtmlHelp(m_program.folders.file(m_edition.HelpFile),
+                             m_edition.isVideoPhone() ? QStringLiteral("ipvideosetup.htm>sidewindow")
+                                                      : QStringLiteral("ipsetup.htm>sidewindow"));
+            ModemButton_Click();
+        } else {
+            MsgBox(QStringLiteral(
+                "You can always open the setup by pressing on the Setup Button (left top corner)"));
+            if (m_edition.isWorkstation()) {
+                enableTool("setup", true);
+                enableTool("help", true);
+            }
+        }
+        return;
+    }
+    if (!m_edition.isWorkstation())
+        return;
+    // The workstation connects to its server.
+    enableTool("setup", true);
+    enableTool("help", true);
+    if (int(Val(GetAppSetting("networksetup", "talksock", "6310"))) == 0) {
+        MsgBox(QStringLiteral("You have not specified a port. Please enter a port in setup"));
+        enableTool("sendfax", false);
+    } else if (GetAppSetting("networksetup", "servername", "").isEmpty()) {
+        MsgBox(
+            QStringLiteral("You have not specified a IP address or computer name.\r\nPlease enter a computer "
+                           "name or IP address in Setup"));
+        enableTool("sendfax", false);
+    } else if (connectToServer) {
+        connectToServer();
+    }
+}
+
+void DialerForm::ModemButton_Click() {
+    if (m_edition.isIpPhone()) {
+        openIpSetup();
+        return;
+    }
+    if (m_phone->panel().buttonState == QLatin1String("Hangup")) {
+        MsgBox(QStringLiteral("You need to hangup first"));
+        return;
+    }
+    ModemSelectForm dialog(m_edition, this);
+    dialog.setWindowTitle(QStringLiteral("Select Device to Use"));
+    dialog.SelectedPortIndex = m_phone->DialAddressIndex();
+    dialog.LoadTapiDevices();
+    Prompts().exec(dialog);
+    if (dialog.Cancel == 0)
+        m_phone->chooseDevice(DeviceCatalogue::instance().ports(), int32_t(dialog.SelectedPortIndex));
+}
+
+void DialerForm::mSetupSetup_Click() {
+    openIpSetup();
+}
+
+void DialerForm::openIpSetup() {
+    m_registration->stop();
+    IpDialerSetupForm setup(m_edition, m_program.folders, m_directory, this);
+    Prompts().exec(setup);
+    if (setup.Cancel == 0 && m_edition.isVideoPhone())
+        fitIpWindow();
+    m_registration->start();
+}
+
+void DialerForm::Helpbutton_Click() {
+    ShowHtmlHelp(m_program.folders.file(m_edition.HelpFile));
+}
+
+void DialerForm::Phonebookbutton_Click() {
+    PhonebookForm picker(m_edition, *m_program.databases.voice, this);
+    const int code = m_edition.code();
+    if (code == 5 || code == 9 || code == 1) {
+        picker.setOkCaption(QStringLiteral("&Ok"));
+    }
+    if (m_phone->panel().buttonState != QLatin1String("Dial"))
+        picker.setOkEnabled(false);
+    Prompts().exec(picker);
+    if (picker.SelectedItem.isEmpty())
+        return;
+    const std::optional<PhoneListEntry> entry = picker.entry(picker.SelectedItem);
+    if (!entry)
+        return;
+    m_phone->Phonebookbutton_Picked({entry->name, entry->phone, entry->ipAddress, entry->email},
+                                    [this](const QString& id) { return QueryDirectory(id); });
+}
+
+void DialerForm::AddThoPhoneBookButton_Click() {
+    const std::optional<DialerPhone::NewContact> c = m_phone->AddThoPhoneBookButton_Click();
+    if (!c) {
+        m_numberToDial->setFocus();
+        return;
+    }
+    PhoneEntryForm editor(*m_program.databases.voice, QString(), this);
+    editor.prefill(c->phone, c->ipAddress, c->salutation, c->firstName, c->lastName, c->email);
+    Prompts().exec(editor);
+}
+
+void DialerForm::closeEvent(QCloseEvent* event) {
+    const int code = m_edition.code();
+    const bool frontPanel = code == 1 || code == 5 || code == 6 || code == 7 || code == 9 || code == 11;
+    if (frontPanel) {
+        // The front panel stands for the program: closing it ends the program.
+        event->accept();
+        QCoreApplication::quit();
+        return;
+    }
+    if (event->spontaneous()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace calvora

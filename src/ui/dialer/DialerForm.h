@@ -1,0 +1,97 @@
+#pragma once
+// The dialer window: the one-line editions' telephone, the front panel of the fax, answer-phone and
+// workstation editions, and the IP and video phone with its chat panel. It shows the panel of its
+// DialerPhone and passes the user's clicks to it; the set-up, device, phone book, fax and message
+// commands open their windows from here.
+#include "base/Timer.h"
+#include "core/ProgramContext.h"
+#include "dialer/DialerPhone.h"
+#include "dialer/DirectoryService.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTextBrowser;
+class QToolBar;
+class QGroupBox;
+class QSoundEffect;
+
+namespace calvora {
+
+class DialerForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit DialerForm(ProgramContext& program, QWidget* parent = nullptr);
+    ~DialerForm() override;
+
+    DialerPhone& phone() { return *m_phone; }
+    DirectoryRegistration& directoryTimer() { return *m_registration; }
+    // Commands of the front panel that belong to the main window.
+    std::function<void()> showMainWindow;
+    std::function<void()> showMessages;
+    std::function<void()> sendFax;
+    std::function<void()> receiveFax;
+    // The workstation edition logs in to its server (asks for the login, connects).
+    std::function<void()> connectToServer;
+
+    // The directory address of the IP editions' phone book link.
+    QString QueryDirectory(const QString& directoryId) { return m_directory.QueryDirectory(directoryId); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+    void Timer1_Timer();
+    void refresh();
+    void ModemButton_Click();
+    void mSetupSetup_Click();
+    void Helpbutton_Click();
+    void Phonebookbutton_Click();
+    void AddThoPhoneBookButton_Click();
+    void openIpSetup();
+    void fitIpWindow();
+    QPushButton* button(const QString& name, const QString& text, int left, int top, int width, int height,
+                        const QString& tip = QString());
+    QLabel* label(const QString& name, const QString& text, int left, int top, int width, int height);
+    void keypadLayout();
+    void compactLayout();
+    void ipLayout();
+
+    ProgramContext& m_program;
+    const Edition& m_edition;
+    std::unique_ptr<DialerPhone> m_phone;
+    DirectoryService m_directory;
+    std::unique_ptr<DirectoryRegistration> m_registration;
+    Timer m_timer1{this, 2000};
+    QWidget* m_client = nullptr;
+    QPlainTextEdit* m_numberToDial = nullptr;
+    QLabel* m_dialStatus = nullptr;
+    QPushButton* m_dialHangupButton = nullptr;
+    QPushButton* m_recordButton = nullptr;
+    QPushButton* m_speakerPhone = nullptr;
+    QPushButton* m_speakerButton = nullptr;
+    QPushButton* m_muteButton = nullptr;
+    QLabel* m_volumeVolume = nullptr;
+    QLabel* m_micVolume = nullptr;
+    QPushButton* m_modemButton = nullptr;
+    QPushButton* m_receiveFaxButton = nullptr;
+    QPushButton* m_chatButton = nullptr;
+    QGroupBox* m_chatFrame = nullptr;
+    QTextBrowser* m_resultBox = nullptr;
+    QPlainTextEdit* m_textBoxIn = nullptr;
+    QGroupBox* m_previewFrame = nullptr;
+    QGroupBox* m_otherPartyFrame = nullptr;
+    QLabel* m_previewBox = nullptr;
+    QLabel* m_otherPartyBox = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QList<QWidget*> m_levelControls;
+    QSoundEffect* m_ring = nullptr;
+    bool m_refreshing = false;
+};
+
+} // namespace calvora

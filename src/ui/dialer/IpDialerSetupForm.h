@@ -1,0 +1,56 @@
+#pragma once
+// The IP phone set-up window: own directory identity, how this computer's address is found, the
+// video options (edition 6), call screening and the ring sound. OK checks, registers and saves
+// through IpPhoneSetup; `Cancel` is -1 until OK succeeds.
+#include "base/Edition.h"
+#include "base/ProgramFolders.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace calvora {
+
+class DirectoryService;
+
+class IpDialerSetupForm : public QDialog {
+    Q_OBJECT
+public:
+    IpDialerSetupForm(const Edition& edition, const ProgramFolders& folders, DirectoryService& directory,
+                      QWidget* parent = nullptr);
+    int16_t Cancel = -1;
+
+private:
+    void ButtonOk_Click();
+    void ConnectionType_Click();
+    void urlButton_Click();
+    void RingButton_Click();
+
+    const ProgramFolders& m_folders;
+    DirectoryService& m_directory;
+    QLineEdit* m_id = nullptr;
+    QLineEdit* m_password = nullptr;
+    QComboBox* m_salutation = nullptr;
+    QLineEdit* m_firstName = nullptr;
+    QLineEdit* m_lastName = nullptr;
+    QLineEdit* m_ipBox = nullptr;
+    QLabel* m_ipLabel = nullptr;
+    QCheckBox* m_hasFixed = nullptr;
+    QComboBox* m_connectionType = nullptr;
+    QCheckBox* m_screenCalls = nullptr;
+    QLabel* m_ringLabel = nullptr;
+    QCheckBox* m_useCamera = nullptr;
+    QCheckBox* m_floating = nullptr;
+    QSlider* m_refresh = nullptr;
+    QSlider* m_bitRate = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace calvora

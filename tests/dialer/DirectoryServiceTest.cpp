@@ -1,0 +1,124 @@
+// The directory client against a small directory server on a loopback port: registration, lookups,
+// the public address, the periodic registration and the call-me link.
+#include "dialer/DirectoryService.h"
+
+#include "platform/settings/Settings.h"
+#include "support/Environment.h"
+
+#include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+using namespace calvora;
+using namespace calvora::test;
+
+namespace {
+
+// Registers IDs with their password and address, answers queries, tells the requester's address.
+class DirectoryServer : public QObject {
+public:
+    DirectoryServer() {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* s = m_server.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                m_buffer[s] += s->readAll();
+                if (!m_buffer[s].contains("\r\n\r\n"))
+                    return;
+                const QByteArray target = m_buffer[s].split(' ').value(1);
+                requests << QString::fromLatin1(target);
+                const QByteArray body = answer(QUrl(QString::fromLatin1(target))).toUtf8();
+                s->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QString answer(const QUrl& url) {
+        const QUrlQuery q(url);
+        const QString id = q.queryItemValue("ID", QUrl::FullyDecoded);
+        if (url.path() == "/asp/directory/directory_update.asp") {
+            const QString password = q.queryItemValue("P", QUrl::FullyDecoded);
+            if (m_passwords.contains(id) && m_passwords[id] != password)
+                return "<HTML><RESPONSE>ERROR</RESPONSE></HTML>";
+            m_passwords[id] = password;
+            m_addresses[id] = q.queryItemValue("IP", QUrl::FullyDecoded);
+            return "<HTML><RESPONSE>OK</RESPONSE></HTML>";
+        }
+        if (url.path() == "/asp/directory/directory_query.asp")
+            return m_addresses.contains(id) ? "<RESPONSE>IP=" + m_addresses[id] + "</RESPONSE>"
+                                            : QString("<RESPONSE>UNKNOWN</RESPONSE>");
+        if (url.path() == "/asp/directory/stunned.asp")
+            return "<HTML><IP_ADDRESS>192.0.2.7</IP_ADDRESS></HTML>";
+        return "not found";
+    }
+    QStringList requests;
+    QMap<QString, QString> m_passwords, m_addresses;
+
+private:
+    QTcpServer m_server;
+    QMap<QTcpSocket*, QByteArray> m_buffer;
+};
+
+class DirectoryServiceTest : public EnvironmentTest {
+protected:
+    void SetUp() override {
+        EnvironmentTest::SetUp();
+        SaveAppSetting("ipdialer", "directoryserver", m_server.url());
+    }
+    DirectoryServer m_server;
+};
+
+TEST_F(DirectoryServiceTest, RegistersAndResolvesANameWithTheServer) {
+    DirectoryService directory;
+    EXPECT_EQ(directory.UpdateDirectory("ann.lee", "se&cret P=1", "10.0.0.1"), "");
+    EXPECT_TRUE(m_server.requests.last().contains("P=se%26cret%20P%3D1"))
+        << "the password cannot change the request";
+    EXPECT_EQ(directory.QueryDirectory("ann.lee"), "10.0.0.1");
+    EXPECT_EQ(directory.QueryDirectory("bob.k"), "Unknown Calvora ID");
+    EXPECT_EQ(directory.UpdateDirectory("ann.lee", "wrong1", "10.0.0.9"),
+              "If you used this id before, then you have entered an invalid password.\r\n"
+              "If this is a new ID then this ID is already in use.");
+    EXPECT_EQ(directory.DiscoverPublicAddress("Dialup Adapter"), "192.0.2.7");
+
+    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    EXPECT_EQ(directory.UpdateDirectory("ann.lee", "secret", "10.0.0.1"),
+              "Could not connect to internet, please check connection");
+    EXPECT_EQ(directory.QueryDirectory("ann.lee"),
+              "Could not connect to internet to retrieve IP address from phonebook, please check connection");
+}
+
+TEST_F(DirectoryServiceTest, PeriodicRegistrationOnlyWhenTheAddressChanged) {
+    SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
+    SaveAppSetting("ipdialer", "fenmarkpassword", "secret");
+    DirectoryService directory;
+    DirectoryRegistration registration(directory);
+    EXPECT_EQ(registration.interval(), 5000);
+    registration.DirectoryTimer_Timer();
+    EXPECT_EQ(GetAppSetting("ipdialer", "lastlocalip"), "192.0.2.7");
+    EXPECT_EQ(m_server.m_addresses.value("ann.lee"), "192.0.2.7");
+    EXPECT_EQ(registration.interval(), 60000);
+    const qsizetype before = m_server.requests.size();
+    registration.DirectoryTimer_Timer();
+    EXPECT_EQ(m_server.requests.size(), before + 1) << "only the address request: nothing changed";
+
+    // A fixed address that is empty sends nothing and keeps trying every 5 seconds.
+    SaveAppSetting("ipdialer", "hasfixedipaddress", "1");
+    DirectoryRegistration fixed(directory);
+    fixed.DirectoryTimer_Timer();
+    EXPECT_EQ(m_server.requests.size(), before + 1);
+    EXPECT_EQ(fixed.interval(), 5000);
+}
+
+TEST(CallMeLinkTest, NameBlanksBecomeEscapes) {
+    EXPECT_TRUE(
+        DirectoryService::CallMeLink("ann", "", "Mr.", "", "").endsWith("call_me.asp?ID=ann&Name=Mr.%20"));
+    EXPECT_TRUE(DirectoryService::CallMeLink("ann", "", "", "", "").endsWith("&Name=%20"));
+    EXPECT_TRUE(DirectoryService::CallMeLink("ann", "bob", "Dr.", "Ann", "Lee Smith")
+                    .endsWith("?ID=ann&Callerid=bob&Name=Dr.%20Ann%20Lee%20Smith"));
+}
+
+} // namespace

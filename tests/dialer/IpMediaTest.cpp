@@ -1,0 +1,73 @@
+// The media of an IP call in the video phone edition: the address's speaker, microphone and camera
+// selected on the call's streams, the level buttons setting their volumes with echo cancellation,
+// and the camera settings of the set-up applied when the call connects.
+#include "DialerFixture.h"
+
+using namespace calvora;
+using namespace calvora::test;
+using namespace calvora::tapi;
+
+namespace {
+
+TEST(IpCallMediaTest, LevelsBecomeVolumesAndSlidersFallInTheRange) {
+    const QList<QPair<int, int32_t>> volumes = {{1, 0},     {2, 19728}, {3, 31268},
+                                                {5, 45807}, {9, 62536}, {10, 65535}};
+    for (const auto& [level, volume] : volumes)
+        EXPECT_EQ(LevelToVolume(level), std::optional<int32_t>(volume)) << level;
+    EXPECT_FALSE(LevelToVolume(0));
+    const Stream::Range range{0, 1000, 10, 0, 0};
+    EXPECT_EQ(SliderValue(range, 3), 600);
+    EXPECT_EQ(SliderValue(range, 4), 800);
+    EXPECT_EQ(SliderValue(range, 5), 1000);
+    EXPECT_EQ(SliderValue(range, 1), 0);
+    EXPECT_EQ(SliderValue({0, 1000, 0, 0, 0}, 3), 0) << "no stepping: the minimum";
+}
+
+class IpMediaTest : public DialerTest {};
+
+TEST_F(IpMediaTest, OwnCallSelectsTheTerminalsAndAppliesLevelsAndCamera) {
+    start(QStringLiteral("6"), {"10.0.0.1"}, QStringLiteral("h323.tsp"));
+    exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::Answer);
+    SaveAppSetting("ipdialer", "enableechocancellation", "1");
+    SaveAppSetting("ipdialer", "camerarefresh", "2");
+    SaveAppSetting("ipdialer", "picturequality", "5");
+    DialerPhone& p = phone(1);
+    p.setNumber("10.0.0.9");
+    p.DialHangupButton_Click();
+    ASSERT_TRUE(p.captureStreams().audio);
+    ASSERT_TRUE(p.captureStreams().video) << "edition 6 sends the camera";
+    EXPECT_EQ(p.captureStreams().video->Terminals().size(), 1);
+    ASSERT_TRUE(until([&] { return p.panel().status == "Connected"; }));
+    EXPECT_EQ(p.captureStreams().video->Get(StreamQuality_MinFrameInterval), 800) << "refresh 2 is read as 4";
+    EXPECT_EQ(p.captureStreams().video->Get(StreamQuality_MaxBitrate), 1000);
+
+    Tapi session;
+    session.Initialize();
+    const TerminalPtr speaker =
+        session.Addresses().value(0)->GetDefaultStaticTerminal(TAPIMEDIATYPE_AUDIO, TD_RENDER);
+    const TerminalPtr mic =
+        session.Addresses().value(0)->GetDefaultStaticTerminal(TAPIMEDIATYPE_AUDIO, TD_CAPTURE);
+    ASSERT_TRUE(speaker && mic);
+    p.VolumeUpButton_Click();
+    EXPECT_EQ(p.panel().volume, "3");
+    EXPECT_EQ(speaker->Volume(), 31268);
+    EXPECT_EQ(p.captureStreams().audio->Get(AudioDevice_AcousticEchoCancellation), 1);
+    p.SpeakerButton_Click(false);
+    EXPECT_EQ(speaker->Volume(), 0) << "speaker off";
+    p.MicupButton_Click();
+    EXPECT_EQ(mic->Volume(), 31268);
+    p.MuteButton_Click(true);
+    EXPECT_EQ(mic->Volume(), 31268) << "muting takes the microphone off the call, its volume stays";
+    EXPECT_EQ(p.dialerCall()->UnselectTerminalOnCall(mic), TAPI_E_INVALIDARG) << "no longer on the call";
+}
+
+TEST_F(IpMediaTest, IpPhoneEditionCallsWithoutVideo) {
+    start(QStringLiteral("7"), {"10.0.0.1"}, QStringLiteral("h323.tsp"));
+    DialerPhone& p = phone(1);
+    p.setNumber("10.0.0.9");
+    p.DialHangupButton_Click();
+    EXPECT_TRUE(p.captureStreams().audio);
+    EXPECT_FALSE(p.captureStreams().video);
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// The dialer window per edition as a user sees it: the keypad telephone, the compact front panel,
+// the IP phone with its chat panel and video frames, and the IP phone set-up; pictures of each go
+// to the build folder's "screenshots" folder.
+#include "ui/dialer/DialerForm.h"
+#include "core/ProgramContext.h"
+#include "dialer/DirectoryService.h"
+#include "platform/settings/Settings.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
+#include "support/ScriptedPrompter.h"
+#include "support/SimulatedLines.h"
+#include "support/TestEnvironment.h"
+#include "ui/dialer/BusyTimeOut.h"
+#include "ui/dialer/IpDialerSetupForm.h"
+#include "ui/phonebook/PhonebookForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace calvora;
+
+namespace {
+
+void shoot(QWidget& w, const QString& name) {
+    const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots");
+    QDir().mkpath(folder);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.grab().save(folder + '/' + name + ".png"));
+}
+
+class DialerFormTest : public test::CalvoraTest {
+protected:
+    void start(const QString& edition) {
+        startCore(edition);
+        G().edition = Edition::forCode(edition, 1);
+        test::StartSimulatedLines(exchange());
+    }
+    template <class T> T* child(QWidget& w, const char* name) {
+        T* found = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+};
+
+TEST_F(DialerFormTest, KeypadTelephoneDialsFromItsButtons) {
+    start("3");
+    SaveAppSetting("settings", "dialdevice", "Simulated Modem 1");
+    DialerForm form(G());
+    EXPECT_EQ(form.windowTitle(), "Simulated Modem 1");
+    for (const char* key : {"DialButton_0", "DialButton_1", "DialButton_2"})
+        QTest::mouseClick(child<QPushButton>(form, key), Qt::LeftButton);
+    EXPECT_EQ(child<QPlainTextEdit>(form, "NumberToDial")->toPlainText(), "123");
+    QTest::keyClicks(child<QPlainTextEdit>(form, "NumberToDial"), "x4");
+    EXPECT_EQ(form.phone().panel().number, "1234") << "letters are swallowed";
+    QTest::mouseClick(child<QPushButton>(form, "DialHangupButton"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(form, "DialStatus")->text(), "Dialing: 1234");
+    EXPECT_FALSE(child<QPushButton>(form, "DialHangupButton")->isEnabled());
+    shoot(form, "dialer-keypad");
+}
+
+TEST_F(DialerFormTest, FaxEditionShowsTheCompactFrontPanel) {
+    start("5");
+    DialerForm form(G());
+    EXPECT_TRUE(child<QToolBar>(form, "Toolbar1")->isVisibleTo(&form));
+    EXPECT_FALSE(child<QPlainTextEdit>(form, "NumberToDial")->isVisibleTo(&form));
+    EXPECT_EQ(child<QLabel>(form, "CompactStatus")->text(), "Not Active");
+    shoot(form, "dialer-front-panel");
+}
+
+TEST_F(DialerFormTest, VideoPhoneWithChatPanel) {
+    start("6");
+    SaveAppSetting("ipdialer", "showsetup", "1");
+    DialerForm form(G());
+    EXPECT_TRUE(child<QGroupBox>(form, "PreviewFrame")->isVisibleTo(&form));
+    EXPECT_TRUE(child<QPushButton>(form, "ChatButton")->isVisibleTo(&form));
+    EXPECT_FALSE(child<QPushButton>(form, "SendFaxButton")->isVisibleTo(&form));
+    EXPECT_FALSE(child<QGroupBox>(form, "ChatFrame")->isVisibleTo(&form));
+    form.phone().setNumber("10.0.0.2\r\nBob Kay");
+    form.phone().UpdateChatBox("remote", "Hello <there>");
+    EXPECT_TRUE(child<QGroupBox>(form, "ChatFrame")->isVisibleTo(&form));
+    EXPECT_TRUE(child<QTextBrowser>(form, "ResultBox")->toPlainText().contains("Bob Kay : Hello <there>"));
+    EXPECT_EQ(GetAppSetting("ipdialer", "showchat"), "1");
+    // No IP line on this computer.
+    QTest::mouseClick(child<QPushButton>(form, "DialHangupButton"), Qt::LeftButton);
+    EXPECT_EQ(prompter().messages(), QStringList{"You need to select a TAPI device to dial"});
+    shoot(form, "dialer-ip-phone-chat");
+}
+
+TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
+    start("7");
+    DirectoryService directory;
+    SaveAppSetting("ipdialer", "fenmarkid", "");
+    IpDialerSetupForm setup(G().edition, G().folders, directory);
+    EXPECT_EQ(setup.windowTitle(), "IP Phone Setup");
+    EXPECT_EQ(child<QComboBox>(setup, "FenMarkSalutation")->currentText(), "Mr.");
+    child<QLineEdit>(setup, "FenmarkID")->setText("  anna k ");
+    QTest::mouseClick(child<QPushButton>(setup, "ButtonOk"), Qt::LeftButton);
+    child<QLineEdit>(setup, "FenmarkID")->setText("anna");
+    child<QLineEdit>(setup, "FenMarkPassword")->setText("secret1");
+    QTest::mouseClick(child<QPushButton>(setup, "ButtonOk"), Qt::LeftButton);
+    EXPECT_EQ(prompter().messages(), QStringList({"You cannot have spaces in your directory ID",
+                                                  "The ID should be at least 6 characters"}));
+    EXPECT_EQ(setup.Cancel, -1);
+    EXPECT_EQ(GetAppSetting("ipdialer", "fenmarkid"), "") << "nothing saved";
+    child<QLineEdit>(setup, "FenmarkID")->setText("");
+    child<QLineEdit>(setup, "FenMarkPassword")->setText("");
+    child<QLineEdit>(setup, "FenMarkFirstName")->setText("Anna");
+    QTest::mouseClick(child<QPushButton>(setup, "ButtonOk"), Qt::LeftButton);
+    EXPECT_EQ(setup.Cancel, 0) << "both empty: saved without a registration";
+    EXPECT_EQ(GetAppSetting("ipdialer", "fenmarkfirstname"), "Anna");
+    EXPECT_EQ(GetAppSetting("ipdialer", "fenmarksalutation"), "Mr.");
+    shoot(setup, "ip-phone-setup");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialerFormTest, PhoneBookWebLinkInvitesTheChosenContact) {
+    start("7");
+    ASSERT_TRUE(G().databases.voice->exec("INSERT INTO phone_book (fname, sname, email) VALUES (?, ?, ?)",
+                                          {"Bob", "Kay", " bob.k "}));
+    PhonebookForm book(G().edition, *G().databases.voice);
+    auto* list = child<QTreeWidget>(book, "PhoneList");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::mouseClick(child<QPushButton>(book, "urlButton"), Qt::LeftButton);
+    EXPECT_EQ(prompter().messages().value(0),
+              "You need to set up your own ID first. Please go to Setup to do this");
+    SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
+    SaveAppSetting("ipdialer", "fenmarksalutation", "Ms.");
+    QTest::mouseClick(child<QPushButton>(book, "urlButton"), Qt::LeftButton);
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(
+        "/phonebooth/call_me.asp?ID=ann.lee&Callerid=bob.k&Name=Ms.%20"))
+        << QApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(prompter().messages().value(1).startsWith("You have copied a link to the clipboard"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialerFormTest, BusyOrHangupAcceptsFiveToSixtySeconds) {
+    startCore();
+    for (const auto& [typed, accepted] : QList<QPair<QString, bool>>{
+             {"4", false}, {"61", false}, {"abc", false}, {"5", true}, {"60", true}}) {
+        prompter().shown.clear();
+        prompter().dialogs << [typed = typed, this](QDialog& d) {
+            child<QLineEdit>(d, "TreatAsHangup")->setText(typed);
+            QTest::mouseClick(child<QPushButton>(d, "Okbutton"), Qt::LeftButton);
+            if (d.result() != QDialog::Accepted)
+                QTest::mouseClick(child<QPushButton>(d, "Command1"), Qt::LeftButton);
+            return d.result();
+        };
+        SaveAppSetting("settings", "busy", "7");
+        BusyTimeOut::Edit(nullptr);
+        EXPECT_EQ(GetAppSetting("settings", "busy"), accepted ? typed : QString("7")) << typed.toStdString();
+        EXPECT_EQ(prompter().messages().isEmpty(), accepted);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialerFormTest, StartUpStepAsksOnceThenTheWorkstationConnects) {
+    start("1");
+    DialerForm first(G());
+    prompter().answers << Answer::Cancel;
+    Clock::advance(2100);
+    EXPECT_EQ(
+        prompter().messages(),
+        QStringList({"Please configure Calvora Workstation before your first use",
+                     "You can always open the setup by pressing on the Setup Button (left top corner)"}));
+    EXPECT_EQ(GetAppSetting("ipdialer", "showsetup"), "1");
+
+    prompter().shown.clear();
+    SaveAppSetting("ipdialer", "showsetup", "x");
+    SaveAppSetting("networksetup", "talksock", "abc");
+    DialerForm second(G());
+    int connects = 0;
+    second.connectToServer = [&] { ++connects; };
+    Clock::advance(2100);
+    EXPECT_EQ(prompter().messages(),
+              QStringList{"You have not specified a port. Please enter a port in setup"});
+    EXPECT_FALSE(second.findChild<QAction*>("sendfax")->isEnabled());
+    SaveAppSetting("networksetup", "talksock", "6310");
+    SaveAppSetting("networksetup", "servername", "faxserver");
+    DialerForm third(G());
+    third.connectToServer = [&] { ++connects; };
+    Clock::advance(2100);
+    EXPECT_EQ(connects, 1);
+}
+
+} // namespace
