@@ -50,6 +50,14 @@ public:
     virtual QString TapiCallerName() = 0;
     virtual QString TapiCallerCompany() = 0;
     virtual QString TapiCalledID() = 0;
+    // Opens the line's TAPI 2 line (device `deviceId`) in the window's line slot.
+    virtual void Tapi2LineOpen(int deviceId) = 0;
+    // Supervised transfer: puts the caller's call on hold and makes the consultation call, which
+    // the line dials once the hold is confirmed; the result comes back as a connect in status 54,
+    // 55 or 66.
+    virtual void TapiSetupTransfer() = 0;
+    // On the message-waiting line, the next call-out after the pre-dial time.
+    virtual void ArmMessageWaitingDialout() = 0;
 };
 
 } // namespace calvora

@@ -198,6 +198,16 @@ void Interpreter::VoiceEventVoiceConnect() {
     case Status_DialNumber:
         DoNext();
         return;
+    case Status_TransferAnswered:
+        TransferAnswered();
+        return;
+    case Status_TransferNoAnswer:
+        // A flash and a pause take the caller back from the exchange; the outcome follows the digits.
+        m_line->TapiGenerateDigits(QStringLiteral("!,"));
+        return;
+    case Status_TransferBusy:
+        m_line->TapiGenerateDigits(QStringLiteral(","));
+        return;
     default:
         m_doActionTimer.setEnabled(true);
         return;
@@ -286,6 +296,8 @@ void Interpreter::VoiceEventHangup() {
         m_line->Connect_Disconnect();
     }
     const PortRecord& device = m_line->LineDevice();
+    // The line's TAPI 2 line closed with the call; the next call needs it again.
+    m_line->Tapi2LineOpen(device.AddressIndex - 1);
     m_view.enabled[QStringLiteral("ldisconnect")] = true;
     DisplayStatus();
     m_state.RingCount = 0;
@@ -303,6 +315,7 @@ void Interpreter::VoiceEventHangup() {
         m_view.notify();
         return;
     }
+    m_line->ArmMessageWaitingDialout();
 }
 
 // ---- keys and digits -------------------------------------------------------------------------
@@ -365,6 +378,14 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
         trace(QStringLiteral("Get 1 Digit") + m_state.CollectedDigits);
         StopPrompt(waitWasRunning);
         break;
+    case Status_TransferMessage1:
+    case Status_TransferMessageUser:
+    case Status_TransferMessage2:
+    case Status_TransferMessage3:
+        m_state.CollectedDigits = key.isEmpty() ? QStringLiteral("#") : key;
+        trace(QStringLiteral("transfer digit received"));
+        StopPrompt(waitWasRunning);
+        break;
     case Status_GetDigits: {
         const ScriptAction* a = currentAction();
         if (!a)
@@ -400,8 +421,29 @@ void Interpreter::VoiceEventDTMFSent() {
     trace(QStringLiteral("Voice Event DTMF Sent"));
     if (!hasCall())
         return;
-    if (status() == Status_DialNumber)
+    switch (status()) {
+    case Status_DialNumber:
         DoNext();
+        break;
+    case Status_TransferNoAnswer:
+        VoiceEventNoAnswer();
+        break;
+    case Status_TransferBusy:
+        VoiceEventBusy();
+        break;
+    case Status_ModemTransferDial:
+        if (const ScriptAction* a = currentAction())
+            DoPlayFileOrHangup(transferCyclePrompt(*a), Status_TransferMessage1, 0);
+        break;
+    case Status_ModemTransferNoAnswer:
+        OutcomeSelection(2402);
+        break;
+    case Status_ModemTransferRejected:
+        OutcomeSelection(2403);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- prompts ---------------------------------------------------------------------------------
@@ -533,6 +575,13 @@ void Interpreter::VoiceEventVoicePlayFinished() {
         break;
     case Status_MailboxGreetingRecordInfo:
         StartGreetingRecording(Status_MailboxGreetingRecording);
+        break;
+    case Status_TransferMessage1:
+    case Status_TransferMessageUser:
+    case Status_TransferMessage2:
+    case Status_TransferMessage3:
+        if (a)
+            TransferMessageStep(*a);
         break;
     default:
         break;

@@ -98,10 +98,14 @@ void Interpreter::DoAction() {
     case ActionCode::PlayDigits:
         PlayDigits(a);
         break;
-    case SupervisedTransfer:
+    case ActionCode::SupervisedTransfer:
+        SupervisedTransfer();
+        break;
+    case ActionCode::ModemTransfer:
+        ModemTransfer(a);
+        break;
     case ReceiveFax:
     case SqlQuery:
-    case ModemTransfer:
     case RecognizeSpeech:
         EndCallForUnavailableAction(a);
         break;

@@ -61,6 +61,9 @@ public:
     QString TapiCallerName() override;
     QString TapiCallerCompany() override;
     QString TapiCalledID() override;
+    void Tapi2LineOpen(int deviceId) override;
+    void TapiSetupTransfer() override;
+    void ArmMessageWaitingDialout() override;
 
     // Lets the user choose the script's device through the chooser the window installs; without
     // one there is nobody to ask and the device stays.
@@ -78,6 +81,10 @@ public:
     // The window's TAPI 2 line slot (1 to 4; 0 while it holds none).
     int LineSlotIndex() const { return m_lineSlotIndex; }
     void setLineSlotIndex(int index) { m_lineSlotIndex = index; }
+    // Closes the slot's TAPI 2 line and its line application; the slot stays the window's.
+    void Tapi2LineClose();
+    // The window's own outgoing call (a message-waiting call-out); null while there is none.
+    tapi::CallPtr OutgoingCall() const { return m_outgoingCall; }
     // -1 while the line only monitors calls that another application owns.
     int16_t gJustMonitor() const { return m_justMonitor; }
 
@@ -92,6 +99,10 @@ public:
     void DigitPauze_Timer();
     // The consultation call of a supervised transfer was not answered in time.
     void TransferNoAnswerTimer_Timer();
+    // The message-waiting call-outs: the next queued number is dialled, and the call-out ends
+    // once its time is up.
+    void Dialouttimer_Timer();
+    void MessageWaitingTimer_Timer();
 
 signals:
     // The status window shows the script running on the line.
@@ -103,9 +114,14 @@ private:
     void onAddressEvent(const tapi::TapiEventInfo& info);
     void onCallNotification(const tapi::TapiEventInfo& info);
     void onCallState(const tapi::TapiEventInfo& info);
+    void onOutgoingCallState(const tapi::TapiEventInfo& info);
     void onCallHub(const tapi::TapiEventInfo& info);
     void dialConsultationCall();
     void consultationEnded();
+    // The caller's call ended during a supervised transfer: the consultation call goes too.
+    void dropConsultationCall();
+    // A line that needs its TAPI 2 line: fax calls and the supervised transfer use it.
+    bool usesTapi2Line() const;
     void onDigit(const tapi::TapiEventInfo& info);
     void onGenerateEnd();
     void onFileTerminal(const tapi::TapiEventInfo& info);
@@ -154,6 +170,9 @@ private:
     std::unique_ptr<tapi::Tapi> m_tapi;
     tapi::AddressPtr m_address;
     tapi::CallPtr m_receivedCall;
+    tapi::CallPtr m_outgoingCall;
+    // How long the current call-out stays up once it is under way.
+    int m_callOutMs = 1000;
     int32_t m_notificationCookie = 0;
     int16_t m_justMonitor = 0;
     int16_t m_callTaken = 0;
@@ -174,6 +193,8 @@ private:
     Timer m_tapiRecordTimer{this, 1000};
     Timer m_digitPauze{this, 1000};
     Timer m_transferNoAnswerTimer{this, 15000};
+    Timer m_dialoutTimer{this, 3000};
+    Timer m_messageWaitingTimer{this, 1000};
 };
 
 } // namespace calvora

@@ -277,7 +277,7 @@ TEST_F(CallFlowTest, ScriptsThatCannotGoOnEndTheCall) {
     // An action whose execution this build lacks.
     newLine();
     doc().InitScript({});
-    add(1, ModemTransfer);
+    add(1, ReceiveFax);
     listen();
     answerCall();
     settle(1000);

@@ -59,6 +59,11 @@ public:
     QString TapiCallerName() override { return callerName; }
     QString TapiCallerCompany() override { return callerCompany; }
     QString TapiCalledID() override { return calledId; }
+    void Tapi2LineOpen(int deviceId) override {
+        requests << QStringLiteral("tapi2 open ") + QString::number(deviceId);
+    }
+    void TapiSetupTransfer() override { requests << QStringLiteral("setup transfer"); }
+    void ArmMessageWaitingDialout() override { requests << QStringLiteral("arm dial-out"); }
 
 private:
     ScriptLine& m_line;

@@ -363,7 +363,9 @@ void SimulatedExchange::endCall(const CallPtr& call, int32_t cause, bool byLine)
     PostLineCallState(call, call->m_outgoing && cause == CEC_DISCONNECT_BUSY
                                 ? uint32_t(LINECALLSTATE_BUSY)
                                 : uint32_t(LINECALLSTATE_DISCONNECTED));
-    m_live.removeAll(call);
+    // A TAPI 2 call keeps its handle until the application drops it.
+    if (!call->m_tapi2Only)
+        m_live.removeAll(call);
     if (call->m_farEnd)
         call->m_farEnd->lineEnded(byLine);
     if (CallPtr peer = call->m_peer.lock()) {
