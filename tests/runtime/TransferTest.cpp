@@ -120,8 +120,9 @@ TEST_F(ModemTransferTest, TheCalledPartyTakesOrRefusesTheCallOrNobodyAnswers) {
         ASSERT_TRUE(waitFor(Status_TransferMessage1, 30000));
         EXPECT_TRUE(party->receivedDigits().endsWith("201")) << party->receivedDigits().toStdString();
         ASSERT_TRUE(waitFor(Status_TransferMessage2, 30000)) << "an empty message of its own is skipped";
-        if (*c.key)
+        if (*c.key) {
             ASSERT_TRUE(party->sendDigits(c.key));
+        }
         ASSERT_TRUE(Clock::advanceUntil(
             [&] { return !m_line->events().GetVariableValue("Outcome").isEmpty(); }, 60000));
         EXPECT_EQ(m_line->events().GetVariableValue("Outcome"), c.outcome);

@@ -43,6 +43,9 @@ public:
     // A call the line placed: answer it, refuse it as busy, or (doing nothing) let it ring.
     void answer();
     void refuseBusy();
+    // Whoever waits for this call decides what happens to it; the line's own policy stays out.
+    void claim() { m_claimed = true; }
+    bool claimed() const { return m_claimed; }
     void hangUp();
 
     // Media; false with `error` set when the media engine cannot do it.
@@ -94,6 +97,7 @@ private:
     int m_line;
     bool m_incoming;
     bool m_refused = false;
+    bool m_claimed = false;
     State m_state = State::Ringing;
     QString m_dialled, m_callerNumber;
     std::weak_ptr<Call> m_call;

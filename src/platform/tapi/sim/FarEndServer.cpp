@@ -1,5 +1,7 @@
 #include "platform/tapi/sim/FarEndServer.h"
 
+#include "base/Timer.h"
+
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
@@ -171,6 +173,10 @@ void FarEndServer::ringLine(QLocalSocket* socket, const QJsonObject& request) {
 }
 
 void FarEndServer::expectCall(QLocalSocket* socket, const QJsonObject& request) {
+    if (request.contains("number")) {
+        expectNumber(socket, request);
+        return;
+    }
     SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
     if (!line)
         return;
@@ -198,6 +204,42 @@ void FarEndServer::expectCall(QLocalSocket* socket, const QJsonObject& request) 
          QStringLiteral("waiting for a call on line %1 (%2, %3)")
              .arg(line->index())
              .arg(line->config().number, line->config().name));
+}
+
+void FarEndServer::expectNumber(QLocalSocket* socket, const QJsonObject& request) {
+    const QString number = request.value("number").toString();
+    const QString policy = request.value("policy").toString();
+    const QString record = request.value("record").toString();
+    QPointer<QLocalSocket> s(socket);
+    auto* guard = new QObject(socket);
+    for (int i = 1; i <= m_exchange.lineCount(); ++i) {
+        connect(m_exchange.line(i), &SimulatedLine::outgoingCall, guard,
+                [this, s, guard, number, record, policy](FarEndCall* party, const QString& n) {
+                    if (n != number)
+                        return;
+                    guard->deleteLater(); // one call per request
+                    party->claim();
+                    Send(s, "dialled", "dialled " + n);
+                    QString error;
+                    if (!record.isEmpty() && !party->record(record, &error)) {
+                        Fail(s, error);
+                        return;
+                    }
+                    Follow(party, s, record);
+                    QPointer<FarEndCall> p(party);
+                    if (policy == QLatin1String("busy")) {
+                        party->refuseBusy();
+                    } else if (policy == QLatin1String("no-answer")) {
+                        Send(s, "no-answer", "not answering");
+                    } else {
+                        calvora::Timer::singleShot(m_exchange.ringIntervalMs(), party, [p] {
+                            if (p && p->state() == FarEndCall::State::Ringing)
+                                p->answer();
+                        });
+                    }
+                });
+    }
+    Send(socket, "waiting", QStringLiteral("waiting for a call to %1").arg(number));
 }
 
 } // namespace calvora::tapi

@@ -31,6 +31,8 @@ private:
     void handle(QLocalSocket* socket, const QJsonObject& request);
     void ringLine(QLocalSocket* socket, const QJsonObject& request);
     void expectCall(QLocalSocket* socket, const QJsonObject& request);
+    // Waits for the program's call to a number, whichever line places it.
+    void expectNumber(QLocalSocket* socket, const QJsonObject& request);
 
     SimulatedExchange& m_exchange;
     QLocalServer* m_server;

@@ -15,6 +15,8 @@ QString PhoneClient::Usage() {
         "  calvora-phone call LINE --from NUMBER [--name NAME] [--wait SECONDS] [--digits DIGITS]\n"
         "                [--play FILE] [--record FILE] [--hangup-after SECONDS] [--timeout SECONDS]\n"
         "  calvora-phone expect-call LINE [--answer|--busy|--no-answer] [--record FILE] [--timeout SECONDS]\n"
+        "  calvora-phone expect-call --number NUMBER [--answer|--busy|--no-answer] [--record FILE]\n"
+        "                [--timeout SECONDS]\n"
         "  calvora-phone --help\n"
         "\n"
         "Drives the far end of the simulated telephone lines of the calvora running for this user\n"
@@ -27,7 +29,8 @@ QString PhoneClient::Usage() {
         "             the answer; the call also ends when the line hangs up.\n"
         "expect-call  waits for the call the program places on LINE and answers it (the default),\n"
         "             refuses it as busy, or lets it ring (--no-answer); --record records what the\n"
-        "             line plays.\n"
+        "             line plays. With --number it waits for the program's call to NUMBER, whichever\n"
+        "             line places it (a transfer, a message-waiting call-out).\n"
         "\n"
         "One line is printed per event (ringing, answered, digits sent, played, digit received,\n"
         "dialled number, remote hang-up). --timeout ends the wait (default 300 seconds).\n"
@@ -49,7 +52,12 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
     const QString command = args[0];
     if (command != QLatin1String("call") && command != QLatin1String("expect-call"))
         return fail(QStringLiteral("Unknown command \"%1\".").arg(command));
-    QJsonObject request{{"command", command}, {"line", args[1]}};
+    // expect-call --number NUMBER: a call to a number that is none of the program's lines.
+    const bool byNumber = command == QLatin1String("expect-call") && args[1] == QLatin1String("--number");
+    if (byNumber && (args.size() < 3 || args[2].isEmpty() || args[2].startsWith(QLatin1String("--"))))
+        return fail(QStringLiteral("--number needs a value."));
+    QJsonObject request{{"command", command}};
+    request.insert(byNumber ? "number" : "line", byNumber ? args[2] : args[1]);
     QJsonArray steps;
     QString policy;
     auto seconds = [](const QString& text, bool* ok) {
@@ -57,7 +65,7 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         *ok = *ok && s >= 0;
         return int(s * 1000);
     };
-    for (int i = 2; i < args.size(); ++i) {
+    for (int i = byNumber ? 3 : 2; i < args.size(); ++i) {
         const QString opt = args[i];
         const bool isCall = command == QLatin1String("call");
         if (opt == "--answer" || opt == "--busy" || opt == "--no-answer") {

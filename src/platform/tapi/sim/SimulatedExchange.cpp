@@ -320,7 +320,7 @@ void SimulatedExchange::route(const CallPtr& call, const QString& number) {
             if (!p || !l || p->state() != FarEndCall::State::Ringing)
                 return;
             emit l->outgoingCall(p, digits);
-            if (!p || p->state() != FarEndCall::State::Ringing)
+            if (!p || p->state() != FarEndCall::State::Ringing || p->claimed())
                 return;
             if (l->outgoingPolicy() == OutgoingPolicy::Busy)
                 p->refuseBusy();
