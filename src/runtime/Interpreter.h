@@ -102,6 +102,9 @@ private:
     void EndCallForUnavailableAction(const ScriptAction& a);
     void EvaluateGet1Digit(const ScriptAction& a);
 
+    // SQL Query (InterpreterSql.cpp).
+    void SqlQuery(const ScriptAction& a);
+
     // Transfers (InterpreterTransfers.cpp).
     void SupervisedTransfer();
     // The consultation call was answered: on at the action's answered outcome (400) at once.

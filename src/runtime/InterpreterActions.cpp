@@ -104,8 +104,10 @@ void Interpreter::DoAction() {
     case ActionCode::ModemTransfer:
         ModemTransfer(a);
         break;
+    case ActionCode::SqlQuery:
+        SqlQuery(a);
+        break;
     case ReceiveFax:
-    case SqlQuery:
     case RecognizeSpeech:
         EndCallForUnavailableAction(a);
         break;
