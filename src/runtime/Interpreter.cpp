@@ -407,6 +407,7 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
 }
 
 void Interpreter::EndDigitEntry(const ScriptAction& a) {
+    m_line->TapiStopSpeechInput();
     setStatus(Status_Idle);
     SetVariableValue(a.setting(2), m_state.CollectedDigits);
     m_state.CollectedDigits.clear();
@@ -451,10 +452,11 @@ void Interpreter::VoiceEventDTMFSent() {
 bool Interpreter::StartPrompt(const QString& file, int16_t allowDigits, int32_t secsWait) {
     m_playWaitTimer.setEnabled(false);
     const ScriptAction* a = currentAction();
-    if (a && a->ActionType == ActionCode::GetDigits) {
-        // Get Digits checks every second for the keys, for about its seconds to wait.
+    if (a && (a->ActionType == ActionCode::GetDigits || a->ActionType == ActionCode::RecognizeSpeech)) {
+        // Get Digits and Recognize Speech check every second for keys or a spoken answer, for
+        // about their seconds to wait.
         m_playWaitTimer.setInterval(1000);
-        m_state.PlayWaitRetries = ValInt(a->setting(7));
+        m_state.PlayWaitRetries = ValInt(a->setting(a->ActionType == ActionCode::GetDigits ? 7 : 3));
     } else {
         m_playWaitTimer.setInterval(secsWait > 0 ? secsWait * 1000 : 0);
     }
@@ -481,14 +483,31 @@ void Interpreter::PlaybackEnded() {
 
 void Interpreter::PlayWaitTimer_Timer() {
     m_playWaitTimer.setEnabled(false);
+    if (status() == Status_RecognizeSpeech) {
+        if (m_line->RecognitionFileExists()) {
+            m_line->SREDecodeSpeech();
+        } else if (--m_state.PlayWaitRetries >= 0) {
+            m_playWaitTimer.setEnabled(true);
+            return;
+        }
+        m_line->TapiStopSpeechInput();
+        DoNext();
+        return;
+    }
     if (status() == Status_GetDigits) {
         const ScriptAction* a = currentAction();
         if (!a)
             return;
-        if (Val(a->setting(1)) > m_state.CollectedDigits.size() && --m_state.PlayWaitRetries >= 0) {
+        if (m_line->RecognitionFileExists() && m_line->SREDecodeDigits()) {
+            DoNext();
+            return;
+        }
+        if (!m_line->RecognitionFileExists() && Val(a->setting(1)) > m_state.CollectedDigits.size() &&
+            --m_state.PlayWaitRetries >= 0) {
             m_playWaitTimer.setEnabled(true);
             return;
         }
+        m_line->TapiStopSpeechInput();
         m_line->TapiDisableDetectDigits();
         SetVariableValue(a->setting(2), m_state.CollectedDigits);
         DoNext();

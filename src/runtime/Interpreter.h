@@ -92,6 +92,7 @@ private:
     void Get1Digit(const ScriptAction& a);
     void Delay(const ScriptAction& a);
     void GetDigits(const ScriptAction& a);
+    void RecognizeSpeech(const ScriptAction& a);
     void DateTimeSelect(const ScriptAction& a);
     void TimeStamp(const ScriptAction& a);
     void ChangeVariableValue(const ScriptAction& a);

@@ -107,8 +107,10 @@ void Interpreter::DoAction() {
     case ActionCode::SqlQuery:
         SqlQuery(a);
         break;
+    case ActionCode::RecognizeSpeech:
+        RecognizeSpeech(a);
+        break;
     case ReceiveFax:
-    case RecognizeSpeech:
         EndCallForUnavailableAction(a);
         break;
     default:
@@ -207,16 +209,33 @@ void Interpreter::GetDigits(const ScriptAction& a) {
     m_state.CollectedDigits.clear();
     if (a.setting(4) == QLatin1String("yes"))
         m_line->TapiEnableDetectDigits();
-    if (a.setting(3) == QLatin1String("yes"))
-        trace(QStringLiteral("Get Digits: spoken answers are not recognized on this line; keys only"));
+    const bool speech = a.setting(3) == QLatin1String("yes");
+    if (speech)
+        m_line->TapiStartSpeechInput();
     setStatus(Status_GetDigits);
     DisplayStatus();
+    m_state.IgnoredResponses = 0;
     // Once the caller has started typing, 4 seconds without a key end the entry with the keys so far
     // (the same wait as a mailbox number's).
     m_delayTimer.setEnabled(false);
     m_delayTimer.setInterval(4000);
-    if (!StartPrompt(userVoxPath(a.setting(6)), 0, ValInt(a.setting(7))))
+    if (!StartPrompt(userVoxPath(a.setting(6)), 0, ValInt(a.setting(7)))) {
+        if (speech)
+            m_line->TapiStopSpeechInput();
         DoHangup();
+    }
+}
+
+void Interpreter::RecognizeSpeech(const ScriptAction& a) {
+    SetVariableValue(a.setting(4), QString());
+    m_line->TapiStartSpeechInput();
+    setStatus(Status_RecognizeSpeech);
+    DisplayStatus();
+    m_state.IgnoredResponses = 0;
+    if (!StartPrompt(userVoxPath(a.setting(2)), 0, ValInt(a.setting(3)))) {
+        m_line->TapiStopSpeechInput();
+        DoHangup();
+    }
 }
 
 void Interpreter::DateTimeSelect(const ScriptAction& a) {

@@ -240,6 +240,7 @@ void LineControl::setRunningToolbar(bool running) {
 }
 
 void LineControl::releaseLineObjects() {
+    TapiStopSpeechInput();
     if (m_tapi) {
         disconnect(m_tapi.get(), &Tapi::Event, this, &LineControl::onTapiEvent);
         m_tapi->UnregisterNotifications(m_notificationCookie);

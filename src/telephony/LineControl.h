@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace calvora {
 
@@ -62,6 +63,11 @@ public:
     QString TapiCallerCompany() override;
     QString TapiCalledID() override;
     void Tapi2LineOpen(int deviceId) override;
+    bool TapiStartSpeechInput() override;
+    void TapiStopSpeechInput() override;
+    bool RecognitionFileExists() const override;
+    void SREDecodeSpeech() override;
+    bool SREDecodeDigits() override;
     void TapiSetupTransfer() override;
     void ArmMessageWaitingDialout() override;
 
@@ -131,6 +137,10 @@ private:
     bool handedOver();
     void playbackEnded();
     void startRecordingAfterBeep();
+    // Spoken answers: the caller's audio frame by frame, and the end of an utterance.
+    QString recognitionFile() const;
+    void hearSpeech(const tapi::Frame& frame);
+    void speechRecognized(const std::vector<media::Sample>& said);
     void recordingEnded();
     void CheckForWaveDevice();
     void TapiEnableSilenceDetection(int32_t seconds);
@@ -182,6 +192,11 @@ private:
     tapi::TerminalPtr m_playTerminal;
     tapi::TerminalPtr m_recordTerminal;
     QString m_recordTargetFile;
+    tapi::TerminalPtr m_speechTerminal;
+    std::vector<media::Sample> m_utterance;
+    int m_loudFrames = 0;
+    int m_quietFrames = 0;
+    bool m_speaking = false;
     int32_t m_playSecondsLeft = 0;
     int32_t m_recordSecondsLeft = 0;
     QString m_pendingDigits;

@@ -179,6 +179,7 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         break;
     case CS_DISCONNECTED:
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_DISCONNECTED"));
+        TapiStopSpeechInput();
         m_receivedCall.reset();
         call->Release();
         // The caller hung up while on hold: the consultation call does not outlive him.

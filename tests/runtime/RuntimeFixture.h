@@ -64,6 +64,14 @@ public:
     }
     void TapiSetupTransfer() override { requests << QStringLiteral("setup transfer"); }
     void ArmMessageWaitingDialout() override { requests << QStringLiteral("arm dial-out"); }
+    bool TapiStartSpeechInput() override {
+        requests << QStringLiteral("listen");
+        return call;
+    }
+    void TapiStopSpeechInput() override { requests << QStringLiteral("stop listening"); }
+    bool RecognitionFileExists() const override { return false; }
+    void SREDecodeSpeech() override {}
+    bool SREDecodeDigits() override { return false; }
 
 private:
     ScriptLine& m_line;
