@@ -18,15 +18,20 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
     LineControl* ctrl = control.get();
     ctrl->setLineEvents(&line->events());
     ScriptDocument* doc = &line->document();
-    ctrl->setScriptValidation([doc, ctrl] {
-        ScriptValidator validator(*doc, DeviceCatalogue::instance().ports());
-        validator.SelectTapiPort = [ctrl] { ctrl->SelectTapiPort(); };
-        return validator.ValidateScript();
-    });
+    ctrl->setScriptValidation([doc, ctrl] { return ValidateLineScript(*doc, *ctrl); });
     line->attachLine(std::move(control));
     QObject::connect(&line->interpreter(), &Interpreter::voiceMessageStored, &NewMessages::instance(),
                      &NewMessages::AddVoiceMessage);
     return line;
+}
+
+bool ValidateLineScript(ScriptDocument& doc, LineControl& control,
+                        const std::function<void(ScriptValidator&)>& observe) {
+    ScriptValidator validator(doc, DeviceCatalogue::instance().ports());
+    validator.SelectTapiPort = [&control] { control.SelectTapiPort(); };
+    if (observe)
+        observe(validator);
+    return validator.ValidateScript();
 }
 
 LineControl& LineControlOf(ScriptLine& line) {

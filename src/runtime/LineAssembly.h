@@ -1,16 +1,23 @@
 #pragma once
 #include "runtime/ScriptLine.h"
 
+#include <functional>
 #include <memory>
 
 namespace calvora {
 
 class LineControl;
+class ScriptValidator;
 
 // A script window's line as the program runs it: the script line with its line control over the
 // telephony layer, and the script check (with the device choice it may offer) before a start. The
 // line's context is the program's; without an open voice database no line is made (null).
 std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent = nullptr);
+
+// The check of the line's script before a start, with the line's device dialog; `observe` may
+// follow the check (the script window shows its progress).
+bool ValidateLineScript(ScriptDocument& doc, LineControl& control,
+                        const std::function<void(ScriptValidator&)>& observe = {});
 
 // The line control of a line made by CreateScriptLine.
 LineControl& LineControlOf(ScriptLine& line);

@@ -8,11 +8,11 @@
 #include "line/LineStatus.h"
 #include "line/LineView.h"
 #include "line/RunState.h"
+#include "phonebook/PhoneBookTable.h"
 #include "platform/settings/Settings.h"
 #include "script/ScriptDocument.h"
 #include "telephony/AddressCapabilityReport.h"
 #include "telephony/AnswerSchedule.h"
-#include "telephony/CallerLookup.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineSlots.h"
 
@@ -420,7 +420,7 @@ QString LineControl::TapiCallerName() {
         return QString();
     QString name;
     if (const auto entry =
-            LookUpPhoneBook(m_context.voiceDb(), m_run.cCallerID, m_context.edition.isIpPhone()))
+            PhoneBookTable(m_context.voiceDb()).FindCaller(m_run.cCallerID, m_context.edition.isIpPhone()))
         name = entry->name;
     if (!name.isEmpty())
         return name;
@@ -438,7 +438,7 @@ QString LineControl::TapiCallerCompany() {
     const QString number = m_run.cCallerID;
     if (number.isEmpty())
         return QString();
-    const auto entry = LookUpPhoneBook(m_context.voiceDb(), number, false);
+    const auto entry = PhoneBookTable(m_context.voiceDb()).FindCaller(number, false);
     return entry ? entry->company : QString();
 }
 

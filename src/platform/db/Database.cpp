@@ -1,8 +1,8 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/JetSql.h"
+#include "platform/db/SqlSupport.h"
 
-#include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -13,13 +13,11 @@ namespace calvora {
 namespace {
 
 QString newConnectionName() {
-    static QAtomicInt counter;
-    return QStringLiteral("calvora-db-%1").arg(counter.fetchAndAddRelaxed(1));
+    return NewSqlConnectionName("calvora-db");
 }
 
 QString errorText(const QSqlError& e) {
-    const QString t = e.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("unknown database error") : t;
+    return SqlErrorText(e, QStringLiteral("unknown database error"));
 }
 
 } // namespace
@@ -97,14 +95,7 @@ bool Database::open(const QString& fsPath, OpenMode mode) {
 }
 
 void Database::close() {
-    if (m_connection.isEmpty())
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connection);
-    m_connection.clear();
+    CloseSqlConnection(m_connection);
     m_path.clear();
 }
 

@@ -66,6 +66,8 @@ const QHash<QString, Badge>& badges() {
         {"noanswer", {"NA", 0xc62828}},
         {"sql", {"SQ", 0x6b4fa0}},
         {"playdigits", {"P#", 0x1f6fb2}},
+        {"recognizespeech", {"SR", 0x1f6fb2}},
+        {"rejected", {"RJ", 0xc62828}},
         {"modem", {"M", 0x455a64}},
         {"script", {"S", 0x00695c}},
         {"info", {"i", 0x1565c0}},
@@ -92,6 +94,69 @@ QPixmap draw(const Badge& badge, int size) {
 }
 
 } // namespace
+
+QString ActionIconKey(int16_t actionType) {
+    static const QHash<int, const char*> keys = {
+        {0, "answerphone"},
+        {1, "hangup"},
+        {9999, "hangup"},
+        {2, "playgreeting"},
+        {3, "get1digit"},
+        {4, "transfer"},
+        {24, "transfer"},
+        {5, "blinddial"},
+        {7, "delay"},
+        {8, "leavemessage"},
+        {9, "processmailbox"},
+        {10, "getdigits"},
+        {11, "askcheckmailbox"},
+        {12, "askcheckpassword"},
+        {13, "datetimeselect"},
+        {14, "timestamp"},
+        {15, "recordgreeting"},
+        {16, "setvariablevalue"},
+        {17, "changevariablevalue"},
+        {18, "variablevalueselect"},
+        {19, "label"},
+        {20, "gotolabel"},
+        {21, "playdigits"},
+        {22, "fax"},
+        {23, "sql"},
+        {25, "recognizespeech"},
+        {300, "empty"},
+        {301, "one"},
+        {302, "two"},
+        {303, "three"},
+        {304, "four"},
+        {305, "five"},
+        {306, "six"},
+        {307, "seven"},
+        {308, "eight"},
+        {309, "nine"},
+        {310, "zero"},
+        {311, "star"},
+        {312, "hash"},
+        {313, "invalid"},
+        {400, "answer"},
+        {2400, "answer"},
+        {401, "noanswer"},
+        {2402, "noanswer"},
+        {402, "busy"},
+        {2401, "busy"},
+        {2403, "rejected"},
+        {800, "leaveinvalid"},
+        {900, "processinvalid"},
+        {1100, "mbok"},
+        {1101, "mbinvalid"},
+        {2200, "mbinvalid"},
+        {1200, "passok"},
+        {1201, "passinvalid"},
+        {1300, "timeok"},
+        {1800, "valueok"},
+    };
+    const char* key = keys.value(actionType, nullptr);
+    return key ? QString::fromLatin1(key) : QString();
+}
 
 QIcon ActionIcon(const QString& key) {
     const auto badge = badges().constFind(key);

@@ -1,5 +1,7 @@
 #include "ui/common/QtPrompter.h"
 
+#include "ui/common/VoiceFileForm.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -47,6 +49,18 @@ Answer fromQt(int b) {
     }
 }
 
+// Script files are chosen in the program's own file chooser; other files in the desktop's dialog.
+bool isScriptFilter(const QString& filter) {
+    return filter.contains(QLatin1String("*.cfe")) && filter.count(QLatin1String("*.")) == 1;
+}
+
+QString chooseScript(const QString& mode, const QString& folder) {
+    VoiceFileForm form{ProgramFolders()};
+    form.DisplayOptions(mode, QStringLiteral("cfe"), folder);
+    form.exec();
+    return form.Cancel ? QString() : form.VoiceFile;
+}
+
 } // namespace
 
 Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title) {
@@ -82,10 +96,14 @@ std::optional<QString> QtPrompter::input(const QString& prompt, const QString& t
 }
 
 QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {
+    if (isScriptFilter(filter))
+        return chooseScript(QStringLiteral("open"), folder);
     return QFileDialog::getOpenFileName(nullptr, caption, folder, filter);
 }
 
 QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter) {
+    if (isScriptFilter(filter))
+        return chooseScript(QStringLiteral("saveas"), folder);
     return QFileDialog::getSaveFileName(nullptr, caption, folder, filter);
 }
 

@@ -31,6 +31,8 @@ NodeOptionForm::NodeOptionForm(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Cancel and the close box, also on a repeated showing after an earlier OK.
+    connect(this, &QDialog::rejected, this, [this] { m_tag = QStringLiteral("cancel"); });
     connect(m_nodeOptions, &QListWidget::itemDoubleClicked, m_okButton, &QPushButton::click);
 }
 
@@ -45,6 +47,26 @@ void NodeOptionForm::addCheckItems(const QStringList& items) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+}
+
+void NodeOptionForm::addOptions(const QStringList& items) {
+    m_nodeOptions->addItems(items);
+}
+
+void NodeOptionForm::selectOption(const QString& text) {
+    m_nodeOptions->clearSelection();
+    m_nodeOptions->setCurrentItem(nullptr);
+    for (int i = 0; i < m_nodeOptions->count(); ++i) {
+        if (m_nodeOptions->item(i)->text() == text) {
+            m_nodeOptions->setCurrentRow(i);
+            return;
+        }
+    }
+}
+
+QString NodeOptionForm::selectedOption() const {
+    const QList<QListWidgetItem*> chosen = m_nodeOptions->selectedItems();
+    return chosen.isEmpty() ? QString() : chosen.first()->text();
 }
 
 int NodeOptionForm::SelCount() const {

@@ -17,6 +17,11 @@ public:
     // Shows the check list (true) or the single-choice list (false), hiding the other.
     void useCheckList(bool checkList);
     void addCheckItems(const QStringList& items);
+    // The single-choice list: its entries, the preset (the first entry equal to `text`, none when
+    // no entry equals it) and the chosen text ("" when nothing is chosen).
+    void addOptions(const QStringList& items);
+    void selectOption(const QString& text);
+    QString selectedOption() const;
     int SelCount() const;
     bool Selected(int i) const;
     void setSelected(int i, bool ticked);

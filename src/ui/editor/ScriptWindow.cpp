@@ -2,22 +2,34 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
+#include "base/Text.h"
 #include "core/MessageBox.h"
 #include "runtime/LineAssembly.h"
+#include "script/ScriptValidator.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
 #include "ui/devices/ModemSelectForm.h"
+#include "ui/editor/EditorCommands.h"
+#include "ui/editor/PropertyPanel.h"
+#include "ui/editor/PropertyPickers.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -34,7 +46,7 @@ QColor storedColour(quint32 value, const QPalette& palette) {
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-// Paints each node in the colours the line gives its action key.
+// Paints each node in the colours the line gives its action key, with the icon of its type.
 class NodeColours : public QStyledItemDelegate {
 public:
     NodeColours(const LineView& view, QObject* parent) : QStyledItemDelegate(parent), m_view(view) {}
@@ -43,6 +55,11 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         const QString key = index.data(ActionTree::KeyRole).toString();
+        const QString icon = ActionIconKey(int16_t(index.data(ActionTree::ActionTypeRole).toInt()));
+        if (!icon.isEmpty()) {
+            option->icon = ActionIcon(icon);
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        }
         if (auto back = m_view.nodeBackground.constFind(key); back != m_view.nodeBackground.cend())
             option->backgroundBrush = storedColour(*back, option->palette);
         if (auto fore = m_view.nodeForeground.constFind(key); fore != m_view.nodeForeground.cend())
@@ -83,23 +100,61 @@ QLabel* addPanel(QStatusBar* bar, const char* key, int stretch) {
     return label;
 }
 
+struct ButtonDef {
+    const char* key;
+    const char* caption;
+    QList<std::pair<const char*, const char*>> items; // caption, key
+};
+
+// The nine buttons, left to right; the insert items are added from the line's Insert menu.
+const QList<ButtonDef>& buttonDefs() {
+    static const QList<ButtonDef> defs = {
+        {"save", "Save", {{"Save", "save"}, {"Save As", "saveas"}}},
+        {"mAction", "Insert", {}},
+        {"deleteaction", "Delete", {}},
+        {"mcopy", "Copy", {{"Copy to File", "mcopytofile"}}},
+        {"mpaste", "Paste", {{"Paste from File", "mpastefromfile"}}},
+        {"variables", "Variables", {}},
+        {"connect_disconnect",
+         "Not Active",
+         {{"Activate", "lconnect"},
+          {"Deactivate", "ldisconnect"},
+          {"Stop current call and deactivate", "lstopcall"},
+          {"Cancel Fax", "lcancelfax"},
+          {"Cancel Fax and Deactivate", "lcancelfaxdeactivate"}}},
+        {"modem", "Modem", {}},
+        {"notes", "Notes", {}},
+    };
+    return defs;
+}
+
+// Keys the validation locks while it runs.
+const char* const kLockedPairs[][2] = {{"mAction", "mpaste"}, {"deleteaction", "mcopy"}};
+
 } // namespace
 
 ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
-    : QWidget(parent), m_scriptTree(new QTreeView), m_toolbar1(new QToolBar), m_statusBar1(new QStatusBar),
-      m_line(std::move(line)) {
+    : QWidget(parent), m_line(std::move(line)) {
     setObjectName(QStringLiteral("ScriptFrm"));
-    m_toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_connect = m_toolbar1->addAction(QString());
-    m_connect->setObjectName(QStringLiteral("connect_disconnect"));
-    m_modem = m_toolbar1->addAction(ActionIcon(QStringLiteral("modem")), QStringLiteral("Modem"));
-    m_modem->setObjectName(QStringLiteral("modem"));
-    for (QAction* a : {m_connect, m_modem}) {
-        const QString key = a->objectName();
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
+    ScriptDocument& doc = document();
+    m_panel = new PropertyPanel(Tag(), doc, m_line->runState(), m_line->view(),
+                                doc.context().calls.externalCidSource, this);
+    m_pickers = new PropertyPickers(doc, *m_panel, this);
+    m_pickers->helpFile = doc.context().folders.file(doc.context().edition.HelpFile);
+    m_commands = new EditorCommands(doc, m_line->view(), *m_panel, m_chooser, this);
+    // Of the line's items only "Activate" can be given until the line starts.
+    LineView& view = m_line->view();
+    for (const char* key : {"ldisconnect", "lstopcall", "lcancelfax", "lcancelfaxdeactivate"})
+        if (!view.enabled.contains(QLatin1String(key)))
+            view.enabled[QLatin1String(key)] = false;
 
+    buildToolbar();
+    m_dotBar = new QProgressBar;
+    m_dotBar->setObjectName(QStringLiteral("DotBar"));
+    m_dotBar->setTextVisible(false);
+    m_dotBar->setMaximumHeight(8);
+    m_dotBar->setValue(0);
+    m_statusBar1 = new QStatusBar;
     m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar1->setSizeGripEnabled(false);
     m_picture = new QLabel;
@@ -108,35 +163,163 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
     m_callerId = addPanel(m_statusBar1, "callerid", 3);
     m_note = addPanel(m_statusBar1, "note", 2);
 
-    lineControl().setDeviceChooser([this] { selectTapiPort(); });
-
+    m_scriptTree = new QTreeView;
     m_scriptTree->setObjectName(QStringLiteral("ScriptWindow"));
     m_scriptTree->setHeaderHidden(true);
     m_scriptTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_scriptTree->setModel(&document().tree());
-    m_scriptTree->setItemDelegate(new NodeColours(m_line->view(), m_scriptTree));
+    m_scriptTree->setModel(&doc.tree());
+    m_scriptTree->setItemDelegate(new NodeColours(view, m_scriptTree));
+    m_scriptTree->viewport()->installEventFilter(this);
+    m_scriptTree->setMinimumWidth(130);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("DividerBar"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(buildPropertyPanel());
+    splitter->addWidget(m_scriptTree);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({300, 320});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolbar1);
+    layout->addWidget(m_dotBar);
     layout->addWidget(m_statusBar1);
-    layout->addWidget(m_scriptTree, 1);
+    layout->addWidget(splitter, 1);
+    setMinimumHeight(200);
 
-    connect(&m_line->view(), &LineView::changed, this, &ScriptWindow::showLineView);
-    connect(&document().tree(), &QAbstractItemModel::rowsInserted, m_scriptTree, &QTreeView::expandAll);
-    connect(&document().tree(), &QAbstractItemModel::modelReset, m_scriptTree, &QTreeView::expandAll);
-    connect(&document(), &ScriptDocument::scriptSaved, this, [this] {
+    lineControl().setDeviceChooser([this] { selectTapiPort(); });
+    lineControl().setScriptValidation([this] {
+        return ValidateLineScript(document(), lineControl(), [this](ScriptValidator& validator) {
+            connect(&validator, &ScriptValidator::editorLocked, this, &ScriptWindow::lockEditor);
+            connect(&validator, &ScriptValidator::showAction, this, [this](const QString& key) {
+                m_panel->RedrawNodeInfo(key);
+                showSelection(key);
+            });
+            connect(&validator, &ScriptValidator::statusText, this, [this](const QString& text) {
+                m_line->view().statusText = text;
+                m_line->view().notify();
+            });
+            connect(&validator, &ScriptValidator::progressChanged, this, [this](int value, int maximum) {
+                m_dotBar->setMaximum(qMax(1, maximum));
+                m_dotBar->setValue(value);
+            });
+        });
+    });
+
+    connect(&view, &LineView::changed, this, &ScriptWindow::showLineView);
+    connect(m_panel, &PropertyPanel::changed, this, &ScriptWindow::showPanel);
+    connect(&doc.tree(), &QAbstractItemModel::rowsInserted, m_scriptTree, &QTreeView::expandAll);
+    connect(&doc.tree(), &QAbstractItemModel::modelReset, m_scriptTree, &QTreeView::expandAll);
+    connect(&doc.tree(), &ActionTree::selectionChanged, this, &ScriptWindow::showSelection);
+    connect(m_scriptTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_filling || !current.isValid())
+                    return;
+                const QString key = current.data(ActionTree::KeyRole).toString();
+                RunCommand(Tag(), QStringLiteral("ScriptForm:ScriptWindow_NodeClick"),
+                           [&] { m_commands->ScriptWindow_NodeClick(key); });
+            });
+    connect(&doc, &ScriptDocument::scriptSaved, this, [this] {
         setWindowTitle(document().Caption);
         m_saved = savedForm();
     });
-    resize(560, 420);
+    resize(620, 440);
     showLineView();
 }
 
 ScriptWindow::~ScriptWindow() {
     // The tree view goes before the document whose model it shows.
     m_scriptTree->setModel(nullptr);
+}
+
+void ScriptWindow::buildToolbar() {
+    m_toolbar1 = new QToolBar;
+    m_toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (const ButtonDef& def : buttonDefs()) {
+        const QString key = QString::fromLatin1(def.key);
+        QAction* action = m_toolbar1->addAction(ActionIcon(key), QString::fromLatin1(def.caption));
+        action->setObjectName(key);
+        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+        QMenu* menu = nullptr;
+        if (key == QLatin1String("mAction")) {
+            menu = m_insertMenu = new QMenu(m_toolbar1);
+            for (const InsertMenuItem& item : m_line->insertMenu()) {
+                // "&" is a caption's own character here, not a shortcut mark.
+                QAction* insert = menu->addAction(QString(item.caption).replace(u'&', QLatin1String("&&")));
+                insert->setObjectName(item.key);
+                insert->setIcon(ActionIcon(ActionIconKey(item.actionType)));
+                const QString itemKey = item.key;
+                connect(insert, &QAction::triggered, this,
+                        [this, itemKey] { Toolbar1_ButtonMenuClick(itemKey); });
+            }
+        } else if (!def.items.isEmpty()) {
+            menu = new QMenu(m_toolbar1);
+            for (const auto& [caption, itemKey] : def.items) {
+                QAction* item = menu->addAction(QString::fromLatin1(caption));
+                item->setObjectName(QString::fromLatin1(itemKey));
+                const QString k = QString::fromLatin1(itemKey);
+                connect(item, &QAction::triggered, this, [this, k] { Toolbar1_ButtonMenuClick(k); });
+            }
+        }
+        if (menu) {
+            action->setMenu(menu);
+            if (auto* tool = qobject_cast<QToolButton*>(m_toolbar1->widgetForAction(action)))
+                tool->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        if (key == QLatin1String("connect_disconnect"))
+            m_connect = action;
+    }
+}
+
+QWidget* ScriptWindow::buildPropertyPanel() {
+    auto* infoFrame = new QWidget;
+    infoFrame->setObjectName(QStringLiteral("InfoFrame"));
+    infoFrame->setMinimumWidth(130);
+    m_actionPropertyLabel = new QLineEdit(infoFrame);
+    m_actionPropertyLabel->setObjectName(QStringLiteral("ActionPropertyLabel"));
+    m_actionPropertyLabel->setReadOnly(true);
+    m_lv1 = new QListWidget;
+    m_lv1->setObjectName(QStringLiteral("LV1"));
+    m_lv2 = new QListWidget;
+    m_lv2->setObjectName(QStringLiteral("LV2"));
+    m_lv2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (QListWidget* list : {m_lv1, m_lv2}) {
+        list->setMinimumWidth(60);
+        list->setUniformItemSizes(true);
+    }
+    m_lv2->viewport()->installEventFilter(this);
+    m_selectButton = new QPushButton(QStringLiteral(".."), m_lv2->viewport());
+    m_selectButton->setObjectName(QStringLiteral("SelectButton"));
+    m_selectButton->hide();
+    auto* lists = new QSplitter(Qt::Horizontal);
+    lists->setObjectName(QStringLiteral("LVDivider"));
+    lists->setChildrenCollapsible(false);
+    lists->addWidget(m_lv1);
+    lists->addWidget(m_lv2);
+    lists->setSizes({150, 150});
+    auto* layout = new QVBoxLayout(infoFrame);
+    layout->setContentsMargins(3, 3, 0, 3);
+    layout->addWidget(m_actionPropertyLabel);
+    layout->addWidget(lists, 1);
+
+    connect(m_lv1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_filling && row >= 0 && row < m_lv2->count())
+            m_lv2->setCurrentRow(row);
+    });
+    connect(m_lv2, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { LV2_Click(m_lv2->row(item)); });
+    connect(m_lv2, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { LV2_DblClick(m_lv2->row(item)); });
+    connect(m_lv2, &QListWidget::itemChanged, this, &ScriptWindow::valueEdited);
+    connect(m_selectButton, &QPushButton::clicked, this, [this] {
+        const int row = m_lv2->currentRow();
+        RunCommand(Tag(), QStringLiteral("ScriptForm:SelectButton_Click"),
+                   [&] { m_pickers->SelectButton_Click(row); });
+    });
+    return infoFrame;
 }
 
 LineControl& ScriptWindow::lineControl() {
@@ -154,6 +337,13 @@ QAction* ScriptWindow::button(const QString& key) const {
 void ScriptWindow::scriptReady() {
     setWindowTitle(document().Caption);
     m_scriptTree->expandAll();
+    const QString selected = document().tree().selectedKey();
+    if (!selected.isEmpty()) {
+        m_panel->RedrawNodeInfo(selected);
+        showSelection(selected);
+        if (m_commands->editable())
+            m_commands->ScriptWindow_NodeClick(selected);
+    }
     m_saved = savedForm();
 }
 
@@ -176,9 +366,127 @@ void ScriptWindow::showLineView() {
     m_picture->setPixmap(stateIcon(v.statusPicture).pixmap(16, 16));
     m_connect->setText(v.connectCaption);
     m_connect->setIcon(stateIcon(v.connectImage));
-    m_connect->setEnabled(v.isEnabled(QStringLiteral("connect_disconnect")));
-    m_modem->setEnabled(v.isEnabled(QStringLiteral("modem")));
+    for (QAction* action : m_toolbar1->findChildren<QAction*>()) {
+        const QString key = action->objectName();
+        if (!key.isEmpty() && !key.startsWith(QLatin1String("insert")))
+            action->setEnabled(v.isEnabled(key));
+    }
+    m_scriptTree->setEnabled(!m_locked);
     m_scriptTree->viewport()->update();
+}
+
+void ScriptWindow::showPanel() {
+    m_filling = true;
+    m_actionPropertyLabel->setText(m_panel->ActionPropertyLabel);
+    m_lv1->clear();
+    m_lv2->clear();
+    for (const PropertyRow& row : m_panel->rows) {
+        m_lv1->addItem(row.caption);
+        auto* value = new QListWidgetItem(row.value, m_lv2);
+        if (!row.picker)
+            value->setFlags(value->flags() | Qt::ItemIsEditable);
+    }
+    m_selectButton->hide();
+    m_filling = false;
+    m_scriptTree->viewport()->update();
+}
+
+void ScriptWindow::showSelection(const QString& key) {
+    m_filling = true;
+    const QModelIndex index = document().tree().indexOf(key);
+    if (index.isValid())
+        m_scriptTree->setCurrentIndex(index);
+    m_filling = false;
+}
+
+void ScriptWindow::LV2_Click(int row) {
+    if (row < 0 || row >= m_lv2->count())
+        return;
+    m_lv1->setCurrentRow(row);
+    m_lv2->setCurrentRow(row);
+    if (!m_commands->editable()) {
+        m_selectButton->hide();
+        return;
+    }
+    QListWidgetItem* item = m_lv2->item(row);
+    if (m_panel->rows.value(row).picker) {
+        const QRect rect = m_lv2->visualItemRect(item);
+        const int width = qMin(24, rect.width());
+        m_selectButton->setGeometry(rect.right() - width + 1, rect.top(), width, rect.height());
+        m_selectButton->show();
+        m_selectButton->raise();
+    } else {
+        m_selectButton->hide();
+        m_lv2->editItem(item);
+    }
+}
+
+void ScriptWindow::LV2_DblClick(int row) {
+    LV2_Click(row);
+    if (m_commands->editable() && m_panel->rows.value(row).picker)
+        m_selectButton->click();
+}
+
+void ScriptWindow::valueEdited(QListWidgetItem* item) {
+    if (m_filling)
+        return;
+    const int row = m_lv2->row(item);
+    QString text = item->text();
+    bool accepted = true;
+    RunCommand(Tag(), QStringLiteral("ScriptForm:AfterLabelEdit"),
+               [&] { accepted = m_panel->AfterLabelEdit(row, text); });
+    m_filling = true;
+    item->setText(accepted ? text : m_panel->rows.value(row).value);
+    m_filling = false;
+}
+
+bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (watched == m_scriptTree->viewport() && mouse->button() == Qt::RightButton) {
+        // The menu inserts at the selected node; the node under the mouse is not selected.
+        if (m_commands->editable() && m_line->view().isEnabled(QStringLiteral("mAction"))) {
+            const QPoint at = mouse->globalPosition().toPoint();
+            if (m_popupActionMenu)
+                m_popupActionMenu(at);
+            else
+                m_insertMenu->popup(at);
+        }
+        return true;
+    }
+    if (watched == m_lv2->viewport() && mouse->button() == Qt::LeftButton &&
+        !m_lv2->itemAt(mouse->position().toPoint())) {
+        // Below the rows: the row chosen in the caption list.
+        LV2_Click(m_lv1->currentRow());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScriptWindow::lockEditor(bool locked) {
+    LineView& view = m_line->view();
+    m_locked = locked;
+    if (locked) {
+        m_beforeLock.clear();
+        for (const auto& pair : kLockedPairs) {
+            const bool was = view.isEnabled(QLatin1String(pair[0]));
+            m_beforeLock.insert(QLatin1String(pair[0]), was);
+            for (const char* key : pair)
+                view.enabled[QLatin1String(key)] = false;
+        }
+        for (const char* key : {"save", "variables", "connect_disconnect", "modem"})
+            view.enabled[QLatin1String(key)] = false;
+    } else {
+        for (const auto& pair : kLockedPairs)
+            if (m_beforeLock.value(QLatin1String(pair[0])))
+                for (const char* key : pair)
+                    view.enabled[QLatin1String(key)] = true;
+        for (const char* key : {"save", "variables", "connect_disconnect", "modem"})
+            view.enabled[QLatin1String(key)] = true;
+        m_dotBar->setValue(0);
+    }
+    view.notify();
 }
 
 void ScriptWindow::showDevice() {
@@ -189,11 +497,38 @@ void ScriptWindow::showDevice() {
     setWindowTitle(doc.Caption);
 }
 
+void ScriptWindow::InsertAction(int16_t actionType) {
+    RunCommand(Tag(), QStringLiteral("ScriptForm:InsertAction"),
+               [&] { m_commands->InsertAction(actionType); });
+}
+
 void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
     RunCommand(Tag(), QStringLiteral("ScriptForm:Toolbar1_ButtonClick"), [&] {
         LineView& view = m_line->view();
-        if (key == QLatin1String("connect_disconnect")) {
-            if (view.connectCaption == QLatin1String("Not Active")) {
+        if (!view.isEnabled(key))
+            return;
+        if (key == QLatin1String("save")) {
+            m_commands->Save(false);
+        } else if (key == QLatin1String("mAction")) {
+            QWidget* tool = m_toolbar1->widgetForAction(button(key));
+            const QPoint at = tool ? tool->mapToGlobal(QPoint(0, tool->height())) : mapToGlobal(QPoint());
+            if (m_popupActionMenu)
+                m_popupActionMenu(at);
+            else
+                m_insertMenu->popup(at);
+        } else if (key == QLatin1String("variables")) {
+            m_commands->Variables();
+        } else if (key == QLatin1String("mcopy")) {
+            m_commands->CopyToMemory();
+        } else if (key == QLatin1String("mpaste")) {
+            m_commands->PasteFromMemory();
+        } else if (key == QLatin1String("connect_disconnect")) {
+            if (view.connectCaption == QLatin1String("Cancel Fax")) {
+                const RunState& run = m_line->runState();
+                if (abortFax)
+                    abortFax(run.SendFaxNow && !run.IWantAFaxNow);
+                view.setEnabled(QStringLiteral("connect_disconnect"), false);
+            } else if (view.connectCaption == QLatin1String("Not Active")) {
                 lineControl().Connect_Disconnect();
             } else if (view.connectCaption == QLatin1String("Waiting")) {
                 // The pending start is cancelled: the line's retry sees the caption and gives up.
@@ -206,6 +541,39 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
         } else if (key == QLatin1String("modem") && !view.lineRuns()) {
             lineControl().SelectTapiPort();
             showDevice();
+        } else if (key == QLatin1String("deleteaction")) {
+            m_commands->DeleteAction();
+        } else if (key == QLatin1String("notes")) {
+            m_commands->Notes();
+        }
+    });
+}
+
+void ScriptWindow::Toolbar1_ButtonMenuClick(const QString& key) {
+    RunCommand(Tag(), QStringLiteral("ScriptForm:Toolbar1_ButtonMenuClick"), [&] {
+        if (key.left(6) == QLatin1String("insert")) {
+            m_commands->InsertAction(int16_t(ValInt(key.mid(7))));
+            return;
+        }
+        LineView& view = m_line->view();
+        RunState& run = m_line->runState();
+        if (key == QLatin1String("save") || key == QLatin1String("saveas")) {
+            m_commands->Save(key == QLatin1String("saveas"));
+        } else if (!view.isEnabled(key)) {
+            return;
+        } else if (key == QLatin1String("lconnect") || key == QLatin1String("lstopcall")) {
+            lineControl().Connect_Disconnect();
+        } else if (key == QLatin1String("ldisconnect")) {
+            lineControl().DeactivateAftercall();
+        } else if (key == QLatin1String("mcopytofile")) {
+            m_commands->CopyToFile();
+        } else if (key == QLatin1String("mpastefromfile")) {
+            m_commands->PasteFromFile();
+        } else if (key == QLatin1String("lcancelfax") || key == QLatin1String("lcancelfaxdeactivate")) {
+            if (key == QLatin1String("lcancelfaxdeactivate"))
+                run.StopAfterFaxCancel = true;
+            if (abortFax)
+                abortFax(run.SendFaxNow);
         }
     });
 }
@@ -217,8 +585,10 @@ void ScriptWindow::selectTapiPort() {
     Prompts().exec(form);
     if (form.Cancel != 0)
         return;
-    if (const PortRecord* chosen = DeviceCatalogue::instance().at(int(form.SelectedPortIndex) + 1))
+    if (const PortRecord* chosen = DeviceCatalogue::instance().at(int(form.SelectedPortIndex) + 1)) {
         lineControl().SetLineDevice(*chosen);
+        showDevice();
+    }
 }
 
 void ScriptWindow::closeEvent(QCloseEvent* event) {

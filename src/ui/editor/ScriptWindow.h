@@ -1,23 +1,35 @@
 #pragma once
-// The script window: a thin widget over one script line. It shows the action tree with the node
-// colours of the running line, the status bar panels and the toolbar buttons the line switches,
-// and starts and stops the line. Closing is refused while the line runs; unsaved changes are
-// offered for saving first.
+// The script window: the editor over one script line. Toolbar with the editing and line commands,
+// the fax progress bar and status bar, the property panel on the left (caption box, property and
+// value lists, ".." picker button) and the action tree on the right. The rows, rules and commands
+// are models (PropertyPanel, PropertyPickers, EditorCommands); the window binds widgets to them.
+// Closing is refused while the line runs; unsaved changes are offered for saving first.
 #include "runtime/ScriptLine.h"
+#include "ui/editor/NodeOptionChooser.h"
 
 #include <QByteArray>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QProgressBar;
+class QPushButton;
 class QStatusBar;
 class QToolBar;
 class QTreeView;
 
 namespace calvora {
 
+class EditorCommands;
 class LineControl;
+class PropertyPanel;
+class PropertyPickers;
 
 class ScriptWindow : public QWidget {
     Q_OBJECT
@@ -30,15 +42,32 @@ public:
     ScriptDocument& document() { return m_line->document(); }
     LineControl& lineControl();
     const QString& Tag() const { return m_line->Tag(); }
+    PropertyPanel& panel() { return *m_panel; }
+    PropertyPickers& pickers() { return *m_pickers; }
+    EditorCommands& commands() { return *m_commands; }
 
-    // Called once the document has been built or loaded: takes the document's caption and
-    // remembers the script as saved.
+    // Called once the document has been built or loaded: takes the document's caption, shows the
+    // selected node and remembers the script as saved.
     void scriptReady();
     // True when the script differs from what was last built, loaded or saved.
     bool hasUnsavedChanges();
 
-    // The toolbar's commands by button key ("connect_disconnect", "modem").
+    // The toolbar's commands: a button by its key, a drop-down item by its key ("insert 10",
+    // "saveas", "lstopcall", …).
     void Toolbar1_ButtonClick(const QString& key);
+    void Toolbar1_ButtonMenuClick(const QString& key);
+    // Inserts an action at the selected node (the Action menu's items come here).
+    void InsertAction(int16_t actionType);
+
+    // The property panel's value list: a click on row `row` starts its in-place edit or shows the
+    // ".." button beside a picker row; a double click on a picker row opens its picker.
+    void LV2_Click(int row);
+    void LV2_DblClick(int row);
+
+    // Pops up the insert menu over the tree; the main window gives its Action menu.
+    void setActionMenu(std::function<void(const QPoint&)> popup) { m_popupActionMenu = std::move(popup); }
+    // Aborts the line's fax: the sending engine when `sending`, else the receiving one.
+    std::function<void(bool sending)> abortFax;
 
     // A status bar panel by key: "status", "callerid", "note".
     QLabel* panel(const QString& key) const;
@@ -46,26 +75,45 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTreeView* m_scriptTree = nullptr;
-    QToolBar* m_toolbar1 = nullptr;
-    QStatusBar* m_statusBar1 = nullptr;
-
+    void buildToolbar();
+    QWidget* buildPropertyPanel();
     void showLineView();
+    void showPanel();
+    void showSelection(const QString& key);
     void showDevice();
-    // The device button and the script check's device question.
     void selectTapiPort();
+    void lockEditor(bool locked);
+    void valueEdited(QListWidgetItem* item);
     QByteArray savedForm();
 
     std::unique_ptr<ScriptLine> m_line;
-    QLabel* m_picture;
-    QLabel* m_status;
-    QLabel* m_callerId;
-    QLabel* m_note;
-    QAction* m_connect;
-    QAction* m_modem;
+    NodeOptionChooser m_chooser;
+    PropertyPanel* m_panel = nullptr;
+    PropertyPickers* m_pickers = nullptr;
+    EditorCommands* m_commands = nullptr;
+
+    QTreeView* m_scriptTree = nullptr;
+    QToolBar* m_toolbar1 = nullptr;
+    QProgressBar* m_dotBar = nullptr;
+    QStatusBar* m_statusBar1 = nullptr;
+    QLineEdit* m_actionPropertyLabel = nullptr;
+    QListWidget* m_lv1 = nullptr;
+    QListWidget* m_lv2 = nullptr;
+    QPushButton* m_selectButton = nullptr;
+    QMenu* m_insertMenu = nullptr;
+    QLabel* m_picture = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_callerId = nullptr;
+    QLabel* m_note = nullptr;
+    QAction* m_connect = nullptr;
     QByteArray m_saved;
+    std::function<void(const QPoint&)> m_popupActionMenu;
+    bool m_filling = false;
+    bool m_locked = false;
+    QHash<QString, bool> m_beforeLock;
 };
 
 } // namespace calvora

@@ -243,7 +243,8 @@ void FillActionMenu(QMenu* actionMenu, const Edition& edition) {
     actionMenu->clear();
     const QList<ActionMenuItem> items = ActionMenuItems(edition);
     for (int i = 0; i < items.size(); ++i) {
-        QAction* action = actionMenu->addAction(items[i].caption);
+        // "&" is a caption's own character here, not a shortcut mark.
+        QAction* action = actionMenu->addAction(QString(items[i].caption).replace(u'&', QLatin1String("&&")));
         action->setObjectName(QStringLiteral("mInsertAction"));
         action->setData(items[i].tag());
         action->setProperty("index", i);

@@ -9,6 +9,8 @@
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "line/LineView.h"
+#include "network/MailForwarding.h"
+#include "network/WorkstationServer.h"
 #include "platform/settings/Settings.h"
 #include "runtime/LineAssembly.h"
 #include "telephony/CoordinationTables.h"
@@ -21,6 +23,7 @@
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
+#include "ui/editor/PropertyPickers.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
@@ -28,7 +31,11 @@
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
+#include "ui/network/WorkstationSession.h"
+#include "ui/phonebook/BookSetupForm.h"
+#include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
+#include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
 
 #include <QAction>
@@ -42,6 +49,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace calvora {
@@ -55,11 +63,13 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mViewMessages", "buttonmessage",  "mOpenEditor",    "buttoneditor",  "mConvertWaveFiles",
-    "mSendFax",      "sendfax",        "mopenphonebook", "phonebook",     "mAddMailbox",
-    "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mSetupFax",     "mSetupPhoneBook",
-    "mCallerID",     "mSetupDialer",   "buttondialer",   "mNetworkSetup",
+    "mSendFax", "sendfax", "mSetupFax", "mCallerID", "mSetupDialer", "buttondialer", "mNetworkSetup",
 };
+
+VoiceMailContext voiceMail() {
+    ProgramContext& g = G();
+    return VoiceMailContext{*g.databases.voice, g.folders, g.edition, QtSoundDevices()};
+}
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
 bool frontPanelEdition(const Edition& edition) {
@@ -119,6 +129,12 @@ void MainForm::connectCommands() {
         frmAutoRun dialog(G());
         Prompts().exec(dialog);
     });
+    on("mopenphonebook", [] { mopenphonebook_Click(); });
+    on("phonebook", [] { mopenphonebook_Click(); });
+    on("mSetupPhoneBook", [] {
+        BookSetupForm dialog(G().edition, G().folders);
+        Prompts().exec(dialog);
+    });
     on("mShowStatusWindow", [this] { mShowStatusWindow_Click(); });
     on("mHelpAbout", [] { frmSplash::ShowAbout(G()); });
     on("mShowTips", [] { frmTip::ShowTips(G()); });
@@ -128,6 +144,17 @@ void MainForm::connectCommands() {
     on("buttonsetup", [this] {
         if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
             setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
+    });
+    on("mViewMessages", [] { mViewMessages_Click(voiceMail()); });
+    on("buttonmessage", [] { mViewMessages_Click(voiceMail()); });
+    on("mOpenEditor", [] { mOpenEditor_Click(voiceMail()); });
+    on("buttoneditor", [] { mOpenEditor_Click(voiceMail()); });
+    on("mConvertWaveFiles", [] { mConvertWaveFiles_Click(voiceMail()); });
+    on("mAddMailbox", [] { mAddMailbox_Click(voiceMail()); });
+    on("mEditMailbox", [] { mEditMailbox_Click(voiceMail()); });
+    on("mDeleteMailbox", [] { mDeleteMailbox_Click(voiceMail()); });
+    on("mSetupMessages", [] {
+        mSetupMessages_Click(voiceMail(), DeviceCatalogue::instance().ports(), G().disconnectRemoveSeconds);
     });
     on("mWindowCascade", [this] { m_mdi->cascadeSubWindows(); });
     on("mWindowTileHorizontal", [this] { m_mdi->tileSubWindows(); });
@@ -139,6 +166,13 @@ void MainForm::connectCommands() {
         if (QAction* b = FindButton(m_toolBar, QString::fromLatin1(name)))
             b->setEnabled(false);
     }
+}
+
+void MainForm::mopenphonebook_Click() {
+    // Browsing only: nothing is handed back.
+    PhonebookForm browser(G().edition, *G().databases.voice);
+    browser.setOkVisible(false);
+    Prompts().exec(browser);
 }
 
 void MainForm::readFaxIdentity() {
@@ -190,11 +224,17 @@ void MainForm::MDIForm_Load() {
     g.fax.sendLogOpen = false;
     QMenu* actionMenu = FindMenu(menuBar(), QStringLiteral("mAction"));
     FillActionMenu(actionMenu, g.edition);
-    // Inserting belongs to the script window's editing commands, which this build does not have.
-    for (QAction* item : actionMenu->actions())
-        item->setEnabled(false);
+    for (QAction* item : actionMenu->actions()) {
+        const int index = item->property("index").toInt();
+        connect(item, &QAction::triggered, this, [this, index] {
+            RunCommand(QStringLiteral("main"), QStringLiteral("MainForm:mInsertAction_Click"),
+                       [&] { mInsertAction_Click(int16_t(index)); });
+        });
+    }
     readFaxIdentity();
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
+    if (edition.isNetworkFaxServer())
+        startWorkstationServer();
 
     QDir root;
     root.mkpath(g.folders.uservox());
@@ -208,8 +248,8 @@ void MainForm::MDIForm_Load() {
     readDisconnectRemove();
 
     if (edition.VoiceEnabled && !edition.isIpPhone()) {
-        ShowDatabaseCheck(*g.databases.voice, g.folders);
-        NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
+        if (ShowDatabaseCheck(*g.databases.voice, g.folders) != MessageStoreCheck::Outcome::Done)
+            NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
     } else if (!g.edition.VoiceEnabled) {
         NewMessages::instance().UpdateMessageCaptions();
     }
@@ -241,7 +281,35 @@ void MainForm::MDIForm_Load() {
         autoLoad();
     if (frontPanelEdition(edition) && !edition.isWorkstation())
         StartTimer.setEnabled(true);
+    // The copy-queue worker and its mail delivery.
+    if (edition.code() == 2 || edition.code() == 3 || edition.code() == 4 || edition.code() == 9) {
+        m_mail = new MailForwarding(*g.databases.voice, g.folders, this);
+        m_mail->queue.CopyTimer.setEnabled(true);
+    }
     updateCaption();
+}
+
+void MainForm::startWorkstationServer() {
+    ProgramContext& g = G();
+    m_server = new WorkstationServer(*g.databases.voice, *g.databases.fax, g.folders, g.fax,
+                                     g.edition.NetworkUsers, this);
+    const int port = ValInt(setting("networksetup", "listensock", "6310"));
+    if (m_server->listen(quint16(port)) == WorkstationServer::ListenResult::PortInUse)
+        MsgBox(
+            QStringLiteral("The TCP port you selected for the network is already in use on this computer by "
+                           "another program. Please change the port in Setup/Network."),
+            Buttons::Ok, Icon::Critical);
+}
+
+void MainForm::UpdateWorkStation(const QString& mailbox) {
+    if (m_server)
+        m_server->UpdateWorkStation(mailbox);
+}
+
+bool MainForm::ConnectToServer() {
+    if (!m_session)
+        m_session = new WorkstationSession(*G().databases.fax, G().fax, this);
+    return m_session->Start();
 }
 
 void MainForm::autoLoad() {
@@ -286,8 +354,29 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     connect(&display, &StatusDisplay::statusWindowStatus, &m_lineStates, &LineStates::ChangeStatus);
     connect(&display, &StatusDisplay::statusWindowCaller, &m_lineStates, &LineStates::ChangeCallerID);
     addLine(&line.view());
+    window->pickers().selectMailbox = [](const QString& defaultBox) {
+        return SelectMailbox(voiceMail(), defaultBox);
+    };
     m_scripts.append(window);
+    window->setActionMenu([this, window](const QPoint& at) {
+        // The window that raises the menu is the one its items insert into.
+        m_actionMenuOwner = window;
+        if (QMenu* menu = FindMenu(menuBar(), QStringLiteral("mAction")))
+            menu->popup(at);
+    });
     return window;
+}
+
+void MainForm::mInsertAction_Click(int16_t Index) {
+    QMenu* menu = FindMenu(menuBar(), QStringLiteral("mAction"));
+    const QList<QAction*> items = menu ? menu->actions() : QList<QAction*>();
+    if (Index < 0 || Index >= items.size())
+        return;
+    ScriptWindow* window = m_actionMenuOwner;
+    if (!window && m_mdi->activeSubWindow())
+        window = qobject_cast<ScriptWindow*>(m_mdi->activeSubWindow()->widget());
+    if (window)
+        window->InsertAction(int16_t(items.at(Index)->data().toInt()));
 }
 
 void MainForm::showScriptWindow(ScriptWindow* window, bool visible) {
@@ -514,8 +603,13 @@ void MainForm::updateCaption() {
     const NewMessages& counts = NewMessages::instance();
     const QString caption = isMinimized() ? counts.ShortCaption : counts.LongCaption;
     setWindowTitle(caption.isEmpty() ? G().edition.ProductTitle : caption);
-    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage")))
+    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage"))) {
         button->setData(counts.ImageKey);
+        button->setIcon(MailPicture(counts.ImageKey));
+        // The other buttons are text only; this one shows its picture beside the text.
+        if (auto* tool = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(button)))
+            tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
 }
 
 } // namespace calvora

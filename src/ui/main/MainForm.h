@@ -16,7 +16,10 @@ class QToolBar;
 namespace calvora {
 
 class LineView;
+class MailForwarding;
 class ScriptWindow;
+class WorkstationServer;
+class WorkstationSession;
 class frmStatus;
 
 class MainForm : public QMainWindow {
@@ -53,6 +56,11 @@ public:
     Timer StartTimer{this, 1};
     // Receive a fax now: on a line waiting for calls, or on a new fax line.
     void mReceiveFax_Click();
+    // An item of the Action menu: inserts its action type into the script window that raised the
+    // menu (else the active one).
+    void mInsertAction_Click(int16_t Index);
+    // The phone book browser, for browsing and editing.
+    static void mopenphonebook_Click();
     // The open script windows in the order they were made; a window by its tag.
     QList<ScriptWindow*> scriptWindows() const;
     ScriptWindow* scriptWindow(const QString& tag) const;
@@ -62,6 +70,13 @@ public:
     // The lines of the open script windows; a line runs while its "modem" button is disabled.
     void addLine(LineView* line);
     bool anyLineRuns() const;
+    // The network fax server tells a logged-in workstation how many faxes its mailbox holds.
+    void UpdateWorkStation(const QString& mailbox);
+    // The workstation edition logs in to its server; false when the user gave up.
+    bool ConnectToServer();
+    MailForwarding* mailForwarding() const { return m_mail; }
+    WorkstationServer* workstationServer() const { return m_server; }
+
     // Captions of the windows other than script windows that the shutdown still waits for.
     std::function<QStringList()> pendingWindows;
 
@@ -82,6 +97,7 @@ private:
     void showScriptWindow(ScriptWindow* window, bool visible = true);
     void discardScriptWindow(ScriptWindow* window);
     void setReceiveFaxEnabled(bool enabled);
+    void startWorkstationServer();
 
     QMdiArea* m_mdi;
     QToolBar* m_toolBar;
@@ -90,6 +106,10 @@ private:
     QMdiSubWindow* m_statusSub = nullptr;
     QList<QPointer<LineView>> m_lines;
     QList<QPointer<ScriptWindow>> m_scripts;
+    MailForwarding* m_mail = nullptr;
+    WorkstationServer* m_server = nullptr;
+    WorkstationSession* m_session = nullptr;
+    QPointer<ScriptWindow> m_actionMenuOwner;
 };
 
 } // namespace calvora

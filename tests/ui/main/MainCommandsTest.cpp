@@ -133,7 +133,7 @@ TEST_F(MainCommandsTest, EditionFourCaptionsAndPositions) {
     EXPECT_EQ(items[15]->text(), "Modem Transfer");
     EXPECT_EQ(items[20]->text(), "Receive Fax");
     EXPECT_EQ(items[20]->data().toString(), "22");
-    EXPECT_EQ(items[9]->text(), "Ask & Check Mailbox Number");
+    EXPECT_EQ(items[9]->text(), "Ask && Check Mailbox Number") << "shown with its ampersand";
     EXPECT_EQ(items[7]->text(), "Select Variable Value");
 
     // A second fill replaces the items; the design's placeholder never remains.

@@ -42,7 +42,7 @@ TEST_F(MainFormTest, LoadBuildsTheCatalogueTheStatusWindowAndTheActionMenu) {
     ASSERT_TRUE(actions);
     EXPECT_EQ(actions->actions().size(), 21) << "no Supervised Transfer in edition 4, Receive Fax last";
     for (QAction* item : actions->actions())
-        EXPECT_FALSE(item->isEnabled()) << "no editing commands yet: " << item->text().toStdString();
+        EXPECT_TRUE(item->isEnabled()) << "script windows insert through it: " << item->text().toStdString();
     for (const char* folder : {"uservox", "messages", "coverdata", "faxout", "temp", "logs", "debug"})
         EXPECT_TRUE(QFileInfo(home() + folder).isDir()) << folder;
 }

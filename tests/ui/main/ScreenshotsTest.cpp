@@ -7,7 +7,9 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "support/OdbcTestSource.h"
 #include "support/TestEnvironment.h"
+#include "ui/ScreenshotSupport.h"
 #include "ui/editor/NodeOptionChooser.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/AutoRunWindows.h"
@@ -15,6 +17,9 @@
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
+#include "ui/phonebook/BookSetupForm.h"
+#include "ui/phonebook/PhoneEntryForm.h"
+#include "ui/phonebook/PhonebookForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,25 +33,7 @@ using namespace calvora;
 
 namespace {
 
-QString shotFolder() {
-    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots/";
-    QDir().mkpath(folder);
-    return QDir::cleanPath(folder) + '/';
-}
-
-// Saves the window's picture and checks that it shows something besides its background.
-void shoot(QWidget& w, const QString& name) {
-    w.show();
-    QApplication::processEvents();
-    const QImage image = w.grab().toImage();
-    const QString path = shotFolder() + name + ".png";
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << name.toStdString() << " looks empty";
-}
+using test::shoot;
 
 } // namespace
 
@@ -111,4 +98,29 @@ TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
     form.mdiArea()->tileSubWindows();
     form.statusWindow()->findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->expandAll();
     shoot(form, "main");
+}
+
+TEST_F(ScreenshotsTest, PhoneBookWindowsRenderToPng) {
+    startCore();
+    Database& db = *G().databases.voice;
+    for (const char* row : {"'Mr.','John','Smith','Smith & Sons','5551234','5550000','j@smith.example'",
+                            "'Ms.','Ann','Shaw','Acme Ltd','5552345','','ann@acme.example'",
+                            "'Dr.','Bo','Adams','Adams Clinic','5553456','5553457',''",
+                            "'','Pat','O''Neill','','5554567','',''"})
+        ASSERT_TRUE(
+            db.exec(QStringLiteral("INSERT INTO phone_book(salutation,fname,sname,cname,phone,fax,email) "
+                                   "VALUES(%1)")
+                        .arg(QLatin1String(row))));
+    PhonebookForm browser(G().edition, db);
+    shoot(browser, "phonebook");
+
+    const QString smith = db.scalar("SELECT phone_id FROM phone_book WHERE sname='Smith'").toString();
+    PhoneEntryForm editor(db, smith);
+    shoot(editor, "phonebook-entry");
+
+    // The driver manager keeps the first configuration it reads for the whole process: the test
+    // source's, so that later cases of this process find it.
+    test::OdbcTestSource::prepare("persons", {"FirstName"});
+    BookSetupForm setup(G().edition, G().folders);
+    shoot(setup, "phonebook-setup");
 }

@@ -1,0 +1,47 @@
+#pragma once
+// Reads and writes contacts in phone_book, and names callers from it. Every value is bound, so a
+// name such as O'Neill or a number holding wildcards is stored and matched exactly as given.
+#include "phonebook/PhoneBookRecord.h"
+
+#include <QString>
+#include <optional>
+
+namespace calvora {
+
+class Database;
+
+struct PhoneBookCaller {
+    // First and last name joined by one blank (a missing first name leaves the leading blank);
+    // empty when both are missing.
+    QString name;
+    QString company;
+};
+
+class PhoneBookTable {
+public:
+    explicit PhoneBookTable(Database& db) : m_db(db) {}
+
+    // The contact whose phone_id is `phoneId` (decimal digits); nullopt when there is none or the
+    // table cannot be read.
+    std::optional<PhoneBookRecord> Load(const QString& phoneId);
+    // Adds a contact with every text trimmed and empty texts stored as ''; its new phone_id, or
+    // nullopt (see lastError()).
+    std::optional<qint64> Insert(const PhoneBookRecord& contact);
+    // Overwrites the 21 written columns of a contact with the texts as given; handle stays.
+    bool Update(const QString& phoneId, const PhoneBookRecord& contact);
+    bool Delete(const QString& phoneId);
+    QString lastError() const { return m_lastError; }
+
+    // The caller of an incoming call: the first row whose `phone` or `fax` (or, with `byIpAddress`,
+    // whose `ipaddress`) equals the number; nullopt when none matches or the table cannot be read.
+    std::optional<PhoneBookCaller> FindCaller(const QString& number, bool byIpAddress);
+
+private:
+    // phone_id in a statement: only a whole number can name a row.
+    std::optional<qint64> rowId(const QString& phoneId);
+
+    Database& m_db;
+    QString m_lastError;
+};
+
+} // namespace calvora

@@ -1,0 +1,185 @@
+#include "ui/editor/EditorCommands.h"
+
+#include "base/Prompts.h"
+#include "core/MessageBox.h"
+#include "line/LineView.h"
+#include "script/ActionClipboard.h"
+#include "script/ActionCodes.h"
+#include "script/ActionCreators.h"
+#include "script/ScriptDocument.h"
+#include "ui/editor/ActionDialogs.h"
+#include "ui/editor/PropertyPanel.h"
+#include "ui/editor/UserVariablesForm.h"
+
+namespace calvora {
+
+int VariableSettingOf(const ScriptAction& a) {
+    using namespace ActionCode;
+    const auto ifVariable = [&](int typeSetting, int nameSetting) {
+        return a.setting(typeSetting) == QLatin1String("variable") ? nameSetting : 0;
+    };
+    switch (a.ActionType) {
+    case PlayGreeting:
+    case ProcessMailbox:
+    case RecordGreeting:
+    case ReceiveFax:
+        return ifVariable(1, 2);
+    case LeaveMessage:
+        return ifVariable(3, 4);
+    case AskCheckPassword:
+        return ifVariable(2, 3);
+    case GetDigits:
+    case AskCheckMailbox:
+    case SetVariableValue:
+    case ChangeVariableValue:
+    case PlayDigits:
+        return 2;
+    case TimeStamp:
+        return 1;
+    case VariableSelect:
+        return 3;
+    case SqlQuery:
+    case RecognizeSpeech:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+EditorCommands::EditorCommands(ScriptDocument& doc, LineView& view, PropertyPanel& panel,
+                               OutcomeChooser& chooser, QObject* parent)
+    : QObject(parent), m_doc(doc), m_view(view), m_panel(panel), m_chooser(chooser) {}
+
+bool EditorCommands::editable() const {
+    return !m_view.lineRuns();
+}
+
+bool EditorCommands::enabled(const char* key) const {
+    return editable() && m_view.isEnabled(QString::fromLatin1(key));
+}
+
+void EditorCommands::followSelection(const QString& key) {
+    const ScriptDocument::EditCommands allowed = m_doc.EditCommandsFor(key);
+    m_view.enabled[QStringLiteral("mAction")] = allowed.insert;
+    m_view.enabled[QStringLiteral("mpaste")] = allowed.insert;
+    m_view.enabled[QStringLiteral("deleteaction")] = allowed.remove;
+    m_view.enabled[QStringLiteral("mcopy")] = allowed.remove;
+    m_view.notify();
+}
+
+void EditorCommands::ScriptWindow_NodeClick(const QString& key) {
+    if (!m_doc.tree().contains(key))
+        return;
+    // While the line runs the panel follows the selection; the buttons stay as the start left them.
+    m_doc.tree().select(key);
+    if (key != m_panel.ShownActionKey)
+        m_panel.RedrawNodeInfo(key);
+    if (editable())
+        followSelection(key);
+}
+
+void EditorCommands::InsertAction(int16_t actionType) {
+    if (!enabled("mAction"))
+        return;
+    const int before = m_doc.actionCount();
+    calvora::InsertAction(m_doc, actionType, m_chooser);
+    const QString selected = m_doc.tree().selectedKey();
+    m_panel.RedrawNodeInfo(selected);
+    followSelection(selected);
+    if (m_doc.actionCount() != before)
+        emit edited();
+}
+
+void EditorCommands::DeleteAction() {
+    if (!enabled("deleteaction"))
+        return;
+    const QString key = m_doc.tree().selectedKey();
+    const ScriptAction* action = m_doc.actionOfNode(key);
+    if (!action ||
+        MsgBox(QStringLiteral("Delete current action?"), Buttons::YesNo, Icon::Question) != Answer::Yes)
+        return;
+    if (const int setting = VariableSettingOf(*action))
+        m_doc.SetVariableUseCount(action->setting(setting), -1);
+    ActionTree& tree = m_doc.tree();
+    // The selection moves to the node that takes the deleted one's place, else the one before it,
+    // else the parent.
+    const QString parent = tree.parentKey(key);
+    const QStringList siblings = parent.isEmpty() ? QStringList() : tree.childKeys(parent);
+    const qsizetype at = siblings.indexOf(key);
+    QString next = parent;
+    if (at + 1 < siblings.size())
+        next = siblings.at(at + 1);
+    else if (at > 0)
+        next = siblings.at(at - 1);
+    m_doc.DeleteNode(key);
+    m_doc.PurgeActionList();
+    tree.select(next);
+    m_panel.RedrawNodeInfo(next);
+    followSelection(next);
+    emit edited();
+}
+
+void EditorCommands::CopyToMemory() {
+    if (enabled("mcopy"))
+        calvora::CopyToMemory(m_doc);
+}
+
+void EditorCommands::CopyToFile() {
+    if (enabled("mcopy"))
+        calvora::CopyToFile(m_doc);
+}
+
+void EditorCommands::countPastedUses(const QStringList& before) {
+    // Every pasted action uses its variable once more, so that deleting one copy never lets the
+    // variable be deleted while another copy still names it.
+    for (const QString& key : m_doc.ActionList) {
+        if (before.contains(key))
+            continue;
+        const ScriptAction& a = m_doc.action(m_doc.indexOfKey(key));
+        if (const int setting = VariableSettingOf(a))
+            m_doc.SetVariableUseCount(a.setting(setting), 1);
+    }
+}
+
+void EditorCommands::PasteFromMemory() {
+    if (!enabled("mpaste") || ActionClipboard().isEmpty())
+        return;
+    const QStringList before = m_doc.ActionList;
+    calvora::PasteFromMemory(m_doc);
+    countPastedUses(before);
+    emit edited();
+}
+
+void EditorCommands::PasteFromFile() {
+    if (!enabled("mpaste"))
+        return;
+    const QStringList before = m_doc.ActionList;
+    if (!calvora::PasteFromFile(m_doc))
+        return;
+    countPastedUses(before);
+    emit edited();
+}
+
+void EditorCommands::Variables() {
+    if (!enabled("variables"))
+        return;
+    if (DisplayUserVariables(m_doc, false, QString()) != QLatin1String("-1"))
+        emit edited();
+}
+
+void EditorCommands::Notes() {
+    frmNotes form(m_doc.ScriptNotes);
+    Prompts().exec(form);
+    if (form.Cancel)
+        return;
+    m_doc.ScriptNotes = form.notes();
+    emit edited();
+}
+
+bool EditorCommands::Save(bool showBox) {
+    if (!enabled("save"))
+        return false;
+    return m_doc.SaveScript(showBox ? -1 : 0);
+}
+
+} // namespace calvora

@@ -1,0 +1,426 @@
+#include "ui/editor/PropertyPanel.h"
+
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "core/DebugLog.h"
+#include "core/MessageBox.h"
+#include "line/LineView.h"
+#include "line/RunState.h"
+#include "script/ActionCodes.h"
+#include "script/ActionRules.h"
+#include "script/ScriptDocument.h"
+
+#include <optional>
+
+namespace calvora {
+
+namespace {
+
+enum class Show { Setting, Number, PressButton, Days };
+
+struct RowDef {
+    const char* caption;
+    int setting;
+    Show show;
+    bool picker;
+};
+
+// The rows of each type after "Description", in panel order. Captions that depend on a setting
+// are chosen in rowDefs().
+QList<RowDef> rowDefs(const ScriptAction& a, int externalCidSource) {
+    using namespace ActionCode;
+    const auto mailboxOrVariable = [&](int typeSetting) {
+        return a.setting(typeSetting) == QLatin1String("fixed") ? "Mailbox Number" : "Variable Name";
+    };
+    switch (a.ActionType) {
+    case AnswerPhone: {
+        QList<RowDef> rows = {{"Number of Rings", 1, Show::Setting, false}};
+        if (externalCidSource == 0)
+            rows.append({"External Caller ID", 0, Show::PressButton, true});
+        rows.append({"Only Answer On", 0, Show::PressButton, true});
+        return rows;
+    }
+    case PlayGreeting: {
+        QList<RowDef> rows = {{"Greeting Type", 1, Show::Setting, true}};
+        const QString& type = a.setting(1);
+        if (type == QLatin1String("variable"))
+            rows << RowDef{"Variable Name", 2, Show::Setting, true}
+                 << RowDef{"Variable Type", 3, Show::Setting, true}
+                 << RowDef{"Default Greeting", 9, Show::Setting, true};
+        else if (type == QLatin1String("file"))
+            rows << RowDef{"File Name", 2, Show::Setting, true};
+        else if (type == QLatin1String("mailbox"))
+            rows << RowDef{"Mailbox Number", 2, Show::Setting, true};
+        else if (type == QLatin1String("text to speech"))
+            rows << RowDef{"Settings", 0, Show::PressButton, true};
+        rows << RowDef{"Terminate on Digit", 4, Show::Setting, true};
+        return rows;
+    }
+    case Get1Digit:
+        return {{"Greeting Name", 1, Show::Setting, true},
+                {"Invalid Greeting Name", 2, Show::Setting, true},
+                {"No. of retries", 3, Show::Setting, false},
+                {"Secs. to wait after playing greeting", 5, Show::Number, false}};
+    case SupervisedTransfer:
+        return {{"Number to Dial", 1, Show::Setting, false},
+                {"No Answer Time(Secs)", 4, Show::Setting, false}};
+    case DialNumber:
+        return {{"Number to Dial", 1, Show::Setting, false}};
+    case Delay:
+        return {{"Seconds Delay", 1, Show::Setting, false}};
+    case LeaveMessage:
+        return {{"Play Mailbox Greeting", 1, Show::Setting, true},
+                {"Message Length", 2, Show::Setting, false},
+                {"Mailbox Type", 3, Show::Setting, true},
+                {mailboxOrVariable(3), 4, Show::Setting, true},
+                {"Play Options", 5, Show::Setting, true},
+                {"Silence Detection(Seconds)", 6, Show::Number, false},
+                {"Concatenate Messages", 7, Show::Setting, true}};
+    case ProcessMailbox:
+    case ReceiveFax:
+        return {{"Mailbox Type", 1, Show::Setting, true}, {mailboxOrVariable(1), 2, Show::Setting, true}};
+    case GetDigits:
+        return {{"Number of Digits", 1, Show::Setting, false},
+                {"Variable Name", 2, Show::Setting, true},
+                {"Allow Speech Recognition", 3, Show::Setting, true},
+                {"Allow Digit Key Detection", 4, Show::Setting, true},
+                {"Nr. of first responses to ignore", 5, Show::Setting, false},
+                {"Greeting Name", 6, Show::Setting, true},
+                {"Secs. to wait after playing greeting", 7, Show::Number, false}};
+    case AskCheckMailbox:
+        return {{"Greeting Name", 1, Show::Setting, true}, {"Variable Name", 2, Show::Setting, true}};
+    case AskCheckPassword:
+        return {{"Greeting Name", 1, Show::Setting, true},
+                {"Mailbox Type", 2, Show::Setting, true},
+                {mailboxOrVariable(2), 3, Show::Setting, true}};
+    case DateTimeSelect:
+        return {{"On Days", 1, Show::Days, true},
+                {"Between", 2, Show::Setting, false},
+                {"And Between", 3, Show::Setting, false}};
+    case TimeStamp:
+        return {{"Variable Name", 1, Show::Setting, true}, {"File Type", 2, Show::Setting, true}};
+    case RecordGreeting:
+        return {{"File Type", 1, Show::Setting, true},
+                {a.setting(1) == QLatin1String("file") ? "Greeting Name" : "Variable Name", 2, Show::Setting,
+                 true}};
+    case SetVariableValue:
+        return {{"Set to Value", 1, Show::Setting, false}, {"Variable Name", 2, Show::Setting, true}};
+    case ChangeVariableValue:
+        return {{"Change with Value", 1, Show::Setting, false}, {"Variable Name", 2, Show::Setting, true}};
+    case VariableSelect:
+        return {{"Value Between", 1, Show::Setting, false},
+                {"And Between", 2, Show::Setting, false},
+                {"Variable Name", 3, Show::Setting, true}};
+    case Label:
+        return {{"Label Name", 1, Show::Setting, false}};
+    case GoToLabel:
+        return {{"Label Name", 1, Show::Setting, true}};
+    case PlayDigits:
+        return {{"No Digits Greeting Name", 1, Show::Setting, true},
+                {"Variable Name", 2, Show::Setting, true},
+                {"Pause After Each x Chars", 3, Show::Setting, false},
+                {"Seconds Pause", 4, Show::Setting, false}};
+    case SqlQuery:
+        return {{"Settings", 0, Show::PressButton, true}};
+    case ModemTransfer:
+        return {{"Number to Dial", 1, Show::Setting, false},
+                {"On Busy/No Answer/Rejected Dial", 2, Show::Setting, false},
+                {"Message to Play", 3, Show::Setting, true},
+                {"Number of Times to Play", 4, Show::Setting, false}};
+    case RecognizeSpeech:
+        return {{"Detecteable Words", 0, Show::PressButton, true},
+                {"Greeting Name", 2, Show::Setting, true},
+                {"Secs. to wait after playing greeting", 3, Show::Number, false},
+                {"Variable Name", 4, Show::Setting, true},
+                {"Nr. of first responses to ignore", 5, Show::Number, false}};
+    default:
+        return {};
+    }
+}
+
+QString plainNumber(double value) {
+    return LTrim(Str(value));
+}
+
+// What an in-place row does with an edited text.
+struct EditRule {
+    enum class Check { None, Numeric, Range, Silence, Time, Label, TimesToPlay };
+    Check check = Check::None;
+    QString message;
+    enum class Store { AsTyped, Trimmed, Number, CappedAt30, Time };
+    Store store = Store::AsTyped;
+};
+
+std::optional<EditRule> editRule(int16_t type, const QString& caption) {
+    using namespace ActionCode;
+    using C = EditRule::Check;
+    using S = EditRule::Store;
+    const auto is = [&](const char* c) { return caption == QLatin1String(c); };
+    const auto numeric = [](const char* message, S store = S::AsTyped) {
+        return EditRule{C::Numeric, QString::fromLatin1(message), store};
+    };
+    switch (type) {
+    case AnswerPhone:
+        if (is("Number of Rings"))
+            return numeric("Number of Rings must be numerical");
+        break;
+    case Get1Digit:
+        if (is("No. of retries"))
+            return numeric("Number of retries must be numerical");
+        if (is("Secs. to wait after playing greeting"))
+            return EditRule{C::None, {}, S::CappedAt30};
+        break;
+    case SupervisedTransfer:
+        if (is("Number to Dial"))
+            return EditRule{};
+        if (is("No Answer Time(Secs)"))
+            return EditRule{C::Range, {}, S::Number};
+        break;
+    case DialNumber:
+        if (is("Number to Dial"))
+            return EditRule{};
+        break;
+    case Delay:
+        if (is("Seconds Delay"))
+            return numeric("Seconds Delay must be numerical");
+        break;
+    case LeaveMessage:
+        if (is("Message Length"))
+            return numeric("Maximum Message Length must be numerical");
+        if (is("Silence Detection(Seconds)"))
+            return EditRule{C::Silence, {}, S::AsTyped};
+        break;
+    case GetDigits:
+    case RecognizeSpeech:
+        if (type == GetDigits && is("Number of Digits"))
+            return numeric("Number of Digits must be numerical");
+        // The runtime reads both as whole numbers of seconds or responses: keep them numbers.
+        if (is("Nr. of first responses to ignore"))
+            return numeric("Nr. of first responses to ignore must be numerical", S::Number);
+        if (is("Secs. to wait after playing greeting"))
+            return numeric("Secs. to wait after playing greeting must be numerical", S::Number);
+        break;
+    case DateTimeSelect:
+        if (is("Between"))
+            return EditRule{C::Time, QStringLiteral("Between Time must be in 24 hours format"), S::Time};
+        if (is("And Between"))
+            return EditRule{C::Time, QStringLiteral("And Between Time must be in 24 hours format"), S::Time};
+        break;
+    case SetVariableValue:
+        if (is("Set to Value"))
+            return EditRule{C::None, {}, S::Trimmed};
+        break;
+    case ChangeVariableValue:
+        if (is("Change with Value"))
+            return numeric("Value for Incr./Decr. must be numerical", S::Trimmed);
+        break;
+    case VariableSelect:
+        if (is("Value Between") || is("And Between"))
+            return EditRule{C::None, {}, S::Trimmed};
+        break;
+    case Label:
+        if (is("Label Name"))
+            return EditRule{C::Label,
+                            QStringLiteral("The Name of Label must be at least 1 character and be unique"),
+                            S::AsTyped};
+        break;
+    case PlayDigits:
+        if (is("Pause After Each x Chars") || is("Seconds Pause"))
+            return EditRule{};
+        break;
+    case ModemTransfer:
+        if (is("Number to Dial") || is("On Busy/No Answer/Rejected Dial"))
+            return EditRule{};
+        if (is("Number of Times to Play"))
+            return EditRule{C::TimesToPlay, {}, S::AsTyped};
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString DayListOf(const QString& weekdayDigits) {
+    static const char* const kDays[] = {"Sun,", "Mon,", "Tue,", "Wed,", "Thu,", "Fri,", "Sat,"};
+    QString out;
+    for (QChar c : weekdayDigits)
+        if (c >= u'1' && c <= u'7')
+            out += QLatin1String(kDays[c.unicode() - u'1']);
+    return out;
+}
+
+QList<PropertyRow> PropertyRowsOf(const ScriptAction& a, int externalCidSource) {
+    QList<PropertyRow> rows = {{QStringLiteral("Description"), a.Description, false}};
+    for (const RowDef& def : rowDefs(a, externalCidSource)) {
+        PropertyRow row{QString::fromLatin1(def.caption), QString(), def.picker};
+        switch (def.show) {
+        case Show::Setting:
+            row.value = a.setting(def.setting);
+            break;
+        case Show::Number:
+            row.value = plainNumber(Val(a.setting(def.setting)));
+            break;
+        case Show::PressButton:
+            row.value = QStringLiteral("Press Button");
+            break;
+        case Show::Days:
+            row.value = DayListOf(a.setting(def.setting));
+            break;
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+int SettingOfRow(int16_t actionType, const QString& caption) {
+    // The settings that name the row do not depend on the type-choosing settings, so any record
+    // of the type serves; the conditional rows are tried with each choice.
+    ScriptAction probe;
+    probe.ActionType = actionType;
+    for (const char* choice : {"", "variable", "file", "mailbox", "fixed"}) {
+        for (int s : {1, 2, 3})
+            probe.setting(s) = QString::fromLatin1(choice);
+        for (const RowDef& def : rowDefs(probe, 0))
+            if (caption == QLatin1String(def.caption))
+                return def.setting;
+    }
+    return 0;
+}
+
+PropertyPanel::PropertyPanel(const QString& tag, ScriptDocument& doc, const RunState& state, LineView& view,
+                             int externalCidSource, QObject* parent)
+    : QObject(parent), m_tag(tag), m_doc(doc), m_state(state), m_view(view),
+      m_externalCidSource(externalCidSource) {}
+
+int PropertyPanel::shownIndex() const {
+    return m_doc.indexOfKey(ShownActionKey);
+}
+
+void PropertyPanel::RedrawNodeInfo(const QString& key) {
+    rows.clear();
+    const int index = m_doc.tree().contains(key) ? m_doc.tree().tag(key) : 0;
+    if (!ShownActionKey.isEmpty() || !m_state.CurrentActionKey.isEmpty()) {
+        m_view.nodeBackground[ShownActionKey] =
+            m_state.CurrentActionKey == ShownActionKey ? LineView::kRunning : LineView::kWhite;
+        m_view.nodeForeground[ShownActionKey] = 0;
+    }
+    ShownActionKey = key;
+    m_view.nodeBackground[key] = LineView::kSelectionBack;
+    m_view.nodeForeground[key] = LineView::kSelectionText;
+    if (index < 1 || index > m_doc.actionCount()) {
+        TraceError(m_tag, 0, QStringLiteral("no action for the node"),
+                   QStringLiteral("Scriptform:RedrawNodeInfo,") + key);
+        m_view.notify();
+        emit changed();
+        return;
+    }
+    ScriptAction& a = m_doc.action(index);
+    ActionPropertyLabel = QStringLiteral(" Action Properties - ") + GetActionCaption(a.ActionType);
+    FillDisplayDefaults(a);
+    rows = PropertyRowsOf(a, m_externalCidSource);
+    if (TracingOn()) {
+        rows.append({QStringLiteral("Key"), a.Key, false});
+        rows.append({QStringLiteral("Child Of"), a.ChildOf, false});
+        rows.append(
+            {QStringLiteral("Index"), QString::number(m_doc.tree().nodeKeys().indexOf(key) + 1), false});
+    }
+    m_view.notify();
+    emit changed();
+}
+
+bool PropertyPanel::AfterLabelEdit(int row, QString& text) {
+    const int index = shownIndex();
+    if (index == 0 || row < 0 || row >= rows.size())
+        return true;
+    ScriptAction& a = m_doc.action(index);
+    const QString caption = rows.at(row).caption;
+    if (caption == QLatin1String("Description")) {
+        a.Description = text;
+        m_doc.AddOrUpdateNode(index, 0);
+        rows[row].value = text;
+        return true;
+    }
+    const std::optional<EditRule> rule = editRule(a.ActionType, caption);
+    if (!rule) {
+        // The tracing rows and any picker row: nothing is checked or stored.
+        rows[row].value = text;
+        return true;
+    }
+    const double value = Val(text);
+    QString refusal;
+    using C = EditRule::Check;
+    switch (rule->check) {
+    case C::None:
+        break;
+    case C::Numeric:
+        if (!IsNumeric(text))
+            refusal = rule->message;
+        break;
+    case C::Range:
+        if (value < 5)
+            refusal = QStringLiteral("Min. no answer time is 5 seconds");
+        else if (value > 50)
+            refusal = QStringLiteral("Max no answer time is 50 seconds");
+        break;
+    case C::Silence:
+        if (value < 3 && value != 0)
+            refusal = QStringLiteral("Silence detection should be at least 3 seconds. Set to 0 to disable");
+        else if (value > 10)
+            refusal = QStringLiteral("Silence detection cannot be more than 10 seconds");
+        break;
+    case C::Time:
+        if (NormalizeTimeHHMM(text).isEmpty())
+            refusal = rule->message;
+        break;
+    case C::Label: {
+        const QString name = Trim(text);
+        bool taken = false;
+        for (int i = 1; i <= m_doc.actionCount(); ++i)
+            taken = taken || (i != index && m_doc.action(i).ActionType == ActionCode::Label &&
+                              m_doc.action(i).setting(1) == name);
+        if (name.isEmpty() || taken)
+            refusal = rule->message;
+        break;
+    }
+    case C::TimesToPlay:
+        if (!IsNumeric(text))
+            refusal = QStringLiteral("Number of Times to play the Message must be numerical");
+        else if (value > 20 || value < 1)
+            refusal = QStringLiteral("Number of Times to play the Message must be between 1 and 20");
+        break;
+    }
+    if (!refusal.isEmpty()) {
+        MsgBox(refusal);
+        return false;
+    }
+    QString stored = text;
+    using S = EditRule::Store;
+    switch (rule->store) {
+    case S::AsTyped:
+        break;
+    case S::Trimmed:
+        stored = Trim(text);
+        break;
+    case S::Number:
+        stored = plainNumber(value);
+        break;
+    case S::CappedAt30:
+        stored = value > 30 ? QStringLiteral("30") : plainNumber(value);
+        text = stored;
+        break;
+    case S::Time:
+        stored = NormalizeTimeHHMM(text);
+        text = stored;
+        break;
+    }
+    // "Nr. of first responses" and the waits of Get Digits and Recognize Speech show their number.
+    if (rule->store == S::Number && rule->check == C::Numeric)
+        text = stored;
+    a.setting(SettingOfRow(a.ActionType, caption)) = stored;
+    rows[row].value = text;
+    return true;
+}
+
+} // namespace calvora

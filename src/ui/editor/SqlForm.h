@@ -1,0 +1,66 @@
+#pragma once
+// "Edit SQL Action": one database statement with the ODBC connection it runs on. It never opens
+// the connection; OK checks the statement's first word and writes the connection as one text
+// ("ODBC;DSN=…;UID=…;PWD=…;"). In the caller-ID mode only writing statements are accepted and the
+// result field and variable are hidden.
+#include "platform/db/Odbc.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace calvora {
+
+// What the dialog edits: connection, statement, result field of a select and the variable that
+// receives it.
+struct SqlExchange {
+    QString connect;
+    QString query;
+    QString field;
+    QString variable;
+};
+
+class SQLForm : public QDialog {
+    Q_OBJECT
+public:
+    // `chooseVariable` shows the script's variables with the given one preset and returns the
+    // chosen name, "-1" when cancelled.
+    SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
+            std::function<QString(const QString&)> chooseVariable, QWidget* parent = nullptr);
+
+    // The help file the Help button opens.
+    QString HelpFile;
+    // "ok" once OK has written the exchange; "cancel" otherwise.
+    QString tag() const { return m_tag; }
+    // Hides the result field and variable: the statement of the external caller-ID lookup.
+    void useCallerIdMode();
+
+    // The value after `key` up to the next ";" (or the end); "" when the key is absent.
+    static QString GetConnectStringValue(const QString& connect, const QString& key);
+
+private:
+    void GetDSNsAndDrivers(const QList<OdbcDataSource>& sources);
+    void CmdOk_Click();
+
+    SqlExchange& m_exchange;
+    std::function<QString(const QString&)> m_chooseVariable;
+    QComboBox* m_cboDSNList = nullptr;
+    QComboBox* m_cboDrivers = nullptr;
+    QLineEdit* m_txtUID = nullptr;
+    QLineEdit* m_txtPWD = nullptr;
+    QLineEdit* m_txtDatabase = nullptr;
+    QLineEdit* m_txtServer = nullptr;
+    QLineEdit* m_sqlQuery = nullptr;
+    QLineEdit* m_fieldToGet = nullptr;
+    QLabel* m_label2 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QLabel* m_varStored = nullptr;
+    QPushButton* m_varbutton = nullptr;
+    QString m_tag = QStringLiteral("cancel");
+};
+
+} // namespace calvora

@@ -1,0 +1,55 @@
+#pragma once
+// "Text To Speech": the text, voice, rate and volume of a spoken greeting, with a preview on the
+// computer's sound output (8 kHz, 16-bit, one channel, as the lines hear it). While the preview
+// speaks only Stop, the text and the voice controls can be used.
+#include "base/ProgramFolders.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+
+namespace calvora {
+
+class SoundCard;
+
+class frmTTS : public QDialog {
+    Q_OBJECT
+public:
+    // `chooseVariable` shows the script's variables and returns the chosen name, "-1" when cancelled.
+    frmTTS(const ProgramFolders& folders, std::function<QString()> chooseVariable, QWidget* parent = nullptr);
+    ~frmTTS() override;
+
+    bool Cancel = true;
+    QString HelpFile;
+
+    QString text() const;
+    void setText(const QString& text);
+    // Position in the voice list, -1 when none.
+    int voiceIndex() const;
+    void setVoiceIndex(int index);
+    int rate() const;
+    void setRate(int rate);
+    int volume() const;
+    void setVolume(int volume);
+
+    void PLayButton_Click();
+    void StopButton_Click();
+
+private:
+    void speaking(bool on);
+
+    ProgramFolders m_folders;
+    std::function<QString()> m_chooseVariable;
+    QPlainTextEdit* m_textToSpeak = nullptr;
+    QComboBox* m_voiceCB = nullptr;
+    QSlider* m_rateSldr = nullptr;
+    QSlider* m_volumeSldr = nullptr;
+    QList<QPushButton*> m_lockedWhileSpeaking;
+    SoundCard* m_soundCard = nullptr;
+};
+
+} // namespace calvora

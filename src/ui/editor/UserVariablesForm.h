@@ -1,0 +1,44 @@
+#pragma once
+// "User Variables": the script's variables with their use counts; the user adds and deletes
+// variables and, when the caller forces it, chooses one. The dialog edits its own list only.
+#include <QDialog>
+
+class QListWidget;
+
+namespace calvora {
+
+class ScriptDocument;
+
+class Uservariablesform : public QDialog {
+    Q_OBJECT
+public:
+    explicit Uservariablesform(QWidget* parent = nullptr);
+
+    // OK demands a chosen variable.
+    bool ForceSelection = false;
+    // "ok" after OK; "cancel" otherwise.
+    QString tag() const { return m_tag; }
+
+    void addVariable(const QString& name, int useCount);
+    void selectVariable(int row);
+    int count() const;
+    QString name(int row) const;
+    int useCount(int row) const;
+    // The chosen variable's name, "" when none is chosen.
+    QString selectedName() const;
+
+private:
+    void ButtonNewVariable_Click();
+    void ButtonDeleteVariable_Click();
+    void Okbutton_Click();
+
+    QListWidget* m_variablelist = nullptr;
+    QString m_tag = QStringLiteral("cancel");
+};
+
+// Shows the variables of the document (the one named `defaultVariable` chosen, else the first);
+// unless cancelled, the document's variables become the dialog's list (values emptied). Returns
+// the chosen name, "" when none was chosen, "-1" when cancelled.
+QString DisplayUserVariables(ScriptDocument& doc, bool forceSelection, const QString& defaultVariable);
+
+} // namespace calvora

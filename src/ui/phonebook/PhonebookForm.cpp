@@ -1,0 +1,232 @@
+#include "ui/phonebook/PhonebookForm.h"
+
+#include "base/Prompts.h"
+#include "base/Text.h"
+#include "core/MessageBox.h"
+#include "phonebook/PhoneBookTable.h"
+#include "platform/settings/Settings.h"
+#include "ui/phonebook/PhoneEntryForm.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace calvora {
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+// Column widths are stored in twips, 15 to a pixel of a 96 dpi screen.
+constexpr double kTwipsPerPixel = 15.0;
+
+struct Tab {
+    const char* caption;
+    const char* filter;
+};
+// "o" is on no letter tab: a last name beginning with O shows under All only.
+constexpr Tab kTabs[] = {{"All", "*"},       {"A - D", "abcd"}, {"E - H", "efgh"},
+                         {"I - M", "ijklm"}, {"N - R", "npqr"}, {"S - Z", "stuvwxyz"}};
+
+const QString kLoadFailure =
+    QStringLiteral("could not load phone book. Please go to Setup/Phone Book to correct this");
+
+} // namespace
+
+PhonebookForm::PhonebookForm(const Edition& edition, Database& voiceDb, QWidget* parent)
+    : QDialog(parent), m_edition(edition), m_voiceDb(voiceDb), m_list(voiceDb), m_phoneTab(new QTabBar),
+      m_phoneList(new QTreeWidget), m_okButton(new QPushButton(QStringLiteral("&Dial"))),
+      m_command1(new QPushButton(QStringLiteral("&Close"))),
+      m_phoneAddButton(new QPushButton(QStringLiteral("&Add"))),
+      m_phoneEditButton(new QPushButton(QStringLiteral("&Edit"))),
+      m_phoneDeleteButton(new QPushButton(QStringLiteral("&Delete"))) {
+    setObjectName(QStringLiteral("PhonebookForm"));
+    setWindowTitle(QStringLiteral("Phonebook"));
+    m_phoneTab->setObjectName(QStringLiteral("PhoneTab"));
+    m_phoneList->setObjectName(QStringLiteral("PhoneList"));
+    m_okButton->setObjectName(QStringLiteral("OkButton"));
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_phoneAddButton->setObjectName(QStringLiteral("PhoneAddButton"));
+    m_phoneEditButton->setObjectName(QStringLiteral("PhoneEditButton"));
+    m_phoneDeleteButton->setObjectName(QStringLiteral("PhoneDeleteButton"));
+    for (const Tab& tab : kTabs)
+        m_phoneTab->addTab(QString::fromLatin1(tab.caption));
+    QStringList headers = {QStringLiteral("Name"), QStringLiteral("Company"), QStringLiteral("Fax"),
+                           QStringLiteral("Phone"), QStringLiteral("Ip Address")};
+    if (edition.isIpPhone())
+        headers << QStringLiteral("Email");
+    m_phoneList->setHeaderLabels(headers);
+    m_phoneList->setRootIsDecorated(false);
+    m_phoneList->setSortingEnabled(false);
+    m_phoneList->setAllColumnsShowFocus(true);
+
+    auto* editing = new QHBoxLayout;
+    editing->addWidget(m_phoneAddButton);
+    editing->addWidget(m_phoneEditButton);
+    editing->addWidget(m_phoneDeleteButton);
+    editing->addStretch();
+    editing->addWidget(m_okButton);
+    editing->addWidget(m_command1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->addWidget(m_phoneTab);
+    layout->addWidget(m_phoneList);
+    layout->addSpacing(8);
+    layout->addLayout(editing);
+    m_okButton->setDefault(true);
+    resize(680, 420);
+
+    connect(m_phoneTab, &QTabBar::currentChanged, this, &PhonebookForm::PhoneTab_Click);
+    connect(m_phoneAddButton, &QPushButton::clicked, this, &PhonebookForm::PhoneAddButton_Click);
+    connect(m_phoneEditButton, &QPushButton::clicked, this, &PhonebookForm::PhoneEditButton_Click);
+    connect(m_phoneDeleteButton, &QPushButton::clicked, this, &PhonebookForm::PhoneDeleteButton_Click);
+    connect(m_okButton, &QPushButton::clicked, this, &PhonebookForm::OkButton_Click);
+    connect(m_command1, &QPushButton::clicked, this, &PhonebookForm::Command1_Click);
+    connect(m_phoneList, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (m_okButton->isVisible() && m_okButton->isEnabled())
+            OkButton_Click();
+    });
+
+    applyColumnWidths();
+    LoadPhoneList(QString::fromLatin1(kTabs[0].filter));
+}
+
+void PhonebookForm::applyColumnWidths() {
+    const int columns = m_phoneList->columnCount();
+    for (int n = 1; n <= columns; ++n) {
+        const int twips =
+            ValInt(GetAppSetting(QStringLiteral("phonebookcolumnsize"),
+                                 QStringLiteral("column") + QString::number(n), QStringLiteral("0")));
+        const double stored = twips >= 50 ? twips : width() * kTwipsPerPixel / columns - 100;
+        m_phoneList->setColumnWidth(n - 1, qMax(1, int(stored / kTwipsPerPixel)));
+    }
+}
+
+void PhonebookForm::saveColumnWidths() {
+    for (int n = 1; n <= m_phoneList->columnCount(); ++n)
+        SaveAppSetting(QStringLiteral("phonebookcolumnsize"), QStringLiteral("column") + QString::number(n),
+                       QString::number(m_phoneList->columnWidth(n - 1) * kTwipsPerPixel));
+}
+
+void PhonebookForm::LoadPhoneList(const QString& filter) {
+    m_phoneList->clear();
+    const PhoneListLoad load = m_list.LoadPhoneList(filter);
+    m_entries = load.entries;
+    m_phoneAddButton->setEnabled(load.editable);
+    m_phoneEditButton->setEnabled(load.editable);
+    m_phoneDeleteButton->setEnabled(load.editable);
+    if (load.failed) {
+        MsgBox(kLoadFailure);
+        return;
+    }
+    const bool withEmail = m_phoneList->columnCount() > 5;
+    for (const PhoneListEntry& e : m_entries) {
+        QStringList columns = {e.name, e.company, e.fax, e.phone, e.ipAddress};
+        if (withEmail)
+            columns << e.email;
+        auto* item = new QTreeWidgetItem(m_phoneList, columns);
+        item->setData(0, kKeyRole, e.key);
+    }
+    // The first entry counts as chosen until the user clicks another.
+    if (m_phoneList->topLevelItemCount() > 0)
+        m_phoneList->setCurrentItem(m_phoneList->topLevelItem(0));
+}
+
+QString PhonebookForm::currentFilter() const {
+    return QString::fromLatin1(kTabs[qBound(0, m_phoneTab->currentIndex(), 5)].filter);
+}
+
+void PhonebookForm::PhoneTab_Click(int index) {
+    if (index == m_previousTabIndex || index < 0)
+        return;
+    LoadPhoneList(currentFilter());
+    m_previousTabIndex = index;
+}
+
+QString PhonebookForm::chosenKey() const {
+    const QTreeWidgetItem* item = m_phoneList->currentItem();
+    if (!item || !item->isSelected()) {
+        const QList<QTreeWidgetItem*> selected = m_phoneList->selectedItems();
+        item = selected.isEmpty() ? nullptr : selected.first();
+    }
+    return item ? item->data(0, kKeyRole).toString() : QString();
+}
+
+void PhonebookForm::editContact(const QString& phoneId) {
+    PhoneEntryForm editor(m_voiceDb, phoneId, this);
+    Prompts().exec(editor);
+    LoadPhoneList(currentFilter());
+}
+
+void PhonebookForm::PhoneAddButton_Click() {
+    editContact(QString());
+}
+
+void PhonebookForm::PhoneEditButton_Click() {
+    const QString key = chosenKey();
+    if (key.startsWith(u'p'))
+        editContact(key.mid(1));
+}
+
+void PhonebookForm::PhoneDeleteButton_Click() {
+    const QString key = chosenKey();
+    if (!key.startsWith(u'p'))
+        return;
+    if (MsgBox(QStringLiteral("Are You Sure?"), Buttons::YesNo) != Answer::Yes)
+        return;
+    PhoneBookTable table(m_voiceDb);
+    if (!table.Delete(key.mid(1)))
+        MsgBox(QStringLiteral("The contact could not be deleted: ") + table.lastError(), Buttons::Ok,
+               Icon::Exclamation);
+    LoadPhoneList(currentFilter());
+}
+
+void PhonebookForm::OkButton_Click() {
+    SelectedItem = chosenKey();
+    saveColumnWidths();
+    accept();
+}
+
+void PhonebookForm::Command1_Click() {
+    SelectedItem.clear();
+    saveColumnWidths();
+    reject();
+}
+
+void PhonebookForm::setOkCaption(const QString& caption) {
+    m_okButton->setText(caption);
+}
+
+void PhonebookForm::setOkVisible(bool visible) {
+    m_okButton->setVisible(visible);
+}
+
+void PhonebookForm::setOkEnabled(bool enabled) {
+    m_okButton->setEnabled(enabled);
+}
+
+void PhonebookForm::setMultipleSelection(bool multiple) {
+    m_phoneList->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                                           : QAbstractItemView::SingleSelection);
+}
+
+std::optional<PhoneListEntry> PhonebookForm::entry(const QString& key) const {
+    if (key.isEmpty())
+        return std::nullopt;
+    for (const PhoneListEntry& e : m_entries)
+        if (e.key == key)
+            return e;
+    return std::nullopt;
+}
+
+QList<PhoneListEntry> PhonebookForm::selectedEntries() const {
+    QList<PhoneListEntry> out;
+    for (int i = 0; i < m_phoneList->topLevelItemCount(); ++i)
+        if (m_phoneList->topLevelItem(i)->isSelected())
+            out << m_entries.at(i);
+    return out;
+}
+
+} // namespace calvora

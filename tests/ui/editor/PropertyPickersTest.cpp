@@ -1,0 +1,284 @@
+// Every picker of the property panel opened from its row, answered as a user would, and what it
+// stored read back: row caption, action type, stored setting.
+#include "ui/editor/PropertyPickers.h"
+#include "EditorFixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTimeEdit>
+
+using namespace calvora;
+using namespace calvora::ActionCode;
+using test::chooseMailbox;
+using test::chooseOption;
+using test::DialogAnswer;
+using test::press;
+
+namespace {
+
+// The SQL dialogs get a fixed list of data sources: the driver manager keeps what it read of its
+// files for the whole process.
+class PropertyPickersTest : public test::EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        noDataSources(m_window);
+    }
+    static void noDataSources(ScriptWindow* window) {
+        window->pickers().dataSources = [] { return QList<OdbcDataSource>{}; };
+    }
+};
+
+struct PickCase {
+    int16_t type;
+    QList<std::pair<int, QString>> preset; // settings given before the pick
+    QString caption;
+    QList<DialogAnswer> answers;
+    QList<std::optional<QString>> inputs;
+    int setting;
+    QString stored;
+    QList<std::pair<int, QString>> alsoStored = {};
+};
+
+DialogAnswer ttsAnswer() {
+    return [](QDialog& d) {
+        d.findChild<QPlainTextEdit*>("TextToSpeak")->setPlainText("Hello <SPELL>AB</SPELL>");
+        d.findChild<QSlider*>("RateSldr")->setValue(3);
+        d.findChild<QSlider*>("VolumeSldr")->setValue(80);
+        press(d, "CmdOk");
+        return d.result();
+    };
+}
+
+DialogAnswer sqlAnswer(const QString& statement) {
+    return [statement](QDialog& d) {
+        d.findChild<QLineEdit*>("SqlQuery")->setText(statement);
+        d.findChild<QLineEdit*>("txtUID")->setText("ivr");
+        press(d, "CmdOk");
+        return d.result();
+    };
+}
+
+DialogAnswer addPeriod(const QTime& from, const QTime& to) {
+    return [=](QDialog& d) {
+        d.findChild<QTimeEdit*>("DTStart")->setTime(from);
+        d.findChild<QTimeEdit*>("DTEnd")->setTime(to);
+        press(d, "CmdOk");
+        return d.result();
+    };
+}
+
+TEST_F(PropertyPickersTest, EachPickerStoresItsChoiceInItsSetting) {
+    const QList<PickCase> cases = {
+        {PlayGreeting,
+         {{2, "x.wav"}},
+         "Greeting Type",
+         {chooseOption("mailbox")},
+         {},
+         1,
+         "mailbox",
+         {{2, ""}}},
+        {PlayGreeting, {{1, "variable"}}, "Variable Type", {chooseOption("mailbox")}, {}, 3, "mailbox"},
+        {PlayGreeting,
+         {},
+         "File Name",
+         {test::pickVoiceFile(uservox(), "default/get1digit.wav")},
+         {},
+         2,
+         "default\\get1digit.wav"},
+        {PlayGreeting,
+         {{1, "variable"}},
+         "Default Greeting",
+         {test::pickVoiceFile(uservox(), "default/get1digit.wav")},
+         {},
+         9,
+         "default\\get1digit.wav"},
+        {PlayGreeting, {{1, "mailbox"}}, "Mailbox Number", {chooseMailbox("100")}, {}, 2, "100"},
+        {PlayGreeting, {}, "Terminate on Digit", {chooseOption("no")}, {}, 4, "no"},
+        {PlayGreeting,
+         {{1, "text to speech"}},
+         "Settings",
+         {ttsAnswer()},
+         {},
+         5,
+         "Hello <SPELL>AB</SPELL>",
+         {{6, "0"}, {7, "3"}, {8, "80"}}},
+        {LeaveMessage, {}, "Play Mailbox Greeting", {chooseOption("no")}, {}, 1, "no"},
+        {LeaveMessage, {}, "Mailbox Type", {chooseOption("variable")}, {}, 3, "variable", {{4, ""}}},
+        {LeaveMessage, {}, "Play Options", {chooseOption("yes")}, {}, 5, "yes"},
+        {LeaveMessage, {}, "Concatenate Messages", {chooseOption("yes")}, {}, 7, "yes"},
+        {LeaveMessage,
+         {{3, "variable"}},
+         "Variable Name",
+         {test::pickVariable("CallerID")},
+         {},
+         4,
+         "CallerID"},
+        {ProcessMailbox, {{2, ""}}, "Mailbox Number", {chooseMailbox("100")}, {}, 2, "100"},
+        {GetDigits, {}, "Allow Speech Recognition", {chooseOption("yes")}, {}, 3, "yes"},
+        {GetDigits, {}, "Allow Digit Key Detection", {chooseOption("no")}, {}, 4, "no"},
+        {AskCheckMailbox,
+         {},
+         "Greeting Name",
+         {test::pickVoiceFile(uservox(), "default/askcheckmailbox.wav")},
+         {},
+         1,
+         "default\\askcheckmailbox.wav"},
+        {AskCheckPassword, {}, "Mailbox Type", {chooseOption("variable")}, {}, 2, "variable"},
+        {DateTimeSelect, {}, "On Days", {test::tick({0, 1}), test::tick({0, 6})}, {}, 1, "21"},
+        {TimeStamp, {}, "File Type", {chooseOption("write to message")}, {}, 2, "write to message"},
+        {RecordGreeting, {}, "File Type", {chooseOption("variable")}, {}, 1, "variable"},
+        {SetVariableValue, {}, "Variable Name", {test::pickVariable("CalledID")}, {}, 2, "CalledID"},
+        {VariableSelect, {}, "Variable Name", {test::pickVariable("LastMessage")}, {}, 3, "LastMessage"},
+        {PlayDigits,
+         {},
+         "No Digits Greeting Name",
+         {test::pickVoiceFile(uservox(), "default/get1digit.wav")},
+         {},
+         1,
+         "default\\get1digit.wav"},
+        {ReceiveFax, {{1, "fixed"}}, "Mailbox Number", {chooseMailbox("100")}, {}, 2, "100"},
+        {SqlQuery,
+         {},
+         "Settings",
+         {sqlAnswer("update calls set n=n+1")},
+         {},
+         2,
+         "update calls set n=n+1",
+         {{1, "ODBC;DSN=;Driver=;Server=;UID=ivr;PWD=;"}}},
+        {ModemTransfer,
+         {},
+         "Message to Play",
+         {test::pickVoiceFile(uservox(), "default/get1digit.wav")},
+         {},
+         3,
+         "default\\get1digit.wav"},
+        {RecognizeSpeech,
+         {},
+         "Detecteable Words",
+         {[](QDialog& d) {
+             press(d, "AddButton");
+             press(d, "AddButton");
+             press(d, "ButtonOk");
+             return d.result();
+         }},
+         {std::optional<QString>(" yes please "), std::optional<QString>("no")},
+         1,
+         "YES PLEASE,NO,"},
+    };
+    for (const PickCase& c : cases) {
+        SCOPED_TRACE(GetActionCaption(c.type).toStdString() + " " + c.caption.toStdString());
+        select("ID 1");
+        QList<DialogAnswer> answers = c.answers;
+        // The creator of Date/Time Select asks for its days first.
+        if (c.type == DateTimeSelect)
+            prompter().dialogs << answers.takeFirst();
+        insert(c.type);
+        ScriptAction& a = shown();
+        ASSERT_EQ(a.ActionType, c.type);
+        for (const auto& [setting, text] : c.preset)
+            a.setting(setting) = text;
+        panel().RedrawNodeInfo(a.Key);
+        prompter().inputs = c.inputs;
+        for (int i = 1; i < answers.size(); ++i)
+            prompter().dialogs << answers.at(i);
+        pick(c.caption, answers.first());
+        EXPECT_TRUE(prompter().dialogs.isEmpty()) << "every dialog answered";
+        prompter().dialogs.clear();
+        EXPECT_EQ(a.setting(c.setting), c.stored);
+        for (const auto& [setting, text] : c.alsoStored)
+            EXPECT_EQ(a.setting(setting), text) << "setting " << setting;
+    }
+}
+
+TEST_F(PropertyPickersTest, AnswerTimesLabelsAndCancelledPicks) {
+    // Only Answer On: one period added, then a refused one, stored as the schedule.
+    select("ID 1");
+    prompter().dialogs <<
+        [](QDialog& d) {
+            press(d, "AddButton");
+            press(d, "AddButton");
+            press(d, "CmdOk");
+            return d.result();
+        } << addPeriod(QTime(9, 0), QTime(17, 0))
+                       << [](QDialog& d) {
+                              d.findChild<QTimeEdit*>("DTStart")->setTime(QTime(9, 0));
+                              d.findChild<QTimeEdit*>("DTEnd")->setTime(QTime(9, 0));
+                              press(d, "CmdOk");
+                              EXPECT_EQ(d.result(), 0) << "refused: the end is not after the start";
+                              press(d, "cmdCancel");
+                              return d.result();
+                          };
+    m_window->LV2_DblClick(row("Only Answer On"));
+    EXPECT_TRUE(prompter().messages().contains("The End Time must be after the start time"));
+    ASSERT_EQ(doc().AnswerSchedule.size(), 1);
+    EXPECT_EQ(doc().AnswerSchedule.first(), (AnswerScheduleEntry{2, "09:00", "17:00"}));
+    EXPECT_EQ(value("Only Answer On"), "Press Button");
+
+    // Go To Label with no named label: a message and no dialog.
+    insert(GoToLabel);
+    const QString jump = selected();
+    prompter().shown.clear();
+    m_window->LV2_DblClick(row("Label Name"));
+    EXPECT_EQ(prompter().messages(), QStringList{"There are no Label Actions in this script"});
+    EXPECT_EQ(prompter().shown.size(), 1);
+    insert(Label);
+    EXPECT_EQ(edit("Label Name", "Main"), "Main");
+    select(jump);
+    pick("Label Name", chooseOption("Main"));
+    EXPECT_EQ(shown().setting(1), "Main");
+
+    // A cancelled variable pick changes no count; re-choosing the same keeps it.
+    insert(ChangeVariableValue);
+    pick("Variable Name", test::pickVariable("CallerID"));
+    EXPECT_EQ(useCount("CallerID"), 2);
+    pick("Variable Name", test::cancelDialog());
+    pick("Variable Name", test::pickVariable("CallerID"));
+    EXPECT_EQ(useCount("CallerID"), 2);
+    pick("Variable Name", test::pickVariable("CalledID"));
+    EXPECT_EQ(useCount("CallerID"), 1);
+    EXPECT_EQ(useCount("CalledID"), 2);
+
+    // A text-to-speech pick cancelled still leaves the volume it opened with.
+    insert(PlayGreeting);
+    shown().setting(1) = "text to speech";
+    panel().RedrawNodeInfo(shown().Key);
+    pick("Settings", test::cancelDialog());
+    EXPECT_EQ(shown().setting(8), "100");
+    EXPECT_EQ(shown().setting(5), "");
+}
+
+TEST_F(PropertyPickersTest, ExternalCallerIdOfTheRoot) {
+    G().calls.externalCidSource = 0;
+    m_main->CMenuFileNew_Click();
+    m_window = m_main->scriptWindows().last();
+    noDataSources(m_window);
+    select("ID 1");
+    EXPECT_EQ(value("External Caller ID"), "Press Button");
+    prompter().dialogs << [](QDialog& d) {
+        d.findChild<QLineEdit*>("MaxWaitTime")->setText("5");
+        press(d, "CmdOk");
+        EXPECT_EQ(d.result(), 0) << "under 6 seconds is refused";
+        d.findChild<QLineEdit*>("MaxWaitTime")->setText("8");
+        press(d, "SqlButton");
+        press(d, "CmdOk");
+        return d.result();
+    } << [](QDialog& d) {
+        EXPECT_TRUE(d.findChild<QLineEdit*>("FieldToGet")->isHidden());
+        d.findChild<QLineEdit*>("SqlQuery")->setText("select 1");
+        press(d, "CmdOk");
+        EXPECT_EQ(d.result(), 0) << "the caller-ID statement only writes";
+        d.findChild<QLineEdit*>("SqlQuery")->setText("insert into seen(n) values('~CallerID~')");
+        press(d, "CmdOk");
+        return d.result();
+    };
+    m_window->LV2_DblClick(row("External Caller ID"));
+    EXPECT_EQ(prompter().messages(), (QStringList{"The maximum waiting time must be at least 6 seconds",
+                                                  "You can only perform an Insert, Update or Delete Query"}));
+    EXPECT_EQ(shown().setting(2), "8");
+    EXPECT_EQ(shown().setting(3), "ODBC;DSN=;Driver=;Server=;UID=;PWD=;");
+    EXPECT_EQ(shown().setting(4), "insert into seen(n) values('~CallerID~')");
+}
+
+} // namespace
