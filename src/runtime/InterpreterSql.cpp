@@ -2,7 +2,7 @@
 // script's variables bound as values, and one field of a select's first row into a variable.
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "platform/db/OdbcDatabase.h"
+#include "platform/db/Odbc.h"
 #include "runtime/Interpreter.h"
 #include "runtime/RunVariables.h"
 #include "script/ScriptDocument.h"
@@ -40,8 +40,8 @@ void Interpreter::SqlQuery(const ScriptAction& a) {
     const auto failed = [this](const QString& error) {
         TraceError(m_tag, 0, error, QStringLiteral("Scriptform:DoAction"));
     };
-    OdbcDatabase db(a.setting(1));
-    if (!db.isOpen()) {
+    OdbcDatabase db;
+    if (!db.open(a.setting(1), OdbcDatabase::Access::ReadWrite)) {
         failed(db.lastError());
         SetVariableValue(variable, QStringLiteral("DATABASE ERROR"));
         DoNext();
@@ -54,8 +54,8 @@ void Interpreter::SqlQuery(const ScriptAction& a) {
         DoNext();
         return;
     }
-    const std::optional<QSqlRecord> row = db.firstRow(statement.sql, statement.values);
-    if (!row) {
+    const std::optional<Recordset> rows = db.query(statement.sql, statement.values, 1);
+    if (!rows) {
         failed(db.lastError());
         SetVariableValue(variable, QStringLiteral("RECORDSET ERROR"));
         DoNext();
@@ -65,7 +65,7 @@ void Interpreter::SqlQuery(const ScriptAction& a) {
     const QString field = a.setting(3).toLower();
     if (m_doc.tree().contains(a.Key))
         m_doc.action(m_doc.tree().tag(a.Key)).setting(3) = field;
-    const std::optional<QString> text = FieldText(*row, field);
+    const std::optional<QString> text = rows->isEmpty() ? std::nullopt : FieldText(rows->row(0), field);
     if (!text)
         failed(QStringLiteral("No field ") + field + QStringLiteral(" in the first row"));
     SetVariableValue(variable, text.value_or(QStringLiteral("FIELD ERROR")));
