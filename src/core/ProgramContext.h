@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace calvora {
@@ -17,7 +18,8 @@ struct SystemDatabases {
     std::unique_ptr<Database> fax;
 };
 
-// What the program knows of the caller-ID and speech engines the lines use.
+// What the program knows of the caller-ID and speech engines the lines use, and how the lines
+// treat a recording the caller ended.
 struct CallOptions {
     // The speech recognition engine and its model are installed.
     bool speechRecAvailable = false;
@@ -25,6 +27,8 @@ struct CallOptions {
     int32_t externalCidSource = -1;
     // The external caller-ID device answers for the lines.
     bool externalCallerId() const { return externalCidSource == 0; }
+    // Seconds cut from the end of a recording that the caller ended by hanging up (0 to 9).
+    int disconnectRemoveSeconds = 0;
 };
 
 // The sender of faxes and the fax mailboxes, read by the main window's load.
@@ -38,6 +42,9 @@ struct FaxIdentity {
     // The mailbox that owns new fax jobs, and the one whose folder receives faxes on the lines.
     QString mailbox;
     QString defaultMailbox;
+    // Prints a received fax TIFF on the printer of that name; set by the main window, since
+    // printing needs the window system. False with a reason when it cannot print.
+    std::function<bool(const QString& tiffFsPath, const QString& printer, QString* error)> printFax;
 };
 
 struct ProgramContext {
@@ -48,8 +55,6 @@ struct ProgramContext {
     FaxIdentity fax;
     // Nobody can see the screen (no display): nothing may wait for a click.
     bool unattended = false;
-    // Seconds cut from the end of a recording that the caller ended by hanging up ("0" to "9").
-    QString disconnectRemoveSeconds = QStringLiteral("0");
 };
 
 // The program's context, for start-up, the main window and the line assembly only.

@@ -98,9 +98,6 @@ private:
     void ChangeVariableValue(const ScriptAction& a);
     void VariableSelect(const ScriptAction& a);
     void GoToLabel(const ScriptAction& a);
-    // Action types whose execution this build does not have: the call ends through the closing
-    // hang-up and the error log says why.
-    void EndCallForUnavailableAction(const ScriptAction& a);
     void EvaluateGet1Digit(const ScriptAction& a);
 
     // SQL Query (InterpreterSql.cpp).
@@ -123,6 +120,7 @@ private:
     void AskAndCheck(const ScriptAction& a);
     void RecordGreeting(const ScriptAction& a);
     void PlayDigits(const ScriptAction& a);
+    void ReceiveFax(const ScriptAction& a);
     // The mailbox number of a Leave Message or Process Mailbox, from its type and number settings.
     QString mailboxOfAction(const ScriptAction& a, int typeSetting) const;
     // The first action under the action's only outcome.

@@ -110,21 +110,13 @@ void Interpreter::DoAction() {
     case ActionCode::RecognizeSpeech:
         RecognizeSpeech(a);
         break;
-    case ReceiveFax:
-        EndCallForUnavailableAction(a);
+    case ActionCode::ReceiveFax:
+        ReceiveFax(a);
         break;
     default:
         // The root, type 1 and 6 and outcome nodes do nothing: the call waits for its end.
         break;
     }
-}
-
-void Interpreter::EndCallForUnavailableAction(const ScriptAction& a) {
-    const QString why = GetActionCaption(a.ActionType) + QStringLiteral(" (") + a.Key +
-                        QStringLiteral(") cannot run on this line yet; the call ends");
-    trace(why);
-    LogError(m_tag, 0, why, QStringLiteral("Scriptform:DoAction"));
-    DoHangup();
 }
 
 void Interpreter::PlayGreeting(const ScriptAction& a) {

@@ -6,6 +6,7 @@
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
 #include "line/LineServices.h"
+#include "platform/faxengine/FaxEngine.h"
 #include "platform/tapi/Tapi.h"
 #include "telephony/CoordinationTables.h"
 
@@ -44,6 +45,8 @@ public:
     void SetStatus(int32_t status) override;
     const PortRecord& LineDevice() const override;
     bool hasCall() const override { return bool(m_receivedCall); }
+    // The line is between its start and the moment it listens for calls (or gives up).
+    bool starting() const { return m_booting; }
     bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) override;
     bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) override;
     void TapiPlayWavestop() override;
@@ -110,9 +113,30 @@ public:
     void Dialouttimer_Timer();
     void MessageWaitingTimer_Timer();
 
+    // ---- Fax hand-over (LineFax.cpp) ----
+    // The line's fax engines: the sender and the receiver.
+    faxengine::FaxEngine& SenditMan() { return m_sendEngine; }
+    faxengine::FaxEngine& ReceiveItMan() { return m_receiveEngine; }
+    // The line's own pass-through data call, on which its fax engine dials (or receives a fax
+    // asked for now); null while there is none.
+    tapi::CallPtr faxCall() const { return m_faxCall; }
+    // Creates that call on the line's address and connects it; faxCallConnected follows. False
+    // when the line cannot place it.
+    bool OpenFaxCall();
+    // The "comm/datamodem" handle of a call; 0 when it has none.
+    static uint32_t ModemHandleOf(const tapi::CallPtr& call);
+    // Starts the receiver on the fax call (receive-now) or on the line's current call, into the
+    // mailbox of the call (mailbox 100 when it has none).
+    void FAXStartReceiving();
+    // A fax calling tone was heard on the current call: what runs is stopped and the call is
+    // taken as a fax.
+    void FAXDetectedFax();
+
 signals:
     // The status window shows the script running on the line.
     void scriptStarted(const QString& caption, int addressIndex);
+    // The line's fax data call is connected: the fax engine may take it.
+    void faxCallConnected();
 
 private:
     // Event sink.
@@ -144,6 +168,13 @@ private:
     void recordingEnded();
     void CheckForWaveDevice();
     void TapiEnableSilenceDetection(int32_t seconds);
+    // Fax tone monitoring on the line's own TAPI 2 line, and the fax call's states.
+    void FaxmonitorFaxTone();
+    void FaxStopMonitorFaxTone();
+    void openFaxToneLine();
+    void closeFaxToneLine();
+    void onFaxCallState(const tapi::TapiEventInfo& info);
+    void dropFaxCall();
     void TapiDisableSilenceDetection();
 
     // Start and stop.
@@ -210,6 +241,14 @@ private:
     Timer m_transferNoAnswerTimer{this, 15000};
     Timer m_dialoutTimer{this, 3000};
     Timer m_messageWaitingTimer{this, 1000};
+
+    tapi::CallPtr m_faxCall;
+    faxengine::FaxEngine m_sendEngine;
+    faxengine::FaxEngine m_receiveEngine;
+    uint32_t m_faxToneApp = 0;
+    uint32_t m_faxToneLine = 0;
+    // The call whose reception has been started: a call is received once.
+    uint32_t m_faxReceptionCall = 0;
 };
 
 } // namespace calvora

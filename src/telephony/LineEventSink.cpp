@@ -146,6 +146,10 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         onOutgoingCallState(info);
         return;
     }
+    if (call && call == m_faxCall) {
+        onFaxCallState(info);
+        return;
+    }
     if (!call || call != m_receivedCall)
         return;
     switch (info.state) {
@@ -174,6 +178,7 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_CONNECTED"));
         if (m_run.WaveOutDeviceId == 0)
             CheckForWaveDevice();
+        FaxmonitorFaxTone();
         if (m_events)
             m_events->VoiceEventVoiceConnect();
         break;
@@ -391,9 +396,7 @@ void LineControl::recordingEnded() {
         return;
     const QString avi = TempFile(m_context.folders, QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
     if (m_run.HangupDuringRecording) {
-        ExtractWaveFromAvi(
-            avi, m_recordTargetFile,
-            int16_t(Val(GetAppSetting(QStringLiteral("system"), QStringLiteral("disconnectremove")))));
+        ExtractWaveFromAvi(avi, m_recordTargetFile, int16_t(m_context.calls.disconnectRemoveSeconds));
         if (!m_run.PreviousMessageFile.isEmpty()) {
             // The caller hung up in the middle of a message he was adding to: the new part is
             // appended to the message recorded before it.

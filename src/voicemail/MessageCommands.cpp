@@ -158,19 +158,22 @@ bool ForwardMessage(Database& voiceDb, const ProgramFolders& folders, const QStr
             continue;
         const QString copy = MailboxFolder(folders, Trim(number)) + u'/' + fileName;
         ok = QueueFileCopy(voiceDb, tag, copy, QStringLiteral("copy")) && ok;
-        const Recordset rs =
-            voiceDb.query(QStringLiteral("SELECT email FROM Userinfo WHERE mailboxnr = ?"), {Trim(number)});
-        if (rs.isEmpty() || rs.value(0, QStringLiteral("email")).isNull())
-            continue;
-        // The address goes into a mail header and RCPT TO: only a single-line address is queued.
-        const QString address = Trim(rs.text(0, QStringLiteral("email")));
-        if (IsMailAddress(address))
-            ok = voiceDb.exec(
-                     QStringLiteral("Insert into FilesToCopy(Source,Destination,whataction)values(?,?,?)"),
-                     {ToStoredPath(copy), address, QStringLiteral("email")}) &&
-                 ok;
+        ok = QueueMailToMailbox(voiceDb, Trim(number), copy) && ok;
     }
     return ok;
+}
+
+bool QueueMailToMailbox(Database& voiceDb, const QString& mailbox, const QString& fsPath) {
+    const Recordset rs =
+        voiceDb.query(QStringLiteral("SELECT email FROM Userinfo WHERE mailboxnr = ?"), {mailbox});
+    if (rs.isEmpty() || rs.value(0, QStringLiteral("email")).isNull())
+        return true;
+    // The address goes into a mail header and RCPT TO: only a single-line address is queued.
+    const QString address = Trim(rs.text(0, QStringLiteral("email")));
+    if (!IsMailAddress(address))
+        return true;
+    return voiceDb.exec(QStringLiteral("Insert into FilesToCopy(Source,Destination,whataction)values(?,?,?)"),
+                        {ToStoredPath(fsPath), address, QStringLiteral("email")});
 }
 
 bool EmptyMessageWaitingQueue(Database& voiceDb) {

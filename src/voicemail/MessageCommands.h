@@ -30,6 +30,9 @@ bool SaveMessageComment(const QString& tag, const QString& comment);
 // Copy-queue rows (`FilesToCopy`), paths stored with "\".
 bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination,
                    const QString& whatAction);
+// Queues the mailing of a file to the mailbox's e-mail address; nothing when the mailbox has none
+// or its address is not a single-line address. False when the row could not be written.
+bool QueueMailToMailbox(Database& voiceDb, const QString& mailbox, const QString& fsPath);
 // Whether a row still has to copy or mail the file; case is ignored.
 bool IsQueuedForCopy(Database& voiceDb, const QString& fsPath);
 

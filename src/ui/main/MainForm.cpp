@@ -8,6 +8,7 @@
 #include "core/MessageBox.h"
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
+#include "fax/LineFax.h"
 #include "line/LineView.h"
 #include "network/MailForwarding.h"
 #include "network/WorkstationServer.h"
@@ -26,6 +27,7 @@
 #include "ui/devices/ModemSetupForm.h"
 #include "ui/editor/PropertyPickers.h"
 #include "ui/editor/ScriptWindow.h"
+#include "ui/fax/FaxSetupAdvanced.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
@@ -101,6 +103,36 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     connect(&ReceiveFaxCommands::instance(), &ReceiveFaxCommands::enabledChanged, this,
             &MainForm::setReceiveFaxEnabled);
     setReceiveFaxEnabled(ReceiveFaxCommands::instance().isEnabled());
+    pendingWindows = [this] { return otherOpenWindows(); };
+}
+
+QStringList MainForm::otherOpenWindows() const {
+    QStringList captions;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isWindow() && window->isVisible() && !qobject_cast<QMenu*>(window) &&
+            !qobject_cast<frmShutDown*>(window) && !qobject_cast<ScriptWindow*>(window))
+            captions << window->windowTitle();
+    return captions;
+}
+
+void MainForm::tileSubWindows(Qt::Orientation orientation) {
+    // Vertical: side by side, each the full height; horizontal: one above the other.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (orientation == Qt::Vertical) {
+            const int left = area.width() * i / n;
+            windows[i]->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
+        } else {
+            const int top = area.height() * i / n;
+            windows[i]->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
+        }
+    }
 }
 
 MainForm::~MainForm() = default;
@@ -122,8 +154,12 @@ void MainForm::connectCommands() {
     on("mReceiveFax", [this] { mReceiveFax_Click(); });
     on("receivefax", [this] { mReceiveFax_Click(); });
     on("CmenuFileExit", [this] { CmenuFileExit_Click(); });
-    on("mSetupModem", [] {
-        ModemSetupForm dialog(G().edition);
+    on("mSetupModem", [this] {
+        ModemSetupForm dialog(G().edition, [this](int addressIndex) {
+            FaxSetupAdvanced strings(this);
+            strings.ShowStrings(addressIndex);
+            Prompts().exec(strings);
+        });
         Prompts().exec(dialog);
     });
     on("mAutoload", [] {
@@ -155,11 +191,14 @@ void MainForm::connectCommands() {
     on("mEditMailbox", [] { mEditMailbox_Click(voiceMail()); });
     on("mDeleteMailbox", [] { mDeleteMailbox_Click(voiceMail()); });
     on("mSetupMessages", [] {
-        mSetupMessages_Click(voiceMail(), DeviceCatalogue::instance().ports(), G().disconnectRemoveSeconds);
+        // The window keeps the trim within 0 to 9 seconds; the lines read it as whole seconds.
+        QString trim = QString::number(G().calls.disconnectRemoveSeconds);
+        mSetupMessages_Click(voiceMail(), DeviceCatalogue::instance().ports(), trim);
+        G().calls.disconnectRemoveSeconds = int(Val(trim));
     });
     on("mWindowCascade", [this] { m_mdi->cascadeSubWindows(); });
-    on("mWindowTileHorizontal", [this] { m_mdi->tileSubWindows(); });
-    on("mWindowTileVertical", [this] { m_mdi->tileSubWindows(); });
+    on("mWindowTileHorizontal", [this] { tileSubWindows(Qt::Horizontal); });
+    on("mWindowTileVertical", [this] { tileSubWindows(Qt::Vertical); });
     on("mWindowIcons", [this] { m_mdi->cascadeSubWindows(); });
     for (const char* name : kUnavailableCommands) {
         if (QAction* a = FindMenuAction(bar, QString::fromLatin1(name)))
@@ -191,10 +230,8 @@ void MainForm::readFaxIdentity() {
 }
 
 void MainForm::readDisconnectRemove() {
-    G().disconnectRemoveSeconds = QStringLiteral("0");
     const double v = Val(setting("system", "disconnectremove", "0"));
-    if (v >= 0 && v < 10)
-        G().disconnectRemoveSeconds = QString::number(v);
+    G().calls.disconnectRemoveSeconds = v >= 0 && v < 10 ? int(v) : 0;
 }
 
 void MainForm::seedExternalCallerIds() {
@@ -244,6 +281,9 @@ void MainForm::MDIForm_Load() {
         });
     }
     readFaxIdentity();
+    g.fax.printFax = [this](const QString& tiff, const QString& printer, QString* error) {
+        return m_faxPrinter.PrintTiff(tiff, printer, error);
+    };
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
     if (edition.isNetworkFaxServer())
         startWorkstationServer();
@@ -333,15 +373,19 @@ void MainForm::autoLoad() {
         // One script per line: further rows would only fight over the lines.
         if (loaded >= G().edition.MaxPorts)
             break;
-        if (row.autoload != 1 || FileExists(row.filename) != -1)
+        if (row.autoload != 1)
             continue;
+        // Only a regular file is read, so nothing named here can hold start-up up.
+        if (FileExists(row.filename) != -1) {
+            refuseAutoRunEntry(QStringLiteral("main"),
+                               QStringLiteral("File does not exist: ") + row.filename);
+            continue;
+        }
         ScriptWindow* window = createScriptWindow(false);
         Clock::processQueued();
         if (!window->document().LoadScript(row.filename, row.tapidevice, false,
                                            DeviceCatalogue::instance().ports())) {
-            // Unattended start-up: the reason goes to the error log, never to a box.
-            TraceError(window->Tag(), 0, window->document().lastError(),
-                       QStringLiteral("MainForm:MDIForm_Load"));
+            refuseAutoRunEntry(window->Tag(), window->document().lastError());
             discardScriptWindow(window);
             continue;
         }
@@ -354,6 +398,13 @@ void MainForm::autoLoad() {
             window->lineControl().Connect_Disconnect();
         Clock::processQueued();
     }
+}
+
+void MainForm::refuseAutoRunEntry(const QString& tag, const QString& why) {
+    // Unattended start-up: the reason goes to the trace and the error log, never to a box, and
+    // start-up goes on with the next entry.
+    Trace(tag, why);
+    LogError(tag, 0, why, QStringLiteral("MainForm:MDIForm_Load"));
 }
 
 ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
@@ -372,6 +423,10 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
         return SelectMailbox(voiceMail(), defaultBox);
     };
     m_scripts.append(window);
+    LineControl* control = &window->lineControl();
+    window->abortFax = [control](bool sending) {
+        (sending ? control->SenditMan() : control->ReceiveItMan()).invoke(faxengine::AbortMethod);
+    };
     window->setActionMenu([this, window](const QPoint& at) {
         // The window that raises the menu is the one its items insert into.
         m_actionMenuOwner = window;
@@ -522,8 +577,8 @@ void MainForm::mReceiveFax_Click() {
         if (!window->scriptLine().view().statusText.contains(QLatin1String("Waiting for Incoming Call")))
             continue;
         ReceiveFaxCommands::instance().setEnabled(false);
-        window->scriptLine().runState().IWantAFaxNow = true;
         window->document().IWantAFaxNow = true;
+        LineFaxOf(window->scriptLine()).ReceiveNow();
         return;
     }
     if (anyListening)

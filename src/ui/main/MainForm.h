@@ -2,6 +2,7 @@
 // The main window: a frame for the script windows with the menus, toolbar and status bar that open
 // every other window of the system, the line status window, and the orderly shutdown.
 #include "base/Timer.h"
+#include "ui/fax/TiffPrinter.h"
 #include "ui/main/LineStates.h"
 
 #include <QList>
@@ -77,8 +78,11 @@ public:
     MailForwarding* mailForwarding() const { return m_mail; }
     WorkstationServer* workstationServer() const { return m_server; }
 
-    // Captions of the windows other than script windows that the shutdown still waits for.
+    // Captions of the windows other than script windows that the shutdown still waits for: by
+    // default every other window still open.
     std::function<QStringList()> pendingWindows;
+    // The Window menu's tiling: Qt::Vertical side by side, Qt::Horizontal one above the other.
+    void tileSubWindows(Qt::Orientation orientation);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,6 +90,7 @@ protected:
 
 private:
     void connectCommands();
+    QStringList otherOpenWindows() const;
     void updateCaption();
     void readFaxIdentity();
     void readDisconnectRemove();
@@ -95,6 +100,7 @@ private:
     void readDefaultFaxMailbox();
     // Opens the auto-load scripts of the auto-run list and starts those marked auto-activate.
     void autoLoad();
+    void refuseAutoRunEntry(const QString& tag, const QString& why);
     ScriptWindow* createScriptWindow(bool withCaption);
     void showScriptWindow(ScriptWindow* window, bool visible = true);
     void discardScriptWindow(ScriptWindow* window);
@@ -112,6 +118,8 @@ private:
     WorkstationServer* m_server = nullptr;
     WorkstationSession* m_session = nullptr;
     QPointer<ScriptWindow> m_actionMenuOwner;
+    // Prints received faxes when automatic printing is on.
+    TiffPrinter m_faxPrinter;
 };
 
 } // namespace calvora

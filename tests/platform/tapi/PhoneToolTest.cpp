@@ -1,10 +1,16 @@
 #include "TapiFixture.h"
 
+#include "platform/faxengine/FaxEngine.h"
 #include "platform/media/WaveFile.h"
 #include "platform/tapi/sim/FarEndServer.h"
 #include "platform/tapi/sim/PhoneClient.h"
 
+#include "support/FaxFixtures.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <sys/stat.h>
 
 using namespace calvora;
 using namespace calvora::tapi;
@@ -32,6 +38,17 @@ protected:
     }
     bool waitFor(const std::function<bool()>& done, int ms = 60000) {
         return Clock::advanceUntil(done, ms, 20);
+    }
+
+    // The line answered the call ringing it, in pass-through mode for its fax engine.
+    static bool answeredForFax(LineSession& line) {
+        if (!line.call)
+            return false;
+        if (line.call->CallState() == CS_OFFERING) {
+            line.call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+            line.call->Answer();
+        }
+        return line.call->CallState() == CS_CONNECTED;
     }
 
     std::unique_ptr<FarEndServer> server;
@@ -152,7 +169,23 @@ TEST_F(PhoneToolTest, UnknownLineNoProgramAndTimeoutEndWithAnErrorCode) {
 }
 
 TEST_F(PhoneToolTest, CommandLinesItCannotRunAreRefused) {
+    writeFile(home() + "noise.wav", QByteArray(4000, '\x5a'));
+    QDir().mkpath(home() + "folder.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home() + "fifo.wav").constData(), 0600), 0);
     const QList<QStringList> wrong = {
+        {"call", "1", "--from", "5", "--play", home() + "noise.wav"},
+        {"call", "1", "--from", "5", "--play", home() + "folder.wav"},
+        {"call", "1", "--from", "5", "--play", home() + "fifo.wav"},
+        {"call", "1", "--from", "5", "--play", "/dev/zero"},
+        {"call", "1", "--from", "5", "--digits", "12x"},
+        {"call", "1", "--from", "5", "--digits", ""},
+        {"call", "1", "--from", "5", "--hangup-after", "99999999999999"},
+        {"call", "1", "--from", "5", "--wait", "inf"},
+        {"call", "1", "--from", "5", "--wait", "-1"},
+        {"call", "1", "--from", "5", "--timeout", "nan"},
+        {"call", "1", "--from", "5", "--record", home() + "fifo.wav"},
+        {"call", "1", "--from", "5", "--record", home() + "folder.wav"},
+        {"call", "1", "--from", "5", "--record", "/no/such/folder/heard.wav"},
         {"call", "1"},
         {"dial", "1"},
         {"call", "1", "--from", "5", "--wait", "soon"},
@@ -179,7 +212,151 @@ TEST_F(PhoneToolTest, CommandLinesItCannotRunAreRefused) {
     PhoneClient::ParseArguments({"call", "1", "--help"}, &error, &help, &timeoutMs);
     EXPECT_TRUE(help);
     EXPECT_TRUE(PhoneClient::Usage().contains("expect-call LINE [--answer|--busy|--no-answer]"));
-    EXPECT_TRUE(PhoneClient::Usage().contains("expect-call --number NUMBER [--answer|--busy|--no-answer]"));
+    EXPECT_TRUE(
+        PhoneClient::Usage().contains("expect-call [LINE] --number NUMBER [--answer|--busy|--no-answer]"));
+}
+
+} // namespace calvora::test
+
+namespace calvora::test {
+
+namespace {
+uint32_t DataModemHandle(const CallPtr& call) {
+    const QByteArray id = call->GetIDAsVariant(kDeviceClassDataModem);
+    return uint8_t(id[0]) | uint8_t(id[1]) << 8 | uint8_t(id[2]) << 16 | uint32_t(uint8_t(id[3])) << 24;
+}
+} // namespace
+
+TEST_F(PhoneToolTest, TheFarEndSendsAndReceivesFaxesLikeAFaxMachine) {
+    const QString page = home() + "page.tif", received = home() + "far.tif";
+    MakeFaxPages(page, 2);
+    // A fax machine calls line 2, whose fax engine answers.
+    LineSession answering(2);
+    start({"call", "202", "--send-fax", page});
+    ASSERT_TRUE(waitFor([&] { return answeredForFax(answering); }));
+    faxengine::FaxEngine receiver;
+    receiver.put(faxengine::FaxFolder, home() + "box100/");
+    receiver.put(faxengine::ModemHandle, DataModemHandle(answering.call));
+    receiver.StartReceiving();
+    ASSERT_TRUE(waitFor([&] { return code >= 0; }, 300000));
+    EXPECT_EQ(code, PhoneClient::kDone) << err.join("\n").toStdString();
+    EXPECT_TRUE(out.contains("fax done, 2 pages")) << out.join("|").toStdString();
+
+    // The program's fax call to a number, on whichever line places it.
+    PhoneClient second;
+    int secondCode = -1;
+    QStringList secondOut;
+    QString error;
+    bool help = false;
+    int timeoutMs = 0;
+    const QJsonObject request = PhoneClient::ParseArguments(
+        {"expect-call", "--number", "555-0100", "--receive-fax", received}, &error, &help, &timeoutMs);
+    ASSERT_FALSE(request.isEmpty()) << error.toStdString();
+    QObject::connect(&second, &PhoneClient::output, [&](const QString& l) { secondOut << l; });
+    QObject::connect(&second, &PhoneClient::finished, [&](int c) { secondCode = c; });
+    second.start(FarEndServer::SocketPath(home()), request, timeoutMs);
+    run(200);
+    LineSession sending(3);
+    const CallPtr call =
+        sending.address->CreateCall(QString(), LINEADDRESSTYPE_PHONENUMBER, TAPIMEDIATYPE_DATAMODEM);
+    call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+    call->Connect(false);
+    faxengine::FaxEngine sender;
+    sender.put(faxengine::PageFiles, page);
+    sender.put(faxengine::DialString, "9,5550100");
+    sender.put(faxengine::ModemHandle, DataModemHandle(call));
+    sender.StartSending();
+    ASSERT_TRUE(waitFor([&] { return secondCode >= 0; }, 300000));
+    EXPECT_EQ(secondCode, PhoneClient::kDone);
+    EXPECT_EQ(secondOut.value(1), "dialled 95550100 on line 3");
+    EXPECT_TRUE(secondOut.contains("fax done, 2 pages")) << secondOut.join("|").toStdString();
+    QString difference;
+    EXPECT_TRUE(SameFaxPages(page, received, &difference)) << difference.toStdString();
+}
+
+TEST_F(PhoneToolTest, FaxOptionsBelongToTheirCommand) {
+    QString error;
+    bool help = false;
+    int timeoutMs = 0;
+    const QString page = home() + "page.tif";
+    writeFile(page, "II*");
+    for (const QStringList& args :
+         QList<QStringList>{{"call", "1", "--receive-fax", page},
+                            {"expect-call", "1", "--send-fax", page},
+                            {"expect-call", "--receive-fax", page},
+                            {"expect-call", "--number", "1", "--receive-fax", page, "--busy"},
+                            {"call", "1", "--send-fax", home() + "missing.tif"}})
+        EXPECT_TRUE(PhoneClient::ParseArguments(args, &error, &help, &timeoutMs).isEmpty())
+            << args.join(' ').toStdString();
+    EXPECT_FALSE(
+        PhoneClient::ParseArguments({"call", "1", "--send-fax", page}, &error, &help, &timeoutMs).isEmpty());
+}
+
+// A raw connection to the far-end socket, as any local program could make one.
+class RawClient {
+public:
+    explicit RawClient(const QString& path) { socket.connectToServer(path); }
+    QString received() {
+        text += QString::fromUtf8(socket.readAll());
+        return text;
+    }
+    QLocalSocket socket;
+    QString text;
+};
+
+TEST_F(PhoneToolTest, TheSocketRefusesLongIdleOrTooManyRequestsAndPathsItMustNotOpen) {
+    const QString path = FarEndServer::SocketPath(home());
+    EXPECT_EQ(QFileInfo(path).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    QDir().mkpath(home() + "folder.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home() + "fifo.wav").constData(), 0600), 0);
+    const struct {
+        QByteArray request;
+        const char* answer;
+    } cases[] = {
+        {QByteArray(FarEndServer::kMaxRequestBytes + 10, 'x'), "The request is too long."},
+        {"{\"command\":\"call\",\"line\":\"1\",\"from\":\"5\",\"steps\":[{\"play\":\"" +
+             (home() + "fifo.wav").toUtf8() + "\"}]}\n",
+         "is not a readable file"},
+        {"{\"command\":\"call\",\"line\":\"1\",\"from\":\"5\",\"steps\":[{\"play\":\"relative.wav\"}]}\n",
+         "is not an absolute path"},
+        {"{\"command\":\"call\",\"line\":\"1\",\"from\":\"5\",\"record\":\"" +
+             (home() + "folder.wav").toUtf8() + "\"}\n",
+         "not a file"},
+        {"{\"command\":\"expect-call\",\"line\":\"1\",\"record\":\"/dev/null\"}\n", "not a file"},
+        {"", "No request came in time."},
+    };
+    for (const auto& c : cases) {
+        RawClient client(path);
+        ASSERT_TRUE(client.socket.waitForConnected(1000));
+        client.socket.write(c.request);
+        client.socket.flush();
+        EXPECT_TRUE(
+            waitFor([&] { return client.received().contains("\"end\""); }, FarEndServer::kIdleMs + 5000))
+            << c.answer;
+        EXPECT_TRUE(client.text.contains(QLatin1String(c.answer))) << client.text.toStdString();
+    }
+    EXPECT_EQ(exchange().line(1)->lastFarEnd(), nullptr) << "no refused request rang a line";
+
+    // Connections beyond the limit are told so and closed; the others stay served.
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < FarEndServer::kMaxConnections + 3; ++i) {
+        clients.push_back(std::make_unique<RawClient>(path));
+        ASSERT_TRUE(clients.back()->socket.waitForConnected(1000));
+    }
+    waitFor([&] { return clients.back()->received().contains("\"end\""); }, 2000);
+    int refused = 0;
+    for (auto& client : clients)
+        refused += client->received().contains("Too many connections") ? 1 : 0;
+    EXPECT_EQ(refused, 3);
+    clients.clear();
+    Clock::advance(200); // the server sees them go
+    LineSession line(2);
+    start({"call", "2", "--from", "5551234"});
+    EXPECT_TRUE(waitFor([&] { return line.call != nullptr; }))
+        << "served again once the others went: " << err.join("\n").toStdString()
+        << out.join("\n").toStdString();
 }
 
 } // namespace calvora::test

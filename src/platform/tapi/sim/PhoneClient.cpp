@@ -1,11 +1,15 @@
 #include "platform/tapi/sim/PhoneClient.h"
 
 #include "base/Timer.h"
+#include "platform/media/Dtmf.h"
+#include "platform/media/WaveFile.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <algorithm>
+#include <cmath>
 
 namespace calvora::tapi {
 
@@ -14,9 +18,11 @@ QString PhoneClient::Usage() {
         "Usage:\n"
         "  calvora-phone call LINE --from NUMBER [--name NAME] [--wait SECONDS] [--digits DIGITS]\n"
         "                [--play FILE] [--record FILE] [--hangup-after SECONDS] [--timeout SECONDS]\n"
+        "                [--send-fax FILE.tif]\n"
         "  calvora-phone expect-call LINE [--answer|--busy|--no-answer] [--record FILE] [--timeout SECONDS]\n"
-        "  calvora-phone expect-call --number NUMBER [--answer|--busy|--no-answer] [--record FILE]\n"
+        "  calvora-phone expect-call [LINE] --number NUMBER [--answer|--busy|--no-answer] [--record FILE]\n"
         "                [--timeout SECONDS]\n"
+        "  calvora-phone expect-call [LINE] --number NUMBER --receive-fax FILE.tif [--timeout SECONDS]\n"
         "  calvora-phone --help\n"
         "\n"
         "Drives the far end of the simulated telephone lines of the calvora running for this user\n"
@@ -29,11 +35,16 @@ QString PhoneClient::Usage() {
         "             the answer; the call also ends when the line hangs up.\n"
         "expect-call  waits for the call the program places on LINE and answers it (the default),\n"
         "             refuses it as busy, or lets it ring (--no-answer); --record records what the\n"
-        "             line plays. With --number it waits for the program's call to NUMBER, whichever\n"
-        "             line places it (a transfer, a message-waiting call-out).\n"
+        "             line plays. With --number it waits for the program's call to NUMBER, on LINE or\n"
+        "             on whichever line places it (a transfer, a message-waiting call-out).\n"
+        "--send-fax   (call) the far end is a fax machine: once the line answers it sends the pages of\n"
+        "             the fax TIFF, then hangs up; --from may then be left out.\n"
+        "--receive-fax (expect-call) answers the program's fax call to NUMBER (--number), on LINE or\n"
+        "             on whichever line places it, receives the fax into FILE.tif and hangs up.\n"
         "\n"
         "One line is printed per event (ringing, answered, digits sent, played, digit received,\n"
-        "dialled number, remote hang-up). --timeout ends the wait (default 300 seconds).\n"
+        "dialled number, fax sent or received, remote hang-up). --timeout ends the wait (default 300 "
+        "seconds).\n"
         "Exit status: 0 done, 1 error (no running program, unknown line, a step failed), 2 timeout,\n"
         "64 wrong command line.\n");
 }
@@ -47,25 +58,26 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         *error = text;
         return QJsonObject();
     };
+    const QString command = args.value(0);
+    // A call to a number may come on any line: expect-call then needs no line.
+    const bool anyLine =
+        command == QLatin1String("expect-call") && args.value(1).startsWith(QLatin1String("--"));
     if (args.size() < 2)
         return fail(QStringLiteral("A command and a line are needed."));
-    const QString command = args[0];
     if (command != QLatin1String("call") && command != QLatin1String("expect-call"))
         return fail(QStringLiteral("Unknown command \"%1\".").arg(command));
-    // expect-call --number NUMBER: a call to a number that is none of the program's lines.
-    const bool byNumber = command == QLatin1String("expect-call") && args[1] == QLatin1String("--number");
-    if (byNumber && (args.size() < 3 || args[2].isEmpty() || args[2].startsWith(QLatin1String("--"))))
-        return fail(QStringLiteral("--number needs a value."));
     QJsonObject request{{"command", command}};
-    request.insert(byNumber ? "number" : "line", byNumber ? args[2] : args[1]);
+    if (!anyLine)
+        request.insert("line", args[1]);
     QJsonArray steps;
     QString policy;
+    // Up to a day: a larger number cannot be meant and would not fit the milliseconds.
     auto seconds = [](const QString& text, bool* ok) {
         const double s = text.toDouble(ok);
-        *ok = *ok && s >= 0;
-        return int(s * 1000);
+        *ok = *ok && std::isfinite(s) && s >= 0 && s <= kMaxSeconds;
+        return *ok ? int(s * 1000) : 0;
     };
-    for (int i = byNumber ? 3 : 2; i < args.size(); ++i) {
+    for (int i = anyLine ? 1 : 2; i < args.size(); ++i) {
         const QString opt = args[i];
         const bool isCall = command == QLatin1String("call");
         if (opt == "--answer" || opt == "--busy" || opt == "--no-answer") {
@@ -74,8 +86,9 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
             policy = opt.mid(2);
             continue;
         }
-        const QStringList valued = {"--from", "--name",   "--wait",         "--digits",
-                                    "--play", "--record", "--hangup-after", "--timeout"};
+        const QStringList valued = {"--from",         "--name",    "--wait",     "--digits",
+                                    "--play",         "--record",  "--send-fax", "--receive-fax",
+                                    "--hangup-after", "--timeout", "--number"};
         if (!valued.contains(opt))
             return fail(QStringLiteral("Unknown option \"%1\".").arg(opt));
         if (i + 1 >= args.size())
@@ -85,7 +98,24 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         if (opt == "--timeout") {
             *timeoutMs = seconds(value, &ok);
         } else if (opt == "--record") {
-            request.insert("record", QFileInfo(value).absoluteFilePath());
+            const QFileInfo target(value);
+            if ((target.exists() && !target.isFile()) || !QFileInfo(target.absolutePath()).isDir())
+                return fail(
+                    QStringLiteral("Cannot record into \"%1\": it is not a file in an existing folder.")
+                        .arg(value));
+            request.insert("record", target.absoluteFilePath());
+        } else if (opt == "--send-fax" || opt == "--receive-fax") {
+            if (isCall != (opt == "--send-fax"))
+                return fail(QStringLiteral("%1 belongs to %2.").arg(opt, isCall ? "expect-call" : "call"));
+            if (isCall && !QFileInfo(value).isReadable())
+                return fail(QStringLiteral("Cannot read the fax file \"%1\".").arg(value));
+            request.insert(opt.mid(2), QFileInfo(value).absoluteFilePath());
+        } else if (opt == "--number") {
+            if (isCall)
+                return fail(QStringLiteral("--number belongs to expect-call."));
+            if (value.isEmpty() || value.startsWith(QLatin1String("--")))
+                return fail(QStringLiteral("--number needs a value."));
+            request.insert("number", value);
         } else if (!isCall) {
             return fail(QStringLiteral("%1 belongs to call.").arg(opt));
         } else if (opt == "--from") {
@@ -95,22 +125,36 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         } else if (opt == "--wait") {
             steps.append(QJsonObject{{"wait", seconds(value, &ok)}});
         } else if (opt == "--digits") {
+            if (value.isEmpty() ||
+                !std::all_of(value.begin(), value.end(), media::DtmfGenerator::isDtmfDigit))
+                return fail(
+                    QStringLiteral("--digits takes the keys 0-9, *, # and A-D, not \"%1\".").arg(value));
             steps.append(QJsonObject{{"digits", value}});
         } else if (opt == "--play") {
-            if (!QFileInfo(value).isReadable())
+            // A FIFO or device would never end; anything else must be sound the program can read.
+            std::vector<media::Sample> audio;
+            if (!QFileInfo(value).isFile() || !media::ReadLineAudio(value, audio))
                 return fail(QStringLiteral("Cannot read the wave file \"%1\".").arg(value));
             steps.append(QJsonObject{{"play", QFileInfo(value).absoluteFilePath()}});
         } else if (opt == "--hangup-after") {
             request.insert("hangupAfterMs", std::max(1, seconds(value, &ok)));
         }
         if (!ok)
-            return fail(QStringLiteral("%1 needs a number of seconds, not \"%2\".").arg(opt, value));
+            return fail(QStringLiteral("%1 needs a number of seconds from 0 to %2, not \"%3\".")
+                            .arg(opt)
+                            .arg(kMaxSeconds)
+                            .arg(value));
     }
     if (command == QLatin1String("call")) {
-        if (request.value("from").toString().isEmpty())
+        if (request.value("from").toString().isEmpty() && !request.contains("send-fax"))
             return fail(QStringLiteral("call needs --from NUMBER."));
         request.insert("steps", steps);
     } else {
+        if ((request.contains("receive-fax") && !request.contains("number")) ||
+            (anyLine && !request.contains("number")))
+            return fail(QStringLiteral("expect-call needs LINE, or --number NUMBER."));
+        if (request.contains("receive-fax") && !policy.isEmpty() && policy != QLatin1String("answer"))
+            return fail(QStringLiteral("--receive-fax answers the call."));
         request.insert("policy", policy.isEmpty() ? QStringLiteral("answer") : policy);
     }
     return request;
