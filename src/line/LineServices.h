@@ -50,6 +50,23 @@ public:
     virtual QString TapiCallerName() = 0;
     virtual QString TapiCallerCompany() = 0;
     virtual QString TapiCalledID() = 0;
+    // Opens the line's TAPI 2 line (device `deviceId`) in the window's line slot.
+    virtual void Tapi2LineOpen(int deviceId) = 0;
+    // Supervised transfer: puts the caller's call on hold and makes the consultation call, which
+    // the line dials once the hold is confirmed; the result comes back as a connect in status 54,
+    // 55 or 66.
+    virtual void TapiSetupTransfer() = 0;
+    // Listens for a spoken answer until the next utterance (after the ones the running action
+    // ignores) is in the recognition file; that utterance stops the prompt. False without a call.
+    virtual bool TapiStartSpeechInput() = 0;
+    virtual void TapiStopSpeechInput() = 0;
+    virtual bool RecognitionFileExists() const = 0;
+    // Decode the recognition file: the running Recognize Speech's word into its variable; the
+    // running Get Digits' spoken digits into its variable (false when nothing could be decoded).
+    virtual void SREDecodeSpeech() = 0;
+    virtual bool SREDecodeDigits() = 0;
+    // On the message-waiting line, the next call-out after the pre-dial time.
+    virtual void ArmMessageWaitingDialout() = 0;
 };
 
 } // namespace calvora

@@ -15,6 +15,8 @@ struct RunState {
     int32_t NrOfRetries = 0;
     // Further seconds the wait after a Get Digits or Recognize Speech prompt may last.
     int32_t PlayWaitRetries = 0;
+    // Utterances a Get Digits or Recognize Speech step has let pass so far.
+    int32_t IgnoredResponses = 0;
     // Mailbox of the current call ("" = none).
     QString CurrentMailbox;
     // Full paths of the message being recorded and of one recorded earlier in the call.

@@ -198,6 +198,16 @@ void Interpreter::VoiceEventVoiceConnect() {
     case Status_DialNumber:
         DoNext();
         return;
+    case Status_TransferAnswered:
+        TransferAnswered();
+        return;
+    case Status_TransferNoAnswer:
+        // A flash and a pause take the caller back from the exchange; the outcome follows the digits.
+        m_line->TapiGenerateDigits(QStringLiteral("!,"));
+        return;
+    case Status_TransferBusy:
+        m_line->TapiGenerateDigits(QStringLiteral(","));
+        return;
     default:
         m_doActionTimer.setEnabled(true);
         return;
@@ -286,6 +296,8 @@ void Interpreter::VoiceEventHangup() {
         m_line->Connect_Disconnect();
     }
     const PortRecord& device = m_line->LineDevice();
+    // The line's TAPI 2 line closed with the call; the next call needs it again.
+    m_line->Tapi2LineOpen(device.AddressIndex - 1);
     m_view.enabled[QStringLiteral("ldisconnect")] = true;
     DisplayStatus();
     m_state.RingCount = 0;
@@ -303,6 +315,7 @@ void Interpreter::VoiceEventHangup() {
         m_view.notify();
         return;
     }
+    m_line->ArmMessageWaitingDialout();
 }
 
 // ---- keys and digits -------------------------------------------------------------------------
@@ -365,6 +378,14 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
         trace(QStringLiteral("Get 1 Digit") + m_state.CollectedDigits);
         StopPrompt(waitWasRunning);
         break;
+    case Status_TransferMessage1:
+    case Status_TransferMessageUser:
+    case Status_TransferMessage2:
+    case Status_TransferMessage3:
+        m_state.CollectedDigits = key.isEmpty() ? QStringLiteral("#") : key;
+        trace(QStringLiteral("transfer digit received"));
+        StopPrompt(waitWasRunning);
+        break;
     case Status_GetDigits: {
         const ScriptAction* a = currentAction();
         if (!a)
@@ -386,6 +407,7 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
 }
 
 void Interpreter::EndDigitEntry(const ScriptAction& a) {
+    m_line->TapiStopSpeechInput();
     setStatus(Status_Idle);
     SetVariableValue(a.setting(2), m_state.CollectedDigits);
     m_state.CollectedDigits.clear();
@@ -400,8 +422,29 @@ void Interpreter::VoiceEventDTMFSent() {
     trace(QStringLiteral("Voice Event DTMF Sent"));
     if (!hasCall())
         return;
-    if (status() == Status_DialNumber)
+    switch (status()) {
+    case Status_DialNumber:
         DoNext();
+        break;
+    case Status_TransferNoAnswer:
+        VoiceEventNoAnswer();
+        break;
+    case Status_TransferBusy:
+        VoiceEventBusy();
+        break;
+    case Status_ModemTransferDial:
+        if (const ScriptAction* a = currentAction())
+            DoPlayFileOrHangup(transferCyclePrompt(*a), Status_TransferMessage1, 0);
+        break;
+    case Status_ModemTransferNoAnswer:
+        OutcomeSelection(2402);
+        break;
+    case Status_ModemTransferRejected:
+        OutcomeSelection(2403);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- prompts ---------------------------------------------------------------------------------
@@ -409,10 +452,11 @@ void Interpreter::VoiceEventDTMFSent() {
 bool Interpreter::StartPrompt(const QString& file, int16_t allowDigits, int32_t secsWait) {
     m_playWaitTimer.setEnabled(false);
     const ScriptAction* a = currentAction();
-    if (a && a->ActionType == ActionCode::GetDigits) {
-        // Get Digits checks every second for the keys, for about its seconds to wait.
+    if (a && (a->ActionType == ActionCode::GetDigits || a->ActionType == ActionCode::RecognizeSpeech)) {
+        // Get Digits and Recognize Speech check every second for keys or a spoken answer, for
+        // about their seconds to wait.
         m_playWaitTimer.setInterval(1000);
-        m_state.PlayWaitRetries = ValInt(a->setting(7));
+        m_state.PlayWaitRetries = ValInt(a->setting(a->ActionType == ActionCode::GetDigits ? 7 : 3));
     } else {
         m_playWaitTimer.setInterval(secsWait > 0 ? secsWait * 1000 : 0);
     }
@@ -439,14 +483,31 @@ void Interpreter::PlaybackEnded() {
 
 void Interpreter::PlayWaitTimer_Timer() {
     m_playWaitTimer.setEnabled(false);
+    if (status() == Status_RecognizeSpeech) {
+        if (m_line->RecognitionFileExists()) {
+            m_line->SREDecodeSpeech();
+        } else if (--m_state.PlayWaitRetries >= 0) {
+            m_playWaitTimer.setEnabled(true);
+            return;
+        }
+        m_line->TapiStopSpeechInput();
+        DoNext();
+        return;
+    }
     if (status() == Status_GetDigits) {
         const ScriptAction* a = currentAction();
         if (!a)
             return;
-        if (Val(a->setting(1)) > m_state.CollectedDigits.size() && --m_state.PlayWaitRetries >= 0) {
+        if (m_line->RecognitionFileExists() && m_line->SREDecodeDigits()) {
+            DoNext();
+            return;
+        }
+        if (!m_line->RecognitionFileExists() && Val(a->setting(1)) > m_state.CollectedDigits.size() &&
+            --m_state.PlayWaitRetries >= 0) {
             m_playWaitTimer.setEnabled(true);
             return;
         }
+        m_line->TapiStopSpeechInput();
         m_line->TapiDisableDetectDigits();
         SetVariableValue(a->setting(2), m_state.CollectedDigits);
         DoNext();
@@ -533,6 +594,13 @@ void Interpreter::VoiceEventVoicePlayFinished() {
         break;
     case Status_MailboxGreetingRecordInfo:
         StartGreetingRecording(Status_MailboxGreetingRecording);
+        break;
+    case Status_TransferMessage1:
+    case Status_TransferMessageUser:
+    case Status_TransferMessage2:
+    case Status_TransferMessage3:
+        if (a)
+            TransferMessageStep(*a);
         break;
     default:
         break;

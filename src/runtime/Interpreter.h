@@ -54,6 +54,10 @@ public:
     // Continues at the first action under the running action's outcome node of that code; without
     // such a node the call stays where it is.
     void OutcomeSelection(int16_t outcome);
+    // A supervised transfer's consultation call was not answered, or was busy: the script goes on
+    // at the action's outcome 401 or 402.
+    void VoiceEventNoAnswer();
+    void VoiceEventBusy();
 
 signals:
     // The next step hands the call to the dialer window.
@@ -88,15 +92,26 @@ private:
     void Get1Digit(const ScriptAction& a);
     void Delay(const ScriptAction& a);
     void GetDigits(const ScriptAction& a);
+    void RecognizeSpeech(const ScriptAction& a);
     void DateTimeSelect(const ScriptAction& a);
     void TimeStamp(const ScriptAction& a);
     void ChangeVariableValue(const ScriptAction& a);
     void VariableSelect(const ScriptAction& a);
     void GoToLabel(const ScriptAction& a);
-    // Action types whose execution this build does not have: the call ends through the closing
-    // hang-up and the error log says why.
-    void EndCallForUnavailableAction(const ScriptAction& a);
     void EvaluateGet1Digit(const ScriptAction& a);
+
+    // SQL Query (InterpreterSql.cpp).
+    void SqlQuery(const ScriptAction& a);
+
+    // Transfers (InterpreterTransfers.cpp).
+    void SupervisedTransfer();
+    // The consultation call was answered: on at the action's answered outcome (400) at once.
+    void TransferAnswered();
+    void ModemTransfer(const ScriptAction& a);
+    // The first message of a cycle of transfer messages.
+    QString transferCyclePrompt(const ScriptAction& a) const;
+    // The end of a transfer message: the called party's key decides, or the next message plays.
+    void TransferMessageStep(const ScriptAction& a);
     void EndDigitEntry(const ScriptAction& a);
 
     // Mailbox actions and their digit entry (MailboxActions.cpp).

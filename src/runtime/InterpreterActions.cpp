@@ -98,27 +98,25 @@ void Interpreter::DoAction() {
     case ActionCode::PlayDigits:
         PlayDigits(a);
         break;
+    case ActionCode::SupervisedTransfer:
+        SupervisedTransfer();
+        break;
+    case ActionCode::ModemTransfer:
+        ModemTransfer(a);
+        break;
+    case ActionCode::SqlQuery:
+        SqlQuery(a);
+        break;
+    case ActionCode::RecognizeSpeech:
+        RecognizeSpeech(a);
+        break;
     case ActionCode::ReceiveFax:
         ReceiveFax(a);
-        break;
-    case SupervisedTransfer:
-    case SqlQuery:
-    case ModemTransfer:
-    case RecognizeSpeech:
-        EndCallForUnavailableAction(a);
         break;
     default:
         // The root, type 1 and 6 and outcome nodes do nothing: the call waits for its end.
         break;
     }
-}
-
-void Interpreter::EndCallForUnavailableAction(const ScriptAction& a) {
-    const QString why = GetActionCaption(a.ActionType) + QStringLiteral(" (") + a.Key +
-                        QStringLiteral(") cannot run on this line yet; the call ends");
-    trace(why);
-    LogError(m_tag, 0, why, QStringLiteral("Scriptform:DoAction"));
-    DoHangup();
 }
 
 void Interpreter::PlayGreeting(const ScriptAction& a) {
@@ -203,16 +201,33 @@ void Interpreter::GetDigits(const ScriptAction& a) {
     m_state.CollectedDigits.clear();
     if (a.setting(4) == QLatin1String("yes"))
         m_line->TapiEnableDetectDigits();
-    if (a.setting(3) == QLatin1String("yes"))
-        trace(QStringLiteral("Get Digits: spoken answers are not recognized on this line; keys only"));
+    const bool speech = a.setting(3) == QLatin1String("yes");
+    if (speech)
+        m_line->TapiStartSpeechInput();
     setStatus(Status_GetDigits);
     DisplayStatus();
+    m_state.IgnoredResponses = 0;
     // Once the caller has started typing, 4 seconds without a key end the entry with the keys so far
     // (the same wait as a mailbox number's).
     m_delayTimer.setEnabled(false);
     m_delayTimer.setInterval(4000);
-    if (!StartPrompt(userVoxPath(a.setting(6)), 0, ValInt(a.setting(7))))
+    if (!StartPrompt(userVoxPath(a.setting(6)), 0, ValInt(a.setting(7)))) {
+        if (speech)
+            m_line->TapiStopSpeechInput();
         DoHangup();
+    }
+}
+
+void Interpreter::RecognizeSpeech(const ScriptAction& a) {
+    SetVariableValue(a.setting(4), QString());
+    m_line->TapiStartSpeechInput();
+    setStatus(Status_RecognizeSpeech);
+    DisplayStatus();
+    m_state.IgnoredResponses = 0;
+    if (!StartPrompt(userVoxPath(a.setting(2)), 0, ValInt(a.setting(3)))) {
+        m_line->TapiStopSpeechInput();
+        DoHangup();
+    }
 }
 
 void Interpreter::DateTimeSelect(const ScriptAction& a) {

@@ -52,6 +52,58 @@ QString ExpandVariableTokens(const QList<ScriptVariable>& variables, const QStri
     return out;
 }
 
+BoundStatement BindVariableTokens(const QList<ScriptVariable>& variables, const QString& statement) {
+    // The variable whose token starts at `at`, if any.
+    const auto tokenAt = [&variables](const QString& text, qsizetype at) -> const ScriptVariable* {
+        for (const ScriptVariable& v : variables)
+            if (!v.Name.isEmpty() && text.mid(at, v.Name.size() + 2) == u'~' + v.Name + u'~')
+                return &v;
+        return nullptr;
+    };
+    BoundStatement bound;
+    const qsizetype n = statement.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = statement.at(i);
+        if (c == u'\'') {
+            // A quoted literal up to its closing quote; a doubled quote is one quote of its text.
+            qsizetype end = i + 1;
+            QString text;
+            while (end < n) {
+                if (statement.at(end) == u'\'') {
+                    if (end + 1 < n && statement.at(end + 1) == u'\'') {
+                        text += u'\'';
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                text += statement.at(end++);
+            }
+            bool hasToken = false;
+            for (qsizetype k = 0; k < text.size() && !hasToken; ++k)
+                hasToken = text.at(k) == u'~' && tokenAt(text, k);
+            if (hasToken) {
+                bound.sql += u'?';
+                bound.values << ExpandVariableTokens(variables, text);
+            } else {
+                bound.sql += statement.mid(i, end - i + 1);
+            }
+            i = end;
+            continue;
+        }
+        if (c == u'~') {
+            if (const ScriptVariable* v = tokenAt(statement, i)) {
+                bound.sql += u'?';
+                bound.values << v->Value;
+                i += v->Name.size() + 1;
+                continue;
+            }
+        }
+        bound.sql += c;
+    }
+    return bound;
+}
+
 QString VariableNumberText(double value) {
     if (value == 0)
         return QStringLiteral("0");

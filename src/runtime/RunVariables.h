@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 namespace calvora {
 
@@ -18,6 +19,14 @@ void ClearVariableValues(QList<ScriptVariable>& variables);
 // Replaces "~name~" by the stored (untrimmed) value, variable by variable in list order. The search
 // for a token goes on after the value just inserted, so a value holding its own token ends.
 QString ExpandVariableTokens(const QList<ScriptVariable>& variables, const QString& text);
+// A statement whose "~name~" tokens are values bound to it, never text of the statement: a token
+// becomes a "?" with the variable's value, and so does a quoted literal that holds one (its text,
+// tokens expanded). Tokens of no variable stay as they are.
+struct BoundStatement {
+    QString sql;
+    QVariantList values;
+};
+BoundStatement BindVariableTokens(const QList<ScriptVariable>& variables, const QString& statement);
 // A sum as Change Variable Value writes it: up to 15 significant digits, no trailing zeros, "."
 // as decimal point, no leading zero before it (".5", "-.25").
 QString VariableNumberText(double value);

@@ -51,6 +51,8 @@ LineControl::LineControl(QString tag, ScriptDocument& document, RunState& run, L
     connect(&m_digitPauze, &Timer::timeout, this, &LineControl::DigitPauze_Timer);
     connect(&m_transferNoAnswerTimer, &Timer::timeout, this, &LineControl::TransferNoAnswerTimer_Timer);
     connect(&m_updateIpDialerTimer, &Timer::timeout, this, &LineControl::UpdateIPDialerTimer_Timer);
+    connect(&m_dialoutTimer, &Timer::timeout, this, &LineControl::Dialouttimer_Timer);
+    connect(&m_messageWaitingTimer, &Timer::timeout, this, &LineControl::MessageWaitingTimer_Timer);
 }
 
 LineControl::~LineControl() {
@@ -215,6 +217,8 @@ void LineControl::Boot2Timer_Timer() {
     emit scriptStarted(m_doc.Caption, device.AddressIndex);
     if (m_events)
         m_events->DisplayStatus();
+    Tapi2LineOpen(device.AddressIndex - 1);
+    ArmMessageWaitingDialout();
     m_tables.dbsSetBootStatus(false);
     m_booting = false;
 }
@@ -244,6 +248,7 @@ void LineControl::setRunningToolbar(bool running) {
 }
 
 void LineControl::releaseLineObjects() {
+    TapiStopSpeechInput();
     if (m_tapi) {
         disconnect(m_tapi.get(), &Tapi::Event, this, &LineControl::onTapiEvent);
         m_tapi->UnregisterNotifications(m_notificationCookie);
@@ -276,6 +281,15 @@ void LineControl::stopLine() {
     m_transferNoAnswerTimer.setEnabled(false);
     m_stopTimer.setEnabled(false);
     m_startTapiTimer.setEnabled(false);
+    // A stopped line places no call-outs; a call-out under way is let go with the line.
+    m_dialoutTimer.setEnabled(false);
+    m_messageWaitingTimer.setEnabled(false);
+    if (m_outgoingCall) {
+        m_outgoingCall->Disconnect(DC_NORMAL);
+        m_outgoingCall->Release();
+        m_outgoingCall.reset();
+    }
+    Tapi2LineClose();
     releaseLineObjects();
     m_run.CurrentActionKey.clear();
     m_tables.dbsSetHookstatus(false);

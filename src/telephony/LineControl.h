@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace calvora {
 
@@ -76,6 +77,14 @@ public:
     QString TapiCallerName() override;
     QString TapiCallerCompany() override;
     QString TapiCalledID() override;
+    void Tapi2LineOpen(int deviceId) override;
+    bool TapiStartSpeechInput() override;
+    void TapiStopSpeechInput() override;
+    bool RecognitionFileExists() const override;
+    void SREDecodeSpeech() override;
+    bool SREDecodeDigits() override;
+    void TapiSetupTransfer() override;
+    void ArmMessageWaitingDialout() override;
 
     // Lets the user choose the script's device through the chooser the window installs; without
     // one there is nobody to ask and the device stays.
@@ -93,6 +102,10 @@ public:
     // The window's TAPI 2 line slot (1 to 4; 0 while it holds none).
     int LineSlotIndex() const { return m_lineSlotIndex; }
     void setLineSlotIndex(int index) { m_lineSlotIndex = index; }
+    // Closes the slot's TAPI 2 line and its line application; the slot stays the window's.
+    void Tapi2LineClose();
+    // The window's own outgoing call (a message-waiting call-out); null while there is none.
+    tapi::CallPtr OutgoingCall() const { return m_outgoingCall; }
     // -1 while the line only monitors calls that another application owns.
     int16_t gJustMonitor() const { return m_justMonitor; }
 
@@ -107,6 +120,10 @@ public:
     void DigitPauze_Timer();
     // The consultation call of a supervised transfer was not answered in time.
     void TransferNoAnswerTimer_Timer();
+    // The message-waiting call-outs: the next queued number is dialled, and the call-out ends
+    // once its time is up.
+    void Dialouttimer_Timer();
+    void MessageWaitingTimer_Timer();
 
     // ---- Fax hand-over (LineFax.cpp) ----
     // The line's fax engines: the sender and the receiver.
@@ -139,9 +156,14 @@ private:
     void onAddressEvent(const tapi::TapiEventInfo& info);
     void onCallNotification(const tapi::TapiEventInfo& info);
     void onCallState(const tapi::TapiEventInfo& info);
+    void onOutgoingCallState(const tapi::TapiEventInfo& info);
     void onCallHub(const tapi::TapiEventInfo& info);
     void dialConsultationCall();
     void consultationEnded();
+    // The caller's call ended during a supervised transfer: the consultation call goes too.
+    void dropConsultationCall();
+    // A line that needs its TAPI 2 line: fax calls and the supervised transfer use it.
+    bool usesTapi2Line() const;
     void onDigit(const tapi::TapiEventInfo& info);
     void onGenerateEnd();
     void onFileTerminal(const tapi::TapiEventInfo& info);
@@ -153,6 +175,10 @@ private:
     bool handedOver();
     void playbackEnded();
     void startRecordingAfterBeep();
+    // Spoken answers: the caller's audio frame by frame, and the end of an utterance.
+    QString recognitionFile() const;
+    void hearSpeech(const tapi::Frame& frame);
+    void speechRecognized(const std::vector<media::Sample>& said);
     void recordingEnded();
     void CheckForWaveDevice();
     void TapiEnableSilenceDetection(int32_t seconds);
@@ -199,6 +225,9 @@ private:
     std::unique_ptr<tapi::Tapi> m_tapi;
     tapi::AddressPtr m_address;
     tapi::CallPtr m_receivedCall;
+    tapi::CallPtr m_outgoingCall;
+    // How long the current call-out stays up once it is under way.
+    int m_callOutMs = 1000;
     int32_t m_notificationCookie = 0;
     int16_t m_justMonitor = 0;
     int16_t m_callTaken = 0;
@@ -208,6 +237,11 @@ private:
     tapi::TerminalPtr m_playTerminal;
     tapi::TerminalPtr m_recordTerminal;
     QString m_recordTargetFile;
+    tapi::TerminalPtr m_speechTerminal;
+    std::vector<media::Sample> m_utterance;
+    int m_loudFrames = 0;
+    int m_quietFrames = 0;
+    bool m_speaking = false;
     int32_t m_playSecondsLeft = 0;
     int32_t m_recordSecondsLeft = 0;
     QString m_pendingDigits;
@@ -223,6 +257,8 @@ private:
     DialerLink* m_dialer = nullptr;
     // Identity of a calling IP phone, until the dialer has it.
     QString m_callerIpAddress, m_callerNameBlock, m_callerDirectoryId;
+    Timer m_dialoutTimer{this, 3000};
+    Timer m_messageWaitingTimer{this, 1000};
 
     tapi::CallPtr m_faxCall;
     faxengine::FaxEngine m_sendEngine;

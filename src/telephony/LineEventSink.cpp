@@ -143,6 +143,10 @@ void LineControl::onCallNotification(const TapiEventInfo& info) {
 
 void LineControl::onCallState(const TapiEventInfo& info) {
     const CallPtr call = info.call;
+    if (call && call == m_outgoingCall) {
+        onOutgoingCallState(info);
+        return;
+    }
     if (call && call == m_faxCall) {
         onFaxCallState(info);
         return;
@@ -154,6 +158,8 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         if (m_callTaken != -1)
             return;
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_OFFERING"));
+        // No message-waiting call-out while a call is offered; the end of the call re-arms it.
+        m_dialoutTimer.setEnabled(false);
         // ISDN and IP lines do not ring: the offering is their one ring.
         if ((isProvider("avmtapi.tsp") || isProvider("h323.tsp")) && m_events)
             m_events->VoiceEventRing();
@@ -188,10 +194,16 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         if (ipEdition() && m_dialer && m_dialer->NrOfCalls() >= 1)
             return;
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_DISCONNECTED"));
+        TapiStopSpeechInput();
         m_receivedCall.reset();
         call->Release();
         if (ipEdition() && m_dialer)
             m_dialer->lineCallEnded();
+        // The caller hung up while on hold: the consultation call does not outlive him.
+        if (GetStatus() == Status_SupervisedTransfer)
+            dropConsultationCall();
+        if (!m_context.edition.isIpPhone())
+            Tapi2LineClose();
         if (m_events)
             m_events->VoiceEventHangup();
         break;

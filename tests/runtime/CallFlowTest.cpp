@@ -273,16 +273,6 @@ TEST_F(CallFlowTest, ScriptsThatCannotGoOnEndTheCall) {
     EXPECT_EQ(count(QStringLiteral("disconnect")), 1);
     EXPECT_EQ(status(), Status_WaitingForCall);
     EXPECT_TRUE(errorLog().contains("No action follows " + action(set).Key));
-
-    // An action whose execution this build lacks.
-    newLine();
-    doc().InitScript({});
-    add(1, ModemTransfer);
-    listen();
-    answerCall();
-    settle(1000);
-    EXPECT_EQ(count(QStringLiteral("disconnect")), 1);
-    EXPECT_TRUE(errorLog().contains("cannot run on this line yet"));
 }
 
 TEST_F(CallFlowTest, HangUpGoesToTheScriptsOwnClosingHangUp) {

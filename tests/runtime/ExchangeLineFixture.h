@@ -7,6 +7,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
+#include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
@@ -20,11 +21,12 @@ class ExchangeLineTest : public CalvoraTest {
 protected:
     void SetUp() override {
         CalvoraTest::SetUp();
-        startCore();
+        startCore(editionCode());
+        configureLines();
         StartSimulatedLines(exchange());
         m_line = CreateScriptLine(1);
         doc().InitScript(DeviceCatalogue::instance().ports());
-        doc().LineDevice = *DeviceCatalogue::instance().byName("Simulated Modem 1");
+        doc().LineDevice = *DeviceCatalogue::instance().byName(lineName());
         QObject::connect(&m_line->view(), &LineView::changed, [this] {
             if (m_panel.isEmpty() || m_panel.last() != m_line->view().statusText)
                 m_panel << m_line->view().statusText;
@@ -34,6 +36,11 @@ protected:
         m_line.reset();
         CalvoraTest::TearDown();
     }
+    // The edition the program runs as, the lines' settings and the device the script uses.
+    virtual QString editionCode() const { return QStringLiteral("4"); }
+    virtual void configureLines() {}
+    virtual QString lineName() const { return QStringLiteral("Simulated Modem 1"); }
+
     ScriptDocument& doc() { return m_line->document(); }
     ScriptAction& action(int index) { return doc().action(index); }
     int status() { return m_line->line()->GetStatus(); }
@@ -47,6 +54,15 @@ protected:
     int add(int anchorIndex, int16_t type) {
         const int index = CreatePlainAction(doc(), anchorIndex, type);
         return index ? index : CreateBranchingAction(doc(), anchorIndex, type);
+    }
+    // The first action under each outcome sets the variable "Outcome" to the outcome's mark.
+    void markOutcomes(int actionIndex, std::initializer_list<std::pair<int16_t, const char*>> marks) {
+        doc().Variables.append(ScriptVariable{QStringLiteral("Outcome"), QString(), int32_t(marks.size())});
+        for (const auto& [code, mark] : marks) {
+            const int set = add(outcome(actionIndex, code), ActionCode::SetVariableValue);
+            action(set).setting(1) = QString::fromLatin1(mark);
+            action(set).setting(2) = QStringLiteral("Outcome");
+        }
     }
     bool waitFor(int wanted, qint64 ms = 60'000) {
         return Clock::advanceUntil([&] { return status() == wanted; }, ms);

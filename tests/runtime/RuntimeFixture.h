@@ -59,6 +59,19 @@ public:
     QString TapiCallerName() override { return callerName; }
     QString TapiCallerCompany() override { return callerCompany; }
     QString TapiCalledID() override { return calledId; }
+    void Tapi2LineOpen(int deviceId) override {
+        requests << QStringLiteral("tapi2 open ") + QString::number(deviceId);
+    }
+    void TapiSetupTransfer() override { requests << QStringLiteral("setup transfer"); }
+    void ArmMessageWaitingDialout() override { requests << QStringLiteral("arm dial-out"); }
+    bool TapiStartSpeechInput() override {
+        requests << QStringLiteral("listen");
+        return call;
+    }
+    void TapiStopSpeechInput() override { requests << QStringLiteral("stop listening"); }
+    bool RecognitionFileExists() const override { return false; }
+    void SREDecodeSpeech() override {}
+    bool SREDecodeDigits() override { return false; }
 
 private:
     ScriptLine& m_line;

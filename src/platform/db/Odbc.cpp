@@ -74,7 +74,7 @@ OdbcDatabase::~OdbcDatabase() {
     close();
 }
 
-bool OdbcDatabase::open(const QString& connectString) {
+bool OdbcDatabase::open(const QString& connectString, Access access) {
     close();
     m_connection = NewSqlConnectionName("calvora-odbc");
     bool opened = false;
@@ -84,9 +84,11 @@ bool OdbcDatabase::open(const QString& connectString) {
             m_lastError = QStringLiteral("The ODBC driver of Qt is not installed.");
         } else {
             db.setDatabaseName(driverConnectString(connectString));
-            // QODBC never lets the driver prompt; the source is only read.
+            // QODBC never lets the driver prompt; a source that is only read is opened read-only.
             db.setConnectOptions(
-                QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=15"));
+                access == Access::ReadOnly
+                    ? QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=15")
+                    : QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
             opened = db.open();
             if (!opened)
                 m_lastError = errorText(db.lastError());
@@ -101,16 +103,23 @@ void OdbcDatabase::close() {
     CloseSqlConnection(m_connection);
 }
 
-std::optional<Recordset> OdbcDatabase::query(const QString& sql, const QVariantList& params) {
+std::optional<Recordset> OdbcDatabase::query(const QString& sql, const QVariantList& params, int maxRows) {
     if (m_connection.isEmpty())
         return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!prepareAndRun(q, sql, params, m_lastError))
         return std::nullopt;
     QList<QSqlRecord> rows;
-    while (q.next())
+    while ((maxRows < 0 || rows.size() < maxRows) && q.next())
         rows.append(q.record());
     return Recordset(std::move(rows));
+}
+
+bool OdbcDatabase::exec(const QString& sql, const QVariantList& params) {
+    if (m_connection.isEmpty())
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    return prepareAndRun(q, sql, params, m_lastError);
 }
 
 std::optional<QStringList> OdbcDatabase::columnNames(const QString& sql) {

@@ -161,6 +161,7 @@ int32_t lineDrop(uint32_t hCall, const QByteArray&) {
     if (call->m_tapi2Only) {
         call->m_state = CS_IDLE;
         PostLineCallState(call, LINECALLSTATE_IDLE);
+        provider.releaseCall(call);
     }
     if (CallPtr held = call->m_heldBy.lock(); held && held->CallState() == CS_HOLD) {
         held->setState(CS_CONNECTED, CEC_NONE);

@@ -16,6 +16,7 @@
 #include "runtime/LineAssembly.h"
 #include "telephony/CoordinationTables.h"
 #include "telephony/DeviceCatalogue.h"
+#include "telephony/ExternalCallerId.h"
 #include "telephony/LineControl.h"
 #include "telephony/TapiAddresses.h"
 #include "ui/common/ActionIcons.h"
@@ -250,6 +251,17 @@ void MainForm::seedExternalCallerIds() {
     }
 }
 
+void MainForm::CallerIDStartTimer_Timer() {
+    auto* reader = new ExternalCallerIdReader(*G().databases.voice, this);
+    connect(reader, &ExternalCallerIdReader::recordReceived, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    const QString port =
+        QStringLiteral("/dev/ttyS") + QString::number(int(Val(setting("settings", "externalport", "0"))));
+    if (!reader->open(port))
+        MsgBox(QStringLiteral(
+            "Could not open external port to receive Caller ID information.\r\nPlease check the settings"));
+}
+
 void MainForm::readDefaultFaxMailbox() {
     const QVariant box =
         G().databases.voice->scalar(QStringLiteral("SELECT mailboxnr FROM userinfo WHERE default_fax_box=1"));
@@ -306,8 +318,10 @@ void MainForm::MDIForm_Load() {
     EnumerateTapiDevices(edition, g.folders);
     ShowModemDriverNotices(g.folders, DeviceCatalogue::instance().driverNotices());
 
-    if (g.edition.VoiceEnabled && g.calls.externalCallerId())
+    if (g.edition.VoiceEnabled && g.calls.externalCallerId()) {
         seedExternalCallerIds();
+        Timer::singleShot(2000, this, [this] { CallerIDStartTimer_Timer(); });
+    }
     CoordinationTables::ClearAll(*g.databases.voice);
     readDefaultFaxMailbox();
 

@@ -98,6 +98,8 @@ private:
     void readFaxIdentity();
     void readDisconnectRemove();
     void seedExternalCallerIds();
+    // Opens the switchboard's serial port ("externalport" n is the n-th serial device).
+    void CallerIDStartTimer_Timer();
     void readDefaultFaxMailbox();
     // Opens the auto-load scripts of the auto-run list and starts those marked auto-activate.
     void autoLoad();

@@ -98,28 +98,52 @@ TEST_F(PhoneToolTest, ExpectCallAnswersRefusesOrIgnoresTheCallTheLinePlaces) {
         {"--busy", {"dialled 5550100", "refused (busy)"}},
         {"--no-answer", {"dialled 5550100", "not answering", "remote hang-up"}},
     };
-    for (const auto& [option, events] : cases) {
-        PhoneClient c;
-        QStringList lines;
-        int exit = -1;
-        QObject::connect(&c, &PhoneClient::output, [&](const QString& l) { lines << l; });
-        QObject::connect(&c, &PhoneClient::finished, [&](int e) { exit = e; });
-        QString error;
-        bool help = false;
-        int timeoutMs = 0;
-        c.start(FarEndServer::SocketPath(home()),
-                PhoneClient::ParseArguments({"expect-call", "3", option}, &error, &help, &timeoutMs),
-                timeoutMs);
-        waitFor([&] { return !lines.isEmpty(); });
-        LineSession line(3);
-        CallPtr call = line.address->CreateCall("555-0100", LINEADDRESSTYPE_PHONENUMBER, TAPIMEDIATYPE_AUDIO);
-        call->Connect(false);
-        Clock::advance(30000);
-        call->Disconnect(DC_NORMAL);
-        ASSERT_TRUE(waitFor([&] { return exit >= 0; })) << option.toStdString();
-        EXPECT_EQ(exit, PhoneClient::kDone);
-        EXPECT_EQ(lines.mid(1), events) << option.toStdString();
-    }
+    // The call of line 3, or the call to the number from whichever line places it.
+    const QList<QStringList> targets = {{"3"}, {"--number", "5550100"}};
+    for (const QStringList& target : targets)
+        for (const auto& [option, events] : cases) {
+            SCOPED_TRACE(target.join(' ').toStdString());
+            PhoneClient c;
+            QStringList lines;
+            int exit = -1;
+            QObject::connect(&c, &PhoneClient::output, [&](const QString& l) { lines << l; });
+            QObject::connect(&c, &PhoneClient::finished, [&](int e) { exit = e; });
+            QString error;
+            bool help = false;
+            int timeoutMs = 0;
+            c.start(FarEndServer::SocketPath(home()),
+                    PhoneClient::ParseArguments(QStringList{"expect-call"} + target + QStringList{option},
+                                                &error, &help, &timeoutMs),
+                    timeoutMs);
+            waitFor([&] { return !lines.isEmpty(); });
+            LineSession line(3);
+            CallPtr call =
+                line.address->CreateCall("555-0100", LINEADDRESSTYPE_PHONENUMBER, TAPIMEDIATYPE_AUDIO);
+            call->Connect(false);
+            Clock::advance(30000);
+            call->Disconnect(DC_NORMAL);
+            ASSERT_TRUE(waitFor([&] { return exit >= 0; })) << option.toStdString();
+            EXPECT_EQ(exit, PhoneClient::kDone);
+            EXPECT_EQ(lines.mid(1), events) << option.toStdString();
+        }
+}
+
+TEST_F(PhoneToolTest, ExpectCallForANumberTakesOnlyTheCallToThatNumber) {
+    start({"expect-call", "--number", "5550100", "--busy"});
+    waitFor([&] { return !out.isEmpty(); });
+    EXPECT_EQ(out, QStringList({"waiting for a call to 5550100"}));
+    LineSession two(2), four(4);
+    exchange().line(2)->setOutgoingPolicy(OutgoingPolicy::Answer);
+    CallPtr other = two.address->CreateCall("5550199", LINEADDRESSTYPE_PHONENUMBER, TAPIMEDIATYPE_AUDIO);
+    other->Connect(false);
+    CallPtr wanted = four.address->CreateCall("!,5550100", LINEADDRESSTYPE_PHONENUMBER, TAPIMEDIATYPE_AUDIO);
+    wanted->Connect(false);
+    ASSERT_TRUE(waitFor([&] { return code >= 0; }));
+    EXPECT_EQ(out.mid(1), QStringList({"dialled 5550100", "refused (busy)"}));
+    EXPECT_EQ(wanted->CallState(), CS_DISCONNECTED);
+    EXPECT_TRUE(waitFor([&] { return other->CallState() == CS_CONNECTED; }, 10000))
+        << "another number keeps its line's own far end";
+    other->Disconnect(DC_NORMAL);
 }
 
 TEST_F(PhoneToolTest, UnknownLineNoProgramAndTimeoutEndWithAnErrorCode) {
@@ -171,6 +195,8 @@ TEST_F(PhoneToolTest, CommandLinesItCannotRunAreRefused) {
         {"call", "1", "--from", "5", "--play", "/no/such.wav"},
         {"call", "1", "--from"},
         {"expect-call"},
+        {"expect-call", "--number"},
+        {"expect-call", "--number", "--busy"},
     };
     for (const QStringList& args : wrong) {
         QString error;
@@ -187,6 +213,8 @@ TEST_F(PhoneToolTest, CommandLinesItCannotRunAreRefused) {
     PhoneClient::ParseArguments({"call", "1", "--help"}, &error, &help, &timeoutMs);
     EXPECT_TRUE(help);
     EXPECT_TRUE(PhoneClient::Usage().contains("expect-call LINE [--answer|--busy|--no-answer]"));
+    EXPECT_TRUE(
+        PhoneClient::Usage().contains("expect-call [LINE] --number NUMBER [--answer|--busy|--no-answer]"));
 }
 
 } // namespace calvora::test
@@ -278,7 +306,6 @@ TEST_F(PhoneToolTest, FaxOptionsBelongToTheirCommand) {
     for (const QStringList& args :
          QList<QStringList>{{"call", "1", "--receive-fax", page},
                             {"expect-call", "1", "--send-fax", page},
-                            {"expect-call", "--number", "5550100"},
                             {"expect-call", "--receive-fax", page},
                             {"expect-call", "--number", "1", "--receive-fax", page, "--busy"},
                             {"call", "1", "--send-fax", home() + "missing.tif"}})

@@ -49,6 +49,9 @@ public:
     void refuseBusy();
     // The line's call rang out without an answer.
     void giveUpNoAnswer();
+    // Whoever waits for this call decides what happens to it; the line's own policy stays out.
+    void claim() { m_claimed = true; }
+    bool claimed() const { return m_claimed; }
     void hangUp();
 
     // Media; false with `error` set when the media engine cannot do it.
@@ -109,6 +112,7 @@ private:
     int m_line;
     bool m_incoming;
     bool m_refused = false;
+    bool m_claimed = false;
     State m_state = State::Ringing;
     QString m_dialled, m_callerNumber;
     std::weak_ptr<Call> m_call;

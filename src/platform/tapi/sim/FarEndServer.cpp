@@ -1,5 +1,6 @@
 #include "platform/tapi/sim/FarEndServer.h"
 
+#include "base/Timer.h"
 #include "platform/tapi/IpPhoneMessages.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
@@ -334,6 +335,10 @@ void FarEndServer::expectCall(QLocalSocket* socket, const QJsonObject& request) 
         expectFaxCall(socket, request);
         return;
     }
+    if (request.contains("number")) {
+        expectNumber(socket, request);
+        return;
+    }
     SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
     if (!line)
         return;
@@ -366,21 +371,70 @@ void FarEndServer::expectCall(QLocalSocket* socket, const QJsonObject& request) 
              .arg(line->config().number, line->config().name));
 }
 
-void FarEndServer::expectFaxCall(QLocalSocket* socket, const QJsonObject& request) {
-    QList<SimulatedLine*> lines;
+bool FarEndServer::expectedLines(QLocalSocket* socket, const QJsonObject& request,
+                                 QList<SimulatedLine*>* lines, QString* number) {
     if (request.contains("line")) {
         SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
         if (!line)
-            return;
-        lines << line;
+            return false;
+        *lines << line;
     } else {
         for (int i = 1; i <= m_exchange.lineCount(); ++i)
-            lines << m_exchange.line(i);
+            *lines << m_exchange.line(i);
     }
-    QString number;
     for (QChar c : request.value("number").toString())
         if (c.isDigit() || c == u'*' || c == u'#')
-            number.append(c);
+            number->append(c);
+    return true;
+}
+
+void FarEndServer::expectNumber(QLocalSocket* socket, const QJsonObject& request) {
+    QList<SimulatedLine*> lines;
+    QString number;
+    if (!expectedLines(socket, request, &lines, &number))
+        return;
+    const QString record = request.value("record").toString();
+    if (!record.isEmpty())
+        if (const QString refused = RefusedPath(record, true); !refused.isEmpty())
+            return Fail(socket, refused);
+    const QString policy = request.value("policy").toString();
+    QPointer<QLocalSocket> s(socket);
+    // The first call to the number on any of the lines; one call per request.
+    auto* guard = new QObject(socket);
+    for (SimulatedLine* line : lines)
+        connect(line, &SimulatedLine::outgoingCall, guard,
+                [this, s, guard, number, record, policy](FarEndCall* party, const QString& dialled) {
+                    if (number.isEmpty() || !dialled.endsWith(number))
+                        return;
+                    guard->deleteLater();
+                    party->claim();
+                    Send(s, "dialled", "dialled " + dialled);
+                    QString error;
+                    if (!record.isEmpty() && !party->record(record, &error)) {
+                        Fail(s, error);
+                        return;
+                    }
+                    Follow(party, s, record);
+                    QPointer<FarEndCall> p(party);
+                    if (policy == QLatin1String("busy")) {
+                        party->refuseBusy();
+                    } else if (policy == QLatin1String("no-answer")) {
+                        Send(s, "no-answer", "not answering");
+                    } else {
+                        calvora::Timer::singleShot(m_exchange.ringIntervalMs(), party, [p] {
+                            if (p && p->state() == FarEndCall::State::Ringing)
+                                p->answer();
+                        });
+                    }
+                });
+    Send(socket, "waiting", QStringLiteral("waiting for a call to %1").arg(number));
+}
+
+void FarEndServer::expectFaxCall(QLocalSocket* socket, const QJsonObject& request) {
+    QList<SimulatedLine*> lines;
+    QString number;
+    if (!expectedLines(socket, request, &lines, &number))
+        return;
     const QString file = request.value("receive-fax").toString();
     QPointer<QLocalSocket> s(socket);
     // The first call to the number on any of the lines; one call per request.

@@ -20,6 +20,7 @@ class Timer;
 namespace calvora::tapi {
 
 class SimulatedExchange;
+class SimulatedLine;
 
 class FarEndServer : public QObject {
     Q_OBJECT
@@ -46,6 +47,12 @@ private:
     void handle(QLocalSocket* socket, const QJsonObject& request);
     void ringLine(QLocalSocket* socket, const QJsonObject& request);
     void expectCall(QLocalSocket* socket, const QJsonObject& request);
+    // The lines a request for a call to a number names (its line, or all) and the number's digits;
+    // false when the named line does not exist (the request has failed).
+    bool expectedLines(QLocalSocket* socket, const QJsonObject& request, QList<SimulatedLine*>* lines,
+                       QString* number);
+    // Waits for the program's call to a number, on one line or whichever line places it.
+    void expectNumber(QLocalSocket* socket, const QJsonObject& request);
     void expectFaxCall(QLocalSocket* socket, const QJsonObject& request);
 
     SimulatedExchange& m_exchange;

@@ -20,6 +20,8 @@ QString PhoneClient::Usage() {
         "                [--play FILE] [--record FILE] [--hangup-after SECONDS] [--timeout SECONDS]\n"
         "                [--send-fax FILE.tif] [--identity DIRECTORY-ID] [--chat TEXT]\n"
         "  calvora-phone expect-call LINE [--answer|--busy|--no-answer] [--record FILE] [--timeout SECONDS]\n"
+        "  calvora-phone expect-call [LINE] --number NUMBER [--answer|--busy|--no-answer] [--record FILE]\n"
+        "                [--timeout SECONDS]\n"
         "  calvora-phone expect-call [LINE] --number NUMBER --receive-fax FILE.tif [--timeout SECONDS]\n"
         "  calvora-phone --help\n"
         "\n"
@@ -35,7 +37,8 @@ QString PhoneClient::Usage() {
         "             as its name) while the call rings, and --chat sends a chat line as a step.\n"
         "expect-call  waits for the call the program places on LINE and answers it (the default),\n"
         "             refuses it as busy, or lets it ring (--no-answer); --record records what the\n"
-        "             line plays.\n"
+        "             line plays. With --number it waits for the program's call to NUMBER, on LINE or\n"
+        "             on whichever line places it (a transfer, a message-waiting call-out).\n"
         "--send-fax   (call) the far end is a fax machine: once the line answers it sends the pages of\n"
         "             the fax TIFF, then hangs up; --from may then be left out.\n"
         "--receive-fax (expect-call) answers the program's fax call to NUMBER (--number), on LINE or\n"
@@ -58,7 +61,7 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         return QJsonObject();
     };
     const QString command = args.value(0);
-    // A fax call to a number may come on any line: expect-call then needs no line.
+    // A call to a number may come on any line: expect-call then needs no line.
     const bool anyLine =
         command == QLatin1String("expect-call") && args.value(1).startsWith(QLatin1String("--"));
     if (args.size() < 2)
@@ -112,6 +115,8 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         } else if (opt == "--number") {
             if (isCall)
                 return fail(QStringLiteral("--number belongs to expect-call."));
+            if (value.isEmpty() || value.startsWith(QLatin1String("--")))
+                return fail(QStringLiteral("--number needs a value."));
             request.insert("number", value);
         } else if (!isCall) {
             return fail(QStringLiteral("%1 belongs to call.").arg(opt));
@@ -151,10 +156,9 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
             return fail(QStringLiteral("call needs --from NUMBER."));
         request.insert("steps", steps);
     } else {
-        if (request.contains("receive-fax") != request.contains("number") ||
+        if ((request.contains("receive-fax") && !request.contains("number")) ||
             (anyLine && !request.contains("number")))
-            return fail(
-                QStringLiteral("expect-call needs LINE, or --number NUMBER with --receive-fax FILE.tif."));
+            return fail(QStringLiteral("expect-call needs LINE, or --number NUMBER."));
         if (request.contains("receive-fax") && !policy.isEmpty() && policy != QLatin1String("answer"))
             return fail(QStringLiteral("--receive-fax answers the call."));
         request.insert("policy", policy.isEmpty() ? QStringLiteral("answer") : policy);

@@ -352,7 +352,7 @@ void SimulatedExchange::route(const CallPtr& call, const QString& number) {
             if (!p || !l || p->state() != FarEndCall::State::Ringing)
                 return;
             emit l->outgoingCall(p, digits);
-            if (!p || p->state() != FarEndCall::State::Ringing)
+            if (!p || p->state() != FarEndCall::State::Ringing || p->claimed())
                 return;
             if (l->outgoingPolicy() == OutgoingPolicy::Busy)
                 p->refuseBusy();
@@ -402,7 +402,9 @@ void SimulatedExchange::endCall(const CallPtr& call, int32_t cause, bool byLine)
     PostLineCallState(call, call->m_outgoing && cause == CEC_DISCONNECT_BUSY
                                 ? uint32_t(LINECALLSTATE_BUSY)
                                 : uint32_t(LINECALLSTATE_DISCONNECTED));
-    m_live.removeAll(call);
+    // A TAPI 2 call keeps its handle until the application drops it.
+    if (!call->m_tapi2Only)
+        m_live.removeAll(call);
     if (call->m_farEnd)
         call->m_farEnd->lineEnded(byLine);
     if (CallPtr peer = call->m_peer.lock()) {

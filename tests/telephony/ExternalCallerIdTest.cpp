@@ -1,0 +1,106 @@
+// The switchboard's call records through a real serial device: a pseudo-terminal pair, the test
+// writing to the master side as the switchboard would.
+#include "telephony/ExternalCallerId.h"
+
+#include "base/Timer.h"
+#include "core/ProgramContext.h"
+#include "platform/db/Database.h"
+#include "support/TestEnvironment.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+using namespace calvora;
+
+namespace {
+
+// A call record: extension in columns 6 to 8, the number from column 80.
+QByteArray Record(const QString& extension, const QString& number) {
+    QString line = QStringLiteral("0312 ") + extension.leftJustified(3) + QString(71, u' ');
+    line = line.leftJustified(79, u'.') + number + QStringLiteral("   ");
+    return line.toLatin1() + "\r\n";
+}
+
+class ExternalCallerIdTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+        voice().exec("delete from ext_cid");
+        for (const char* ext : {"201", "202"})
+            voice().exec("insert into ext_cid(extension,callerid)values(?,' ')", {ext});
+        m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(m_master, 0);
+        ASSERT_EQ(grantpt(m_master), 0);
+        ASSERT_EQ(unlockpt(m_master), 0);
+        m_slave = QString::fromLatin1(ptsname(m_master));
+    }
+    void TearDown() override {
+        if (m_master >= 0)
+            ::close(m_master);
+        CalvoraTest::TearDown();
+    }
+    Database& voice() { return *G().databases.voice; }
+    QString callerOf(const QString& extension) {
+        return voice().scalar("select callerid from ext_cid where extension=?", {extension}).toString();
+    }
+    void send(const QByteArray& bytes) {
+        ASSERT_EQ(::write(m_master, bytes.constData(), size_t(bytes.size())), bytes.size());
+    }
+    int errorReports() {
+        return int(readFile(G().folders.root() + "debug/debugerrmain.txt").count("------------------------"));
+    }
+
+    int m_master = -1;
+    QString m_slave;
+};
+
+TEST_F(ExternalCallerIdTest, RecordsFromTheSerialPortSetTheExtensionsCaller) {
+    ExternalCallerIdReader reader(voice());
+    QStringList shown;
+    QObject::connect(&reader, &ExternalCallerIdReader::recordReceived, [&](const QString& t) { shown << t; });
+    QString error;
+    ASSERT_TRUE(reader.open(m_slave, &error)) << error.toStdString();
+    // A record in two pieces, a short header line, a record of another extension.
+    const QByteArray first = Record("201", "5551234");
+    send(first.left(40));
+    Clock::advanceUntil([] { return false; }, 200);
+    send(first.mid(40) + "CALL RECORDS\r\n" + Record("202", "0800 99"));
+    ASSERT_TRUE(Clock::advanceUntil([&] { return callerOf("202") == "0800 99"; }, 3000));
+    EXPECT_EQ(callerOf("201"), "5551234");
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].endsWith(" Extension: 201 Caller ID: 5551234")) << shown[0].toStdString();
+    EXPECT_EQ(errorReports(), 0);
+}
+
+TEST_F(ExternalCallerIdTest, BinaryAndEndlessLinesAreRefusedOnceAndReadingGoesOn) {
+    ExternalCallerIdReader reader(voice());
+    ASSERT_TRUE(reader.open(m_slave));
+    QByteArray binary = Record("201", "666");
+    binary[20] = '\x01';
+    binary[30] = char(0xC3);
+    send(binary + binary + QByteArray(2000, 'x') + "\r\n" + QByteArray(3000, 'y') + "\r\n");
+    send(Record("201", "5559876"));
+    ASSERT_TRUE(Clock::advanceUntil([&] { return callerOf("201") == "5559876"; }, 3000));
+    EXPECT_EQ(errorReports(), 2) << "one report for the binary lines, one for the endless ones";
+    const QString log = QString::fromLatin1(readFile(G().folders.root() + "debug/debugerrmain.txt"));
+    EXPECT_TRUE(log.contains("not text"));
+    EXPECT_TRUE(log.contains("more than 512 characters"));
+    // A good record in between: the next fault is reported again.
+    send(binary);
+    Clock::advanceUntil([] { return false; }, 300);
+    EXPECT_EQ(errorReports(), 3);
+    EXPECT_EQ(callerOf("202"), " ");
+}
+
+TEST(SwitchboardLineTest, ColumnsOfARecord) {
+    EXPECT_FALSE(ParseSwitchboardLine(QString(85, u'1')));
+    const auto r = ParseSwitchboardLine("   " + QString::fromLatin1(Record("7", " 5551234567 ").trimmed()));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->extension, "7");
+    EXPECT_EQ(r->number, "5551234567");
+    EXPECT_FALSE(ParseSwitchboardLine(QString(5, u'x') + "   " + QString(90, u'1'))) << "no extension";
+}
+
+} // namespace
