@@ -36,14 +36,16 @@ protected:
         return s;
     }
 
+    // The case's own program folder exists only from SetUp on: the microphone's wave lives there.
+    QString microphone() const { return home() + "spoken.wav"; }
+
     test::SoundLog m_log;
-    QString m_microphone = home() + "/spoken.wav";
     SoundDevices m_devices{[this] { return std::make_unique<test::VirtualOutput>(m_log); },
-                           [this] { return std::make_unique<test::WaveInput>(m_microphone); }};
+                           [this] { return std::make_unique<test::WaveInput>(microphone()); }};
 };
 
 TEST_F(GreetingEditorTest, RecordsPlaysBackAndSavesAGreetingTheNextCallerHears) {
-    writeFile(m_microphone, tone(2));
+    writeFile(microphone(), tone(2));
     const QString greeting = G().folders.uservox("grt100.wav");
     RecorderInterfaceForm editor(context());
     editor.Filename = greeting;
@@ -63,7 +65,7 @@ TEST_F(GreetingEditorTest, RecordsPlaysBackAndSavesAGreetingTheNextCallerHears) 
     Clock::advance(2500);
     EXPECT_EQ(states(editor), "0011") << "a finished play goes back to idle";
     std::vector<int16_t> spoken;
-    ASSERT_TRUE(media::ReadLineAudio(m_microphone, spoken));
+    ASSERT_TRUE(media::ReadLineAudio(microphone(), spoken));
     ASSERT_GE(m_log.played.size(), size_t(15000));
     EXPECT_TRUE(std::equal(m_log.played.begin(), m_log.played.begin() + 15000, spoken.begin()))
         << "what was played back is what was recorded";
@@ -100,7 +102,7 @@ TEST_F(GreetingEditorTest, WithoutAMicrophoneRecordSaysSoAndNothingIsMarkedUnsav
 }
 
 TEST_F(GreetingEditorTest, NewStartsFromTheTemplateAndWritesNothingUntilSaved) {
-    writeFile(m_microphone, tone(1));
+    writeFile(microphone(), tone(1));
     RecorderInterfaceForm editor(context());
     editor.ShowEditOptions();
     EXPECT_EQ(states(editor), "0000");
