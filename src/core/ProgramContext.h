@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace calvora {
@@ -38,6 +39,9 @@ struct FaxIdentity {
     // The mailbox that owns new fax jobs, and the one whose folder receives faxes on the lines.
     QString mailbox;
     QString defaultMailbox;
+    // Prints a received fax TIFF on the printer of that name; set by the main window, since
+    // printing needs the window system. False with a reason when it cannot print.
+    std::function<bool(const QString& tiffFsPath, const QString& printer, QString* error)> printFax;
 };
 
 struct ProgramContext {

@@ -105,6 +105,7 @@ private:
     void AskAndCheck(const ScriptAction& a);
     void RecordGreeting(const ScriptAction& a);
     void PlayDigits(const ScriptAction& a);
+    void ReceiveFax(const ScriptAction& a);
     // The mailbox number of a Leave Message or Process Mailbox, from its type and number settings.
     QString mailboxOfAction(const ScriptAction& a, int typeSetting) const;
     // The first action under the action's only outcome.

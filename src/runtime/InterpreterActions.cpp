@@ -98,8 +98,10 @@ void Interpreter::DoAction() {
     case ActionCode::PlayDigits:
         PlayDigits(a);
         break;
+    case ActionCode::ReceiveFax:
+        ReceiveFax(a);
+        break;
     case SupervisedTransfer:
-    case ReceiveFax:
     case SqlQuery:
     case ModemTransfer:
     case RecognizeSpeech:

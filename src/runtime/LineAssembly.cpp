@@ -1,6 +1,7 @@
 #include "runtime/LineAssembly.h"
 
 #include "core/ProgramContext.h"
+#include "fax/LineFax.h"
 #include "script/ScriptValidator.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
@@ -20,6 +21,12 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
     ScriptDocument* doc = &line->document();
     ctrl->setScriptValidation([doc, ctrl] { return ValidateLineScript(*doc, *ctrl); });
     line->attachLine(std::move(control));
+    auto* fax = new LineFax(*ctrl, line->events(), line->runState(), line->view(), line->document().context(),
+                            program.fax.defaultMailbox, program.fax.printFax, line.get());
+    StatusDisplay& display = line->interpreter().display();
+    QObject::connect(&display, &StatusDisplay::faxSendPollEnabled, fax, &LineFax::resumePolling);
+    QObject::connect(&display, &StatusDisplay::faxActivityStarted, fax, &LineFax::startDots);
+    QObject::connect(ctrl, &LineControl::scriptStarted, fax, &LineFax::lineStarted);
     QObject::connect(&line->interpreter(), &Interpreter::voiceMessageStored, &NewMessages::instance(),
                      &NewMessages::AddVoiceMessage);
     return line;
@@ -36,6 +43,10 @@ bool ValidateLineScript(ScriptDocument& doc, LineControl& control,
 
 LineControl& LineControlOf(ScriptLine& line) {
     return *static_cast<LineControl*>(line.line());
+}
+
+LineFax& LineFaxOf(ScriptLine& line) {
+    return *line.findChild<LineFax*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace calvora

@@ -8,6 +8,7 @@ namespace calvora {
 
 class LineControl;
 class ScriptValidator;
+class LineFax;
 
 // A script window's line as the program runs it: the script line with its line control over the
 // telephony layer, and the script check (with the device choice it may offer) before a start. The
@@ -21,5 +22,7 @@ bool ValidateLineScript(ScriptDocument& doc, LineControl& control,
 
 // The line control of a line made by CreateScriptLine.
 LineControl& LineControlOf(ScriptLine& line);
+// The fax work of a line made by CreateScriptLine: its send queue and fax event handlers.
+LineFax& LineFaxOf(ScriptLine& line);
 
 } // namespace calvora

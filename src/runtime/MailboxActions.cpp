@@ -56,6 +56,20 @@ void Interpreter::RefuseMailbox(const ScriptAction& a) {
     stepOrEndCall(firstChildKey(firstChildKey(a.Key)), QStringLiteral("Scriptform:DoAction"));
 }
 
+void Interpreter::ReceiveFax(const ScriptAction& a) {
+    m_state.CurrentMailbox = mailboxOfAction(a, 1);
+    const std::optional<Mailbox> row = readMailbox(m_context, m_state.CurrentMailbox, m_tag);
+    createMailboxFolder(m_context.folders, m_state.CurrentMailbox);
+    if (!row || !row->leaveMessageEnabled()) {
+        RefuseMailbox(a);
+        return;
+    }
+    setStatus(Status_FaxReceiveHandshake);
+    DisplayStatus();
+    // The fax engine's events take the call from here.
+    m_line->StartFaxAnswer();
+}
+
 void Interpreter::LeaveMessage(const ScriptAction& a) {
     m_state.CurrentMailbox = mailboxOfAction(a, 3);
     const std::optional<Mailbox> row = readMailbox(m_context, m_state.CurrentMailbox, m_tag);

@@ -53,6 +53,7 @@ LineControl::LineControl(QString tag, ScriptDocument& document, RunState& run, L
 }
 
 LineControl::~LineControl() {
+    closeFaxToneLine();
     // A window that goes while its start is in progress must not keep every other line from
     // answering: its booting row goes with it.
     if (m_booting)
@@ -203,6 +204,7 @@ void LineControl::Boot2Timer_Timer() {
     const PortRecord& device = m_doc.LineDevice;
     if (!m_tables.AddToTapiDeviceStack(device.AddressName, device.ServiceProvider, device.AddressIndex))
         TraceError(m_tag, 3000, m_context.voiceDb().lastError(), QStringLiteral("ScriptForm:Boot2Timer,3"));
+    openFaxToneLine();
     setRunningToolbar(true);
     emit scriptStarted(m_doc.Caption, device.AddressIndex);
     if (m_events)
@@ -241,6 +243,7 @@ void LineControl::releaseLineObjects() {
         m_tapi->UnregisterNotifications(m_notificationCookie);
     }
     m_receivedCall.reset();
+    closeFaxToneLine();
     m_address.reset();
     m_playTerminal.reset();
     m_recordTerminal.reset();
@@ -260,6 +263,7 @@ void LineControl::stopLine() {
             logError(QStringLiteral("ScriptForm:Connect_Disconnect"), r);
         m_receivedCall->Release();
     }
+    dropFaxCall();
     m_tapiPlayTimer.setEnabled(false);
     m_tapiRecordTimer.setEnabled(false);
     m_digitPauze.setEnabled(false);
@@ -360,17 +364,13 @@ void LineControl::TapiAnswer() {
 }
 
 void LineControl::TapiDisconnect(int32_t reason) {
-    if (m_run.SendFaxNow || !m_receivedCall)
+    // While the line sends (or receives on request) its own fax call is the one to end.
+    const CallPtr call = m_run.SendFaxNow ? m_faxCall : m_receivedCall;
+    if (!call)
         return;
-    const TapiResult r = m_receivedCall->Disconnect(reason);
+    const TapiResult r = call->Disconnect(reason);
     if (r != S_OK)
         logError(QStringLiteral("Scriptform:Tapidisconnect"), r);
-}
-
-void LineControl::StartFaxAnswer() {
-    m_run.IncomingFax = true;
-    if (m_receivedCall)
-        m_receivedCall->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
 }
 
 void LineControl::TransferNoAnswerTimer_Timer() {

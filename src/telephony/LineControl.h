@@ -6,6 +6,7 @@
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
 #include "line/LineServices.h"
+#include "platform/faxengine/FaxEngine.h"
 #include "platform/tapi/Tapi.h"
 #include "telephony/CoordinationTables.h"
 
@@ -93,9 +94,33 @@ public:
     // The consultation call of a supervised transfer was not answered in time.
     void TransferNoAnswerTimer_Timer();
 
+    // ---- Fax hand-over (LineFax.cpp) ----
+    // The line's fax engines: the sender and the receiver.
+    faxengine::FaxEngine& SenditMan() { return m_sendEngine; }
+    faxengine::FaxEngine& ReceiveItMan() { return m_receiveEngine; }
+    // The line's own pass-through data call, on which its fax engine dials (or receives a fax
+    // asked for now); null while there is none.
+    tapi::CallPtr faxCall() const { return m_faxCall; }
+    // Creates that call on the line's address and connects it; faxCallConnected follows. False
+    // when the line cannot place it.
+    bool OpenFaxCall();
+    // The "comm/datamodem" handle of a call; 0 when it has none.
+    static uint32_t ModemHandleOf(const tapi::CallPtr& call);
+    // Starts the receiver on the fax call (receive-now) or on the line's current call, into the
+    // mailbox of the call (mailbox 100 when it has none).
+    void FAXStartReceiving();
+    // A fax calling tone was heard on the current call: what runs is stopped and the call is
+    // taken as a fax.
+    void FAXDetectedFax();
+    // The Cancel Fax commands: ends the transfer of the engine at work; with `stopLine` the line
+    // stops once the fax call has ended.
+    void CancelFax(bool stopLine);
+
 signals:
     // The status window shows the script running on the line.
     void scriptStarted(const QString& caption, int addressIndex);
+    // The line's fax data call is connected: the fax engine may take it.
+    void faxCallConnected();
 
 private:
     // Event sink.
@@ -118,6 +143,13 @@ private:
     void recordingEnded();
     void CheckForWaveDevice();
     void TapiEnableSilenceDetection(int32_t seconds);
+    // Fax tone monitoring on the line's own TAPI 2 line, and the fax call's states.
+    void FaxmonitorFaxTone();
+    void FaxStopMonitorFaxTone();
+    void openFaxToneLine();
+    void closeFaxToneLine();
+    void onFaxCallState(const tapi::TapiEventInfo& info);
+    void dropFaxCall();
     void TapiDisableSilenceDetection();
 
     // Start and stop.
@@ -174,6 +206,14 @@ private:
     Timer m_tapiRecordTimer{this, 1000};
     Timer m_digitPauze{this, 1000};
     Timer m_transferNoAnswerTimer{this, 15000};
+
+    tapi::CallPtr m_faxCall;
+    faxengine::FaxEngine m_sendEngine;
+    faxengine::FaxEngine m_receiveEngine;
+    uint32_t m_faxToneApp = 0;
+    uint32_t m_faxToneLine = 0;
+    // The call whose reception has been started: a call is received once.
+    uint32_t m_faxReceptionCall = 0;
 };
 
 } // namespace calvora

@@ -142,6 +142,10 @@ void LineControl::onCallNotification(const TapiEventInfo& info) {
 
 void LineControl::onCallState(const TapiEventInfo& info) {
     const CallPtr call = info.call;
+    if (call && call == m_faxCall) {
+        onFaxCallState(info);
+        return;
+    }
     if (!call || call != m_receivedCall)
         return;
     switch (info.state) {
@@ -168,6 +172,7 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_CONNECTED"));
         if (m_run.WaveOutDeviceId == 0)
             CheckForWaveDevice();
+        FaxmonitorFaxTone();
         if (m_events)
             m_events->VoiceEventVoiceConnect();
         break;

@@ -58,6 +58,19 @@ public:
     virtual bool process(const Frame& frame) = 0;
 };
 
+// A modem that takes over a call's audio in both directions (the fax engine on a pass-through
+// call). While one is attached, it alone speaks on the call and hears the other side.
+class ModemPort {
+public:
+    virtual ~ModemPort() = default;
+    // Fills the next 20 ms that the modem sends.
+    virtual void transmitFrame(Frame& frame) = 0;
+    // The next 20 ms that the other side sent.
+    virtual void receiveFrame(const Frame& frame) = 0;
+    // The call under the modem ended; no more frames come.
+    virtual void callEnded() = 0;
+};
+
 class MediaEngine {
 public:
     virtual ~MediaEngine() = default;

@@ -4,6 +4,7 @@
 #include "platform/tapi/Provider.h"
 
 #include <QMetaObject>
+#include <utility>
 
 namespace calvora::tapi {
 
@@ -180,8 +181,11 @@ CallPtr Address::CreateCall(const QString& destAddress, int32_t, int32_t mediaTy
     };
     if (!m_session || !m_session->isInitialized() || !line())
         return fail(TAPI_E_NOT_INITIALIZED);
-    if (destAddress.trimmed().isEmpty())
+    // Only a data-modem call may leave the number to its modem.
+    if (destAddress.trimmed().isEmpty() && !(mediaTypes & TAPIMEDIATYPE_DATAMODEM))
         return fail(TAPI_E_INVALIDARG);
+    if ((mediaTypes & TAPIMEDIATYPE_DATAMODEM) && !line()->config().fax)
+        return fail(TAPI_E_NOTSUPPORTED);
     CallPtr call = InstalledProvider().newCall(m_line, true);
     call->m_creator = m_session;
     call->m_dialled = destAddress.trimmed();
@@ -382,7 +386,11 @@ TapiResult Call::Connect(bool) {
     if (m_state != CS_IDLE || !m_outgoing)
         return TAPI_E_INVALCALLSTATE;
     setState(CS_INPROGRESS, CEC_NONE);
-    m_provider->route(shared_from_this(), m_dialled);
+    // A data call without a number gives its modem the line; the modem dials (ModemDial).
+    if (m_dialled.isEmpty())
+        m_provider->connectCall(shared_from_this());
+    else
+        m_provider->route(shared_from_this(), m_dialled);
     return S_OK;
 }
 
@@ -544,6 +552,30 @@ QByteArray Call::GetIDAsVariant(const QString& deviceClass, TapiResult* result) 
     return bytes;
 }
 
+TapiResult Call::AttachModem(ModemPort* modem) {
+    if (!modem)
+        return TAPI_E_INVALIDARG;
+    if (m_state == CS_DISCONNECTED || m_state == CS_IDLE)
+        return TAPI_E_INVALCALLSTATE;
+    if (m_bearerMode != LINEBEARERMODE_PASSTHROUGH || (m_modem && m_modem != modem))
+        return TAPI_E_NOTSUPPORTED;
+    m_modem = modem;
+    return S_OK;
+}
+
+void Call::DetachModem(ModemPort* modem) {
+    if (m_modem == modem)
+        m_modem = nullptr;
+}
+
+TapiResult Call::ModemDial(const QString& number) {
+    if (!m_outgoing || m_state != CS_CONNECTED || m_provider->hasOtherParty(shared_from_this()))
+        return TAPI_E_INVALCALLSTATE;
+    m_dialled = number;
+    m_provider->route(shared_from_this(), number);
+    return S_OK;
+}
+
 void Call::receiveUserUserInfo(const QByteArray& data) {
     m_userUserInfo = data;
     TapiEventInfo info;
@@ -591,6 +623,8 @@ void Call::postTerminalState(const TerminalPtr& terminal, int32_t state, int32_t
 }
 
 void Call::stopTerminals() {
+    if (ModemPort* modem = std::exchange(m_modem, nullptr))
+        modem->callEnded();
     const QList<TerminalPtr> terminals = m_terminals;
     for (const TerminalPtr& t : terminals)
         if (t->m_state != TMS_IDLE)
@@ -603,6 +637,10 @@ void Call::stopTerminals() {
 
 void Call::produceFrame(Frame& frame) {
     frame.fill(0);
+    if (m_modem) {
+        m_modem->transmitFrame(frame);
+        return;
+    }
     const QList<TerminalPtr> terminals = m_terminals;
     for (const TerminalPtr& t : terminals)
         if (t->m_kind == Terminal::Kind::FilePlayback && t->m_mediaType == TAPIMEDIATYPE_AUDIO &&
@@ -621,6 +659,10 @@ void Call::produceFrame(Frame& frame) {
 }
 
 void Call::consumeFrame(const Frame& frame) {
+    if (m_modem) {
+        m_modem->receiveFrame(frame);
+        return;
+    }
     const QList<TerminalPtr> terminals = m_terminals;
     for (const TerminalPtr& t : terminals)
         t->consume(frame);

@@ -219,6 +219,15 @@ public:
     // The TAPI 2 handle of the same call.
     uint32_t tapi2Handle() const { return m_handle; }
 
+    // The data-modem device of a pass-through call: the modem takes the call's audio until it is
+    // detached or the call ends. Refused when the call is over, not in pass-through bearer mode,
+    // or another modem holds it.
+    TapiResult AttachModem(ModemPort* modem);
+    void DetachModem(ModemPort* modem);
+    // The modem of a pass-through call placed with no destination dials the number itself; the
+    // call stays connected to the modem while the other side rings.
+    TapiResult ModemDial(const QString& number);
+
 private:
     friend class SimulatedExchange;
     friend class SimulatedLine;
@@ -269,6 +278,7 @@ private:
     bool m_generating = false;
     std::vector<std::pair<DetectTone, std::unique_ptr<ToneDetector>>> m_tones;
     std::unique_ptr<ToneDetector> m_faxToneDetector;
+    ModemPort* m_modem = nullptr;
 };
 
 } // namespace calvora::tapi

@@ -37,12 +37,16 @@ int32_t Tapi2State::initialize(bool phone, uint32_t* hApp, LineCallback callback
 }
 
 const Tapi2State::OpenDevice* Tapi2State::lineOf(const CallPtr& call, uint32_t* hLine) const {
+    // An owner's line first: a line opened only to monitor never takes another's replies.
+    const OpenDevice* found = nullptr;
     for (auto it = lines.begin(); it != lines.end(); ++it)
-        if (int(it->device) == call->lineIndex() - 1) {
+        if (int(it->device) == call->lineIndex() - 1 &&
+            (!found || ((it->privileges & LINECALLPRIVILEGE_OWNER) &&
+                        !(found->privileges & LINECALLPRIVILEGE_OWNER)))) {
             *hLine = it.key();
-            return &it.value();
+            found = &it.value();
         }
-    return nullptr;
+    return found;
 }
 
 void PostLineCallState(const CallPtr& call, uint32_t state) {

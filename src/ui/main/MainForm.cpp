@@ -8,6 +8,7 @@
 #include "core/MessageBox.h"
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
+#include "fax/LineFax.h"
 #include "line/LineView.h"
 #include "platform/settings/Settings.h"
 #include "runtime/LineAssembly.h"
@@ -22,6 +23,7 @@
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
 #include "ui/editor/ScriptWindow.h"
+#include "ui/fax/FaxSetupAdvanced.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
@@ -112,8 +114,12 @@ void MainForm::connectCommands() {
     on("mReceiveFax", [this] { mReceiveFax_Click(); });
     on("receivefax", [this] { mReceiveFax_Click(); });
     on("CmenuFileExit", [this] { CmenuFileExit_Click(); });
-    on("mSetupModem", [] {
-        ModemSetupForm dialog(G().edition);
+    on("mSetupModem", [this] {
+        ModemSetupForm dialog(G().edition, [this](int addressIndex) {
+            FaxSetupAdvanced strings(this);
+            strings.ShowStrings(addressIndex);
+            Prompts().exec(strings);
+        });
         Prompts().exec(dialog);
     });
     on("mAutoload", [] {
@@ -212,6 +218,9 @@ void MainForm::MDIForm_Load() {
         });
     }
     readFaxIdentity();
+    g.fax.printFax = [this](const QString& tiff, const QString& printer, QString* error) {
+        return m_faxPrinter.PrintTiff(tiff, printer, error);
+    };
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
 
     QDir root;
@@ -455,8 +464,8 @@ void MainForm::mReceiveFax_Click() {
         if (!window->scriptLine().view().statusText.contains(QLatin1String("Waiting for Incoming Call")))
             continue;
         ReceiveFaxCommands::instance().setEnabled(false);
-        window->scriptLine().runState().IWantAFaxNow = true;
         window->document().IWantAFaxNow = true;
+        LineFaxOf(window->scriptLine()).ReceiveNow();
         return;
     }
     if (anyListening)

@@ -2,6 +2,7 @@
 // The main window: a frame for the script windows with the menus, toolbar and status bar that open
 // every other window of the system, the line status window, and the orderly shutdown.
 #include "base/Timer.h"
+#include "ui/fax/TiffPrinter.h"
 #include "ui/main/LineStates.h"
 
 #include <QList>
@@ -96,6 +97,8 @@ private:
     QList<QPointer<LineView>> m_lines;
     QList<QPointer<ScriptWindow>> m_scripts;
     QPointer<ScriptWindow> m_actionMenuOwner;
+    // Prints received faxes when automatic printing is on.
+    TiffPrinter m_faxPrinter;
 };
 
 } // namespace calvora

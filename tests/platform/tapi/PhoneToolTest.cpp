@@ -1,8 +1,11 @@
 #include "TapiFixture.h"
 
+#include "platform/faxengine/FaxEngine.h"
 #include "platform/media/WaveFile.h"
 #include "platform/tapi/sim/FarEndServer.h"
 #include "platform/tapi/sim/PhoneClient.h"
+
+#include "support/FaxFixtures.h"
 
 #include <QFileInfo>
 
@@ -32,6 +35,17 @@ protected:
     }
     bool waitFor(const std::function<bool()>& done, int ms = 60000) {
         return Clock::advanceUntil(done, ms, 20);
+    }
+
+    // The line answered the call ringing it, in pass-through mode for its fax engine.
+    static bool answeredForFax(LineSession& line) {
+        if (!line.call)
+            return false;
+        if (line.call->CallState() == CS_OFFERING) {
+            line.call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+            line.call->Answer();
+        }
+        return line.call->CallState() == CS_CONNECTED;
     }
 
     std::unique_ptr<FarEndServer> server;
@@ -153,6 +167,83 @@ TEST_F(PhoneToolTest, CommandLinesItCannotRunAreRefused) {
     PhoneClient::ParseArguments({"call", "1", "--help"}, &error, &help, &timeoutMs);
     EXPECT_TRUE(help);
     EXPECT_TRUE(PhoneClient::Usage().contains("expect-call LINE [--answer|--busy|--no-answer]"));
+}
+
+} // namespace calvora::test
+
+namespace calvora::test {
+
+namespace {
+uint32_t DataModemHandle(const CallPtr& call) {
+    const QByteArray id = call->GetIDAsVariant(kDeviceClassDataModem);
+    return uint8_t(id[0]) | uint8_t(id[1]) << 8 | uint8_t(id[2]) << 16 | uint32_t(uint8_t(id[3])) << 24;
+}
+} // namespace
+
+TEST_F(PhoneToolTest, TheFarEndSendsAndReceivesFaxesLikeAFaxMachine) {
+    const QString page = home() + "page.tif", received = home() + "far.tif";
+    MakeFaxPages(page, 2);
+    // A fax machine calls line 2, whose fax engine answers.
+    LineSession answering(2);
+    start({"call", "202", "--send-fax", page});
+    ASSERT_TRUE(waitFor([&] { return answeredForFax(answering); }));
+    faxengine::FaxEngine receiver;
+    receiver.put(faxengine::FaxFolder, home() + "box100/");
+    receiver.put(faxengine::ModemHandle, DataModemHandle(answering.call));
+    receiver.StartReceiving();
+    ASSERT_TRUE(waitFor([&] { return code >= 0; }, 300000));
+    EXPECT_EQ(code, PhoneClient::kDone) << err.join("\n").toStdString();
+    EXPECT_TRUE(out.contains("fax done, 2 pages")) << out.join("|").toStdString();
+
+    // The program's fax call to a number, on whichever line places it.
+    PhoneClient second;
+    int secondCode = -1;
+    QStringList secondOut;
+    QString error;
+    bool help = false;
+    int timeoutMs = 0;
+    const QJsonObject request = PhoneClient::ParseArguments(
+        {"expect-call", "--number", "555-0100", "--receive-fax", received}, &error, &help, &timeoutMs);
+    ASSERT_FALSE(request.isEmpty()) << error.toStdString();
+    QObject::connect(&second, &PhoneClient::output, [&](const QString& l) { secondOut << l; });
+    QObject::connect(&second, &PhoneClient::finished, [&](int c) { secondCode = c; });
+    second.start(FarEndServer::SocketPath(home()), request, timeoutMs);
+    run(200);
+    LineSession sending(3);
+    const CallPtr call =
+        sending.address->CreateCall(QString(), LINEADDRESSTYPE_PHONENUMBER, TAPIMEDIATYPE_DATAMODEM);
+    call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+    call->Connect(false);
+    faxengine::FaxEngine sender;
+    sender.put(faxengine::PageFiles, page);
+    sender.put(faxengine::DialString, "9,5550100");
+    sender.put(faxengine::ModemHandle, DataModemHandle(call));
+    sender.StartSending();
+    ASSERT_TRUE(waitFor([&] { return secondCode >= 0; }, 300000));
+    EXPECT_EQ(secondCode, PhoneClient::kDone);
+    EXPECT_EQ(secondOut.value(1), "dialled 95550100 on line 3");
+    EXPECT_TRUE(secondOut.contains("fax done, 2 pages")) << secondOut.join("|").toStdString();
+    QString difference;
+    EXPECT_TRUE(SameFaxPages(page, received, &difference)) << difference.toStdString();
+}
+
+TEST_F(PhoneToolTest, FaxOptionsBelongToTheirCommand) {
+    QString error;
+    bool help = false;
+    int timeoutMs = 0;
+    const QString page = home() + "page.tif";
+    writeFile(page, "II*");
+    for (const QStringList& args :
+         QList<QStringList>{{"call", "1", "--receive-fax", page},
+                            {"expect-call", "1", "--send-fax", page},
+                            {"expect-call", "--number", "5550100"},
+                            {"expect-call", "--receive-fax", page},
+                            {"expect-call", "--number", "1", "--receive-fax", page, "--busy"},
+                            {"call", "1", "--send-fax", home() + "missing.tif"}})
+        EXPECT_TRUE(PhoneClient::ParseArguments(args, &error, &help, &timeoutMs).isEmpty())
+            << args.join(' ').toStdString();
+    EXPECT_FALSE(
+        PhoneClient::ParseArguments({"call", "1", "--send-fax", page}, &error, &help, &timeoutMs).isEmpty());
 }
 
 } // namespace calvora::test

@@ -1,10 +1,14 @@
 #include "platform/tapi/sim/FarEndCall.h"
 
 #include "base/Timer.h"
+#include "platform/faxengine/FaxModem.h"
+#include "platform/faxengine/FaxPages.h"
 #include "platform/tapi/Tapi.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
+#include <QFile>
 #include <QMetaObject>
+#include <utility>
 
 namespace calvora::tapi {
 
@@ -90,6 +94,11 @@ bool FarEndCall::endMedia() {
     if (m_state == State::Ended)
         return false;
     m_state = State::Ended;
+    // The fax ends with the call, and says so before the call's end is told.
+    if (m_fax) {
+        m_fax->callEnded();
+        finishFax();
+    }
     staySilent();
     stopRecording();
     m_steps.clear();
@@ -148,6 +157,68 @@ void FarEndCall::sendUserUserInfo(const QByteArray& data) {
     if (!call || m_state != State::Connected)
         return;
     call->receiveUserUserInfo(data);
+}
+
+bool FarEndCall::sendFax(const QString& tiffFile, QString* error) {
+    if (faxengine::TiffPageCount(tiffFile) == 0) {
+        if (error)
+            *error = tiffFile + QStringLiteral(" is not a readable TIFF file");
+        return false;
+    }
+    return startFax(true, tiffFile, error);
+}
+
+bool FarEndCall::receiveFax(const QString& tiffFile, QString* error) {
+    QFile probe(tiffFile + QStringLiteral(".part"));
+    if (!probe.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot write ") + tiffFile;
+        return false;
+    }
+    probe.close();
+    return startFax(false, tiffFile, error);
+}
+
+bool FarEndCall::startFax(bool sending, const QString& file, QString* error) {
+    if (m_fax || m_state == State::Ended) {
+        if (error)
+            *error = QStringLiteral("The call cannot carry a fax now");
+        return false;
+    }
+    faxengine::FaxSessionSettings settings;
+    settings.sending = sending;
+    settings.file = sending ? file : file + QStringLiteral(".part");
+    settings.localId = QStringLiteral("CALVORA PHONE").toLatin1();
+    m_fax = new faxengine::FaxModem(settings, this);
+    m_faxFile = file;
+    m_faxSending = sending;
+    connect(m_fax, &faxengine::FaxModem::finished, this, &FarEndCall::finishFax);
+    return true;
+}
+
+void FarEndCall::finishFax() {
+    faxengine::FaxModem* fax = std::exchange(m_fax, nullptr);
+    if (!fax)
+        return;
+    const int pages = fax->session().pagesDone();
+    const bool ok = fax->session().outcome() == faxengine::FaxOutcome::Sent;
+    const QString text = fax->session().outcomeText();
+    fax->session().close();
+    fax->deleteLater();
+    if (!m_faxSending) {
+        QFile::remove(m_faxFile);
+        if (pages > 0)
+            QFile::rename(m_faxFile + QStringLiteral(".part"), m_faxFile);
+        else
+            QFile::remove(m_faxFile + QStringLiteral(".part"));
+    }
+    emit faxDone(ok, pages, text);
+    // Like a fax machine it hangs up once its fax is done, leaving the other side a moment.
+    QPointer<FarEndCall> self(this);
+    calvora::Timer::singleShot(1000, this, [self] {
+        if (self)
+            self->hangUp();
+    });
 }
 
 void FarEndCall::runSteps(const QList<FarEndStep>& steps, int hangupAfterMs) {
@@ -211,6 +282,10 @@ void FarEndCall::finishStep() {
 
 void FarEndCall::produceFrame(Frame& frame) {
     frame.fill(0);
+    if (m_fax) {
+        m_fax->transmitFrame(frame);
+        return;
+    }
     if (m_source && !m_source->readFrame(frame)) {
         const QString file = m_playing;
         m_source.reset();
@@ -234,6 +309,10 @@ void FarEndCall::produceFrame(Frame& frame) {
 }
 
 void FarEndCall::consumeFrame(const Frame& frame) {
+    if (m_fax) {
+        m_fax->receiveFrame(frame);
+        return;
+    }
     if (m_recording)
         m_recording->writeFrame(frame);
     if (m_keepAudio)

@@ -12,6 +12,10 @@
 #include <QVector>
 #include <memory>
 
+namespace calvora::faxengine {
+class FaxModem;
+}
+
 namespace calvora::tapi {
 
 class Call;
@@ -59,6 +63,13 @@ public:
     // Keys the line generated, as detected in the audio.
     QString receivedDigits() const { return m_receivedDigits; }
 
+    // The far end as a fax machine, from the answer on: sends the pages of a fax TIFF, or receives
+    // the pages the line sends into a TIFF file (written under a temporary name until the fax is
+    // over). Like a fax machine it hangs up when the fax is done. False with `error` set when the
+    // file cannot be used.
+    bool sendFax(const QString& tiffFile, QString* error = nullptr);
+    bool receiveFax(const QString& tiffFile, QString* error = nullptr);
+
     // Steps run in order once the call is connected; `hangupAfterMs` > 0 ends the call that long
     // after the answer.
     void runSteps(const QList<FarEndStep>& steps, int hangupAfterMs = 0);
@@ -74,6 +85,8 @@ signals:
     void userUserInfo(const QByteArray& data);
     void stepFailed(const QString& error);
     void stepsDone();
+    // The fax machine's call is over: `ok` when it went through; the pages sent or received.
+    void faxDone(bool ok, int pages, const QString& text);
 
 private:
     friend class SimulatedExchange;
@@ -111,6 +124,11 @@ private:
     bool m_stepsStarted = false;
     int m_hangupAfterMs = 0;
     quint64 m_stepToken = 0;
+    bool startFax(bool sending, const QString& file, QString* error);
+    void finishFax();
+    bool m_faxSending = false;
+    faxengine::FaxModem* m_fax = nullptr;
+    QString m_faxFile;
 };
 
 } // namespace calvora::tapi

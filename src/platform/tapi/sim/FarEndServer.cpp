@@ -66,12 +66,21 @@ void Follow(FarEndCall* party, QLocalSocket* socket, const QString& record) {
         Send(s, "error", error);
         party->hangUp();
     });
+    QObject::connect(party, &FarEndCall::faxDone, socket, [s](bool ok, int pages, const QString& text) {
+        if (s)
+            s->setProperty("faxFailed", !ok);
+        Send(s, ok ? "fax" : "fax-failed",
+             (ok ? QStringLiteral("fax done, %1 pages") : QStringLiteral("fax failed after %1 pages: "))
+                     .arg(pages) +
+                 (ok ? QString() : text));
+    });
     QObject::connect(party, &FarEndCall::ended, socket, [s, record, party](bool byLine) {
         if (!party->refused())
             Send(s, byLine ? "remote-hangup" : "hangup", byLine ? "remote hang-up" : "hung up");
         if (!record.isEmpty())
             Send(s, "recorded", "recorded " + record);
-        End(s, 0);
+        // A fax machine that could not pass its fax ends the request with an error.
+        End(s, s && s->property("faxFailed").toBool() ? 1 : 0);
     });
     // A client that goes away hangs up its call.
     QPointer<FarEndCall> p(party);
@@ -162,6 +171,12 @@ void FarEndServer::ringLine(QLocalSocket* socket, const QJsonObject& request) {
         Fail(socket, error);
         return;
     }
+    const QString fax = request.value("send-fax").toString();
+    if (!fax.isEmpty() && !party->sendFax(fax, &error)) {
+        party->hangUp();
+        Fail(socket, error);
+        return;
+    }
     Follow(party, socket, record);
     Send(socket, "ringing",
          QStringLiteral("ringing line %1 (%2, %3) from %4")
@@ -171,6 +186,10 @@ void FarEndServer::ringLine(QLocalSocket* socket, const QJsonObject& request) {
 }
 
 void FarEndServer::expectCall(QLocalSocket* socket, const QJsonObject& request) {
+    if (request.contains("receive-fax")) {
+        expectFaxCall(socket, request);
+        return;
+    }
     SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
     if (!line)
         return;
@@ -198,6 +217,46 @@ void FarEndServer::expectCall(QLocalSocket* socket, const QJsonObject& request) 
          QStringLiteral("waiting for a call on line %1 (%2, %3)")
              .arg(line->index())
              .arg(line->config().number, line->config().name));
+}
+
+void FarEndServer::expectFaxCall(QLocalSocket* socket, const QJsonObject& request) {
+    QList<SimulatedLine*> lines;
+    if (request.contains("line")) {
+        SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
+        if (!line)
+            return;
+        lines << line;
+    } else {
+        for (int i = 1; i <= m_exchange.lineCount(); ++i)
+            lines << m_exchange.line(i);
+    }
+    QString number;
+    for (QChar c : request.value("number").toString())
+        if (c.isDigit() || c == u'*' || c == u'#')
+            number.append(c);
+    const QString file = request.value("receive-fax").toString();
+    QPointer<QLocalSocket> s(socket);
+    // The first call to the number on any of the lines; one call per request.
+    auto* guard = new QObject(socket);
+    for (SimulatedLine* line : lines)
+        connect(line, &SimulatedLine::outgoingCall, guard,
+                [s, guard, number, file](FarEndCall* party, const QString& dialled) {
+                    // The program may dial an outside line or a calling card before the number.
+                    if (number.isEmpty() || !dialled.endsWith(number))
+                        return;
+                    guard->deleteLater();
+                    Send(s, "dialled",
+                         QStringLiteral("dialled %1 on line %2").arg(dialled).arg(party->lineIndex()));
+                    QString error;
+                    if (!party->receiveFax(file, &error)) {
+                        party->refuseBusy();
+                        Fail(s, error);
+                        return;
+                    }
+                    Follow(party, s, QString());
+                    party->answer();
+                });
+    Send(socket, "waiting", QStringLiteral("waiting for a fax call to %1").arg(number));
 }
 
 } // namespace calvora::tapi

@@ -31,6 +31,7 @@ private:
     void handle(QLocalSocket* socket, const QJsonObject& request);
     void ringLine(QLocalSocket* socket, const QJsonObject& request);
     void expectCall(QLocalSocket* socket, const QJsonObject& request);
+    void expectFaxCall(QLocalSocket* socket, const QJsonObject& request);
 
     SimulatedExchange& m_exchange;
     QLocalServer* m_server;

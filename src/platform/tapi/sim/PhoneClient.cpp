@@ -14,7 +14,9 @@ QString PhoneClient::Usage() {
         "Usage:\n"
         "  calvora-phone call LINE --from NUMBER [--name NAME] [--wait SECONDS] [--digits DIGITS]\n"
         "                [--play FILE] [--record FILE] [--hangup-after SECONDS] [--timeout SECONDS]\n"
+        "                [--send-fax FILE.tif]\n"
         "  calvora-phone expect-call LINE [--answer|--busy|--no-answer] [--record FILE] [--timeout SECONDS]\n"
+        "  calvora-phone expect-call [LINE] --number NUMBER --receive-fax FILE.tif [--timeout SECONDS]\n"
         "  calvora-phone --help\n"
         "\n"
         "Drives the far end of the simulated telephone lines of the calvora running for this user\n"
@@ -28,9 +30,14 @@ QString PhoneClient::Usage() {
         "expect-call  waits for the call the program places on LINE and answers it (the default),\n"
         "             refuses it as busy, or lets it ring (--no-answer); --record records what the\n"
         "             line plays.\n"
+        "--send-fax   (call) the far end is a fax machine: once the line answers it sends the pages of\n"
+        "             the fax TIFF, then hangs up; --from may then be left out.\n"
+        "--receive-fax (expect-call) answers the program's fax call to NUMBER (--number), on LINE or\n"
+        "             on whichever line places it, receives the fax into FILE.tif and hangs up.\n"
         "\n"
         "One line is printed per event (ringing, answered, digits sent, played, digit received,\n"
-        "dialled number, remote hang-up). --timeout ends the wait (default 300 seconds).\n"
+        "dialled number, fax sent or received, remote hang-up). --timeout ends the wait (default 300 "
+        "seconds).\n"
         "Exit status: 0 done, 1 error (no running program, unknown line, a step failed), 2 timeout,\n"
         "64 wrong command line.\n");
 }
@@ -44,12 +51,17 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         *error = text;
         return QJsonObject();
     };
+    const QString command = args.value(0);
+    // A fax call to a number may come on any line: expect-call then needs no line.
+    const bool anyLine =
+        command == QLatin1String("expect-call") && args.value(1).startsWith(QLatin1String("--"));
     if (args.size() < 2)
         return fail(QStringLiteral("A command and a line are needed."));
-    const QString command = args[0];
     if (command != QLatin1String("call") && command != QLatin1String("expect-call"))
         return fail(QStringLiteral("Unknown command \"%1\".").arg(command));
-    QJsonObject request{{"command", command}, {"line", args[1]}};
+    QJsonObject request{{"command", command}};
+    if (!anyLine)
+        request.insert("line", args[1]);
     QJsonArray steps;
     QString policy;
     auto seconds = [](const QString& text, bool* ok) {
@@ -57,7 +69,7 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         *ok = *ok && s >= 0;
         return int(s * 1000);
     };
-    for (int i = 2; i < args.size(); ++i) {
+    for (int i = anyLine ? 1 : 2; i < args.size(); ++i) {
         const QString opt = args[i];
         const bool isCall = command == QLatin1String("call");
         if (opt == "--answer" || opt == "--busy" || opt == "--no-answer") {
@@ -66,8 +78,9 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
             policy = opt.mid(2);
             continue;
         }
-        const QStringList valued = {"--from", "--name",   "--wait",         "--digits",
-                                    "--play", "--record", "--hangup-after", "--timeout"};
+        const QStringList valued = {"--from",         "--name",    "--wait",     "--digits",
+                                    "--play",         "--record",  "--send-fax", "--receive-fax",
+                                    "--hangup-after", "--timeout", "--number"};
         if (!valued.contains(opt))
             return fail(QStringLiteral("Unknown option \"%1\".").arg(opt));
         if (i + 1 >= args.size())
@@ -78,6 +91,16 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
             *timeoutMs = seconds(value, &ok);
         } else if (opt == "--record") {
             request.insert("record", QFileInfo(value).absoluteFilePath());
+        } else if (opt == "--send-fax" || opt == "--receive-fax") {
+            if (isCall != (opt == "--send-fax"))
+                return fail(QStringLiteral("%1 belongs to %2.").arg(opt, isCall ? "expect-call" : "call"));
+            if (isCall && !QFileInfo(value).isReadable())
+                return fail(QStringLiteral("Cannot read the fax file \"%1\".").arg(value));
+            request.insert(opt.mid(2), QFileInfo(value).absoluteFilePath());
+        } else if (opt == "--number") {
+            if (isCall)
+                return fail(QStringLiteral("--number belongs to expect-call."));
+            request.insert("number", value);
         } else if (!isCall) {
             return fail(QStringLiteral("%1 belongs to call.").arg(opt));
         } else if (opt == "--from") {
@@ -99,10 +122,16 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
             return fail(QStringLiteral("%1 needs a number of seconds, not \"%2\".").arg(opt, value));
     }
     if (command == QLatin1String("call")) {
-        if (request.value("from").toString().isEmpty())
+        if (request.value("from").toString().isEmpty() && !request.contains("send-fax"))
             return fail(QStringLiteral("call needs --from NUMBER."));
         request.insert("steps", steps);
     } else {
+        if (request.contains("receive-fax") != request.contains("number") ||
+            (anyLine && !request.contains("number")))
+            return fail(
+                QStringLiteral("expect-call needs LINE, or --number NUMBER with --receive-fax FILE.tif."));
+        if (request.contains("receive-fax") && !policy.isEmpty() && policy != QLatin1String("answer"))
+            return fail(QStringLiteral("--receive-fax answers the call."));
         request.insert("policy", policy.isEmpty() ? QStringLiteral("answer") : policy);
     }
     return request;

@@ -347,7 +347,14 @@ void SimulatedExchange::connectCall(const CallPtr& call) {
 }
 
 void SimulatedExchange::farEndAnswered(const CallPtr& call) {
-    if (!call || (call->CallState() != CS_INPROGRESS && !call->m_tapi2Only))
+    if (!call)
+        return;
+    // A modem that dialled on its connected call: the audio starts.
+    if (call->CallState() == CS_CONNECTED) {
+        updateMedia();
+        return;
+    }
+    if (call->CallState() != CS_INPROGRESS && !call->m_tapi2Only)
         return;
     call->setState(CS_CONNECTED, CEC_NONE);
     PostLineCallState(call, LINECALLSTATE_CONNECTED);
@@ -416,6 +423,10 @@ void SimulatedExchange::onPump() {
             peer->produceFrame(otherSide);
             call->consumeFrame(otherSide);
             peer->consumeFrame(lineSide);
+        } else if (call->m_modem) {
+            // A modem that dialled hears silence while the other side rings: its timers run on.
+            call->produceFrame(lineSide);
+            call->consumeFrame(otherSide);
         }
     }
     updateMedia();

@@ -1,0 +1,130 @@
+// CPU of the fax engine per page: line 1 dials line 2 (patched together) on a pass-through data
+// call and sends a three-page fine fax, which line 2's engine receives; both engines run on the
+// lines' 20 ms audio frames, pumped by the virtual clock. Counters:
+// - cpu_ms_per_page: process CPU time for the whole fax (both ends and the exchange) per page;
+// - line_s_per_page: seconds of line time (virtual) a page takes;
+// - core_percent_per_line: the CPU each line's engine would take at real-time pace, in percent
+//   of one core (target: under 0.1).
+#include "BenchProgram.h"
+
+#include "base/Timer.h"
+#include "platform/faxengine/FaxEngine.h"
+#include "platform/tapi/Tapi.h"
+
+#include <QProcess>
+#include <ctime>
+
+using namespace calvora;
+using namespace calvora::tapi;
+using namespace calvora::faxengine;
+
+namespace {
+
+constexpr int kPages = 3;
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+uint32_t HandleOf(const CallPtr& call) {
+    const QByteArray id = call->GetIDAsVariant(kDeviceClassDataModem);
+    return id.size() < 4
+               ? 0
+               : uint8_t(id[0]) | uint8_t(id[1]) << 8 | uint8_t(id[2]) << 16 | uint32_t(uint8_t(id[3])) << 24;
+}
+
+bool MakePages(const QString& path) {
+    QProcess gs;
+    gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=tiffg3", "-r204x196", "-g1728x2156",
+                    "-sOutputFile=" + path, "-"});
+    gs.write("/Helvetica findfont 24 scalefont setfont 1 1 3 { /n exch def 1 1 60 { /y exch def 40 y 11 mul "
+             "moveto (Page ) show n 3 string cvs show ( line ) show y 3 string cvs show "
+             "( of the benchmark fax) show } for showpage } for\n");
+    gs.closeWriteChannel();
+    return gs.waitForFinished(30000) && gs.exitCode() == 0;
+}
+
+void FaxBetweenTwoLines(benchmark::State& state) {
+    Clock::useVirtual();
+    bench::BenchProgram program;
+    if (!program.valid() || !program.start()) {
+        state.SkipWithError("the program does not start");
+        return;
+    }
+    const QString pages = program.home() + "bench-fax.tif";
+    if (!MakePages(pages)) {
+        state.SkipWithError("Ghostscript cannot make the fax pages");
+        return;
+    }
+    program.exchange().patch(1, 2);
+    Tapi sending, answering;
+    sending.Initialize();
+    answering.Initialize();
+    answering.setEventFilter(0x1FF7FFF);
+    int32_t cookie = 0;
+    answering.RegisterCallNotifications(answering.Addresses()[1], true, true, TAPIMEDIATYPE_DATAMODEM, 1,
+                                        &cookie);
+    CallPtr offered;
+    QObject::connect(&answering, &Tapi::Event, [&](int32_t kind, const TapiEventInfo& e) {
+        if (kind == TE_CALLNOTIFICATION)
+            offered = e.call;
+    });
+    double cpu = 0, lineSeconds = 0;
+    int sent = 0;
+    for (auto _ : state) {
+        offered.reset();
+        const CallPtr call = sending.Addresses()[0]->CreateCall(QString(), LINEADDRESSTYPE_PHONENUMBER,
+                                                                TAPIMEDIATYPE_DATAMODEM);
+        call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+        call->Connect(false);
+        Clock::advance(100);
+        FaxEngine sender, receiver;
+        int done = 0;
+        FaxEngineStatus result;
+        QObject::connect(&sender, &FaxEngine::CompletionStatus, [&](const FaxEngineStatus& s) {
+            result = s;
+            ++done;
+        });
+        QObject::connect(&receiver, &FaxEngine::CompletionStatus, [&](const FaxEngineStatus&) { ++done; });
+        sender.put(PageFiles, pages);
+        sender.put(DialString, "202");
+        sender.put(ModemHandle, HandleOf(call));
+        const double cpuBefore = CpuSeconds();
+        const qint64 lineBefore = Clock::nowMs();
+        sender.StartSending();
+        if (!Clock::advanceUntil([&] { return bool(offered); }, 10000, 20)) {
+            state.SkipWithError("line 2 was not offered the call");
+            return;
+        }
+        offered->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+        offered->Answer();
+        receiver.put(FaxFolder, program.home() + "messages/box100/");
+        receiver.put(ModemHandle, HandleOf(offered));
+        receiver.StartReceiving();
+        if (!Clock::advanceUntil([&] { return done == 2; }, 600000, 20) || result.ResultCode != FaxResultOk) {
+            state.SkipWithError(qPrintable("the fax did not go through: " + result.ResultText));
+            return;
+        }
+        cpu += CpuSeconds() - cpuBefore;
+        lineSeconds += double(Clock::nowMs() - lineBefore) / 1000;
+        sent += result.PageTotal;
+        call->Disconnect(DC_NORMAL);
+        Clock::advance(100);
+        call->Release();
+        offered->Release();
+    }
+    state.counters["cpu_ms_per_page"] = cpu * 1000 / sent;
+    state.counters["line_s_per_page"] = lineSeconds / sent;
+    // Two engines (one per line) share the CPU measured.
+    state.counters["core_percent_per_line"] = cpu / 2 / lineSeconds * 100;
+}
+
+BENCHMARK(FaxBetweenTwoLines)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return calvora::bench::RunBenchmarks(argc, argv);
+}

@@ -1,0 +1,222 @@
+#include "fax/FaxEvents.h"
+
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "core/DebugLog.h"
+#include "fax/FaxJobs.h"
+#include "fax/FaxSettings.h"
+#include "voicemail/NewMessages.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+
+namespace calvora {
+
+using namespace faxengine;
+
+namespace {
+
+const QString kMain = QStringLiteral("main");
+
+// The result text of a completion code.
+QString ResultText(const FaxEngineStatus& s) {
+    switch (s.ResultCode) {
+    case FaxResultOk:
+        return QStringLiteral("Send Ok");
+    case 1:
+        return QStringLiteral("Command was not acknowledged with OK");
+    case FaxResultNoConnection:
+        return QStringLiteral("Could not connect to remote fax machine");
+    case FaxResultImageError:
+        return QStringLiteral("Could not Load Import Library for image");
+    default:
+        return s.ResultText;
+    }
+}
+
+// A code as the traces write it: a blank before a number that is not negative.
+QString Code(qint32 code) {
+    return Str(qint64(code));
+}
+
+void TraceText(const QString& log, const QString& text, bool lineEnd) {
+    if (TracingOn())
+        DebugLog(log, lineEnd ? text + QStringLiteral("\r\n") : text);
+}
+
+// Lines ended by carriage return and line feed, in the code page of the system's text files.
+QByteArray Lines(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& line : lines)
+        out += ToCp1252(line) + "\r\n";
+    return out;
+}
+
+} // namespace
+
+void ShowFaxRunning(LineView& view) {
+    view.enabled[QStringLiteral("lcancelfax")] = true;
+    view.enabled[QStringLiteral("lcancelfaxdeactivate")] = true;
+    view.enabled[QStringLiteral("ldisconnect")] = false;
+    view.enabled[QStringLiteral("lstopcall")] = false;
+    view.enabled[QStringLiteral("connect_disconnect")] = true;
+    view.connectCaption = QStringLiteral("Cancel Fax");
+}
+
+void ShowFaxFinished(LineView& view) {
+    view.enabled[QStringLiteral("lcancelfax")] = false;
+    view.enabled[QStringLiteral("lcancelfaxdeactivate")] = false;
+    view.connectCaption = QStringLiteral("Active");
+}
+
+// ---- Sending ----
+
+FaxSendEvents::FaxSendEvents(LineView& view, Database* faxDb, std::function<qint64()> currentJob,
+                             QObject* parent)
+    : QObject(parent), m_view(view), m_faxDb(faxDb), m_currentJob(std::move(currentJob)) {}
+
+void FaxSendEvents::SenditMan_DebugMessage(const QString& text, bool lineEnd) {
+    TraceText(QStringLiteral("sendfax"), text, lineEnd);
+}
+
+void FaxSendEvents::SenditMan_RemoteId(const FaxEngineStatus& status) {
+    if (status.RemoteStationId.isEmpty())
+        return;
+    m_view.callerIdText = QStringLiteral("Remote ID: ") + Trim(status.RemoteStationId);
+    m_view.notify();
+}
+
+void FaxSendEvents::SenditMan_Status(const FaxEngineStatus& status, const QString& dialString) {
+    Trace(kMain, QStringLiteral("sendfaxman status : ") + QString::number(status.StatusCode) + u' ' +
+                     status.StatusText);
+    const QString page = QString::number(status.PageCounter + 1);
+    const QString total = QString::number(status.PageTotal);
+    const QString lower = status.StatusText.toLower();
+    if (status.StatusCode == FaxStatusDialing) {
+        m_view.statusText = QStringLiteral("Status: Dialing ") + dialString;
+        ShowFaxRunning(m_view);
+    } else if (lower.startsWith(QLatin1String("sending fax page.."))) {
+        m_view.statusText =
+            QStringLiteral("Status: Sending Fax Page ") + page + QStringLiteral(" of ") + total;
+    } else if (lower.startsWith(QLatin1String("sending page,"))) {
+        m_view.statusText = QStringLiteral("Status: Sending Page ") + page + QStringLiteral(" of ") + total +
+                            status.StatusText.mid(status.StatusText.indexOf(u','));
+    } else if (lower.startsWith(QLatin1String("end of page"))) {
+        m_view.statusText = QStringLiteral("Status: End Of Page ") + page + QStringLiteral(" of ") + total;
+    } else if (lower.startsWith(QLatin1String("waiting to connect"))) {
+        m_view.statusText = QStringLiteral("Status: Dialing ") + dialString;
+    } else {
+        m_view.statusText = QStringLiteral("Status: ") + status.StatusText;
+    }
+    m_view.notify();
+}
+
+void FaxSendEvents::SenditMan_CompletionStatus(const FaxEngineStatus& status) {
+    ShowFaxFinished(m_view);
+    const QString result = ResultText(status);
+    Trace(QStringLiteral("sendfax"),
+          QStringLiteral("faxitman error: ") + Code(status.ResultCode) + u' ' + status.ResultText);
+    const qint64 id = m_currentJob();
+    const FaxJobs::Attempt attempt = status.ResultCode == FaxResultOk          ? FaxJobs::Attempt::Sent
+                                     : status.ResultCode == FaxResultCancelled ? FaxJobs::Attempt::Final
+                                                                               : FaxJobs::Attempt::Failed;
+    if (m_faxDb) {
+        FaxJobs jobs(*m_faxDb);
+        if (!jobs.recordAttempt(id, attempt, result, status.PageTotal, Clock::now()) && jobs.job(id))
+            TraceError(kMain, 3000, jobs.lastError(),
+                       QStringLiteral("ScriptForm:senditman:CompletionStatus") + Code(status.ResultCode) +
+                           u' ' + status.ResultText);
+    }
+    m_view.statusText = QStringLiteral("Status: ") + result;
+    m_view.notify();
+    emit completed();
+}
+
+// ---- Receiving ----
+
+FaxReceiveEvents::FaxReceiveEvents(LineView& view, const RunState& run, Database& voiceDb, FaxPrinter printer,
+                                   QObject* parent)
+    : QObject(parent), m_view(view), m_run(run), m_voiceDb(voiceDb), m_printer(std::move(printer)) {}
+
+void FaxReceiveEvents::ReceiveItMan_DebugMessage(const QString& text, bool lineEnd) {
+    TraceText(QStringLiteral("receivefax"), text, lineEnd);
+}
+
+void FaxReceiveEvents::ReceiveItMan_RemoteId(const FaxEngineStatus& status) {
+    if (status.RemoteStationId.isEmpty())
+        return;
+    m_view.callerIdText = QStringLiteral("Remote ID: ") + status.RemoteStationId;
+    m_view.notify();
+}
+
+void FaxReceiveEvents::ReceiveItMan_ReceivedFile(const FaxEngineStatus& status) {
+    m_receivedFaxFile = status.ReceivedFileName;
+    Trace(kMain, m_receivedFaxFile);
+}
+
+void FaxReceiveEvents::ReceiveItMan_Status(const FaxEngineStatus& status, const QString& folder) {
+    Trace(kMain,
+          QStringLiteral("faxman status : ") + QString::number(status.StatusCode) + u' ' + status.StatusText);
+    if (status.StatusCode == FaxStatusReceiveStarted) {
+        Trace(kMain, folder);
+        ShowFaxRunning(m_view);
+        m_view.statusText = QStringLiteral("Status: Receiving Fax, handshaking");
+    } else if (status.StatusCode == FaxStatusReceivingPage) {
+        m_view.statusText =
+            QStringLiteral("Status: Receiving Fax, page ") + QString::number(status.PageCounter + 1);
+    } else {
+        return;
+    }
+    m_view.notify();
+}
+
+void FaxReceiveEvents::ReceiveItMan_CompletionStatus(const FaxEngineStatus& status, const QString& mailbox) {
+    ShowFaxFinished(m_view);
+    m_view.notify();
+    Trace(kMain, QStringLiteral("receiveitman error: ") + Code(status.ResultCode) + u' ' + status.ResultText);
+    const QString tiff = Trim(std::exchange(m_receivedFaxFile, QString()));
+    // A reception that reported a file is filed whatever its result.
+    if (!tiff.isEmpty())
+        fileFax(tiff, status, mailbox);
+    emit completed();
+}
+
+void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& status, const QString& mailbox) {
+    // The side files differ from the fax only in their extension, however long it is.
+    const QString base = tiff.left(tiff.lastIndexOf(u'.') + 1);
+    const QString caller = m_run.cCallerID;
+    const QString pages = QString::number(status.PageCounter);
+    WriteFileAtomically(base + QStringLiteral("vif"),
+                        Lines({caller, status.RemoteStationId, Str(qint64(status.PageCounter)) + u' '}));
+    QStringList text;
+    if (!caller.isEmpty())
+        text << QStringLiteral("Caller ID: ") + caller;
+    text << QStringLiteral("Remote ID : ") + status.RemoteStationId;
+    text << QStringLiteral("Number of Pages : ") + pages;
+    const bool print = FaxSettings::autoPrint();
+    if (print)
+        text << QStringLiteral("Automatically sent to printer on : ") +
+                    QLocale::system().toString(Clock::now(), QLocale::ShortFormat);
+    WriteFileAtomically(base + QStringLiteral("txt"), Lines(text));
+    if (print) {
+        QString error;
+        if (!m_printer)
+            Trace(kMain, QStringLiteral("No printer to print the received fax ") + tiff);
+        else if (!m_printer(tiff, FaxSettings::defaultPrinter(), &error))
+            TraceError(kMain, 999, error, QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
+    }
+    // The marker last: the message is new only once all of it is in place.
+    WriteFileAtomically(base + QStringLiteral("new"), QByteArray());
+    NewMessages::instance().AddFax();
+    const Recordset box =
+        m_voiceDb.query(QStringLiteral("SELECT email FROM userinfo WHERE mailboxnr=?"), {mailbox});
+    if (!box.isEmpty() && !box.value(0, QStringLiteral("email")).isNull())
+        if (!m_voiceDb.exec(
+                QStringLiteral("INSERT INTO FilesToCopy(Source,Destination,whataction) VALUES(?,?,?)"),
+                {ToStoredPath(tiff), box.text(0, QStringLiteral("email")), QStringLiteral("email")}))
+            TraceError(kMain, 3000, m_voiceDb.lastError(),
+                       QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
+}
+
+} // namespace calvora

@@ -1,0 +1,231 @@
+#include "fax/LineFax.h"
+
+#include "base/Text.h"
+#include "core/DebugLog.h"
+#include "core/ReceiveFaxCommands.h"
+#include "fax/FaxSettings.h"
+#include "fax/FaxTransmission.h"
+#include "line/LineEvents.h"
+#include "line/LineStatus.h"
+#include "telephony/LineControl.h"
+#include "voicemail/MessageStore.h"
+
+#include <QSet>
+
+namespace calvora {
+
+using namespace faxengine;
+
+namespace {
+
+const QString kWaiting = QStringLiteral("Status: Waiting for Incoming Call");
+
+// The jobs the lines of this program are sending now.
+QSet<qint64>& JobsInProgress() {
+    static QSet<qint64> jobs;
+    return jobs;
+}
+
+// The mailbox of a receive folder ".../box" + number + "/".
+QString MailboxOfFolder(const QString& folder) {
+    QString name = folder;
+    while (name.endsWith(u'/') || name.endsWith(u'\\'))
+        name.chop(1);
+    name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    return name.startsWith(QLatin1String("box")) ? name.mid(3) : QString();
+}
+
+} // namespace
+
+LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView& view,
+                 const LineContext& context, QString defaultFaxMailbox, FaxPrinter printer, QObject* parent)
+    : QObject(parent), m_line(line), m_events(events), m_run(run), m_view(view), m_context(context),
+      m_defaultFaxMailbox(std::move(defaultFaxMailbox)),
+      m_sendEvents(view, context.faxDb(), [this] { return m_currentFaxId; }),
+      m_receiveEvents(view, run, context.voiceDb(), std::move(printer)) {
+    connect(&m_faxSendTimer, &Timer::timeout, this, &LineFax::FaxSendTimer_Timer);
+    connect(&m_faxDelayTimer, &Timer::timeout, this, &LineFax::FaxDelayTimer_Timer);
+    connect(&m_dotTimer, &Timer::timeout, this, &LineFax::DotTimer_Timer);
+    connect(&m_restartTimer, &Timer::timeout, this, &LineFax::RestartTimer_Timer);
+    connect(&line, &LineControl::faxCallConnected, this, [this] { m_faxDelayTimer.setEnabled(true); });
+
+    FaxEngine& sender = line.SenditMan();
+    connect(&sender, &FaxEngine::Status, this, [this, &sender](const FaxEngineStatus& s) {
+        m_sendEvents.SenditMan_Status(s, sender.get(DialString).toString());
+    });
+    connect(&sender, &FaxEngine::DebugMessage, &m_sendEvents, &FaxSendEvents::SenditMan_DebugMessage);
+    connect(&sender, &FaxEngine::RemoteId, &m_sendEvents, &FaxSendEvents::SenditMan_RemoteId);
+    connect(&sender, &FaxEngine::CompletionStatus, &m_sendEvents, &FaxSendEvents::SenditMan_CompletionStatus);
+    connect(&m_sendEvents, &FaxSendEvents::completed, this, [this] {
+        release();
+        m_restartTimer.setEnabled(true);
+    });
+
+    FaxEngine& receiver = line.ReceiveItMan();
+    connect(&receiver, &FaxEngine::Status, this, [this, &receiver](const FaxEngineStatus& s) {
+        m_receiveEvents.ReceiveItMan_Status(s, receiver.get(FaxFolder).toString());
+    });
+    connect(&receiver, &FaxEngine::DebugMessage, &m_receiveEvents,
+            &FaxReceiveEvents::ReceiveItMan_DebugMessage);
+    connect(&receiver, &FaxEngine::RemoteId, &m_receiveEvents, &FaxReceiveEvents::ReceiveItMan_RemoteId);
+    connect(&receiver, &FaxEngine::ReceivedFile, &m_receiveEvents,
+            &FaxReceiveEvents::ReceiveItMan_ReceivedFile);
+    connect(&receiver, &FaxEngine::CompletionStatus, this, [this, &receiver](const FaxEngineStatus& s) {
+        m_receiveEvents.ReceiveItMan_CompletionStatus(s, MailboxOfFolder(receiver.get(FaxFolder).toString()));
+    });
+    connect(&m_receiveEvents, &FaxReceiveEvents::completed, this,
+            [this] { m_restartTimer.setEnabled(true); });
+}
+
+LineFax::~LineFax() {
+    release();
+}
+
+void LineFax::release() {
+    if (m_holdsJob)
+        JobsInProgress().remove(m_currentFaxId);
+    m_holdsJob = false;
+}
+
+bool LineFax::isFaxLine() {
+    const Edition& edition = m_context.edition;
+    const QString own = m_line.LineDevice().AddressName;
+    const bool ownDevice = (edition.isVoiceFaxModem() && edition.MaxPorts == 1) || edition.isFaxServer() ||
+                           edition.isAnswerPhone();
+    const QString device = ownDevice ? own : FaxSettings::faxDevice(QLatin1String(FaxSettings::kNoDevice));
+    if (device == QLatin1String(FaxSettings::kNoDevice) || device.isEmpty() || device != own) {
+        m_faxSendTimer.setInterval(60000);
+        m_faxSendTimer.setEnabled(true);
+        return false;
+    }
+    m_faxSendTimer.setInterval(10000);
+    return true;
+}
+
+std::optional<FaxJob> LineFax::nextJob() {
+    Database* db = m_context.faxDb();
+    if (!db)
+        return std::nullopt;
+    FaxJobs jobs(*db);
+    const QDateTime now = Clock::now();
+    for (const FaxJob& job : jobs.waiting()) {
+        if (JobsInProgress().contains(job.faxid) || !IsDue(job, now))
+            continue;
+        bool sendable = true;
+        for (const QString& path : AttachmentPaths(job.attachments)) {
+            const QString problem = AttachmentProblem(path);
+            if (!problem.isEmpty()) {
+                if (!jobs.closeUnsendable(job, path + problem))
+                    TraceError(m_line.Tag(), 3000, jobs.lastError(),
+                               QStringLiteral("ScriptForm:FaxSendTimer"));
+                sendable = false;
+                break;
+            }
+        }
+        if (sendable)
+            return job;
+    }
+    return std::nullopt;
+}
+
+void LineFax::FaxSendTimer_Timer() {
+    m_faxSendTimer.setEnabled(false);
+    if (!isFaxLine())
+        return;
+    std::optional<FaxJob> job;
+    if (!m_run.IWantAFaxNow) {
+        job = nextJob();
+        if (!job) {
+            m_faxSendTimer.setEnabled(true);
+            return;
+        }
+    }
+    // A line in a call holds the job until it waits for calls again.
+    if (m_view.statusText != kWaiting)
+        return;
+    if (job) {
+        m_currentFaxId = job->faxid;
+        JobsInProgress().insert(job->faxid);
+        m_holdsJob = true;
+    }
+    ReceiveFaxCommands::instance().setEnabled(false);
+    if (!m_line.OpenFaxCall()) {
+        // The job keeps its tries; the next poll tries again.
+        release();
+        m_faxSendTimer.setEnabled(true);
+        return;
+    }
+    m_run.SendFaxNow = true;
+    m_run.IncomingFax = false;
+    m_line.SetStatus(m_run.IWantAFaxNow ? Status_FaxReceiveHandshake : Status_FaxSendOpenPort);
+    m_events.DisplayStatus();
+}
+
+void LineFax::FaxDelayTimer_Timer() {
+    m_faxDelayTimer.setEnabled(false);
+    if (m_run.IWantAFaxNow)
+        m_line.FAXStartReceiving();
+    else
+        startSending();
+}
+
+void LineFax::startSending() {
+    m_view.enabled[QStringLiteral("connect_disconnect")] = false;
+    m_view.notify();
+    std::optional<FaxJob> job;
+    if (Database* db = m_context.faxDb())
+        job = FaxJobs(*db).job(m_currentFaxId);
+    if (!job) {
+        // The job went while its call was placed: the line goes back to waiting.
+        release();
+        m_line.TapiDisconnect(0);
+        return;
+    }
+    const QString folder = MessageStore::IsMailboxNumber(m_defaultFaxMailbox)
+                               ? MessageStore::MailboxFolder(m_context.folders, m_defaultFaxMailbox) + u'/'
+                               : m_context.folders.messages(QStringLiteral("box100/"));
+    FaxStartSending(m_line.SenditMan(), *job, m_line.LineDevice(), folder,
+                    LineControl::ModemHandleOf(m_line.faxCall()));
+}
+
+void LineFax::DotTimer_Timer() {
+    m_dotTimer.setEnabled(false);
+    if (m_view.statusText.contains(QLatin1String("Fax"))) {
+        m_view.dotBar = m_view.dotBar >= 5 ? 0 : m_view.dotBar + 1;
+        m_dotTimer.setEnabled(true);
+    } else {
+        m_view.dotBar = 0;
+    }
+    m_view.notify();
+}
+
+void LineFax::RestartTimer_Timer() {
+    m_restartTimer.setEnabled(false);
+    m_run.IWantAFaxNow = false;
+    // The other side may have ended the call already: the line then shows that it waits again,
+    // over the fax's last words, and its queue goes on.
+    if (!m_line.faxCall() && !m_line.hasCall()) {
+        if (m_line.GetStatus() == Status_WaitingForCall)
+            m_events.DisplayStatus();
+        return;
+    }
+    m_line.TapiDisconnect(0);
+}
+
+void LineFax::resumePolling() {
+    m_faxSendTimer.setEnabled(true);
+}
+
+void LineFax::lineStarted() {
+    if (m_run.IWantAFaxNow)
+        m_faxSendTimer.setInterval(3000);
+    m_faxSendTimer.setEnabled(true);
+}
+
+void LineFax::ReceiveNow() {
+    m_run.IWantAFaxNow = true;
+    m_faxSendTimer.setInterval(2000);
+    m_faxSendTimer.setEnabled(true);
+}
+
+} // namespace calvora

@@ -1,0 +1,68 @@
+#pragma once
+// The fax work of one line: the send queue that polls the job table while this line is the fax
+// line, opens the line's data call for a due job (or for a fax the user wants to receive now) and
+// hands it to the send engine; the handlers of both engines' events; and the hand-back of the
+// line a second after a fax. Jobs being sent are held by their line, so no two lines send one job.
+#include "base/Timer.h"
+#include "core/ProgramContext.h"
+#include "fax/FaxEvents.h"
+#include "fax/FaxJobs.h"
+
+#include <QObject>
+
+namespace calvora {
+
+class LineControl;
+class LineEvents;
+
+class LineFax : public QObject {
+    Q_OBJECT
+public:
+    // `defaultFaxMailbox` is the mailbox whose folder the send engine is given.
+    LineFax(LineControl& line, LineEvents& events, RunState& run, LineView& view, const LineContext& context,
+            QString defaultFaxMailbox, FaxPrinter printer, QObject* parent = nullptr);
+    ~LineFax() override;
+
+    // The queue's timers and their handlers.
+    void FaxSendTimer_Timer();
+    void FaxDelayTimer_Timer();
+    void DotTimer_Timer();
+    void RestartTimer_Timer();
+    // The line waits for calls with no fax call of its own: polling may go on.
+    void resumePolling();
+    // The line started: polling begins (soon when it was started to receive a fax now).
+    void lineStarted();
+    // A fax call began: the progress dots run while the status tells of a fax.
+    void startDots() { m_dotTimer.setEnabled(true); }
+    // Receive a fax now on this waiting line.
+    void ReceiveNow();
+    int faxSendInterval() const { return m_faxSendTimer.interval(); }
+    bool polling() const { return m_faxSendTimer.isEnabled(); }
+    // The job whose call the line opened (0 before the first).
+    qint64 CurrentFaxId() const { return m_currentFaxId; }
+
+private:
+    // The name of the fax device of this line's poll ("" for none, or another line's device).
+    bool isFaxLine();
+    // The first due job with its page files in place; jobs that cannot be sent are closed.
+    std::optional<FaxJob> nextJob();
+    void startSending();
+    void release();
+
+    LineControl& m_line;
+    LineEvents& m_events;
+    RunState& m_run;
+    LineView& m_view;
+    const LineContext& m_context;
+    QString m_defaultFaxMailbox;
+    FaxSendEvents m_sendEvents;
+    FaxReceiveEvents m_receiveEvents;
+    qint64 m_currentFaxId = 0;
+    bool m_holdsJob = false;
+    Timer m_faxSendTimer{this, 10000};
+    Timer m_faxDelayTimer{this, 1500};
+    Timer m_dotTimer{this, 1000};
+    Timer m_restartTimer{this, 1000};
+};
+
+} // namespace calvora

@@ -1,0 +1,282 @@
+#include "platform/faxengine/FaxEngine.h"
+
+#include "base/Paths.h"
+#include "platform/faxengine/FaxModem.h"
+#include "platform/faxengine/FaxPages.h"
+#include "platform/tapi/Provider.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTemporaryFile>
+
+namespace calvora::faxengine {
+
+namespace {
+
+tapi::CallPtr CallOfHandle(uint32_t handle) {
+    return handle ? tapi::InstalledProvider().callByHandle(handle) : tapi::CallPtr();
+}
+
+// A name for a received fax in `folder` that no message uses yet: "f" + date and time + number.
+QString NewFaxBase(const QString& folder) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss"));
+    const QDir dir(folder);
+    for (int n = 0;; ++n) {
+        const QString base = QStringLiteral("f") + stamp + QString::number(n).rightJustified(2, u'0');
+        if (dir.entryList({base + QStringLiteral(".*"), QStringLiteral("~") + base + QStringLiteral(".*")},
+                          QDir::Files)
+                .isEmpty())
+            return base;
+    }
+}
+
+} // namespace
+
+FaxEngine::FaxEngine(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<FaxEngineStatus>();
+}
+
+FaxEngine::~FaxEngine() {
+    if (m_modem)
+        if (tapi::CallPtr call = CallOfHandle(m_callHandle))
+            call->DetachModem(m_modem.get());
+    m_modem.reset();
+    if (m_sending && !m_workFile.isEmpty())
+        QFile::remove(m_workFile);
+}
+
+void FaxEngine::put(int setting, const QVariant& value) {
+    m_settings[setting] = value;
+}
+
+QVariant FaxEngine::get(int setting) const {
+    const auto it = m_settings.find(setting);
+    return it == m_settings.end() ? QVariant() : it->second;
+}
+
+QString FaxEngine::text(int setting) const {
+    return get(setting).toString();
+}
+
+bool FaxEngine::invoke(int method, const QVariantList& args) {
+    switch (method) {
+    case StartSendingMethod:
+        StartSending();
+        return true;
+    case StartReceivingMethod:
+        StartReceiving();
+        return true;
+    case AbortMethod:
+        Abort();
+        return true;
+    case PrepareFaxImageMethod:
+        return args.size() == 2 && PrepareFaxImage(args[0].toString(), args[1].toString());
+    default:
+        return false;
+    }
+}
+
+void FaxEngine::status(int32_t code, const QString& text) {
+    m_status.StatusCode = code;
+    m_status.StatusText = text;
+    emit Status(m_status);
+}
+
+void FaxEngine::finishEarly(int32_t code, const QString& text) {
+    emit DebugMessage(text, true);
+    m_status.ResultCode = code;
+    m_status.ResultText = text;
+    const FaxEngineStatus done = m_status;
+    QPointer<FaxEngine> self(this);
+    // The method has returned before its completion arrives, as for any other outcome.
+    QMetaObject::invokeMethod(
+        this,
+        [self, done] {
+            if (self)
+                emit self->CompletionStatus(done);
+        },
+        Qt::QueuedConnection);
+}
+
+void FaxEngine::StartSending() {
+    if (busy()) {
+        emit DebugMessage(QStringLiteral("A fax is already in progress: the second start is ignored"), true);
+        return;
+    }
+    m_status = FaxEngineStatus();
+    m_sending = true;
+    m_callHandle = get(ModemHandle).toUInt();
+    QStringList files;
+    for (const QString& part : text(PageFiles).split(u'+', Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            files.append(ToFsPath(part.trimmed()));
+    if (!text(CoverPageFile).trimmed().isEmpty())
+        emit DebugMessage(QStringLiteral("The cover page ") + text(CoverPageFile).trimmed() +
+                              QStringLiteral(" cannot be drawn here; the fax goes without it"),
+                          true);
+    if (files.isEmpty()) {
+        finishEarly(FaxResultCancelled, QStringLiteral("No pages to send"));
+        return;
+    }
+    QTemporaryFile work(QDir::temp().filePath(QStringLiteral("calvora-fax-XXXXXX.tif")));
+    work.setAutoRemove(false);
+    if (!work.open()) {
+        finishEarly(FaxResultImageError, QStringLiteral("Cannot create the page file of the fax"));
+        return;
+    }
+    m_workFile = work.fileName();
+    work.close();
+    QString error;
+    if (!JoinFaxPages(files, m_workFile, &error)) {
+        m_workFile.clear();
+        finishEarly(FaxResultImageError, error);
+        return;
+    }
+    m_status.PageTotal = int16_t(TiffPageCount(m_workFile));
+    const tapi::CallPtr call = CallOfHandle(m_callHandle);
+    const QString dial = text(DialString).trimmed();
+    status(FaxStatusDialing, QStringLiteral("Dialing ") + dial);
+    emit DebugMessage(QStringLiteral("Dialing ") + dial, true);
+    if (!call || dial.isEmpty() || call->ModemDial(dial) != tapi::S_OK) {
+        QFile::remove(m_workFile);
+        m_workFile.clear();
+        finishEarly(FaxResultNoConnection, QStringLiteral("Could not dial ") + dial);
+        return;
+    }
+    startModem(true, m_workFile);
+}
+
+void FaxEngine::StartReceiving() {
+    if (busy()) {
+        emit DebugMessage(QStringLiteral("A fax is already in progress: the second start is ignored"), true);
+        return;
+    }
+    m_status = FaxEngineStatus();
+    m_sending = false;
+    m_callHandle = get(ModemHandle).toUInt();
+    const QString folder = ToFsPath(text(FaxFolder));
+    QDir().mkpath(folder);
+    const QString base = NewFaxBase(folder);
+    m_finalFile = QDir(folder).filePath(base + QStringLiteral(".tif"));
+    // Written under a name that is no message until the reception is over.
+    m_workFile = QDir(folder).filePath(QStringLiteral("~") + base + QStringLiteral(".part"));
+    status(FaxStatusReceiveStarted, QStringLiteral("Receiving"));
+    if (!CallOfHandle(m_callHandle)) {
+        finishEarly(FaxResultNoConnection, QStringLiteral("No call to receive the fax on"));
+        return;
+    }
+    startModem(false, m_workFile);
+}
+
+void FaxEngine::startModem(bool sending, const QString& file) {
+    FaxSessionSettings settings;
+    settings.sending = sending;
+    settings.file = file;
+    settings.localId = text(LocalStationId).trimmed().toLatin1();
+    m_modem = std::make_unique<FaxModem>(settings);
+    connect(m_modem.get(), &FaxModem::negotiated, this, &FaxEngine::onNegotiated);
+    connect(m_modem.get(), &FaxModem::pageDone, this, &FaxEngine::onPageDone);
+    connect(m_modem.get(), &FaxModem::finished, this, &FaxEngine::onFinished);
+    const tapi::CallPtr call = CallOfHandle(m_callHandle);
+    if (!call || call->AttachModem(m_modem.get()) != tapi::S_OK) {
+        // The call carries another transfer already, or is over.
+        m_modem.reset();
+        if (sending)
+            QFile::remove(file);
+        finishEarly(FaxResultNoConnection, QStringLiteral("The call cannot carry a fax now"));
+    }
+}
+
+void FaxEngine::onNegotiated(const QString& remoteId) {
+    m_status.RemoteStationId = remoteId;
+    emit DebugMessage(QStringLiteral("Connected to \"") + remoteId + u'"', true);
+    emit RemoteId(m_status);
+    m_status.PageCounter = 0;
+    if (m_sending)
+        status(FaxStatusSendingPage, QStringLiteral("Sending Fax Page.."));
+    else
+        status(FaxStatusReceivingPage, QStringLiteral("Receiving page"));
+}
+
+void FaxEngine::onPageDone(int pages) {
+    emit DebugMessage(QStringLiteral("Page ") + QString::number(pages) +
+                          (m_sending ? QStringLiteral(" sent") : QStringLiteral(" received")),
+                      true);
+    if (m_sending) {
+        m_status.PageCounter = int16_t(pages - 1);
+        status(FaxStatusEndOfPage, QStringLiteral("End of page"));
+        if (pages < m_status.PageTotal) {
+            m_status.PageCounter = int16_t(pages);
+            status(FaxStatusSendingPage, QStringLiteral("Sending Fax Page.."));
+        }
+    } else {
+        m_status.PageCounter = int16_t(pages);
+        status(FaxStatusReceivingPage, QStringLiteral("Receiving page"));
+    }
+}
+
+void FaxEngine::onFinished(FaxOutcome outcome, const QString& text) {
+    if (!m_modem)
+        return;
+    const int pages = m_modem->session().pagesDone();
+    if (const tapi::CallPtr call = CallOfHandle(m_callHandle))
+        call->DetachModem(m_modem.get());
+    // Completes the file being received; the modem itself goes once its signal has returned.
+    m_modem->session().close();
+    m_modem.release()->deleteLater();
+    switch (outcome) {
+    case FaxOutcome::Sent:
+        m_status.ResultCode = FaxResultOk;
+        break;
+    case FaxOutcome::NoConnection:
+        m_status.ResultCode = FaxResultNoConnection;
+        break;
+    case FaxOutcome::FileError:
+        m_status.ResultCode = FaxResultImageError;
+        break;
+    case FaxOutcome::Cancelled:
+        m_status.ResultCode = FaxResultCancelled;
+        break;
+    case FaxOutcome::Failed:
+        m_status.ResultCode = FaxResultTransferFailed;
+        break;
+    }
+    m_status.ResultText = text;
+    emit DebugMessage(QStringLiteral("Completed: ") + text, true);
+    if (m_sending) {
+        QFile::remove(m_workFile);
+        m_workFile.clear();
+        m_status.PageCounter = int16_t(pages);
+    } else {
+        m_status.PageCounter = int16_t(pages);
+        m_status.PageTotal = int16_t(pages);
+        // Pages that arrived are kept even when the call broke off later.
+        if (pages > 0 && QFile::exists(m_workFile) && QFile::rename(m_workFile, m_finalFile)) {
+            SyncFolderOf(m_finalFile);
+            m_status.ReceivedFileName = m_finalFile;
+            emit ReceivedFile(m_status);
+        } else {
+            QFile::remove(m_workFile);
+        }
+        m_workFile.clear();
+    }
+    emit CompletionStatus(m_status);
+}
+
+void FaxEngine::Abort() {
+    if (m_modem)
+        m_modem->abort();
+}
+
+bool FaxEngine::PrepareFaxImage(const QString& outFsPath, const QString& sourceFsPath) {
+    QString error;
+    if (JoinFaxPages({sourceFsPath}, outFsPath, &error))
+        return true;
+    emit DebugMessage(error, true);
+    return false;
+}
+
+} // namespace calvora::faxengine

@@ -1,0 +1,210 @@
+// The fax hand-over of a line: the fax calling tone on a call, the call taken as a fax into a
+// mailbox, the line's own data call for sending, and the Cancel Fax commands.
+#include "base/Text.h"
+#include "core/DebugLog.h"
+#include "line/LineEvents.h"
+#include "line/LineStatus.h"
+#include "line/LineView.h"
+#include "line/RunState.h"
+#include "platform/settings/Settings.h"
+#include "platform/tapi/Tapi2.h"
+#include "script/ScriptDocument.h"
+#include "telephony/LineControl.h"
+#include "voicemail/MessageStore.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <utility>
+
+namespace calvora {
+
+using namespace tapi;
+using namespace faxengine;
+
+namespace {
+
+// Statuses in which a prompt or message plays, and in which the caller is recorded.
+bool IsPlaying(int32_t s) {
+    static const QList<int32_t> playing = {6,  9,  11, 12, 13, 15, 16, 18, 20, 21, 22, 23, 25,
+                                           26, 28, 33, 34, 35, 36, 38, 39, 40, 41, 42, 56, 57};
+    return playing.contains(s);
+}
+
+bool IsRecording(int32_t s) {
+    return s == 14 || s == 24 || s == 37 || s == 67;
+}
+
+} // namespace
+
+uint32_t LineControl::ModemHandleOf(const CallPtr& call) {
+    if (!call)
+        return 0;
+    TapiResult r = S_OK;
+    const QByteArray bytes = call->GetIDAsVariant(kDeviceClassDataModem, &r);
+    if (r != S_OK || bytes.size() < 4)
+        return 0;
+    uint32_t handle = 0;
+    for (int i = 3; i >= 0; --i)
+        handle = (handle << 8) | uint8_t(bytes[i]);
+    return handle;
+}
+
+void LineControl::openFaxToneLine() {
+    const PortRecord& device = m_doc.LineDevice;
+    if (m_faxToneApp || !device.HasFax || !device.HasVoice || m_context.edition.isDialogic())
+        return;
+    uint32_t devices = 0;
+    const QPointer<LineControl> self(this);
+    const int32_t init = lineInitialize(
+        &m_faxToneApp, 0,
+        [self](uint32_t hCall, uint32_t message, uintptr_t, uintptr_t mediaMode, uintptr_t, uintptr_t) {
+            if (self && message == LINE_MONITORMEDIA && (mediaMode & LINEMEDIAMODE_G3FAX) &&
+                self->m_receivedCall && self->m_receivedCall->tapi2Handle() == hCall)
+                self->FAXDetectedFax();
+        },
+        QStringLiteral("calvora"), &devices);
+    if (init != 0 || lineOpen(m_faxToneApp, uint32_t(device.AddressIndex - 1), &m_faxToneLine, 0x20000, 0, 0,
+                              LINECALLPRIVILEGE_MONITOR, 0, nullptr) != 0) {
+        Trace(m_tag, QStringLiteral("The fax tone monitor could not open the line"));
+        closeFaxToneLine();
+    }
+}
+
+void LineControl::closeFaxToneLine() {
+    if (m_faxToneApp)
+        lineShutdown(m_faxToneApp);
+    m_faxToneApp = 0;
+    m_faxToneLine = 0;
+}
+
+void LineControl::FaxmonitorFaxTone() {
+    if (!m_faxToneLine || !m_receivedCall)
+        return;
+    const int32_t r = lineMonitorMedia(m_receivedCall->tapi2Handle(), LINEMEDIAMODE_G3FAX);
+    Trace(m_tag, QStringLiteral("FaxmonitorFaxTone ") + QString::number(r));
+}
+
+void LineControl::FaxStopMonitorFaxTone() {
+    if (!m_faxToneLine || !m_receivedCall)
+        return;
+    const int32_t r = lineMonitorMedia(m_receivedCall->tapi2Handle(), 0);
+    Trace(m_tag, QStringLiteral("FaxStopMonitorFaxTone") + QString::number(r));
+}
+
+void LineControl::FAXDetectedFax() {
+    Trace(m_tag, QStringLiteral("A fax has been detected!!!"));
+    if (m_run.IncomingFax)
+        return;
+    m_run.IncomingFax = true;
+    FaxStopMonitorFaxTone();
+    // What runs is ended; the step that follows takes the call as a fax.
+    const int32_t status = GetStatus();
+    if (IsPlaying(status))
+        TapiPlayWavestop();
+    else if (IsRecording(status))
+        TapiRecordWaveStop();
+    else if (status == Status_Delay && m_events)
+        m_events->DelayTimer_Timer();
+}
+
+void LineControl::StartFaxAnswer() {
+    m_run.IncomingFax = true;
+    const CallPtr call = m_receivedCall;
+    if (!call || ModemHandleOf(call) == m_faxReceptionCall || m_receiveEngine.busy())
+        return;
+    call->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
+    // Events of the call still queued run before the engine takes it.
+    const QPointer<LineControl> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->FAXStartReceiving();
+        },
+        Qt::QueuedConnection);
+}
+
+void LineControl::FAXStartReceiving() {
+    const CallPtr call = m_run.IWantAFaxNow ? m_faxCall : m_receivedCall;
+    const uint32_t handle = ModemHandleOf(call);
+    if (!handle || handle == m_faxReceptionCall || m_receiveEngine.busy()) {
+        Trace(m_tag, QStringLiteral("FAXStartReceiving: no call to receive on"));
+        return;
+    }
+    m_faxReceptionCall = handle;
+    call->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
+    // The fax server's line answers straight into the fax.
+    if (call->CallState() == CS_OFFERING)
+        call->Answer();
+    const QString mailbox =
+        MessageStore::IsMailboxNumber(m_run.CurrentMailbox) ? m_run.CurrentMailbox : QStringLiteral("100");
+    const PortRecord& device = m_doc.LineDevice;
+    FaxEngine& engine = m_receiveEngine;
+    engine.put(ProtocolVersion, 1);
+    engine.put(ModemResetString, device.FaxResetString);
+    engine.put(ModemInitString, device.FaxInitString);
+    engine.put(FaxFolder, MessageStore::MailboxFolder(m_context.folders, mailbox) + u'/');
+    engine.put(LocalStationId,
+               GetAppSetting(QStringLiteral("fax"), QStringLiteral("localid"), QStringLiteral(" ")));
+    engine.put(ModemHandle, handle);
+    m_view.enabled[QStringLiteral("connect_disconnect")] = false;
+    m_view.notify();
+    engine.invoke(StartReceivingMethod, {0});
+}
+
+bool LineControl::OpenFaxCall() {
+    if (!m_address || m_faxCall)
+        return false;
+    TapiResult r = S_OK;
+    const CallPtr call =
+        m_address->CreateCall(QString(), LINEADDRESSTYPE_PHONENUMBER, TAPIMEDIATYPE_DATAMODEM, &r);
+    if (!call) {
+        logError(QStringLiteral("ScriptForm:FaxSendTimer"), r);
+        return false;
+    }
+    call->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
+    m_faxCall = call;
+    r = call->Connect(false);
+    if (r != S_OK) {
+        logError(QStringLiteral("ScriptForm:FaxSendTimer"), r);
+        m_faxCall.reset();
+        return false;
+    }
+    return true;
+}
+
+void LineControl::onFaxCallState(const TapiEventInfo& info) {
+    if (info.state == CS_CONNECTED) {
+        Trace(m_tag, QStringLiteral("Fax call connected"));
+        emit faxCallConnected();
+    } else if (info.state == CS_DISCONNECTED) {
+        Trace(m_tag, QStringLiteral("Fax call disconnected"));
+        const CallPtr call = std::exchange(m_faxCall, CallPtr());
+        call->Release();
+        m_run.SendFaxNow = false;
+        if (m_events)
+            m_events->VoiceEventHangup();
+    }
+}
+
+void LineControl::dropFaxCall() {
+    m_sendEngine.Abort();
+    m_receiveEngine.Abort();
+    if (const CallPtr call = std::exchange(m_faxCall, CallPtr())) {
+        call->Disconnect(DC_NORMAL);
+        call->Release();
+    }
+    m_run.SendFaxNow = false;
+}
+
+void LineControl::CancelFax(bool stopLine) {
+    if (stopLine)
+        m_run.StopAfterFaxCancel = true;
+    // The receiver works unless the line is sending its own fax.
+    if (!m_run.SendFaxNow || m_run.IWantAFaxNow)
+        m_receiveEngine.invoke(AbortMethod);
+    else
+        m_sendEngine.invoke(AbortMethod);
+}
+
+} // namespace calvora

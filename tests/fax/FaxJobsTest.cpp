@@ -1,0 +1,136 @@
+// The job table and the start of a transmission: values stored as they are, the due test, the
+// page files, the outcome of attempts with retries, and what the send engine is given.
+#include "fax/FaxJobs.h"
+#include "base/Paths.h"
+#include "base/Timer.h"
+#include "core/ProgramContext.h"
+#include "fax/FaxTransmission.h"
+#include "platform/settings/Settings.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+
+namespace calvora::test {
+
+namespace {
+
+class FaxJobsTest : public CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+    }
+    FaxJobs jobs() { return FaxJobs(*G().databases.fax); }
+};
+
+NewFaxJob SampleJob() {
+    NewFaxJob job;
+    job.tofax = "555 0100";
+    job.toname = "O'Neil";
+    job.tocompany = "";
+    job.sendAt = QDateTime(QDate(2026, 12, 31), QTime(23, 59));
+    job.subject = "Tom's offer";
+    job.attachments = {"C:\\faxout\\kxf1.tif", "C:\\it's\\kxf2.tif"};
+    job.retries = 2;
+    return job;
+}
+
+} // namespace
+
+TEST_F(FaxJobsTest, TheInsertStoresTextsAsTheyAreWithOneBlankAppended) {
+    const std::optional<qint64> id = jobs().insert(SampleJob());
+    ASSERT_TRUE(id);
+    const Recordset r = G().databases.fax->query("SELECT * FROM faxes WHERE faxid=?", {*id});
+    ASSERT_EQ(r.count(), 1);
+    EXPECT_EQ(r.text(0, "toname"), "O'Neil ");
+    EXPECT_EQ(r.text(0, "tocompany"), " ");
+    EXPECT_EQ(r.text(0, "subject"), "Tom's offer ");
+    EXPECT_EQ(r.text(0, "coverpage"), " ");
+    EXPECT_EQ(r.text(0, "attachments"), "C:\\faxout\\kxf1.tif+C:\\it's\\kxf2.tif+ ");
+    EXPECT_EQ(r.text(0, "current_status"), "pending");
+    EXPECT_EQ(r.text(0, "pages"), "?");
+    EXPECT_EQ(r.value(0, "total_tries").toInt(), 3);
+    EXPECT_EQ(r.value(0, "last_try").toInt(), 0);
+    EXPECT_EQ(r.value(0, "a_send_year").toInt(), 2026);
+    EXPECT_EQ(r.value(0, "faxmailbox").toInt(), 100);
+    EXPECT_EQ(AttachmentPaths(r.text(0, "attachments")),
+              QStringList({"C:\\faxout\\kxf1.tif", "C:\\it's\\kxf2.tif"}));
+    EXPECT_TRUE(AttachmentPaths(" ").isEmpty());
+}
+
+TEST_F(FaxJobsTest, AttemptsAreChargedWithRetriesAMinuteLaterAcrossTheYear) {
+    const qint64 id = *jobs().insert(SampleJob());
+    const QDateTime lastMinute(QDate(2026, 12, 31), QTime(23, 59, 30));
+    // An engine text with an apostrophe is written as it stands: the try is charged.
+    EXPECT_EQ(jobs().recordAttempt(id, FaxJobs::Attempt::Failed, "Couldn't connect", 0, lastMinute),
+              "retry 1 of 2, Couldn't connect");
+    FaxJob j = *jobs().job(id);
+    EXPECT_EQ(j.lastTry, 1);
+    EXPECT_EQ(j.nextTry, QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+    EXPECT_FALSE(IsDue(j, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))));
+    EXPECT_TRUE(IsDue(j, QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1))));
+    EXPECT_EQ(jobs().recordAttempt(id, FaxJobs::Attempt::Failed, "No answer", 1, lastMinute),
+              "retry 2 of 2, No answer");
+    EXPECT_EQ(jobs().recordAttempt(id, FaxJobs::Attempt::Failed, "No answer", 1, lastMinute),
+              "send failed,No answer");
+    j = *jobs().job(id);
+    EXPECT_EQ(j.lastTry, 3);
+    EXPECT_EQ(j.pages, "1");
+    EXPECT_TRUE(jobs().waiting().isEmpty());
+
+    const qint64 other = *jobs().insert(SampleJob());
+    EXPECT_EQ(jobs().recordAttempt(other, FaxJobs::Attempt::Final, "Cancelled", 0, lastMinute), "Cancelled");
+    const qint64 sent = *jobs().insert(SampleJob());
+    EXPECT_EQ(jobs().recordAttempt(sent, FaxJobs::Attempt::Sent, "Send Ok", 2, lastMinute), "send ok");
+    EXPECT_EQ(jobs().job(sent)->lastTry, 3);
+    EXPECT_FALSE(jobs().recordAttempt(999, FaxJobs::Attempt::Sent, "Send Ok", 2, lastMinute));
+}
+
+TEST_F(FaxJobsTest, PageFilesAreNamedUpwardAndCheckedBeforeDialling) {
+    QDir().mkpath(home() + "/faxout");
+    writeFile(home() + "/faxout/kxf0.tif", "II*");
+    writeFile(home() + "/faxout/kxf1.tif", "");
+    EXPECT_EQ(ToFsPath(OutgoingFaxFile(G().folders, 0)), G().folders.file("faxout/kxf2.tif"));
+    EXPECT_EQ(AttachmentProblem(ToStoredPath(home() + "/faxout/kxf0.tif")), "");
+    EXPECT_EQ(AttachmentProblem(ToStoredPath(home() + "/faxout/kxf1.tif")), " is an empty file.");
+    EXPECT_EQ(AttachmentProblem(ToStoredPath(home() + "/faxout/kxf9.tif")), " does not exist.");
+}
+
+TEST_F(FaxJobsTest, TheTransmissionSettingsFollowTheJobAndTheFaxSettings) {
+    FaxJob job;
+    job.tofax = " 5550100 ";
+    struct Case {
+        const char* outside;
+        bool card;
+        const char* cardDigits;
+        const char* dial;
+    };
+    for (const Case& c : {Case{"9", false, " ", "9,5550100"}, Case{" ", false, " ", "5550100"},
+                          Case{"9", true, " ", "9,,5550100"}, Case{"", true, "123", "123,5550100"}}) {
+        job.useCallingCard = c.card;
+        EXPECT_EQ(FaxDialString(job, c.outside, c.cardDigits), c.dial) << c.dial;
+    }
+    EXPECT_EQ(CoverPageFile("Urgent!"), "kx3.cpe");
+    EXPECT_EQ(CoverPageFile("CONFIDENTIAL!"), "kx1.cpe");
+    EXPECT_EQ(CoverPageFile(" "), "");
+    EXPECT_EQ(WithSpeakerCodes("ATV1&C1&D2", "1", "2"), "ATV1&C1&D2M2L3");
+    EXPECT_EQ(WithSpeakerCodes("AT", "7", "0"), "ATL1");
+
+    SaveAppSetting("fax", "speakermode", "2");
+    SaveAppSetting("fax", "localid", "OFFICE");
+    faxengine::FaxEngine engine;
+    PortRecord device;
+    device.FaxInitString = "ATZ";
+    device.FaxResetString = "AT";
+    job.attachments = "a.tif+b.tif+ ";
+    job.resolution = "Fine";
+    // Twice on the same engine: the codes never pile up.
+    for (int i = 0; i < 2; ++i)
+        FaxStartSending(engine, job, device, "box100/", 0);
+    EXPECT_EQ(engine.get(faxengine::ModemInitString).toString(), "ATZM1L1");
+    EXPECT_EQ(engine.get(faxengine::PageFiles).toString(), "a.tif+b.tif");
+    EXPECT_EQ(engine.get(faxengine::FineResolution).toInt(), 0);
+    EXPECT_EQ(engine.get(faxengine::LocalStationId).toString(), "OFFICE");
+}
+
+} // namespace calvora::test

@@ -1,0 +1,79 @@
+// The filing of a received fax: side files beside the TIFF whatever its extension, printing when
+// it is switched on, the count, and the e-mail row for the mailbox that received the fax.
+#include "core/ProgramContext.h"
+#include "fax/FaxEvents.h"
+#include "platform/settings/Settings.h"
+#include "support/TestEnvironment.h"
+#include "voicemail/NewMessages.h"
+
+#include <QDir>
+
+namespace calvora::test {
+
+using faxengine::FaxEngineStatus;
+
+namespace {
+
+class FaxReceiveEventsTest : public CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+        G().databases.voice->exec(
+            "INSERT INTO userinfo(mailboxnr, email) VALUES('205', 'sales@example.com')");
+        G().databases.voice->exec("INSERT INTO userinfo(mailboxnr, email) VALUES('206', '')");
+    }
+    // Receives one fax of two pages into `mailbox` as file `name`.
+    void receive(const QString& mailbox, const QString& name) {
+        const QString folder = home() + "/messages/box" + mailbox + "/";
+        QDir().mkpath(folder);
+        writeFile(folder + name, "II*");
+        FaxReceiveEvents events(view, run, *G().databases.voice,
+                                [this](const QString& file, const QString& p, QString*) {
+                                    printed << file + "@" + p;
+                                    return true;
+                                });
+        FaxEngineStatus s;
+        s.RemoteStationId = "  REMOTE 1  ";
+        s.PageCounter = 2;
+        s.ReceivedFileName = folder + name;
+        events.ReceiveItMan_ReceivedFile(s);
+        events.ReceiveItMan_CompletionStatus(s, mailbox);
+    }
+    LineView view;
+    RunState run;
+    QStringList printed;
+};
+
+} // namespace
+
+TEST_F(FaxReceiveEventsTest, TheSideFilesTheCountAndTheMailOfTheReceivingMailbox) {
+    run.cCallerID = "5551234";
+    SaveAppSetting("fax", "enableautoprint", "1");
+    SaveAppSetting("fax", "defaultprinter", "Office Laser");
+    receive("205", "f0001.tiff");
+    const QString base = home() + "/messages/box205/f0001.";
+    EXPECT_EQ(readFile(base + "vif"), "5551234\r\n  REMOTE 1  \r\n 2 \r\n");
+    const QStringList text = QString::fromLatin1(readFile(base + "txt")).split("\r\n");
+    ASSERT_EQ(text.size(), 5);
+    EXPECT_EQ(text.mid(0, 3),
+              QStringList({"Caller ID: 5551234", "Remote ID :   REMOTE 1  ", "Number of Pages : 2"}));
+    EXPECT_TRUE(text[3].startsWith("Automatically sent to printer on : "));
+    EXPECT_TRUE(QFile::exists(base + "new"));
+    EXPECT_EQ(printed, QStringList({base + "tiff@Office Laser"}));
+    EXPECT_EQ(NewMessages::instance().NewFaxCount, 1);
+    EXPECT_EQ(view.connectCaption, "Active");
+    const Recordset rows = G().databases.voice->query("SELECT * FROM FilesToCopy");
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.text(0, "Destination"), "sales@example.com");
+
+    // An empty address still queues a row; no address (Null) queues none; nothing printed when off.
+    SaveAppSetting("fax", "enableautoprint", "yes");
+    receive("206", "f0002.tif");
+    receive("100", "f0003.tif");
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 2);
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_EQ(NewMessages::instance().NewFaxCount, 3);
+}
+
+} // namespace calvora::test

@@ -1,0 +1,177 @@
+// The fax engine on calls of the simulated lines: it dials on a pass-through data call and sends,
+// or answers a fax machine and receives into a folder, and reports by its events in their order.
+#include "platform/faxengine/FaxEngine.h"
+#include "../tapi/TapiFixture.h"
+#include "platform/tapi/TapiConstants.h"
+#include "support/FaxFixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace calvora::test {
+
+using namespace calvora::faxengine;
+using namespace calvora::tapi;
+
+namespace {
+
+uint32_t ModemHandleOf(const CallPtr& call) {
+    const QByteArray id = call->GetIDAsVariant(kDeviceClassDataModem);
+    uint32_t handle = 0;
+    for (int i = 3; i >= 0; --i)
+        handle = (handle << 8) | uint8_t(id[i]);
+    return handle;
+}
+
+// What one engine reported, in order.
+struct EngineLog {
+    QStringList events;
+    QList<FaxEngineStatus> completions;
+    QString receivedFile;
+
+    explicit EngineLog(FaxEngine& engine) {
+        QObject::connect(&engine, &FaxEngine::Status, [this](const FaxEngineStatus& s) {
+            events << QStringLiteral("status %1 page %2").arg(s.StatusCode).arg(s.PageCounter);
+        });
+        QObject::connect(&engine, &FaxEngine::RemoteId,
+                         [this](const FaxEngineStatus& s) { events << "remote " + s.RemoteStationId; });
+        QObject::connect(&engine, &FaxEngine::ReceivedFile, [this](const FaxEngineStatus& s) {
+            events << QStringLiteral("file");
+            receivedFile = s.ReceivedFileName;
+        });
+        QObject::connect(&engine, &FaxEngine::CompletionStatus, [this](const FaxEngineStatus& s) {
+            events << QStringLiteral("completion %1").arg(s.ResultCode);
+            completions << s;
+        });
+    }
+};
+
+class FaxEngineTest : public TapiTest {
+protected:
+    // A connected pass-through data call of line 1 with no number: the modem has the line.
+    CallPtr dataCall(LineSession& session) {
+        CallPtr call =
+            session.address->CreateCall(QString(), LINEADDRESSTYPE_PHONENUMBER, TAPIMEDIATYPE_DATAMODEM);
+        EXPECT_TRUE(call);
+        call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+        EXPECT_EQ(call->Connect(false), S_OK);
+        run(100);
+        EXPECT_EQ(call->CallState(), CS_CONNECTED);
+        return call;
+    }
+};
+
+} // namespace
+
+TEST_F(FaxEngineTest, SendsThePagesToTheNumberItDials) {
+    const QString pages = home() + "/out.tif", received = home() + "/far.tif";
+    MakeFaxPages(pages, 2);
+    QString dialled;
+    QObject::connect(exchange().line(1), &SimulatedLine::outgoingCall,
+                     [&](FarEndCall* party, const QString& n) {
+                         dialled = n;
+                         party->receiveFax(received);
+                         party->answer();
+                     });
+    LineSession line(1);
+    const CallPtr call = dataCall(line);
+    FaxEngine engine;
+    EngineLog log(engine);
+    engine.put(LocalStationId, " 555 0001 ");
+    engine.put(PageFiles, pages);
+    engine.put(DialString, "9,5550100");
+    engine.put(ModemHandle, ModemHandleOf(call));
+    engine.StartSending();
+    // A second start on the same engine while it sends is ignored.
+    engine.StartSending();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return !log.completions.isEmpty(); }, 300000));
+    run(2000);
+    EXPECT_EQ(dialled, "95550100");
+    ASSERT_EQ(log.completions.size(), 1);
+    EXPECT_EQ(log.completions[0].ResultCode, FaxResultOk)
+        << log.completions[0].ResultText.toStdString() << " " << log.events.join(", ").toStdString();
+    EXPECT_EQ(log.completions[0].PageTotal, 2);
+    EXPECT_EQ(log.events.first(), "status 5 page 0");
+    EXPECT_TRUE(log.events.contains("remote CALVORA PHONE"));
+    EXPECT_TRUE(log.events.contains("status 10 page 1"));
+    EXPECT_EQ(log.events.last(), "completion 0");
+    QString difference;
+    EXPECT_TRUE(SameFaxPages(pages, received, &difference)) << difference.toStdString();
+}
+
+TEST_F(FaxEngineTest, ABusyOrSilentNumberOrAMissingPageFileEndsTheAttempt) {
+    const QString pages = home() + "/out.tif";
+    MakeFaxPages(pages, 1);
+    exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::Busy);
+    LineSession line(1);
+    FaxEngine engine;
+    EngineLog log(engine);
+    engine.put(PageFiles, pages);
+    engine.put(DialString, "5550100");
+    engine.put(ModemHandle, ModemHandleOf(dataCall(line)));
+    engine.StartSending();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return !log.completions.isEmpty(); }, 120000));
+    EXPECT_EQ(log.completions[0].ResultCode, FaxResultNoConnection);
+
+    // Nobody answers: the engine gives up after its wait for the other machine.
+    exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::NoAnswer);
+    engine.put(ModemHandle, ModemHandleOf(dataCall(line)));
+    engine.StartSending();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return log.completions.size() == 2; }, 180000));
+    EXPECT_EQ(log.completions[1].ResultCode, FaxResultNoConnection);
+
+    engine.put(PageFiles, home() + "/missing.tif+");
+    engine.StartSending();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return log.completions.size() == 3; }, 1000));
+    EXPECT_EQ(log.completions[2].ResultCode, FaxResultImageError);
+    EXPECT_TRUE(log.completions[2].ResultText.contains("missing.tif"));
+}
+
+TEST_F(FaxEngineTest, ReceivesIntoTheFolderUnderAFaxNameAndCanBeCancelled) {
+    const QString pages = home() + "/in.tif";
+    MakeFaxPages(pages, 2, false);
+    LineSession line(2);
+    FarEndCall* caller = exchange().line(2)->ring("5551234");
+    ASSERT_TRUE(caller->sendFax(pages));
+    run(100);
+    ASSERT_TRUE(line.call);
+    line.call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+    ASSERT_EQ(line.call->Answer(), S_OK);
+    FaxEngine engine;
+    EngineLog log(engine);
+    const QString folder = home() + "/messages/box205";
+    engine.put(FaxFolder, folder + "/");
+    engine.put(ModemHandle, ModemHandleOf(line.call));
+    engine.StartReceiving();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return !log.completions.isEmpty(); }, 300000));
+    EXPECT_EQ(log.events.first(), "status 21 page 0");
+    EXPECT_EQ(log.events.mid(log.events.size() - 2), QStringList({"file", "completion 0"}));
+    EXPECT_EQ(log.completions[0].PageCounter, 2);
+    const QString name = QFileInfo(log.receivedFile).fileName();
+    EXPECT_TRUE(name.startsWith('f') && name.endsWith(".tif")) << name.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({name}));
+    QString difference;
+    EXPECT_TRUE(SameFaxPages(pages, log.receivedFile, &difference)) << difference.toStdString();
+
+    // A second fax, cancelled during its first page: nothing half received is left.
+    LineSession other(3);
+    FarEndCall* second = exchange().line(3)->ring("5551235");
+    ASSERT_TRUE(second->sendFax(pages));
+    run(100);
+    other.call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+    other.call->Answer();
+    engine.put(ModemHandle, ModemHandleOf(other.call));
+    engine.StartReceiving();
+    ASSERT_TRUE(Clock::advanceUntil(
+        [&] {
+            return log.events.contains("remote CALVORA PHONE") && log.events.last() == "status 23 page 0";
+        },
+        60000));
+    run(3000);
+    engine.Abort();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return log.completions.size() == 2; }, 5000));
+    EXPECT_EQ(log.completions[1].ResultCode, FaxResultCancelled);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({name}));
+}
+
+} // namespace calvora::test

@@ -1,0 +1,197 @@
+// Faxes on a running line over the simulated exchange: a fax machine calling the Receive Fax
+// action or interrupting a greeting with its calling tone is filed into the mailbox as a message;
+// the fax line sends the jobs of the table to a far-end fax machine and retries on failure.
+#include "ExchangeLineFixture.h"
+#include "base/Paths.h"
+#include "fax/FaxJobs.h"
+#include "fax/LineFax.h"
+#include "platform/settings/Settings.h"
+#include "script/ActionCodes.h"
+#include "support/FaxFixtures.h"
+#include "voicemail/NewMessages.h"
+
+#include <QDir>
+
+using namespace calvora;
+using namespace calvora::ActionCode;
+
+namespace {
+
+class FaxLineTest : public test::ExchangeLineTest {
+protected:
+    QString box(const QString& number) { return home() + "/messages/box" + number; }
+    QStringList files(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+    void start() {
+        m_line->line()->Connect_Disconnect();
+        ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();
+    }
+    // The one fax message of a mailbox folder: its base name.
+    QString onlyFax(const QString& folder) {
+        const QStringList tifs = QDir(folder).entryList({"f*.tif"}, QDir::Files);
+        EXPECT_EQ(tifs.size(), 1) << files(folder).join(',').toStdString();
+        return tifs.isEmpty() ? QString() : folder + "/" + tifs.first().chopped(3);
+    }
+};
+
+TEST_F(FaxLineTest, ReceiveFaxActionFilesTheFaxAsANewMessage) {
+    const int fax = add(1, ReceiveFax);
+    action(fax).setting(1) = "fixed";
+    action(fax).setting(2) = "100";
+    start();
+    const QString sent = home() + "/page.tif";
+    test::MakeFaxPages(sent, 2);
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234");
+    ASSERT_TRUE(caller->sendFax(sent));
+    bool ok = false;
+    QObject::connect(caller, &tapi::FarEndCall::faxDone, [&](bool done, int, const QString&) { ok = done; });
+    ASSERT_TRUE(waitFor(Status_FaxReceiveHandshake));
+    ASSERT_TRUE(
+        Clock::advanceUntil([&] { return caller->state() == tapi::FarEndCall::State::Ended; }, 300000));
+    ASSERT_TRUE(waitFor(Status_WaitingForCall, 10000));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(m_panel.contains("Status: Receiving Fax, handshaking"));
+    EXPECT_TRUE(m_panel.contains("Status: Receiving Fax, page 2"));
+    const QString base = onlyFax(box("100"));
+    ASSERT_FALSE(base.isEmpty());
+    for (const char* ext : {"txt", "vif", "new"})
+        EXPECT_TRUE(QFile::exists(base + ext)) << ext;
+    EXPECT_EQ(readFile(base + "vif"), "5551234\r\nCALVORA PHONE\r\n 2 \r\n");
+    EXPECT_EQ(readFile(base + "txt"),
+              "Caller ID: 5551234\r\nRemote ID : CALVORA PHONE\r\nNumber of Pages : 2\r\n");
+    QString difference;
+    EXPECT_TRUE(test::SameFaxPages(sent, base + "tif", &difference)) << difference.toStdString();
+    EXPECT_EQ(NewMessages::instance().NewFaxCount, 1);
+    EXPECT_EQ(m_line->view().connectCaption, "Active");
+}
+
+TEST_F(FaxLineTest, CallingToneDuringAGreetingTakesTheCallAsAFax) {
+    const int greeting = add(1, PlayGreeting);
+    action(greeting).setting(2) = "default\\get1digit.wav";
+    G().databases.voice->exec("UPDATE userinfo SET email='office@example.com' WHERE mailboxnr='100'");
+    start();
+    const QString sent = home() + "/page.tif";
+    test::MakeFaxPages(sent, 1, false);
+    tapi::FarEndCall* caller = exchange().line(1)->ring("");
+    ASSERT_TRUE(caller->sendFax(sent));
+    ASSERT_TRUE(waitFor(Status_PlayGreeting));
+    ASSERT_TRUE(
+        Clock::advanceUntil([&] { return caller->state() == tapi::FarEndCall::State::Ended; }, 300000));
+    ASSERT_TRUE(waitFor(Status_WaitingForCall, 10000));
+    const QString base = onlyFax(box("100"));
+    ASSERT_FALSE(base.isEmpty());
+    EXPECT_EQ(readFile(base + "vif"), "\r\nCALVORA PHONE\r\n 1 \r\n");
+    EXPECT_TRUE(readFile(base + "txt").startsWith("Remote ID : CALVORA PHONE\r\n"));
+    const Recordset rows = G().databases.voice->query("SELECT * FROM FilesToCopy");
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.text(0, "Destination"), "office@example.com");
+    EXPECT_EQ(rows.text(0, "whataction"), "email");
+    EXPECT_EQ(QFileInfo(ToFsPath(rows.text(0, "Source"))).canonicalFilePath(),
+              QFileInfo(base + "tif").canonicalFilePath());
+}
+
+} // namespace
+
+namespace {
+
+class FaxSendLineTest : public FaxLineTest {
+protected:
+    void SetUp() override {
+        FaxLineTest::SetUp();
+        SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+        SaveAppSetting("fax", "outsideline", "9");
+        const int fax = add(1, ReceiveFax);
+        action(fax).setting(1) = "fixed";
+        action(fax).setting(2) = "100";
+        pages = home() + "/faxout/kxf0.tif";
+        QDir().mkpath(home() + "/faxout");
+        test::MakeFaxPages(pages, 2);
+    }
+    qint64 submit(int retries, const QString& attachments = QString()) {
+        NewFaxJob job;
+        job.tofax = "5550100";
+        job.toname = "O'Neil";
+        job.sendAt = Clock::now();
+        job.retries = retries;
+        job.attachments = {attachments.isEmpty() ? ToStoredPath(pages) : attachments};
+        const std::optional<qint64> id = FaxJobs(*G().databases.fax).insert(job);
+        EXPECT_TRUE(id);
+        return id.value_or(0);
+    }
+    FaxJob row(qint64 id) { return FaxJobs(*G().databases.fax).job(id).value_or(FaxJob()); }
+    QString pages;
+};
+
+TEST_F(FaxSendLineTest, ADueJobIsSentToTheFaxMachineItDials) {
+    const QString received = home() + "/far.tif";
+    QString dialled;
+    QObject::connect(exchange().line(1), &tapi::SimulatedLine::outgoingCall,
+                     [&](tapi::FarEndCall* party, const QString& number) {
+                         dialled = number;
+                         party->receiveFax(received);
+                         party->answer();
+                     });
+    const qint64 id = submit(2);
+    start();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return row(id).lastTry == 3; }, 600000));
+    EXPECT_EQ(row(id).currentStatus, "send ok");
+    EXPECT_EQ(row(id).pages, "2");
+    EXPECT_EQ(dialled, "95550100");
+    EXPECT_TRUE(m_panel.contains("Status: Sending Fax, Opening Port"));
+    EXPECT_TRUE(m_panel.contains("Status: Dialing 9,5550100"));
+    EXPECT_TRUE(m_panel.contains("Status: Sending Fax Page 2 of 2"));
+    EXPECT_TRUE(m_panel.contains("Status: Send Ok"));
+    ASSERT_TRUE(waitFor(Status_WaitingForCall, 10000));
+    QString difference;
+    EXPECT_TRUE(test::SameFaxPages(pages, received, &difference)) << difference.toStdString();
+}
+
+TEST_F(FaxSendLineTest, ABusyNumberIsRetriedAMinuteLaterUntilTheTriesAreUsed) {
+    exchange().line(1)->setOutgoingPolicy(tapi::OutgoingPolicy::Busy);
+    int calls = 0;
+    QObject::connect(exchange().line(1), &tapi::SimulatedLine::outgoingCall,
+                     [&](tapi::FarEndCall*, const QString&) { ++calls; });
+    const qint64 id = submit(1);
+    start();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return row(id).lastTry == 1; }, 60000));
+    const QDateTime failedAt = Clock::now();
+    EXPECT_EQ(row(id).currentStatus, "retry 1 of 1, Could not connect to remote fax machine");
+    const QDateTime next = row(id).nextTry;
+    EXPECT_GT(next, failedAt.addSecs(-60));
+    EXPECT_LE(next, failedAt.addSecs(60));
+    // Not before the minute has come.
+    Clock::advance(std::max<qint64>(0, Clock::now().msecsTo(next) - 1000));
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(Clock::advanceUntil([&] { return row(id).lastTry == 2; }, 120000));
+    EXPECT_EQ(calls, 2);
+    EXPECT_GE(Clock::now(), next);
+    EXPECT_EQ(row(id).currentStatus, "send failed,Could not connect to remote fax machine");
+    Clock::advance(120000);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(FaxSendLineTest, AMissingOrEmptyPageFileClosesTheJobWithoutDialling) {
+    const QString empty = home() + "/faxout/it's empty.tif";
+    writeFile(empty, QByteArray());
+    const qint64 missing = submit(0, ToStoredPath(home() + "/faxout/gone.tif"));
+    const qint64 zero = submit(0, ToStoredPath(empty));
+    int calls = 0;
+    QObject::connect(exchange().line(1), &tapi::SimulatedLine::outgoingCall,
+                     [&](tapi::FarEndCall*, const QString&) { ++calls; });
+    start();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return row(zero).lastTry == 1; }, 30000));
+    EXPECT_EQ(row(missing).currentStatus,
+              "send failed," + ToStoredPath(home() + "/faxout/gone.tif") + " does not exist.");
+    EXPECT_EQ(row(zero).currentStatus, "send failed," + ToStoredPath(empty) + " is an empty file.");
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(FaxSendLineTest, AJobIsNotSentWhileTheLineIsNotTheFaxLine) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
+    const qint64 id = submit(0);
+    start();
+    Clock::advance(30000);
+    EXPECT_EQ(row(id).lastTry, 0);
+    EXPECT_EQ(LineFaxOf(*m_line).faxSendInterval(), 60000);
+}
+
+} // namespace
