@@ -23,6 +23,7 @@
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
 #include "ui/editor/ScriptWindow.h"
+#include "ui/fax/FaxDesk.h"
 #include "ui/fax/FaxSetupAdvanced.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
@@ -59,9 +60,9 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mViewMessages", "buttonmessage", "mOpenEditor",  "buttoneditor",   "mConvertWaveFiles", "mSendFax",
-    "sendfax",       "mAddMailbox",   "mEditMailbox", "mDeleteMailbox", "mSetupMessages",    "mSetupFax",
-    "mCallerID",     "mSetupDialer",  "buttondialer", "mNetworkSetup",
+    "mViewMessages", "buttonmessage", "mOpenEditor",    "buttoneditor",   "mConvertWaveFiles",
+    "mAddMailbox",   "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mSetupFax",
+    "mCallerID",     "mSetupDialer",  "buttondialer",   "mNetworkSetup",
 };
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
@@ -85,6 +86,14 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     setMinimumSize(400, 200);
     resize(900, 640);
     connect(&NewMessages::instance(), &NewMessages::captionsUpdated, this, &MainForm::updateCaption);
+    m_faxDesk = new FaxDesk(
+        [] {
+            ProgramContext& g = G();
+            return SendFaxContext{g.edition,        g.folders,           *g.databases.fax, *g.databases.voice,
+                                  g.fax.senderName, g.fax.senderCompany, g.fax.senderFax,  g.fax.senderPhone,
+                                  g.fax.mailbox,    g.fax.retries};
+        },
+        [this] { CheckFaxDevice(); }, G().edition.FaxEnabled, this);
     connectCommands();
     connect(&StartTimer, &Timer::timeout, this, [this] {
         RunCommand(QStringLiteral("main"), QStringLiteral("MainForm:StartTimer_Timer"),
@@ -111,6 +120,8 @@ void MainForm::connectCommands() {
     on("buttonnew", [this] { CMenuFileNew_Click(); });
     on("CMenuFileOpen", [this] { CMenuFileOpen_Click(); });
     on("buttonopen", [this] { CMenuFileOpen_Click(); });
+    on("mSendFax", [this] { m_faxDesk->openSendFax(); });
+    on("sendfax", [this] { m_faxDesk->openSendFax(); });
     on("mReceiveFax", [this] { mReceiveFax_Click(); });
     on("receivefax", [this] { mReceiveFax_Click(); });
     on("CmenuFileExit", [this] { CmenuFileExit_Click(); });
@@ -233,6 +244,13 @@ void MainForm::MDIForm_Load() {
     for (const QString& folder : {g.folders.temp(), g.folders.logs(), g.folders.debug()})
         root.mkpath(folder);
     readDisconnectRemove();
+    if (edition.FaxEnabled && g.databases.fax) {
+        // The fax printer's jobs wait in its folder until the main window can take them.
+        QString error;
+        const QString spool = setting("fax", "printerspool", "/var/spool/calvora-fax");
+        if (!m_faxDesk->startPrinter(spool, g.folders, &error))
+            qWarning("%s", qPrintable(error));
+    }
 
     if (edition.VoiceEnabled && !edition.isIpPhone()) {
         ShowDatabaseCheck(*g.databases.voice, g.folders);
@@ -422,6 +440,39 @@ void MainForm::StartTimer_Timer() {
     if (edition.isAnswerPhone())
         RunAnswerPhoneScript();
     if (edition.isFaxServer())
+        RunFaxScript(false);
+}
+
+void MainForm::CheckFaxDevice() {
+    const Edition& edition = G().edition;
+    Database& voice = *G().databases.voice;
+    const QString ask = QStringLiteral("The fax will not be send until your device is listening for incoming "
+                                       "calls. Do you want to do this now?");
+    if (edition.code() == 11) {
+        if (voice.query(QStringLiteral("SELECT * FROM tapidevicestack")).count() == 0)
+            MsgBox(
+                QStringLiteral("Faxes will not be send until you have a selected a valid device in setup."));
+        return;
+    }
+    const QString device = setting("settings", "faxdevice", "");
+    const bool oneLine = edition.code() == 4 && edition.MaxPorts == 1;
+    if (device.isEmpty() || device == QLatin1String(DeviceCatalogue::NoDeviceName)) {
+        if (oneLine) {
+            if (MsgBox(ask, Buttons::YesNo) == Answer::Yes)
+                RunFaxScript(false);
+        } else if (!edition.isWorkstation()) {
+            MsgBox(QStringLiteral(
+                "This fax will not be send until you have selected a device to send faxes with.\n"
+                "You can do this in Setup."));
+        }
+        return;
+    }
+    if (edition.code() != 4)
+        return;
+    const Recordset listening =
+        oneLine ? voice.query(QStringLiteral("SELECT * FROM tapidevicestack"))
+                : voice.query(QStringLiteral("SELECT * FROM tapidevicestack WHERE addressname=?"), {device});
+    if (listening.count() == 0 && MsgBox(ask, Buttons::YesNo) == Answer::Yes)
         RunFaxScript(false);
 }
 
