@@ -25,6 +25,7 @@
 #include "ui/editor/ScriptWindow.h"
 #include "ui/fax/FaxDesk.h"
 #include "ui/fax/FaxSetupAdvanced.h"
+#include "ui/fax/FaxSetupForm.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
@@ -61,8 +62,8 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
     "mViewMessages", "buttonmessage", "mOpenEditor",    "buttoneditor",   "mConvertWaveFiles",
-    "mAddMailbox",   "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mSetupFax",
-    "mCallerID",     "mSetupDialer",  "buttondialer",   "mNetworkSetup",
+    "mAddMailbox",   "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mCallerID",
+    "mSetupDialer",  "buttondialer",  "mNetworkSetup",
 };
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
@@ -122,6 +123,10 @@ void MainForm::connectCommands() {
     on("buttonopen", [this] { CMenuFileOpen_Click(); });
     on("mSendFax", [this] { m_faxDesk->openSendFax(); });
     on("sendfax", [this] { m_faxDesk->openSendFax(); });
+    on("mSetupFax", [this] {
+        FaxSetupForm dialog(G().edition, G().fax, DeviceCatalogue::instance().ports(), this);
+        Prompts().exec(dialog);
+    });
     on("mReceiveFax", [this] { mReceiveFax_Click(); });
     on("receivefax", [this] { mReceiveFax_Click(); });
     on("CmenuFileExit", [this] { CmenuFileExit_Click(); });

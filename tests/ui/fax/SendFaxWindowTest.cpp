@@ -14,6 +14,7 @@
 #include "ui/fax/FaxDesk.h"
 #include "ui/fax/FaxLogWindow.h"
 #include "ui/fax/FaxPageViewer.h"
+#include "ui/fax/FaxSetupForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 using namespace calvora;
@@ -306,4 +308,34 @@ TEST_F(SendFaxWindowTest, CoverPreviewsAndPageViewerAsShown) {
     const QPixmap shown = child<QLabel>(viewer, "Picture")->pixmap();
     EXPECT_GT(shown.height(), shown.width());
     test::shoot(viewer, "fax-page");
+}
+
+TEST_F(SendFaxWindowTest, TheSetupSavesTheSenderAndTheDevice) {
+    PortList ports(3);
+    ports[0].AddressName = "Use No Tapi Device";
+    ports[1].AddressName = "Voice Modem";
+    ports[2].AddressName = "Fax Modem";
+    ports[2].HasFax = true;
+    G().edition = Edition::forCode("4");
+    FaxIdentity identity;
+    identity.senderName = "Old";
+    FaxSetupForm form(G().edition, identity, ports);
+    QComboBox* devices = child<QComboBox>(form, "UseForFax");
+    ASSERT_EQ(devices->count(), 1);
+    EXPECT_EQ(devices->currentText(), "Fax Modem");
+    EXPECT_TRUE(child<QWidget>(form, "Advancedbutton")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(form, "FaxName")->text(), "Old");
+    child<QLineEdit>(form, "FaxName")->setText("  New Name ");
+    child<QSpinBox>(form, "Retries")->setValue(3);
+    test::shoot(form, "fax-setup");
+    click(form, "Okbutton");
+    EXPECT_EQ(identity.senderName, "New Name");
+    EXPECT_EQ(GetAppSetting("fax", "name"), "New Name");
+    EXPECT_EQ(GetAppSetting("fax", "retries"), "3");
+    EXPECT_EQ(GetAppSetting("settings", "faxdevice"), "Fax Modem");
+
+    ports[2].HasFax = false;
+    FaxSetupForm none(G().edition, identity, ports);
+    EXPECT_EQ(child<QComboBox>(none, "UseForFax")->currentText(), "Use No Tapi Device");
+    EXPECT_FALSE(child<QWidget>(none, "Advancedbutton")->isEnabled());
 }
