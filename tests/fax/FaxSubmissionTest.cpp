@@ -3,6 +3,8 @@
 #include "fax/FaxSubmission.h"
 #include "base/Paths.h"
 #include "core/ProgramContext.h"
+#include "fax/BroadcastList.h"
+#include "fax/FaxEmail.h"
 #include "fax/FaxLog.h"
 #include "fax/FaxNumberHistory.h"
 #include "platform/settings/Settings.h"
@@ -193,6 +195,57 @@ TEST_F(FaxSubmissionTest, TheLogListsClassifiesAndDeletesWithTheFiles) {
     log.deleteJob(list[0].faxid);
     EXPECT_FALSE(QFile::exists(ToFsPath(outgoing(0))));
     EXPECT_EQ(log.FillList().size(), 1);
+}
+
+TEST_F(FaxSubmissionTest, AFaxForTheMailProgramCarriesEachPageInBase64) {
+    makePage(3);
+    makePage(4);
+    const QStringList entries = {kCoverPageEntry, outgoing(3), outgoing(4)};
+    QFile stale(G().folders.temp("1.eml"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    const FaxEmailResult mail = WriteFaxEmail(G().folders, "", "two\nlines", entries, "1.0.251", "Calvora");
+    ASSERT_EQ(mail.error, "");
+    EXPECT_TRUE(mail.fsPath.endsWith("1.eml"));
+    QFile file(mail.fsPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("Subject: \r\nX-Mailer: Calvora Mailer version 1.0.251"));
+    EXPECT_TRUE(text.contains("\r\n\r\ntwo\r\nlines\r\n\r\n------=_Nextpart_000_111_222_333.B01\r\n"));
+    EXPECT_TRUE(text.contains("filename=\"kxf3.tif\""));
+    EXPECT_LT(text.indexOf("kxf3.tif"), text.indexOf("kxf4.tif"));
+    EXPECT_TRUE(text.endsWith("------=_Nextpart_000_111_222_333.B01--\r\n"));
+    // The first page decodes back to the file.
+    const qsizetype start = text.indexOf("\r\n\r\n", text.indexOf("filename=\"kxf3.tif\"")) + 4;
+    const QByteArray encoded = text.mid(start, text.indexOf("------", start) - start);
+    QFile page(ToFsPath(outgoing(3)));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray(encoded).replace("\r\n", "")), page.readAll());
+
+    EXPECT_EQ(WriteFaxEmail(G().folders, "", "", {kCoverPageEntry}, "1", "C").error,
+              "You cannot email a coverpage, you can only send attachments");
+    EXPECT_EQ(WriteFaxEmail(G().folders, "", "", {outgoing(9)}, "1", "C").error,
+              outgoing(9) + " does not exist");
+}
+
+TEST_F(FaxSubmissionTest, BroadcastListsKeepCommasQuotesAndLineBreaks) {
+    const QList<FaxRecipient> list = {
+        {"0123456", "Smith", "Acme"}, {"1", "O\"Neil, \"Jr\"", "Line\nbreak"}, {"2", "", ""}};
+    const QByteArray file = WriteBroadcastList(list);
+    EXPECT_TRUE(file.startsWith("\"0123456\",\"Smith\",\"Acme\"\r\n"));
+    const QList<FaxRecipient> back = ReadBroadcastList(file);
+    ASSERT_EQ(back.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back[i].fax, list[i].fax);
+        EXPECT_EQ(back[i].name, list[i].name);
+        EXPECT_EQ(back[i].company, list[i].company);
+    }
+    // Hand-made lines: unquoted values, blanks around them, missing fields.
+    const QList<FaxRecipient> loose = ReadBroadcastList(" 555 , Ann Lee\r\n777\r\n");
+    ASSERT_EQ(loose.size(), 2);
+    EXPECT_EQ(loose[0].fax, "555");
+    EXPECT_EQ(loose[0].name, "Ann Lee");
+    EXPECT_EQ(loose[1].company, "");
 }
 
 } // namespace calvora::test

@@ -3,6 +3,8 @@
 #include "base/Paths.h"
 #include "base/Prompts.h"
 #include "core/MessageBox.h"
+#include "fax/CoverDataFile.h"
+#include "fax/FaxEmail.h"
 #include "fax/FaxJobs.h"
 #include "platform/db/Database.h"
 #include "platform/faxprinter/FaxDocument.h"
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -32,6 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace calvora {
@@ -99,14 +103,23 @@ void SendFaxWindow::build() {
     };
     QMenu* file = menus->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mFile"));
+    command(file, "mLoadCoverSheet", "Load Coversheet Data", [this] { mLoadCoverSheet_Click(); });
+    command(file, "mSaveCoversheet", "Save Coversheet Data", [this] { mSaveCoversheet_Click(); });
+    file->addSeparator();
     command(file, "mExit", "E&xit", [this] { hide(); });
     QMenu* fax = menus->addMenu(QStringLiteral("F&ax"));
     fax->setObjectName(QStringLiteral("mFax"));
     command(fax, "mSendFax", "&Send Fax", [this] { mSendFax_Click(); });
     command(fax, "mBroadcast", "Broadcast Fax", [this] { mBroadcast_Click(); });
+    command(fax, "mEmail", "&Email Fax", [this] { mEmail_Click(); });
     command(fax, "FaxLog", "Log", [this] { FaxLog_Click(); });
+    tool("mloadcoversheet", "Load Cover", "This loads coversheet data from a previous saved  coversheet",
+         [this] { mLoadCoverSheet_Click(); });
+    tool("msavecoversheet", "Save Cover", "This saves the coversheet data to disk",
+         [this] { mSaveCoversheet_Click(); });
     tool("msendfax", "Send Fax", "This sends the fax", [this] { mSendFax_Click(); });
     tool("mbroadcastfax", "Broadcast", nullptr, [this] { mBroadcast_Click(); });
+    tool("email", "Email", "Send attachments by email", [this] { mEmail_Click(); });
     tool("sendlog", "Log", "Sent Fax Log", [this] { FaxLog_Click(); });
     tool("mexit", "Exit", "Closes this window", [this] { hide(); });
 
@@ -535,6 +548,59 @@ void SendFaxWindow::Phonebookbutton_Click() {
         m_faxName->setText(entry->name.left(40));
         m_faxCompany->setText(entry->company.left(40));
     }
+}
+
+void SendFaxWindow::mEmail_Click() {
+    const FaxForm f = form();
+    const QString version = QStringLiteral("%1.%2.%3")
+                                .arg(CALVORA_VERSION_MAJOR)
+                                .arg(CALVORA_VERSION_MINOR)
+                                .arg(CALVORA_VERSION_PATCH);
+    const FaxEmailResult mail =
+        WriteFaxEmail(m_context.folders, f.subject, f.comments, f.attachments, version,
+                      m_context.edition.ProductTitle + u' ' + m_context.edition.ProductSubtitle);
+    if (!mail.error.isEmpty())
+        MsgBox(mail.error);
+    if (!mail.fsPath.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(mail.fsPath));
+}
+
+void SendFaxWindow::mSaveCoversheet_Click() {
+    const QString file = Prompts().saveFile(QStringLiteral("Save Cover Data as"),
+                                            m_context.folders.file(QStringLiteral("coverdata")),
+                                            QStringLiteral("VoiceMail Cover Data File(*.vcd)"));
+    if (file.isEmpty())
+        return;
+    QString error;
+    if (!WriteFileAtomically(file, WriteCoverData(form()), &error))
+        MsgBox(error);
+}
+
+void SendFaxWindow::mLoadCoverSheet_Click() {
+    const QString file = Prompts().openFile(QStringLiteral("Load Cover Data"),
+                                            m_context.folders.file(QStringLiteral("coverdata")),
+                                            QStringLiteral("VoiceMail Cover Data File(*.vcd)"));
+    QFile in(file);
+    if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return;
+    FaxForm f = form();
+    ReadCoverData(in.readAll(), f);
+    m_faxNumber->setEditText(f.faxNumber);
+    m_faxName->setText(f.faxName);
+    m_faxCompany->setText(f.faxCompany);
+    (f.fine ? m_resolutionFine : m_resolutionStandard)->setChecked(true);
+    m_faxSubject->setText(f.subject);
+    const int cover = m_coverPage->findText(f.coverPage, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (cover >= 0)
+        m_coverPage->setCurrentIndex(cover);
+    m_fromFax->setText(f.fromFax);
+    m_fromPhone->setText(f.fromPhone);
+    m_fromName->setText(f.fromName);
+    m_fromCompany->setText(f.fromCompany);
+    m_useCallingCard->setChecked(f.useCallingCard);
+    m_attachmentList->clear();
+    m_attachmentList->addItems(f.attachments);
+    m_faxComments->setPlainText(f.comments);
 }
 
 bool SendFaxWindow::addPrintedFile(const QString& storedPath) {

@@ -60,6 +60,9 @@ private:
     void build();
     void mSendFax_Click();
     void mBroadcast_Click();
+    void mEmail_Click();
+    void mLoadCoverSheet_Click();
+    void mSaveCoversheet_Click();
     void FaxLog_Click();
     void AddAttachmentbutton_Click();
     void DeleteAttachmentbutton_Click();

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -338,4 +339,29 @@ TEST_F(SendFaxWindowTest, TheSetupSavesTheSenderAndTheDevice) {
     FaxSetupForm none(G().edition, identity, ports);
     EXPECT_EQ(child<QComboBox>(none, "UseForFax")->currentText(), "Use No Tapi Device");
     EXPECT_FALSE(child<QWidget>(none, "Advancedbutton")->isEnabled());
+}
+
+TEST_F(SendFaxWindowTest, CoverDataIsSavedAndLoadedBack) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    child<QComboBox>(window, "FaxNumber")->setEditText("0123456");
+    child<QLineEdit>(window, "FaxName")->setText("Smith, \"Jr\"");
+    child<QComboBox>(window, "CoverPage")->setCurrentText("Urgent!");
+    child<QPlainTextEdit>(window, "FaxComments")->setPlainText("Hello,\nthree\nlines");
+    const QString file = home() + "/coverdata/a.vcd";
+    prompter().files << file;
+    child<QAction>(window, "mSaveCoversheet")->trigger();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("0123456\r\nSmith, \"Jr\"\r\n\r\nfine\r\n\r\nUrgent!\r\n"));
+
+    SendFaxWindow other(context());
+    other.LoadFax();
+    prompter().files << file;
+    child<QAction>(other, "mLoadCoverSheet")->trigger();
+    EXPECT_EQ(child<QComboBox>(other, "FaxNumber")->currentText(), "0123456");
+    EXPECT_EQ(child<QLineEdit>(other, "FaxName")->text(), "Smith, \"Jr\"");
+    EXPECT_EQ(child<QComboBox>(other, "CoverPage")->currentText(), "Urgent!");
+    EXPECT_EQ(entries(other), QStringList({"Cover Page"}));
+    EXPECT_EQ(child<QPlainTextEdit>(other, "FaxComments")->toPlainText(), "Hello,\nthree\nlines");
 }
