@@ -58,7 +58,7 @@ FaxPageViewer::FaxPageViewer(const QString& fsPath, QWidget* parent)
             MsgBox(error);
     });
     button("CloseButton", "&Close", [this] { reject(); });
-    resize(760, 900);
+    resize(920, 960);
     showPage(0);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/faxprinter/FaxDocument.h"
 #include "platform/settings/Settings.h"
+#include "ui/common/HtmlHelp.h"
 #include "ui/fax/CoverPageWindow.h"
 #include "ui/fax/FaxBroadcastWindow.h"
 #include "ui/fax/FaxLogWindow.h"
@@ -122,6 +123,11 @@ void SendFaxWindow::build() {
     tool("email", "Email", "Send attachments by email", [this] { mEmail_Click(); });
     tool("sendlog", "Log", "Sent Fax Log", [this] { FaxLog_Click(); });
     tool("mexit", "Exit", "Closes this window", [this] { hide(); });
+    const auto help = [this] { ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile)); };
+    QMenu* helpMenu = menus->addMenu(QStringLiteral("Help"));
+    helpMenu->setObjectName(QStringLiteral("mHelp"));
+    command(helpMenu, "mHelpHelp", "Help", help);
+    tool("mhelphelp", "Help", "Shows the Help", help);
 
     auto* columns = new QHBoxLayout;
     root->addLayout(columns);
