@@ -1,6 +1,7 @@
 // The start-up work on the message store: the check (folders, greetings, marked sets to the recycle
-// bin) followed by the count of new messages, on a store of 10,000 messages in 50 mailboxes, one
-// in ten of them marked deleted. Target: under one second per iteration.
+// bin) with the count of new messages made from the folders it listed, on a store of 10,000 and of
+// 50,000 messages in 50 mailboxes, one in ten of them marked deleted. Target: under 0.3 s per
+// iteration at 50,000.
 #include "core/DeliveredSchema.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
@@ -18,7 +19,6 @@ using namespace calvora;
 namespace {
 
 constexpr int kMailboxes = 50;
-constexpr int kPerMailbox = 200;
 
 void touch(const QString& path) {
     QFile f(path);
@@ -27,12 +27,12 @@ void touch(const QString& path) {
 }
 
 // Lays out the marked sets again; the others stay from the first layout.
-void layOut(bool everything) {
+void layOut(bool everything, int perMailbox) {
     QDir(G().folders.messages() + QStringLiteral("recycle bin")).removeRecursively();
     for (int box = 1; box <= kMailboxes; ++box) {
         const QString folder = G().folders.messages() + QStringLiteral("box%1/").arg(1000 + box);
         QDir().mkpath(folder);
-        for (int n = 0; n < kPerMailbox; ++n) {
+        for (int n = 0; n < perMailbox; ++n) {
             const bool marked = n % 10 == 0;
             if (!marked && !everything)
                 continue;
@@ -62,12 +62,18 @@ void CheckAndCountTheStore(benchmark::State& state) {
         G().databases.voice->exec(QStringLiteral("INSERT INTO Userinfo (mailboxnr) VALUES (?)"),
                                   {QString::number(1000 + box)});
     SaveAppSetting(QStringLiteral("settings"), QStringLiteral("DeleteMessage"), QStringLiteral("0"));
-    layOut(true);
+    const int perMailbox = int(state.range(0)) / kMailboxes;
+    layOut(true, perMailbox);
     for (auto _ : state) {
-        MessageStoreCheck(*G().databases.voice, G().folders).CheckMessageStore();
-        NewMessages::instance().CountNewMessages(*G().databases.voice, G().folders);
+        qint32 voice = 0;
+        qint32 fax = 0;
+        MessageStoreCheck(
+            *G().databases.voice, G().folders, {},
+            [&](const MessageStore::FolderListing& folder) { NewMessages::CountFolder(folder, voice, fax); })
+            .CheckMessageStore();
+        NewMessages::instance().SetCounts(voice, fax);
         state.PauseTiming();
-        layOut(false);
+        layOut(false, perMailbox);
         state.ResumeTiming();
     }
     state.counters["new_voice"] = NewMessages::instance().NewVoiceCount;
@@ -76,7 +82,7 @@ void CheckAndCountTheStore(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(CheckAndCountTheStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckAndCountTheStore)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

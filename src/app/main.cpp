@@ -88,8 +88,13 @@ int main(int argc, char** argv) {
     const calvora::tapi::ProviderInstallation installedExchange(exchange);
     calvora::MainForm mainForm;
     mainForm.MDIForm_Load();
-    mainForm.show();
+    // The workstation edition runs without its main window.
+    if (!calvora::G().edition.isWorkstation())
+        mainForm.show();
     if (quitRequested)
+        return 0;
+    // The workstation has no window of its own before the login: without one it has nothing to do.
+    if (calvora::G().edition.isWorkstation() && !mainForm.ConnectToServer())
         return 0;
     calvora::StartProcedure::rereadDebugLines();
     // The far end of the simulated lines, driven from outside by calvora-phone.

@@ -168,4 +168,19 @@ QString FromCp1252(const QByteArray& bytes) {
     return out;
 }
 
+bool IsMailAddress(const QString& address) {
+    if (address.size() > 254)
+        return false;
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at == address.size() - 1 || address.indexOf(u'@', at + 1) >= 0)
+        return false;
+    for (const QChar c : address) {
+        const ushort u = c.unicode();
+        if (u <= 0x20 || u == 0x7f || u > 0x7e || c == u'<' || c == u'>' || c == u'(' || c == u')' ||
+            c == u',' || c == u';' || c == u':' || c == u'\\' || c == u'"' || c == u'[' || c == u']')
+            return false;
+    }
+    return true;
+}
+
 } // namespace calvora

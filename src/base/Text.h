@@ -31,4 +31,8 @@ QString MonthName3(int month);
 QByteArray ToCp1252(const QString& text);
 QString FromCp1252(const QByteArray& bytes);
 
+// A single-line address "local@domain" of printable characters without blanks, angle brackets or
+// a second "@".
+bool IsMailAddress(const QString& address);
+
 } // namespace calvora

@@ -5,6 +5,7 @@
 #include "core/DebugLog.h"
 #include "fax/FaxJobs.h"
 #include "fax/FaxSettings.h"
+#include "voicemail/MessageCommands.h"
 #include "voicemail/NewMessages.h"
 
 #include <QDateTime>
@@ -209,14 +210,9 @@ void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& statu
     // The marker last: the message is new only once all of it is in place.
     WriteFileAtomically(base + QStringLiteral("new"), QByteArray());
     NewMessages::instance().AddFax();
-    const Recordset box =
-        m_voiceDb.query(QStringLiteral("SELECT email FROM userinfo WHERE mailboxnr=?"), {mailbox});
-    if (!box.isEmpty() && !box.value(0, QStringLiteral("email")).isNull())
-        if (!m_voiceDb.exec(
-                QStringLiteral("INSERT INTO FilesToCopy(Source,Destination,whataction) VALUES(?,?,?)"),
-                {ToStoredPath(tiff), box.text(0, QStringLiteral("email")), QStringLiteral("email")}))
-            TraceError(kMain, 3000, m_voiceDb.lastError(),
-                       QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
+    if (!QueueMailToMailbox(m_voiceDb, mailbox, tiff))
+        TraceError(kMain, 3000, m_voiceDb.lastError(),
+                   QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
 }
 
 } // namespace calvora

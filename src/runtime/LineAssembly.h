@@ -7,8 +7,8 @@
 namespace calvora {
 
 class LineControl;
-class ScriptValidator;
 class LineFax;
+class ScriptValidator;
 
 // A script window's line as the program runs it: the script line with its line control over the
 // telephony layer, and the script check (with the device choice it may offer) before a start. The

@@ -138,11 +138,4 @@ bool QueueMessageWaiting(Database& voiceDb, const QString& number) {
     return voiceDb.exec(QStringLiteral("insert into msgwaiting(todial)values(?)"), {number});
 }
 
-bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination,
-                   const QString& whatAction) {
-    return voiceDb.exec(
-        QStringLiteral("Insert into FilesToCopy (Source,Destination,WhatAction)values(?,?,?)"),
-        {ToStoredPath(source), ToStoredPath(destination), whatAction});
-}
-
 } // namespace calvora

@@ -67,8 +67,5 @@ QString LastMessageValue(const QString& messageFile);
 
 // A call-out to the number once the line is free.
 bool QueueMessageWaiting(Database& voiceDb, const QString& number);
-// One row for the copy-queue worker; the paths are written in stored form.
-bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination,
-                   const QString& whatAction);
 
 } // namespace calvora

@@ -9,6 +9,7 @@
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
 #include "voicemail/AviWave.h"
+#include "voicemail/MessageCommands.h"
 #include "voicemail/MessageStore.h"
 
 #include <QFile>

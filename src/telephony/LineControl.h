@@ -112,9 +112,6 @@ public:
     // A fax calling tone was heard on the current call: what runs is stopped and the call is
     // taken as a fax.
     void FAXDetectedFax();
-    // The Cancel Fax commands: ends the transfer of the engine at work; with `stopLine` the line
-    // stops once the fax call has ended.
-    void CancelFax(bool stopLine);
 
 signals:
     // The status window shows the script running on the line.

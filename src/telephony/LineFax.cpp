@@ -1,5 +1,5 @@
 // The fax hand-over of a line: the fax calling tone on a call, the call taken as a fax into a
-// mailbox, the line's own data call for sending, and the Cancel Fax commands.
+// mailbox, and the line's own data call for sending.
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "line/LineEvents.h"
@@ -195,16 +195,6 @@ void LineControl::dropFaxCall() {
         call->Release();
     }
     m_run.SendFaxNow = false;
-}
-
-void LineControl::CancelFax(bool stopLine) {
-    if (stopLine)
-        m_run.StopAfterFaxCancel = true;
-    // The receiver works unless the line is sending its own fax.
-    if (!m_run.SendFaxNow || m_run.IWantAFaxNow)
-        m_receiveEngine.invoke(AbortMethod);
-    else
-        m_sendEngine.invoke(AbortMethod);
 }
 
 } // namespace calvora

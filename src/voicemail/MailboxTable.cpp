@@ -101,8 +101,7 @@ std::optional<Mailbox> MailboxTable::read(const QString& number) {
     return m;
 }
 
-std::optional<MailboxProblem> MailboxTable::checkCommon(const Mailbox& mailbox, const QString& password,
-                                                        bool passwordRequired) {
+std::optional<MailboxProblem> MailboxTable::checkCommon(const Mailbox& mailbox, const QString& password) {
     if (mailbox.extra2 && Trim(mailbox.extra1).isEmpty())
         return problem(QStringLiteral("If you want to have the messages delivered by Exchange, you need to "
                                       "fill in an Exchange Mailboxname"),
@@ -110,7 +109,7 @@ std::optional<MailboxProblem> MailboxTable::checkCommon(const Mailbox& mailbox, 
     const QString pw = Trim(password);
     if (!IsDigits(pw))
         return problem(QStringLiteral("Password may only contain digits"), "pasword");
-    if (pw.isEmpty() && passwordRequired)
+    if (pw.isEmpty())
         return problem(QStringLiteral("Please enter a password"), "pasword");
     if (pw.size() > kMaxPasswordDigits)
         return problem(QStringLiteral("A password may have at most %1 digits").arg(kMaxPasswordDigits),
@@ -132,11 +131,11 @@ std::optional<MailboxProblem> MailboxTable::checkNew(const Mailbox& mailbox, con
         return problem(why, "mailboxnr");
     if (exists(number))
         return problem(QStringLiteral("This mailbox number is already in use"), "mailboxnr");
-    return checkCommon(mailbox, password, true);
+    return checkCommon(mailbox, password);
 }
 
 std::optional<MailboxProblem> MailboxTable::checkSave(const Mailbox& mailbox, const QString& newPassword) {
-    return checkCommon(mailbox, newPassword, false);
+    return checkCommon(mailbox, newPassword);
 }
 
 bool MailboxTable::writeRow(const Mailbox& mailbox, const QString& password, bool insert) {
@@ -154,8 +153,7 @@ bool MailboxTable::writeRow(const Mailbox& mailbox, const QString& password, boo
     set(QStringLiteral("retrievemessage_enabled"), mailbox.retrievemessage_enabled.value_or(1) == 1 ? 1 : 0);
     set(QStringLiteral("DaysDeletePlayed"), 0);
     set(QStringLiteral("DaysDeleteNotPlayed"), 0);
-    if (!Trim(password).isEmpty())
-        set(QStringLiteral("pasword"), MailboxPassword::hash(Trim(password)));
+    set(QStringLiteral("pasword"), MailboxPassword::hash(Trim(password)));
 
     const QString number = Trim(mailbox.mailboxnr);
     QString sql;

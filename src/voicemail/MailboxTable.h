@@ -71,15 +71,16 @@ public:
     // The checks before a new mailbox is written, in the editor's order; nullopt when it may be
     // created. `password` is what the user typed.
     std::optional<MailboxProblem> checkNew(const Mailbox& mailbox, const QString& password);
-    // The checks before an existing mailbox is saved; an empty `newPassword` keeps the old one.
+    // The checks before an existing mailbox is saved: the old password is never shown, so a new
+    // one is always given.
     std::optional<MailboxProblem> checkSave(const Mailbox& mailbox, const QString& newPassword);
 
     // Creates the row (trimmed texts, the password hashed, forwarding flags left empty), then the
     // mailbox folder and the greeting copied from the template. Nothing is written when a check
     // fails or the greeting template is missing.
     bool create(const Mailbox& mailbox, const QString& password);
-    // Rewrites every column of the row but the number; the password only when one is given.
-    bool save(const Mailbox& mailbox, const QString& newPassword = QString());
+    // Rewrites every column of the row but the number, with the new password hashed.
+    bool save(const Mailbox& mailbox, const QString& newPassword);
     bool setPassword(const QString& number, const QString& password);
     // True when the mailbox exists and the password is its own.
     bool checkPassword(const QString& number, const QString& password);
@@ -102,8 +103,7 @@ public:
 
 private:
     bool fail(const QString& text);
-    std::optional<MailboxProblem> checkCommon(const Mailbox& mailbox, const QString& password,
-                                              bool passwordRequired);
+    std::optional<MailboxProblem> checkCommon(const Mailbox& mailbox, const QString& password);
     bool writeRow(const Mailbox& mailbox, const QString& password, bool insert);
 
     Database& m_db;

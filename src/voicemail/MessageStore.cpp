@@ -11,6 +11,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace calvora::MessageStore {
 
@@ -86,27 +91,83 @@ bool EnsureGreeting(const ProgramFolders& folders, const QString& number) {
 }
 
 bool MoveFile(const QString& from, const QString& to) {
+    // One system call that refuses a taken name; Qt's rename (which copies across file systems)
+    // only where the kernel cannot rename.
+    if (renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                  RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS)
+        return false;
     if (QFileInfo::exists(to))
         return false;
     return QFile::rename(from, to);
 }
 
 FolderListing::FolderListing(const QString& folder) : m_folder(folder) {
-    const QDir dir(folder);
-    m_exists = dir.exists();
-    if (!m_exists)
+    // Names straight from the directory: no file is opened or looked at, only symbolic links
+    // and entries of unknown type are asked what they point at.
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
         return;
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : names)
+    m_exists = true;
+    const QByteArray prefix = QFile::encodeName(folder) + '/';
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_type == DT_DIR)
+            continue;
+        if (entry->d_type != DT_REG) {
+            struct stat info;
+            if (stat((prefix + entry->d_name).constData(), &info) != 0 || S_ISDIR(info.st_mode))
+                continue;
+        }
+        const QString name = QFile::decodeName(entry->d_name);
         m_byLower.insert(name.toLower(), name);
+    }
+    closedir(dir);
+}
+
+// "*" stands for any run of characters, "?" for one; both texts are in lower case.
+bool FolderListing::matches(QStringView name, QStringView pattern) {
+    qsizetype n = 0, p = 0, star = -1, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            star = p++;
+            resume = n;
+        } else if (star >= 0) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
 }
 
 QStringList FolderListing::match(const QString& pattern) const {
-    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern.toLower()));
+    const QString lower = pattern.toLower();
+    const auto wild =
+        std::find_if(lower.cbegin(), lower.cend(), [](QChar c) { return c == u'*' || c == u'?'; });
+    const QString fixed = lower.left(wild - lower.cbegin());
     QStringList found;
-    for (auto it = m_byLower.cbegin(); it != m_byLower.cend(); ++it)
-        if (re.match(it.key()).hasMatch())
-            found << it.value();
+    if (fixed.size() > 1) {
+        // A set's files by its base name: found in the names in order, sorted once per listing.
+        if (m_sorted.isEmpty() && !m_byLower.isEmpty()) {
+            m_sorted = m_byLower.keys();
+            std::sort(m_sorted.begin(), m_sorted.end());
+        }
+        for (auto it = std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), fixed);
+             it != m_sorted.cend() && it->startsWith(fixed); ++it)
+            if (matches(*it, lower))
+                found << m_byLower.value(*it);
+    } else {
+        for (auto it = m_byLower.cbegin(); it != m_byLower.cend(); ++it)
+            if (matches(it.key(), lower))
+                found << it.value();
+    }
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -116,11 +177,19 @@ QString FolderListing::find(const QString& name) const {
 }
 
 void FolderListing::added(const QString& name) {
-    m_byLower.insert(name.toLower(), name);
+    const QString lower = name.toLower();
+    if (!m_sorted.isEmpty() && !m_byLower.contains(lower))
+        m_sorted.insert(std::lower_bound(m_sorted.begin(), m_sorted.end(), lower) - m_sorted.begin(), lower);
+    m_byLower.insert(lower, name);
 }
 
 void FolderListing::removed(const QString& name) {
-    m_byLower.remove(name.toLower());
+    const QString lower = name.toLower();
+    if (m_byLower.remove(lower) && !m_sorted.isEmpty()) {
+        const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lower);
+        if (it != m_sorted.end() && *it == lower)
+            m_sorted.erase(it);
+    }
 }
 
 } // namespace calvora::MessageStore

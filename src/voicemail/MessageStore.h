@@ -60,9 +60,12 @@ public:
     void removed(const QString& name);
 
 private:
+    static bool matches(QStringView name, QStringView pattern);
+
     QString m_folder;
     bool m_exists = false;
     QHash<QString, QString> m_byLower;
+    mutable QStringList m_sorted; // the lower-case names in order, made on the first lookup by a start
 };
 
 } // namespace calvora::MessageStore

@@ -19,8 +19,10 @@ constexpr int kRecycleNumbers = 1000000;
 const QString kLog = QStringLiteral("dbcheck");
 } // namespace
 
-MessageStoreCheck::MessageStoreCheck(Database& voiceDb, const ProgramFolders& folders, Progress progress)
-    : m_db(voiceDb), m_folders(folders), m_progress(std::move(progress)) {}
+MessageStoreCheck::MessageStoreCheck(Database& voiceDb, const ProgramFolders& folders, Progress progress,
+                                     FolderChecked folderChecked)
+    : m_db(voiceDb), m_folders(folders), m_progress(std::move(progress)),
+      m_folderChecked(std::move(folderChecked)) {}
 
 bool MessageStoreCheck::DeletesMarkedSets(const QString& deleteMessageSetting) {
     return deleteMessageSetting == QStringLiteral("-1") || deleteMessageSetting == QStringLiteral("1");
@@ -44,8 +46,12 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         if (number.isEmpty())
             continue;
         QDir().mkpath(MailboxFolder(m_folders, number));
-        if (!disposeMarkedSets(number, kVoice) || !disposeMarkedSets(number, kFax))
+        // The folder is listed once; both kinds of set are looked up in the one listing.
+        FolderListing folder(MailboxFolder(m_folders, number));
+        if (!disposeMarkedSets(folder, number, kVoice) || !disposeMarkedSets(folder, number, kFax))
             return Outcome::RecycleBinFull;
+        if (m_folderChecked)
+            m_folderChecked(folder);
         EnsureGreeting(m_folders, number);
     }
     return Outcome::Done;
@@ -53,17 +59,15 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
 
 // One pass over a mailbox folder for one kind. Each marker is handled once per pass, so a set that
 // can be neither moved nor deleted waits for the next start instead of stopping this one.
-bool MessageStoreCheck::disposeMarkedSets(const QString& number, const Kind& kind) {
-    FolderListing folder(MailboxFolder(m_folders, number));
+bool MessageStoreCheck::disposeMarkedSets(FolderListing& folder, const QString& number, const Kind& kind) {
     std::optional<FolderListing> bin;
     for (const QString& marker : folder.match(kind.markerPattern)) {
         if (!folder.contains(marker))
             continue; // gone with a set whose base differs only in case
         const QString base = marker.left(marker.size() - 3);
         if (m_delete) {
-            for (const QString& name : folder.match(QStringLiteral("*")))
-                if (name.startsWith(base, Qt::CaseInsensitive) &&
-                    QFile::remove(folder.folder() + u'/' + name))
+            for (const QString& name : folder.match(base + u'*'))
+                if (QFile::remove(folder.folder() + u'/' + name))
                     folder.removed(name);
             continue;
         }
@@ -78,11 +82,8 @@ bool MessageStoreCheck::disposeMarkedSets(const QString& number, const Kind& kin
         if (!recycleSet(folder, *bin, base, kind, marker))
             break;
     }
-    // The renames are made durable once per pass rather than once per set.
-    if (bin) {
-        SyncFolderOf(bin->folder() + QStringLiteral("/x"));
-        SyncFolderOf(folder.folder() + QStringLiteral("/x"));
-    }
+    // The renames are not synced: a move lost in a crash leaves the set whole in the mailbox with
+    // its ".del" marker, and the next start moves it again.
     return !bin || m_binHasRoom;
 }
 

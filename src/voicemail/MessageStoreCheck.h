@@ -23,7 +23,12 @@ public:
     // Called once per mailbox row with the share of rows done, 0 to 100.
     using Progress = std::function<void(int percent)>;
 
-    MessageStoreCheck(Database& voiceDb, const ProgramFolders& folders, Progress progress = {});
+    // Called with each mailbox folder's listing once its marked sets are gone, so that what
+    // follows at start-up (counting new messages) needs no listing of its own.
+    using FolderChecked = std::function<void(const MessageStore::FolderListing& folder)>;
+
+    MessageStoreCheck(Database& voiceDb, const ProgramFolders& folders, Progress progress = {},
+                      FolderChecked folderChecked = {});
     Outcome CheckMessageStore();
 
     // "-1" and "1" delete marked sets; every other value keeps them in the recycle bin.
@@ -35,13 +40,14 @@ private:
         QString contentExt;    // "wav"
         QString recyclePrefix; // "vkx32b"
     };
-    bool disposeMarkedSets(const QString& number, const Kind& kind);
+    bool disposeMarkedSets(MessageStore::FolderListing& folder, const QString& number, const Kind& kind);
     bool recycleSet(MessageStore::FolderListing& folder, MessageStore::FolderListing& bin,
                     const QString& base, const Kind& kind, const QString& marker);
 
     Database& m_db;
     const ProgramFolders& m_folders;
     Progress m_progress;
+    FolderChecked m_folderChecked;
     bool m_delete = true;
     bool m_binHasRoom = true;
 };

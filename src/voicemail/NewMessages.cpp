@@ -28,26 +28,29 @@ bool NewMessages::CountNewMessages(Database& voiceDb, const ProgramFolders& fold
         return false;
     qint32 voice = 0;
     qint32 fax = 0;
-    for (const QString& number : *numbers) {
-        if (number.isEmpty())
-            continue;
-        // A mailbox without a folder (made since the start-up check) simply holds nothing yet.
-        const FolderListing folder(MailboxFolder(folders, number));
-        for (const QString& pattern : {QStringLiteral("v*.new"), QStringLiteral("f*.new")})
-            for (const QString& marker : folder.match(pattern)) {
-                const QString base = marker.left(marker.size() - 3);
-                // Only a lower-case "v" makes a voice message; any other letter is tested as a fax.
-                const bool isVoice = marker.at(0) == u'v';
-                const QString content =
-                    folder.find(base + (isVoice ? QStringLiteral("wav") : QStringLiteral("tif")));
-                if (!content.isEmpty() && FileExistsB(folder.folder() + u'/' + content))
-                    ++(isVoice ? voice : fax);
-            }
-    }
+    for (const QString& number : *numbers)
+        if (!number.isEmpty()) // a mailbox without a folder (made since the start-up check) holds nothing yet
+            CountFolder(FolderListing(MailboxFolder(folders, number)), voice, fax);
+    SetCounts(voice, fax);
+    return true;
+}
+
+void NewMessages::CountFolder(const FolderListing& folder, qint32& voice, qint32& fax) {
+    for (const QString& pattern : {QStringLiteral("v*.new"), QStringLiteral("f*.new")})
+        for (const QString& marker : folder.match(pattern)) {
+            const QString base = marker.left(marker.size() - 3);
+            // Only a lower-case "v" makes a voice message; any other letter is tested as a fax.
+            const bool isVoice = marker.at(0) == u'v';
+            // The listing tells whether the content is there; no file is opened.
+            if (folder.contains(base + (isVoice ? QStringLiteral("wav") : QStringLiteral("tif"))))
+                ++(isVoice ? voice : fax);
+        }
+}
+
+void NewMessages::SetCounts(qint32 voice, qint32 fax) {
     NewVoiceCount = voice;
     NewFaxCount = fax;
     UpdateMessageCaptions();
-    return true;
 }
 
 void NewMessages::UpdateMessageCaptions() {

@@ -5,6 +5,7 @@
 // the dialer show the captions and the "mail"/"nomail" picture when `captionsUpdated` fires.
 #include "base/Edition.h"
 #include "base/ProgramFolders.h"
+#include "voicemail/MessageStore.h"
 
 #include <QObject>
 #include <QString>
@@ -29,6 +30,10 @@ public:
     // stores the counts and updates the captions. When the mailbox table cannot be read it returns
     // false and changes nothing.
     bool CountNewMessages(Database& voiceDb, const ProgramFolders& folders);
+    // Adds the new messages of one mailbox folder, from its listing, to the two counters.
+    static void CountFolder(const MessageStore::FolderListing& folder, qint32& voice, qint32& fax);
+    // Stores counts made from listings the start-up check already had, and updates the captions.
+    void SetCounts(qint32 voice, qint32 fax);
     // Builds the captions and the picture from the counts for the running edition, then tells the
     // windows.
     void UpdateMessageCaptions();

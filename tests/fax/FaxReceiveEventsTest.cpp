@@ -67,11 +67,12 @@ TEST_F(FaxReceiveEventsTest, TheSideFilesTheCountAndTheMailOfTheReceivingMailbox
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows.text(0, "Destination"), "sales@example.com");
 
-    // An empty address still queues a row; no address (Null) queues none; nothing printed when off.
+    // An address that is no single-line address (here an empty one) queues nothing, nor does none
+    // (Null); nothing is printed when printing is off.
     SaveAppSetting("fax", "enableautoprint", "yes");
     receive("206", "f0002.tif");
     receive("100", "f0003.tif");
-    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 2);
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 1);
     EXPECT_EQ(printed.size(), 1);
     EXPECT_EQ(NewMessages::instance().NewFaxCount, 3);
 }

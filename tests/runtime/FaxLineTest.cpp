@@ -195,3 +195,47 @@ TEST_F(FaxSendLineTest, AJobIsNotSentWhileTheLineIsNotTheFaxLine) {
 }
 
 } // namespace
+
+namespace {
+
+// In the fax server edition every line sends the queued faxes: a job goes out on one line only.
+TEST_F(FaxSendLineTest, TwoLinesThatPollTheSameTableSendAJobOnce) {
+    G().edition = Edition::forCode("5");
+    std::unique_ptr<ScriptLine> second = CreateScriptLine(2);
+    second->document().InitScript(DeviceCatalogue::instance().ports());
+    second->document().LineDevice = *DeviceCatalogue::instance().byName("Simulated Modem 2");
+    const int fax = CreateBranchingAction(second->document(), 1, ReceiveFax);
+    second->document().action(fax).setting(1) = "fixed";
+    second->document().action(fax).setting(2) = "100";
+    int calls = 0;
+    for (int line : {1, 2})
+        QObject::connect(exchange().line(line), &tapi::SimulatedLine::outgoingCall,
+                         [&](tapi::FarEndCall* party, const QString&) {
+                             ++calls;
+                             party->receiveFax(home() + "/far" + QString::number(calls) + ".tif");
+                             party->answer();
+                         });
+    const qint64 id = submit(0);
+    start();
+    second->line()->Connect_Disconnect();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return row(id).lastTry == 1; }, 300000));
+    Clock::advance(30000);
+    EXPECT_EQ(row(id).currentStatus, "send ok");
+    EXPECT_EQ(calls, 1);
+    second.reset();
+}
+
+// Receive a fax now: the waiting line opens its own data call for the reception and, when no fax
+// machine is there, gives the line back with nothing filed.
+TEST_F(FaxSendLineTest, AFaxWantedNowThatNeverComesGivesTheLineBack) {
+    start();
+    LineFaxOf(*m_line).ReceiveNow();
+    ASSERT_TRUE(waitFor(Status_FaxReceiveHandshake, 5000));
+    ASSERT_TRUE(
+        Clock::advanceUntil([&] { return m_panel.contains("Status: Receiving Fax, handshaking"); }, 10000));
+    ASSERT_TRUE(waitFor(Status_WaitingForCall, 300000)) << m_panel.join('|').toStdString() << " " << status();
+    EXPECT_FALSE(m_line->runState().IWantAFaxNow);
+    EXPECT_TRUE(QDir(box("100")).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace

@@ -84,16 +84,17 @@ TEST_F(MailboxTableTest, RefusedMailboxesLeaveNoTrace) {
     EXPECT_EQ(QDir(G().folders.root() + "uservox").entryList({"grt*"}, QDir::Files), QStringList());
 }
 
-TEST_F(MailboxTableTest, SavingRewritesTheRowAndKeepsOrChangesThePassword) {
+TEST_F(MailboxTableTest, SavingRewritesTheRowAndSetsANewPassword) {
     ASSERT_TRUE(table().create(owner("300"), "1111"));
     Mailbox m = *table().read("300");
     m.town = " Leeds ";
     m.leavemessage_enabled = 0;
-    ASSERT_TRUE(table().save(m));
+    EXPECT_FALSE(table().save(m, " "));
+    EXPECT_EQ(table().lastError(), "Please enter a password");
+    EXPECT_TRUE(table().checkPassword("300", "1111")) << "a refused save keeps the old password";
+    ASSERT_TRUE(table().save(m, "2222"));
     EXPECT_EQ(table().read("300")->town, "Leeds");
     EXPECT_FALSE(table().read("300")->leaveMessageEnabled());
-    EXPECT_TRUE(table().checkPassword("300", "1111")) << "no new password keeps the old one";
-    ASSERT_TRUE(table().save(m, "2222"));
     EXPECT_TRUE(table().checkPassword("300", "2222"));
     EXPECT_FALSE(table().save(m, "22x"));
 
@@ -103,7 +104,7 @@ TEST_F(MailboxTableTest, SavingRewritesTheRowAndKeepsOrChangesThePassword) {
     m = *table().read("300");
     EXPECT_FALSE(m.leavemessage_enabled.has_value());
     EXPECT_FALSE(m.leaveMessageEnabled());
-    ASSERT_TRUE(table().save(m));
+    ASSERT_TRUE(table().save(m, "2222"));
     EXPECT_EQ(column("300", "leavemessage_enabled"), 1);
 }
 

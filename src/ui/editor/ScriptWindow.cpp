@@ -535,8 +535,6 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
                 view.connectCaption = QStringLiteral("Not Active");
                 view.noteText.clear();
                 view.notify();
-            } else if (view.connectCaption == QLatin1String("Cancel Fax")) {
-                lineControl().CancelFax(false);
             } else {
                 lineControl().DeactivateAftercall();
             }

@@ -10,6 +10,8 @@
 #include "core/ReceiveFaxCommands.h"
 #include "fax/LineFax.h"
 #include "line/LineView.h"
+#include "network/MailForwarding.h"
+#include "network/WorkstationServer.h"
 #include "platform/settings/Settings.h"
 #include "runtime/LineAssembly.h"
 #include "telephony/CoordinationTables.h"
@@ -22,6 +24,7 @@
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
+#include "ui/editor/PropertyPickers.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/fax/FaxDesk.h"
 #include "ui/fax/FaxSetupAdvanced.h"
@@ -32,9 +35,11 @@
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
+#include "ui/network/WorkstationSession.h"
 #include "ui/phonebook/BookSetupForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
+#include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
 
 #include <QAction>
@@ -48,6 +53,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace calvora {
@@ -61,10 +67,13 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mViewMessages", "buttonmessage", "mOpenEditor",    "buttoneditor",   "mConvertWaveFiles",
-    "mAddMailbox",   "mEditMailbox",  "mDeleteMailbox", "mSetupMessages", "mCallerID",
-    "mSetupDialer",  "buttondialer",  "mNetworkSetup",
+    "mCallerID", "mSetupDialer", "buttondialer", "mNetworkSetup",
 };
+
+VoiceMailContext voiceMail() {
+    ProgramContext& g = G();
+    return VoiceMailContext{*g.databases.voice, g.folders, g.edition, QtSoundDevices()};
+}
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
 bool frontPanelEdition(const Edition& edition) {
@@ -158,6 +167,17 @@ void MainForm::connectCommands() {
         if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
             setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
     });
+    on("mViewMessages", [] { mViewMessages_Click(voiceMail()); });
+    on("buttonmessage", [] { mViewMessages_Click(voiceMail()); });
+    on("mOpenEditor", [] { mOpenEditor_Click(voiceMail()); });
+    on("buttoneditor", [] { mOpenEditor_Click(voiceMail()); });
+    on("mConvertWaveFiles", [] { mConvertWaveFiles_Click(voiceMail()); });
+    on("mAddMailbox", [] { mAddMailbox_Click(voiceMail()); });
+    on("mEditMailbox", [] { mEditMailbox_Click(voiceMail()); });
+    on("mDeleteMailbox", [] { mDeleteMailbox_Click(voiceMail()); });
+    on("mSetupMessages", [] {
+        mSetupMessages_Click(voiceMail(), DeviceCatalogue::instance().ports(), G().disconnectRemoveSeconds);
+    });
     on("mWindowCascade", [this] { m_mdi->cascadeSubWindows(); });
     on("mWindowTileHorizontal", [this] { m_mdi->tileSubWindows(); });
     on("mWindowTileVertical", [this] { m_mdi->tileSubWindows(); });
@@ -238,6 +258,8 @@ void MainForm::MDIForm_Load() {
         return m_faxPrinter.PrintTiff(tiff, printer, error);
     };
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
+    if (edition.isNetworkFaxServer())
+        startWorkstationServer();
 
     QDir root;
     root.mkpath(g.folders.uservox());
@@ -258,8 +280,8 @@ void MainForm::MDIForm_Load() {
     }
 
     if (edition.VoiceEnabled && !edition.isIpPhone()) {
-        ShowDatabaseCheck(*g.databases.voice, g.folders);
-        NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
+        if (ShowDatabaseCheck(*g.databases.voice, g.folders) != MessageStoreCheck::Outcome::Done)
+            NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
     } else if (!g.edition.VoiceEnabled) {
         NewMessages::instance().UpdateMessageCaptions();
     }
@@ -291,7 +313,35 @@ void MainForm::MDIForm_Load() {
         autoLoad();
     if (frontPanelEdition(edition) && !edition.isWorkstation())
         StartTimer.setEnabled(true);
+    // The copy-queue worker and its mail delivery.
+    if (edition.code() == 2 || edition.code() == 3 || edition.code() == 4 || edition.code() == 9) {
+        m_mail = new MailForwarding(*g.databases.voice, g.folders, this);
+        m_mail->queue.CopyTimer.setEnabled(true);
+    }
     updateCaption();
+}
+
+void MainForm::startWorkstationServer() {
+    ProgramContext& g = G();
+    m_server = new WorkstationServer(*g.databases.voice, *g.databases.fax, g.folders, g.fax,
+                                     g.edition.NetworkUsers, this);
+    const int port = ValInt(setting("networksetup", "listensock", "6310"));
+    if (m_server->listen(quint16(port)) == WorkstationServer::ListenResult::PortInUse)
+        MsgBox(
+            QStringLiteral("The TCP port you selected for the network is already in use on this computer by "
+                           "another program. Please change the port in Setup/Network."),
+            Buttons::Ok, Icon::Critical);
+}
+
+void MainForm::UpdateWorkStation(const QString& mailbox) {
+    if (m_server)
+        m_server->UpdateWorkStation(mailbox);
+}
+
+bool MainForm::ConnectToServer() {
+    if (!m_session)
+        m_session = new WorkstationSession(*G().databases.fax, G().fax, this);
+    return m_session->Start();
 }
 
 void MainForm::autoLoad() {
@@ -336,7 +386,14 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     connect(&display, &StatusDisplay::statusWindowStatus, &m_lineStates, &LineStates::ChangeStatus);
     connect(&display, &StatusDisplay::statusWindowCaller, &m_lineStates, &LineStates::ChangeCallerID);
     addLine(&line.view());
+    window->pickers().selectMailbox = [](const QString& defaultBox) {
+        return SelectMailbox(voiceMail(), defaultBox);
+    };
     m_scripts.append(window);
+    LineControl* control = &window->lineControl();
+    window->abortFax = [control](bool sending) {
+        (sending ? control->SenditMan() : control->ReceiveItMan()).invoke(faxengine::AbortMethod);
+    };
     window->setActionMenu([this, window](const QPoint& at) {
         // The window that raises the menu is the one its items insert into.
         m_actionMenuOwner = window;
@@ -615,8 +672,13 @@ void MainForm::updateCaption() {
     const NewMessages& counts = NewMessages::instance();
     const QString caption = isMinimized() ? counts.ShortCaption : counts.LongCaption;
     setWindowTitle(caption.isEmpty() ? G().edition.ProductTitle : caption);
-    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage")))
+    if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttonmessage"))) {
         button->setData(counts.ImageKey);
+        button->setIcon(MailPicture(counts.ImageKey));
+        // The other buttons are text only; this one shows its picture beside the text.
+        if (auto* tool = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(button)))
+            tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
 }
 
 } // namespace calvora

@@ -17,7 +17,10 @@ class QToolBar;
 namespace calvora {
 
 class LineView;
+class MailForwarding;
 class ScriptWindow;
+class WorkstationServer;
+class WorkstationSession;
 class frmStatus;
 class FaxDesk;
 
@@ -73,6 +76,13 @@ public:
     // The lines of the open script windows; a line runs while its "modem" button is disabled.
     void addLine(LineView* line);
     bool anyLineRuns() const;
+    // The network fax server tells a logged-in workstation how many faxes its mailbox holds.
+    void UpdateWorkStation(const QString& mailbox);
+    // The workstation edition logs in to its server; false when the user gave up.
+    bool ConnectToServer();
+    MailForwarding* mailForwarding() const { return m_mail; }
+    WorkstationServer* workstationServer() const { return m_server; }
+
     // Captions of the windows other than script windows that the shutdown still waits for.
     std::function<QStringList()> pendingWindows;
 
@@ -93,6 +103,7 @@ private:
     void showScriptWindow(ScriptWindow* window, bool visible = true);
     void discardScriptWindow(ScriptWindow* window);
     void setReceiveFaxEnabled(bool enabled);
+    void startWorkstationServer();
 
     QMdiArea* m_mdi;
     QToolBar* m_toolBar;
@@ -101,6 +112,9 @@ private:
     QMdiSubWindow* m_statusSub = nullptr;
     QList<QPointer<LineView>> m_lines;
     QList<QPointer<ScriptWindow>> m_scripts;
+    MailForwarding* m_mail = nullptr;
+    WorkstationServer* m_server = nullptr;
+    WorkstationSession* m_session = nullptr;
     QPointer<ScriptWindow> m_actionMenuOwner;
     // Prints received faxes when automatic printing is on.
     TiffPrinter m_faxPrinter;

@@ -3,6 +3,7 @@
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "base/Timer.h"
+#include "voicemail/NewMessages.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -46,8 +47,15 @@ CheckDatabaseForm::CheckDatabaseForm(QWidget* parent)
 
 MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceDb,
                                                                 const ProgramFolders& folders) {
-    MessageStoreCheck check(voiceDb, folders, [this](int percent) { m_picture1->DrawProgress(percent); });
+    qint32 voice = 0;
+    qint32 fax = 0;
+    MessageStoreCheck check(
+        voiceDb, folders, [this](int percent) { m_picture1->DrawProgress(percent); },
+        [&](const MessageStore::FolderListing& folder) { NewMessages::CountFolder(folder, voice, fax); });
     const MessageStoreCheck::Outcome outcome = check.CheckMessageStore();
+    // The counts stand only when every folder was seen.
+    if (outcome == MessageStoreCheck::Outcome::Done)
+        NewMessages::instance().SetCounts(voice, fax);
     m_timer1->setEnabled(true);
     return outcome;
 }

@@ -34,7 +34,8 @@ class CheckDatabaseForm : public QDialog {
     Q_OBJECT
 public:
     explicit CheckDatabaseForm(QWidget* parent = nullptr);
-    // Runs the maintenance with the bar following it, then arms the timer that closes the window.
+    // Runs the maintenance with the bar following it and counts the new messages from the folders
+    // it listed, then arms the timer that closes the window.
     MessageStoreCheck::Outcome CheckMessageStore(Database& voiceDb, const ProgramFolders& folders);
 
 private:
@@ -42,8 +43,9 @@ private:
     Timer* m_timer1 = nullptr;
 };
 
-// Shows the window modally (through the prompt service) while the store is checked, with the
-// wait cursor; returns the outcome of the check.
+// Shows the window modally (through the prompt service) while the store is checked and its new
+// messages are counted, with the wait cursor; returns the outcome of the check (the counts are
+// stored only when it is Done).
 MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb, const ProgramFolders& folders);
 
 } // namespace calvora

@@ -52,6 +52,19 @@ inline DialogAnswer chooseOption(const QString& text) {
     };
 }
 
+// The mailbox list: the line of that mailbox, then OK.
+inline DialogAnswer chooseMailbox(const QString& number) {
+    return [number](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>("List");
+        EXPECT_TRUE(list);
+        for (int i = 0; list && i < list->count(); ++i)
+            if (list->item(i)->text().endsWith(u' ' + number))
+                list->setCurrentRow(i);
+        press(d, "Okbutton");
+        return d.result();
+    };
+}
+
 // The check list: exactly the items at these positions ticked, then OK.
 inline DialogAnswer tick(const QList<int>& rows) {
     return [rows](QDialog& d) {

@@ -10,6 +10,7 @@
 
 using namespace calvora;
 using namespace calvora::ActionCode;
+using test::chooseMailbox;
 using test::chooseOption;
 using test::DialogAnswer;
 using test::press;
@@ -93,7 +94,7 @@ TEST_F(PropertyPickersTest, EachPickerStoresItsChoiceInItsSetting) {
          {},
          9,
          "default\\get1digit.wav"},
-        {PlayGreeting, {{1, "mailbox"}}, "Mailbox Number", {chooseOption("100")}, {}, 2, "100"},
+        {PlayGreeting, {{1, "mailbox"}}, "Mailbox Number", {chooseMailbox("100")}, {}, 2, "100"},
         {PlayGreeting, {}, "Terminate on Digit", {chooseOption("no")}, {}, 4, "no"},
         {PlayGreeting,
          {{1, "text to speech"}},
@@ -114,7 +115,7 @@ TEST_F(PropertyPickersTest, EachPickerStoresItsChoiceInItsSetting) {
          {},
          4,
          "CallerID"},
-        {ProcessMailbox, {{2, ""}}, "Mailbox Number", {chooseOption("100")}, {}, 2, "100"},
+        {ProcessMailbox, {{2, ""}}, "Mailbox Number", {chooseMailbox("100")}, {}, 2, "100"},
         {GetDigits, {}, "Allow Speech Recognition", {chooseOption("yes")}, {}, 3, "yes"},
         {GetDigits, {}, "Allow Digit Key Detection", {chooseOption("no")}, {}, 4, "no"},
         {AskCheckMailbox,
@@ -137,7 +138,7 @@ TEST_F(PropertyPickersTest, EachPickerStoresItsChoiceInItsSetting) {
          {},
          1,
          "default\\get1digit.wav"},
-        {ReceiveFax, {{1, "fixed"}}, "Mailbox Number", {chooseOption("100")}, {}, 2, "100"},
+        {ReceiveFax, {{1, "fixed"}}, "Mailbox Number", {chooseMailbox("100")}, {}, 2, "100"},
         {SqlQuery,
          {},
          "Settings",

@@ -4,6 +4,7 @@
 #include "base/Timer.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
 #include "voicemail/MessageStoreCheck.h"
+#include "voicemail/NewMessages.h"
 
 using namespace calvora;
 
@@ -32,4 +33,15 @@ TEST_F(CheckDatabaseFormTest, WindowDrawsTheBarPerMailboxAndClosesItself) {
     EXPECT_EQ(ShowDatabaseCheck(*G().databases.voice, G().folders), MessageStoreCheck::Outcome::Done);
     EXPECT_TRUE(closed) << "the window closes 100 ms after the check";
     EXPECT_EQ(prompter().shown.value(0).title, "Checking Database System, please Wait");
+}
+
+TEST_F(CheckDatabaseFormTest, NewMessagesAreCountedFromTheFoldersTheCheckListed) {
+    addMailboxRow("200");
+    addFiles("100", {"v1.wav", "v1.new", "v2.wav", "v2.old", "v3.new", "v4.wav", "v4.del"});
+    addFiles("200", {"f1.tif", "f1.new", "V5.wav", "V5.new"});
+    prompter().dialogs << [](QDialog& dialog) { return dialog.result(); };
+    EXPECT_EQ(ShowDatabaseCheck(*G().databases.voice, G().folders), MessageStoreCheck::Outcome::Done);
+    EXPECT_EQ(NewMessages::instance().NewVoiceCount, 1) << "v3 has no wave; V5 is tested as a fax";
+    EXPECT_EQ(NewMessages::instance().NewFaxCount, 1);
+    EXPECT_EQ(NewMessages::instance().ImageKey, "mail");
 }

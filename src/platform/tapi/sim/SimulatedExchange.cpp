@@ -426,6 +426,7 @@ void SimulatedExchange::onPump() {
         } else if (call->m_modem) {
             // A modem that dialled hears silence while the other side rings: its timers run on.
             call->produceFrame(lineSide);
+            otherSide.fill(0);
             call->consumeFrame(otherSide);
         }
     }

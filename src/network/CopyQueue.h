@@ -1,0 +1,45 @@
+#pragma once
+// The file copy queue: other parts add rows to `FilesToCopy` (move a recorded greeting into place,
+// copy a message into other mailboxes, e-mail a message to a mailbox owner); one worker empties the
+// queue in passes and writes a mail file for every e-mail, which the SMTP client then delivers.
+#include "base/ProgramFolders.h"
+#include "base/Timer.h"
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+namespace calvora {
+
+class Database;
+
+class CopyQueue : public QObject {
+    Q_OBJECT
+public:
+    CopyQueue(Database& voiceDb, const ProgramFolders& folders, QObject* parent = nullptr);
+
+    // One whole pass; the timer is off from its start until the pass, or the mail delivery that
+    // follows it, is over.
+    void CopyTimer_Timer();
+    Timer CopyTimer{this, 30000};
+    // The last pass found the mail settings incomplete.
+    bool MailSettingsMissing = false;
+    // Mail files written by the last pass.
+    int mailFiles() const { return m_mailFiles; }
+
+signals:
+    // The pass wrote mail files and the settings are complete: the SMTP client takes over.
+    void handOver();
+
+private:
+    bool move(const QString& source, const QString& destination);
+    void copy(const QString& source, const QString& destination);
+    void email(const QString& source, const QString& destination);
+    void trace(const QString& text, const QString& error);
+
+    Database& m_voiceDb;
+    const ProgramFolders& m_folders;
+    int m_mailFiles = 0;
+};
+
+} // namespace calvora

@@ -1,0 +1,111 @@
+#include "network/MailFile.h"
+
+#include "base/Paths.h"
+#include "base/Text.h"
+
+#include <QFile>
+
+namespace calvora {
+
+namespace {
+
+const QString kBoundary = QStringLiteral("----=_Nextpart_000_111_222_333.B01");
+
+// The caller-information file beside a content file: its last three characters become "txt".
+QString InfoFileOf(const QString& source) {
+    return source.left(source.size() - 3) + QStringLiteral("txt");
+}
+
+QStringList InfoLines(const QString& infoFile) {
+    QFile file(infoFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = FromCp1252(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Header text keeps printable characters only.
+QString HeaderSafe(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            out += c;
+    return out;
+}
+
+} // namespace
+
+QString MailFilePath(const ProgramFolders& folders, int n) {
+    return folders.temp(QStringLiteral("email") + QString::number(n) + QStringLiteral(".tme"));
+}
+
+QString SmtpDotStuff(const QString& line) {
+    return line.startsWith(u'.') ? u'.' + line : line;
+}
+
+QString MailSubject(const QString& infoFile) {
+    const QString subject = QStringLiteral("A message received by Network Brenlo");
+    const QStringList lines = InfoLines(infoFile);
+    if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Caller ID:")))
+        return subject;
+    return HeaderSafe(subject + QStringLiteral(" from ") + lines.first().mid(10));
+}
+
+QByteArray ComposeMailFile(const QString& recipient, const QString& source, const QByteArray& content) {
+    const QString name = FileNameOfPath(ToStoredPath(source));
+    QStringList lines = {
+        recipient,
+        MailSubject(InfoFileOf(source)),
+        QStringLiteral("X-Mailer: TMQR %1.%2.%3")
+            .arg(CALVORA_VERSION_MAJOR)
+            .arg(CALVORA_VERSION_MINOR)
+            .arg(CALVORA_VERSION_PATCH),
+        QStringLiteral("Mime-Version: 1.0"),
+        QStringLiteral("Content-Type: multipart/mixed; boundary=\"") + kBoundary + u'"',
+        QStringLiteral("Content-Transfer-Encoding: 7bit"),
+        QString(),
+        QStringLiteral("This is a multipart message in MIME-format"),
+        QString(),
+        QStringLiteral("--") + kBoundary,
+        QStringLiteral("Content-Type: text/plain; charset=\"iso-8859-1\""),
+        QStringLiteral("Content-Transfer-Encoding: 7bit"),
+        QString(),
+        QStringLiteral("You received a message by Network Brenlo"),
+        QString(),
+    };
+    // Made transparent when sent, like every other line of the message.
+    lines += InfoLines(InfoFileOf(source));
+    lines += QStringLiteral("--") + kBoundary;
+    lines += (source.endsWith(QLatin1String("tif"))
+                  ? QStringLiteral("Content-Type: image/tif; name=\"")
+                  : QStringLiteral("Content-Type: application/octet-stream; name=\"")) +
+             HeaderSafe(name) + u'"';
+    lines += QStringLiteral("Content-Transfer-Encoding: base64");
+    lines += QStringLiteral("Content-Disposition: attachment; filename=\"") + HeaderSafe(name) + u'"';
+    lines += QString();
+    const QByteArray encoded = content.toBase64();
+    for (qsizetype at = 0; at < encoded.size(); at += 76)
+        lines += QString::fromLatin1(encoded.mid(at, 76));
+    lines += QString();
+    lines += QStringLiteral("--") + kBoundary + QStringLiteral("--");
+    return ToCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+bool WriteMailFile(const ProgramFolders& folders, int n, const QString& recipient, const QString& source,
+                   QString* error) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = in.errorString();
+        return false;
+    }
+    const QByteArray content = in.readAll();
+    return WriteFileAtomically(MailFilePath(folders, n), ComposeMailFile(recipient, source, content), error);
+}
+
+} // namespace calvora

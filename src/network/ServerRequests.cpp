@@ -1,0 +1,334 @@
+// The workstation server's fax and message requests.
+#include "network/CopyQueue.h"
+#include "network/FaxJobStatement.h"
+#include "network/MailSettings.h"
+#include "network/WorkstationServer.h"
+#include "voicemail/MessageCommands.h"
+
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "platform/db/Database.h"
+#include "platform/settings/Settings.h"
+#include "voicemail/AviWave.h"
+#include "voicemail/MessageStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpSocket>
+
+namespace calvora {
+
+using namespace WorkstationProtocol;
+
+namespace {
+
+const QStringList kFaxLogColumns = {
+    "faxid",           "tofax",          "toname",      "tocompany",    "resolution",     "send_type",
+    "send_hour",       "send_minutes",   "send_day",    "send_month",   "send_year",      "subject",
+    "coverpage",       "comments",       "fromfax",     "fromphone",    "fromname",       "fromcompany",
+    "use_callingcard", "attachments",    "total_tries", "last_try",     "current_status", "pages",
+    "a_send_hour",     "a_send_minutes", "a_send_day",  "a_send_month", "a_send_year",    "faxmailbox"};
+
+QString DateText(const QDateTime& t) {
+    return MonthName3(t.date().month()) + t.toString(QStringLiteral("-dd-yyyy hh:mm:ss"));
+}
+
+QString SortableDate(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+}
+
+// Settings values stay on one line.
+QString OneLine(const QString& text) {
+    QString out = text;
+    out.replace(u'\r', u' ');
+    out.replace(u'\n', u' ');
+    return out;
+}
+
+// Inserts the job for `mailbox` with the attachment list (each path followed by "+", then one
+// blank), every value bound.
+bool InsertFaxJob(Database& faxDb, const FaxJobValues& job, const QString& mailbox,
+                  const QStringList& attachments) {
+    QString list;
+    for (const QString& path : attachments)
+        list += path + u'+';
+    list += u' ';
+    const auto number = [](const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v.toInt()); };
+    return faxDb.exec(
+        QStringLiteral("INSERT INTO faxes (faxmailbox,tofax,toname,tocompany,resolution,send_type,send_hour,"
+                       "a_send_hour,send_minutes,a_send_minutes,send_day,a_send_day,send_month,a_send_month,"
+                       "send_year,a_send_year,subject,coverpage,comments,fromfax,fromphone,fromname,"
+                       "fromcompany,use_callingcard,total_tries,last_try,current_status,pages,attachments) "
+                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {mailbox.toInt(),
+         job.tofax,
+         job.toname,
+         job.tocompany,
+         job.resolution,
+         job.sendType,
+         number(job.schedule[0]),
+         number(job.schedule[1]),
+         number(job.schedule[2]),
+         number(job.schedule[3]),
+         number(job.schedule[4]),
+         number(job.schedule[5]),
+         number(job.schedule[6]),
+         number(job.schedule[7]),
+         number(job.schedule[8]),
+         number(job.schedule[9]),
+         job.subject,
+         job.coverpage,
+         job.comments,
+         job.fromfax,
+         job.fromphone,
+         job.fromname,
+         job.fromcompany,
+         job.useCallingCard,
+         job.totalTries,
+         0,
+         QStringLiteral("pending"),
+         QStringLiteral("?"),
+         list});
+}
+
+} // namespace
+
+QString WorkstationServer::ownMessageFile(const Slot& slot, const QString& relative) const {
+    const auto parts = RelativePathParts(relative);
+    if (!parts || parts->size() != 3 ||
+        parts->at(0).compare(QLatin1String("messages"), Qt::CaseInsensitive) != 0 ||
+        parts->at(1).compare(QStringLiteral("box") + slot.mailbox, Qt::CaseInsensitive) != 0)
+        return {};
+    const QString name = parts->at(2);
+    // A message file has a base name and a three-character extension.
+    if (name.size() < 5 || name.at(name.size() - 4) != u'.')
+        return {};
+    return MessageStore::MailboxFolder(m_folders, slot.mailbox) + u'/' + name.toLower();
+}
+
+void WorkstationServer::storeSettings(Slot& slot, const QByteArray& message) {
+    const QString m = slot.mailbox;
+    const auto store = [&](const char* key, const char* element) {
+        const QByteArray open = QByteArray("<") + element + '>';
+        const QByteArray close = QByteArray("</") + element + '>';
+        SaveAppSetting(QStringLiteral("fax"), QString::fromLatin1(key) + m,
+                       OneLine(Element(message, open, close)));
+    };
+    store("name", "FAX_NAME");
+    store("company", "FAX_COMPANY");
+    store("fax", "FAX_FAX");
+    store("phone", "FAX_PHONE");
+    const QString email = Element(message, "<FAX_EMAIL>", "</FAX_EMAIL>");
+    // An address that could not go into a mail header is not stored.
+    const bool ok = (email.isEmpty() || IsMailAddress(email)) &&
+                    m_voiceDb.exec(QStringLiteral("update userinfo set email=? where mailboxnr=?"),
+                                   {email.isEmpty() ? QVariant() : QVariant(email), m});
+    send(slot, "<STORE SETTINGS RESPONSE>", ok ? "OK" : "FAILED");
+}
+
+void WorkstationServer::writeFax(int k, const QByteArray& message) {
+    Slot& slot = m_slots[k];
+    const QByteArray bytes = Body(message, 11);
+    if (slot.uploads.size() >= MaxUploads || slot.uploadedBytes + bytes.size() > MaxJobBytes) {
+        send(slot, "<WRITE FAX RESPONSE>", "FAILED");
+        return;
+    }
+    const QString faxout = m_folders.file(QStringLiteral("faxout"));
+    QDir().mkpath(faxout);
+    for (int n = 1; n <= 999999; ++n) {
+        const QString path = faxout + QStringLiteral("/kxt%1_%2.tif").arg(k + 1).arg(n);
+        if (QFileInfo::exists(path))
+            continue;
+        if (!WriteFileAtomically(path, bytes)) {
+            send(slot, "<WRITE FAX RESPONSE>", "FAILED");
+            return;
+        }
+        slot.uploads.append(path);
+        slot.uploadedBytes += bytes.size();
+        send(slot, "<WRITE FAX RESPONSE>", "OK");
+        return;
+    }
+    send(slot, "<WRITE FAX RESPONSE>", "FAILED");
+}
+
+void WorkstationServer::sendFax(Slot& slot, const QByteArray& message) {
+    const std::optional<FaxJobValues> job = FaxJobValues::parse(FromCp1252(Body(message, 10)));
+    QStringList stored;
+    for (const QString& path : slot.uploads)
+        stored.append(ToStoredPath(path));
+    if (!job || !InsertFaxJob(m_faxDb, *job, slot.mailbox, stored)) {
+        // A refused job leaves nothing behind, its uploads neither.
+        dropUploads(slot);
+        send(slot, "<SEND FAX RESPONSE>", "FAILED");
+        return;
+    }
+    slot.uploads.clear();
+    slot.uploadedBytes = 0;
+    send(slot, "<SEND FAX RESPONSE>", "OK");
+}
+
+void WorkstationServer::faxLog(Slot& slot, const QByteArray& message) {
+    const QString text = FromCp1252(Body(message, 9));
+    const qsizetype comma = text.indexOf(u',');
+    Recordset rows;
+    // Only the jobs of the logged-in mailbox are listed, whatever mailbox the request names.
+    if (LeadingNumber(text) == slot.mailbox && comma >= 0) {
+        const QString selector = text.mid(comma + 1);
+        if (selector.startsWith(u'*'))
+            rows = m_faxDb.query(QStringLiteral("Select * from faxes where faxmailbox=? order by faxid"),
+                                 {slot.mailbox.toLongLong()});
+        else
+            rows = m_faxDb.query(QStringLiteral("Select * from faxes where faxid=? and faxmailbox=?"),
+                                 {LeadingNumber(selector).toLongLong(), slot.mailbox.toLongLong()});
+    }
+    QByteArray body;
+    for (int i = 0; i < rows.count(); ++i)
+        for (const QString& column : kFaxLogColumns)
+            body += Soh + ToCp1252(rows.text(i, column));
+    send(slot, "<FAX LOG RESPONSE>", body.isEmpty() ? QByteArray("EOF") : body);
+}
+
+void WorkstationServer::readFile(Slot& slot, const QByteArray& message) {
+    const QString relative = FromCp1252(Body(message, 11));
+    QString path = ownMessageFile(slot, relative);
+    if (path.isEmpty()) {
+        // Besides its messages, a workstation may fetch the attachments of its own fax jobs.
+        const auto parts = RelativePathParts(relative);
+        if (parts && parts->size() == 2 &&
+            parts->at(0).compare(QLatin1String("faxout"), Qt::CaseInsensitive) == 0) {
+            const QString candidate = m_folders.file(QStringLiteral("faxout")) + u'/' + parts->at(1);
+            const Recordset jobs =
+                m_faxDb.query(QStringLiteral("Select attachments from faxes where faxmailbox=?"),
+                              {slot.mailbox.toLongLong()});
+            for (int i = 0; i < jobs.count() && path.isEmpty(); ++i)
+                for (const QString& entry : Trim(jobs.text(i, QStringLiteral("attachments"))).split(u'+'))
+                    if (!entry.isEmpty() && QFileInfo(ToFsPath(Trim(entry))) == QFileInfo(candidate))
+                        path = candidate;
+        }
+    }
+    QFile file(path);
+    if (path.isEmpty() || !FileExistsB(path) || !file.open(QIODevice::ReadOnly) || file.size() > MaxMessage) {
+        send(slot, "<READ FILE RESPONSE>", "FILE NOT FOUND");
+        return;
+    }
+    send(slot, "<READ FILE RESPONSE>", file.readAll());
+}
+
+void WorkstationServer::mailboxList(Slot& slot) {
+    const Recordset rows =
+        m_voiceDb.query(QStringLiteral("Select * from userinfo where not (mailboxnr=?)"), {slot.mailbox});
+    QByteArray body;
+    for (int i = 0; i < rows.count(); ++i)
+        for (const char* field : {"mailboxnr", "firstname", "lastname"})
+            body += ToCp1252(rows.text(i, QString::fromLatin1(field))) + Soh;
+    send(slot, "<MAILBOXLIST RESPONSE>", body);
+}
+
+void WorkstationServer::forward(Slot& slot, const QByteArray& message) {
+    const QByteArray body = Body(message, 9);
+    const qsizetype first = body.indexOf(Soh);
+    const QString file = ownMessageFile(slot, FromCp1252(first < 0 ? body : body.left(first)));
+    QStringList targets;
+    if (first >= 0)
+        for (const QByteArray& target : FollowedFields(body.mid(first + 1)))
+            targets.append(FromCp1252(target));
+    bool valid = !file.isEmpty() && FileExistsB(file);
+    for (const QString& target : targets)
+        valid = valid && MessageStore::IsMailboxNumber(target);
+    if (!valid || !ForwardMessage(m_voiceDb, m_folders, file, targets)) {
+        send(slot, "<FORWARD RESPONSE>", "FAILED");
+        return;
+    }
+    send(slot, "<FORWARD RESPONSE>", "OK");
+}
+
+void WorkstationServer::deleteMessage(Slot& slot, const QByteArray& message) {
+    QByteArray body = Body(message, 8);
+    const qsizetype bracket = body.indexOf('[');
+    if (bracket >= 0)
+        body.truncate(bracket);
+    const QString file = ownMessageFile(slot, FromCp1252(body));
+    QByteArray result = "OK";
+    if (file.isEmpty()) {
+        result = "FAILED";
+    } else if (m_voiceDb
+                   .scalar(QStringLiteral("Select count(*) from filestocopy where lower(source)=lower(?)"),
+                           {ToStoredPath(file)})
+                   .toInt() > 0) {
+        result = "File in use by another user.\r\nTry again later.";
+    } else {
+        // The whole set of the message, by its exact base name.
+        const QFileInfo info(file);
+        const QString base = info.fileName().left(info.fileName().size() - 4);
+        QDir folder(info.absolutePath());
+        for (const QString& name : folder.entryList(QDir::Files))
+            if (QFileInfo(name).completeBaseName().compare(base, Qt::CaseInsensitive) == 0 &&
+                QFileInfo(name).suffix().size() == 3)
+                folder.remove(name);
+    }
+    send(slot, "<DELETE RESPONSE>", result);
+    UpdateWorkStation(slot.mailbox);
+}
+
+void WorkstationServer::messageLog(Slot& slot, const QByteArray& message) {
+    QByteArray request = Body(message, 12);
+    const qsizetype bracket = request.indexOf('[');
+    if (bracket >= 0)
+        request.truncate(bracket);
+    QByteArray body;
+    const QString m = slot.mailbox;
+    const Recordset rows = m_voiceDb.query(QStringLiteral("Select * from userinfo where mailboxnr=?"), {m});
+    if (LeadingNumber(FromCp1252(request)) == m && !rows.isEmpty()) {
+        const QString folder = MessageStore::MailboxFolder(m_folders, m);
+        QDir().mkpath(folder);
+        QString owner = rows.text(0, QStringLiteral("firstname")).left(1);
+        if (!rows.value(0, QStringLiteral("lastname")).isNull())
+            owner += u' ' + rows.text(0, QStringLiteral("lastname"));
+        owner = Trim(owner);
+        QStringList names =
+            QDir(folder).entryList({QStringLiteral("v*.*"), QStringLiteral("f*.*")}, QDir::Files);
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+        int counter = 0;
+        for (const QString& name : names) {
+            const QString lower = name.toLower();
+            if (!lower.endsWith(QLatin1String(".new")) && !lower.endsWith(QLatin1String(".old")))
+                continue;
+            const bool fax = lower.startsWith(u'f');
+            const QString base = lower.left(lower.size() - 3);
+            const QString content =
+                folder + u'/' + base + (fax ? QStringLiteral("tif") : QStringLiteral("wav"));
+            if (!FileExistsB(content))
+                continue;
+            const QDateTime changed = QFileInfo(content).lastModified();
+            QString amount = QStringLiteral("?");
+            if (fax) {
+                QFile info(folder + u'/' + base + QStringLiteral("vif"));
+                if (info.open(QIODevice::ReadOnly)) {
+                    const QStringList lines = FromCp1252(info.readAll()).split(u'\n');
+                    if (lines.size() >= 3)
+                        amount = ZeroPad(QString::number(ValInt(lines.at(2))), 2);
+                }
+            } else {
+                amount = ZeroPad(QString::number(WaveSeconds(content)), 2);
+            }
+            const QStringList fields = {
+                QStringLiteral("M ") + QString::number(counter++),
+                m,
+                fax ? QStringLiteral("fax") : QStringLiteral("phone"),
+                owner,
+                DateText(changed),
+                SortableDate(changed),
+                amount,
+                lower.endsWith(QLatin1String("new")) ? QStringLiteral("New") : QStringLiteral("Old"),
+                QStringLiteral("messages\\box") + m + u'\\' + QFileInfo(content).fileName(),
+            };
+            for (const QString& field : fields)
+                body += Soh + ToCp1252(field);
+        }
+    }
+    send(slot, "<MESSAGELOG RESPONSE>", body);
+}
+
+} // namespace calvora

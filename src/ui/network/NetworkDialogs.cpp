@@ -1,0 +1,258 @@
+#include "ui/network/NetworkDialogs.h"
+
+#include "base/Text.h"
+#include "core/MessageBox.h"
+#include "network/WorkstationClient.h"
+#include "platform/settings/Settings.h"
+#include "ui/common/HtmlHelp.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace calvora {
+
+namespace {
+
+QPushButton* Button(const char* name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QLineEdit* Box(const char* name, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QString MailSetting(const char* key, const char* defaultValue) {
+    return GetAppSetting(QStringLiteral("netmailing"), QString::fromLatin1(key),
+                         QString::fromLatin1(defaultValue));
+}
+
+// A stored value shown trimmed; a missing one ("-1") leaves the box empty.
+QString Shown(const char* key) {
+    const QString v = Trim(MailSetting(key, "-1"));
+    return v == QLatin1String("-1") ? QString() : v;
+}
+
+} // namespace
+
+MailerSetupform::MailerSetupform(QString helpFile, QWidget* parent)
+    : QDialog(parent), m_serverName(Box("ServerName", this)), m_serverPort(Box("ServerPort", this)),
+      m_emailAddress(Box("emailaddress", this)), m_authenticate(new QCheckBox(this)),
+      m_userName(Box("UserName", this)), m_password(Box("Password", this)),
+      m_userLabel(new QLabel(QStringLiteral("User Name :"), this)),
+      m_passwordLabel(new QLabel(QStringLiteral("Password :"), this)), m_helpFile(std::move(helpFile)) {
+    setObjectName(QStringLiteral("MailerSetupform"));
+    setWindowTitle(QStringLiteral("EMail Setup"));
+    m_authenticate->setObjectName(QStringLiteral("Authenticate"));
+    m_authenticate->setText(QStringLiteral("This Mail Server uses authentication:"));
+    m_password->setEchoMode(QLineEdit::Password);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("SMTP Mail Server :"), m_serverName);
+    form->addRow(QStringLiteral("Port :"), m_serverPort);
+    form->addRow(QStringLiteral("Your Complete E-Mail Address :"), m_emailAddress);
+    form->addRow(m_authenticate);
+    form->addRow(m_userLabel, m_userName);
+    form->addRow(m_passwordLabel, m_password);
+    auto* buttons = new QHBoxLayout;
+    QPushButton* ok = Button("Okbutton", QStringLiteral("&Ok"), this);
+    QPushButton* cancel = Button("Cancelbutton", QStringLiteral("&Cancel"), this);
+    QPushButton* help = Button("Helpbutton", QStringLiteral("&Help"), this);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    m_serverName->setText(Shown("netmailing_servername"));
+    const QString port = Shown("netmailing_serverport");
+    m_serverPort->setText(port.isEmpty() ? QStringLiteral("25") : port);
+    m_emailAddress->setText(Shown("netmailing_emailaddress"));
+    m_userName->setText(Shown("netmailing_username"));
+    m_password->setText(Shown("netmailing_password"));
+    m_authenticate->setChecked(ValInt(MailSetting("netmailing_authenticate", "0")) == 1);
+    authenticateChanged();
+    connect(m_authenticate, &QCheckBox::toggled, this, &MailerSetupform::authenticateChanged);
+    connect(ok, &QPushButton::clicked, this, &MailerSetupform::okClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelp(m_helpFile); });
+}
+
+void MailerSetupform::authenticateChanged() {
+    const bool on = m_authenticate->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(m_userName), static_cast<QWidget*>(m_password),
+                       static_cast<QWidget*>(m_userLabel), static_cast<QWidget*>(m_passwordLabel)})
+        w->setEnabled(on);
+}
+
+void MailerSetupform::okClicked() {
+    const auto save = [](const char* key, const QString& value) {
+        SaveAppSetting(QStringLiteral("netmailing"), QString::fromLatin1(key), value);
+    };
+    save("netmailing_servername", Trim(m_serverName->text()));
+    save("netmailing_serverport", Trim(m_serverPort->text()));
+    save("netmailing_emailaddress", Trim(m_emailAddress->text()));
+    save("netmailing_authenticate", m_authenticate->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    save("netmailing_username", Trim(m_userName->text()));
+    save("netmailing_password", Trim(m_password->text()));
+    accept();
+}
+
+frmSetupNetwork::frmSetupNetwork(QString helpFile, QWidget* parent)
+    : QDialog(parent), m_portBox(Box("PortBox", this)), m_helpFile(std::move(helpFile)) {
+    setObjectName(QStringLiteral("frmSetupNetwork"));
+    setWindowTitle(QStringLiteral("Network Setup"));
+    auto* listening = new QGroupBox(QStringLiteral("Listening Port"), this);
+    auto* listenLayout = new QVBoxLayout(listening);
+    auto* text =
+        new QLabel(QStringLiteral("Please enter the portnumber below the server should use to listen on "
+                                  "(you also need to enter this port on the workstations) :"),
+                   listening);
+    text->setWordWrap(true);
+    listenLayout->addWidget(text);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(new QLabel(QStringLiteral("Listen on port:"), listening));
+    portRow->addWidget(m_portBox);
+    listenLayout->addLayout(portRow);
+    auto* mail = new QGroupBox(QStringLiteral("Email Forwarding"), this);
+    auto* mailLayout = new QVBoxLayout(mail);
+    auto* mailText = new QLabel(
+        QStringLiteral("Click on the button to set up the forwarding of incoming messages via email"), mail);
+    mailText->setWordWrap(true);
+    mailLayout->addWidget(mailText);
+    QPushButton* command1 = Button("Command1", QStringLiteral("Setup Email Forwarding"), mail);
+    mailLayout->addWidget(command1);
+    auto* buttons = new QHBoxLayout;
+    QPushButton* ok = Button("CmdOk", QStringLiteral("&Ok"), this);
+    QPushButton* cancel = Button("cmdCancel", QStringLiteral("&Cancel"), this);
+    QPushButton* help = Button("HelpButton", QStringLiteral("&Help"), this);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(listening);
+    layout->addWidget(mail);
+    layout->addLayout(buttons);
+
+    m_portBox->setText(
+        GetAppSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), QStringLiteral("6310")));
+    connect(ok, &QPushButton::clicked, this, &frmSetupNetwork::okClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(command1, &QPushButton::clicked, this, [this] {
+        MailerSetupform dialog(m_helpFile, this);
+        Prompts().exec(dialog);
+    });
+}
+
+void frmSetupNetwork::okClicked() {
+    const QString text = m_portBox->text();
+    if (!IsNumeric(text)) {
+        MsgBox(QStringLiteral("The port number must be numerical"));
+        return;
+    }
+    const double port = Val(text);
+    if (port < 1 || port > 65535) {
+        MsgBox(QStringLiteral("The port number must be a value between 1 and 65535"));
+        return;
+    }
+    const QString stored =
+        GetAppSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), QStringLiteral("6310"));
+    if (port != Val(stored)) {
+        SaveAppSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), text);
+        MsgBox(QStringLiteral("You need to restart the program for the changes to take effect"));
+    }
+    accept();
+}
+
+frmLogin::frmLogin(QWidget* parent)
+    : QDialog(parent), m_mailboxBox(Box("MailboxBox", this)), m_passwordBox(Box("PasswordBox", this)),
+      m_saveStuff(new QCheckBox(QStringLiteral("Save Mailbox Number && Password"), this)) {
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    m_saveStuff->setObjectName(QStringLiteral("SaveStuff"));
+    m_passwordBox->setEchoMode(QLineEdit::Password);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Mailbox Number :"), m_mailboxBox);
+    form->addRow(QStringLiteral("Password :"), m_passwordBox);
+    form->addRow(m_saveStuff);
+    auto* buttons = new QHBoxLayout;
+    QPushButton* ok = Button("CmdOk", QStringLiteral("&Ok"), this);
+    QPushButton* cancel = Button("cmdCancel", QStringLiteral("&Cancel"), this);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    const auto setting = [](const char* key) {
+        return GetAppSetting(QStringLiteral("networklogin"), QString::fromLatin1(key), QString());
+    };
+    if (setting("save") == QLatin1String("1")) {
+        m_mailboxBox->setText(setting("mailbox"));
+        m_passwordBox->setText(setting("password"));
+        m_saveStuff->setChecked(true);
+    }
+    connect(ok, &QPushButton::clicked, this, &frmLogin::okClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString frmLogin::mailbox() const {
+    return m_mailboxBox->text();
+}
+
+QString frmLogin::password() const {
+    return m_passwordBox->text();
+}
+
+void frmLogin::okClicked() {
+    if (Val(m_mailboxBox->text()) < 1) {
+        MsgBox(QStringLiteral("You must enter a mailbox number"));
+        return;
+    }
+    if (Val(m_passwordBox->text()) < 1) {
+        MsgBox(QStringLiteral("You must enter a password"));
+        return;
+    }
+    const auto save = [](const char* key, const QString& value) {
+        SaveAppSetting(QStringLiteral("networklogin"), QString::fromLatin1(key), value);
+    };
+    if (m_saveStuff->isChecked()) {
+        save("save", QStringLiteral("1"));
+        save("mailbox", m_mailboxBox->text());
+        save("password", m_passwordBox->text());
+    } else {
+        save("save", QStringLiteral("0"));
+    }
+    Cancel = false;
+    accept();
+}
+
+frmWrkProgress::frmWrkProgress(WorkstationClient& client, const QString& label, QWidget* parent)
+    : QDialog(parent), m_label1(new QLabel(label, this)), m_progressBar1(new QProgressBar(this)) {
+    setObjectName(QStringLiteral("frmWrkProgress"));
+    setWindowTitle(QStringLiteral("Communicating with Server"));
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar1->setVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_label1);
+    layout->addWidget(m_progressBar1);
+    connect(&client, &WorkstationClient::progressLabel, m_label1, &QLabel::setText);
+    connect(&client, &WorkstationClient::uploadProgress, this, [this](int percent) {
+        m_progressBar1->setVisible(true);
+        m_progressBar1->setValue(percent);
+    });
+    connect(&client, &WorkstationClient::requestFinished, this, &QDialog::accept);
+}
+
+} // namespace calvora

@@ -1,0 +1,28 @@
+#pragma once
+// A workstation's connection to its server as the user meets it: the login dialog, the progress
+// window while the server answers, and the login asked again after a refusal.
+#include "core/ProgramContext.h"
+#include "network/WorkstationClient.h"
+
+#include <QObject>
+
+namespace calvora {
+
+class WorkstationSession : public QObject {
+    Q_OBJECT
+public:
+    // The login's fax sender identity and mailbox go into `identity`.
+    WorkstationSession(Database& faxDb, FaxIdentity& identity, QObject* parent = nullptr);
+
+    WorkstationClient& client() { return m_client; }
+    // Asks for the login and connects until the server authorizes it; false when the user
+    // cancelled the login or the server cannot be reached.
+    bool Start();
+
+private:
+    WorkstationClient m_client;
+    FaxIdentity& m_identity;
+    bool m_refused = false;
+};
+
+} // namespace calvora

@@ -1,0 +1,69 @@
+#include "ui/voicemail/MultiSelectForm.h"
+
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace calvora {
+
+namespace {
+
+// "&Ok" and "&Cancel"; OK sets the dialog's flag to 0.
+QDialogButtonBox* okCancel(QDialog* dialog, int& cancel, const char* okName, const char* cancelName) {
+    auto* box = new QDialogButtonBox;
+    QPushButton* ok = box->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QString::fromLatin1(okName));
+    QPushButton* no = box->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    no->setObjectName(QString::fromLatin1(cancelName));
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, &cancel] {
+        cancel = 0;
+        dialog->accept();
+    });
+    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+    return box;
+}
+
+} // namespace
+
+MultiSelectForm::MultiSelectForm(QWidget* parent) : QDialog(parent), m_list(new QTreeWidget) {
+    setObjectName(QStringLiteral("MultiSelectForm"));
+    setWindowTitle(QStringLiteral("Select 1 or More Mailboxes"));
+    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels(
+        {QStringLiteral("First Name"), QStringLiteral("Last Name"), QStringLiteral("Mailbox Number")});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addWidget(okCancel(this, Cancel, "CmdOk", "cmdCancel"));
+}
+
+void MultiSelectForm::addMailbox(const MailboxListEntry& entry) {
+    auto* item = new QTreeWidgetItem(m_list, {entry.firstname, entry.lastname, entry.mailboxnr});
+    item->setData(0, Qt::UserRole, QStringLiteral("M") + entry.mailboxnr);
+    item->setCheckState(0, Qt::Unchecked);
+}
+
+QStringList MultiSelectForm::tickedMailboxes() const {
+    QStringList numbers;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        if (m_list->topLevelItem(i)->checkState(0) == Qt::Checked)
+            numbers << m_list->topLevelItem(i)->text(2);
+    return numbers;
+}
+
+DatePickerForm::DatePickerForm(QWidget* parent) : QDialog(parent), m_calendar(new QCalendarWidget) {
+    setObjectName(QStringLiteral("frmDatePicker"));
+    setWindowTitle(QStringLiteral("Select a Date"));
+    m_calendar->setObjectName(QStringLiteral("MonthView1"));
+    auto* caption = new QLabel(QStringLiteral("CaptionLabel"));
+    caption->setObjectName(QStringLiteral("CaptionLabel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(caption);
+    layout->addWidget(m_calendar);
+    layout->addWidget(okCancel(this, Cancel, "OkButton", "CancelButton"));
+}
+
+} // namespace calvora

@@ -1,0 +1,39 @@
+#pragma once
+// "Select 1 or More Mailboxes": the caller fills the list, the user ticks mailboxes; and "Select
+// a Date", a month calendar with OK and Cancel.
+#include "voicemail/MailboxList.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QCalendarWidget;
+class QTreeWidget;
+
+namespace calvora {
+
+class MultiSelectForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit MultiSelectForm(QWidget* parent = nullptr);
+    // -1 until OK is pressed, then 0.
+    int Cancel = -1;
+    void addMailbox(const MailboxListEntry& entry);
+    // The numbers of the ticked rows, in list order.
+    QStringList tickedMailboxes() const;
+
+private:
+    QTreeWidget* m_list;
+};
+
+class DatePickerForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit DatePickerForm(QWidget* parent = nullptr);
+    int Cancel = -1;
+    QCalendarWidget* calendar() const { return m_calendar; }
+
+private:
+    QCalendarWidget* m_calendar;
+};
+
+} // namespace calvora

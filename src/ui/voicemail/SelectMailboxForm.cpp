@@ -1,0 +1,157 @@
+#include "ui/voicemail/SelectMailboxForm.h"
+
+#include "base/Text.h"
+#include "core/MessageBox.h"
+#include "ui/voicemail/MailboxForm.h"
+#include "voicemail/MailboxTable.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace calvora {
+
+SelectMailboxForm::SelectMailboxForm(const VoiceMailContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_list(new QListWidget),
+      m_ok(new QPushButton(QStringLiteral("&Ok"))) {
+    setObjectName(QStringLiteral("SelectMailboxForm"));
+    setWindowTitle(QStringLiteral("Mailbox List Form"));
+    m_list->setObjectName(QStringLiteral("List"));
+    m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_list->setMinimumWidth(420);
+    m_ok->setObjectName(QStringLiteral("Okbutton"));
+    m_ok->setDefault(true);
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption));
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    QPushButton* cancel = button("Cancelbutton", "&Cancel");
+    QPushButton* edit = button("EditButton", "&Edit");
+    QPushButton* add = button("NewButton", "&New");
+    QPushButton* remove = button("DeleteButton", "&Delete");
+    QPushButton* byNumber = button("SortMailboxnr", "By &Mailbox");
+    QPushButton* byName = button("sortnamebutton", "By &Name");
+    auto* label1 = new QLabel(QStringLiteral("Mailbox Name"));
+    label1->setObjectName(QStringLiteral("Label1"));
+    auto* label2 = new QLabel(QStringLiteral("Mailbox Number"));
+    label2->setObjectName(QStringLiteral("Label2"));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label1, 0, 0);
+    grid->addWidget(label2, 0, 1, Qt::AlignRight);
+    grid->addWidget(m_list, 1, 0, 7, 2);
+    int row = 1;
+    for (QPushButton* b : {m_ok, cancel, edit, add, remove, byNumber, byName})
+        grid->addWidget(b, row++, 2);
+
+    connect(m_ok, &QPushButton::clicked, this, &SelectMailboxForm::Okbutton_Click);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        MailboxNumber = QStringLiteral("-1");
+        reject();
+    });
+    connect(edit, &QPushButton::clicked, this, &SelectMailboxForm::EditButton_Click);
+    connect(add, &QPushButton::clicked, this, &SelectMailboxForm::NewButton_Click);
+    connect(remove, &QPushButton::clicked, this, &SelectMailboxForm::DeleteButton_Click);
+    connect(byNumber, &QPushButton::clicked, this, [this] {
+        m_order = MailboxOrder::ByNumber;
+        FillMailboxList();
+    });
+    connect(byName, &QPushButton::clicked, this, [this] {
+        m_order = MailboxOrder::ByLastName;
+        FillMailboxList();
+    });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_listMode == QStringLiteral("select"))
+            Okbutton_Click();
+        else
+            EditButton_Click();
+    });
+}
+
+void SelectMailboxForm::ShowOptions(const QString& optionType) {
+    if (optionType == QStringLiteral("edit") || optionType == QStringLiteral("delete")) {
+        setWindowTitle(optionType == QStringLiteral("edit") ? QStringLiteral("Edit a Mailbox")
+                                                            : QStringLiteral("Delete Mailbox"));
+        m_listMode = optionType;
+    } else if (optionType == QStringLiteral("select") || optionType == QStringLiteral("justselect")) {
+        setWindowTitle(QStringLiteral("Select a Mailbox"));
+        m_listMode = QStringLiteral("select");
+    }
+    // Filled now for an opener that reads the list before it is shown; showing fills it again.
+    FillMailboxList();
+}
+
+void SelectMailboxForm::showEvent(QShowEvent* event) {
+    m_order = MailboxOrder::ByNumber;
+    FillMailboxList();
+    QDialog::showEvent(event);
+}
+
+void SelectMailboxForm::FillMailboxList() {
+    m_list->clear();
+    m_numbers.clear();
+    for (const MailboxListEntry& entry : MailboxEntries(m_context.voiceDb, m_order)) {
+        m_list->addItem(MailboxListLine(entry));
+        m_numbers << entry.mailboxnr;
+    }
+    m_ok->setEnabled(!m_numbers.isEmpty());
+    if (m_numbers.isEmpty())
+        return;
+    int selected = 0;
+    if (Val(DefaultBox) > 0 && m_numbers.contains(DefaultBox))
+        selected = int(m_numbers.indexOf(DefaultBox));
+    m_list->setCurrentRow(selected);
+}
+
+QString SelectMailboxForm::selectedNumber() const {
+    const int row = m_list->currentRow();
+    return row >= 0 && row < m_numbers.size() ? m_numbers.at(row) : QString();
+}
+
+void SelectMailboxForm::Okbutton_Click() {
+    if (m_numbers.isEmpty())
+        return;
+    MailboxNumber = selectedNumber();
+    accept();
+}
+
+void SelectMailboxForm::EditButton_Click() {
+    if (selectedNumber().isEmpty())
+        return;
+    MailboxForm editor(m_context, this);
+    editor.MailboxNumber = selectedNumber();
+    editor.ShowOptions(QStringLiteral("edit"));
+    Prompts().exec(editor);
+    m_order = MailboxOrder::ByNumber;
+    FillMailboxList();
+}
+
+void SelectMailboxForm::NewButton_Click() {
+    MailboxForm editor(m_context, this);
+    editor.ShowOptions(QStringLiteral("add"));
+    Prompts().exec(editor);
+    m_order = MailboxOrder::ByNumber;
+    FillMailboxList();
+}
+
+void SelectMailboxForm::DeleteButton_Click() {
+    const QString number = selectedNumber();
+    if (number.isEmpty())
+        return;
+    if (number == QStringLiteral("100")) {
+        Prompts().message(QStringLiteral("You cannot delete mailbox 100"), Buttons::Ok, Icon::None,
+                          QStringLiteral("Calvora"));
+        return;
+    }
+    if (MsgBox(QStringLiteral("Are you sure?"), Buttons::YesNo, Icon::Critical) != Answer::Yes)
+        return;
+    MailboxTable table(m_context.voiceDb, m_context.folders);
+    if (!table.remove(Trim(number)))
+        MsgBox(QStringLiteral("Mailbox %1 could not be deleted: %2").arg(number, table.lastError()),
+               Buttons::Ok, Icon::Exclamation);
+    FillMailboxList();
+}
+
+} // namespace calvora

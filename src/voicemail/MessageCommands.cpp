@@ -1,0 +1,193 @@
+#include "voicemail/MessageCommands.h"
+
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "core/DebugLog.h"
+#include "platform/db/Database.h"
+#include "voicemail/MessageList.h"
+#include "voicemail/MessageStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace calvora {
+
+using namespace MessageStore;
+
+namespace {
+
+constexpr int kRecycleNumbers = 1000000;
+
+QString firstHow(Database& db, const char* table) {
+    const Recordset rs = db.query(QStringLiteral("SELECT how FROM %1").arg(QString::fromLatin1(table)));
+    return rs.isEmpty() ? QString() : rs.text(0, QStringLiteral("how"));
+}
+
+bool replaceHow(Database& db, const char* table, const QString& how) {
+    const QString t = QString::fromLatin1(table);
+    db.transaction();
+    if (db.exec(QStringLiteral("DELETE FROM %1").arg(t)) &&
+        db.exec(QStringLiteral("INSERT INTO %1 (how) VALUES (?)").arg(t), {how}))
+        return db.commit();
+    db.rollback();
+    return false;
+}
+
+// Every file of the message's set: same base name (with its dot), any extension.
+void removeSet(const QString& tag) {
+    const QFileInfo content(tag);
+    const QString base = content.fileName().left(content.fileName().size() - 3);
+    const FolderListing folder(content.absolutePath());
+    for (const QString& name : folder.match(base + u'*'))
+        QFile::remove(folder.folder() + u'/' + name);
+}
+
+} // namespace
+
+MessagePolicies ReadMessagePolicies(Database& voiceDb) {
+    MessagePolicies p;
+    p.deletePermanently = firstHow(voiceDb, "delete_messages") == QStringLiteral("delete");
+    p.playedToOld = firstHow(voiceDb, "make_played_old") == QStringLiteral("yes");
+    return p;
+}
+
+bool WriteMessagePolicies(Database& voiceDb, const MessagePolicies& p) {
+    return replaceHow(voiceDb, "delete_messages",
+                      p.deletePermanently ? QStringLiteral("delete") : QStringLiteral("save")) &&
+           replaceHow(voiceDb, "make_played_old",
+                      p.playedToOld ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+bool MarkPlayed(const QString& tag) {
+    const QString marker = MessageFile(tag, QStringLiteral("new"));
+    if (!QFileInfo::exists(marker))
+        return false;
+    if (!MoveFile(marker, MessageFile(tag, QStringLiteral("old"))))
+        return false;
+    SyncFolderOf(marker);
+    return true;
+}
+
+QString LoadMessageComment(const QString& tag) {
+    QFile file(MessageFile(tag, QStringLiteral("txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return FromCp1252(file.readAll());
+}
+
+bool SaveMessageComment(const QString& tag, const QString& comment) {
+    if (comment.isEmpty() || tag.isEmpty())
+        return false;
+    return WriteFileAtomically(MessageFile(tag, QStringLiteral("txt")),
+                               ToCp1252(comment + QStringLiteral("\r\n")));
+}
+
+bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination,
+                   const QString& whatAction) {
+    return voiceDb.exec(
+        QStringLiteral("Insert into FilesToCopy (Source,Destination,WhatAction)values(?,?,?)"),
+        {ToStoredPath(source), ToStoredPath(destination), whatAction});
+}
+
+bool IsQueuedForCopy(Database& voiceDb, const QString& fsPath) {
+    return voiceDb
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM FilesToCopy WHERE lower(Source) = lower(?)"),
+                       {ToStoredPath(fsPath)})
+               .toInt() > 0;
+}
+
+MessageRemover::MessageRemover(Database& voiceDb, const ProgramFolders& folders, bool deletePermanently)
+    : m_db(voiceDb), m_folders(folders), m_deletePermanently(deletePermanently) {}
+
+MessageRemover::Result MessageRemover::RemoveMessage(const QString& tag) {
+    Result r;
+    if (IsQueuedForCopy(m_db, tag)) {
+        r.inUse = true;
+        return r;
+    }
+    r.wasNew = QFileInfo::exists(MessageFile(tag, QStringLiteral("new")));
+    r.wasOld = !r.wasNew && QFileInfo::exists(MessageFile(tag, QStringLiteral("old")));
+    if (m_deletePermanently) {
+        QFile::remove(tag);
+        if (QFileInfo::exists(tag))
+            return r;
+    } else if (!recycle(tag)) {
+        return r;
+    }
+    removeSet(tag);
+    SyncFolderOf(tag);
+    r.removed = true;
+    return r;
+}
+
+// The content file and the information file go into the recycle folder of the message's mailbox
+// under the message's name followed by the first number whose two names are both free. A fax
+// keeps its ".tif" there.
+bool MessageRemover::recycle(const QString& tag) {
+    const QFileInfo content(tag);
+    const QString mailboxFolder = content.absoluteDir().dirName(); // "box100"
+    const QString binFolder = RecycleBinFolder(m_folders) + u'/' + mailboxFolder;
+    QDir().mkpath(binFolder);
+    const QString stem = content.completeBaseName();
+    const QString ext = content.suffix();
+    int n = 1;
+    auto name = [&](const QString& e) { return binFolder + u'/' + stem + QString::number(n) + u'.' + e; };
+    while (n <= kRecycleNumbers &&
+           (QFileInfo::exists(name(ext)) || QFileInfo::exists(name(QStringLiteral("txt")))))
+        ++n;
+    if (n > kRecycleNumbers) {
+        Trace(QStringLiteral("msg"), QStringLiteral("No free name left in %1 for %2").arg(binFolder, tag));
+        return false;
+    }
+    if (!MoveFile(tag, name(ext))) {
+        Trace(QStringLiteral("msg"), QStringLiteral("Could not move %1 to the recycle bin").arg(tag));
+        return false;
+    }
+    MoveFile(MessageFile(tag, QStringLiteral("txt")), name(QStringLiteral("txt")));
+    SyncFolderOf(name(ext));
+    return true;
+}
+
+bool ForwardMessage(Database& voiceDb, const ProgramFolders& folders, const QString& tag,
+                    const QStringList& targetMailboxes) {
+    bool ok = true;
+    const QString fileName = QFileInfo(tag).fileName();
+    for (const QString& number : targetMailboxes) {
+        if (!IsMailboxNumber(Trim(number)))
+            continue;
+        const QString copy = MailboxFolder(folders, Trim(number)) + u'/' + fileName;
+        ok = QueueFileCopy(voiceDb, tag, copy, QStringLiteral("copy")) && ok;
+        ok = QueueMailToMailbox(voiceDb, Trim(number), copy) && ok;
+    }
+    return ok;
+}
+
+bool QueueMailToMailbox(Database& voiceDb, const QString& mailbox, const QString& fsPath) {
+    const Recordset rs =
+        voiceDb.query(QStringLiteral("SELECT email FROM Userinfo WHERE mailboxnr = ?"), {mailbox});
+    if (rs.isEmpty() || rs.value(0, QStringLiteral("email")).isNull())
+        return true;
+    // The address goes into a mail header and RCPT TO: only a single-line address is queued.
+    const QString address = Trim(rs.text(0, QStringLiteral("email")));
+    if (!IsMailAddress(address))
+        return true;
+    return voiceDb.exec(QStringLiteral("Insert into FilesToCopy(Source,Destination,whataction)values(?,?,?)"),
+                        {ToStoredPath(fsPath), address, QStringLiteral("email")});
+}
+
+bool EmptyMessageWaitingQueue(Database& voiceDb) {
+    return voiceDb.exec(QStringLiteral("Delete from msgwaiting"));
+}
+
+void EmptyRecycleBin(const ProgramFolders& folders) {
+    const QDir bin(RecycleBinFolder(folders));
+    for (const QString& box :
+         bin.entryList({QStringLiteral("box*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        QDir folder(bin.filePath(box));
+        for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            folder.remove(file);
+    }
+}
+
+} // namespace calvora

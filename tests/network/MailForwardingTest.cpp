@@ -1,0 +1,203 @@
+// The copy queue and e-mail forwarding against a real mail server process.
+#include "support/NetworkPeers.h"
+
+#include "base/Paths.h"
+#include "core/ProgramContext.h"
+#include "network/MailFile.h"
+#include "network/MailForwarding.h"
+#include "platform/settings/Settings.h"
+#include "support/TestEnvironment.h"
+#include "voicemail/MessageCommands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace calvora {
+namespace {
+
+class MailForwardingTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+        QDir().mkpath(G().folders.temp());
+        forwarding = std::make_unique<MailForwarding>(*G().databases.voice, G().folders);
+    }
+    void TearDown() override {
+        forwarding.reset();
+        CalvoraTest::TearDown();
+    }
+    int queued() { return G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(); }
+    void mailSettings(quint16 port, bool authenticate) {
+        const auto set = [](const char* key, const QString& value) {
+            SaveAppSetting(QStringLiteral("netmailing"), QString::fromLatin1(key), value);
+        };
+        set("netmailing_servername", QStringLiteral("127.0.0.1"));
+        set("netmailing_serverport", QString::number(port));
+        set("netmailing_emailaddress", QStringLiteral("office@example.com"));
+        set("netmailing_authenticate", authenticate ? QStringLiteral("1") : QStringLiteral("0"));
+        set("netmailing_username", QStringLiteral("office"));
+        set("netmailing_password", QStringLiteral("s3cret"));
+    }
+    // A voice message of mailbox 100 with its caller information; returns its content file.
+    QString voiceMessage(const QByteArray& info) {
+        const QString box = G().folders.messages(QStringLiteral("box100"));
+        const QString wav = box + QStringLiteral("/v20260302090000.wav");
+        QByteArray audio;
+        for (int i = 0; i < 3000; ++i)
+            audio += char(i * 7 % 256);
+        writeFile(wav, audio);
+        writeFile(box + QStringLiteral("/v20260302090000.txt"), info);
+        writeFile(box + QStringLiteral("/v20260302090000.new"), {});
+        return wav;
+    }
+    bool deliver() {
+        bool finished = false;
+        QObject::connect(&forwarding->smtp, &SmtpClient::deliveryFinished, [&] { finished = true; });
+        forwarding->queue.CopyTimer_Timer();
+        return test::WaitReal([&] { return finished || forwarding->queue.CopyTimer.isEnabled(); }, 60000);
+    }
+    // The attachment of a mail as the server received it, decoded.
+    static QByteArray attachment(const QByteArray& mail) {
+        const qsizetype disposition = mail.indexOf("Content-Disposition: attachment");
+        const qsizetype start = mail.indexOf("\r\n\r\n", disposition) + 4;
+        const qsizetype end = mail.indexOf("------=_Nextpart", start);
+        return QByteArray::fromBase64(mail.mid(start, end - start).replace("\r\n", ""));
+    }
+
+    std::unique_ptr<MailForwarding> forwarding;
+};
+
+TEST_F(MailForwardingTest, MovesCopiesAndDropsQueueRowsInOnePass) {
+    // A greeting recorded by phone is queued as a move of its work file.
+    const QString work = G().folders.uservox(QStringLiteral("100/greeting.tmp"));
+    const QString greeting = G().folders.uservox(QStringLiteral("100/greeting.wav"));
+    writeFile(work, "new greeting");
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, work, greeting, QStringLiteral("move")));
+    // A copy takes the whole message set; a move whose source is gone stays for a later pass.
+    const QString wav = voiceMessage("Caller ID: 5551234\r\n");
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, G().folders.messages("box101/x.wav"), "copy"));
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, G().folders.temp("gone.wav"), greeting, "move"));
+    ASSERT_TRUE(G().databases.voice->exec(
+        "Insert into FilesToCopy (Source,Destination,WhatAction)values('a','b','zap')"));
+    writeFile(MailFilePath(G().folders, 1), "left over");
+
+    bool handedOver = false;
+    QObject::connect(&forwarding->queue, &CopyQueue::handOver, [&] { handedOver = true; });
+    forwarding->queue.CopyTimer_Timer();
+
+    EXPECT_EQ(readFile(greeting), "new greeting");
+    EXPECT_FALSE(QFile::exists(work));
+    EXPECT_EQ(QDir(G().folders.messages("box101")).entryList(QDir::Files),
+              QStringList({"v20260302090000.new", "v20260302090000.txt", "v20260302090000.wav"}));
+    EXPECT_EQ(queued(), 1) << "only the failed move stays";
+    EXPECT_FALSE(QFile::exists(MailFilePath(G().folders, 1)));
+    EXPECT_FALSE(handedOver);
+    EXPECT_TRUE(forwarding->queue.CopyTimer.isEnabled());
+}
+
+TEST_F(MailForwardingTest, MailFileCarriesSubjectInformationAndAttachment) {
+    struct Case {
+        QByteArray info;
+        const char* subject;
+    };
+    for (const Case& c :
+         {Case{"Caller ID: 5551234\r\nCaller Name: Ann\r\n",
+               "A message received by Network Brenlo from  5551234"},
+          Case{"Called ID: 201\r\nCaller ID: 555\r\n", "A message received by Network Brenlo"},
+          Case{"", "A message received by Network Brenlo"}}) {
+        const QString wav = voiceMessage(c.info);
+        const QByteArray mail = ComposeMailFile("ann@example.com", wav, "RIFF");
+        const QList<QByteArray> lines = mail.split('\n');
+        EXPECT_EQ(lines.at(0), "ann@example.com\r");
+        EXPECT_EQ(lines.at(1), QByteArray(c.subject) + '\r');
+        EXPECT_TRUE(lines.at(2).startsWith("X-Mailer: TMQR 4.0.0"));
+        EXPECT_TRUE(mail.contains("Content-Type: application/octet-stream; name=\"v20260302090000.wav\""));
+        EXPECT_TRUE(mail.endsWith("------=_Nextpart_000_111_222_333.B01--\r\n"));
+    }
+    EXPECT_TRUE(
+        ComposeMailFile("a@b.c", "/x/f1.tif", "").contains("Content-Type: image/tif; name=\"f1.tif\""));
+    EXPECT_TRUE(
+        ComposeMailFile("a@b.c", "/x/f1.TIF", "").contains("application/octet-stream; name=\"f1.TIF\""));
+}
+
+TEST_F(MailForwardingTest, ForwardedVoiceMessageArrivesAsMailWithItsAttachment) {
+    struct Case {
+        const char* name;
+        bool authenticate;
+        bool tls;
+    };
+    for (const Case& c : {Case{"plain", false, false}, Case{"auth over STARTTLS", true, true}}) {
+        SCOPED_TRACE(c.name);
+        QStringList options;
+        if (c.authenticate)
+            options << "--auth"
+                    << "office:s3cret";
+        if (c.tls) {
+            const QStringList files = test::MakeCertificate(home());
+            options << "--cert" << files.at(0) << "--key" << files.at(1);
+            SaveAppSetting("netmailing", "netmailing_cafile", files.at(0));
+        }
+        test::SmtpServer server(home() + "/mail-" + QString::number(c.tls), options);
+        ASSERT_NE(server.port(), 0);
+        mailSettings(server.port(), c.authenticate);
+        ASSERT_TRUE(G().databases.voice->exec("DELETE FROM Userinfo WHERE mailboxnr='101'"));
+        ASSERT_TRUE(G().databases.voice->exec(
+            "INSERT INTO Userinfo (mailboxnr, pasword, email) VALUES ('101', 'x', 'bob@example.com')"));
+        const QString wav = voiceMessage("Caller ID: 5551234\r\n.\r\n.hidden\r\n");
+        ASSERT_TRUE(ForwardMessage(*G().databases.voice, G().folders, wav, {"101"}));
+
+        ASSERT_TRUE(deliver());
+        ASSERT_TRUE(test::WaitReal([&] { return server.mails().size() == 1; }));
+        const QByteArray mail = server.mails().first();
+        EXPECT_TRUE(mail.startsWith("FROM office@example.com\r\nTO bob@example.com\r\n"));
+        EXPECT_EQ(mail.contains("AUTH yes"), c.authenticate);
+        EXPECT_EQ(mail.contains("TLS yes"), c.tls);
+        EXPECT_TRUE(
+            mail.contains("Subject: A message received by Network Brenlo from  5551234\r\n"
+                          "To: bob@example.com\r\nFrom: office@example.com\r\nMime-Version: 1.0\r\n"));
+        EXPECT_FALSE(mail.contains("X-Mailer"));
+        EXPECT_TRUE(mail.contains("\r\nCaller ID: 5551234\r\n.\r\n.hidden\r\n")) << "dots arrive as written";
+        EXPECT_EQ(attachment(mail), readFile(wav));
+        EXPECT_EQ(queued(), 0);
+        EXPECT_TRUE(forwarding->queue.CopyTimer.isEnabled());
+        EXPECT_FALSE(QFile::exists(MailFilePath(G().folders, 1)));
+    }
+}
+
+TEST_F(MailForwardingTest, LoginIsNotSentWithoutTlsUnlessAllowed) {
+    test::SmtpServer server(home() + "/mail", {"--auth", "office:s3cret"});
+    ASSERT_NE(server.port(), 0);
+    mailSettings(server.port(), true);
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, voiceMessage(""), "bob@example.com", "email"));
+    const bool delivered = deliver();
+    ASSERT_TRUE(delivered) << forwarding->smtp.SmtpState;
+    EXPECT_TRUE(server.mails().isEmpty()) << "no password over a plain connection";
+
+    SaveAppSetting("netmailing", "netmailing_allowplainauth", "1");
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, voiceMessage(""), "bob@example.com", "email"));
+    ASSERT_TRUE(deliver());
+    ASSERT_TRUE(test::WaitReal([&] { return server.mails().size() == 1; }));
+    EXPECT_TRUE(server.mails().first().contains("AUTH yes"));
+}
+
+TEST_F(MailForwardingTest, AddressesThatCouldInjectHeadersAreNotMailed) {
+    const QString wav = voiceMessage("");
+    for (const char* address :
+         {"bob@example.com\r\nBcc: eve@example.com", "bob@example.com> <eve@x.y", "no address", "a@b@c"}) {
+        ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, QString::fromLatin1(address), "email"));
+        forwarding->queue.CopyTimer_Timer();
+        EXPECT_EQ(forwarding->queue.mailFiles(), 0) << address;
+        EXPECT_EQ(queued(), 0);
+    }
+    // With the settings incomplete a pass writes its mail files and waits for the next pass.
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", "email"));
+    forwarding->queue.CopyTimer_Timer();
+    EXPECT_TRUE(forwarding->queue.MailSettingsMissing);
+    EXPECT_TRUE(QFile::exists(MailFilePath(G().folders, 1)));
+    EXPECT_TRUE(forwarding->queue.CopyTimer.isEnabled());
+}
+
+} // namespace
+} // namespace calvora

@@ -1,0 +1,70 @@
+#include "support/NetworkPeers.h"
+
+#include "base/Timer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace calvora::test {
+
+bool WaitReal(const std::function<bool()>& done, int maxMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > maxMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        Clock::advance(20);
+    }
+    return true;
+}
+
+SmtpServer::SmtpServer(const QString& folder, const QStringList& options) : m_folder(folder) {
+    QDir().mkpath(folder);
+    const QString script =
+        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/smtp_server.py");
+    m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{script, folder} + options);
+    if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(15000)) {
+        ADD_FAILURE() << "the mail server did not start: " << m_process.readAllStandardError().toStdString();
+        return;
+    }
+    m_port = quint16(m_process.readLine().trimmed().toUInt());
+}
+
+SmtpServer::~SmtpServer() {
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished(2000);
+}
+
+QList<QByteArray> SmtpServer::mails() const {
+    QList<QByteArray> out;
+    const QDir dir(m_folder);
+    for (const QString& name : dir.entryList({QStringLiteral("mail*")}, QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String(".tmp")))
+            continue;
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            out.append(f.readAll());
+    }
+    return out;
+}
+
+QStringList MakeCertificate(const QString& folder) {
+    const QString cert = folder + QStringLiteral("/cert.pem");
+    const QString key = folder + QStringLiteral("/key.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                   "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    openssl.waitForFinished(30000);
+    EXPECT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    return {cert, key};
+}
+
+} // namespace calvora::test

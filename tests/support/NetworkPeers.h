@@ -1,0 +1,32 @@
+#pragma once
+// Real peers for the network tests: a mail server process on a loopback port and a wait that lets
+// real sockets and the virtual clock run together.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace calvora::test {
+
+// Runs the event loop on the real clock, advancing the virtual one with it, until `done` holds.
+bool WaitReal(const std::function<bool()>& done, int maxMs = 15000);
+
+// aiosmtpd on 127.0.0.1, storing each accepted message (with its envelope) in `folder`.
+class SmtpServer {
+public:
+    SmtpServer(const QString& folder, const QStringList& options = {});
+    ~SmtpServer();
+    quint16 port() const { return m_port; }
+    // The messages received so far, as the server stored them.
+    QList<QByteArray> mails() const;
+
+private:
+    QString m_folder;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// A throw-away self-signed certificate for 127.0.0.1: returns {certificate, key} paths.
+QStringList MakeCertificate(const QString& folder);
+
+} // namespace calvora::test

@@ -1,0 +1,136 @@
+// The greeting editor records from a wave standing in for the microphone, plays back, saves the
+// greeting with its description, and the next caller hears it.
+#include "TestSound.h"
+#include "runtime/MailboxCallFixture.h"
+
+#include "base/Paths.h"
+#include "line/LineStatus.h"
+#include "ui/common/VoiceFileForm.h"
+#include "ui/voicemail/RecorderInterfaceForm.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace calvora;
+
+namespace {
+
+class GreetingEditorTest : public test::MailboxCallTest {
+protected:
+    VoiceMailContext context() {
+        return VoiceMailContext{*G().databases.voice, G().folders, G().edition, m_devices};
+    }
+    static bool enabled(QWidget& w, const char* key) {
+        return w.findChild<QAction*>(QString::fromLatin1(key))->isEnabled();
+    }
+    static void trigger(QWidget& w, const char* key) {
+        w.findChild<QAction*>(QString::fromLatin1(key))->trigger();
+    }
+    static QString states(QWidget& w) {
+        QString s;
+        for (const char* key : {"pause", "stop", "play", "record"})
+            s += enabled(w, key) ? u'1' : u'0';
+        return s;
+    }
+
+    test::SoundLog m_log;
+    QString m_microphone = home() + "/spoken.wav";
+    SoundDevices m_devices{[this] { return std::make_unique<test::VirtualOutput>(m_log); },
+                           [this] { return std::make_unique<test::WaveInput>(m_microphone); }};
+};
+
+TEST_F(GreetingEditorTest, RecordsPlaysBackAndSavesAGreetingTheNextCallerHears) {
+    writeFile(m_microphone, tone(2));
+    const QString greeting = G().folders.uservox("grt100.wav");
+    RecorderInterfaceForm editor(context());
+    editor.Filename = greeting;
+    editor.setWindowTitle("Record greeting for mailbox 100");
+    editor.OpenFile(editor.Filename);
+    EXPECT_EQ(editor.windowTitle(), "Greeting Editor - grt100.wav");
+    EXPECT_EQ(states(editor), "0011");
+    EXPECT_FALSE(enabled(editor, "new")) << "only the main window's use offers New and Open";
+
+    trigger(editor, "record");
+    EXPECT_EQ(states(editor), "0100");
+    Clock::advance(2000);
+    trigger(editor, "stop");
+    EXPECT_EQ(states(editor), "0011");
+    trigger(editor, "play");
+    EXPECT_EQ(states(editor), "1100");
+    Clock::advance(2500);
+    EXPECT_EQ(states(editor), "0011") << "a finished play goes back to idle";
+    std::vector<int16_t> spoken;
+    ASSERT_TRUE(media::ReadLineAudio(m_microphone, spoken));
+    ASSERT_GE(m_log.played.size(), size_t(15000));
+    EXPECT_TRUE(std::equal(m_log.played.begin(), m_log.played.begin() + 15000, spoken.begin()))
+        << "what was played back is what was recorded";
+    EXPECT_NE(readFile(greeting), readFile(G().folders.temp("rec.wav"))) << "nothing saved yet";
+
+    editor.findChild<QPlainTextEdit*>("VoxFileInfo")->setPlainText("Main greeting");
+    prompter().answers << Answer::Yes;
+    editor.done(QDialog::Rejected);
+    EXPECT_EQ(prompter().shown.last().text, "Save Changes to " + ToStoredPath(greeting) + "?");
+    EXPECT_EQ(readFile(G().folders.uservox("grt100.txt")), "Main greeting\r\n");
+    std::vector<int16_t> saved;
+    ASSERT_TRUE(media::ReadLineAudio(greeting, saved));
+    EXPECT_TRUE(std::equal(saved.begin(), saved.begin() + 15000, spoken.begin()));
+
+    // The next caller who leaves a message hears the new greeting.
+    addLeaveMessage(1, "yes", "yes", "no");
+    tapi::FarEndCall* caller = startAndRing();
+    caller->setKeepAudio(true);
+    ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
+    const QVector<int16_t>& heard = caller->heardAudio();
+    const std::vector<int16_t> part(saved.begin() + 4000, saved.begin() + 12000);
+    EXPECT_NE(std::search(heard.begin(), heard.end(), part.begin(), part.end()), heard.end());
+}
+
+TEST_F(GreetingEditorTest, WithoutAMicrophoneRecordSaysSoAndNothingIsMarkedUnsaved) {
+    m_devices.input = [] { return std::make_unique<test::MissingInput>(); };
+    RecorderInterfaceForm editor(context());
+    editor.OpenFile(G().folders.uservox("grt100.wav"));
+    trigger(editor, "record");
+    EXPECT_EQ(editor.findChild<QLabel*>("soundnotice")->text(), "No sound input device was found.");
+    EXPECT_EQ(states(editor), "0011");
+    editor.done(QDialog::Rejected);
+    EXPECT_TRUE(prompter().shown.isEmpty()) << prompter().messages().join('|').toStdString();
+}
+
+TEST_F(GreetingEditorTest, NewStartsFromTheTemplateAndWritesNothingUntilSaved) {
+    writeFile(m_microphone, tone(1));
+    RecorderInterfaceForm editor(context());
+    editor.ShowEditOptions();
+    EXPECT_EQ(states(editor), "0000");
+    prompter().dialogs << [](QDialog& dialog) {
+        auto& picker = dynamic_cast<VoiceFileForm&>(dialog);
+        picker.findChild<QLineEdit*>("Filename")->setText("welcome");
+        picker.findChild<QPushButton*>("okbutton")->click();
+        return dialog.result();
+    };
+    trigger(editor, "new");
+    EXPECT_EQ(editor.Filename, G().folders.uservox("welcome.wav"));
+    EXPECT_EQ(editor.windowTitle(), "Greeting Editor - welcome.wav");
+    EXPECT_EQ(states(editor), "0011");
+    EXPECT_EQ(readFile(G().folders.temp("rec.wav")), readFile(G().folders.sysvox("base.wav")));
+    editor.findChild<QPlainTextEdit*>("VoxFileInfo")->setPlainText("typed, not recorded");
+    editor.done(QDialog::Rejected);
+    EXPECT_TRUE(prompter().messages().isEmpty()) << "no recording, no question";
+    EXPECT_FALSE(QFile::exists(G().folders.uservox("welcome.wav")));
+    EXPECT_FALSE(QFile::exists(G().folders.uservox("welcome.txt")));
+
+    // Recording and answering No keeps the question for the next time.
+    RecorderInterfaceForm second(context());
+    second.OpenFile(G().folders.uservox("grt100.wav"));
+    trigger(second, "record");
+    Clock::advance(500);
+    trigger(second, "stop");
+    prompter().answers << Answer::No << Answer::Yes;
+    second.OpenFile(G().folders.uservox("grt100.wav"));
+    second.done(QDialog::Rejected);
+    EXPECT_EQ(prompter().messages().size(), 2);
+}
+
+} // namespace

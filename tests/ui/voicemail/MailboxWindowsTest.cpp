@@ -1,0 +1,173 @@
+// The mailbox editor and the mailbox list over a real voice.mdb and program folder.
+#include "TestSound.h"
+#include "voicemail/StoreFixture.h"
+
+#include "platform/db/Database.h"
+#include "ui/voicemail/MailboxForm.h"
+#include "ui/voicemail/MultiSelectForm.h"
+#include "ui/voicemail/SelectMailboxForm.h"
+#include "voicemail/MailboxTable.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace calvora;
+
+namespace {
+
+class MailboxWindowsTest : public test::StoreTest {
+protected:
+    VoiceMailContext context() {
+        return VoiceMailContext{*G().databases.voice, G().folders, G().edition, m_devices};
+    }
+    static void type(QWidget& w, const char* box, const QString& text) {
+        w.findChild<QLineEdit*>(QString::fromLatin1(box))->setText(text);
+    }
+    static void click(QWidget& w, const char* button) {
+        w.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    }
+    static QStringList lines(QWidget& w) {
+        QStringList out;
+        auto* list = w.findChild<QListWidget*>("List");
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+    int rows(const QString& sql) { return G().databases.voice->scalar(sql).toInt(); }
+
+    test::SoundLog m_log;
+    SoundDevices m_devices{[this] { return std::make_unique<test::VirtualOutput>(m_log); },
+                           [] { return std::make_unique<test::MissingInput>(); }};
+};
+
+TEST_F(MailboxWindowsTest, CreateInTheEditorSeeInTheListDeleteWithMessagesKeptInTheRecycleBin) {
+    SelectMailboxForm list(context());
+    list.ShowOptions("edit");
+    list.show();
+    EXPECT_EQ(list.windowTitle(), "Edit a Mailbox");
+
+    prompter().dialogs << [&](QDialog& dialog) {
+        auto& editor = dynamic_cast<MailboxForm&>(dialog);
+        EXPECT_EQ(editor.windowTitle(), "New Mailbox");
+        EXPECT_FALSE(editor.findChild<QPushButton*>("ButtonOk")->isEnabled());
+        type(editor, "mailboxnr", " 101 ");
+        type(editor, "pasword", "4321");
+        type(editor, "firstname", "Ann");
+        type(editor, "lastname", "Lee");
+        type(editor, "MsgWaiting", "555");
+        click(editor, "CreateMailBoxButton");
+        EXPECT_EQ(editor.windowTitle(), "Mailbox 101");
+        EXPECT_FALSE(editor.findChild<QLineEdit*>("mailboxnr")->isEnabled());
+        EXPECT_FALSE(editor.findChild<QPushButton*>("CreateMailBoxButton")->isEnabled());
+        EXPECT_TRUE(editor.findChild<QPushButton*>("ButtonRecordGreeting")->isEnabled());
+        click(editor, "ButtonOk");
+        EXPECT_EQ(editor.result(), int(QDialog::Accepted)) << "the password just typed is saved again";
+        return editor.result();
+    };
+    click(list, "NewButton");
+    ASSERT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
+
+    MailboxTable table(*G().databases.voice, G().folders);
+    ASSERT_TRUE(table.exists("101"));
+    EXPECT_TRUE(table.checkPassword("101", "4321"));
+    EXPECT_EQ(table.read("101")->msgwaiting, "555");
+    EXPECT_TRUE(QDir(box("101")).exists());
+    EXPECT_EQ(readFile(G().folders.uservox("grt101.wav")), kTemplate);
+    ASSERT_EQ(lines(list).size(), 2);
+    EXPECT_EQ(lines(list).at(1), "Ann" + QString(14, ' ') + "Lee" + QString(14, ' ') + "101");
+
+    addFiles("101", {"v1.wav", "v1.new", "v1.txt"});
+    G().databases.voice->exec("INSERT INTO user_internal (mailboxnr, [user internal number], priority, "
+                              "[number enabled]) VALUES ('101', '2041', 1, 1)");
+    list.findChild<QListWidget*>("List")->setCurrentRow(1);
+    prompter().answers << Answer::Yes;
+    click(list, "DeleteButton");
+    EXPECT_EQ(prompter().shown.last().text, "Are you sure?");
+    EXPECT_FALSE(table.exists("101"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM user_internal WHERE mailboxnr='101'"), 0);
+    EXPECT_FALSE(QDir(box("101")).exists());
+    EXPECT_FALSE(QFile::exists(G().folders.uservox("grt101.wav")));
+    EXPECT_EQ(files(bin("101")), QStringList({"v1.new", "v1.txt", "v1.wav"}));
+    EXPECT_EQ(lines(list).size(), 1);
+
+    list.findChild<QListWidget*>("List")->setCurrentRow(0);
+    click(list, "DeleteButton");
+    EXPECT_EQ(prompter().shown.last().text, "You cannot delete mailbox 100");
+    EXPECT_TRUE(table.exists("100"));
+}
+
+TEST_F(MailboxWindowsTest, TheEditorRefusesWhatCannotBeStoredAndPointsAtTheBox) {
+    struct Case {
+        const char* number;
+        const char* password;
+        const char* first;
+        const char* message;
+        int tab;
+    };
+    const Case cases[] = {
+        {"12a", "1", "Ann", "Mailboxnumber may only contain digits", 1},
+        {"100", "1", "Ann", "This mailbox number is already in use", 1},
+        {"", "", "Ann", "Please enter a mailbox number", 1},
+        {"205", "", "Ann", "Please enter a password", 1},
+        {"205", "1", "", "Please enter a Firstname", 0},
+    };
+    for (const Case& c : cases) {
+        MailboxForm editor(context());
+        editor.ShowOptions("add");
+        type(editor, "mailboxnr", c.number);
+        type(editor, "pasword", c.password);
+        type(editor, "firstname", c.first);
+        type(editor, "lastname", "Lee");
+        click(editor, "CreateMailBoxButton");
+        EXPECT_EQ(prompter().shown.value(prompter().shown.size() - 1).text, c.message) << c.message;
+        EXPECT_EQ(editor.findChild<QTabWidget*>("TabStrip1")->currentIndex(), c.tab) << c.message;
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Userinfo"), 1) << "nothing was written";
+
+    // Editing: the old password is not shown, and saving without a new one is refused.
+    MailboxTable table(*G().databases.voice, G().folders);
+    Mailbox m;
+    m.mailboxnr = "205";
+    m.firstname = "Ann";
+    m.lastname = "Lee";
+    ASSERT_TRUE(table.create(m, "1111"));
+    MailboxForm editor(context());
+    editor.MailboxNumber = "205";
+    editor.ShowOptions("edit");
+    EXPECT_EQ(editor.findChild<QLineEdit*>("firstname")->text(), "Ann");
+    EXPECT_EQ(editor.findChild<QLineEdit*>("pasword")->text(), "");
+    type(editor, "Town", "Leeds");
+    click(editor, "ButtonOk");
+    EXPECT_EQ(prompter().shown.last().text, "Please enter a password");
+    EXPECT_TRUE(table.checkPassword("205", "1111"));
+    type(editor, "pasword", "2222");
+    click(editor, "ButtonOk");
+    EXPECT_EQ(editor.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(table.checkPassword("205", "2222"));
+    EXPECT_EQ(table.read("205")->town, "Leeds");
+}
+
+TEST_F(MailboxWindowsTest, PickersReportCancelUntilOkIsPressed) {
+    MultiSelectForm pick;
+    pick.addMailbox({"205", "", "Lee"});
+    pick.addMailbox({"300", "Cid", ""});
+    auto* list = pick.findChild<QTreeWidget*>("ListView1");
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    click(pick, "cmdCancel");
+    EXPECT_EQ(pick.Cancel, -1);
+    click(pick, "CmdOk");
+    EXPECT_EQ(pick.Cancel, 0);
+    EXPECT_EQ(pick.tickedMailboxes(), QStringList({"300"}));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "") << "a missing first name is an empty cell";
+
+    DatePickerForm date;
+    EXPECT_EQ(date.windowTitle(), "Select a Date");
+    EXPECT_EQ(date.Cancel, -1);
+    click(date, "OkButton");
+    EXPECT_EQ(date.Cancel, 0);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// The message overview over a real store: listing, sorting, playing, forwarding and deleting,
+// with a message left by a call on a simulated line while the window is open.
+#include "TestSound.h"
+#include "runtime/MailboxCallFixture.h"
+
+#include "base/Paths.h"
+#include "line/LineStatus.h"
+#include "platform/settings/Settings.h"
+#include "ui/voicemail/MessageOverviewForm.h"
+#include "ui/voicemail/MultiSelectForm.h"
+#include "voicemail/AviWave.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace calvora;
+
+namespace {
+
+class MessageOverviewTest : public test::MailboxCallTest {
+protected:
+    VoiceMailContext context() {
+        return VoiceMailContext{*G().databases.voice, G().folders, G().edition, m_devices};
+    }
+    static QStringList filesIn(const QString& folder) {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+    static QTreeWidget* list(QWidget& w) { return w.findChild<QTreeWidget*>("MessageViewBox"); }
+    static QString panel(QWidget& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
+    static void trigger(QWidget& w, const char* key) {
+        w.findChild<QAction*>(QString::fromLatin1(key))->trigger();
+    }
+    static QStringList column(QWidget& w, int c) {
+        QStringList out;
+        for (int i = 0; i < list(w)->topLevelItemCount(); ++i)
+            out << list(w)->topLevelItem(i)->text(c);
+        return out;
+    }
+    static void select(QWidget& w, const QString& box, const QString& newOld) {
+        for (int i = 0; i < list(w)->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list(w)->topLevelItem(i);
+            if (item->text(0) == box && item->text(4) == newOld) {
+                list(w)->setCurrentItem(item);
+                item->setSelected(true);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row of " << box.toStdString() << " " << newOld.toStdString();
+    }
+    void addBox(const QString& number, const QString& first, const QString& last) {
+        ASSERT_TRUE(G().databases.voice->exec(
+            "INSERT INTO Userinfo (mailboxnr, firstname, lastname) VALUES (?,?,?)", {number, first, last}));
+        QDir().mkpath(G().folders.messages() + "box" + number);
+    }
+    // What the copy-queue worker does with a 'copy' row: every file of the source's base name.
+    void runCopyRows() {
+        const Recordset rows =
+            G().databases.voice->query("SELECT * FROM FilesToCopy WHERE WhatAction='copy'");
+        for (int i = 0; i < rows.count(); ++i) {
+            const QFileInfo source(ToFsPath(rows.text(i, "Source")));
+            const QString target = QFileInfo(ToFsPath(rows.text(i, "Destination"))).absolutePath();
+            const QString base = source.fileName().left(source.fileName().size() - 3);
+            for (const QString& name : source.absoluteDir().entryList({base + "*"}, QDir::Files))
+                QFile::copy(source.absolutePath() + "/" + name, target + "/" + name);
+        }
+        G().databases.voice->exec("DELETE FROM FilesToCopy");
+    }
+
+    test::SoundLog m_log;
+    SoundDevices m_devices{[this] { return std::make_unique<test::VirtualOutput>(m_log); },
+                           [] { return std::make_unique<test::MissingInput>(); }};
+};
+
+TEST_F(MessageOverviewTest, ListsPlaysForwardsAndSeesAMessageLeftByACall) {
+    ASSERT_TRUE(G().databases.voice->exec("INSERT INTO make_played_old (how) VALUES ('yes')"));
+    addBox("200", "Bob", "Brown");
+    addBox("300", "Cid", "Cole");
+    makeMessage("v1", ".old");
+    writeFile(G().folders.messages() + "box200/v1.wav", tone(2));
+    writeFile(G().folders.messages() + "box200/v1.new", {});
+
+    MessageOverViewform overview(context());
+    overview.show();
+    EXPECT_EQ(overview.windowTitle(), "Message Overview");
+    QStringList headers;
+    for (int c = 0; c < 5; ++c)
+        headers << list(overview)->headerItem()->text(c);
+    EXPECT_EQ(headers, QStringList({"Mbox No.", "Name", "Date/Time", "Length", "New/Old"}));
+    EXPECT_TRUE(list(overview)->isColumnHidden(6));
+    EXPECT_EQ(column(overview, 0), QStringList({"100", "200"}));
+    EXPECT_EQ(column(overview, 1).at(1), "B Brown");
+    EXPECT_EQ(column(overview, 3), QStringList({"01", "02"}));
+    EXPECT_EQ(panel(overview, "newbox"), "1 New Messages");
+    EXPECT_EQ(panel(overview, "oldbox"), "1 Old Messages");
+
+    // A caller leaves a message while the window is open; Refresh lists it.
+    addLeaveMessage(1, "yes", "yes", "no");
+    tapi::FarEndCall* caller = startAndRing();
+    ASSERT_TRUE(waitFor(Status_LeaveMessagePlayGreeting));
+    speakAndEnd(caller, Status_LeaveMessageRecording);
+    ASSERT_TRUE(waitFor(Status_LeaveMessageSaved));
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+    trigger(overview, "refresh");
+    EXPECT_EQ(column(overview, 0), QStringList({"100", "100", "200"}));
+    EXPECT_EQ(panel(overview, "newbox"), "2 New Messages");
+
+    // Playing the new message makes it old.
+    select(overview, "100", "New");
+    ASSERT_EQ(list(overview)->currentItem()->text(4), "New");
+    trigger(overview, "play");
+    EXPECT_TRUE(QFile::exists(m_box + "v11.old"));
+    EXPECT_FALSE(QFile::exists(m_box + "v11.new"));
+    EXPECT_EQ(list(overview)->currentItem()->text(4), "Old");
+    EXPECT_EQ(panel(overview, "newbox"), "1 New Messages");
+    EXPECT_EQ(panel(overview, "oldbox"), "2 Old Messages");
+    EXPECT_EQ(m_log.outputs, 1);
+    std::vector<int16_t> message;
+    ASSERT_TRUE(media::ReadLineAudio(m_box + "v11.wav", message));
+    EXPECT_EQ(m_log.played, message);
+    Clock::advance(WaveSeconds(m_box + "v11.wav") * 1000 + 1500);
+    EXPECT_EQ(panel(overview, "timerbox"), "0") << "a finished play goes back to the start";
+
+    // Forwarding to two mailboxes: the rows of the queue make whole copies there.
+    prompter().dialogs << [&](QDialog& dialog) {
+        auto& pick = dynamic_cast<MultiSelectForm&>(dialog);
+        auto* boxes = pick.findChild<QTreeWidget*>("ListView1");
+        EXPECT_EQ(boxes->topLevelItemCount(), 2) << "every mailbox but the message's own";
+        for (int i = 0; i < boxes->topLevelItemCount(); ++i)
+            boxes->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        pick.findChild<QPushButton*>("CmdOk")->click();
+        return int(QDialog::Accepted);
+    };
+    trigger(overview, "copy");
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy WHERE WhatAction='copy'").toInt(),
+              2);
+
+    // Still queued: the message cannot be deleted.
+    prompter().answers << Answer::Yes;
+    trigger(overview, "MenuDeleteSelected");
+    EXPECT_EQ(
+        prompter().messages().last(),
+        "1 or more file could not be deleted because they are currently in use by another user/process");
+    EXPECT_TRUE(QFile::exists(m_box + "v11.wav"));
+
+    runCopyRows();
+    trigger(overview, "refresh");
+    EXPECT_EQ(column(overview, 0), QStringList({"100", "100", "200", "200", "300"}));
+    for (const char* box : {"box200", "box300"})
+        EXPECT_EQ(readFile(G().folders.messages() + box + "/v11.wav"), readFile(m_box + "v11.wav")) << box;
+}
+
+TEST_F(MessageOverviewTest, SortOrderIsKeptCommentsAreSavedAndDeletesGoToTheRecycleBin) {
+    addBox("20", "Al", "Ash");
+    makeMessage("v1", ".new");
+    writeFile(G().folders.messages() + "box20/v3.wav", tone(1));
+    writeFile(G().folders.messages() + "box20/v3.old", {});
+    {
+        MessageOverViewform overview(context());
+        EXPECT_EQ(column(overview, 0), QStringList({"100", "20"})) << "numbers sort as text";
+        list(overview)->header()->sectionClicked(0);
+        EXPECT_EQ(column(overview, 0), QStringList({"20", "100"}));
+        list(overview)->setCurrentItem(list(overview)->topLevelItem(1));
+        overview.findChild<QPlainTextEdit*>("messageinfo")->insertPlainText("call back");
+        list(overview)->setCurrentItem(list(overview)->topLevelItem(0));
+        list(overview)->setCurrentItem(list(overview)->topLevelItem(1));
+        list(overview)->setCurrentItem(list(overview)->topLevelItem(0));
+        overview.done(QDialog::Rejected);
+    }
+    EXPECT_EQ(readFile(m_box + "v1.txt"), "call back\r\n") << "a comment only read is not written again";
+    EXPECT_EQ(GetAppSetting("messages", "sortorder"), "1");
+
+    MessageOverViewform overview(context());
+    EXPECT_EQ(column(overview, 0), QStringList({"20", "100"})) << "the order chosen last time";
+    EXPECT_EQ(overview.findChild<QPlainTextEdit*>("messageinfo")->toPlainText(), "");
+    list(overview)->selectAll();
+    prompter().answers << Answer::Yes;
+    trigger(overview, "deleteselected");
+    EXPECT_EQ(list(overview)->topLevelItemCount(), 0);
+    EXPECT_EQ(panel(overview, "newbox"), "0 New Messages");
+    EXPECT_EQ(panel(overview, "oldbox"), "0 Old Messages");
+    EXPECT_EQ(filesIn(G().folders.messages() + "recycle bin/box100"), QStringList({"v11.txt", "v11.wav"}));
+    EXPECT_EQ(filesIn(G().folders.messages() + "recycle bin/box20"), QStringList({"v31.wav"}));
+}
+
+TEST_F(MessageOverviewTest, WithoutASoundCardPlayingSaysSoInTheWindow) {
+    m_devices.output = [] { return std::make_unique<test::MissingOutput>(); };
+    makeMessage("v1", ".new");
+    MessageOverViewform overview(context());
+    trigger(overview, "play");
+    EXPECT_EQ(panel(overview, "soundnotice"), "No sound output device was found.");
+    EXPECT_TRUE(prompter().shown.isEmpty());
+}
+
+} // namespace
