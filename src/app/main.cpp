@@ -1,23 +1,33 @@
+#include "base/Timer.h"
 #include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
 #include "platform/tapi/sim/FarEndServer.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
+#include "runtime/ScriptLine.h"
+#include "telephony/LineControl.h"
 #include "ui/common/QtPrompter.h"
+#include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/Splash.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 int signalPipe[2] = {-1, -1};
 bool quitRequested = false;
+// Set once the lines exist: ends their calls and stops them before the program ends.
+std::function<void()> endCallsAndLines;
 
 void onSignal(int) {
     const char c = 1;
@@ -38,6 +48,8 @@ void quitOnSignals(QApplication& app) {
             if (window->isModal() && window->isVisible())
                 window->close();
         // Not quit(): that asks the main window to close, which running lines refuse.
+        if (endCallsAndLines)
+            endCallsAndLines();
         QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
@@ -48,15 +60,83 @@ void quitOnSignals(QApplication& app) {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+// Runs the event loop until `done` or the time is up.
+void waitUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+// A signal ends the program as its callers would: each far end hangs up (a message being recorded
+// is saved whole, as on any hang-up), then every line stops (its coordination rows go with it).
+void endInOrder(calvora::tapi::SimulatedExchange& exchange, calvora::MainForm& mainForm) {
+    exchange.HangUpAll();
+    const auto inCall = [&mainForm] {
+        for (calvora::ScriptWindow* window : mainForm.scriptWindows())
+            if (window->lineControl().hasCall())
+                return true;
+        return false;
+    };
+    waitUntil([&] { return !inCall(); }, 5000);
+    for (calvora::ScriptWindow* window : mainForm.scriptWindows())
+        if (window->scriptLine().view().lineRuns())
+            window->lineControl().Connect_Disconnect();
+    waitUntil([&] { return !mainForm.anyLineRuns(); }, 5000);
+}
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 64;
+
+const char kUsageText[] =
+    "Usage: calvora [--help] [--version]\n"
+    "\n"
+    "Starts Calvora Advanced Telephony: the telephony server with its four simulated lines.\n"
+    "The program folder is $CALVORA_HOME when set, else ~/.local/share/Calvora/calvora; the\n"
+    "settings are kept in ~/.config/Calvora/qeltmodem.ini. calvora-phone drives the lines.\n"
+    "\n"
+    "  --help     shows this text and ends\n"
+    "  --version  shows the version and ends\n";
+
+// The program's own options end it before any folder, setting or database is touched. Returns
+// the exit code when the command line ends the program, -1 when it starts.
+int handleCommandLine(const QStringList& args) {
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            std::fputs(kUsageText, stdout);
+            return 0;
+        }
+        if (arg == QLatin1String("--version")) {
+            std::printf("calvora %d.%d.%d\n", CALVORA_VERSION_MAJOR, CALVORA_VERSION_MINOR,
+                        CALVORA_VERSION_PATCH);
+            return 0;
+        }
+    }
+    if (!args.isEmpty()) {
+        std::fprintf(stderr, "calvora: unknown argument \"%s\"\n\n%s", qPrintable(args.first()), kUsageText);
+        return kUsage;
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Voice messages and the databases are the user's alone.
+    ::umask(077);
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h") ||
+            !std::strcmp(argv[i], "--version"))
+            return handleCommandLine({QString::fromLocal8Bit(argv[i])});
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         std::fprintf(stderr, "No display found: running with the offscreen platform.\n");
     }
     QApplication app(argc, argv);
+    // What is left once Qt has taken its own options (-platform and the like).
+    if (const int code = handleCommandLine(QCoreApplication::arguments().mid(1)); code >= 0)
+        return code;
     QApplication::setOrganizationName(QStringLiteral("Calvora"));
     QApplication::setApplicationName(QStringLiteral("calvora"));
     quitOnSignals(app);
@@ -77,16 +157,19 @@ int main(int argc, char** argv) {
     case calvora::StartProcedure::Outcome::Ready:
         break;
     case calvora::StartProcedure::Outcome::AlreadyRunning:
-        return 0;
     case calvora::StartProcedure::Outcome::Failed:
         std::fprintf(stderr, "%s\n", qPrintable(start.failure()));
-        return 1;
+        return kFailed;
     }
     calvora::frmSplash::ShowStartUp(calvora::G());
     // The telephone lines; made before the main window, so they end after its line sessions.
     calvora::tapi::SimulatedExchange exchange;
     const calvora::tapi::ProviderInstallation installedExchange(exchange);
     calvora::MainForm mainForm;
+    endCallsAndLines = [&] { endInOrder(exchange, mainForm); };
+    struct Forget {
+        ~Forget() { endCallsAndLines = nullptr; }
+    } forgetLines;
     mainForm.MDIForm_Load();
     // The workstation edition runs without its main window.
     if (!calvora::G().edition.isWorkstation())
@@ -103,8 +186,19 @@ int main(int argc, char** argv) {
     if (!farEnd.listen(calvora::G().folders.root(), &farEndError))
         std::fprintf(stderr, "The simulated lines cannot be driven from outside: %s\n",
                      qPrintable(farEndError));
-    std::fprintf(stderr, "%s started; program folder %s\n", qPrintable(calvora::G().edition.ProductTitle),
-                 qPrintable(calvora::G().folders.root()));
+    // Told once the auto-activated lines listen, so a call placed on the word is answered.
+    calvora::Timer linesUp(&app, 100);
+    QElapsedTimer sinceLoad;
+    sinceLoad.start();
+    QObject::connect(&linesUp, &calvora::Timer::timeout, &app, [&] {
+        for (calvora::ScriptWindow* window : mainForm.scriptWindows())
+            if (window->lineControl().starting() && sinceLoad.elapsed() < 15000)
+                return;
+        linesUp.stop();
+        std::fprintf(stderr, "%s started; program folder %s\n", qPrintable(calvora::G().edition.ProductTitle),
+                     qPrintable(calvora::G().folders.root()));
+    });
+    linesUp.setEnabled(true);
     // Closing the main window ends the program; a refused close keeps it running.
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     return app.exec();

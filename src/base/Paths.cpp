@@ -37,7 +37,8 @@ int FileExists(const QString& path) {
     if (path.size() < 4 ? path.at(0) != u'.' : path.at(path.size() - 4) != u'.')
         return 0;
     QFile f(ToFsPath(path));
-    if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
+    // Only a regular file: opening a FIFO or a device could block or read without end.
+    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly))
         return 0;
     f.close();
     return -1;

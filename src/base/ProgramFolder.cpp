@@ -21,6 +21,25 @@ QString withSlash(QString path) {
 const char* const kFolders[] = {"messages", "uservox", "sysvox", "scripts", "scripts/samples",
                                 "temp",     "logs",    "debug",  "faxout",  "coverdata"};
 
+// Voice messages and the databases (with the password hashes) are for the user's eyes only: a
+// folder made by an earlier, looser version is closed too.
+void makePrivate(const QString& appFolder) {
+    constexpr auto folderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    constexpr auto fileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile::setPermissions(appFolder, folderMode);
+    QDirIterator it(appFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.isSymLink())
+            continue;
+        if (info.isDir())
+            QFile::setPermissions(info.filePath(), folderMode);
+        else if (info.isFile())
+            QFile::setPermissions(info.filePath(), fileMode);
+    }
+}
+
 } // namespace
 
 QString ProgramFolderPath() {
@@ -48,8 +67,6 @@ bool PrepareProgramFolder(const QString& appFolder, QString* error) {
         }
     }
     const QString data = ShippedDataPath();
-    if (!QFileInfo(data).isDir())
-        return true;
     QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
@@ -62,9 +79,8 @@ bool PrepareProgramFolder(const QString& appFolder, QString* error) {
                 *error = QStringLiteral("The file %1 cannot be copied to %2.").arg(source, target);
             return false;
         }
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
+    makePrivate(appFolder);
     return true;
 }
 

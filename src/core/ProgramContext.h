@@ -18,7 +18,8 @@ struct SystemDatabases {
     std::unique_ptr<Database> fax;
 };
 
-// What the program knows of the caller-ID and speech engines the lines use.
+// What the program knows of the caller-ID and speech engines the lines use, and how the lines
+// treat a recording the caller ended.
 struct CallOptions {
     // The speech recognition engine and its model are installed.
     bool speechRecAvailable = false;
@@ -26,6 +27,8 @@ struct CallOptions {
     int32_t externalCidSource = -1;
     // The external caller-ID device answers for the lines.
     bool externalCallerId() const { return externalCidSource == 0; }
+    // Seconds cut from the end of a recording that the caller ended by hanging up (0 to 9).
+    int disconnectRemoveSeconds = 0;
 };
 
 // The sender of faxes and the fax mailboxes, read by the main window's load.
@@ -52,8 +55,6 @@ struct ProgramContext {
     FaxIdentity fax;
     // Nobody can see the screen (no display): nothing may wait for a click.
     bool unattended = false;
-    // Seconds cut from the end of a recording that the caller ended by hanging up ("0" to "9").
-    QString disconnectRemoveSeconds = QStringLiteral("0");
 };
 
 // The program's context, for start-up, the main window and the line assembly only.

@@ -12,7 +12,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace calvora {
 
@@ -22,6 +24,20 @@ namespace {
 bool speechModelInstalled() {
     return QFileInfo(SystemDirectory() + QStringLiteral("../share/pocketsphinx/model/en-us/en-us")).isDir() ||
            QFileInfo(QStringLiteral("/usr/share/pocketsphinx/model/en-us/en-us")).isDir();
+}
+
+// No line runs yet, so what lies in temp/ was left by a program that ended without finishing its
+// calls (partial recordings, play-back work files). Only a greeting that waits in the copy queue
+// for its move is kept.
+void removeTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb) {
+    QSet<QString> queued;
+    const Recordset rows = voiceDb.query(QStringLiteral("SELECT Source FROM FilesToCopy"));
+    for (int i = 0; i < rows.count(); ++i)
+        queued.insert(QFileInfo(ToFsPath(rows.text(i, QStringLiteral("Source")))).absoluteFilePath());
+    const QFileInfoList files = QDir(folders.temp()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files)
+        if (!queued.contains(file.absoluteFilePath()) && QFile::remove(file.absoluteFilePath()))
+            Trace(QStringLiteral("main"), QStringLiteral("Removed the leftover ") + file.absoluteFilePath());
 }
 
 } // namespace
@@ -83,6 +99,7 @@ StartProcedure::Outcome StartProcedure::run() {
         return Outcome::Failed;
     }
     UpgradeDatabaseSchema(g.folders);
+    removeTemporaryLeftovers(g.folders, *g.databases.voice);
 
     if (g.edition.ExternalCallerIdEnabled &&
         GetAppSetting(QStringLiteral("settings"), QStringLiteral("calleridtype"),

@@ -1,9 +1,11 @@
 #include "core/SystemDatabases.h"
 
 #include "base/Paths.h"
+#include "core/AutoRun.h"
 #include "core/DebugLog.h"
 #include "core/DeliveredSchema.h"
 #include "core/ProgramContext.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,22 +14,58 @@ namespace calvora {
 
 namespace {
 
-bool openOne(const QString& path, DeliveredSchema::Which which, std::unique_ptr<Database>& target,
-             QString* error) {
-    const bool isNew = !QFileInfo::exists(path);
-    auto db = std::make_unique<Database>();
-    if (!db->open(path, Database::OpenMode::CreateIfMissing)) {
-        *error = db->lastError();
+// A fresh installation answers on its first line with the shipped answering machine, so the first
+// call already leaves a message in mailbox 100. The user changes or removes the entry in the
+// auto-run window.
+bool addFirstAutoRunEntry(Database& db, const QString& appFolder, QString* reason) {
+    AutoRunEntry entry;
+    entry.filename = ToStoredPath(appFolder + QStringLiteral("scripts/samples/answermachine.cfe"));
+    entry.tapidevice = tapi::SimulatedExchange::ConfiguredLineName(1);
+    entry.autoload = 1;
+    entry.autoactivate = 1;
+    if (AutoRunTable(db).insert(entry))
+        return true;
+    *reason = db.lastError();
+    return false;
+}
+
+// A new database is made whole under a temporary name and only then renamed into place: a start
+// that is cut short leaves no half-made database, and the next start makes it again.
+bool createWhole(const QString& path, DeliveredSchema::Which which, QString* error) {
+    const QString temporary = path + QStringLiteral(".new");
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(temporary + suffix);
+    QString reason;
+    {
+        Database db;
+        if (!db.open(temporary, Database::OpenMode::CreateIfMissing))
+            reason = db.lastError();
+        else if (!DeliveredSchema::create(db, which, &reason) ||
+                 (which == DeliveredSchema::Which::Voice &&
+                  !addFirstAutoRunEntry(db, FolderOfPath(path), &reason)))
+            db.close();
+    }
+    QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (reason.isEmpty() && !QFile::rename(temporary, path))
+        reason = QStringLiteral("it cannot be renamed into place");
+    if (!reason.isEmpty()) {
+        QFile::remove(temporary);
+        *error = QStringLiteral("The database %1 cannot be created: %2").arg(path, reason);
         return false;
     }
-    if (isNew) {
-        QString reason;
-        if (!DeliveredSchema::create(*db, which, &reason)) {
-            db->close();
-            QFile::remove(path);
-            *error = QStringLiteral("The database %1 cannot be created: %2").arg(path, reason);
-            return false;
-        }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool openOne(const QString& path, DeliveredSchema::Which which, std::unique_ptr<Database>& target,
+             QString* error) {
+    if (!QFileInfo::exists(path) && !createWhole(path, which, error))
+        return false;
+    auto db = std::make_unique<Database>();
+    if (!db->open(path)) {
+        *error = db->lastError();
+        return false;
     }
     target = std::move(db);
     return true;
@@ -69,7 +107,9 @@ void UpgradeDatabaseSchema(const ProgramFolders& folders) {
     upgradeOne(voice, DeliveredSchema::Which::Voice);
     voice.close();
     const QString faxPath = folders.file(QStringLiteral("fax.mdb"));
-    if (!FileExistsB(faxPath))
+    // Only a look at the folder: opening and closing the file ourselves would drop the locks our own
+    // open connection holds on it, and another program's reader could then delete its journal.
+    if (!QFileInfo(faxPath).isFile())
         return;
     Database fax;
     if (fax.open(faxPath))

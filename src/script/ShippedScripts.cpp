@@ -26,27 +26,24 @@ void buildAnsweringMachine(ScriptDocument& doc) {
                                      "mailbox 100.");
 }
 
+// A menu that works on a fresh installation, where mailbox 100 is the only one: key 1 leaves a
+// message, key 2 ends the call (its branch holds only the hang-up).
 void buildDigitMenu(ScriptDocument& doc) {
     doc.InitScript({});
     QList<bool> keys(13, false);
-    keys[0] = keys[1] = keys[2] = true;
+    keys[0] = keys[1] = true;
     const int menu = MakeGet1Digit(doc, 1, keys);
     ScriptAction& get = doc.action(menu);
-    get.Description = QStringLiteral("Press 1, 2 or 3");
+    get.Description = QStringLiteral("Press 1 or 2");
     get.setting(1) = QStringLiteral("default\\get1digit.wav");
     get.setting(2) = QStringLiteral("default\\get1digitinvalid.wav");
     const QStringList outcomes = doc.tree().childKeys(get.Key);
-    const char* const mailboxes[] = {"100", "101", "102"};
-    for (int i = 0; i < 3; ++i) {
-        const int message =
-            CreateBranchingAction(doc, doc.indexOfKey(outcomes.at(i)), ActionCode::LeaveMessage);
-        doc.action(message).Description =
-            QStringLiteral("Message for mailbox %1").arg(QLatin1String(mailboxes[i]));
-        doc.action(message).setting(4) = QString::fromLatin1(mailboxes[i]);
-    }
+    const int message = CreateBranchingAction(doc, doc.indexOfKey(outcomes.at(0)), ActionCode::LeaveMessage);
+    doc.action(message).Description = QStringLiteral("Message for mailbox 100");
+    doc.action(message).setting(4) = QStringLiteral("100");
     doc.ScriptNotes =
-        QStringLiteral("A menu: key 1 leaves a message in mailbox 100, key 2 in mailbox 101 and key 3 "
-                       "in mailbox 102, each after that mailbox's greeting.");
+        QStringLiteral("A menu: key 1 leaves a message in mailbox 100 after its greeting, key 2 "
+                       "ends the call.");
 }
 
 void buildFaxReceiver(ScriptDocument& doc) {

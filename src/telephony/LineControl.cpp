@@ -58,6 +58,11 @@ LineControl::~LineControl() {
     // answering: its booting row goes with it.
     if (m_booting)
         m_tables.dbsSetBootStatus(false);
+    // Nor may a line that goes while it runs leave its device marked as taken.
+    if (m_view.lineRuns()) {
+        m_tables.dbsSetHookstatus(false);
+        m_tables.RemoveFromTapiDeviceStack(m_doc.LineDevice.AddressName);
+    }
 }
 
 int32_t LineControl::GetStatus() const {

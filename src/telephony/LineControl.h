@@ -44,6 +44,8 @@ public:
     void SetStatus(int32_t status) override;
     const PortRecord& LineDevice() const override;
     bool hasCall() const override { return bool(m_receivedCall); }
+    // The line is between its start and the moment it listens for calls (or gives up).
+    bool starting() const { return m_booting; }
     bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) override;
     bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) override;
     void TapiPlayWavestop() override;

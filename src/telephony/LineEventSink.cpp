@@ -384,9 +384,7 @@ void LineControl::recordingEnded() {
         return;
     const QString avi = TempFile(m_context.folders, QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
     if (m_run.HangupDuringRecording) {
-        ExtractWaveFromAvi(
-            avi, m_recordTargetFile,
-            int16_t(Val(GetAppSetting(QStringLiteral("system"), QStringLiteral("disconnectremove")))));
+        ExtractWaveFromAvi(avi, m_recordTargetFile, int16_t(m_context.calls.disconnectRemoveSeconds));
         if (!m_run.PreviousMessageFile.isEmpty()) {
             // The caller hung up in the middle of a message he was adding to: the new part is
             // appended to the message recorded before it.

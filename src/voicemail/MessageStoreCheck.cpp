@@ -50,11 +50,32 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         FolderListing folder(MailboxFolder(m_folders, number));
         if (!disposeMarkedSets(folder, number, kVoice) || !disposeMarkedSets(folder, number, kFax))
             return Outcome::RecycleBinFull;
+        markUnmarkedMessages(folder);
         if (m_folderChecked)
             m_folderChecked(folder);
         EnsureGreeting(m_folders, number);
     }
     return Outcome::Done;
+}
+
+// A voice message is written whole before its marker: a program that ended between the two left
+// a message nobody would hear. It is listed as new.
+void MessageStoreCheck::markUnmarkedMessages(FolderListing& folder) {
+    bool marked = false;
+    for (const QString& wave : folder.match(QStringLiteral("v*.wav"))) {
+        const QString base = wave.left(wave.size() - 3);
+        if (folder.contains(base + QStringLiteral("new")) || folder.contains(base + QStringLiteral("old")) ||
+            folder.contains(base + QStringLiteral("del")))
+            continue;
+        QFile marker(folder.folder() + u'/' + base + QStringLiteral("new"));
+        if (marker.open(QIODevice::WriteOnly)) {
+            marked = true;
+            folder.added(base + QStringLiteral("new"));
+            Trace(kLog, QStringLiteral("Message without marker listed as new: ") + marker.fileName());
+        }
+    }
+    if (marked)
+        SyncFolderOf(folder.folder() + QStringLiteral("/x"));
 }
 
 // One pass over a mailbox folder for one kind. Each marker is handled once per pass, so a set that

@@ -1,7 +1,8 @@
 #pragma once
 // The start-up maintenance of the message store: every mailbox of `Userinfo` gets its folder and
-// greeting, and the sets that owners deleted by telephone (marked ".del") are removed or moved to
-// the recycle bin, by the setting "DeleteMessage" of section "settings".
+// greeting, the sets that owners deleted by telephone (marked ".del") are removed or moved to
+// the recycle bin, by the setting "DeleteMessage" of section "settings", and a voice message left
+// without any marker is marked new.
 #include "voicemail/MessageStore.h"
 
 #include <QString>
@@ -41,6 +42,7 @@ private:
         QString recyclePrefix; // "vkx32b"
     };
     bool disposeMarkedSets(MessageStore::FolderListing& folder, const QString& number, const Kind& kind);
+    void markUnmarkedMessages(MessageStore::FolderListing& folder);
     bool recycleSet(MessageStore::FolderListing& folder, MessageStore::FolderListing& bin,
                     const QString& base, const Kind& kind, const QString& marker);
 

@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 using namespace calvora;
 using calvora::DeliveredSchema::Which;
@@ -397,4 +399,28 @@ TEST_F(DatabaseSchemaTest, AStatementTheDatabaseRefusesIsSkippedAndTraced) {
         trace.contains(QLatin1String("Schema upgrade skipped ALTER TABLE FilesToCopy ADD COLUMN FID")))
         << trace.toStdString();
     EXPECT_EQ(trace.count(QLatin1String("Schema upgrade skipped")), 1) << trace.toStdString();
+}
+
+// Another program that reads fax.mdb while we run (a backup, a report) must not take the journal
+// from under our open connection: what we write afterwards stays visible to everyone.
+TEST_F(DatabaseSchemaTest, AnotherProgramsReaderLeavesOurWritesVisible) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    startCore();
+    UpgradeDatabaseSchema(G().folders);
+    const QString path = G().folders.file("fax.mdb");
+    auto outside = [&](const QString& statement) {
+        QProcess reader;
+        reader.start(python, {"-c", "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+                                    "print(c.execute(sys.argv[2]).fetchone()[0]); c.close()",
+                              path, statement});
+        reader.waitForFinished(30000);
+        return QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(outside("select count(*) from faxes"), "0");
+    ASSERT_TRUE(G().databases.fax->exec("INSERT INTO faxes (tofax) VALUES ('5550100')"))
+        << G().databases.fax->lastError().toStdString();
+    EXPECT_EQ(outside("select count(*) from faxes"), "1");
+    EXPECT_TRUE(QFileInfo::exists(path + "-wal"));
 }

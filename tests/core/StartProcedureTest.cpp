@@ -1,5 +1,6 @@
 #include "core/StartProcedure.h"
 #include "base/Edition.h"
+#include "base/Paths.h"
 #include "core/DebugLog.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
@@ -133,4 +134,55 @@ TEST_F(StartProcedureTest, ADamagedDatabaseEndsStartUpAndTouchesNoFile) {
     ASSERT_EQ(prompter().messages().size(), 1);
     EXPECT_EQ(filesUnder(home()), before);
     EXPECT_EQ(readFile(settings), settingsBefore);
+}
+
+TEST_F(StartProcedureTest, EmptyOrForeignDatabasesAreRefusedNeverTakenForNewOnes) {
+    const struct {
+        const char* file;
+        QByteArray content;
+    } cases[] = {
+        {"voice.mdb", QByteArray()},
+        {"fax.mdb", QByteArray()},
+        {"voice.mdb", QByteArray("SQLite format 3").append(QByteArray(4081, '\x7f'))},
+        {"fax.mdb", QByteArray(9000, '\0')},
+    };
+    for (const auto& c : cases) {
+        QDir(home()).removeRecursively();
+        writeFile(home() + c.file, c.content);
+        prompter().shown.clear();
+        StartProcedure start;
+        EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed) << c.file << " " << c.content.size();
+        EXPECT_TRUE(start.failure().contains(home() + c.file)) << start.failure().toStdString();
+        EXPECT_EQ(readFile(home() + c.file), c.content) << "the damaged file is left as it was";
+        EXPECT_EQ(prompter().messages().size(), 1);
+    }
+}
+
+TEST_F(StartProcedureTest, AFreshFolderListsTheAnsweringMachineAndNoHalfMadeDatabaseStays) {
+    // What an interrupted first start leaves: a half-made database under its temporary name.
+    writeFile(home() + "voice.mdb.new", QByteArray("half"));
+    StartProcedure start;
+    ASSERT_EQ(start.run(), StartProcedure::Outcome::Ready) << start.failure().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home() + "voice.mdb.new"));
+    const Recordset rows = G().databases.voice->query("SELECT * FROM autorun");
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(ToFsPath(rows.text(0, "filename")), home() + "scripts/samples/answermachine.cfe");
+    EXPECT_TRUE(QFileInfo(ToFsPath(rows.text(0, "filename"))).isFile());
+    EXPECT_EQ(rows.text(0, "tapidevice"), "Simulated Modem 1");
+    EXPECT_EQ(rows.value(0, "autoload").toInt(), 1);
+    EXPECT_EQ(rows.value(0, "autoactivate").toInt(), 1);
+}
+
+TEST_F(StartProcedureTest, LeftoversInTempAreRemovedButAQueuedGreetingStays) {
+    startCore();
+    writeFile(home() + "temp/recIndex 1.avi", "partial");
+    writeFile(home() + "temp/templayIndex 10.wav", "work");
+    writeFile(home() + "temp/11temp.wav", "greeting");
+    ASSERT_TRUE(G().databases.voice->exec(
+        "INSERT INTO FilesToCopy (Source, Destination, WhatAction) "
+        "VALUES (?, ?, 'move')",
+        {ToStoredPath(home() + "temp/11temp.wav"), ToStoredPath(home() + "uservox/grt100.wav")}));
+    ResetGlobals();
+    startCore();
+    EXPECT_EQ(QDir(home() + "temp").entryList(QDir::Files), QStringList{"11temp.wav"});
 }

@@ -40,3 +40,29 @@ TEST_F(SettingsTest, TheFileIsReadableByItsOwnerOnly) {
             << app.toStdString();
     }
 }
+
+TEST_F(SettingsTest, ADamagedFileIsKeptAsideBeforeANewOneIsWritten) {
+    const QString path = SettingsFilePath("qeltmodem");
+    ResetSettingsCache();
+    const QList<QByteArray> damaged = {
+        QByteArray("[settings]\ndefaultdevice=Simulated Modem 2\n[broken\nbusy=7\n"),
+        QByteArray("[settings]\ndebuglines=1\n\x00\xff\xfe garbage = \"unterminated\n", 52),
+    };
+    for (const QByteArray& content : damaged) {
+        ResetSettingsCache();
+        QFile::remove(path + ".damaged");
+        writeFile(path, content);
+        SaveAppSetting("settings", "busy", "9");
+        EXPECT_EQ(readFile(path + ".damaged"), content);
+        EXPECT_EQ(QFileInfo(path + ".damaged").permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                  QFile::Permissions());
+        EXPECT_EQ(GetAppSetting("settings", "busy"), "9");
+    }
+    // A sound file is left alone.
+    ResetSettingsCache();
+    QFile::remove(path + ".damaged");
+    SaveAppSetting("settings", "busy", "5");
+    ResetSettingsCache();
+    EXPECT_EQ(GetAppSetting("settings", "busy"), "5");
+    EXPECT_FALSE(QFileInfo::exists(path + ".damaged"));
+}

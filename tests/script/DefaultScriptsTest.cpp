@@ -163,15 +163,13 @@ TEST_F(DefaultScriptsTest, SamplesLoadAndRouteTheMenu) {
     ScriptDocument menu{LineContext(G())};
     ASSERT_TRUE(menu.LoadScript(home() + "scripts/samples/digitmenu.cfe", "", false, Catalogue(1)));
     const QString get = menu.tree().childKeys("ID 1").first();
-    EXPECT_EQ(menu.actionOfNode(get)->setting(4), "123");
-    EXPECT_EQ(ChildTypes(menu, get), (QList<int>{301, 302, 303, 313, 9999}));
-    QStringList boxes;
-    for (const QString& outcome : menu.tree().childKeys(get).mid(0, 3)) {
-        const QString message = menu.tree().childKeys(outcome).first();
-        EXPECT_EQ(menu.actionOfNode(message)->ActionType, 8);
-        boxes << menu.actionOfNode(message)->setting(4);
-    }
-    EXPECT_EQ(boxes, (QStringList{"100", "101", "102"}));
+    EXPECT_EQ(menu.actionOfNode(get)->setting(4), "12");
+    EXPECT_EQ(ChildTypes(menu, get), (QList<int>{301, 302, 313, 9999}));
+    const QStringList outcomes = menu.tree().childKeys(get);
+    const ScriptAction* message = menu.actionOfNode(menu.tree().childKeys(outcomes.at(0)).first());
+    EXPECT_EQ(message->ActionType, 8);
+    EXPECT_EQ(message->setting(4), "100");
+    EXPECT_EQ(ChildTypes(menu, outcomes.at(1)), QList<int>{9999});
 
     ScriptDocument fax{LineContext(G())};
     ASSERT_TRUE(fax.LoadScript(home() + "scripts/samples/faxreceiver.cfe", "", false, Catalogue(1)));

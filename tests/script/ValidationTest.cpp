@@ -568,17 +568,7 @@ TEST_F(ValidationTest, ShippedScriptsPassOnAFreshProgramFolder) {
     load(menu, "digitmenu.cfe");
     ASSERT_TRUE(builtIn.InitAnswerPhoneScript(ports));
     builtIn.LineDevice = ports.at(Modem - 1);
-    EXPECT_TRUE(validate(machine));
-    EXPECT_TRUE(validate(fax));
-    EXPECT_TRUE(validate(builtIn));
-    EXPECT_TRUE(prompter().messages().isEmpty());
-
-    // The menu leaves messages in mailboxes 101 and 102, which a fresh program folder lacks.
-    EXPECT_FALSE(validate(menu));
-    EXPECT_EQ(prompter().messages(), QStringList{"Mailbox : 101 Does not exist"});
-    createMailbox("101");
-    createMailbox("102");
-    prompter().shown.clear();
-    EXPECT_TRUE(validate(menu));
-    EXPECT_TRUE(prompter().messages().isEmpty());
+    for (ScriptDocument* doc : {&machine, &fax, &menu, &builtIn})
+        EXPECT_TRUE(validate(*doc)) << doc->Caption.toStdString();
+    EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join("\n").toStdString();
 }

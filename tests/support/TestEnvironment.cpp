@@ -32,6 +32,10 @@ void CalvoraTest::TearDown() {
 void CalvoraTest::startCore(const QString& editionCode) {
     g_start = std::make_unique<StartProcedure>(editionCode);
     ASSERT_EQ(g_start->run(), StartProcedure::Outcome::Ready) << g_start->failure().toStdString();
+    // Cases begin with an empty auto-run list; the entry a fresh installation holds has tests of
+    // its own.
+    ASSERT_TRUE(G().databases.voice->exec(QStringLiteral("DELETE FROM autorun")));
+    G().databases.voice->exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name='autorun'"));
 }
 
 } // namespace calvora::test

@@ -337,7 +337,8 @@ TEST_F(LineCallTest, ATransferNobodyAnswersReturnsTheCallerAsNotAnswered) {
 
 TEST_F(LineCallTest, AMessageCutShortByTheCallerIsTrimmedAndAppendedToTheOneBefore) {
     writeWave("sysvox/beep.wav", Sweep(800));
-    SaveAppSetting("system", "disconnectremove", "1");
+    // The bounded value the main window's load reads from "system"/"disconnectremove".
+    G().calls.disconnectRemoveSeconds = 1;
     QDir().mkpath(home() + "messages/box100");
     writeWave("messages/box100/v0.wav", Sweep(16000));
     tapi::FarEndCall* caller = answeredCall();

@@ -121,6 +121,15 @@ TEST_F(LineStartStopTest, AWindowClosedMidStartLeavesNoBootingRow) {
     EXPECT_EQ(rows("tapidevicestack"), 0);
 }
 
+TEST_F(LineStartStopTest, ALineThatGoesWhileItRunsLeavesNoDeviceRow) {
+    line().Connect_Disconnect();
+    run(600);
+    ASSERT_TRUE(view().lineRuns());
+    EXPECT_EQ(rows("tapidevicestack"), 1);
+    window.reset();
+    EXPECT_EQ(rows("tapidevicestack"), 0) << "the next start on the device is not refused";
+}
+
 TEST_F(LineStartStopTest, AStartWaitsWhileAnotherLineIsOffHook) {
     G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')");
     line().Connect_Disconnect();

@@ -30,6 +30,15 @@ TEST_F(MessageStoreCheckTest, DeletePolicyRemovesEveryFileOfMarkedSetsOnly) {
     }
 }
 
+TEST_F(MessageStoreCheckTest, AMessageLeftWithoutMarkerIsListedAsNew) {
+    // A program killed between the wave and its marker left v12 unmarked.
+    addMailboxRow("500");
+    addFiles("500", {"v11.wav", "v11.old", "v12.wav", "v12.txt", "v13.wav", "v13.new", "V14.WAV", "f15.tif"});
+    ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    EXPECT_EQ(files(box("500")), QStringList({"V14.WAV", "V14.new", "f15.tif", "v11.old", "v11.wav",
+                                              "v12.new", "v12.txt", "v12.wav", "v13.new", "v13.wav"}));
+}
+
 TEST_F(MessageStoreCheckTest, RecyclePolicyMovesMarkedSetsUnderTheirOwnNames) {
     for (const QString& setting : {QString("0"), QString("keep")}) {
         SCOPED_TRACE(setting.toStdString());

@@ -41,6 +41,9 @@ QString Database::checkFile(const QString& fsPath) {
         return QStringLiteral("The database %1 does not exist.").arg(fsPath);
     if (!info.isFile() || !info.isReadable())
         return QStringLiteral("The database %1 cannot be read.").arg(fsPath);
+    // SQLite takes an empty file for a new database; for us it is one whose content was lost.
+    if (info.size() == 0)
+        return QStringLiteral("The database %1 is damaged or not a database: the file is empty").arg(fsPath);
     const QString name = newConnectionName();
     QString problem;
     {

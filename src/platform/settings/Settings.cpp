@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <map>
 #include <memory>
@@ -34,6 +35,37 @@ void restrictToOwner(const QString& path) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// A settings file that cannot be parsed would be rewritten with only what could be read of it: a
+// copy of it is kept beside it first, so the user's settings can still be recovered by hand.
+void keepDamagedFileAside(QSettings& settings) {
+    settings.allKeys(); // reads the file
+    const QString path = settings.fileName();
+    // The INI reader passes over binary bytes that a text file of ours never holds.
+    QFile file(path);
+    const bool binary = file.open(QIODevice::ReadOnly) && file.readAll().contains('\0');
+    if (settings.status() != QSettings::FormatError && !binary)
+        return;
+    const QString copy = path + QStringLiteral(".damaged");
+    QFile::remove(copy);
+    if (QFile::copy(path, copy)) {
+        restrictToOwner(copy);
+        qWarning("The settings file %s is damaged: a copy is kept as %s.", qPrintable(path),
+                 qPrintable(copy));
+    } else {
+        qWarning("The settings file %s is damaged and no copy of it can be kept.", qPrintable(path));
+    }
+}
+
+// A settings file that cannot be written is told once, not at every change.
+void reportUnwritable(const QSettings& settings) {
+    static QSet<QString> told;
+    if (settings.status() != QSettings::AccessError || told.contains(settings.fileName()))
+        return;
+    told.insert(settings.fileName());
+    qWarning("The settings file %s cannot be written: changes of the settings are not kept.",
+             qPrintable(settings.fileName()));
+}
+
 QSettings& store(const QString& appName) {
     auto& c = cache();
     auto it = c.find(appName);
@@ -50,6 +82,7 @@ QSettings& store(const QString& appName) {
                 f.close();
         }
         restrictToOwner(path);
+        keepDamagedFileAside(*s);
         it = c.emplace(appName, std::move(s)).first;
     }
     return *it->second;
@@ -67,6 +100,7 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     QSettings& s = store(appName);
     s.setValue(fold(section, key), value);
     s.sync();
+    reportUnwritable(s);
     restrictToOwner(s.fileName());
 }
 

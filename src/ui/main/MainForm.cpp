@@ -112,6 +112,36 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     connect(&ReceiveFaxCommands::instance(), &ReceiveFaxCommands::enabledChanged, this,
             &MainForm::setReceiveFaxEnabled);
     setReceiveFaxEnabled(ReceiveFaxCommands::instance().isEnabled());
+    pendingWindows = [this] { return otherOpenWindows(); };
+}
+
+QStringList MainForm::otherOpenWindows() const {
+    QStringList captions;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isWindow() && window->isVisible() && !qobject_cast<QMenu*>(window) &&
+            !qobject_cast<frmShutDown*>(window) && !qobject_cast<ScriptWindow*>(window))
+            captions << window->windowTitle();
+    return captions;
+}
+
+void MainForm::tileSubWindows(Qt::Orientation orientation) {
+    // Vertical: side by side, each the full height; horizontal: one above the other.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (orientation == Qt::Vertical) {
+            const int left = area.width() * i / n;
+            windows[i]->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
+        } else {
+            const int top = area.height() * i / n;
+            windows[i]->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
+        }
+    }
 }
 
 MainForm::~MainForm() = default;
@@ -176,11 +206,14 @@ void MainForm::connectCommands() {
     on("mEditMailbox", [] { mEditMailbox_Click(voiceMail()); });
     on("mDeleteMailbox", [] { mDeleteMailbox_Click(voiceMail()); });
     on("mSetupMessages", [] {
-        mSetupMessages_Click(voiceMail(), DeviceCatalogue::instance().ports(), G().disconnectRemoveSeconds);
+        // The window keeps the trim within 0 to 9 seconds; the lines read it as whole seconds.
+        QString trim = QString::number(G().calls.disconnectRemoveSeconds);
+        mSetupMessages_Click(voiceMail(), DeviceCatalogue::instance().ports(), trim);
+        G().calls.disconnectRemoveSeconds = int(Val(trim));
     });
     on("mWindowCascade", [this] { m_mdi->cascadeSubWindows(); });
-    on("mWindowTileHorizontal", [this] { m_mdi->tileSubWindows(); });
-    on("mWindowTileVertical", [this] { m_mdi->tileSubWindows(); });
+    on("mWindowTileHorizontal", [this] { tileSubWindows(Qt::Horizontal); });
+    on("mWindowTileVertical", [this] { tileSubWindows(Qt::Vertical); });
     on("mWindowIcons", [this] { m_mdi->cascadeSubWindows(); });
     for (const char* name : kUnavailableCommands) {
         if (QAction* a = FindMenuAction(bar, QString::fromLatin1(name)))
@@ -212,10 +245,8 @@ void MainForm::readFaxIdentity() {
 }
 
 void MainForm::readDisconnectRemove() {
-    G().disconnectRemoveSeconds = QStringLiteral("0");
     const double v = Val(setting("system", "disconnectremove", "0"));
-    if (v >= 0 && v < 10)
-        G().disconnectRemoveSeconds = QString::number(v);
+    G().calls.disconnectRemoveSeconds = v >= 0 && v < 10 ? int(v) : 0;
 }
 
 void MainForm::seedExternalCallerIds() {
@@ -351,15 +382,19 @@ void MainForm::autoLoad() {
         // One script per line: further rows would only fight over the lines.
         if (loaded >= G().edition.MaxPorts)
             break;
-        if (row.autoload != 1 || FileExists(row.filename) != -1)
+        if (row.autoload != 1)
             continue;
+        // Only a regular file is read, so nothing named here can hold start-up up.
+        if (FileExists(row.filename) != -1) {
+            refuseAutoRunEntry(QStringLiteral("main"),
+                               QStringLiteral("File does not exist: ") + row.filename);
+            continue;
+        }
         ScriptWindow* window = createScriptWindow(false);
         Clock::processQueued();
         if (!window->document().LoadScript(row.filename, row.tapidevice, false,
                                            DeviceCatalogue::instance().ports())) {
-            // Unattended start-up: the reason goes to the error log, never to a box.
-            TraceError(window->Tag(), 0, window->document().lastError(),
-                       QStringLiteral("MainForm:MDIForm_Load"));
+            refuseAutoRunEntry(window->Tag(), window->document().lastError());
             discardScriptWindow(window);
             continue;
         }
@@ -372,6 +407,13 @@ void MainForm::autoLoad() {
             window->lineControl().Connect_Disconnect();
         Clock::processQueued();
     }
+}
+
+void MainForm::refuseAutoRunEntry(const QString& tag, const QString& why) {
+    // Unattended start-up: the reason goes to the trace and the error log, never to a box, and
+    // start-up goes on with the next entry.
+    Trace(tag, why);
+    LogError(tag, 0, why, QStringLiteral("MainForm:MDIForm_Load"));
 }
 
 ScriptWindow* MainForm::createScriptWindow(bool withCaption) {

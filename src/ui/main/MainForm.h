@@ -83,8 +83,11 @@ public:
     MailForwarding* mailForwarding() const { return m_mail; }
     WorkstationServer* workstationServer() const { return m_server; }
 
-    // Captions of the windows other than script windows that the shutdown still waits for.
+    // Captions of the windows other than script windows that the shutdown still waits for: by
+    // default every other window still open.
     std::function<QStringList()> pendingWindows;
+    // The Window menu's tiling: Qt::Vertical side by side, Qt::Horizontal one above the other.
+    void tileSubWindows(Qt::Orientation orientation);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,6 +95,7 @@ protected:
 
 private:
     void connectCommands();
+    QStringList otherOpenWindows() const;
     void updateCaption();
     void readFaxIdentity();
     void readDisconnectRemove();
@@ -99,6 +103,7 @@ private:
     void readDefaultFaxMailbox();
     // Opens the auto-load scripts of the auto-run list and starts those marked auto-activate.
     void autoLoad();
+    void refuseAutoRunEntry(const QString& tag, const QString& why);
     ScriptWindow* createScriptWindow(bool withCaption);
     void showScriptWindow(ScriptWindow* window, bool visible = true);
     void discardScriptWindow(ScriptWindow* window);

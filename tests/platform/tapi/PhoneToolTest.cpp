@@ -7,7 +7,10 @@
 
 #include "support/FaxFixtures.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <sys/stat.h>
 
 using namespace calvora;
 using namespace calvora::tapi;
@@ -142,7 +145,23 @@ TEST_F(PhoneToolTest, UnknownLineNoProgramAndTimeoutEndWithAnErrorCode) {
 }
 
 TEST_F(PhoneToolTest, CommandLinesItCannotRunAreRefused) {
+    writeFile(home() + "noise.wav", QByteArray(4000, '\x5a'));
+    QDir().mkpath(home() + "folder.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home() + "fifo.wav").constData(), 0600), 0);
     const QList<QStringList> wrong = {
+        {"call", "1", "--from", "5", "--play", home() + "noise.wav"},
+        {"call", "1", "--from", "5", "--play", home() + "folder.wav"},
+        {"call", "1", "--from", "5", "--play", home() + "fifo.wav"},
+        {"call", "1", "--from", "5", "--play", "/dev/zero"},
+        {"call", "1", "--from", "5", "--digits", "12x"},
+        {"call", "1", "--from", "5", "--digits", ""},
+        {"call", "1", "--from", "5", "--hangup-after", "99999999999999"},
+        {"call", "1", "--from", "5", "--wait", "inf"},
+        {"call", "1", "--from", "5", "--wait", "-1"},
+        {"call", "1", "--from", "5", "--timeout", "nan"},
+        {"call", "1", "--from", "5", "--record", home() + "fifo.wav"},
+        {"call", "1", "--from", "5", "--record", home() + "folder.wav"},
+        {"call", "1", "--from", "5", "--record", "/no/such/folder/heard.wav"},
         {"call", "1"},
         {"dial", "1"},
         {"call", "1", "--from", "5", "--wait", "soon"},
@@ -244,6 +263,73 @@ TEST_F(PhoneToolTest, FaxOptionsBelongToTheirCommand) {
             << args.join(' ').toStdString();
     EXPECT_FALSE(
         PhoneClient::ParseArguments({"call", "1", "--send-fax", page}, &error, &help, &timeoutMs).isEmpty());
+}
+
+// A raw connection to the far-end socket, as any local program could make one.
+class RawClient {
+public:
+    explicit RawClient(const QString& path) { socket.connectToServer(path); }
+    QString received() {
+        text += QString::fromUtf8(socket.readAll());
+        return text;
+    }
+    QLocalSocket socket;
+    QString text;
+};
+
+TEST_F(PhoneToolTest, TheSocketRefusesLongIdleOrTooManyRequestsAndPathsItMustNotOpen) {
+    const QString path = FarEndServer::SocketPath(home());
+    EXPECT_EQ(QFileInfo(path).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    QDir().mkpath(home() + "folder.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home() + "fifo.wav").constData(), 0600), 0);
+    const struct {
+        QByteArray request;
+        const char* answer;
+    } cases[] = {
+        {QByteArray(FarEndServer::kMaxRequestBytes + 10, 'x'), "The request is too long."},
+        {"{\"command\":\"call\",\"line\":\"1\",\"from\":\"5\",\"steps\":[{\"play\":\"" +
+             (home() + "fifo.wav").toUtf8() + "\"}]}\n",
+         "is not a readable file"},
+        {"{\"command\":\"call\",\"line\":\"1\",\"from\":\"5\",\"steps\":[{\"play\":\"relative.wav\"}]}\n",
+         "is not an absolute path"},
+        {"{\"command\":\"call\",\"line\":\"1\",\"from\":\"5\",\"record\":\"" +
+             (home() + "folder.wav").toUtf8() + "\"}\n",
+         "not a file"},
+        {"{\"command\":\"expect-call\",\"line\":\"1\",\"record\":\"/dev/null\"}\n", "not a file"},
+        {"", "No request came in time."},
+    };
+    for (const auto& c : cases) {
+        RawClient client(path);
+        ASSERT_TRUE(client.socket.waitForConnected(1000));
+        client.socket.write(c.request);
+        client.socket.flush();
+        EXPECT_TRUE(
+            waitFor([&] { return client.received().contains("\"end\""); }, FarEndServer::kIdleMs + 5000))
+            << c.answer;
+        EXPECT_TRUE(client.text.contains(QLatin1String(c.answer))) << client.text.toStdString();
+    }
+    EXPECT_EQ(exchange().line(1)->lastFarEnd(), nullptr) << "no refused request rang a line";
+
+    // Connections beyond the limit are told so and closed; the others stay served.
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < FarEndServer::kMaxConnections + 3; ++i) {
+        clients.push_back(std::make_unique<RawClient>(path));
+        ASSERT_TRUE(clients.back()->socket.waitForConnected(1000));
+    }
+    waitFor([&] { return clients.back()->received().contains("\"end\""); }, 2000);
+    int refused = 0;
+    for (auto& client : clients)
+        refused += client->received().contains("Too many connections") ? 1 : 0;
+    EXPECT_EQ(refused, 3);
+    clients.clear();
+    Clock::advance(200); // the server sees them go
+    LineSession line(2);
+    start({"call", "2", "--from", "5551234"});
+    EXPECT_TRUE(waitFor([&] { return line.call != nullptr; }))
+        << "served again once the others went: " << err.join("\n").toStdString()
+        << out.join("\n").toStdString();
 }
 
 } // namespace calvora::test

@@ -10,11 +10,15 @@
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
+#include "telephony/LineControl.h"
 #include "ui/editor/NodeOptionChooser.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace calvora;
 
@@ -111,6 +115,26 @@ TEST_F(ScriptWindowTest, ClosingWithUnsavedChangesOffersToSave) {
     InsertAction(doc, ActionCode::Delay, m_chooser);
     prompter().answers = {Answer::No};
     EXPECT_TRUE(m_window->close()) << "changes given up";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScriptWindowTest, TheCaptionFollowsTheDeviceTheScriptCheckHasChosen) {
+    // The script check asks the line to choose a device; the user picks the second modem.
+    prompter().dialogs << [](QDialog& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("ModemList"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == "Simulated Modem 2")
+                list->setCurrentItem(list->topLevelItem(i));
+        dialog.findChild<QPushButton*>(QStringLiteral("Okbutton"))->click();
+        return int(QDialog::Accepted);
+    };
+    m_window->lineControl().SelectTapiPort();
+    EXPECT_EQ(m_window->document().LineDevice.AddressName, "Simulated Modem 2");
+    EXPECT_EQ(m_window->windowTitle(), "Script 1 on Simulated Modem 2");
+    EXPECT_EQ(m_window->document().Caption, "Script 1 on Simulated Modem 2");
 }
 
 } // namespace

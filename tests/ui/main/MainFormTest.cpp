@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -98,4 +100,78 @@ TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndGivesUpInTime) {
     EXPECT_TRUE(gaveUp);
     ASSERT_EQ(prompter().messages().size(), 1);
     EXPECT_TRUE(prompter().messages().first().contains("Hung Window"));
+}
+
+TEST_F(MainFormTest, TileVerticalPutsTheWindowsSideBySideAndHorizontalOneAboveTheOther) {
+    MainForm form;
+    form.MDIForm_Load();
+    form.show();
+    for (int i = 0; i < 3; ++i)
+        form.CMenuFileNew_Click();
+    QMdiArea* area = form.mdiArea();
+    auto geometries = [&] {
+        QList<QRect> out;
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (w->isVisible())
+                out << w->geometry();
+        return out;
+    };
+    FindMenuAction(form.menuBar(), "mWindowTileVertical")->trigger();
+    const QList<QRect> vertical = geometries();
+    ASSERT_EQ(vertical.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(vertical[i].top(), 0);
+        EXPECT_EQ(vertical[i].height(), area->viewport()->height());
+        if (i > 0) {
+            EXPECT_EQ(vertical[i].left(), vertical[i - 1].right() + 1);
+        }
+    }
+    FindMenuAction(form.menuBar(), "mWindowTileHorizontal")->trigger();
+    const QList<QRect> horizontal = geometries();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(horizontal[i].left(), 0);
+        EXPECT_EQ(horizontal[i].width(), area->viewport()->width());
+        if (i > 0) {
+            EXPECT_EQ(horizontal[i].top(), horizontal[i - 1].bottom() + 1);
+        }
+    }
+}
+
+TEST_F(MainFormTest, ClosingWhileAnotherWindowIsOpenShowsTheWaitWindowUntilItGoes) {
+    MainForm form;
+    form.MDIForm_Load();
+    form.show();
+    QWidget faxLog;
+    faxLog.setWindowTitle("Fax Log");
+    faxLog.show();
+    QStringList listed;
+    prompter().dialogs << [&](QDialog& wait) {
+        Clock::advance(500);
+        for (int i = 0; i < wait.findChild<QListWidget*>(QStringLiteral("List1"))->count(); ++i)
+            listed << wait.findChild<QListWidget*>(QStringLiteral("List1"))->item(i)->text();
+        faxLog.close();
+        bool finished = false;
+        QObject::connect(&wait, &QDialog::finished, [&] { finished = true; });
+        Clock::advanceUntil([&] { return finished; }, 2500);
+        return finished ? int(QDialog::Accepted) : -1;
+    };
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&form, &close);
+    EXPECT_TRUE(close.isAccepted());
+    EXPECT_EQ(listed, QStringList{"Fax Log"});
+    EXPECT_TRUE(prompter().dialogs.isEmpty()) << "the wait window was shown";
+}
+
+TEST_F(MainFormTest, TheRecordingTrimIsBoundedToNineSeconds) {
+    const struct {
+        const char* stored;
+        int seconds;
+    } cases[] = {{"3", 3}, {"9.5", 9}, {"10", 0}, {"25", 0}, {"-2", 0}, {"abc", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        SaveAppSetting("system", "disconnectremove", c.stored);
+        G().calls.disconnectRemoveSeconds = -1;
+        MainForm form;
+        form.MDIForm_Load();
+        EXPECT_EQ(G().calls.disconnectRemoveSeconds, c.seconds) << c.stored;
+    }
 }

@@ -16,8 +16,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTreeWidget>
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace calvora;
 
@@ -94,6 +97,53 @@ TEST_F(ScriptWindowsTest, StartUpOpensTheAutoRunScriptsAndTheClosingWaitsForTheL
     EXPECT_FALSE(states.node("S 1")) << "a stopped line shows no script";
     EXPECT_TRUE(closeMain(form));
     EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+TEST_F(ScriptWindowsTest, HostileAutoRunEntriesAreRefusedInTheLogsAndStartUpGoesOn) {
+    const QString scripts = home() + "scripts/";
+    QFile good(ToFsPath(sample()));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray whole = good.readAll();
+    writeFile(scripts + "truncated.cfe", whole.left(whole.size() / 2));
+    QByteArray noise(70000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    writeFile(scripts + "random.cfe", noise);
+    QFile oversized(scripts + "oversized.cfe");
+    ASSERT_TRUE(oversized.open(QIODevice::WriteOnly));
+    oversized.write(whole.left(200));
+    ASSERT_TRUE(oversized.resize(qint64(512) * 1024 * 1024)); // sparse: half a gigabyte of zeros
+    oversized.close();
+    QDir().mkpath(scripts + "folder.cfe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(scripts + "fifo.cfe").constData(), 0600), 0);
+    const struct {
+        QString file;
+        const char* logged;
+    } cases[] = {
+        {scripts + "missing.cfe", "File does not exist"}, {scripts + "folder.cfe", "File does not exist"},
+        {scripts + "fifo.cfe", "File does not exist"},    {"/dev/zero.cfe", "File does not exist"},
+        {scripts + "truncated.cfe", "truncated.cfe"},     {scripts + "random.cfe", "random.cfe"},
+        {scripts + "oversized.cfe", "oversized.cfe"},
+    };
+    G().edition.MaxPorts = 8;
+    for (const auto& c : cases)
+        addRow(ToStoredPath(c.file), "Simulated Modem 2", 1, 1);
+    addRow(sample(), "Simulated Modem 1", 1, 1);
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_EQ(form.scriptWindows().size(), 1) << "only the good entry opens";
+    EXPECT_TRUE(waitForPanel(form.scriptWindows().first(), kWaiting));
+    EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
+    QString errors;
+    for (const QFileInfo& log : QDir(home() + "debug").entryInfoList({"debugerr*.txt"}, QDir::Files))
+        errors += QString::fromLatin1(readFile(log.filePath()));
+    for (const auto& c : cases)
+        EXPECT_TRUE(errors.contains(QLatin1String(c.logged)) && errors.contains(FileNameOfPath(c.file)))
+            << c.file.toStdString() << "\n"
+            << errors.toStdString();
+    G().edition.MaxPorts = 4;
+    form.scriptWindows().first()->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(waitForPanel(form.scriptWindows().first(), "Status: Not Active"));
 }
 
 TEST_F(ScriptWindowsTest, StartUpLoadsNoMoreScriptsThanThereAreLines) {

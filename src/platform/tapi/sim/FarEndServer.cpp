@@ -3,11 +3,21 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
+#include "base/Timer.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace calvora::tapi {
 
@@ -49,6 +59,26 @@ SimulatedLine* LineOrFail(const SimulatedExchange& ex, QLocalSocket* socket, con
         Fail(socket,
              QStringLiteral("Unknown line \"%1\". The simulated lines are: %2.").arg(text, LineList(ex)));
     return line;
+}
+
+// The program opens only what the client named for this purpose: a wave to play must be a regular
+// file, and a recording goes to an absolute path where no folder, FIFO or device stands. "" when
+// the path may be used, else why not.
+QString RefusedPath(const QString& path, bool forRecording) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isAbsolute())
+        return QStringLiteral("The file \"%1\" is not an absolute path.").arg(path);
+    if (forRecording) {
+        if (info.exists() && !info.isFile())
+            return QStringLiteral("The recording \"%1\" would replace something that is not a file.")
+                .arg(path);
+        if (!QFileInfo(info.absolutePath()).isDir())
+            return QStringLiteral("The folder of the recording \"%1\" does not exist.").arg(path);
+        return QString();
+    }
+    if (!info.isFile() || !info.isReadable())
+        return QStringLiteral("The wave file \"%1\" is not a readable file.").arg(path);
+    return QString();
 }
 
 // Reports what happens on the far end's call, and ends the request with the call.
@@ -93,43 +123,135 @@ void Follow(FarEndCall* party, QLocalSocket* socket, const QString& record) {
 } // namespace
 
 FarEndServer::FarEndServer(SimulatedExchange& exchange, QObject* parent)
-    : QObject(parent), m_exchange(exchange), m_server(new QLocalServer(this)) {
-    connect(m_server, &QLocalServer::newConnection, this, &FarEndServer::accept);
+    : QObject(parent), m_exchange(exchange), m_retry(new calvora::Timer(this, kRetryMs)) {
+    connect(m_retry, &calvora::Timer::timeout, this, [this] {
+        m_retry->setEnabled(false);
+        m_notifier->setEnabled(true);
+        accept();
+    });
 }
 
-FarEndServer::~FarEndServer() = default;
+FarEndServer::~FarEndServer() {
+    close();
+}
 
 QString FarEndServer::SocketPath(const QString& appFolder) {
     return appFolder + QStringLiteral("lines.socket");
 }
 
+void FarEndServer::close() {
+    if (m_fd < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_fd);
+    m_fd = -1;
+    QFile::remove(m_path);
+}
+
 bool FarEndServer::listen(const QString& appFolder, QString* error) {
-    const QString path = SocketPath(appFolder);
+    close();
+    m_path = SocketPath(appFolder);
+    const QByteArray path = QFile::encodeName(m_path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(m_path, why);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        return false;
+    };
+    if (size_t(path.size()) >= sizeof(address.sun_path))
+        return fail(QStringLiteral("the path is too long for a socket"));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     // Only one program runs per folder (the start procedure sees to it): a socket there is stale.
-    QLocalServer::removeServer(path);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (m_server->listen(path))
-        return true;
-    if (error)
-        *error = m_server->errorString();
-    return false;
+    QFileInfo stale(m_path);
+    if (stale.exists() || stale.isSymLink())
+        QFile::remove(m_path);
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // Nobody can connect before listen(), so the socket is the user's alone from the start.
+    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(m_fd, 64) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &FarEndServer::accept);
+    return true;
 }
 
 void FarEndServer::accept() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->property("handled").toBool() || !socket->canReadLine())
-                return;
-            socket->setProperty("handled", true);
-            QJsonParseError parseError;
-            const QJsonDocument doc = QJsonDocument::fromJson(socket->readLine().trimmed(), &parseError);
-            if (!doc.isObject())
-                Fail(socket, QStringLiteral("The request is not understood."));
-            else
-                handle(socket, doc.object());
-        });
+    for (;;) {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            serve(fd);
+            continue;
+        }
+        const int cause = errno;
+        if (cause == EINTR || cause == ECONNABORTED)
+            continue;
+        if (cause == EAGAIN || cause == EWOULDBLOCK) {
+            m_failureTold = false; // every waiting connection is taken: the shortage is over
+            return;
+        }
+        // Out of file handles (or memory): the connections wait in the backlog until some come free.
+        if (!m_failureTold)
+            qWarning("The far-end socket cannot take a connection now (%s); it tries again.",
+                     std::strerror(cause));
+        m_failureTold = true;
+        m_notifier->setEnabled(false);
+        m_retry->setEnabled(true);
+        return;
     }
+}
+
+void FarEndServer::serve(int fd) {
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd)) {
+        ::close(fd);
+        delete socket;
+        return;
+    }
+    if (m_connections >= kMaxConnections) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        Fail(socket, QStringLiteral("Too many connections: try again later."));
+        return;
+    }
+    ++m_connections;
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        --m_connections;
+        socket->deleteLater();
+    });
+    // A request larger than this is refused rather than held in memory.
+    socket->setReadBufferSize(kMaxRequestBytes);
+    calvora::Timer::singleShot(kIdleMs, socket, [socket] {
+        if (!socket->property("handled").toBool()) {
+            socket->setProperty("handled", true);
+            Fail(socket, QStringLiteral("No request came in time."));
+        }
+    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (socket->property("handled").toBool()) {
+            socket->readAll(); // one request per connection: the rest is not read
+            return;
+        }
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() >= kMaxRequestBytes) {
+                socket->setProperty("handled", true);
+                Fail(socket, QStringLiteral("The request is too long."));
+            }
+            return;
+        }
+        socket->setProperty("handled", true);
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(socket->readLine().trimmed(), &parseError);
+        if (!doc.isObject())
+            Fail(socket, QStringLiteral("The request is not understood."));
+        else
+            handle(socket, doc.object());
+    });
 }
 
 void FarEndServer::handle(QLocalSocket* socket, const QJsonObject& request) {
@@ -146,6 +268,10 @@ void FarEndServer::ringLine(QLocalSocket* socket, const QJsonObject& request) {
     SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
     if (!line)
         return;
+    const QString record = request.value("record").toString();
+    if (!record.isEmpty())
+        if (const QString refused = RefusedPath(record, true); !refused.isEmpty())
+            return Fail(socket, refused);
     QList<FarEndStep> steps;
     for (const QJsonValue& v : request.value("steps").toArray()) {
         const QJsonObject o = v.toObject();
@@ -159,12 +285,13 @@ void FarEndServer::ringLine(QLocalSocket* socket, const QJsonObject& request) {
         } else {
             step.kind = FarEndStep::Kind::Play;
             step.text = o.value("play").toString();
+            if (const QString refused = RefusedPath(step.text, false); !refused.isEmpty())
+                return Fail(socket, refused);
         }
         steps.append(step);
     }
     const QString from = request.value("from").toString();
     FarEndCall* party = line->ring(from, request.value("name").toString());
-    const QString record = request.value("record").toString();
     QString error;
     if (!record.isEmpty() && !party->record(record, &error)) {
         party->hangUp();
@@ -193,11 +320,14 @@ void FarEndServer::expectCall(QLocalSocket* socket, const QJsonObject& request) 
     SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
     if (!line)
         return;
+    const QString record = request.value("record").toString();
+    if (!record.isEmpty())
+        if (const QString refused = RefusedPath(record, true); !refused.isEmpty())
+            return Fail(socket, refused);
     const QString policy = request.value("policy").toString();
     line->setOutgoingPolicy(policy == QLatin1String("busy")        ? OutgoingPolicy::Busy
                             : policy == QLatin1String("no-answer") ? OutgoingPolicy::NoAnswer
                                                                    : OutgoingPolicy::Answer);
-    const QString record = request.value("record").toString();
     QPointer<QLocalSocket> s(socket);
     auto* guard = new QObject(socket);
     connect(line, &SimulatedLine::outgoingCall, guard,

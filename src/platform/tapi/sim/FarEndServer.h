@@ -2,13 +2,20 @@
 // The far-end server of the simulated lines: a local socket in the program folder through which
 // calvora-phone, from outside the running program, rings a line or waits for a call the program
 // places. Each connection carries one request (a JSON object on one line) and gets one JSON event
-// per line back, the last one {"event":"end","code":N}.
+// per line back, the last one {"event":"end","code":N}. A request is at most kMaxRequestBytes
+// long and must come within kIdleMs; at most kMaxConnections are served at once. When the program
+// runs out of file handles the server waits and takes the waiting connections later: it never
+// gives up its socket.
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
+
+namespace calvora {
+class Timer;
+}
 
 namespace calvora::tapi {
 
@@ -23,18 +30,32 @@ public:
     // The socket of a program folder (file-system form ending in "/").
     static QString SocketPath(const QString& appFolder);
     // Listens in the program folder, replacing a socket left by a program that ended; false with
-    // a reason when it cannot.
+    // a reason when it cannot. Only the user may connect.
     bool listen(const QString& appFolder, QString* error = nullptr);
+
+    static constexpr qint64 kMaxRequestBytes = 64 * 1024;
+    static constexpr int kMaxConnections = 32;
+    static constexpr int kIdleMs = 30'000;
+    // How long the server waits for file handles to come free before it accepts again.
+    static constexpr int kRetryMs = 250;
 
 private:
     void accept();
+    void serve(int fd);
+    void close();
     void handle(QLocalSocket* socket, const QJsonObject& request);
     void ringLine(QLocalSocket* socket, const QJsonObject& request);
     void expectCall(QLocalSocket* socket, const QJsonObject& request);
     void expectFaxCall(QLocalSocket* socket, const QJsonObject& request);
 
     SimulatedExchange& m_exchange;
-    QLocalServer* m_server;
+    QString m_path;
+    int m_fd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    Timer* m_retry;
+    int m_connections = 0;
+    // The cause of a failed accept is told once until accepting works again.
+    bool m_failureTold = false;
 };
 
 } // namespace calvora::tapi

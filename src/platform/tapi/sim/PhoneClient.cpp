@@ -1,11 +1,15 @@
 #include "platform/tapi/sim/PhoneClient.h"
 
 #include "base/Timer.h"
+#include "platform/media/Dtmf.h"
+#include "platform/media/WaveFile.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <algorithm>
+#include <cmath>
 
 namespace calvora::tapi {
 
@@ -64,10 +68,11 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         request.insert("line", args[1]);
     QJsonArray steps;
     QString policy;
+    // Up to a day: a larger number cannot be meant and would not fit the milliseconds.
     auto seconds = [](const QString& text, bool* ok) {
         const double s = text.toDouble(ok);
-        *ok = *ok && s >= 0;
-        return int(s * 1000);
+        *ok = *ok && std::isfinite(s) && s >= 0 && s <= kMaxSeconds;
+        return *ok ? int(s * 1000) : 0;
     };
     for (int i = anyLine ? 1 : 2; i < args.size(); ++i) {
         const QString opt = args[i];
@@ -90,7 +95,12 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         if (opt == "--timeout") {
             *timeoutMs = seconds(value, &ok);
         } else if (opt == "--record") {
-            request.insert("record", QFileInfo(value).absoluteFilePath());
+            const QFileInfo target(value);
+            if ((target.exists() && !target.isFile()) || !QFileInfo(target.absolutePath()).isDir())
+                return fail(
+                    QStringLiteral("Cannot record into \"%1\": it is not a file in an existing folder.")
+                        .arg(value));
+            request.insert("record", target.absoluteFilePath());
         } else if (opt == "--send-fax" || opt == "--receive-fax") {
             if (isCall != (opt == "--send-fax"))
                 return fail(QStringLiteral("%1 belongs to %2.").arg(opt, isCall ? "expect-call" : "call"));
@@ -110,16 +120,25 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
         } else if (opt == "--wait") {
             steps.append(QJsonObject{{"wait", seconds(value, &ok)}});
         } else if (opt == "--digits") {
+            if (value.isEmpty() ||
+                !std::all_of(value.begin(), value.end(), media::DtmfGenerator::isDtmfDigit))
+                return fail(
+                    QStringLiteral("--digits takes the keys 0-9, *, # and A-D, not \"%1\".").arg(value));
             steps.append(QJsonObject{{"digits", value}});
         } else if (opt == "--play") {
-            if (!QFileInfo(value).isReadable())
+            // A FIFO or device would never end; anything else must be sound the program can read.
+            std::vector<media::Sample> audio;
+            if (!QFileInfo(value).isFile() || !media::ReadLineAudio(value, audio))
                 return fail(QStringLiteral("Cannot read the wave file \"%1\".").arg(value));
             steps.append(QJsonObject{{"play", QFileInfo(value).absoluteFilePath()}});
         } else if (opt == "--hangup-after") {
             request.insert("hangupAfterMs", std::max(1, seconds(value, &ok)));
         }
         if (!ok)
-            return fail(QStringLiteral("%1 needs a number of seconds, not \"%2\".").arg(opt, value));
+            return fail(QStringLiteral("%1 needs a number of seconds from 0 to %2, not \"%3\".")
+                            .arg(opt)
+                            .arg(kMaxSeconds)
+                            .arg(value));
     }
     if (command == QLatin1String("call")) {
         if (request.value("from").toString().isEmpty() && !request.contains("send-fax"))

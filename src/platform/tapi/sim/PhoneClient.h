@@ -23,6 +23,8 @@ public:
     static constexpr int kError = 1;
     static constexpr int kTimeout = 2;
     static constexpr int kUsage = 64;
+    // The longest wait, hang-up delay or timeout a command line may ask for.
+    static constexpr double kMaxSeconds = 24 * 3600;
 
     static QString Usage();
     // The request of a command line (arguments without the program name); an empty object with

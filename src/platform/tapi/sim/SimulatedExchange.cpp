@@ -144,13 +144,27 @@ void SimulatedExchange::reload() {
     for (int i = 1; i <= count; ++i) {
         const QString n = QString::number(i);
         LineConfig c;
-        c.name = GetAppSetting(kSection, "name" + n, "Simulated Modem " + n);
+        c.name = ConfiguredLineName(i);
         c.number = GetAppSetting(kSection, "number" + n, QString::number(200 + i));
         c.provider = GetAppSetting(kSection, "provider" + n, QStringLiteral("unimdm.tsp"));
         c.voice = YesNo(GetAppSetting(kSection, "voice" + n, QStringLiteral("yes")));
         c.fax = YesNo(GetAppSetting(kSection, "fax" + n, QStringLiteral("yes")));
         c.speakerphone = YesNo(GetAppSetting(kSection, "speakerphone" + n, QStringLiteral("no")));
         addLine(c);
+    }
+}
+
+QString SimulatedExchange::ConfiguredLineName(int index) {
+    const QString n = QString::number(index);
+    return GetAppSetting(kSection, "name" + n, "Simulated Modem " + n);
+}
+
+void SimulatedExchange::HangUpAll() {
+    for (SimulatedLine* line : m_lines) {
+        const QList<QPointer<FarEndCall>> parties = line->m_farEnds;
+        for (const QPointer<FarEndCall>& party : parties)
+            if (party && party->state() != FarEndCall::State::Ended)
+                party->hangUp();
     }
 }
 

@@ -70,12 +70,17 @@ public:
 
     // Builds the lines from the settings again (drops every call).
     void reload();
+    // The device name the settings give the line with this index (from 1).
+    static QString ConfiguredLineName(int index);
     int lineCount() const override { return int(m_lines.size()); }
     SimulatedLine* line(int index) const override;
     SimulatedLine* lineByNumber(const QString& number) const;
     // A line given by its index, number or name; null when none matches.
     SimulatedLine* findLine(const QString& text) const;
     SimulatedLine* addLine(const LineConfig& config);
+
+    // Every far end hangs up its call, as callers ending their calls would.
+    void HangUpAll();
 
     // Patched lines call each other by number.
     void patch(int lineA, int lineB);
