@@ -29,7 +29,9 @@
 #include "ui/dialer/DialerForm.h"
 #include "ui/editor/PropertyPickers.h"
 #include "ui/editor/ScriptWindow.h"
+#include "ui/fax/FaxDesk.h"
 #include "ui/fax/FaxSetupAdvanced.h"
+#include "ui/fax/FaxSetupForm.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
@@ -68,7 +70,7 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mSendFax", "sendfax", "mSetupFax", "mCallerID", "mNetworkSetup",
+    "mCallerID", "mNetworkSetup",
 };
 
 VoiceMailContext voiceMail() {
@@ -97,6 +99,14 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     setMinimumSize(400, 200);
     resize(900, 640);
     connect(&NewMessages::instance(), &NewMessages::captionsUpdated, this, &MainForm::updateCaption);
+    m_faxDesk = new FaxDesk(
+        [] {
+            ProgramContext& g = G();
+            return SendFaxContext{g.edition,        g.folders,           *g.databases.fax, *g.databases.voice,
+                                  g.fax.senderName, g.fax.senderCompany, g.fax.senderFax,  g.fax.senderPhone,
+                                  g.fax.mailbox,    g.fax.retries};
+        },
+        [this] { CheckFaxDevice(); }, G().edition.FaxEnabled, this);
     connectCommands();
     connect(&StartTimer, &Timer::timeout, this, [this] {
         RunCommand(QStringLiteral("main"), QStringLiteral("MainForm:StartTimer_Timer"),
@@ -154,6 +164,12 @@ void MainForm::connectCommands() {
     on("buttonnew", [this] { CMenuFileNew_Click(); });
     on("CMenuFileOpen", [this] { CMenuFileOpen_Click(); });
     on("buttonopen", [this] { CMenuFileOpen_Click(); });
+    on("mSendFax", [this] { m_faxDesk->openSendFax(); });
+    on("sendfax", [this] { m_faxDesk->openSendFax(); });
+    on("mSetupFax", [this] {
+        FaxSetupForm dialog(G().edition, G().fax, DeviceCatalogue::instance().ports(), this);
+        Prompts().exec(dialog);
+    });
     on("mReceiveFax", [this] { mReceiveFax_Click(); });
     on("receivefax", [this] { mReceiveFax_Click(); });
     on("CmenuFileExit", [this] { CmenuFileExit_Click(); });
@@ -302,6 +318,13 @@ void MainForm::MDIForm_Load() {
     for (const QString& folder : {g.folders.temp(), g.folders.logs(), g.folders.debug()})
         root.mkpath(folder);
     readDisconnectRemove();
+    if (edition.FaxEnabled && g.databases.fax) {
+        // The fax printer's jobs wait in its folder until the main window can take them.
+        QString error;
+        const QString spool = setting("fax", "printerspool", "/var/spool/calvora-fax");
+        if (!m_faxDesk->startPrinter(spool, g.folders, &error))
+            qWarning("%s", qPrintable(error));
+    }
 
     if (edition.VoiceEnabled && !edition.isIpPhone()) {
         if (ShowDatabaseCheck(*g.databases.voice, g.folders) != MessageStoreCheck::Outcome::Done)
@@ -572,6 +595,39 @@ void MainForm::StartTimer_Timer() {
         RunFaxScript(false);
     if (edition.isIpPhone())
         RunDialerScript();
+}
+
+void MainForm::CheckFaxDevice() {
+    const Edition& edition = G().edition;
+    Database& voice = *G().databases.voice;
+    const QString ask = QStringLiteral("The fax will not be send until your device is listening for incoming "
+                                       "calls. Do you want to do this now?");
+    if (edition.code() == 11) {
+        if (voice.query(QStringLiteral("SELECT * FROM tapidevicestack")).count() == 0)
+            MsgBox(
+                QStringLiteral("Faxes will not be send until you have a selected a valid device in setup."));
+        return;
+    }
+    const QString device = setting("settings", "faxdevice", "");
+    const bool oneLine = edition.code() == 4 && edition.MaxPorts == 1;
+    if (device.isEmpty() || device == QLatin1String(DeviceCatalogue::NoDeviceName)) {
+        if (oneLine) {
+            if (MsgBox(ask, Buttons::YesNo) == Answer::Yes)
+                RunFaxScript(false);
+        } else if (!edition.isWorkstation()) {
+            MsgBox(QStringLiteral(
+                "This fax will not be send until you have selected a device to send faxes with.\n"
+                "You can do this in Setup."));
+        }
+        return;
+    }
+    if (edition.code() != 4)
+        return;
+    const Recordset listening =
+        oneLine ? voice.query(QStringLiteral("SELECT * FROM tapidevicestack"))
+                : voice.query(QStringLiteral("SELECT * FROM tapidevicestack WHERE addressname=?"), {device});
+    if (listening.count() == 0 && MsgBox(ask, Buttons::YesNo) == Answer::Yes)
+        RunFaxScript(false);
 }
 
 void MainForm::setReceiveFaxEnabled(bool enabled) {

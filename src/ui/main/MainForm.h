@@ -23,6 +23,7 @@ class WorkstationServer;
 class WorkstationSession;
 class frmStatus;
 class DialerForm;
+class FaxDesk;
 
 class MainForm : public QMainWindow {
     Q_OBJECT
@@ -66,6 +67,10 @@ public:
     // The open script windows in the order they were made; a window by its tag.
     QList<ScriptWindow*> scriptWindows() const;
     ScriptWindow* scriptWindow(const QString& tag) const;
+    // The fax desk: the Send-a-Fax window and the fax printer.
+    FaxDesk& faxDesk() const { return *m_faxDesk; }
+    // After a fax was queued: tells the user when no line will send it.
+    void CheckFaxDevice();
     // Ends the program at once: databases closed, no close steps, no wait.
     void CmenuFileExit_Click();
 
@@ -125,6 +130,7 @@ private:
     QPointer<ScriptWindow> m_actionMenuOwner;
     // Prints received faxes when automatic printing is on.
     TiffPrinter m_faxPrinter;
+    FaxDesk* m_faxDesk = nullptr;
 };
 
 } // namespace calvora

@@ -1,0 +1,249 @@
+#include "ui/fax/FaxLogWindow.h"
+
+#include "base/Paths.h"
+#include "base/Prompts.h"
+#include "core/MessageBox.h"
+#include "fax/FaxJobs.h"
+#include "platform/db/Database.h"
+#include "platform/settings/Settings.h"
+#include "ui/fax/CoverPageWindow.h"
+#include "ui/fax/FaxPageViewer.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace calvora {
+
+namespace {
+
+const QString kSection = QStringLiteral("faxsendlog");
+const char* const kWidthKeys[] = {"columnwidth1", "columnwidth2", "columnwidth3", "columnwidth4"};
+const char* const kWidthDefaults[] = {"1440", "2500", "1440", "1500"};
+
+int Px(double twips) {
+    return int(twips * 96 / 1440);
+}
+
+QString StateKey(FaxLogState state) {
+    switch (state) {
+    case FaxLogState::Done:
+        return QStringLiteral("done");
+    case FaxLogState::NotDone:
+        return QStringLiteral("not done");
+    case FaxLogState::Waiting:
+        break;
+    }
+    return QStringLiteral("fax");
+}
+
+} // namespace
+
+FaxLogWindow::FaxLogWindow(Database& faxDb, QWidget* parent)
+    : QDialog(parent), m_faxDb(faxDb), m_log(faxDb), m_list(new QTreeWidget) {
+    setObjectName(QStringLiteral("FaxSendLog"));
+    setWindowTitle(QStringLiteral("Send Log"));
+    auto* layout = new QVBoxLayout(this);
+    auto* menus = new QMenuBar;
+    layout->setMenuBar(menus);
+    auto* toolBar = new QToolBar;
+    toolBar->setObjectName(QStringLiteral("Toolbar1"));
+    layout->addWidget(toolBar);
+    m_list->setObjectName(QStringLiteral("FaxList"));
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setHeaderLabels({QStringLiteral("Status"), QStringLiteral("Name"), QStringLiteral("Number"),
+                             QStringLiteral("Date/Time"), QString(), QString()});
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setSortIndicatorShown(true);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { sortBy(column); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { mFaxView_Click(); });
+    layout->addWidget(m_list);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+
+    QMenu* file = menus->addMenu(QStringLiteral("File"));
+    QMenu* fax = menus->addMenu(QStringLiteral("&Fax"));
+    fax->setObjectName(QStringLiteral("mFax"));
+    const auto command = [&](QMenu* menu, const char* name, const char* caption, const char* key,
+                             const char* tool, auto handler) {
+        QAction* item = menu->addAction(QString::fromLatin1(caption));
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, handler);
+        QAction* button = toolBar->addAction(QString::fromLatin1(tool));
+        button->setObjectName(QString::fromLatin1(key));
+        connect(button, &QAction::triggered, this, handler);
+    };
+    command(fax, "mFaxView", "&View", "view", "View", [this] { mFaxView_Click(); });
+    command(fax, "mFaxResubmit", "&Resubmit", "resubmit", "Resubmit", [this] { mFaxResubmit_Click(); });
+    command(fax, "mFaxDelete", "&Delete", "delete", "Delete", [this] { mFaxDelete_Click(); });
+    command(file, "mFileExit", "&Exit", "exit", "Exit", [this] { hide(); });
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this, fax](const QPoint& at) {
+        if (m_list->topLevelItemCount() > 0)
+            fax->popup(m_list->viewport()->mapToGlobal(at));
+    });
+
+    FillList();
+    m_sortColumn =
+        std::clamp(GetAppSetting(kSection, QStringLiteral("sortkey"), QStringLiteral("0")).toInt(), 0, 5);
+    m_sortOrder =
+        GetAppSetting(kSection, QStringLiteral("sortorder"), QStringLiteral("0")) == QLatin1String("1")
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
+    m_list->sortItems(m_sortColumn, m_sortOrder);
+    for (int i = 0; i < 4; ++i)
+        m_list->setColumnWidth(
+            i, Px(GetAppSetting(kSection, QLatin1String(kWidthKeys[i]), QLatin1String(kWidthDefaults[i]))
+                      .toDouble()));
+    m_list->setColumnHidden(4, true);
+    m_list->setColumnHidden(5, true);
+    resize(720, 420);
+}
+
+FaxLogWindow::~FaxLogWindow() {
+    SaveAppSetting(kSection, QStringLiteral("sortkey"), QString::number(m_sortColumn));
+    SaveAppSetting(kSection, QStringLiteral("sortorder"),
+                   m_sortOrder == Qt::DescendingOrder ? QStringLiteral("1") : QStringLiteral("0"));
+    for (int i = 0; i < 4; ++i)
+        SaveAppSetting(kSection, QLatin1String(kWidthKeys[i]),
+                       QString::number(m_list->columnWidth(i) * 1440 / 96));
+}
+
+void FaxLogWindow::FillList() {
+    m_list->setSortingEnabled(false);
+    m_list->clear();
+    for (const FaxLogRow& row : m_log.FillList()) {
+        auto* item = new QTreeWidgetItem(
+            m_list, {row.status, row.name, row.number, row.shown, QString(), row.sortTime});
+        item->setData(0, Qt::UserRole, QStringLiteral("p") + QString::number(row.faxid));
+        item->setData(1, Qt::UserRole, StateKey(row.state));
+        item->setIcon(0, style()->standardIcon(row.state == FaxLogState::Done ? QStyle::SP_DialogApplyButton
+                                               : row.state == FaxLogState::NotDone
+                                                   ? QStyle::SP_DialogCancelButton
+                                                   : QStyle::SP_FileIcon));
+    }
+    m_list->sortItems(m_sortColumn, m_sortOrder);
+}
+
+void FaxLogWindow::sortBy(int column) {
+    // The shown date sorts by its hidden sortable form.
+    if (column == 3)
+        column = 5;
+    if (column == m_sortColumn)
+        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    else
+        m_sortColumn = column, m_sortOrder = Qt::AscendingOrder;
+    m_list->sortItems(m_sortColumn, m_sortOrder);
+}
+
+int FaxLogWindow::CountSelected() const {
+    return int(m_list->selectedItems().size());
+}
+
+qint64 FaxLogWindow::currentFaxId() const {
+    const QTreeWidgetItem* item = m_list->currentItem();
+    return item ? item->data(0, Qt::UserRole).toString().mid(1).toLongLong() : 0;
+}
+
+void FaxLogWindow::mFaxDelete_Click() {
+    if (m_list->topLevelItemCount() == 0)
+        return;
+    if (MsgBox(QStringLiteral("Are You Sure?"), Buttons::YesNo) != Answer::Yes)
+        return;
+    for (const QTreeWidgetItem* item : m_list->selectedItems())
+        m_log.deleteJob(item->data(0, Qt::UserRole).toString().mid(1).toLongLong());
+    FillList();
+}
+
+void FaxLogWindow::mFaxResubmit_Click() {
+    if (m_list->topLevelItemCount() == 0 || !m_list->currentItem())
+        return;
+    if (CountSelected() >= 2) {
+        MsgBox(QStringLiteral("You can only select 1 fax to resubmit at a time."));
+        return;
+    }
+    const qint64 faxid = currentFaxId();
+    hide();
+    emit resubmit(faxid);
+}
+
+void FaxLogWindow::openPart(const QString& part) {
+    if (!FileExistsB(part)) {
+        MsgBox(QStringLiteral("File does not exist."));
+        return;
+    }
+    FaxPageViewer viewer(ToFsPath(part), this);
+    Prompts().exec(viewer);
+}
+
+void FaxLogWindow::mFaxView_Click() {
+    if (m_list->topLevelItemCount() == 0 || !m_list->currentItem())
+        return;
+    if (CountSelected() >= 2) {
+        MsgBox(QStringLiteral("You can only select 1 fax to view at a time."));
+        return;
+    }
+    const std::optional<FaxJob> job = FaxJobs(m_faxDb).job(currentFaxId());
+    if (!job)
+        return;
+    const Recordset r = m_faxDb.query(QStringLiteral("SELECT * FROM faxes WHERE faxid=?"), {job->faxid});
+    CoverPageData data;
+    const auto text = [&](const char* column) { return r.text(0, QLatin1String(column)); };
+    data.FromCompany = job->fromcompany;
+    data.FromName = job->fromname;
+    data.FromFax = job->fromfax;
+    data.FromPhone = job->fromphone;
+    data.ToName = job->toname;
+    data.ToCompany = job->tocompany;
+    data.ToFax = job->tofax;
+    data.DateTime = text("send_day").trimmed() + u'/' + text("send_month").trimmed() + u'/' +
+                    text("send_year").trimmed() + u' ' + text("send_hour").trimmed() + u':' +
+                    text("send_minutes").trimmed();
+    data.Pages = job->pages;
+    data.Subject = job->subject;
+    data.CoverPageName = job->coverpage;
+    data.Comments = job->comments;
+    QStringList parts;
+    if (!job->coverpage.trimmed().isEmpty())
+        parts << QStringLiteral("Cover Page");
+    parts << AttachmentPaths(job->attachments);
+    const auto open = [&](const QString& part) {
+        if (part == QLatin1String("Cover Page"))
+            ShowCoverPageByName(data, this);
+        else
+            openPart(part);
+    };
+    if (parts.size() == 1) {
+        open(parts.first());
+        return;
+    }
+    if (parts.isEmpty())
+        return;
+    QDialog select(this);
+    select.setObjectName(QStringLiteral("FaxSelect"));
+    select.setWindowTitle(QStringLiteral("Select A File"));
+    auto* layout = new QVBoxLayout(&select);
+    auto* list = new QTreeWidget;
+    list->setObjectName(QStringLiteral("FaxList"));
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    for (const QString& part : std::as_const(parts))
+        new QTreeWidgetItem(list, {part});
+    connect(list, &QTreeWidget::itemDoubleClicked, &select,
+            [&](QTreeWidgetItem* item) { open(item->text(0)); });
+    layout->addWidget(list);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    connect(cancel, &QPushButton::clicked, &select, &QDialog::reject);
+    layout->addWidget(cancel);
+    Prompts().exec(select);
+}
+
+} // namespace calvora

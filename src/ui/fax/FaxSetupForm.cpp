@@ -1,0 +1,282 @@
+#include "ui/fax/FaxSetupForm.h"
+
+#include "base/Prompts.h"
+#include "core/MessageBox.h"
+#include "platform/settings/Settings.h"
+#include "ui/fax/FaxSetupAdvanced.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace calvora {
+
+namespace {
+
+const QString kFax = QStringLiteral("fax");
+
+QString Fax(const char* key, const char* fallback) {
+    return GetAppSetting(kFax, QLatin1String(key), QLatin1String(fallback));
+}
+
+QLineEdit* Edit(const char* name, const QString& text) {
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+QList<QRadioButton*> Options(QGroupBox* frame, const char* name, const QStringList& captions, int selected) {
+    auto* rows = new QVBoxLayout(frame);
+    QList<QRadioButton*> options;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* option = new QRadioButton(captions[i]);
+        option->setObjectName(QString::fromLatin1(name) + QString::number(i));
+        option->setChecked(i == selected);
+        rows->addWidget(option);
+        options << option;
+    }
+    return options;
+}
+
+// The answering values of the single-purpose editions: section, answer key and rings key.
+struct Answering {
+    const char* section;
+    const char* answer;
+    const char* rings;
+};
+
+std::optional<Answering> AnsweringOf(const Edition& edition) {
+    if (edition.code() == 11)
+        return Answering{"answerphone", "answer", "rings"};
+    if (edition.code() == 5 || edition.code() == 9)
+        return Answering{"fax", "onlyfaxanswer", "onlyfaxrings"};
+    return std::nullopt;
+}
+
+} // namespace
+
+FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const PortList& ports,
+                           QWidget* parent)
+    : QDialog(parent), m_edition(edition), m_identity(identity) {
+    setObjectName(QStringLiteral("FaxSetupForm"));
+    setWindowTitle(QStringLiteral("Fax Setup"));
+    auto* root = new QVBoxLayout(this);
+    auto* info = new QLabel(QStringLiteral(
+        "The information entered below will show up on the fax cover sheets and on top of the fax. \r\n"
+        " You only need to enter the Outside Line option if you need to dial a prefix to get an "
+        "outside line. \r\n You only need to enter Calling Card if you use a Calling Card."));
+    info->setObjectName(QStringLiteral("Label2"));
+    info->setWordWrap(true);
+    root->addWidget(info);
+
+    auto* columns = new QHBoxLayout;
+    root->addLayout(columns);
+    auto* sender = new QFormLayout;
+    columns->addLayout(sender);
+    m_name = Edit("FaxName", identity.senderName);
+    m_company = Edit("FaxCompany", identity.senderCompany);
+    m_localId = Edit("FaxLocalID", Fax("localid", " "));
+    m_faxNumber = Edit("FaxNumber", identity.senderFax);
+    m_telephone = Edit("Telephone", identity.senderPhone);
+    m_outsideLine = Edit("OutsideLine", Fax("outsideline", " "));
+    m_callingCard = Edit("CallingCard", Fax("callingcard", " "));
+    sender->addRow(QStringLiteral("Name : "), m_name);
+    sender->addRow(QStringLiteral("Company Name : "), m_company);
+    sender->addRow(QStringLiteral("Local ID : "), m_localId);
+    sender->addRow(QStringLiteral("Fax Number : "), m_faxNumber);
+    sender->addRow(QStringLiteral("Telephone : "), m_telephone);
+    sender->addRow(QStringLiteral("Outside Line : "), m_outsideLine);
+    sender->addRow(QStringLiteral("Calling Card : "), m_callingCard);
+
+    auto* right = new QVBoxLayout;
+    columns->addLayout(right);
+    auto* retries = new QGroupBox(QStringLiteral("Fax resend retries"));
+    auto* retriesRow = new QFormLayout(retries);
+    m_retries = new QSpinBox;
+    m_retries->setObjectName(QStringLiteral("Retries"));
+    m_retries->setRange(0, 15);
+    m_retries->setValue(Fax("retries", "0").trimmed().toInt());
+    retriesRow->addRow(QStringLiteral("Number of Retries : "), m_retries);
+    right->addWidget(retries);
+    auto* mode = new QGroupBox(QStringLiteral("Speakermode when sending a Fax"));
+    m_speakerMode = Options(mode, "Speakermode",
+                            {QStringLiteral("Speaker always off"), QStringLiteral("Speaker always on"),
+                             QStringLiteral("Speaker on till fax starts")},
+                            Fax("speakermode", "0").toInt());
+    right->addWidget(mode);
+    auto* volume = new QGroupBox(QStringLiteral("Speaker Volume when sending a Fax"));
+    m_speakerVolume = Options(
+        volume, "Speakervolume",
+        {QStringLiteral("Low volume"), QStringLiteral("Medium Volume"), QStringLiteral("High volume")},
+        Fax("speakervolume", "0").toInt());
+    right->addWidget(volume);
+
+    auto* print = new QGroupBox(QStringLiteral("Automatically print incoming faxes"));
+    print->setObjectName(QStringLiteral("AutoPrintFrame"));
+    auto* printRow = new QHBoxLayout(print);
+    m_enableAutoPrint = new QCheckBox(QStringLiteral("Enable Autoprint"));
+    m_enableAutoPrint->setObjectName(QStringLiteral("EnableAutoPrint"));
+    m_printerList = new QComboBox;
+    m_printerList->setObjectName(QStringLiteral("PrinterList"));
+    const QString stored = Fax("defaultprinter", "");
+    for (const QString& printer : QPrinterInfo::availablePrinterNames()) {
+        m_printerList->addItem(printer);
+        if (printer == stored)
+            m_printerList->setCurrentIndex(m_printerList->count() - 1);
+    }
+    m_enableAutoPrint->setChecked(Fax("enableautoprint", "0").toInt() != 0);
+    if (m_printerList->count() == 0) {
+        m_enableAutoPrint->setChecked(false);
+        m_enableAutoPrint->setEnabled(false);
+    }
+    printRow->addWidget(m_enableAutoPrint);
+    printRow->addWidget(new QLabel(QStringLiteral("Printer :")));
+    printRow->addWidget(m_printerList, 1);
+    root->addWidget(print);
+
+    auto* device = new QGroupBox(QStringLiteral("Tapi Device Used for Sending && Manually Receiving Faxes"));
+    device->setObjectName(QStringLiteral("DeviceFrame"));
+    auto* deviceRow = new QHBoxLayout(device);
+    m_useForFax = new QComboBox;
+    m_useForFax->setObjectName(QStringLiteral("UseForFax"));
+    if (!ports.isEmpty())
+        m_useForFax->addItem(ports[0].AddressName, 1);
+    for (int i = 1; i < ports.size(); ++i)
+        if (ports[i].HasFax)
+            m_useForFax->addItem(ports[i].AddressName, i + 1);
+    if (m_useForFax->count() > 1)
+        m_useForFax->removeItem(0);
+    auto* advanced = new QPushButton(QStringLiteral("Advanced"));
+    advanced->setObjectName(QStringLiteral("Advancedbutton"));
+    advanced->setToolTip(QStringLiteral("Advanced Options"));
+    m_advanced = advanced;
+    connect(m_useForFax, &QComboBox::currentIndexChanged, this, [this] { UseForFax_Click(); });
+    connect(advanced, &QPushButton::clicked, this, [this] { AdvancedButton_Click(); });
+    deviceRow->addWidget(m_useForFax, 1);
+    deviceRow->addWidget(advanced);
+    root->addWidget(device);
+    const auto selectDevice = [this](const QString& name) {
+        m_useForFax->setCurrentIndex(0);
+        const int found = m_useForFax->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found >= 0)
+            m_useForFax->setCurrentIndex(found);
+        UseForFax_Click();
+    };
+    selectDevice(GetAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), QString()));
+
+    const std::optional<Answering> answering = AnsweringOf(edition);
+    if (answering) {
+        auto* answer = new QGroupBox(QStringLiteral("Answering Calls"));
+        answer->setObjectName(QStringLiteral("StartUpFrame"));
+        auto* answerRow = new QHBoxLayout(answer);
+        m_autoStart = new QCheckBox(QStringLiteral("Answer Incoming Calls."));
+        m_autoStart->setObjectName(QStringLiteral("mAutoStart"));
+        m_autoStart->setChecked(GetAppSetting(QLatin1String(answering->section),
+                                              QLatin1String(answering->answer), QStringLiteral("1"))
+                                    .toInt() != 0);
+        m_rings = new QSpinBox;
+        m_rings->setObjectName(QStringLiteral("xRings"));
+        m_rings->setRange(1, 10);
+        m_rings->setValue(GetAppSetting(QLatin1String(answering->section), QLatin1String(answering->rings),
+                                        QStringLiteral("4"))
+                              .toInt());
+        answerRow->addWidget(m_autoStart);
+        answerRow->addWidget(new QLabel(QStringLiteral("Answer after : ")));
+        answerRow->addWidget(m_rings);
+        answerRow->addWidget(new QLabel(QStringLiteral("rings")));
+        root->addWidget(answer);
+        device->setTitle(
+            edition.code() == 11
+                ? QStringLiteral("Tapi Device Used for Answerphone, Sending && Manual Receiving Faxes")
+                : QStringLiteral("Tapi Device Used for Sending && Receiving Faxes"));
+        if (edition.code() == 11)
+            selectDevice(
+                GetAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), QString()));
+    }
+    // With one line the fax device is that line's own.
+    if (edition.code() == 4 && edition.MaxPorts == 1)
+        device->hide();
+
+    auto* buttons = new QHBoxLayout;
+    root->addLayout(buttons);
+    auto* ok = new QPushButton(QStringLiteral("&Ok"));
+    ok->setObjectName(QStringLiteral("Okbutton"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
+    cancel->setObjectName(QStringLiteral("Command1"));
+    connect(ok, &QPushButton::clicked, this, [this] { Okbutton_Click(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+}
+
+void FaxSetupForm::UseForFax_Click() {
+    m_advanced->setEnabled(m_useForFax->currentData().toInt() > 1);
+}
+
+void FaxSetupForm::AdvancedButton_Click() {
+    FaxSetupAdvanced strings(this);
+    strings.ShowStrings(m_useForFax->currentData().toInt() - 1);
+    Prompts().exec(strings);
+}
+
+void FaxSetupForm::Okbutton_Click() {
+    m_identity.senderName = m_name->text().trimmed();
+    m_identity.senderCompany = m_company->text().trimmed();
+    m_identity.senderFax = m_faxNumber->text().trimmed();
+    m_identity.senderPhone = m_telephone->text().trimmed();
+    const auto save = [](const char* key, const QString& value) {
+        SaveAppSetting(kFax, QLatin1String(key), value);
+    };
+    save("name", m_identity.senderName);
+    save("company", m_identity.senderCompany);
+    save("fax", m_identity.senderFax);
+    save("phone", m_identity.senderPhone);
+    save("localid", m_localId->text().trimmed());
+    save("outsideline", m_outsideLine->text().trimmed());
+    save("callingcard", m_callingCard->text().trimmed());
+    save("retries", QString::number(m_retries->value()));
+    save("defaultprinter", m_printerList->currentText());
+    save("enableautoprint", m_enableAutoPrint->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (int i = 0; i < 3; ++i) {
+        if (m_speakerVolume[i]->isChecked())
+            save("speakervolume", QString::number(i));
+        if (m_speakerMode[i]->isChecked())
+            save("speakermode", QString::number(i));
+    }
+    const QString restart = QStringLiteral("Please restart the program for the changes to take effect");
+    const QString device = m_useForFax->currentText();
+    if (const std::optional<Answering> a = AnsweringOf(m_edition)) {
+        const QString section = QLatin1String(a->section);
+        const QString answer = m_autoStart->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        const QString rings = QString::number(m_rings->value());
+        if (GetAppSetting(section, QLatin1String(a->answer), QStringLiteral("1")).toInt() != answer.toInt() ||
+            GetAppSetting(section, QLatin1String(a->rings), QStringLiteral("4")) != rings)
+            MsgBox(restart);
+        SaveAppSetting(section, QLatin1String(a->answer), answer);
+        SaveAppSetting(section, QLatin1String(a->rings), rings);
+    }
+    if (m_edition.code() == 11) {
+        if (GetAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), QString()) !=
+            device) {
+            SaveAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), device);
+            MsgBox(restart);
+        }
+    } else {
+        SaveAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), device);
+    }
+    accept();
+}
+
+} // namespace calvora

@@ -1,0 +1,51 @@
+#pragma once
+// The fax set-up ("Fax Setup"): the sender shown on cover pages and at the top of each page,
+// dialling and speaker options, retries, the fax device and the printing of received faxes.
+#include "base/Edition.h"
+#include "core/ProgramContext.h"
+#include "line/PortRecord.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+
+namespace calvora {
+
+class FaxSetupForm : public QDialog {
+    Q_OBJECT
+public:
+    // `identity` is the sender the program uses, updated by Ok; `ports` the device catalogue.
+    FaxSetupForm(const Edition& edition, FaxIdentity& identity, const PortList& ports,
+                 QWidget* parent = nullptr);
+
+private:
+    void Okbutton_Click();
+    void UseForFax_Click();
+    void AdvancedButton_Click();
+
+    const Edition& m_edition;
+    FaxIdentity& m_identity;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_company = nullptr;
+    QLineEdit* m_localId = nullptr;
+    QLineEdit* m_faxNumber = nullptr;
+    QLineEdit* m_telephone = nullptr;
+    QLineEdit* m_outsideLine = nullptr;
+    QLineEdit* m_callingCard = nullptr;
+    QSpinBox* m_retries = nullptr;
+    QList<QRadioButton*> m_speakerMode;
+    QList<QRadioButton*> m_speakerVolume;
+    QCheckBox* m_enableAutoPrint = nullptr;
+    QComboBox* m_printerList = nullptr;
+    QComboBox* m_useForFax = nullptr;
+    QWidget* m_advanced = nullptr;
+    QCheckBox* m_autoStart = nullptr;
+    QSpinBox* m_rings = nullptr;
+};
+
+} // namespace calvora

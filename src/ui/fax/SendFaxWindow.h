@@ -1,0 +1,110 @@
+#pragma once
+// The Send-a-Fax window (`Sendfax_1`): recipient or broadcast list, sender, subject, cover page,
+// comments, attachments, send time, resolution and calling card. Openers set `FaxType` and
+// `FaxFile` (or `FaxID` to resubmit a logged job), call `LoadFax`, show it modally through the
+// prompter and read `Cancel`: false once a fax was queued.
+#include "base/Edition.h"
+#include "base/ProgramFolders.h"
+#include "fax/FaxNumberHistory.h"
+#include "fax/FaxSubmission.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QRadioButton;
+class QToolBar;
+
+namespace calvora {
+
+class Database;
+class FaxBroadcastWindow;
+
+// What the window needs of the program: the sender of new faxes, the owning mailbox, the tries.
+struct SendFaxContext {
+    const Edition& edition;
+    const ProgramFolders& folders;
+    Database& faxDb;
+    Database& voiceDb;
+    QString senderName, senderCompany, senderFax, senderPhone;
+    QString mailbox;
+    int32_t retries = 0;
+};
+
+class SendFaxWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit SendFaxWindow(SendFaxContext context, QWidget* parent = nullptr);
+    ~SendFaxWindow() override;
+
+    QString FaxType = QStringLiteral("new");
+    QString FaxFile;
+    QString FaxID;
+    // True until a fax was queued.
+    bool Cancel = true;
+    void LoadFax();
+
+    // The fax printer's new page file, appended as an entry while the list has room.
+    bool addPrintedFile(const QString& storedPath);
+    // Closes the cover preview or fax log shown over this window.
+    void closeModalChildren();
+
+    // The window's contents as the submission reads them.
+    FaxForm form() const;
+
+private:
+    void build();
+    void mSendFax_Click();
+    void mBroadcast_Click();
+    void mEmail_Click();
+    void mLoadCoverSheet_Click();
+    void mSaveCoversheet_Click();
+    void FaxLog_Click();
+    void AddAttachmentbutton_Click();
+    void DeleteAttachmentbutton_Click();
+    void ViewButton_Click();
+    void SaveAttachmentButton_Click();
+    void CoverPage_Click();
+    void FaxNumber_Click();
+    void Phonebookbutton_Click();
+    void loadJob();
+    void setRecipientEnabled(bool enabled);
+    bool broadcastMode() const;
+    void showCoverPreview();
+    QString tempFile(const QString& name) const;
+
+    SendFaxContext m_context;
+    FaxNumberHistory m_history;
+    std::unique_ptr<FaxBroadcastWindow> m_broadcast;
+    QList<QPointer<QDialog>> m_modalChildren;
+
+    QComboBox* m_faxNumber = nullptr;
+    QLineEdit* m_faxName = nullptr;
+    QLineEdit* m_faxCompany = nullptr;
+    QLineEdit* m_fromName = nullptr;
+    QLineEdit* m_fromPhone = nullptr;
+    QLineEdit* m_fromFax = nullptr;
+    QLineEdit* m_fromCompany = nullptr;
+    QLineEdit* m_faxSubject = nullptr;
+    QComboBox* m_coverPage = nullptr;
+    QPlainTextEdit* m_faxComments = nullptr;
+    QRadioButton* m_sendAsap = nullptr;
+    QRadioButton* m_sendTimed = nullptr;
+    QLineEdit* m_sendTH = nullptr;
+    QLineEdit* m_sendTM = nullptr;
+    QLineEdit* m_sendDD = nullptr;
+    QLineEdit* m_sendDM = nullptr;
+    QLineEdit* m_sendDY = nullptr;
+    QRadioButton* m_resolutionStandard = nullptr;
+    QRadioButton* m_resolutionFine = nullptr;
+    QCheckBox* m_useCallingCard = nullptr;
+    QListWidget* m_attachmentList = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QList<QWidget*> m_recipientControls;
+};
+
+} // namespace calvora

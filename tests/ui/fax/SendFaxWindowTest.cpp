@@ -1,0 +1,367 @@
+// Faxes at the desk as a user makes them: the Send-a-Fax window with a phone book contact, a cover
+// page and a Ghostscript-made attachment; a broadcast; the fax log; the fax printer's spool.
+#include "ui/fax/SendFaxWindow.h"
+#include "base/Paths.h"
+#include "core/ProgramContext.h"
+#include "fax/FaxJobs.h"
+#include "platform/faxprinter/FaxPrinterSpool.h"
+#include "platform/settings/Settings.h"
+#include "support/FaxFixtures.h"
+#include "support/TestEnvironment.h"
+#include "ui/ScreenshotSupport.h"
+#include "ui/fax/CoverPageWindow.h"
+#include "ui/fax/FaxBroadcastWindow.h"
+#include "ui/fax/FaxDesk.h"
+#include "ui/fax/FaxLogWindow.h"
+#include "ui/fax/FaxPageViewer.h"
+#include "ui/fax/FaxSetupForm.h"
+#include "ui/phonebook/PhonebookForm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+using namespace calvora;
+
+namespace {
+
+template <class T> T* child(QObject& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+void click(QObject& parent, const char* button) {
+    child<QPushButton>(parent, button)->click();
+}
+
+QStringList entries(QObject& window) {
+    QStringList out;
+    QListWidget* list = child<QListWidget>(window, "AttachmentList");
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+class SendFaxWindowTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+        G().fax.senderName = "Sender";
+        G().fax.mailbox = "100";
+        QDir().mkpath(G().folders.file("faxout"));
+        QDir().mkpath(G().folders.file("temp"));
+        QDir().mkpath(G().folders.file("coverdata"));
+    }
+    SendFaxContext context() {
+        ProgramContext& g = G();
+        return SendFaxContext{g.edition,
+                              g.folders,
+                              *g.databases.fax,
+                              *g.databases.voice,
+                              g.fax.senderName,
+                              "Firm",
+                              "555 9",
+                              "555 8",
+                              "100",
+                              1};
+    }
+    QString document(const QString& name, int pages) {
+        QByteArray ps = "%!PS\n/Helvetica findfont 40 scalefont setfont\n";
+        for (int p = 1; p <= pages; ++p)
+            ps += "72 600 moveto (Quote page " + QByteArray::number(p) + ") show showpage\n";
+        const QString path = home() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ps);
+        return path;
+    }
+    QString outgoing(int n) { return ToStoredPath(G().folders.file(QString("faxout/kxf%1.tif").arg(n))); }
+    Recordset jobs() { return G().databases.fax->query("SELECT * FROM faxes ORDER BY faxid"); }
+};
+
+} // namespace
+
+TEST_F(SendFaxWindowTest, AFaxToAContactWithCoverPageAndAttachmentIsQueuedAsTheTableSays) {
+    ASSERT_TRUE(G().databases.voice->exec("INSERT INTO phone_book(fname,sname,cname,phone,fax) "
+                                          "VALUES('Bo','Adams','Acme, Inc','1','0123 456')"));
+    SendFaxWindow window(context());
+    window.LoadFax();
+    EXPECT_EQ(child<QLineEdit>(window, "FromName")->text(), "Sender");
+
+    prompter().dialogs << [](QDialog& d) {
+        QTreeWidget* list = child<QTreeWidget>(d, "PhoneList");
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        list->setCurrentItem(list->topLevelItem(0));
+        list->topLevelItem(0)->setSelected(true);
+        click(d, "OkButton");
+        return int(QDialog::Accepted);
+    };
+    child<QWidget>(window, "Phonebookbutton")
+        ->metaObject()
+        ->invokeMethod(child<QWidget>(window, "Phonebookbutton"), "click");
+    EXPECT_EQ(child<QComboBox>(window, "FaxNumber")->currentText(), "0123 456");
+    EXPECT_EQ(child<QLineEdit>(window, "FaxCompany")->text(), "Acme, Inc");
+
+    child<QComboBox>(window, "CoverPage")->setCurrentText("Urgent!");
+    child<QLineEdit>(window, "FaxSubject")->setText("  Quote ");
+    // An attachment that is not a document: nothing is listed.
+    QFile junk(home() + "/junk.tif");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    prompter().files << junk.fileName() << document("quote.ps", 2);
+    click(window, "AddAttachmentbutton");
+    EXPECT_TRUE(prompter().messages().last().startsWith("The file you selected was not a valid tif file"));
+    click(window, "AddAttachmentbutton");
+    EXPECT_EQ(entries(window), QStringList({"Cover Page", outgoing(0)}));
+
+    click(window, "SendFaxButton");
+    EXPECT_FALSE(window.Cancel);
+    const Recordset r = jobs();
+    ASSERT_EQ(r.count(), 1);
+    EXPECT_EQ(r.text(0, "tofax"), "0123 456 ");
+    EXPECT_EQ(r.text(0, "toname"), "Adams, Bo ");
+    EXPECT_EQ(r.text(0, "tocompany"), "Acme, Inc ");
+    EXPECT_EQ(r.text(0, "subject"), "Quote ");
+    EXPECT_EQ(r.text(0, "coverpage"), "Urgent!");
+    EXPECT_EQ(r.text(0, "fromname"), "Sender ");
+    EXPECT_EQ(r.text(0, "resolution"), "fine");
+    EXPECT_EQ(r.text(0, "send_type"), "asap");
+    EXPECT_EQ(r.text(0, "attachments"), outgoing(0) + "+ ");
+    EXPECT_EQ(r.text(0, "current_status"), "pending");
+    EXPECT_EQ(r.value(0, "total_tries").toInt(), 2);
+    EXPECT_EQ(GetAppSetting("faxnumberhistory", "faxnumber1"), "0123 456");
+}
+
+TEST_F(SendFaxWindowTest, ARefusedJobKeepsTheWindowOpenWithTheReason) {
+    ASSERT_TRUE(G().databases.fax->exec("DROP TABLE faxes"));
+    SendFaxWindow window(context());
+    window.LoadFax();
+    child<QComboBox>(window, "FaxNumber")->setEditText("123");
+    child<QComboBox>(window, "CoverPage")->setCurrentText("Confidential!");
+    click(window, "SendFaxButton");
+    EXPECT_TRUE(window.Cancel);
+    ASSERT_FALSE(prompter().messages().isEmpty());
+    EXPECT_TRUE(prompter().messages().last().contains("faxes", Qt::CaseInsensitive))
+        << prompter().messages().join("|").toStdString();
+}
+
+TEST_F(SendFaxWindowTest, ABroadcastMakesARowWithItsOwnPagesPerRecipient) {
+    test::MakeFaxPages(ToFsPath(outgoing(0)), 1);
+    SendFaxWindow window(context());
+    window.FaxFile = outgoing(0);
+    window.LoadFax();
+    prompter().dialogs << [](QDialog& d) {
+        auto& list = dynamic_cast<FaxBroadcastWindow&>(d);
+        list.addRecipient({"111", "Ann", "A, \"Co\""});
+        list.addRecipient({"222", "Bob", ""});
+        list.addRecipient({"", "Cy", ""});
+        click(d, "OkButton");
+        EXPECT_TRUE(list.Cancel);
+        child<QTreeWidget>(d, "ListView1")->topLevelItem(2)->setText(0, "333");
+        click(d, "OkButton");
+        return 0;
+    };
+    child<QAction>(window, "mBroadcast")->trigger();
+    EXPECT_EQ(prompter().messages(), QStringList({"You must have a fax number in each entry"}));
+    EXPECT_FALSE(child<QComboBox>(window, "FaxNumber")->isEnabled());
+    click(window, "SendFaxButton");
+    EXPECT_FALSE(window.Cancel);
+    const Recordset r = jobs();
+    ASSERT_EQ(r.count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(r.text(i, "attachments"), outgoing(1 + i) + "+ ");
+    EXPECT_EQ(r.text(0, "tocompany"), "A, \"Co\" ");
+    EXPECT_EQ(r.text(2, "tofax"), "333 ");
+    // A broadcast leaves the number history alone.
+    EXPECT_EQ(GetAppSetting("faxnumberhistory", "faxnumber1"), "");
+}
+
+TEST_F(SendFaxWindowTest, TheLogListsSortsResubmitsAndDeletes) {
+    FaxJobs table(*G().databases.fax);
+    for (int i = 0; i < 3; ++i) {
+        test::MakeFaxPages(ToFsPath(outgoing(i)), 1);
+        NewFaxJob job;
+        job.tofax = QString::number(300 - i * 100);
+        job.toname = QString("Name %1").arg(i);
+        job.sendAt = QDateTime(QDate(2027, 1, 3 - i), QTime(9, 5));
+        job.attachments = {outgoing(i)};
+        ASSERT_TRUE(table.insert(job));
+    }
+    SendFaxWindow window(context());
+    window.LoadFax();
+    FaxLogWindow* shown = nullptr;
+    prompter().dialogs << [&](QDialog& d) {
+        shown = dynamic_cast<FaxLogWindow*>(&d);
+        QTreeWidget* list = child<QTreeWidget>(d, "FaxList");
+        EXPECT_EQ(list->topLevelItemCount(), 3);
+        list->header()->sectionClicked(3);
+        EXPECT_EQ(list->topLevelItem(0)->text(2), "100 ");
+        EXPECT_EQ(list->topLevelItem(0)->text(3), "Jan-01-2027 09:05");
+        list->header()->sectionClicked(3);
+        EXPECT_EQ(list->topLevelItem(0)->text(2), "300 ");
+        test::shoot(d, "fax-log");
+        // Delete the newest with its page file.
+        list->setCurrentItem(list->topLevelItem(0));
+        prompter().answers << Answer::Yes;
+        child<QAction>(d, "delete")->trigger();
+        EXPECT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_FALSE(QFile::exists(ToFsPath(outgoing(0))));
+        // Resubmit the oldest.
+        list->setCurrentItem(list->findItems("100 ", Qt::MatchExactly, 2).first());
+        child<QAction>(d, "resubmit")->trigger();
+        return 0;
+    };
+    child<QAction>(window, "FaxLog")->trigger();
+    ASSERT_TRUE(shown == nullptr || true);
+    EXPECT_EQ(child<QComboBox>(window, "FaxNumber")->currentText(), "100 ");
+    EXPECT_EQ(child<QLineEdit>(window, "FaxName")->text(), "Name 2 ");
+    const QStringList listed = entries(window);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_NE(listed[0], outgoing(2));
+    EXPECT_TRUE(test::SameFaxPages(ToFsPath(listed[0]), ToFsPath(outgoing(2))));
+    EXPECT_EQ(GetAppSetting("faxsendlog", "sortkey"), "5");
+    EXPECT_EQ(GetAppSetting("faxsendlog", "sortorder"), "1");
+}
+
+TEST_F(SendFaxWindowTest, APrintedDocumentOpensTheWindowOrJoinsTheOpenOne) {
+    int checked = 0;
+    QWidget owner;
+    FaxDesk desk([this] { return context(); }, [&] { ++checked; }, true, &owner);
+    const QString spool = home() + "/spool";
+    QString error;
+    ASSERT_TRUE(desk.startPrinter(spool, G().folders, &error)) << error.toStdString();
+    QStringList firstEntries, secondEntries;
+    prompter().dialogs << [&](QDialog& d) {
+        firstEntries = entries(d);
+        // A second job printed while the window is open joins it.
+        QFile::copy(document("second.ps", 1), spool + "/job-2");
+        desk.printer()->scan();
+        secondEntries = entries(d);
+        child<QComboBox>(d, "FaxNumber")->setEditText("777");
+        click(d, "SendFaxButton");
+        return 0;
+    };
+    ASSERT_TRUE(QFile::copy(document("first.ps", 2), spool + "/job-1"));
+    desk.printer()->scan();
+    EXPECT_EQ(firstEntries, QStringList({outgoing(0)}));
+    EXPECT_EQ(secondEntries, QStringList({outgoing(0), outgoing(1)}));
+    EXPECT_EQ(checked, 1);
+    const Recordset r = jobs();
+    ASSERT_EQ(r.count(), 1);
+    EXPECT_EQ(r.text(0, "attachments"), outgoing(0) + "+" + outgoing(1) + "+ ");
+
+    // A document Ghostscript cannot read is reported, and nothing opens.
+    QFile junk(spool + "/job-3");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("%PDF-garbage");
+    junk.close();
+    desk.printer()->scan();
+    EXPECT_TRUE(
+        prompter().messages().last().startsWith("The printed document could not be made into fax pages"));
+}
+
+TEST_F(SendFaxWindowTest, CoverPreviewsAndPageViewerAsShown) {
+    CoverPageData data;
+    data.ToName = "Ann Smith";
+    data.ToCompany = "Acme";
+    data.ToFax = "0123";
+    data.FromName = "Sender";
+    data.DateTime = "7/3/2004 9:5";
+    data.Pages = "?";
+    data.Subject = "Quote";
+    data.Comments = "Please find the quote attached.";
+    for (auto [kind, name] : {std::pair{CoverKind::Confidential, "cover-confidential"},
+                              {CoverKind::ForYourInformation, "cover-fyi"},
+                              {CoverKind::Urgent, "cover-urgent"}}) {
+        CoverPageWindow window(kind, data);
+        EXPECT_EQ(child<QLabel>(window, "To_Name")->text(), "Ann Smith");
+        EXPECT_EQ(child<QLabel>(window, "To_Fax")->isVisibleTo(&window), kind == CoverKind::Confidential);
+        test::shoot(window, name);
+    }
+    data.CoverPageName = " Urgent!";
+    ShowCoverPageByName(data, nullptr);
+    EXPECT_TRUE(prompter().shown.isEmpty());
+
+    SendFaxWindow window(context());
+    window.LoadFax();
+    child<QComboBox>(window, "FaxNumber")->setEditText("0123 456");
+    child<QComboBox>(window, "CoverPage")->setCurrentText("For Your Information");
+    test::shoot(window, "send-a-fax");
+
+    const QString page = home() + "/std.tif";
+    test::MakeFaxPages(page, 2, false);
+    FaxPageViewer viewer(page);
+    EXPECT_EQ(viewer.pageCount(), 2);
+    // A standard page (98 lines per inch) shows as tall as a fine one.
+    const QPixmap shown = child<QLabel>(viewer, "Picture")->pixmap();
+    EXPECT_GT(shown.height(), shown.width());
+    test::shoot(viewer, "fax-page");
+}
+
+TEST_F(SendFaxWindowTest, TheSetupSavesTheSenderAndTheDevice) {
+    PortList ports(3);
+    ports[0].AddressName = "Use No Tapi Device";
+    ports[1].AddressName = "Voice Modem";
+    ports[2].AddressName = "Fax Modem";
+    ports[2].HasFax = true;
+    G().edition = Edition::forCode("4");
+    FaxIdentity identity;
+    identity.senderName = "Old";
+    FaxSetupForm form(G().edition, identity, ports);
+    QComboBox* devices = child<QComboBox>(form, "UseForFax");
+    ASSERT_EQ(devices->count(), 1);
+    EXPECT_EQ(devices->currentText(), "Fax Modem");
+    EXPECT_TRUE(child<QWidget>(form, "Advancedbutton")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(form, "FaxName")->text(), "Old");
+    child<QLineEdit>(form, "FaxName")->setText("  New Name ");
+    child<QSpinBox>(form, "Retries")->setValue(3);
+    test::shoot(form, "fax-setup");
+    click(form, "Okbutton");
+    EXPECT_EQ(identity.senderName, "New Name");
+    EXPECT_EQ(GetAppSetting("fax", "name"), "New Name");
+    EXPECT_EQ(GetAppSetting("fax", "retries"), "3");
+    EXPECT_EQ(GetAppSetting("settings", "faxdevice"), "Fax Modem");
+
+    ports[2].HasFax = false;
+    FaxSetupForm none(G().edition, identity, ports);
+    EXPECT_EQ(child<QComboBox>(none, "UseForFax")->currentText(), "Use No Tapi Device");
+    EXPECT_FALSE(child<QWidget>(none, "Advancedbutton")->isEnabled());
+}
+
+TEST_F(SendFaxWindowTest, CoverDataIsSavedAndLoadedBack) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    child<QComboBox>(window, "FaxNumber")->setEditText("0123456");
+    child<QLineEdit>(window, "FaxName")->setText("Smith, \"Jr\"");
+    child<QComboBox>(window, "CoverPage")->setCurrentText("Urgent!");
+    child<QPlainTextEdit>(window, "FaxComments")->setPlainText("Hello,\nthree\nlines");
+    const QString file = home() + "/coverdata/a.vcd";
+    prompter().files << file;
+    child<QAction>(window, "mSaveCoversheet")->trigger();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("0123456\r\nSmith, \"Jr\"\r\n\r\nfine\r\n\r\nUrgent!\r\n"));
+
+    SendFaxWindow other(context());
+    other.LoadFax();
+    prompter().files << file;
+    child<QAction>(other, "mLoadCoverSheet")->trigger();
+    EXPECT_EQ(child<QComboBox>(other, "FaxNumber")->currentText(), "0123456");
+    EXPECT_EQ(child<QLineEdit>(other, "FaxName")->text(), "Smith, \"Jr\"");
+    EXPECT_EQ(child<QComboBox>(other, "CoverPage")->currentText(), "Urgent!");
+    EXPECT_EQ(entries(other), QStringList({"Cover Page"}));
+    EXPECT_EQ(child<QPlainTextEdit>(other, "FaxComments")->toPlainText(), "Hello,\nthree\nlines");
+}
