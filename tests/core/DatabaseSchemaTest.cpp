@@ -412,8 +412,9 @@ TEST_F(DatabaseSchemaTest, AnotherProgramsReaderLeavesOurWritesVisible) {
     const QString path = G().folders.file("fax.mdb");
     auto outside = [&](const QString& statement) {
         QProcess reader;
-        reader.start(python, {"-c", "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
-                                    "print(c.execute(sys.argv[2]).fetchone()[0]); c.close()",
+        reader.start(python, {"-c",
+                              "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+                              "print(c.execute(sys.argv[2]).fetchone()[0]); c.close()",
                               path, statement});
         reader.waitForFinished(30000);
         return QString::fromUtf8(reader.readAllStandardOutput()).trimmed();

@@ -44,7 +44,8 @@ void EnvironmentTest::SetUp() {
     const Edition edition = Edition::forCode(QStringLiteral("4"));
     SetSettingsApplicationNames(edition.RegAppName, edition.ProductTitle);
     // The fax printer of a case watches a folder of its own, never the machine's print spool.
-    SaveAppSetting(QStringLiteral("fax"), QStringLiteral("printerspool"), m_dir.path() + QStringLiteral("/faxspool"));
+    SaveAppSetting(QStringLiteral("fax"), QStringLiteral("printerspool"),
+                   m_dir.path() + QStringLiteral("/faxspool"));
     auto prompter = std::make_unique<ScriptedPrompter>();
     m_prompter = prompter.get();
     SetPrompter(std::move(prompter));

@@ -70,7 +70,8 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mCallerID", "mNetworkSetup",
+    "mCallerID",
+    "mNetworkSetup",
 };
 
 VoiceMailContext voiceMail() {
