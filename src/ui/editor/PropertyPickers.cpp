@@ -14,6 +14,7 @@
 #include "ui/editor/SqlForm.h"
 #include "ui/editor/TtsForm.h"
 #include "ui/editor/UserVariablesForm.h"
+#include "ui/voicemail/VoiceMailCommands.h"
 
 namespace calvora {
 
@@ -112,19 +113,9 @@ constexpr VoiceFileRow kVoiceFileRows[] = {
 PropertyPickers::PropertyPickers(ScriptDocument& doc, PropertyPanel& panel, QObject* parent)
     : QObject(parent), m_doc(doc), m_panel(panel) {
     selectMailbox = [this](const QString& defaultBox) {
-        // The mailboxes of the voice database, the preset one chosen.
-        QStringList boxes;
-        const Recordset rows = m_doc.context().voiceDb().query(
-            QStringLiteral("SELECT mailboxnr FROM userinfo ORDER BY mailboxnr"));
-        for (int i = 0; i < rows.count(); ++i)
-            boxes << Trim(rows.text(i, QStringLiteral("mailboxnr")));
-        NodeOptionForm form;
-        form.setWindowTitle(QStringLiteral("Select a Mailbox"));
-        form.addOptions(boxes);
-        form.selectOption(defaultBox);
-        Prompts().exec(form);
-        const QString chosen = form.selectedOption();
-        return form.tag() == QLatin1String("ok") && !chosen.isEmpty() ? chosen : QStringLiteral("-1");
+        const LineContext& line = m_doc.context();
+        return SelectMailbox(VoiceMailContext{line.voiceDb(), line.folders, line.edition, QtSoundDevices()},
+                             defaultBox);
     };
 }
 

@@ -17,8 +17,8 @@ class PropertyPickers : public QObject {
 public:
     PropertyPickers(ScriptDocument& doc, PropertyPanel& panel, QObject* parent = nullptr);
 
-    // Chooses a mailbox with the given one preset; returns its number, "-1" when cancelled. The
-    // default lists the mailbox table in the option dialog.
+    // Chooses a mailbox with the given one preset in the mailbox list; returns its number, "-1"
+    // when cancelled.
     std::function<QString(const QString& defaultBox)> selectMailbox;
     // The ODBC data sources the SQL dialogs offer (the driver manager's list).
     std::function<QList<OdbcDataSource>()> dataSources = OdbcDataSources;

@@ -477,9 +477,6 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     addLine(&line.view());
     if (m_dialer && G().edition.DialerEnabled)
         m_dialer->phone().attach(line);
-    window->pickers().selectMailbox = [](const QString& defaultBox) {
-        return SelectMailbox(voiceMail(), defaultBox);
-    };
     m_scripts.append(window);
     LineControl* control = &window->lineControl();
     window->abortFax = [control](bool sending) {

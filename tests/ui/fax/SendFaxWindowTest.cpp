@@ -8,6 +8,7 @@
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/WidgetLookup.h"
 #include "ui/ScreenshotSupport.h"
 #include "ui/fax/CoverPageWindow.h"
 #include "ui/fax/FaxBroadcastWindow.h"
@@ -35,15 +36,8 @@ using namespace calvora;
 
 namespace {
 
-template <class T> T* child(QObject& parent, const char* name) {
-    T* found = parent.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(found) << name;
-    return found;
-}
-
-void click(QObject& parent, const char* button) {
-    child<QPushButton>(parent, button)->click();
-}
+using test::child;
+using test::click;
 
 QStringList entries(QObject& window) {
     QStringList out;

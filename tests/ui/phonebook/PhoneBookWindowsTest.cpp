@@ -9,6 +9,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/OdbcTestSource.h"
 #include "support/TestEnvironment.h"
+#include "support/WidgetLookup.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
@@ -36,15 +37,8 @@ using namespace calvora;
 
 namespace {
 
-template <class T> T* child(QObject& parent, const char* name) {
-    T* found = parent.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(found) << name;
-    return found;
-}
-
-void click(QObject& parent, const char* button) {
-    child<QPushButton>(parent, button)->click();
-}
+using test::child;
+using test::click;
 
 QStringList listed(PhonebookForm& form, int column = 0) {
     QStringList out;

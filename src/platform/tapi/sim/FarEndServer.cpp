@@ -84,6 +84,15 @@ QString RefusedPath(const QString& path, bool forRecording) {
 }
 
 // Reports what happens on the far end's call, and ends the request with the call.
+// The recording a request names ("" for none); false after telling the client why it is refused.
+bool RecordingOf(QLocalSocket* socket, const QJsonObject& request, QString* record) {
+    *record = request.value("record").toString();
+    const QString refused = record->isEmpty() ? QString() : RefusedPath(*record, true);
+    if (!refused.isEmpty())
+        Fail(socket, refused);
+    return refused.isEmpty();
+}
+
 void Follow(FarEndCall* party, QLocalSocket* socket, const QString& record) {
     QPointer<QLocalSocket> s(socket);
     QObject::connect(party, &FarEndCall::answered, socket, [s] { Send(s, "answered", "answered"); });
@@ -278,10 +287,9 @@ void FarEndServer::ringLine(QLocalSocket* socket, const QJsonObject& request) {
     SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
     if (!line)
         return;
-    const QString record = request.value("record").toString();
-    if (!record.isEmpty())
-        if (const QString refused = RefusedPath(record, true); !refused.isEmpty())
-            return Fail(socket, refused);
+    QString record;
+    if (!RecordingOf(socket, request, &record))
+        return;
     QList<FarEndStep> steps;
     for (const QJsonValue& v : request.value("steps").toArray()) {
         const QJsonObject o = v.toObject();
@@ -342,10 +350,9 @@ void FarEndServer::expectCall(QLocalSocket* socket, const QJsonObject& request) 
     SimulatedLine* line = LineOrFail(m_exchange, socket, request.value("line").toString());
     if (!line)
         return;
-    const QString record = request.value("record").toString();
-    if (!record.isEmpty())
-        if (const QString refused = RefusedPath(record, true); !refused.isEmpty())
-            return Fail(socket, refused);
+    QString record;
+    if (!RecordingOf(socket, request, &record))
+        return;
     const QString policy = request.value("policy").toString();
     line->setOutgoingPolicy(policy == QLatin1String("busy")        ? OutgoingPolicy::Busy
                             : policy == QLatin1String("no-answer") ? OutgoingPolicy::NoAnswer
@@ -393,10 +400,9 @@ void FarEndServer::expectNumber(QLocalSocket* socket, const QJsonObject& request
     QString number;
     if (!expectedLines(socket, request, &lines, &number))
         return;
-    const QString record = request.value("record").toString();
-    if (!record.isEmpty())
-        if (const QString refused = RefusedPath(record, true); !refused.isEmpty())
-            return Fail(socket, refused);
+    QString record;
+    if (!RecordingOf(socket, request, &record))
+        return;
     const QString policy = request.value("policy").toString();
     QPointer<QLocalSocket> s(socket);
     // The first call to the number on any of the lines; one call per request.
