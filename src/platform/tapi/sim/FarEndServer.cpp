@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -84,6 +85,21 @@ QString RefusedPath(const QString& path, bool forRecording) {
 }
 
 // Reports what happens on the far end's call, and ends the request with the call.
+// Hands the first call any of the lines places to the number to `take`, and only that one: the
+// program may dial an outside line or a calling card before the number.
+void OnFirstCallTo(QLocalSocket* socket, const QList<SimulatedLine*>& lines, const QString& number,
+                   const std::function<void(FarEndCall*, const QString&)>& take) {
+    auto* guard = new QObject(socket);
+    for (SimulatedLine* line : lines)
+        QObject::connect(line, &SimulatedLine::outgoingCall, guard,
+                         [guard, number, take](FarEndCall* party, const QString& dialled) {
+                             if (number.isEmpty() || !dialled.endsWith(number))
+                                 return;
+                             guard->deleteLater();
+                             take(party, dialled);
+                         });
+}
+
 // The recording a request names ("" for none); false after telling the client why it is refused.
 bool RecordingOf(QLocalSocket* socket, const QJsonObject& request, QString* record) {
     *record = request.value("record").toString();
@@ -405,34 +421,28 @@ void FarEndServer::expectNumber(QLocalSocket* socket, const QJsonObject& request
         return;
     const QString policy = request.value("policy").toString();
     QPointer<QLocalSocket> s(socket);
-    // The first call to the number on any of the lines; one call per request.
-    auto* guard = new QObject(socket);
-    for (SimulatedLine* line : lines)
-        connect(line, &SimulatedLine::outgoingCall, guard,
-                [this, s, guard, number, record, policy](FarEndCall* party, const QString& dialled) {
-                    if (number.isEmpty() || !dialled.endsWith(number))
-                        return;
-                    guard->deleteLater();
-                    party->claim();
-                    Send(s, "dialled", "dialled " + dialled);
-                    QString error;
-                    if (!record.isEmpty() && !party->record(record, &error)) {
-                        Fail(s, error);
-                        return;
-                    }
-                    Follow(party, s, record);
-                    QPointer<FarEndCall> p(party);
-                    if (policy == QLatin1String("busy")) {
-                        party->refuseBusy();
-                    } else if (policy == QLatin1String("no-answer")) {
-                        Send(s, "no-answer", "not answering");
-                    } else {
-                        calvora::Timer::singleShot(m_exchange.ringIntervalMs(), party, [p] {
-                            if (p && p->state() == FarEndCall::State::Ringing)
-                                p->answer();
-                        });
-                    }
-                });
+    OnFirstCallTo(socket, lines, number,
+                  [this, s, record, policy](FarEndCall* party, const QString& dialled) {
+                      party->claim();
+                      Send(s, "dialled", "dialled " + dialled);
+                      QString error;
+                      if (!record.isEmpty() && !party->record(record, &error)) {
+                          Fail(s, error);
+                          return;
+                      }
+                      Follow(party, s, record);
+                      QPointer<FarEndCall> p(party);
+                      if (policy == QLatin1String("busy")) {
+                          party->refuseBusy();
+                      } else if (policy == QLatin1String("no-answer")) {
+                          Send(s, "no-answer", "not answering");
+                      } else {
+                          calvora::Timer::singleShot(m_exchange.ringIntervalMs(), party, [p] {
+                              if (p && p->state() == FarEndCall::State::Ringing)
+                                  p->answer();
+                          });
+                      }
+                  });
     Send(socket, "waiting", QStringLiteral("waiting for a call to %1").arg(number));
 }
 
@@ -443,26 +453,17 @@ void FarEndServer::expectFaxCall(QLocalSocket* socket, const QJsonObject& reques
         return;
     const QString file = request.value("receive-fax").toString();
     QPointer<QLocalSocket> s(socket);
-    // The first call to the number on any of the lines; one call per request.
-    auto* guard = new QObject(socket);
-    for (SimulatedLine* line : lines)
-        connect(line, &SimulatedLine::outgoingCall, guard,
-                [s, guard, number, file](FarEndCall* party, const QString& dialled) {
-                    // The program may dial an outside line or a calling card before the number.
-                    if (number.isEmpty() || !dialled.endsWith(number))
-                        return;
-                    guard->deleteLater();
-                    Send(s, "dialled",
-                         QStringLiteral("dialled %1 on line %2").arg(dialled).arg(party->lineIndex()));
-                    QString error;
-                    if (!party->receiveFax(file, &error)) {
-                        party->refuseBusy();
-                        Fail(s, error);
-                        return;
-                    }
-                    Follow(party, s, QString());
-                    party->answer();
-                });
+    OnFirstCallTo(socket, lines, number, [s, file](FarEndCall* party, const QString& dialled) {
+        Send(s, "dialled", QStringLiteral("dialled %1 on line %2").arg(dialled).arg(party->lineIndex()));
+        QString error;
+        if (!party->receiveFax(file, &error)) {
+            party->refuseBusy();
+            Fail(s, error);
+            return;
+        }
+        Follow(party, s, QString());
+        party->answer();
+    });
     Send(socket, "waiting", QStringLiteral("waiting for a fax call to %1").arg(number));
 }
 
