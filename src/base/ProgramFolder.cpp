@@ -22,11 +22,18 @@ const char* const kFolders[] = {"messages", "uservox", "sysvox", "scripts", "scr
                                 "temp",     "logs",    "debug",  "faxout",  "coverdata"};
 
 // Voice messages and the databases (with the password hashes) are for the user's eyes only: a
-// folder made by an earlier, looser version is closed too.
+// folder made by an earlier, looser version is closed too. What the program writes is private by
+// its umask, so once the folder itself is closed the walk through every message is not repeated.
+constexpr auto kFolderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr auto kFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 void makePrivate(const QString& appFolder) {
-    constexpr auto folderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    constexpr auto fileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile::setPermissions(appFolder, folderMode);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!(QFileInfo(appFolder).permissions() & others))
+        return;
+    QFile::setPermissions(appFolder, kFolderMode);
     QDirIterator it(appFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -34,9 +41,9 @@ void makePrivate(const QString& appFolder) {
         if (info.isSymLink())
             continue;
         if (info.isDir())
-            QFile::setPermissions(info.filePath(), folderMode);
+            QFile::setPermissions(info.filePath(), kFolderMode);
         else if (info.isFile())
-            QFile::setPermissions(info.filePath(), fileMode);
+            QFile::setPermissions(info.filePath(), kFileMode);
     }
 }
 
@@ -79,6 +86,8 @@ bool PrepareProgramFolder(const QString& appFolder, QString* error) {
                 *error = QStringLiteral("The file %1 cannot be copied to %2.").arg(source, target);
             return false;
         }
+        // A copy keeps the shipped file's mode; the program's own files are private.
+        QFile::setPermissions(target, kFileMode);
     }
     makePrivate(appFolder);
     return true;
