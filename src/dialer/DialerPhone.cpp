@@ -65,6 +65,7 @@ DialerPhone::DialerPhone(const Edition& edition, const ProgramFolders& folders, 
     connect(&m_relaxTimer, &Timer::timeout, this, &DialerPhone::RelaxTimer_Timer);
     connect(&m_rejectTimer, &Timer::timeout, this, &DialerPhone::RejectTimer_Timer);
     connect(&m_transmitIdTimer, &Timer::timeout, this, &DialerPhone::TransmitIDTimer_Timer);
+    connect(&m_setCameraWindowTimer, &Timer::timeout, this, &DialerPhone::SetCameraWindowTimer_Timer);
 }
 
 DialerPhone::~DialerPhone() {
@@ -314,6 +315,7 @@ void DialerPhone::onTapiEvent(int32_t tapiEvent, const TapiEventInfo& info) {
                 m_panel.recordEnabled = true;
             } else if (m_edition.isVideoPhone()) {
                 m_panel.otherPartyCaption = FirstLine(m_panel.number);
+                placeVideoWindows();
                 if (IpSetting(QStringLiteral("usecamera"), QStringLiteral("1")) == QLatin1String("1"))
                     SetCamera(m_streams.video);
             }
@@ -418,6 +420,33 @@ void DialerPhone::lineCallConnected(const QString& callerId, const QString& call
     setButton(kHangup, true);
     ChangeStatus(QStringLiteral("Connected"), QStringLiteral("blub"), 0, QString(), QString(), QString());
     notify();
+}
+
+void DialerPhone::showSoundLevels(const ShownSoundLevels& levels) {
+    m_panel.speakerOn = levels.speakerOn;
+    m_panel.volume = levels.volume;
+    m_panel.muted = levels.muted;
+    m_panel.mic = levels.mic;
+    notify();
+}
+
+void DialerPhone::placeVideoWindows() {
+    // A floating window of the other party is captioned with the address dialled, when the number
+    // box holds more than that one line.
+    OtherPartyCaption caption;
+    const qsizetype lineBreak = m_panel.number.indexOf(QStringLiteral("\r\n"));
+    if (lineBreak >= 0)
+        caption.floating = m_panel.number.left(lineBreak);
+    if (const TerminalPtr preview = ShowVideoWindowTerminals(m_call, videoBoxes(), caption)) {
+        m_previewWindow = preview;
+        m_setCameraWindowTimer.setEnabled(true);
+    }
+}
+
+void DialerPhone::SetCameraWindowTimer_Timer() {
+    m_setCameraWindowTimer.setEnabled(false);
+    ShowPreviewWindow(m_previewWindow, videoBoxes().preview);
+    m_previewWindow.reset();
 }
 
 void DialerPhone::lineCallEnded() {
@@ -745,19 +774,11 @@ void DialerPhone::applyLevel(const QString& what) {
     const SoundLevels levels{LevelOf(m_panel.volume), LevelOf(m_panel.mic), m_panel.speakerOn, m_panel.muted};
     ScriptLine* line = takenOverLine();
     if (!line) {
-        SetSoundCard(what, m_call, m_address, m_streams.audio, levels);
+        SetSoundCard(what, m_call, m_address, m_streams.audio, levels, ZeroSpeakerLevel::Silences);
         return;
     }
     LineControl& control = LineControlOf(*line);
-    const CallPtr call = control.currentCall();
-    const AddressPtr address =
-        control.gobjTapi() ? control.gobjTapi()->Addresses().value(control.LineDevice().AddressIndex - 1)
-                           : AddressPtr();
-    StreamPtr audioCapture;
-    for (const StreamPtr& s : call ? call->Streams() : QList<StreamPtr>())
-        if (s->Name().toLower() == QLatin1String("audio capture stream"))
-            audioCapture = s;
-    SetSoundCard(what, call, address, audioCapture, levels);
+    control.SetSoundCard(what, levels);
 }
 
 void DialerPhone::stepLevel(QString DialerPanel::*label, const QString& key, int delta, int lowest,

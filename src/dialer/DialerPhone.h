@@ -9,10 +9,10 @@
 #include "base/Timer.h"
 #include "dialer/ChatTranscript.h"
 #include "dialer/DialerPanel.h"
-#include "dialer/IpCallMedia.h"
 #include "line/DialerLink.h"
 #include "line/PortRecord.h"
 #include "platform/tapi/Tapi.h"
+#include "telephony/IpCallMedia.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -64,6 +64,11 @@ public:
     int32_t NrOfCalls() const override { return m_nrOfCalls; }
     void lineCallConnected(const QString& callerId, const QString& callerName) override;
     void lineCallEnded() override;
+    VideoBoxes videoBoxes() const override { return m_videoBoxes ? m_videoBoxes() : VideoBoxes(); }
+    void showSoundLevels(const ShownSoundLevels& levels) override;
+
+    // The window's boxes that the video windows of IP calls dock into.
+    void setVideoBoxes(std::function<VideoBoxes()> boxes) { m_videoBoxes = std::move(boxes); }
 
     // Chat panel.
     void ChatButton_Click();
@@ -105,6 +110,7 @@ public:
     void RelaxTimer_Timer();
     void RejectTimer_Timer();
     void TransmitIDTimer_Timer();
+    void SetCameraWindowTimer_Timer();
 
     // Caller state (read by the phone book links).
     QString CallerNumber, CallerSalutation, CallerFirstName, CallerLastName, CallerDirectoryID;
@@ -121,6 +127,7 @@ signals:
 private:
     void onTapiEvent(int32_t tapiEvent, const tapi::TapiEventInfo& info);
     void ShowCallState(int32_t state, int32_t cause);
+    void placeVideoWindows();
     void dial();
     void pickUp();
     void hangUp();
@@ -145,6 +152,7 @@ private:
     const ProgramFolders& m_folders;
     Database& m_voiceDb;
     std::function<ScriptLine*(const QString&)> m_findLine;
+    std::function<VideoBoxes()> m_videoBoxes;
     DialerPanel m_panel;
     ChatTranscript m_chat;
 
@@ -153,6 +161,7 @@ private:
     tapi::CallPtr m_call;
     tapi::AddressPtr m_address;
     CaptureStreams m_streams;
+    tapi::TerminalPtr m_previewWindow;
     int32_t m_nrOfCalls = 0;
     QString m_takenOverTag;
     bool m_ipCallPlaced = false;
@@ -171,6 +180,7 @@ private:
     Timer m_relaxTimer{this, 800};
     Timer m_rejectTimer{this, 4000};
     Timer m_transmitIdTimer{this, 1000};
+    Timer m_setCameraWindowTimer{this, 3000};
 };
 
 } // namespace calvora

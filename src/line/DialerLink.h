@@ -1,11 +1,28 @@
 #pragma once
 // What a script line tells the dialer window of its edition: status reports, a caller's identity
 // and chat lines, the hand-over of a picked-up call, and, in the IP editions, the call that the
-// dialer shows in place of a script. The dialer implements it; a line without a dialer has none.
+// dialer shows in place of a script, the boxes its video windows dock into and the sound levels of
+// the line's audio terminals. The dialer implements it; a line without a dialer has none.
+#include "platform/tapi/VideoWindow.h"
+
 #include <QString>
 #include <cstdint>
 
 namespace calvora {
+
+// The dialer window's two video boxes.
+struct VideoBoxes {
+    tapi::VideoBox otherParty;
+    tapi::VideoBox preview;
+};
+
+// The level controls as a line shows its terminals' volumes.
+struct ShownSoundLevels {
+    bool speakerOn = false;
+    QString volume = QStringLiteral("0");
+    bool muted = true;
+    QString mic = QStringLiteral("0");
+};
 
 class DialerLink {
 public:
@@ -22,6 +39,8 @@ public:
     // IP editions: the line's call connected and is shown in the dialer; and it ended.
     virtual void lineCallConnected(const QString& callerId, const QString& callerName) = 0;
     virtual void lineCallEnded() = 0;
+    virtual VideoBoxes videoBoxes() const = 0;
+    virtual void showSoundLevels(const ShownSoundLevels& levels) = 0;
 };
 
 } // namespace calvora

@@ -51,6 +51,7 @@ LineControl::LineControl(QString tag, ScriptDocument& document, RunState& run, L
     connect(&m_digitPauze, &Timer::timeout, this, &LineControl::DigitPauze_Timer);
     connect(&m_transferNoAnswerTimer, &Timer::timeout, this, &LineControl::TransferNoAnswerTimer_Timer);
     connect(&m_updateIpDialerTimer, &Timer::timeout, this, &LineControl::UpdateIPDialerTimer_Timer);
+    connect(&m_setCameraWindowTimer, &Timer::timeout, this, &LineControl::SetCameraWindowTimer_Timer);
     connect(&m_dialoutTimer, &Timer::timeout, this, &LineControl::Dialouttimer_Timer);
     connect(&m_messageWaitingTimer, &Timer::timeout, this, &LineControl::MessageWaitingTimer_Timer);
 }
@@ -170,6 +171,8 @@ void LineControl::startLine(bool interactive) {
     Trace(m_tag, QStringLiteral("Set eventtapi"));
     connect(m_tapi.get(), &Tapi::Event, this, &LineControl::onTapiEvent);
     m_address = m_tapi->Addresses().value(device.AddressIndex - 1);
+    if (ipEdition())
+        ShowSoundLevels();
     m_justMonitor = m_context.edition.isDialogic() ? 0 : -1;
     m_boot2Timer.setEnabled(true);
 }
@@ -377,6 +380,8 @@ void LineControl::TapiAnswer() {
     }
     if (!ScheduleAllowsAnswer(m_doc.AnswerSchedule, Clock::now()))
         return;
+    if (ipEdition())
+        selectIpTerminals(call);
     const TapiResult r = call->Answer();
     if (r != S_OK)
         logError(QStringLiteral("Scriptform:TapiAnswer"), r);

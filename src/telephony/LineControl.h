@@ -9,6 +9,7 @@
 #include "platform/faxengine/FaxEngine.h"
 #include "platform/tapi/Tapi.h"
 #include "telephony/CoordinationTables.h"
+#include "telephony/IpCallMedia.h"
 
 #include <QObject>
 #include <QString>
@@ -51,6 +52,12 @@ public:
     void TransmitUserData(const QString& data);
     // Hands a received caller identity to the dialer (one second after it arrived).
     void UpdateIPDialerTimer_Timer();
+    // IP editions: the levels of the dialer's buttons on this line's call, and the line's speaker
+    // and microphone volumes shown on those buttons.
+    void SetSoundCard(const QString& what, const SoundLevels& levels);
+    void ShowSoundLevels();
+    // Shows the camera preview readied when the call connected (3 s later).
+    void SetCameraWindowTimer_Timer();
 
     // ---- LineServices ----
     int32_t GetStatus() const override;
@@ -210,6 +217,11 @@ private:
     void countDownMedia(Timer& timer, int32_t& secondsLeft, const QString& traceLabel,
                         void (LineControl::*stop)());
     void logError(const QString& context, tapi::TapiResult result);
+    // IP calls: the terminals selected before an offered call is answered, and the video windows
+    // placed when it connects.
+    void selectIpTerminals(const tapi::CallPtr& call);
+    void showIpVideo(const tapi::CallPtr& call);
+    MediaErrorLog mediaLog();
 
     QString m_tag;
     ScriptDocument& m_doc;
@@ -254,6 +266,9 @@ private:
     Timer m_digitPauze{this, 1000};
     Timer m_transferNoAnswerTimer{this, 15000};
     Timer m_updateIpDialerTimer{this, 1000};
+    CaptureStreams m_streams;
+    tapi::TerminalPtr m_previewWindow;
+    Timer m_setCameraWindowTimer{this, 3000};
     DialerLink* m_dialer = nullptr;
     // Identity of a calling IP phone, until the dialer has it.
     QString m_callerIpAddress, m_callerNameBlock, m_callerDirectoryId;

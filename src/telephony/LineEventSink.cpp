@@ -183,6 +183,8 @@ void LineControl::onCallState(const TapiEventInfo& info) {
             // An IP phone's call is the dialer's: it shows the call instead of running the script.
             if (m_dialer)
                 m_dialer->lineCallConnected(m_run.cCallerID, m_run.cCallerName);
+            if (m_context.edition.isVideoPhone())
+                showIpVideo(call);
         } else {
             FaxmonitorFaxTone();
             if (m_events)

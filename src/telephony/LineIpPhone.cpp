@@ -1,5 +1,6 @@
 // What a script line does for the dialer window of its edition: the pick-up by the dialer's user,
-// and, between IP phones, the caller's identity, chat lines and the call shown in the dialer.
+// and, between IP phones, the caller's identity, chat lines, the call shown in the dialer with its
+// video windows, and the levels of the line's speaker and microphone.
 #include "core/DebugLog.h"
 #include "line/DialerLink.h"
 #include "line/LineEvents.h"
@@ -28,6 +29,8 @@ void LineControl::StopProcess() {
     if (!ipEdition())
         m_run.DialerTalk = true;
     if (m_receivedCall->CallState() == CS_OFFERING) {
+        if (ipEdition())
+            selectIpTerminals(m_receivedCall);
         const TapiResult r = m_receivedCall->Answer();
         if (r != S_OK)
             logError(QStringLiteral("Scriptform:Stopprocess, ") + QString::number(GetStatus()), r);
@@ -72,6 +75,43 @@ void LineControl::UpdateIPDialerTimer_Timer() {
     m_callerIpAddress.clear();
     m_callerNameBlock.clear();
     m_callerDirectoryId.clear();
+}
+
+MediaErrorLog LineControl::mediaLog() {
+    return [this](const QString& context, TapiResult result) { logError(context, result); };
+}
+
+void LineControl::selectIpTerminals(const CallPtr& call) {
+    selectTerminalsOnStreams(call, ChooseTerminals(m_address, m_context.edition), m_streams, mediaLog());
+}
+
+void LineControl::showIpVideo(const CallPtr& call) {
+    OtherPartyCaption caption;
+    caption.clearWhenDocked = true;
+    caption.floating = m_run.cCallerID + QLatin1Char(',') + m_run.cCallerName;
+    const VideoBoxes boxes = m_dialer ? m_dialer->videoBoxes() : VideoBoxes();
+    if (const TerminalPtr preview = ShowVideoWindowTerminals(call, boxes, caption, mediaLog())) {
+        m_previewWindow = preview;
+        m_setCameraWindowTimer.setEnabled(true);
+    }
+    SetCamera(m_streams.video, mediaLog());
+}
+
+void LineControl::SetCameraWindowTimer_Timer() {
+    m_setCameraWindowTimer.setEnabled(false);
+    ShowPreviewWindow(m_previewWindow, m_dialer ? m_dialer->videoBoxes().preview : VideoBox());
+    m_previewWindow.reset();
+}
+
+void LineControl::SetSoundCard(const QString& what, const SoundLevels& levels) {
+    calvora::SetSoundCard(what, m_receivedCall, m_address, m_streams.audio, levels,
+                          ZeroSpeakerLevel::KeepsVolume, mediaLog());
+}
+
+void LineControl::ShowSoundLevels() {
+    const ShownSoundLevels shown = ReadSoundLevels(m_address, mediaLog());
+    if (m_dialer)
+        m_dialer->showSoundLevels(shown);
 }
 
 } // namespace calvora

@@ -36,7 +36,7 @@ TEST_F(IpMediaTest, OwnCallSelectsTheTerminalsAndAppliesLevelsAndCamera) {
     p.DialHangupButton_Click();
     ASSERT_TRUE(p.captureStreams().audio);
     ASSERT_TRUE(p.captureStreams().video) << "edition 6 sends the camera";
-    EXPECT_EQ(p.captureStreams().video->Terminals().size(), 1);
+    EXPECT_EQ(p.captureStreams().video->Terminals().size(), 2) << "the camera and its preview window";
     ASSERT_TRUE(until([&] { return p.panel().status == "Connected"; }));
     EXPECT_EQ(p.captureStreams().video->Get(StreamQuality_MinFrameInterval), 800) << "refresh 2 is read as 4";
     EXPECT_EQ(p.captureStreams().video->Get(StreamQuality_MaxBitrate), 1000);
@@ -68,6 +68,51 @@ TEST_F(IpMediaTest, IpPhoneEditionCallsWithoutVideo) {
     p.DialHangupButton_Click();
     EXPECT_TRUE(p.captureStreams().audio);
     EXPECT_FALSE(p.captureStreams().video);
+    // Without a video capture stream the preview cannot be made: the selection fails after the
+    // audio terminals are on the call.
+    Tapi session;
+    session.Initialize();
+    const AddressPtr address = session.Addresses().value(0);
+    CaptureStreams streams;
+    EXPECT_EQ(selectTerminalsOnStreams(p.dialerCall(), ChooseTerminals(address, G().edition), streams), 2);
+    EXPECT_TRUE(streams.audio);
+    std::optional<QList<TerminalPtr>> inUse;
+    ASSERT_EQ(Call_GetTerminalsInUse(p.dialerCall(), inUse), 1);
+    EXPECT_EQ(inUse->size(), 2) << "speaker and microphone";
+}
+
+TEST_F(IpMediaTest, ACallWithoutStreamsHasNoTerminalsAndNoVideoWindows) {
+    start(QStringLiteral("3"), {"555-0101"});
+    exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::Answer);
+    DialerPhone& p = phone(1);
+    p.setNumber("555-0199");
+    p.DialHangupButton_Click();
+    ASSERT_TRUE(p.dialerCall());
+    std::optional<QList<TerminalPtr>> inUse;
+    EXPECT_EQ(Call_GetTerminalsInUse(p.dialerCall(), inUse), 1);
+    ASSERT_TRUE(inUse);
+    EXPECT_TRUE(inUse->isEmpty());
+    EXPECT_FALSE(ShowVideoWindowTerminals(p.dialerCall(), {{1, 10, 10}, {2, 10, 10}}, {}));
+}
+
+TEST_F(IpMediaTest, ASpeakerLevelOfZeroSilencesTheDialersCallButNotTheScriptLines) {
+    start(QStringLiteral("7"), {"10.0.0.1"}, QStringLiteral("h323.tsp"));
+    DialerPhone& p = phone(1);
+    p.setNumber("10.0.0.9");
+    p.DialHangupButton_Click();
+    Tapi session;
+    session.Initialize();
+    const AddressPtr address = session.Addresses().value(0);
+    const TerminalPtr speaker = address->GetDefaultStaticTerminal(TAPIMEDIATYPE_AUDIO, TD_RENDER);
+    const SoundLevels zero{0, 5, true, false};
+    speaker->setVolume(1234);
+    SetSoundCard("volume", p.dialerCall(), address, nullptr, zero, ZeroSpeakerLevel::KeepsVolume);
+    EXPECT_EQ(speaker->Volume(), 1234);
+    SetSoundCard("volume", p.dialerCall(), address, nullptr, zero, ZeroSpeakerLevel::Silences);
+    EXPECT_EQ(speaker->Volume(), 0);
+    speaker->setVolume(1234);
+    SetSoundCard("volume", nullptr, address, nullptr, {5, 5, true, false}, ZeroSpeakerLevel::Silences);
+    EXPECT_EQ(speaker->Volume(), 1234) << "no call: nothing changes";
 }
 
 } // namespace

@@ -182,6 +182,21 @@ TerminalPtr Address::GetDefaultStaticTerminal(int32_t mediaType, int32_t directi
     return TerminalPtr();
 }
 
+TerminalPtr Address::CreateTerminal(const QString& terminalClass, int32_t mediaType, int32_t direction,
+                                    TapiResult* result) const {
+    TapiResult r = S_OK;
+    if (!line() || line()->staticTerminals().isEmpty())
+        r = TAPI_E_NOTSUPPORTED;
+    else if (terminalClass.compare(kVideoWindowTerminalClass, Qt::CaseInsensitive) != 0)
+        r = TAPI_E_NOTSUPPORTED;
+    else if (mediaType != TAPIMEDIATYPE_VIDEO || direction != TD_RENDER)
+        r = TAPI_E_INVALIDARG;
+    if (result)
+        *result = r;
+    return r == S_OK ? std::make_shared<Terminal>(Terminal::Kind::VideoWindow, mediaType, direction)
+                     : TerminalPtr();
+}
+
 CallPtr Address::CreateCall(const QString& destAddress, int32_t, int32_t mediaTypes, TapiResult* result) {
     auto fail = [result](TapiResult r) {
         if (result)
@@ -221,6 +236,19 @@ QList<CallPtr> CallHub::Calls() const {
 
 // ---- Terminal ----
 
+VideoWindows& VideoWindows::instance() {
+    static VideoWindows windows;
+    return windows;
+}
+
+Terminal::Terminal(Kind kind, int32_t mediaType, int32_t direction)
+    : m_kind(kind), m_mediaType(mediaType), m_direction(direction) {
+    if (kind == Kind::VideoWindow) {
+        m_videoWindow = std::make_unique<VideoWindow>();
+        emit VideoWindows::instance().created(m_videoWindow.get());
+    }
+}
+
 Terminal::~Terminal() {
     if (m_sink)
         m_sink->close();
@@ -236,6 +264,8 @@ QString Terminal::TerminalClass() const {
         break;
     case Kind::Static:
         return QString();
+    case Kind::VideoWindow:
+        return kVideoWindowTerminalClass;
     }
     return kMediaStreamingTerminalClass;
 }
@@ -261,15 +291,25 @@ Stream::Stream(QString name, int32_t mediaType, int32_t direction)
     }
     for (auto it = m_ranges.cbegin(); it != m_ranges.cend(); ++it)
         m_values.insert(it.key(), it->defaultValue);
+    if (mediaType == TAPIMEDIATYPE_VIDEO && direction == TD_RENDER)
+        m_subStreams << std::make_shared<SubStream>();
 }
 
 TapiResult Stream::SelectTerminal(const TerminalPtr& terminal) {
     if (!terminal)
         return TAPI_E_INVALIDARG;
-    if (terminal->MediaType() != m_mediaType || terminal->Direction() != m_direction)
+    // A video window renders either direction: on the capture stream it previews the camera.
+    const bool preview = terminal->videoWindow() && m_mediaType == TAPIMEDIATYPE_VIDEO;
+    if (terminal->MediaType() != m_mediaType || (terminal->Direction() != m_direction && !preview))
         return TAPI_E_INVALIDARG;
     if (!m_terminals.contains(terminal))
         m_terminals.append(terminal);
+    for (const SubStreamPtr& sub : m_subStreams)
+        if (!sub->m_terminals.contains(terminal))
+            sub->m_terminals.append(terminal);
+    if (VideoWindow* window = terminal->videoWindow())
+        window->setPicture(m_direction == TD_CAPTURE ? VideoWindow::Picture::OwnCamera
+                                                     : VideoWindow::Picture::OtherParty);
     return S_OK;
 }
 
@@ -536,17 +576,31 @@ TapiResult Call::UnselectTerminalOnCall(const TerminalPtr& terminal) {
     return S_OK;
 }
 
+AddressPtr Call::Address() const {
+    for (Tapi* session : sessions())
+        if (AddressPtr address = session->addressOfLine(m_line))
+            return address;
+    return AddressPtr();
+}
+
+bool Call::hasStreamControl() const {
+    const ProviderLine* line = m_provider->line(m_line);
+    return line && !line->staticTerminals().isEmpty();
+}
+
 QList<StreamPtr> Call::Streams() {
     const ProviderLine* line = m_provider->line(m_line);
     if (m_streams.isEmpty() && line && !line->staticTerminals().isEmpty()) {
         m_streams = {
             std::make_shared<Stream>(QStringLiteral("Audio Capture Stream"), TAPIMEDIATYPE_AUDIO, TD_CAPTURE),
             std::make_shared<Stream>(QStringLiteral("Audio Render Stream"), TAPIMEDIATYPE_AUDIO, TD_RENDER)};
+        // The other party's picture comes before the own camera's, so that its window is the first
+        // video window of the call.
         if (m_mediaTypesAvailable & TAPIMEDIATYPE_VIDEO)
-            m_streams << std::make_shared<Stream>(QStringLiteral("Video Capture Stream"), TAPIMEDIATYPE_VIDEO,
-                                                  TD_CAPTURE)
-                      << std::make_shared<Stream>(QStringLiteral("Video Render Stream"), TAPIMEDIATYPE_VIDEO,
-                                                  TD_RENDER);
+            m_streams << std::make_shared<Stream>(QStringLiteral("Video Render Stream"), TAPIMEDIATYPE_VIDEO,
+                                                  TD_RENDER)
+                      << std::make_shared<Stream>(QStringLiteral("Video Capture Stream"), TAPIMEDIATYPE_VIDEO,
+                                                  TD_CAPTURE);
     }
     return m_streams;
 }
@@ -707,6 +761,11 @@ void Call::stopTerminals() {
     for (const TerminalPtr& t : terminals)
         if (t->m_state != TMS_IDLE)
             t->finish(FTEC_NORMAL);
+    // The renderers stop with the call: its video windows go out of sight.
+    for (const StreamPtr& stream : m_streams)
+        for (const TerminalPtr& t : stream->Terminals())
+            if (VideoWindow* window = t->videoWindow())
+                window->setVisible(false);
     m_tones.clear();
     if (m_digitGenerator && m_generating)
         m_digitGenerator->cancel();

@@ -6,6 +6,7 @@
 #include "platform/tapi/MediaPorts.h"
 #include "platform/tapi/Tapi2.h"
 #include "platform/tapi/TapiConstants.h"
+#include "platform/tapi/VideoWindow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -114,6 +115,10 @@ public:
     bool QueryMediaType(int32_t mediaType) const;
     // ITTerminalSupport: the address's speaker, microphone or camera; null where it has none.
     TerminalPtr GetDefaultStaticTerminal(int32_t mediaType, int32_t direction) const;
+    // ITTerminalSupport: a new dynamic terminal of the address; the video window is the one class
+    // offered, on addresses with terminal support.
+    TerminalPtr CreateTerminal(const QString& terminalClass, int32_t mediaType, int32_t direction,
+                               TapiResult* result = nullptr) const;
     // A new outgoing call (state CS_IDLE until Connect); its events go to this session.
     CallPtr CreateCall(const QString& destAddress, int32_t addressType, int32_t mediaTypes,
                        TapiResult* result = nullptr);
@@ -139,9 +144,9 @@ private:
 class Terminal : public std::enable_shared_from_this<Terminal> {
 public:
     // Static: a device of the address (speaker, microphone, camera) that an IP call's stream uses.
-    enum class Kind { FilePlayback, FileRecording, MediaStreaming, Static };
-    Terminal(Kind kind, int32_t mediaType, int32_t direction)
-        : m_kind(kind), m_mediaType(mediaType), m_direction(direction) {}
+    // VideoWindow: a video renderer's window (IVideoWindow), made by the address.
+    enum class Kind { FilePlayback, FileRecording, MediaStreaming, Static, VideoWindow };
+    Terminal(Kind kind, int32_t mediaType, int32_t direction);
     ~Terminal();
 
     QString TerminalClass() const;
@@ -165,6 +170,8 @@ public:
     TapiResult setVolume(int32_t volume);
     // Media streaming terminals in the render direction hand the call's audio to this consumer.
     void setAudioConsumer(std::function<void(const Frame&)> consumer) { m_consumer = std::move(consumer); }
+    // IVideoWindow of a video window terminal; null for every other terminal.
+    VideoWindow* videoWindow() const { return m_videoWindow.get(); }
 
 private:
     friend class Call;
@@ -184,6 +191,24 @@ private:
     std::unique_ptr<FrameSink> m_sink;
     std::function<void(const Frame&)> m_consumer;
     int32_t m_volume = 32768;
+    std::unique_ptr<VideoWindow> m_videoWindow;
+};
+
+class SubStream;
+using SubStreamPtr = std::shared_ptr<SubStream>;
+
+// One part of a stream (ITSubStream), such as one participant of a video render stream, with the
+// terminals that render it and, where it has a sub-stream control, its own sub-streams.
+class SubStream {
+public:
+    QList<TerminalPtr> Terminals() const { return m_terminals; }
+    bool hasSubStreamControl() const { return !m_subStreams.isEmpty(); }
+    QList<SubStreamPtr> SubStreams() const { return m_subStreams; }
+
+private:
+    friend class Stream;
+    QList<TerminalPtr> m_terminals;
+    QList<SubStreamPtr> m_subStreams;
 };
 
 // One media stream of an IP call: its type and direction, the terminals selected on it, and the
@@ -204,12 +229,17 @@ public:
     TapiResult GetRange(int32_t property, Range* range) const;
     TapiResult Set(int32_t property, int32_t value, int32_t flags);
     int32_t Get(int32_t property) const { return m_values.value(property); }
+    // ITSubStreamControl: the video render stream has one sub-stream, the other party, which
+    // renders through the terminals selected on the stream.
+    bool hasSubStreamControl() const { return !m_subStreams.isEmpty(); }
+    QList<SubStreamPtr> SubStreams() const { return m_subStreams; }
 
 private:
     QString m_name;
     int32_t m_mediaType;
     int32_t m_direction;
     QList<TerminalPtr> m_terminals;
+    QList<SubStreamPtr> m_subStreams;
     QMap<int32_t, Range> m_ranges;
     QMap<int32_t, int32_t> m_values;
 };
@@ -229,6 +259,8 @@ public:
     TapiResult setCallInfoBuffer(int32_t which, const QByteArray& data);
     TapiResult ReleaseUserUserInfo();
     CallHubPtr CallHub() const { return m_hub; }
+    // ITCallInfo: the address of the call, as the session that placed or was told of it has it.
+    AddressPtr Address() const;
     int lineIndex() const { return m_line; }
 
     // ITBasicCallControl
@@ -244,7 +276,8 @@ public:
     TapiResult SelectTerminalOnCall(const TerminalPtr& terminal);
     TapiResult UnselectTerminalOnCall(const TerminalPtr& terminal);
 
-    // ITStreamControl: the media streams of an IP call (none on other lines).
+    // ITStreamControl: the media streams of an IP call; other lines' calls have no stream control.
+    bool hasStreamControl() const;
     QList<StreamPtr> Streams();
 
     // ITLegacyCallMediaControl2

@@ -165,6 +165,11 @@ constexpr int32_t TAPIControl_Flags_Manual = 2;
 inline const QString kFilePlaybackTerminalClass = QStringLiteral("{0CB9914C-79CD-47DC-ADB0-327F47CEFB20}");
 inline const QString kFileRecordingTerminalClass = QStringLiteral("{521F3D06-C3D0-4511-8617-86B9A783DA77}");
 inline const QString kMediaStreamingTerminalClass = QStringLiteral("{E2F7AEF7-4971-11D1-A671-006097C9A2E8}");
+// A video renderer's window: the other party's picture on a render stream, the own camera's preview
+// on a capture stream.
+inline const QString kVideoWindowTerminalClass = QStringLiteral("{F7438990-D6EB-11D0-82A6-00AA00B5CA1B}");
+// Window style of a video window docked into a box: a thin border, no title bar.
+constexpr int32_t WS_BORDER = 0x800000;
 
 // Device classes of a call's identifiers.
 inline const QString kDeviceClassWaveOut = QStringLiteral("wave/out");

@@ -7,29 +7,24 @@
 #include "ui/common/HtmlHelp.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/dialer/IpDialerSetupForm.h"
+#include "ui/dialer/VideoWindowView.h"
 #include "ui/phonebook/PhoneEntryForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 
-#include <QCamera>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSoundEffect>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace calvora {
 
@@ -41,20 +36,6 @@ int Px(int twips) {
 }
 
 const char* const kKeys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#", "!"};
-
-// Colour bars for a video frame with no picture.
-QPixmap TestPattern(const QSize& size, const QString& caption) {
-    QPixmap pixmap(size);
-    QPainter p(&pixmap);
-    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
-    const int w = size.width() / 7 + 1;
-    for (int i = 0; i < 7; ++i)
-        p.fillRect(i * w, 0, w, size.height(), bars[i]);
-    p.fillRect(0, size.height() - 22, size.width(), 22, Qt::black);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, size.height() - 22, size.width(), 22), Qt::AlignCenter, caption);
-    return pixmap;
-}
 
 // Enter in the chat input sends the line.
 class ChatInput : public QPlainTextEdit {
@@ -268,6 +249,14 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     m_otherPartyBox->setObjectName(QStringLiteral("OtherPartyBox"));
     m_otherPartyBox->setGeometry(6, 18, Px(3090) - 12, Px(2505) - 24);
     m_otherPartyFrame->hide();
+    for (QLabel* box : {m_previewBox, m_otherPartyBox})
+        box->setStyleSheet(QStringLiteral("background:black"));
+    m_videoViews = new VideoWindowViews(this);
+    m_videoViews->addBox(m_previewBox);
+    m_videoViews->addBox(m_otherPartyBox);
+    m_phone->setVideoBoxes([this] {
+        return VideoBoxes{m_videoViews->box(m_otherPartyBox), m_videoViews->box(m_previewBox)};
+    });
 
     m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
@@ -388,21 +377,6 @@ void DialerForm::ipLayout() {
     if (m_edition.isVideoPhone()) {
         m_previewFrame->show();
         m_otherPartyFrame->show();
-        m_previewBox->setPixmap(TestPattern(m_previewBox->size(), QStringLiteral("No camera")));
-        m_otherPartyBox->setPixmap(TestPattern(m_otherPartyBox->size(), QStringLiteral("No picture")));
-        const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
-        if (!cameras.isEmpty() && GetAppSetting("ipdialer", "usecamera", "1") == QLatin1String("1")) {
-            // The own camera's picture in the preview box.
-            auto* session = new QMediaCaptureSession(this);
-            auto* camera = new QCamera(cameras.first(), this);
-            auto* sink = new QVideoSink(this);
-            session->setCamera(camera);
-            session->setVideoSink(sink);
-            connect(sink, &QVideoSink::videoFrameChanged, m_previewBox, [this](const QVideoFrame& frame) {
-                m_previewBox->setPixmap(QPixmap::fromImage(frame.toImage().scaled(m_previewBox->size())));
-            });
-            camera->start();
-        }
     }
     fitIpWindow();
     if (GetAppSetting("ipdialer", "showchat", "0") == QLatin1String("1") && !m_phone->panel().chatShown)

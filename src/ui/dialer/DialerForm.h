@@ -22,6 +22,8 @@ class QSoundEffect;
 
 namespace calvora {
 
+class VideoWindowViews;
+
 class DialerForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -88,6 +90,7 @@ private:
     QGroupBox* m_otherPartyFrame = nullptr;
     QLabel* m_previewBox = nullptr;
     QLabel* m_otherPartyBox = nullptr;
+    VideoWindowViews* m_videoViews = nullptr;
     QToolBar* m_toolbar = nullptr;
     QList<QWidget*> m_levelControls;
     QSoundEffect* m_ring = nullptr;
