@@ -3,65 +3,13 @@
 #include "dialer/DirectoryService.h"
 
 #include "platform/settings/Settings.h"
+#include "support/DirectoryServer.h"
 #include "support/Environment.h"
-
-#include <QMap>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QUrlQuery>
 
 using namespace calvora;
 using namespace calvora::test;
 
 namespace {
-
-// Registers IDs with their password and address, answers queries, tells the requester's address.
-class DirectoryServer : public QObject {
-public:
-    DirectoryServer() {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* s = m_server.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                m_buffer[s] += s->readAll();
-                if (!m_buffer[s].contains("\r\n\r\n"))
-                    return;
-                const QByteArray target = m_buffer[s].split(' ').value(1);
-                requests << QString::fromLatin1(target);
-                const QByteArray body = answer(QUrl(QString::fromLatin1(target))).toUtf8();
-                s->write(
-                    "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                s->disconnectFromHost();
-            });
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    QString answer(const QUrl& url) {
-        const QUrlQuery q(url);
-        const QString id = q.queryItemValue("ID", QUrl::FullyDecoded);
-        if (url.path() == "/asp/directory/directory_update.asp") {
-            const QString password = q.queryItemValue("P", QUrl::FullyDecoded);
-            if (m_passwords.contains(id) && m_passwords[id] != password)
-                return "<HTML><RESPONSE>ERROR</RESPONSE></HTML>";
-            m_passwords[id] = password;
-            m_addresses[id] = q.queryItemValue("IP", QUrl::FullyDecoded);
-            return "<HTML><RESPONSE>OK</RESPONSE></HTML>";
-        }
-        if (url.path() == "/asp/directory/directory_query.asp")
-            return m_addresses.contains(id) ? "<RESPONSE>IP=" + m_addresses[id] + "</RESPONSE>"
-                                            : QString("<RESPONSE>UNKNOWN</RESPONSE>");
-        if (url.path() == "/asp/directory/stunned.asp")
-            return "<HTML><IP_ADDRESS>192.0.2.7</IP_ADDRESS></HTML>";
-        return "not found";
-    }
-    QStringList requests;
-    QMap<QString, QString> m_passwords, m_addresses;
-
-private:
-    QTcpServer m_server;
-    QMap<QTcpSocket*, QByteArray> m_buffer;
-};
 
 class DirectoryServiceTest : public EnvironmentTest {
 protected:

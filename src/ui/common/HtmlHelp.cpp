@@ -13,7 +13,9 @@ void ShowHtmlHelp(const QString& helpFile, const QString& topic) {
     const int dot = int(base.lastIndexOf(u'.'));
     if (dot > base.lastIndexOf(u'/'))
         base = base.left(dot);
-    const QString page = base + u'/' + (topic.isEmpty() ? QStringLiteral("index.htm") : topic);
+    // A topic may name the help window after ">" ("ipsetup.htm>sidewindow"); the browser has one.
+    const QString file = topic.section(u'>', 0, 0);
+    const QString page = base + u'/' + (file.isEmpty() ? QStringLiteral("index.htm") : file);
     QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 

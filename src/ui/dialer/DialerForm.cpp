@@ -6,6 +6,7 @@
 #include "telephony/DeviceCatalogue.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/devices/ModemSelectForm.h"
+#include "ui/dialer/FirewallForm.h"
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/dialer/VideoWindowView.h"
 #include "ui/phonebook/PhoneEntryForm.h"
@@ -181,10 +182,7 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     line1->setGeometry(0, Px(5520), Px(2304), 2);
 
     connect(button(QStringLiteral("SendFaxButton"), QStringLiteral("Fax"), 30, 5565, 500, 500, "Send a Fax"),
-            &QPushButton::clicked, this, [this] {
-                if (sendFax)
-                    sendFax();
-            });
+            &QPushButton::clicked, this, &DialerForm::SendFaxButton_Click);
     m_receiveFaxButton = button(QStringLiteral("ReceiveFaxButton"), QStringLiteral("Recv"), 615, 5565, 500,
                                 500, QStringLiteral("Receive a Fax"));
     connect(m_receiveFaxButton, &QPushButton::clicked, this, [this] {
@@ -271,8 +269,8 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
         connect(a, &QAction::triggered, this, [this, key = key] {
             if (key == QLatin1String("messages") && showMessages)
                 showMessages();
-            else if (key == QLatin1String("sendfax") && sendFax)
-                sendFax();
+            else if (key == QLatin1String("sendfax"))
+                SendFaxButton_Click();
             else if (key == QLatin1String("receivefax") && receiveFax)
                 receiveFax();
             else if (key == QLatin1String("cancelfax"))
@@ -298,6 +296,7 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     });
     connect(m_phone.get(), &DialerPhone::changed, this, &DialerForm::refresh);
     connect(&m_timer1, &Timer::timeout, this, &DialerForm::Timer1_Timer);
+    connect(&Blubtimer, &Timer::timeout, this, &DialerForm::Blubtimer_Timer);
     Form_Load();
 }
 
@@ -483,6 +482,24 @@ void DialerForm::Timer1_Timer() {
     }
 }
 
+void DialerForm::SendFaxButton_Click() {
+    if (sendFax)
+        sendFax(QString());
+}
+
+void DialerForm::Blubtimer_Timer() {
+    Blubtimer.stop();
+    // A missing or empty document opens the window without it; the path stays for a later look.
+    if (sendFax)
+        sendFax(PrintFileName);
+}
+
+void DialerForm::TakeControl() {
+    raise();
+    activateWindow();
+    QCoreApplication::processEvents();
+}
+
 void DialerForm::ModemButton_Click() {
     if (m_edition.isIpPhone()) {
         openIpSetup();
@@ -511,6 +528,12 @@ void DialerForm::openIpSetup() {
     Prompts().exec(setup);
     if (setup.Cancel == 0 && m_edition.isVideoPhone())
         fitIpWindow();
+    // Calls from outside reach the phone only through the firewall: say how, until the user has
+    // had enough of it.
+    if (setup.Cancel == 0 && m_edition.isIpPhone() && FirewallForm::wanted()) {
+        FirewallForm advice(m_edition, m_program.folders, this);
+        Prompts().exec(advice);
+    }
     m_registration->start();
 }
 

@@ -35,10 +35,19 @@ public:
     // Commands of the front panel that belong to the main window.
     std::function<void()> showMainWindow;
     std::function<void()> showMessages;
-    std::function<void()> sendFax;
+    // Opens the Send-a-Fax window for a new fax, with the document attached when it is a file that
+    // is not empty.
+    std::function<void(const QString& document)> sendFax;
     std::function<void()> receiveFax;
     // The workstation edition logs in to its server (asks for the login, connects).
     std::function<void()> connectToServer;
+
+    // A document printed to the fax printer for this window: `Blubtimer` offers it as a new fax
+    // 500 ms after it was started.
+    QString PrintFileName;
+    Timer Blubtimer{this, 500};
+    // Brings the window to the front.
+    void TakeControl();
 
     // The directory address of the IP editions' phone book link.
     QString QueryDirectory(const QString& directoryId) { return m_directory.QueryDirectory(directoryId); }
@@ -49,6 +58,8 @@ protected:
 private:
     void Form_Load();
     void Timer1_Timer();
+    void Blubtimer_Timer();
+    void SendFaxButton_Click();
     void refresh();
     void ModemButton_Click();
     void mSetupSetup_Click();

@@ -4,6 +4,8 @@
 #include "core/MessageBox.h"
 #include "dialer/DirectoryService.h"
 #include "dialer/IpPhoneSetup.h"
+#include "ui/common/HtmlHelp.h"
+#include "ui/dialer/FirewallForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +36,7 @@ QSlider* Slider(const QString& name, int value) {
 
 IpDialerSetupForm::IpDialerSetupForm(const Edition& edition, const ProgramFolders& folders,
                                      DirectoryService& directory, QWidget* parent)
-    : QDialog(parent), m_folders(folders), m_directory(directory) {
+    : QDialog(parent), m_edition(edition), m_folders(folders), m_directory(directory) {
     setObjectName(QStringLiteral("frmIPDialerSetup"));
     const IpPhoneSetup s = IpPhoneSetup::Load();
     auto* layout = new QVBoxLayout(this);
@@ -137,13 +139,23 @@ IpDialerSetupForm::IpDialerSetupForm(const Edition& edition, const ProgramFolder
     ringLayout->addWidget(m_ringLabel, 1);
     layout->addWidget(ring);
 
+    auto* firewall = new QGroupBox(QStringLiteral("Firewall Setup"));
+    firewall->setObjectName(QStringLiteral("EchoCancellationFrame"));
+    auto* firewallButton = new QPushButton(QStringLiteral("Click here to set up the firewall"));
+    firewallButton->setObjectName(QStringLiteral("FirewallSetupButton"));
+    (new QVBoxLayout(firewall))->addWidget(firewallButton);
+    layout->addWidget(firewall);
+
     auto* buttons = new QHBoxLayout;
     m_ok = new QPushButton(QStringLiteral("&Ok"));
     m_ok->setObjectName(QStringLiteral("ButtonOk"));
     m_cancel = new QPushButton(QStringLiteral("&Cancel"));
     m_cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    auto* help = new QPushButton(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("HelpButton"));
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
+    buttons->addWidget(help);
     layout->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, &IpDialerSetupForm::ButtonOk_Click);
@@ -155,8 +167,31 @@ IpDialerSetupForm::IpDialerSetupForm(const Edition& edition, const ProgramFolder
     connect(m_connectionType, &QComboBox::currentTextChanged, this, &IpDialerSetupForm::ConnectionType_Click);
     connect(url, &QPushButton::clicked, this, &IpDialerSetupForm::urlButton_Click);
     connect(ringButton, &QPushButton::clicked, this, &IpDialerSetupForm::RingButton_Click);
+    connect(help, &QPushButton::clicked, this, &IpDialerSetupForm::Helpbutton_Click);
+    connect(firewallButton, &QPushButton::clicked, this, &IpDialerSetupForm::FirewallSetupButton_Click);
     setWindowTitle(edition.isVideoPhone() ? QStringLiteral("DivazUraviz Setup")
                                           : QStringLiteral("IP Phone Setup"));
+    // Opening the window finds the address of the chosen connection, as picking it does.
+    ConnectionType_Click();
+}
+
+void IpDialerSetupForm::Helpbutton_Click() {
+    const QString file = m_folders.file(m_edition.HelpFile);
+    if (m_edition.isVideoPhone())
+        ShowHtmlHelp(file, QStringLiteral("ipvideosetup.htm>sidewindow"));
+    else if (m_edition.isIpPhone())
+        ShowHtmlHelp(file, QStringLiteral("ipsetup.htm>sidewindow"));
+    else
+        ShowHtmlHelp(file);
+}
+
+void IpDialerSetupForm::FirewallSetupButton_Click() {
+    OpenNetworkConnections();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ShowHtmlHelp(m_folders.file(m_edition.HelpFile),
+                 m_edition.isVideoPhone() ? QStringLiteral("videophonefirewalls.htm>sidewindow")
+                                          : QStringLiteral("ipphonefirewalls.htm>sidewindow"));
 }
 
 void IpDialerSetupForm::ConnectionType_Click() {

@@ -1,7 +1,8 @@
 #pragma once
 // The IP phone set-up window: own directory identity, how this computer's address is found, the
-// video options (edition 6), call screening and the ring sound. OK checks, registers and saves
-// through IpPhoneSetup; `Cancel` is -1 until OK succeeds.
+// video options (edition 6), call screening, the ring sound and help on the firewall. Opening it
+// finds this computer's address unless it is fixed. OK checks, registers and saves through
+// IpPhoneSetup; `Cancel` is -1 until OK succeeds.
 #include "base/Edition.h"
 #include "base/ProgramFolders.h"
 
@@ -31,7 +32,10 @@ private:
     void ConnectionType_Click();
     void urlButton_Click();
     void RingButton_Click();
+    void Helpbutton_Click();
+    void FirewallSetupButton_Click();
 
+    const Edition& m_edition;
     const ProgramFolders& m_folders;
     DirectoryService& m_directory;
     QLineEdit* m_id = nullptr;

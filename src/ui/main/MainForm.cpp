@@ -385,6 +385,7 @@ void MainForm::loadDialer() {
         raise();
     };
     m_dialer->receiveFax = [this] { mReceiveFax_Click(); };
+    m_dialer->sendFax = [this](const QString& document) { m_faxDesk->openSendFax(document); };
     m_dialer->showMessages = [] { mViewMessages_Click(voiceMail()); };
     m_dialer->connectToServer = [this] { ConnectToServer(); };
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))

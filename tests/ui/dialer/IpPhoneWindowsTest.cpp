@@ -1,0 +1,177 @@
+// The IP and video phone's windows as a user sees them: a video call's windows docked in the
+// dialer's frames or floating, the set-up finding this computer's address as it opens and the
+// firewall advice after it; and the fax edition's front panel opening the Send-a-Fax window, also
+// for a printed document. Pictures go to the build folder's "screenshots" folder.
+#include "core/ProgramContext.h"
+#include "platform/settings/Settings.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
+#include "support/DirectoryServer.h"
+#include "support/ScriptedPrompter.h"
+#include "support/SimulatedLines.h"
+#include "support/TestEnvironment.h"
+#include "telephony/DeviceCatalogue.h"
+#include "ui/ScreenshotSupport.h"
+#include "ui/dialer/DialerForm.h"
+#include "ui/dialer/FirewallForm.h"
+#include "ui/dialer/IpDialerSetupForm.h"
+#include "ui/dialer/VideoWindowView.h"
+#include "ui/fax/SendFaxWindow.h"
+#include "ui/main/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+using namespace calvora;
+
+namespace {
+
+class IpPhoneWindowsTest : public test::CalvoraTest {
+protected:
+    // Edition `edition` on two IP lines; the dialer dials on the first.
+    void start(const QString& edition) {
+        startCore(edition);
+        G().edition = Edition::forCode(edition, 1);
+        SaveAppSetting("simulatedlines", "count", "2");
+        for (const char* n : {"1", "2"}) {
+            SaveAppSetting("simulatedlines", QString("provider") + n, "h323.tsp");
+            SaveAppSetting("simulatedlines", QString("number") + n, QString("10.0.0.") + n);
+        }
+        test::StartSimulatedLines(exchange());
+        SaveAppSetting("settings", "divazuravizdevice",
+                       DeviceCatalogue::instance().ports().value(1).AddressName);
+        SaveAppSetting("ipdialer", "showsetup", "1");
+        SaveAppSetting("ipdialer", "directoryserver", m_directory.url());
+        exchange().line(1)->setOutgoingPolicy(tapi::OutgoingPolicy::Answer);
+    }
+    void call(DialerForm& form, const QString& numberBox) {
+        form.show();
+        form.phone().setNumber(numberBox);
+        QTest::mouseClick(form.findChild<QPushButton*>("DialHangupButton"), Qt::LeftButton);
+        ASSERT_TRUE(Clock::advanceUntil([&] { return form.phone().panel().status == "Connected"; }, 10'000))
+            << prompter().messages().join('|').toStdString();
+    }
+    static VideoWindowView* viewIn(QWidget* box) {
+        const QList<VideoWindowView*> views = box->findChildren<VideoWindowView*>();
+        return views.size() == 1 ? views.first() : nullptr;
+    }
+    test::DirectoryServer m_directory;
+};
+
+TEST_F(IpPhoneWindowsTest, AVideoCallShowsTheOtherPartyInItsFrameAndTheCameraThreeSecondsLater) {
+    start("6");
+    DialerForm form(G());
+    QLabel* otherParty = form.findChild<QLabel*>("OtherPartyBox");
+    QLabel* preview = form.findChild<QLabel*>("PreviewBox");
+    call(form, "10.0.0.9");
+    VideoWindowView* remote = viewIn(otherParty);
+    VideoWindowView* camera = viewIn(preview);
+    ASSERT_TRUE(remote && camera);
+    EXPECT_TRUE(remote->isVisible());
+    EXPECT_EQ(remote->geometry(), otherParty->rect());
+    EXPECT_FALSE(camera->isVisible()) << "the camera comes three seconds later";
+    Clock::advance(3000);
+    EXPECT_TRUE(camera->isVisible());
+    EXPECT_EQ(camera->geometry(), preview->rect());
+    test::shoot(form, "dialer-video-call");
+
+    QTest::mouseClick(form.findChild<QPushButton*>("DialHangupButton"), Qt::LeftButton);
+    ASSERT_TRUE(Clock::advanceUntil([&] { return form.phone().panel().buttonState == "Dial"; }, 5000));
+    EXPECT_FALSE(remote->isVisible()) << "the picture goes with the call";
+}
+
+TEST_F(IpPhoneWindowsTest, FloatingVideoWindowsAreWindowsOfTheirOwn) {
+    start("6");
+    SaveAppSetting("ipdialer", "floatingwindows", "1");
+    DialerForm form(G());
+    EXPECT_EQ(form.width(), (2415 + 7) / 15) << "only the telephone: the pictures float";
+    call(form, "10.0.0.9\r\nBo Chan");
+    Clock::advance(3000);
+    QStringList captions;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<VideoWindowView*>(w) && w->isVisible())
+            captions << w->windowTitle();
+    captions.sort();
+    EXPECT_EQ(captions, QStringList({"10.0.0.9", "My Camera"}));
+    EXPECT_FALSE(viewIn(form.findChild<QLabel*>("OtherPartyBox")));
+}
+
+TEST_F(IpPhoneWindowsTest, SetUpFindsTheAddressAsItOpensAndTheFirewallAdviceFollowsUntilDeclined) {
+    start("7");
+    DialerForm form(G());
+    QString shownAddress;
+    const auto confirmSetup = [&](QDialog& d) {
+        shownAddress = d.findChild<QLineEdit*>("IPBox")->text();
+        QTest::mouseClick(d.findChild<QPushButton*>("ButtonOk"), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    };
+    QString advice;
+    prompter().dialogs = {confirmSetup, [&](QDialog& d) {
+                              EXPECT_EQ(d.windowTitle(), "Firewall Settings of Your Computer");
+                              advice = d.findChild<QLabel*>("TopLabel")->text();
+                              d.findChild<QCheckBox*>("DontShow")->setChecked(true);
+                              d.reject();
+                              return int(QDialog::Rejected);
+                          }};
+    QAction* setup = form.findChild<QAction*>("mSetupSetup");
+    setup->trigger();
+    EXPECT_EQ(shownAddress, "192.0.2.7") << "the public address as the directory server sees it";
+    EXPECT_TRUE(
+        advice.startsWith("Thank you for using Calvora IP Phone.\r\nIn order to be able to use Calvora IP "
+                          "Phone properly"));
+    EXPECT_EQ(GetAppSetting("ipdialer", "dontshowfirewall"), "1");
+
+    prompter().dialogs = {confirmSetup};
+    const qsizetype before = prompter().shown.size();
+    setup->trigger();
+    EXPECT_EQ(prompter().shown.size(), before + 1) << "the set-up only: the advice was declined";
+
+    // A fixed address is left as typed.
+    SaveAppSetting("ipdialer", "hasfixedipaddress", "1");
+    SaveAppSetting("ipdialer", "fixedipaddress", "198.51.100.4");
+    prompter().dialogs = {confirmSetup};
+    setup->trigger();
+    EXPECT_EQ(shownAddress, "198.51.100.4");
+}
+
+TEST_F(IpPhoneWindowsTest, TheFaxFrontPanelOpensTheSendAFaxWindowAlsoForAPrintedDocument) {
+    startCore("5");
+    exchange().reload();
+    MainForm main;
+    main.MDIForm_Load();
+    DialerForm* panel = main.findChild<DialerForm*>("DialerForm");
+    ASSERT_TRUE(panel);
+    QStringList attached;
+    const auto cancelFax = [&](QDialog& d) {
+        auto* fax = qobject_cast<SendFaxWindow*>(&d);
+        EXPECT_TRUE(fax);
+        attached << (fax ? fax->FaxFile : QString("?"));
+        return int(QDialog::Rejected);
+    };
+    prompter().dialogs = {cancelFax};
+    panel->findChild<QToolBar*>("Toolbar1")->findChild<QAction*>("sendfax")->trigger();
+    EXPECT_EQ(attached, QStringList{""});
+
+    const QString printed = G().folders.file("faxout/printed.tif");
+    QFile file(printed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("II*\0", 4);
+    file.close();
+    prompter().dialogs = {cancelFax};
+    panel->PrintFileName = printed;
+    panel->Blubtimer.setEnabled(true);
+    Clock::advance(499);
+    EXPECT_EQ(attached.size(), 1);
+    Clock::advance(1);
+    EXPECT_EQ(attached, QStringList({"", printed}));
+    EXPECT_FALSE(panel->Blubtimer.isEnabled()) << "once";
+}
+
+} // namespace
