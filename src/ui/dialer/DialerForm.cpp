@@ -213,6 +213,7 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     m_chatFrame = new QGroupBox(QStringLiteral("Chat"), m_client);
     m_chatFrame->setObjectName(QStringLiteral("ChatFrame"));
     m_chatFrame->setGeometry(Px(5745), Px(30), Px(5235), Px(5430));
+    m_chatFrame->setAutoFillBackground(true);
     m_resultBox = new QTextBrowser(m_chatFrame);
     m_resultBox->setObjectName(QStringLiteral("ResultBox"));
     m_resultBox->setGeometry(8, 18, Px(5235) - 16, Px(5430) - 110);
@@ -388,8 +389,11 @@ void DialerForm::fitIpWindow() {
     if (m_edition.isVideoPhone() && docked)
         width = Px(5880);
     if (m_phone->panel().chatShown) {
-        m_chatFrame->move(width, m_chatFrame->y());
-        width += m_chatFrame->width() + Px(200);
+        // With floating pictures the chat takes the place of the empty video frames, over them.
+        const int left = m_edition.isVideoPhone() && !docked ? m_previewFrame->x() : width;
+        m_chatFrame->move(left, m_chatFrame->y());
+        m_chatFrame->raise();
+        width = left + m_chatFrame->width() + Px(200);
     }
     setFixedSize(width, Px(6550) + menuBar()->sizeHint().height());
 }

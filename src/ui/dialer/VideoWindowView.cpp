@@ -31,7 +31,7 @@ void PaintTestPattern(QPainter& p, const QRect& r, const QString& caption) {
 
 VideoWindowView::VideoWindowView(VideoWindow* window, const QMap<quintptr, QPointer<QWidget>>& boxes,
                                  QWidget* floatingOwner, const QImage* cameraFrame)
-    : QWidget(floatingOwner, Qt::Window), m_window(window), m_boxes(boxes), m_floatingOwner(floatingOwner),
+    : QWidget(floatingOwner), m_window(window), m_boxes(boxes), m_floatingOwner(floatingOwner),
       m_cameraFrame(cameraFrame) {
     setObjectName(QStringLiteral("VideoWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -52,10 +52,23 @@ void VideoWindowView::follow() {
         if (!isWindow())
             setParent(m_floatingOwner, Qt::Window);
         resize(m_window->Width(), m_window->Height());
+        if (m_window->Visible() && !isVisible())
+            placeBesideOwner();
     }
     setWindowTitle(m_window->Caption());
     setVisible(m_window->Visible());
     update();
+}
+
+void VideoWindowView::placeBesideOwner() {
+    // A new floating picture opens beside the dialer window, below the ones already there.
+    if (!m_floatingOwner)
+        return;
+    QPoint at = m_floatingOwner->frameGeometry().topRight() + QPoint(8, 0);
+    for (const VideoWindowView* other : m_floatingOwner->findChildren<VideoWindowView*>())
+        if (other != this && other->isWindow() && other->isVisible())
+            at.setY(std::max(at.y(), other->frameGeometry().bottom() + 8));
+    move(at);
 }
 
 void VideoWindowView::paintEvent(QPaintEvent*) {

@@ -29,6 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void placeBesideOwner();
     QPointer<tapi::VideoWindow> m_window;
     const QMap<quintptr, QPointer<QWidget>>& m_boxes;
     QPointer<QWidget> m_floatingOwner;

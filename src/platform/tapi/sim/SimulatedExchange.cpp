@@ -243,8 +243,8 @@ CallPtr SimulatedExchange::offer(int lineIndex, const QString& callerNumber, con
     call->m_peer = peer;
     call->m_mediaTypesAvailable = (l->config().voice ? TAPIMEDIATYPE_AUDIO : 0) |
                                   (l->config().fax ? TAPIMEDIATYPE_DATAMODEM | TAPIMEDIATYPE_G3FAX : 0);
-    // A video call between two IP lines offers the picture too.
-    if (peer && (peer->m_mediaTypesAvailable & TAPIMEDIATYPE_VIDEO) && !l->staticTerminals().isEmpty())
+    // An IP line's caller offers the picture too: a far end always, a line where its call does.
+    if (!l->staticTerminals().isEmpty() && (!peer || (peer->m_mediaTypesAvailable & TAPIMEDIATYPE_VIDEO)))
         call->m_mediaTypesAvailable |= TAPIMEDIATYPE_VIDEO;
     const QList<Registration> regs = m_registrations.of(lineIndex);
     bool owned = false;
