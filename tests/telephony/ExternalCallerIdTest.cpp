@@ -48,11 +48,13 @@ TEST_F(ExternalCallerIdTest, RecordsFromTheSerialPortSetTheExtensionsCaller) {
     const QByteArray first = SwitchboardPort::Record("201", "5551234");
     send(first.left(40));
     Clock::advanceUntil([] { return false; }, 200);
-    send(first.mid(40) + "CALL RECORDS\r\n" + SwitchboardPort::Record("202", "0800 99"));
+    send(first.mid(40) + "CALL RECORDS\r\n" + SwitchboardPort::Record("", "7770000") +
+         SwitchboardPort::Record("202", "0800 99"));
     ASSERT_TRUE(Clock::advanceUntil([&] { return callerOf("202") == "0800 99"; }, 3000));
     EXPECT_EQ(callerOf("201"), "5551234");
-    ASSERT_EQ(shown.size(), 2);
+    ASSERT_EQ(shown.size(), 3) << "a record without an extension is shown, and stores nothing";
     EXPECT_TRUE(shown[0].endsWith(" Extension: 201 Caller ID: 5551234")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].endsWith(" Extension:  Caller ID: 7770000")) << shown[1].toStdString();
     EXPECT_EQ(errorReports(), 0);
 }
 
@@ -83,7 +85,9 @@ TEST(SwitchboardLineTest, ColumnsOfARecord) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->extension, "7");
     EXPECT_EQ(r->number, "5551234567");
-    EXPECT_FALSE(ParseSwitchboardLine(QString(5, u'x') + "   " + QString(90, u'1'))) << "no extension";
+    const auto noExtension = ParseSwitchboardLine(QString(5, u'x') + "   " + QString(90, u'1'));
+    ASSERT_TRUE(noExtension);
+    EXPECT_EQ(noExtension->extension, "");
 }
 
 } // namespace

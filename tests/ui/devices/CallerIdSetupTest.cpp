@@ -4,6 +4,7 @@
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
+#include "ui/ScreenshotSupport.h"
 #include "ui/devices/CallerIdSetupForms.h"
 
 #include <QComboBox>
@@ -130,6 +131,15 @@ TEST_F(CallerIdSetupTest, WithNoLinesOkWritesOnlyThePort) {
     click(dialog, "CmdOk");
     EXPECT_EQ(Stored("externalport"), "15");
     EXPECT_TRUE(prompter().shown.isEmpty()) << "no line to edit, no input box";
+}
+
+TEST_F(CallerIdSetupTest, WindowsRenderToPng) {
+    SaveAppSetting("settings", "calleridtype", "external");
+    SaveAppSetting("settings", "externalcid2", "204");
+    frmSetupCallerID setup(Lines({}), QString());
+    shoot(setup, "caller_id_setup");
+    frmSetupCallerIDDK280 switchboard(Lines({{"Simulated Modem 1", 1}, {"Simulated Modem 2", 2}}), QString());
+    shoot(switchboard, "caller_id_switchboard");
 }
 
 } // namespace
