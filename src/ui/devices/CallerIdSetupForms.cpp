@@ -110,7 +110,7 @@ frmSetupCallerIDDK280::frmSetupCallerIDDK280(const PortList& ports, QString help
     m_lines->setObjectName(QStringLiteral("ListView1"));
     m_lines->setHeaderLabels({QStringLiteral("Line Name"), QStringLiteral("Extension")});
     m_lines->setRootIsDecorated(false);
-    m_lines->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_lines->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // The first entry of the catalogue is the pseudo device, no line.
     for (qsizetype i = 1; i < ports.size(); ++i) {
         auto* item =
