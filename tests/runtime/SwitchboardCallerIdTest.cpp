@@ -5,7 +5,6 @@
 #include "MailboxCallFixture.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
-#include "support/OdbcTestSource.h"
 #include "support/SwitchboardPort.h"
 #include "telephony/ExternalCallerId.h"
 
@@ -33,6 +32,17 @@ protected:
         action(1).setting(2) = "6";
     }
     Database& voice() { return *G().databases.voice; }
+    // A SQLite database reached through the SQLite ODBC driver by its file, which needs no data
+    // source declared in the driver manager's configuration: the statement's target.
+    QString callsDatabase(const QString& columns) {
+        const QString path = home() + "calls.db";
+        Database db;
+        EXPECT_TRUE(db.open(path, Database::OpenMode::CreateIfMissing));
+        EXPECT_TRUE(db.exec("create table calls(" + columns + ")"));
+        action(1).setting(3) =
+            "ODBC;DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + path + ";";
+        return path;
+    }
     QString callerId() { return m_line->events().GetVariableValue("CallerID"); }
     // A caller leaves a message and hangs up; returns when the line waits again.
     void leaveMessage() {
@@ -51,8 +61,7 @@ protected:
 };
 
 TEST_F(SwitchboardCallerIdTest, TheRecordAfterTheCallReachesTheMessageAndTheStatement) {
-    const QString book = OdbcTestSource::prepare("calls", {"number", "extension", "note"});
-    action(1).setting(3) = OdbcTestSource::connectString();
+    const QString book = callsDatabase("number text, extension text, note text");
     action(1).setting(4) =
         "insert into calls(number,extension,note) values('~CallerID~','~CalledID~','~CallerID~ ~Nobody~')";
     leaveMessage();
@@ -80,8 +89,7 @@ TEST_F(SwitchboardCallerIdTest, TheRecordAfterTheCallReachesTheMessageAndTheStat
 
 TEST_F(SwitchboardCallerIdTest, ARingDuringTheWaitIsAnsweredOnceTheNumberIsIn) {
     // A caller's number holding a quote goes into the statement as a value.
-    const QString book = OdbcTestSource::prepare("calls", {"number"});
-    action(1).setting(3) = OdbcTestSource::connectString();
+    const QString book = callsDatabase("number text");
     action(1).setting(4) = "insert into calls(number) values('~CallerID~')";
     leaveMessage();
     Clock::advance(2000);
