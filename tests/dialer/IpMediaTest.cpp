@@ -74,8 +74,12 @@ TEST_F(IpMediaTest, IpPhoneEditionCallsWithoutVideo) {
     session.Initialize();
     const AddressPtr address = session.Addresses().value(0);
     CaptureStreams streams;
-    EXPECT_EQ(selectTerminalsOnStreams(p.dialerCall(), ChooseTerminals(address, G().edition), streams), 2);
+    QStringList reported;
+    const MediaErrorLog log = [&](const QString& context, TapiResult) { reported << context; };
+    EXPECT_EQ(selectTerminalsOnStreams(p.dialerCall(), ChooseTerminals(address, G().edition), streams, log),
+              2);
     EXPECT_TRUE(streams.audio);
+    EXPECT_EQ(reported, QStringList{"Scriptform:SelectPreviewWindow"});
     std::optional<QList<TerminalPtr>> inUse;
     ASSERT_EQ(Call_GetTerminalsInUse(p.dialerCall(), inUse), 1);
     EXPECT_EQ(inUse->size(), 2) << "speaker and microphone";
@@ -113,6 +117,34 @@ TEST_F(IpMediaTest, ASpeakerLevelOfZeroSilencesTheDialersCallButNotTheScriptLine
     speaker->setVolume(1234);
     SetSoundCard("volume", nullptr, address, nullptr, {5, 5, true, false}, ZeroSpeakerLevel::Silences);
     EXPECT_EQ(speaker->Volume(), 1234) << "no call: nothing changes";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IpMediaTest, AnIpPhoneLineAnswersWithSpeakerAndMicrophoneAndShowsNoPicture) {
+    start(QStringLiteral("7"), {"10.0.0.1"}, QStringLiteral("h323.tsp"));
+    DialerPhone& dialer = phone(1);
+    ScriptLine& line = scriptLine(1, dialer);
+    exchange().line(1)->ring("10.0.0.7", "Bob Kay");
+    ASSERT_TRUE(until([&] { return dialer.panel().buttonState == "Pickup"; }, 10'000));
+    dialer.DialHangupButton_Click();
+    ASSERT_TRUE(until([&] { return dialer.panel().status == "Connected"; }));
+    std::optional<QList<TerminalPtr>> inUse;
+    ASSERT_EQ(Call_GetTerminalsInUse(LineControlOf(line).currentCall(), inUse), 1);
+    QList<int32_t> kinds;
+    for (const TerminalPtr& t : *inUse) {
+        kinds << t->MediaType();
+        if (VideoWindow* w = t->videoWindow()) {
+            EXPECT_EQ(w->picture(), VideoWindow::Picture::OwnCamera)
+                << "the preview the selection always makes";
+            Clock::advance(3000);
+            EXPECT_FALSE(w->Visible()) << "edition 7 places no video window";
+        }
+    }
+    EXPECT_EQ(kinds, QList<int32_t>({TAPIMEDIATYPE_AUDIO, TAPIMEDIATYPE_AUDIO, TAPIMEDIATYPE_VIDEO}))
+        << "no camera and no window for the other party";
 }
 
 } // namespace

@@ -583,6 +583,18 @@ AddressPtr Call::Address() const {
     return AddressPtr();
 }
 
+bool Call::carriesVideo() const {
+    if (!(m_mediaTypesAvailable & TAPIMEDIATYPE_VIDEO))
+        return false;
+    // An offered call has a picture only where the answering side asked for video calls.
+    if (m_outgoing)
+        return true;
+    for (const auto& r : m_provider->registrations().of(m_line))
+        if (r.session && (r.mediaTypes & TAPIMEDIATYPE_VIDEO))
+            return true;
+    return false;
+}
+
 bool Call::hasStreamControl() const {
     const ProviderLine* line = m_provider->line(m_line);
     return line && !line->staticTerminals().isEmpty();
@@ -596,7 +608,7 @@ QList<StreamPtr> Call::Streams() {
             std::make_shared<Stream>(QStringLiteral("Audio Render Stream"), TAPIMEDIATYPE_AUDIO, TD_RENDER)};
         // The other party's picture comes before the own camera's, so that its window is the first
         // video window of the call.
-        if (m_mediaTypesAvailable & TAPIMEDIATYPE_VIDEO)
+        if (carriesVideo())
             m_streams << std::make_shared<Stream>(QStringLiteral("Video Render Stream"), TAPIMEDIATYPE_VIDEO,
                                                   TD_RENDER)
                       << std::make_shared<Stream>(QStringLiteral("Video Capture Stream"), TAPIMEDIATYPE_VIDEO,

@@ -316,6 +316,7 @@ private:
     Call(Provider* provider, int lineIndex, bool outgoing);
 
     void setState(int32_t state, int32_t cause);
+    bool carriesVideo() const;
     // User-user information from the other party.
     void receiveUserUserInfo(const QByteArray& data);
     void postToSessions(int32_t tapiEvent, TapiEventInfo info);
