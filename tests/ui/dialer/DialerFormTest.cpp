@@ -100,6 +100,8 @@ TEST_F(DialerFormTest, VideoPhoneWithChatPanel) {
 
 TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
     start("7");
+    // No directory server: opening the window looks for the address in vain, at once.
+    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     DirectoryService directory;
     SaveAppSetting("ipdialer", "fenmarkid", "");
     IpDialerSetupForm setup(G().edition, G().folders, directory);
