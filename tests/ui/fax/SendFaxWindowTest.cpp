@@ -234,6 +234,7 @@ TEST_F(SendFaxWindowTest, APrintedDocumentOpensTheWindowOrJoinsTheOpenOne) {
     int checked = 0;
     QWidget owner;
     FaxDesk desk([this] { return context(); }, [&] { ++checked; }, true, &owner);
+    desk.StartUpDone();
     const QString spool = home() + "/spool";
     QString error;
     ASSERT_TRUE(desk.startPrinter(spool, G().folders, &error)) << error.toStdString();

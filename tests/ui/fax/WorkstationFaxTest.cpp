@@ -1,0 +1,192 @@
+// Faxes on a workstation: a real fax server with its own program folder and databases on
+// 127.0.0.1, and the workstation's Send-a-Fax window, fax log and page viewer talking to it.
+#include "base/Paths.h"
+#include "core/MailboxPassword.h"
+#include "core/ProgramContext.h"
+#include "core/SystemDatabases.h"
+#include "network/WorkstationClient.h"
+#include "network/WorkstationServer.h"
+#include "platform/db/Database.h"
+#include "platform/settings/Settings.h"
+#include "support/FaxFixtures.h"
+#include "support/NetworkPeers.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetLookup.h"
+#include "ui/ScreenshotSupport.h"
+#include "ui/fax/FaxLogWindow.h"
+#include "ui/fax/FaxPageViewer.h"
+#include "ui/fax/FaxSetupForm.h"
+#include "ui/fax/SendFaxWindow.h"
+#include "ui/network/WorkstationSession.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+
+using namespace calvora;
+
+namespace {
+
+using test::child;
+using test::click;
+
+class WorkstationFaxTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore("1");
+        for (const char* folder : {"faxout", "temp", "coverdata"})
+            QDir().mkpath(G().folders.file(folder));
+        serverFolders = ProgramFolders(home() + "/server");
+        QDir().mkpath(serverFolders.file("faxout"));
+        QString error;
+        ASSERT_TRUE(OpenSystemDatabases(serverFolders, serverDbs, &error)) << error.toStdString();
+        ASSERT_TRUE(serverDbs.voice->exec("INSERT INTO Userinfo (mailboxnr, pasword) VALUES (?,?)",
+                                          {"101", MailboxPassword::hash("555")}));
+        SaveAppSetting("fax", "name101", "Bob Stone");
+        server = std::make_unique<WorkstationServer>(*serverDbs.voice, *serverDbs.fax, serverFolders,
+                                                     serverIdentity, 3);
+        ASSERT_EQ(server->listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
+        SaveAppSetting("networksetup", "servername", "127.0.0.1");
+        SaveAppSetting("networksetup", "talksock", QString::number(server->port()));
+    }
+    void TearDown() override {
+        session.reset();
+        server.reset();
+        CalvoraTest::TearDown();
+    }
+    void logIn() {
+        session = std::make_unique<WorkstationSession>(*G().databases.fax, G().fax);
+        prompter().dialogs << [](QDialog& d) {
+            child<QLineEdit>(d, "MailboxBox")->setText("101");
+            child<QLineEdit>(d, "PasswordBox")->setText("555");
+            click(d, "CmdOk");
+            return d.result();
+        };
+        serverAnswers();
+        ASSERT_TRUE(session->Start());
+    }
+    // The progress window, which waits until the server's answer was handled; its label is kept.
+    void serverAnswers() {
+        prompter().dialogs << [this](QDialog& d) {
+            labels << child<QLabel>(d, "Label1")->text();
+            bool done = false;
+            QObject::connect(&d, &QDialog::finished, [&] { done = true; });
+            EXPECT_TRUE(test::WaitReal([&] { return done; }));
+            return d.result();
+        };
+    }
+    SendFaxContext context() {
+        ProgramContext& g = G();
+        return SendFaxContext{g.edition,        g.folders,           *g.databases.fax,  *g.databases.voice,
+                              g.fax.senderName, g.fax.senderCompany, g.fax.senderFax,   g.fax.senderPhone,
+                              g.fax.mailbox,    g.fax.retries,       &session->client()};
+    }
+    QString page(int n) { return ToStoredPath(G().folders.file(QString("faxout/kxf%1.tif").arg(n))); }
+
+    ProgramFolders serverFolders;
+    SystemDatabases serverDbs;
+    FaxIdentity serverIdentity;
+    std::unique_ptr<WorkstationServer> server;
+    std::unique_ptr<WorkstationSession> session;
+    QStringList labels;
+};
+
+} // namespace
+
+TEST_F(WorkstationFaxTest, AFaxComposedHereIsAJobOfTheServerListedViewedAndResubmittedHere) {
+    logIn();
+    ASSERT_EQ(G().fax.mailbox, "101");
+    test::MakeFaxPages(ToFsPath(page(0)), 2);
+
+    SendFaxWindow window(context());
+    window.LoadFax();
+    EXPECT_EQ(child<QLineEdit>(window, "FromName")->text(), "Bob Stone");
+    EXPECT_TRUE(child<QWidget>(window, "Phonebookbutton")->isHidden());
+    EXPECT_TRUE(child<QWidget>(window, "AddThoPhoneBookButton")->isHidden());
+    child<QComboBox>(window, "FaxNumber")->setEditText("5550100");
+    child<QLineEdit>(window, "FaxName")->setText("O'Neil");
+    child<QComboBox>(window, "CoverPage")->setCurrentText("Urgent!");
+    window.addPrintedFile(page(0));
+    test::shoot(window, "workstation-send-a-fax");
+    serverAnswers();
+    click(window, "SendFaxButton");
+    EXPECT_EQ(labels.last(), "Sending Fax to Server") << prompter().messages().join(u'|').toStdString();
+    EXPECT_TRUE(window.isHidden());
+    EXPECT_TRUE(window.Cancel) << "the workstation has no fax line to check";
+
+    const Recordset jobs = serverDbs.fax->query("SELECT * FROM faxes");
+    ASSERT_EQ(jobs.count(), 1);
+    EXPECT_EQ(jobs.text(0, "toname"), "O'Neil ");
+    EXPECT_EQ(jobs.text(0, "coverpage"), "Urgent!");
+    EXPECT_EQ(jobs.text(0, "fromname"), "Bob Stone ");
+    EXPECT_EQ(jobs.value(0, "faxmailbox").toInt(), 101);
+    EXPECT_EQ(jobs.value(0, "total_tries").toInt(), 1);
+    const QString stored = ToStoredPath(serverFolders.file("faxout/kxt1_1.tif"));
+    EXPECT_EQ(jobs.text(0, "attachments"), stored + "+ ");
+    EXPECT_TRUE(test::SameFaxPages(ToFsPath(stored), ToFsPath(page(0))));
+
+    // The log lists the server's job, views its page fetched from the server, and resubmits it.
+    SendFaxWindow again(context());
+    again.LoadFax();
+    serverAnswers();
+    int viewedPages = 0;
+    prompter().dialogs << [&](QDialog& log) {
+        QTreeWidget* list = child<QTreeWidget>(log, "FaxList");
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_EQ(list->topLevelItem(0)->text(1), "O'Neil");
+        EXPECT_EQ(list->topLevelItem(0)->text(0), "pending");
+        test::shoot(log, "workstation-fax-log");
+        list->setCurrentItem(list->topLevelItem(0));
+        prompter().dialogs << [&](QDialog& select) {
+            QTreeWidget* parts = child<QTreeWidget>(select, "FaxList");
+            EXPECT_EQ(parts->topLevelItemCount(), 2);
+            serverAnswers();
+            prompter().dialogs << [&](QDialog& viewer) {
+                viewedPages = dynamic_cast<FaxPageViewer&>(viewer).pageCount();
+                return 0;
+            };
+            emit parts->itemDoubleClicked(parts->topLevelItem(1), 0);
+            // A page the server no longer has is not shown, nor the one fetched before.
+            QFile::remove(ToFsPath(stored));
+            serverAnswers();
+            emit parts->itemDoubleClicked(parts->topLevelItem(1), 0);
+            return 0;
+        };
+        child<QAction>(log, "view")->trigger();
+        EXPECT_EQ(prompter().messages().last(), "File does not exist.");
+        child<QAction>(log, "delete")->trigger();
+        EXPECT_EQ(list->topLevelItemCount(), 1) << "a job on the server is deleted there";
+        serverAnswers();
+        child<QAction>(log, "resubmit")->trigger();
+        return 0;
+    };
+    child<QAction>(again, "FaxLog")->trigger();
+    EXPECT_EQ(viewedPages, 2);
+    EXPECT_EQ(labels.mid(labels.size() - 4),
+              QStringList({"Loading Log", "Retrieving file", "Retrieving file", "Retrieving file"}));
+    EXPECT_EQ(child<QLineEdit>(again, "FaxName")->text(), "O'Neil ");
+    // The page is gone from the server, so the resubmitted fax has only its cover page.
+    EXPECT_EQ(child<QListWidget>(again, "AttachmentList")->count(), 1);
+    EXPECT_FALSE(QFile::exists(G().folders.file("temp/tempshow.tif")));
+}
+
+TEST_F(WorkstationFaxTest, WithoutTheServerNothingWaitsAndTheUserIsTold) {
+    logIn();
+    test::MakeFaxPages(ToFsPath(page(0)), 1);
+    server.reset();
+    ASSERT_TRUE(test::WaitReal([&] { return !session->client().isConnected(); }));
+    SendFaxWindow window(context());
+    window.LoadFax();
+    child<QComboBox>(window, "FaxNumber")->setEditText("5550100");
+    window.addPrintedFile(page(0));
+    click(window, "SendFaxButton");
+    EXPECT_EQ(prompter().messages().last(), "There is currently no connection with the Fax Server");
+    EXPECT_TRUE(window.Cancel);
+    EXPECT_EQ(child<QListWidget>(window, "AttachmentList")->count(), 1);
+}
