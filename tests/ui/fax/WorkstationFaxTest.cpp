@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace calvora;
@@ -189,4 +190,52 @@ TEST_F(WorkstationFaxTest, WithoutTheServerNothingWaitsAndTheUserIsTold) {
     EXPECT_EQ(prompter().messages().last(), "There is currently no connection with the Fax Server");
     EXPECT_TRUE(window.Cancel);
     EXPECT_EQ(child<QListWidget>(window, "AttachmentList")->count(), 1);
+}
+
+TEST_F(WorkstationFaxTest, TheSetupChecksTheServerAddressAndStoresTheSenderOnTheServer) {
+    logIn();
+    FaxSetupForm form(G().edition, G().fax, PortList(1), nullptr, {QString(), &session->client(), {}});
+    for (const char* hidden : {"AutoPrintFrame", "DeviceFrame", "RetriesFrame", "SpeakermodeFrame",
+                               "SpeakervolumeFrame", "FaxLocalID", "OutsideLine", "CallingCard"})
+        EXPECT_TRUE(child<QWidget>(form, hidden)->isHidden()) << hidden;
+    EXPECT_FALSE(child<QWidget>(form, "ServerFrame")->isHidden());
+    EXPECT_EQ(child<QLineEdit>(form, "FaxName")->text(), "Bob Stone");
+    QLineEdit* port = child<QLineEdit>(form, "TalkPort");
+    QLineEdit* address = child<QLineEdit>(form, "ServerAddress");
+    const QString used = port->text();
+    EXPECT_EQ(used, QString::number(server->port()));
+    struct Refused {
+        const char* port;
+        const char* address;
+        const char* message;
+    };
+    for (const Refused r :
+         {Refused{"63a1", "127.0.0.1", "The port number must be numerical"},
+          Refused{"0", "127.0.0.1", "The port number must be a value between 1 and 65535"},
+          Refused{"65536", "127.0.0.1", "The port number must be a value between 1 and 65535"},
+          Refused{"6310", "", "You must enter the address of the Network Fax Server"}}) {
+        port->setText(r.port);
+        address->setText(r.address);
+        click(form, "Okbutton");
+        EXPECT_EQ(prompter().messages().last(), r.message);
+        EXPECT_EQ(form.result(), 0);
+    }
+    port->setText(used);
+    address->setText("127.0.0.1");
+    QLineEdit* email = child<QLineEdit>(form, "EmailForwardAddress");
+    QTest::keyClicks(email, "bob !,@example.com");
+    EXPECT_EQ(email->text(), "bob@example.com");
+    child<QLineEdit>(form, "FaxName")->setText(" Bob S. ");
+    test::shoot(form, "workstation-fax-setup");
+    const int messages = int(prompter().messages().size());
+    serverAnswers();
+    click(form, "Okbutton");
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    EXPECT_EQ(prompter().messages().size(), messages) << "the server is the same one";
+    EXPECT_EQ(labels.last(), "Storing Settings");
+    EXPECT_EQ(G().fax.senderName, "Bob S.");
+    EXPECT_EQ(GetAppSetting("fax", "name101"), "Bob S.");
+    EXPECT_EQ(serverDbs.voice->scalar("SELECT email FROM userinfo WHERE mailboxnr='101'").toString(),
+              "bob@example.com");
+    EXPECT_EQ(GetAppSetting("networksetup", "talksock"), used);
 }
