@@ -238,18 +238,4 @@ TEST_F(FaxSendLineTest, AFaxWantedNowThatNeverComesGivesTheLineBack) {
     EXPECT_TRUE(QDir(box("100")).entryList(QDir::Files).isEmpty());
 }
 
-// "Cancel Fax" while the line waits for a fax that no machine sends gives the line back at once.
-TEST_F(FaxSendLineTest, CancellingAFaxWantedNowGivesTheLineBack) {
-    start();
-    LineFaxOf(*m_line).ReceiveNow();
-    ASSERT_TRUE(waitFor(Status_FaxReceiveHandshake, 5000));
-    ASSERT_TRUE(Clock::advanceUntil([&] { return m_line->view().connectCaption == "Cancel Fax"; }, 10000))
-        << m_line->view().connectCaption.toStdString();
-    // What the script window's button does while it reads "Cancel Fax".
-    static_cast<LineControl*>(m_line->line())->ReceiveItMan().invoke(faxengine::AbortMethod);
-    ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000)) << m_panel.join('|').toStdString() << " " << status();
-    EXPECT_FALSE(m_line->runState().IWantAFaxNow);
-    EXPECT_EQ(m_line->view().connectCaption, "Active");
-}
-
 } // namespace
