@@ -294,7 +294,9 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     cancel->setObjectName(QStringLiteral("Command1"));
     auto* help = new QPushButton(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("HelpButton"));
-    connect(ok, &QPushButton::clicked, this, [this] { workstationOk(); });
+    // The workstation keeps only the way to its server here; its sender is the server's.
+    connect(ok, &QPushButton::clicked, this,
+            [this] { m_edition.isWorkstation() ? workstationOk() : Okbutton_Click(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this,
             [this] { ShowHtmlHelp(m_links.helpFile, QStringLiteral("fax setup.htm")); });
@@ -307,8 +309,6 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
 }
 
 void FaxSetupForm::workstationOk() {
-    if (!m_edition.isWorkstation())
-        return Okbutton_Click();
     const QString port = m_talkPort->text();
     if (!IsNumeric(port)) {
         MsgBox(QStringLiteral("The port number must be numerical"));

@@ -17,6 +17,7 @@
 #include "ui/fax/FaxPageViewer.h"
 #include "ui/fax/FaxSetupForm.h"
 #include "ui/fax/SendFaxWindow.h"
+#include "ui/network/NetworkDialogs.h"
 #include "ui/network/WorkstationSession.h"
 
 #include <QAction>
@@ -26,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -238,4 +241,34 @@ TEST_F(WorkstationFaxTest, TheSetupChecksTheServerAddressAndStoresTheSenderOnThe
     EXPECT_EQ(serverDbs.voice->scalar("SELECT email FROM userinfo WHERE mailboxnr='101'").toString(),
               "bob@example.com");
     EXPECT_EQ(GetAppSetting("networksetup", "talksock"), used);
+}
+
+// A fax server that takes the login and then never answers: the wait ends after its time-out, the
+// user is told, and the connection is closed so that no late answer acts on the abandoned request.
+TEST_F(WorkstationFaxTest, AServerThatStopsAnsweringEndsTheWait) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = silent.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [peer] {
+            if (peer->readAll().contains("<LOGIN>"))
+                peer->write("<LOGIN RESPONSE>AUTHORIZED<FAX_NAME>Bob</FAX_NAME>[EOFTQ7311]");
+        });
+    });
+    SaveAppSetting("networksetup", "talksock", QString::number(silent.serverPort()));
+    logIn();
+    prompter().dialogs << [](QDialog& progress) {
+        bool done = false;
+        QObject::connect(&progress, &QDialog::finished, [&] { done = true; });
+        Clock::advance(frmWrkProgress::AnswerTimeoutMs - 1);
+        EXPECT_FALSE(done);
+        Clock::advance(1);
+        EXPECT_TRUE(done);
+        return progress.result();
+    };
+    FaxLogWindow log(context());
+    EXPECT_EQ(prompter().messages().last(),
+              "The Fax Server did not answer in time. The connection to it is closed.");
+    EXPECT_FALSE(session->client().isConnected());
+    EXPECT_EQ(child<QTreeWidget>(log, "FaxList")->topLevelItemCount(), 0);
 }
