@@ -69,8 +69,11 @@ void FaxDesk::FaxitPrint_PrintJobDone(const QString& fsPath, int result, const Q
             PrintedFaxFile = stored;
         return;
     }
-    if (m_owner) {
-        m_owner->showNormal();
+    // The main window comes forward over the program that printed; where it is kept hidden (the
+    // front-panel editions) it stays so, and the window opens over the front panel.
+    if (m_owner && m_owner->isVisible()) {
+        if (m_owner->isMinimized())
+            m_owner->showNormal();
         m_owner->raise();
         m_owner->activateWindow();
     }

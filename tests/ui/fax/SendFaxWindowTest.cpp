@@ -326,6 +326,7 @@ TEST_F(SendFaxWindowTest, APrintedDocumentWaitsUntilAWindowCanBeShown) {
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown.first().contains("kxf")) << shown.first().toStdString();
         EXPECT_EQ(over, edition.code() == 4 ? &owner : &dialer);
+        EXPECT_FALSE(owner.isVisible()) << "a hidden main window stays hidden";
         QFile::remove(ToFsPath(shown.first()));
         prompter().dialogs.clear();
     }
