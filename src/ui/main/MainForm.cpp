@@ -440,6 +440,9 @@ void MainForm::UpdateWorkStation(const QString& mailbox) {
 bool MainForm::ConnectToServer() {
     if (!m_session)
         m_session = new WorkstationSession(*G().databases.fax, G().fax, this);
+    // Start-up and the front panel's first tick both ask; a workstation logged in stays so.
+    else if (m_session->client().isConnected())
+        return true;
     if (!m_session->Start())
         return false;
     m_faxDesk->LoggedIn();

@@ -17,6 +17,7 @@
 #include "ui/fax/FaxPageViewer.h"
 #include "ui/fax/FaxSetupForm.h"
 #include "ui/fax/SendFaxWindow.h"
+#include "ui/main/MainForm.h"
 #include "ui/network/NetworkDialogs.h"
 #include "ui/network/WorkstationSession.h"
 
@@ -66,6 +67,11 @@ protected:
     }
     void logIn() {
         session = std::make_unique<WorkstationSession>(*G().databases.fax, G().fax);
+        answerLogin();
+        ASSERT_TRUE(session->Start());
+    }
+    // The login dialog, then the wait for the server's answer.
+    void answerLogin() {
         prompter().dialogs << [](QDialog& d) {
             child<QLineEdit>(d, "MailboxBox")->setText("101");
             child<QLineEdit>(d, "PasswordBox")->setText("555");
@@ -73,7 +79,6 @@ protected:
             return d.result();
         };
         serverAnswers();
-        ASSERT_TRUE(session->Start());
     }
     // The progress window, which waits until the server's answer was handled; its label is kept.
     void serverAnswers() {
@@ -271,4 +276,15 @@ TEST_F(WorkstationFaxTest, AServerThatStopsAnsweringEndsTheWait) {
               "The Fax Server did not answer in time. The connection to it is closed.");
     EXPECT_FALSE(session->client().isConnected());
     EXPECT_EQ(child<QTreeWidget>(log, "FaxList")->topLevelItemCount(), 0);
+}
+
+// Start-up and the front panel both connect the workstation: the user logs in once.
+TEST_F(WorkstationFaxTest, TheWorkstationLogsInOnce) {
+    MainForm form;
+    form.MDIForm_Load();
+    answerLogin();
+    ASSERT_TRUE(form.ConnectToServer());
+    EXPECT_TRUE(form.ConnectToServer());
+    EXPECT_TRUE(prompter().dialogs.isEmpty());
+    EXPECT_EQ(labels.size(), 1);
 }
