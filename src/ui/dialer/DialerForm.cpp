@@ -297,7 +297,6 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     });
     connect(m_phone.get(), &DialerPhone::changed, this, &DialerForm::refresh);
     connect(&m_timer1, &Timer::timeout, this, &DialerForm::Timer1_Timer);
-    connect(&Blubtimer, &Timer::timeout, this, &DialerForm::Blubtimer_Timer);
     Form_Load();
 }
 
@@ -488,14 +487,7 @@ void DialerForm::Timer1_Timer() {
 
 void DialerForm::SendFaxButton_Click() {
     if (sendFax)
-        sendFax(QString());
-}
-
-void DialerForm::Blubtimer_Timer() {
-    Blubtimer.stop();
-    // A missing or empty document opens the window without it; the path stays for a later look.
-    if (sendFax)
-        sendFax(PrintFileName);
+        sendFax();
 }
 
 void DialerForm::TakeControl() {

@@ -35,17 +35,11 @@ public:
     // Commands of the front panel that belong to the main window.
     std::function<void()> showMainWindow;
     std::function<void()> showMessages;
-    // Opens the Send-a-Fax window for a new fax, with the document attached when it is a file that
-    // is not empty.
-    std::function<void(const QString& document)> sendFax;
+    std::function<void()> sendFax;
     std::function<void()> receiveFax;
     // The workstation edition logs in to its server (asks for the login, connects).
     std::function<void()> connectToServer;
 
-    // A document printed to the fax printer for this window: `Blubtimer` offers it as a new fax
-    // 500 ms after it was started.
-    QString PrintFileName;
-    Timer Blubtimer{this, 500};
     // Brings the window to the front.
     void TakeControl();
 
@@ -58,7 +52,6 @@ protected:
 private:
     void Form_Load();
     void Timer1_Timer();
-    void Blubtimer_Timer();
     void SendFaxButton_Click();
     void refresh();
     void ModemButton_Click();

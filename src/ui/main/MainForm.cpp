@@ -407,7 +407,7 @@ void MainForm::loadDialer() {
         raise();
     };
     m_dialer->receiveFax = [this] { mReceiveFax_Click(); };
-    m_dialer->sendFax = [this](const QString& document) { m_faxDesk->openSendFax(document); };
+    m_dialer->sendFax = [this] { m_faxDesk->openSendFax(QString(), m_dialer); };
     m_dialer->showMessages = [] { mViewMessages_Click(voiceMail()); };
     m_dialer->connectToServer = [this] { ConnectToServer(); };
     m_faxDesk->DialerForm_Load(m_dialer);

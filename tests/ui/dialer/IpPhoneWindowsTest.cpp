@@ -1,7 +1,7 @@
 // The IP and video phone's windows as a user sees them: a video call's windows docked in the
 // dialer's frames or floating, the set-up finding this computer's address as it opens and the
-// firewall advice after it; and the fax edition's front panel opening the Send-a-Fax window, also
-// for a printed document. Pictures go to the build folder's "screenshots" folder.
+// firewall advice after it; and the fax edition's front panel opening the Send-a-Fax window. Pictures go to
+// the build folder's "screenshots" folder.
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
@@ -141,7 +141,7 @@ TEST_F(IpPhoneWindowsTest, SetUpFindsTheAddressAsItOpensAndTheFirewallAdviceFoll
     EXPECT_EQ(shownAddress, "198.51.100.4");
 }
 
-TEST_F(IpPhoneWindowsTest, TheFaxFrontPanelOpensTheSendAFaxWindowAlsoForAPrintedDocument) {
+TEST_F(IpPhoneWindowsTest, TheFaxFrontPanelsSendFaxButtonOpensTheSendAFaxWindowOverIt) {
     startCore("5");
     exchange().reload();
     MainForm main;
@@ -153,25 +153,12 @@ TEST_F(IpPhoneWindowsTest, TheFaxFrontPanelOpensTheSendAFaxWindowAlsoForAPrinted
         auto* fax = qobject_cast<SendFaxWindow*>(&d);
         EXPECT_TRUE(fax);
         attached << (fax ? fax->FaxFile : QString("?"));
+        EXPECT_EQ(d.parentWidget(), panel) << "over the front panel, the main window being minimised";
         return int(QDialog::Rejected);
     };
     prompter().dialogs = {cancelFax};
     panel->findChild<QToolBar*>("Toolbar1")->findChild<QAction*>("sendfax")->trigger();
-    EXPECT_EQ(attached, QStringList{""});
-
-    const QString printed = G().folders.file("faxout/printed.tif");
-    QFile file(printed);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("II*\0", 4);
-    file.close();
-    prompter().dialogs = {cancelFax};
-    panel->PrintFileName = printed;
-    panel->Blubtimer.setEnabled(true);
-    Clock::advance(499);
-    EXPECT_EQ(attached.size(), 1);
-    Clock::advance(1);
-    EXPECT_EQ(attached, QStringList({"", printed}));
-    EXPECT_FALSE(panel->Blubtimer.isEnabled()) << "once";
+    EXPECT_EQ(attached, QStringList{""}) << "a new fax without a document";
 }
 
 } // namespace
