@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +22,11 @@ namespace calvora::MessageStore {
 
 namespace {
 constexpr int kMaxMailboxDigits = 25;
+
+QString extensionOf(const QString& lowerName) {
+    const qsizetype dot = lowerName.lastIndexOf(u'.');
+    return dot < 0 ? QString() : lowerName.mid(dot + 1);
+}
 } // namespace
 
 QString CheckMailboxNumber(const QString& number) {
@@ -119,8 +125,16 @@ FolderListing::FolderListing(const QString& folder) : m_folder(folder) {
             if (stat((prefix + entry->d_name).constData(), &info) != 0 || S_ISDIR(info.st_mode))
                 continue;
         }
-        const QString name = QFile::decodeName(entry->d_name);
-        m_byLower.insert(name.toLower(), name);
+        // The store writes its names in plain lower-case ASCII: those need no decoding or folding.
+        const char* raw = entry->d_name;
+        const size_t size = strlen(raw);
+        const bool plain =
+            std::all_of(raw, raw + size, [](char c) { return c > 0 && c < 0x7f && !(c >= 'A' && c <= 'Z'); });
+        const QString name = plain ? QString::fromLatin1(raw, qsizetype(size)) : QFile::decodeName(raw);
+        const QString lower = plain ? name : name.toLower();
+        if (!m_byLower.contains(lower))
+            m_byExtension[extensionOf(lower)].append(lower);
+        m_byLower.insert(lower, name);
     }
     closedir(dir);
 }
@@ -153,7 +167,14 @@ QStringList FolderListing::match(const QString& pattern) const {
         std::find_if(lower.cbegin(), lower.cend(), [](QChar c) { return c == u'*' || c == u'?'; });
     const QString fixed = lower.left(wild - lower.cbegin());
     QStringList found;
-    if (fixed.size() > 1) {
+    const qsizetype dot = lower.lastIndexOf(u'.');
+    const QStringView extension = dot < 0 ? QStringView() : QStringView(lower).mid(dot + 1);
+    if (dot >= 0 && lower.indexOf(u'*', dot) < 0 && lower.indexOf(u'?', dot) < 0) {
+        // A pattern that names one extension looks only at the names with it.
+        for (const QString& name : m_byExtension.value(extension.toString()))
+            if (matches(name, lower))
+                found << m_byLower.value(name);
+    } else if (fixed.size() > 1) {
         // A set's files by its base name: found in the names in order, sorted once per listing.
         if (m_sorted.isEmpty() && !m_byLower.isEmpty()) {
             m_sorted = m_byLower.keys();
@@ -180,11 +201,15 @@ void FolderListing::added(const QString& name) {
     const QString lower = name.toLower();
     if (!m_sorted.isEmpty() && !m_byLower.contains(lower))
         m_sorted.insert(std::lower_bound(m_sorted.begin(), m_sorted.end(), lower) - m_sorted.begin(), lower);
+    if (!m_byLower.contains(lower))
+        m_byExtension[extensionOf(lower)].append(lower);
     m_byLower.insert(lower, name);
 }
 
 void FolderListing::removed(const QString& name) {
     const QString lower = name.toLower();
+    if (m_byLower.contains(lower))
+        m_byExtension[extensionOf(lower)].removeOne(lower);
     if (m_byLower.remove(lower) && !m_sorted.isEmpty()) {
         const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lower);
         if (it != m_sorted.end() && *it == lower)

@@ -327,8 +327,10 @@ void MainForm::MDIForm_Load() {
             qWarning("%s", qPrintable(error));
     }
 
+    // Sets that owners deleted by telephone are disposed of once the lines run; nothing lists them.
+    MarkedSetDisposal markedSets;
     if (edition.VoiceEnabled && !edition.isIpPhone()) {
-        if (ShowDatabaseCheck(*g.databases.voice, g.folders) != MessageStoreCheck::Outcome::Done)
+        if (ShowDatabaseCheck(*g.databases.voice, g.folders, markedSets) != MessageStoreCheck::Outcome::Done)
             NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
     } else if (!g.edition.VoiceEnabled) {
         NewMessages::instance().UpdateMessageCaptions();
@@ -361,6 +363,14 @@ void MainForm::MDIForm_Load() {
     }
     if (g.edition.VoiceEnabled && fullWindow)
         autoLoad();
+    if (!markedSets.isEmpty()) {
+        m_markedSets = new MarkedSetWorker(this);
+        connect(m_markedSets, &MarkedSetWorker::finished, this, [](auto, const QStringList& notes) {
+            for (const QString& note : notes)
+                Trace(QStringLiteral("dbcheck"), note);
+        });
+        m_markedSets->start(std::move(markedSets));
+    }
     if (dialerWanted || frontPanelEdition(edition))
         loadDialer();
     if (frontPanelEdition(edition) && !edition.isWorkstation())

@@ -18,6 +18,7 @@ namespace calvora {
 
 class LineView;
 class MailForwarding;
+class MarkedSetWorker;
 class ScriptWindow;
 class WorkstationServer;
 class WorkstationSession;
@@ -131,6 +132,7 @@ private:
     // Prints received faxes when automatic printing is on.
     TiffPrinter m_faxPrinter;
     FaxDesk* m_faxDesk = nullptr;
+    MarkedSetWorker* m_markedSets = nullptr;
 };
 
 } // namespace calvora
