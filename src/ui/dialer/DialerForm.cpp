@@ -7,8 +7,10 @@
 #include "ui/common/HtmlHelp.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/dialer/IpDialerSetupForm.h"
+#include "ui/fax/FaxSetupForm.h"
 #include "ui/phonebook/PhoneEntryForm.h"
 #include "ui/phonebook/PhonebookForm.h"
+#include "ui/voicemail/SetupAnswerPhoneForm.h"
 
 #include <QCamera>
 #include <QCloseEvent>
@@ -512,6 +514,19 @@ void DialerForm::Timer1_Timer() {
 void DialerForm::ModemButton_Click() {
     if (m_edition.isIpPhone()) {
         openIpSetup();
+        return;
+    }
+    if (m_edition.isAnswerPhone()) {
+        // The answer-phone's one set-up window; its Device button leads to the fax set-up, which
+        // holds the line device and the answering options in this edition.
+        SetupAnswerPhoneForm setup(
+            VoiceMailContext{*m_program.databases.voice, m_program.folders, m_edition, QtSoundDevices()},
+            [this] {
+                FaxSetupForm device(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this);
+                Prompts().exec(device);
+            },
+            this);
+        Prompts().exec(setup);
         return;
     }
     if (m_phone->panel().buttonState == QLatin1String("Hangup")) {
