@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/voicemail/LoadMessagesForm.h"
 #include "ui/voicemail/MediaControl.h"
 #include "ui/voicemail/MultiSelectForm.h"
 #include "voicemail/MailboxList.h"
@@ -217,7 +218,7 @@ void MessageOverViewform::buildList() {
     m_comment->document()->setModified(false);
     const MessageKinds kinds{m_context.edition.VoiceMessagesEnabled, m_context.edition.FaxEnabled};
     const std::optional<MessageListing> listing =
-        BuildMessageList(m_context.voiceDb, m_context.folders, kinds);
+        LoadMessages(m_context.voiceDb, m_context.folders, kinds, this);
     m_rows = listing ? listing->rows : QList<MessageListRow>();
     // Each row went in at the top of the list, so ties keep the reverse scan order.
     std::reverse(m_rows.begin(), m_rows.end());
