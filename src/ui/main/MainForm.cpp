@@ -74,9 +74,9 @@ const char* const kUnavailableCommands[] = {
     "mNetworkSetup",
 };
 
-VoiceMailContext voiceMail() {
+VoiceMailContext voiceMail(WorkstationClient* station = nullptr) {
     ProgramContext& g = G();
-    return VoiceMailContext{*g.databases.voice, g.folders, g.edition, QtSoundDevices()};
+    return VoiceMailContext{*g.databases.voice, g.folders, g.edition, QtSoundDevices(), station};
 }
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
@@ -202,8 +202,8 @@ void MainForm::connectCommands() {
         if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
             setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
     });
-    on("mViewMessages", [] { mViewMessages_Click(voiceMail()); });
-    on("buttonmessage", [] { mViewMessages_Click(voiceMail()); });
+    on("mViewMessages", [this] { mViewMessages_Click(voiceMail(station())); });
+    on("buttonmessage", [this] { mViewMessages_Click(voiceMail(station())); });
     on("mOpenEditor", [] { mOpenEditor_Click(voiceMail()); });
     on("buttoneditor", [] { mOpenEditor_Click(voiceMail()); });
     on("mConvertWaveFiles", [] { mConvertWaveFiles_Click(voiceMail()); });
@@ -395,7 +395,7 @@ void MainForm::loadDialer() {
         raise();
     };
     m_dialer->receiveFax = [this] { mReceiveFax_Click(); };
-    m_dialer->showMessages = [] { mViewMessages_Click(voiceMail()); };
+    m_dialer->showMessages = [this] { mViewMessages_Click(voiceMail(station())); };
     m_dialer->connectToServer = [this] { ConnectToServer(); };
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
         connect(button, &QAction::triggered, m_dialer, [this] {
@@ -424,6 +424,10 @@ void MainForm::startWorkstationServer() {
 void MainForm::UpdateWorkStation(const QString& mailbox) {
     if (m_server)
         m_server->UpdateWorkStation(mailbox);
+}
+
+WorkstationClient* MainForm::station() const {
+    return m_session ? &m_session->client() : nullptr;
 }
 
 bool MainForm::ConnectToServer() {

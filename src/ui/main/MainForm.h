@@ -20,6 +20,7 @@ class LineView;
 class MailForwarding;
 class MarkedSetWorker;
 class ScriptWindow;
+class WorkstationClient;
 class WorkstationServer;
 class WorkstationSession;
 class frmStatus;
@@ -116,6 +117,8 @@ private:
     void setReceiveFaxEnabled(bool enabled);
     void loadDialer();
     void startWorkstationServer();
+    // The workstation's connection to its server, once it logged in.
+    WorkstationClient* station() const;
 
     QMdiArea* m_mdi;
     QToolBar* m_toolBar;
