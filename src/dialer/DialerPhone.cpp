@@ -430,6 +430,11 @@ void DialerPhone::lineCallEnded() {
 
 // ---- Line status and screening ----
 
+void DialerPhone::setDialStatus(const QString& text) {
+    m_panel.status = text;
+    emit changed();
+}
+
 void DialerPhone::ChangeStatus(const QString& statusMessage, const QString&, int32_t portIndex,
                                const QString& callerId, const QString& callerName,
                                const QString& directoryId) {

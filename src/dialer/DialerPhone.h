@@ -59,6 +59,7 @@ public:
     void ChangeStatus(const QString& statusMessage, const QString& icon, int32_t portIndex,
                       const QString& callerId, const QString& callerName,
                       const QString& directoryId) override;
+    void setDialStatus(const QString& text) override;
     void UpdateChatBox(const QString& updateType, const QString& data) override;
     void StartTalking() override;
     int32_t NrOfCalls() const override { return m_nrOfCalls; }

@@ -14,6 +14,8 @@ public:
     virtual void ChangeStatus(const QString& statusMessage, const QString& icon, int32_t portIndex,
                               const QString& callerId, const QString& callerName,
                               const QString& directoryId) = 0;
+    // The dialer's own status line (DialStatus).
+    virtual void setDialStatus(const QString& text) = 0;
     virtual void UpdateChatBox(const QString& updateType, const QString& data) = 0;
     // The line's call is now the dialer's (the user picked it up).
     virtual void StartTalking() = 0;

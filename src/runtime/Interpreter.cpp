@@ -70,6 +70,7 @@ Interpreter::Interpreter(ScriptDocument& doc, RunState& state, LineView& view, Q
     connect(&m_delayTimer, &Timer::timeout, this, &Interpreter::DelayTimer_Timer);
     connect(&m_playWaitTimer, &Timer::timeout, this, &Interpreter::PlayWaitTimer_Timer);
     connect(&m_avmTimer, &Timer::timeout, this, &Interpreter::AVMTimer_Timer);
+    connect(&m_externalCidTimer, &Timer::timeout, this, &Interpreter::ExternalCIDTimer_Timer);
     connect(&m_recordEndFallback, &Timer::timeout, this, [this] {
         m_recordEndFallback.setEnabled(false);
         if (m_finishAfterRecording)
@@ -315,6 +316,8 @@ void Interpreter::VoiceEventHangup() {
         m_view.notify();
         return;
     }
+    if (m_context.calls.externalCallerId())
+        ArmExternalCallerIdWait();
     m_line->ArmMessageWaitingDialout();
 }
 

@@ -70,6 +70,17 @@ private:
     void PlayWaitTimer_Timer();
     void AVMTimer_Timer();
 
+    // The switchboard's caller ID of a call (InterpreterCallerId.cpp): the switchboard sends its
+    // record only after the call, so the line waits for it, gives the number to the script and
+    // then answers a ring that came in meanwhile.
+    void ArmExternalCallerIdWait();
+    void ExternalCIDTimer_Timer();
+    void ProcessExternalCallerId();
+    // Answers the ring queued during the wait; a caller who has given up leaves the line
+    // watching for the next ring.
+    void AnswerQueuedCall();
+    bool lineStopped();
+
     // Stepping.
     const ScriptAction* actionOfKey(const QString& key) const;
     const ScriptAction* currentAction() const { return actionOfKey(m_state.CurrentActionKey); }
@@ -189,6 +200,9 @@ private:
     Timer m_delayTimer;
     Timer m_playWaitTimer;
     Timer m_avmTimer{nullptr, 500};
+    Timer m_externalCidTimer{nullptr, 1000};
+    // The longest wait in seconds for the switchboard's record of the ended call.
+    double m_externalCidLimit = 0;
     Timer m_recordEndFallback{nullptr, 5000};
 };
 

@@ -20,10 +20,7 @@ std::optional<SwitchboardRecord> ParseSwitchboardLine(const QString& line) {
     const QString text = line.trimmed();
     if (text.size() <= 85)
         return std::nullopt;
-    SwitchboardRecord r{text.mid(5, 3).trimmed(), text.mid(79).trimmed()};
-    if (r.extension.isEmpty())
-        return std::nullopt;
-    return r;
+    return SwitchboardRecord{text.mid(5, 3).trimmed(), text.mid(79).trimmed()};
 }
 
 ExternalCallerIdReader::ExternalCallerIdReader(Database& voiceDb, QObject* parent)
@@ -85,7 +82,9 @@ void ExternalCallerIdReader::handleLine(const QByteArray& line) {
     const std::optional<SwitchboardRecord> record = ParseSwitchboardLine(QString::fromLatin1(line));
     if (!record)
         return;
-    if (!m_voiceDb.exec(QStringLiteral("Update ext_cid set callerid=? where extension=?"),
+    // A record without an extension stores nothing but is still shown.
+    if (!record->extension.isEmpty() &&
+        !m_voiceDb.exec(QStringLiteral("Update ext_cid set callerid=? where extension=?"),
                         {record->number, record->extension})) {
         refuse(Fault::Unstored,
                QStringLiteral("The switchboard's caller ID could not be stored: ") + m_voiceDb.lastError());

@@ -19,7 +19,8 @@ struct SwitchboardRecord {
     QString number;
 };
 
-// The record of one line (CR LF removed); nothing for a line that carries no number.
+// The record of one line (CR LF removed); nothing for a line that carries no number. The
+// extension may be empty.
 std::optional<SwitchboardRecord> ParseSwitchboardLine(const QString& line);
 
 class ExternalCallerIdReader : public QObject {

@@ -4,6 +4,8 @@
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
+#include "core/ReceiveFaxCommands.h"
+#include "line/DialerLink.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
 #include "line/LineView.h"
@@ -13,6 +15,7 @@
 #include "script/ScriptDocument.h"
 #include "telephony/AddressCapabilityReport.h"
 #include "telephony/AnswerSchedule.h"
+#include "telephony/CallerIdSetup.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineSlots.h"
 
@@ -52,6 +55,7 @@ LineControl::LineControl(QString tag, ScriptDocument& document, RunState& run, L
     connect(&m_transferNoAnswerTimer, &Timer::timeout, this, &LineControl::TransferNoAnswerTimer_Timer);
     connect(&m_updateIpDialerTimer, &Timer::timeout, this, &LineControl::UpdateIPDialerTimer_Timer);
     connect(&m_dialoutTimer, &Timer::timeout, this, &LineControl::Dialouttimer_Timer);
+    connect(&m_externalProgTimer, &Timer::timeout, this, &LineControl::ExternalProgTimer_Timer);
     connect(&m_messageWaitingTimer, &Timer::timeout, this, &LineControl::MessageWaitingTimer_Timer);
 }
 
@@ -218,9 +222,35 @@ void LineControl::Boot2Timer_Timer() {
     if (m_events)
         m_events->DisplayStatus();
     Tapi2LineOpen(device.AddressIndex - 1);
+    if (device.HasFax && FaxActiveCalls() >= 1) {
+        showLineInUse(QStringLiteral("In Use by other Application"), false);
+        m_externalProgTimer.setEnabled(true);
+    }
     ArmMessageWaitingDialout();
     m_tables.dbsSetBootStatus(false);
     m_booting = false;
+}
+
+void LineControl::showLineInUse(const QString& text, bool receiveFaxEnabled) {
+    m_view.callerIdText = text;
+    m_view.notify();
+    const Edition& edition = m_context.edition;
+    if (!m_dialer || !(edition.isFaxServer() || edition.isIpPhone()))
+        return;
+    m_dialer->setDialStatus(text);
+    if (edition.isFaxServer())
+        ReceiveFaxCommands::instance().setEnabled(receiveFaxEnabled);
+}
+
+void LineControl::ExternalProgTimer_Timer() {
+    m_externalProgTimer.setEnabled(false);
+    if (GetStatus() != Status_WaitingForCall)
+        return;
+    if (FaxActiveCalls() >= 1) {
+        m_externalProgTimer.setEnabled(true);
+        return;
+    }
+    showLineInUse(QStringLiteral("Waiting for Incoming Call"), true);
 }
 
 void LineControl::setRunningToolbar(bool running) {
@@ -284,6 +314,7 @@ void LineControl::stopLine() {
     // A stopped line places no call-outs; a call-out under way is let go with the line.
     m_dialoutTimer.setEnabled(false);
     m_messageWaitingTimer.setEnabled(false);
+    m_externalProgTimer.setEnabled(false);
     if (m_outgoingCall) {
         m_outgoingCall->Disconnect(DC_NORMAL);
         m_outgoingCall->Release();
@@ -451,8 +482,8 @@ QString LineControl::TapiCallerCompany() {
 QString LineControl::TapiCalledID() {
     Trace(m_tag, QStringLiteral("entering calledid"));
     if (m_context.calls.externalCallerId())
-        return GetAppSetting(QStringLiteral("settings"),
-                             QStringLiteral("externalcid") + QString::number(m_doc.LineDevice.AddressIndex));
+        // As the start-up stored it in ext_cid.
+        return Trim(LineExtension(m_doc.LineDevice.AddressIndex));
     if (!isProvider("avmtapi.tsp"))
         return QString();
     Trace(m_tag, QStringLiteral("Set calledidinfo"));

@@ -124,6 +124,9 @@ public:
     // once its time is up.
     void Dialouttimer_Timer();
     void MessageWaitingTimer_Timer();
+    // Another application held a call on the line when it started: the line shows that it waits
+    // for calls once that call has ended.
+    void ExternalProgTimer_Timer();
 
     // ---- Fax hand-over (LineFax.cpp) ----
     // The line's fax engines: the sender and the receiver.
@@ -184,6 +187,11 @@ private:
     void TapiEnableSilenceDetection(int32_t seconds);
     // Fax tone monitoring on the line's own TAPI 2 line, and the fax call's states.
     void FaxmonitorFaxTone();
+    // The calls active on the line's TAPI 2 line, other applications' included; 0 when it is not
+    // open.
+    int32_t FaxActiveCalls();
+    // The waiting text of the line's caller panel, in the dialer too where the edition has one.
+    void showLineInUse(const QString& text, bool receiveFaxEnabled);
     void FaxStopMonitorFaxTone();
     void openFaxToneLine();
     void closeFaxToneLine();
@@ -259,6 +267,7 @@ private:
     QString m_callerIpAddress, m_callerNameBlock, m_callerDirectoryId;
     Timer m_dialoutTimer{this, 3000};
     Timer m_messageWaitingTimer{this, 1000};
+    Timer m_externalProgTimer{this, 1000};
 
     tapi::CallPtr m_faxCall;
     faxengine::FaxEngine m_sendEngine;

@@ -10,6 +10,7 @@
 #include "platform/tapi/Tapi2.h"
 #include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
+#include "telephony/LineSlots.h"
 #include "voicemail/MessageStore.h"
 
 #include <QMetaObject>
@@ -75,6 +76,17 @@ void LineControl::closeFaxToneLine() {
         lineShutdown(m_faxToneApp);
     m_faxToneApp = 0;
     m_faxToneLine = 0;
+}
+
+int32_t LineControl::FaxActiveCalls() {
+    const LineSlot* slot = LineSlots(m_lineSlotIndex);
+    if (!slot || slot->hLine == 0)
+        return 0;
+    LineDevStatus status;
+    status.dwTotalSize = 76;
+    if (lineGetLineDevStatus(slot->hLine, &status) != 0)
+        return 0;
+    return int32_t(status.dwNumActiveCalls);
 }
 
 void LineControl::FaxmonitorFaxTone() {

@@ -1,5 +1,7 @@
 #include "telephony/LineSlots.h"
 
+#include "platform/tapi/TapiConstants.h"
+
 #include <gtest/gtest.h>
 
 using namespace calvora;
@@ -36,6 +38,22 @@ TEST(LineSlotsTest, ErrorNames) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TapiErrorName(int32_t(c.code)), c.name);
+}
+
+TEST(LineSlotsTest, TheErrorsTheLineFunctionsReturnAreNamedAsThemselves) {
+    using namespace calvora::tapi;
+    const struct {
+        int32_t code;
+        const char* name;
+    } cases[] = {
+        {LINEERR_BADDEVICEID, "BADDEVICEID"},         {LINEERR_INVALAPPHANDLE, "INVALAPPHANDLE"},
+        {LINEERR_INVALCALLHANDLE, "INVALCALLHANDLE"}, {LINEERR_INVALCALLSTATE, "INVALCALLSTATE"},
+        {LINEERR_INVALLINEHANDLE, "INVALLINEHANDLE"}, {LINEERR_INVALPOINTER, "INVALPOINTER"},
+        {LINEERR_RESOURCEUNAVAIL, "RESOURCEUNAVAIL"}, {LINEERR_OPERATIONFAILED, "OPERATIONFAILED"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(TapiErrorName(c.code).startsWith(QStringLiteral("LINEERR_") + c.name + " ["))
+            << TapiErrorName(c.code).toStdString();
 }
 
 } // namespace

@@ -200,3 +200,14 @@ TEST_F(LineStartStopTest, TheDeviceCatalogueListsTheSimulatedModems) {
         EXPECT_EQ(port.Manufacturer, "Calvora");
     }
 }
+
+TEST_F(LineStartStopTest, ACallOfAnotherApplicationIsShownUntilItEnds) {
+    simulated().setForeignActiveCalls(1);
+    startLine();
+    EXPECT_EQ(view().callerIdText, "In Use by other Application");
+    run(3000);
+    EXPECT_EQ(view().callerIdText, "In Use by other Application") << "still held";
+    simulated().setForeignActiveCalls(0);
+    run(1100);
+    EXPECT_EQ(view().callerIdText, "Waiting for Incoming Call");
+}

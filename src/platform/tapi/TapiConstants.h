@@ -211,12 +211,12 @@ enum LineDigitMode : uint32_t {
 
 // Line error results of the TAPI 2 functions (0 = success; a positive value is a request id).
 constexpr int32_t LINEERR_BADDEVICEID = int32_t(0x80000002);
-constexpr int32_t LINEERR_INVALAPPHANDLE = int32_t(0x80000015);
+constexpr int32_t LINEERR_INVALAPPHANDLE = int32_t(0x80000014);
 constexpr int32_t LINEERR_INVALCALLHANDLE = int32_t(0x80000018);
 constexpr int32_t LINEERR_INVALCALLSTATE = int32_t(0x8000001C);
 constexpr int32_t LINEERR_INVALLINEHANDLE = int32_t(0x8000002B);
 constexpr int32_t LINEERR_INVALPOINTER = int32_t(0x80000035);
-constexpr int32_t LINEERR_RESOURCEUNAVAIL = int32_t(0x80000047);
+constexpr int32_t LINEERR_RESOURCEUNAVAIL = int32_t(0x8000004B);
 constexpr int32_t LINEERR_OPERATIONFAILED = int32_t(0x80000048);
 
 enum PhoneHookSwitchDevice : uint32_t { PHONEHOOKSWITCHDEV_HANDSET = 0x1, PHONEHOOKSWITCHDEV_SPEAKER = 0x2 };
@@ -228,8 +228,8 @@ enum PhoneHookSwitchMode : uint32_t {
 };
 enum PhonePrivilege : uint32_t { PHONEPRIVILEGE_MONITOR = 0x1, PHONEPRIVILEGE_OWNER = 0x2 };
 constexpr int32_t PHONEERR_BADDEVICEID = int32_t(0x90000002);
-constexpr int32_t PHONEERR_INVALAPPHANDLE = int32_t(0x90000009);
-constexpr int32_t PHONEERR_INVALPOINTER = int32_t(0x90000025);
-constexpr int32_t PHONEERR_INVALPHONEHANDLE = int32_t(0x9000000F);
+constexpr int32_t PHONEERR_INVALAPPHANDLE = int32_t(0x90000007);
+constexpr int32_t PHONEERR_INVALPOINTER = int32_t(0x90000015);
+constexpr int32_t PHONEERR_INVALPHONEHANDLE = int32_t(0x90000013);
 
 } // namespace calvora::tapi

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "core/MessageBox.h"
 #include "ui/common/DialogParts.h"
+#include "ui/common/HtmlHelp.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -21,20 +22,28 @@ frmExternalCIDDK280::frmExternalCIDDK280(SqlExchange& exchange, const QList<Odbc
     setObjectName(QStringLiteral("frmExternalCIDDK280"));
     setWindowTitle(QStringLiteral("External Caller ID Settings"));
     m_maxWaitTime->setObjectName(QStringLiteral("MaxWaitTime"));
-    auto* sql = NamedButton("SqlButton", "&Edit", this);
+    auto* sql = NamedButton("ButtonEditSQL", "&Edit", this);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Maximum waiting time (seconds) : "), m_maxWaitTime);
-    form->addRow(QStringLiteral("Statement after the caller ID : "), sql);
+    form->addRow(QStringLiteral("Max. waiting time for Caller ID after call is finished (in seconds)"),
+                 m_maxWaitTime);
+    form->addRow(QStringLiteral("SQL Query executed when Caller ID is processed"), sql);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(OkCancelRow(this, "CmdOk", "cmdCancel", [this] {
+    QHBoxLayout* buttons = OkCancelRow(this, "CmdOk", "cmdCancel", [this] {
         if (Val(m_maxWaitTime->text()) < 6) {
             MsgBox(QStringLiteral("The maximum waiting time must be at least 6 seconds"));
             return;
         }
         Cancel = false;
         accept();
-    }));
+    });
+    auto* help = NamedButton("HelpButton", "&Help", this);
+    buttons->addWidget(help);
+    layout->addLayout(buttons);
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (!HelpFile.isEmpty())
+            ShowHtmlHelp(HelpFile);
+    });
     connect(sql, &QPushButton::clicked, this, [this] {
         const SqlExchange before = m_exchange;
         SQLForm dialog(m_exchange, m_sources, m_chooseVariable);

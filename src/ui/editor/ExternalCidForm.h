@@ -16,6 +16,7 @@ public:
                         std::function<QString(const QString&)> chooseVariable, QWidget* parent = nullptr);
     // True until an accepted OK (a wait of at least 6 seconds).
     bool Cancel = true;
+    QString HelpFile;
     QString maxWaitTime() const;
     void setMaxWaitTime(const QString& seconds);
 

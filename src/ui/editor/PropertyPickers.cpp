@@ -314,6 +314,7 @@ bool PropertyPickers::externalCallerId() {
     SqlExchange exchange{a.setting(3), a.setting(4), QString(), QString()};
     frmExternalCIDDK280 form(exchange, dataSources(),
                              [this](const QString& preset) { return chooseVariable(preset); });
+    form.HelpFile = helpFile;
     form.setMaxWaitTime(a.setting(2));
     Prompts().exec(form);
     if (!form.Cancel) {

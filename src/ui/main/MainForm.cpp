@@ -14,6 +14,7 @@
 #include "network/WorkstationServer.h"
 #include "platform/settings/Settings.h"
 #include "runtime/LineAssembly.h"
+#include "telephony/CallerIdSetup.h"
 #include "telephony/CoordinationTables.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/ExternalCallerId.h"
@@ -22,6 +23,7 @@
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/devices/CallerIdSetupForms.h"
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/devices/ModemSetupForm.h"
@@ -70,7 +72,6 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
 
 // Windows whose commands belong to parts of the system that are not in this build stay disabled.
 const char* const kUnavailableCommands[] = {
-    "mCallerID",
     "mNetworkSetup",
 };
 
@@ -186,6 +187,11 @@ void MainForm::connectCommands() {
         frmAutoRun dialog(G());
         Prompts().exec(dialog);
     });
+    on("mCallerID", [this] {
+        frmSetupCallerID dialog(DeviceCatalogue::instance().ports(), G().folders.file(G().edition.HelpFile),
+                                this);
+        Prompts().exec(dialog);
+    });
     on("mopenphonebook", [] { mopenphonebook_Click(); });
     on("phonebook", [] { mopenphonebook_Click(); });
     on("mSetupPhoneBook", [] {
@@ -260,9 +266,7 @@ void MainForm::seedExternalCallerIds() {
         TraceError(QStringLiteral("main"), 3000, db.lastError(), QStringLiteral("MainForm:MDIForm_Load"));
     const PortList& ports = DeviceCatalogue::instance().ports();
     for (int i = 1; i < ports.size(); ++i) {
-        const QString extension =
-            Trim(GetAppSetting(QStringLiteral("settings"),
-                               QStringLiteral("externalcid") + QString::number(ports[i].AddressIndex)));
+        const QString extension = Trim(LineExtension(ports[i].AddressIndex));
         if (!extension.isEmpty())
             db.exec(QStringLiteral("INSERT INTO ext_cid(extension,callerid) VALUES(?,' ')"), {extension});
     }
@@ -272,9 +276,7 @@ void MainForm::CallerIDStartTimer_Timer() {
     auto* reader = new ExternalCallerIdReader(*G().databases.voice, this);
     connect(reader, &ExternalCallerIdReader::recordReceived, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
-    const QString port =
-        QStringLiteral("/dev/ttyS") + QString::number(int(Val(setting("settings", "externalport", "0"))));
-    if (!reader->open(port))
+    if (!reader->open(SwitchboardPortDevice(SwitchboardPortIndex())))
         MsgBox(QStringLiteral(
             "Could not open external port to receive Caller ID information.\r\nPlease check the settings"));
 }

@@ -261,7 +261,7 @@ TEST_F(PropertyPickersTest, ExternalCallerIdOfTheRoot) {
         press(d, "CmdOk");
         EXPECT_EQ(d.result(), 0) << "under 6 seconds is refused";
         d.findChild<QLineEdit*>("MaxWaitTime")->setText("8");
-        press(d, "SqlButton");
+        press(d, "ButtonEditSQL");
         press(d, "CmdOk");
         return d.result();
     } << [](QDialog& d) {
