@@ -47,17 +47,15 @@ CheckDatabaseForm::CheckDatabaseForm(QWidget* parent)
 
 MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceDb,
                                                                 const ProgramFolders& folders,
-                                                                MarkedSetDisposal* deferred) {
+                                                                MarkedSetDisposal& deferred) {
     qint32 voice = 0;
     qint32 fax = 0;
     MessageStoreCheck check(
         voiceDb, folders, [this](int percent) { m_picture1->DrawProgress(percent); },
         [&](const MessageStore::FolderListing& folder) { NewMessages::CountFolder(folder, voice, fax); });
-    if (deferred)
-        check.deferMarkedSets();
+    check.deferMarkedSets();
     const MessageStoreCheck::Outcome outcome = check.CheckMessageStore();
-    if (deferred)
-        *deferred = check.takeMarkedSets();
+    deferred = check.takeMarkedSets();
     // The counts stand only when every folder was seen.
     if (outcome == MessageStoreCheck::Outcome::Done)
         NewMessages::instance().SetCounts(voice, fax);
@@ -69,7 +67,7 @@ MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb, const ProgramFol
                                              MarkedSetDisposal& deferred) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CheckDatabaseForm form;
-    const MessageStoreCheck::Outcome outcome = form.CheckMessageStore(voiceDb, folders, &deferred);
+    const MessageStoreCheck::Outcome outcome = form.CheckMessageStore(voiceDb, folders, deferred);
     Prompts().exec(form);
     QApplication::restoreOverrideCursor();
     return outcome;

@@ -36,9 +36,9 @@ public:
     explicit CheckDatabaseForm(QWidget* parent = nullptr);
     // Runs the maintenance with the bar following it and counts the new messages from the folders
     // it listed, then arms the timer that closes the window.
-    // With `deferred`, the marked sets are handed back there instead of being disposed of.
+    // The marked sets are handed back in `deferred` for a worker to dispose of.
     MessageStoreCheck::Outcome CheckMessageStore(Database& voiceDb, const ProgramFolders& folders,
-                                                 MarkedSetDisposal* deferred = nullptr);
+                                                 MarkedSetDisposal& deferred);
 
 private:
     ProgressPicture* m_picture1 = nullptr;
