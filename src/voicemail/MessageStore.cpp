@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace calvora::MessageStore {
 
@@ -117,6 +117,7 @@ FolderListing::FolderListing(const QString& folder) : m_folder(folder) {
         return;
     m_exists = true;
     const QByteArray prefix = QFile::encodeName(folder) + '/';
+    std::vector<QString> names;
     while (const dirent* entry = readdir(dir)) {
         if (entry->d_type == DT_DIR)
             continue;
@@ -125,18 +126,31 @@ FolderListing::FolderListing(const QString& folder) : m_folder(folder) {
             if (stat((prefix + entry->d_name).constData(), &info) != 0 || S_ISDIR(info.st_mode))
                 continue;
         }
-        // The store writes its names in plain lower-case ASCII: those need no decoding or folding.
-        const char* raw = entry->d_name;
-        const size_t size = strlen(raw);
-        const bool plain =
-            std::all_of(raw, raw + size, [](char c) { return c > 0 && c < 0x7f && !(c >= 'A' && c <= 'Z'); });
-        const QString name = plain ? QString::fromLatin1(raw, qsizetype(size)) : QFile::decodeName(raw);
-        const QString lower = plain ? name : name.toLower();
-        if (!m_byLower.contains(lower))
-            m_byExtension[extensionOf(lower)].append(lower);
-        m_byLower.insert(lower, name);
+        names.push_back(QFile::decodeName(entry->d_name));
     }
     closedir(dir);
+
+    m_byLower.reserve(qsizetype(names.size()));
+    // A folder holds few extensions: their lists are gathered apart and hashed once at the end.
+    std::vector<std::pair<QString, QStringList>> byExtension;
+    for (const QString& name : names) {
+        // The store writes its names in lower case: those need no folding.
+        const bool lowerAlready =
+            std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isUpper(); });
+        const QString lower = lowerAlready ? name : name.toLower();
+        const qsizetype before = m_byLower.size();
+        m_byLower.insert(lower, name);
+        if (m_byLower.size() == before)
+            continue; // a name that differs from another only in case
+        const QString extension = extensionOf(lower);
+        auto list = std::find_if(byExtension.begin(), byExtension.end(),
+                                 [&](const auto& e) { return e.first == extension; });
+        if (list == byExtension.end())
+            list = byExtension.insert(byExtension.end(), {extension, {}});
+        list->second.append(lower);
+    }
+    for (auto& [extension, list] : byExtension)
+        m_byExtension.insert(extension, std::move(list));
 }
 
 // "*" stands for any run of characters, "?" for one; both texts are in lower case.
