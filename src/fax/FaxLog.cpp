@@ -20,7 +20,7 @@ FaxLogState StateOfStatus(const QString& status) {
 
 QList<FaxLogRow> FaxLog::FillList() const {
     QList<FaxLogRow> rows;
-    const Recordset r = m_db.query(QStringLiteral("SELECT * FROM faxes"));
+    const Recordset r = m_db.query(QStringLiteral("SELECT * FROM ") + m_table);
     for (int i = 0; i < r.count(); ++i) {
         FaxLogRow row;
         const auto text = [&](const char* column) { return r.text(i, QLatin1String(column)); };

@@ -25,7 +25,9 @@ FaxLogState StateOfStatus(const QString& status);
 
 class FaxLog {
 public:
-    explicit FaxLog(Database& faxDb) : m_db(faxDb) {}
+    // `table` is "faxes", or "tempfaxes" for a workstation's copy of its jobs on the fax server.
+    explicit FaxLog(Database& faxDb, QString table = QStringLiteral("faxes"))
+        : m_db(faxDb), m_table(std::move(table)) {}
 
     // Every job of the table, in the order the database gives them.
     QList<FaxLogRow> FillList() const;
@@ -34,6 +36,7 @@ public:
 
 private:
     Database& m_db;
+    QString m_table;
 };
 
 } // namespace calvora

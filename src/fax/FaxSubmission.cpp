@@ -149,4 +149,36 @@ SubmitResult FaxSubmission::submitBroadcast(const FaxForm& form, const QList<Fax
     return result;
 }
 
+QStringList FaxSubmission::serverStatements(const FaxForm& form, const QList<FaxRecipient>& recipients,
+                                            const QDateTime& now) const {
+    QStringList statements;
+    for (const FaxRecipient& to : recipients) {
+        const NewFaxJob job = jobOf(form, to, now);
+        const auto text = [](const QString& value) {
+            return u'\'' + SqlQuote(value) + QStringLiteral(" ',");
+        };
+        QString s = QStringLiteral(
+            "INSERT INTO FAXES (faxmailbox,TOFAX,TONAME,TOCOMPANY,RESOLUTION,SEND_TYPE,SEND_HOUR,A_SEND_HOUR,"
+            "SEND_MINUTES,A_SEND_MINUTES,SEND_DAY,A_SEND_DAY,SEND_MONTH,A_SEND_MONTH,SEND_YEAR,A_SEND_YEAR,"
+            "SUBJECT,COVERPAGE,COMMENTS,FROMFAX,FROMPHONE,FROMNAME,FROMCOMPANY,USE_CALLINGCARD,TOTAL_TRIES,"
+            "LAST_TRY,CURRENT_STATUS,PAGES,ATTACHMENTS)VALUES(");
+        s += job.mailbox + u',' + text(job.tofax) + text(job.toname) + text(job.tocompany);
+        s += job.fine ? QStringLiteral("'fine',") : QStringLiteral("'standard',");
+        s += job.timed ? QStringLiteral("'timed','") : QStringLiteral("'asap','");
+        QStringList schedule;
+        for (const int v : {job.sendAt.time().hour(), job.sendAt.time().minute(), job.sendAt.date().day(),
+                            job.sendAt.date().month(), job.sendAt.date().year()})
+            schedule << QString::number(v) << QString::number(v);
+        s += schedule.join(QStringLiteral("','")) + QStringLiteral("',") + text(job.subject);
+        s += job.coverpage.isEmpty() ? QStringLiteral("' ',") : u'\'' + job.coverpage + QStringLiteral("',");
+        for (const QString* v :
+             {&job.comments, &job.fromfax, &job.fromphone, &job.fromname, &job.fromcompany})
+            s += text(*v);
+        s += job.useCallingCard ? QStringLiteral("1,") : QStringLiteral("0,");
+        s += QString::number(job.retries + 1) + QStringLiteral(",0,'pending','?','");
+        statements << s;
+    }
+    return statements;
+}
+
 } // namespace calvora

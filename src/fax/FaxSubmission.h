@@ -60,6 +60,11 @@ public:
     // One job per recipient, each naming its own new copies of the page files.
     SubmitResult submitBroadcast(const FaxForm& form, const QList<FaxRecipient>& recipients,
                                  const QDateTime& now);
+    // A workstation's jobs, one per recipient, as it sends them to the fax server: the insert
+    // statement cut after the apostrophe that opens the attachment list, which the server fills
+    // with the page files it stored for the job.
+    QStringList serverStatements(const FaxForm& form, const QList<FaxRecipient>& recipients,
+                                 const QDateTime& now) const;
 
 private:
     NewFaxJob jobOf(const FaxForm& form, const FaxRecipient& to, const QDateTime& now) const;

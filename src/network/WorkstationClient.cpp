@@ -47,6 +47,19 @@ void WorkstationClient::ConnectToServer(bool) {
     m_socket->connectToHost(ServerName, quint16(ValInt(ServerPort)));
 }
 
+bool WorkstationClient::isConnected() const {
+    return NetworkState == QLatin1String("authorized") &&
+           m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void WorkstationClient::Abandon() {
+    m_socket->abort();
+    m_buffer.clear();
+    NetworkState = QStringLiteral("closed");
+    UploadState.clear();
+    m_pendingFaxSql.clear();
+}
+
 void WorkstationClient::NetworkAuthoriseTimer_Timer() {
     NetworkAuthoriseTimer.setEnabled(false);
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -132,7 +145,7 @@ void WorkstationClient::SendFaxJobs(const QStringList& pendingFaxSql, const QStr
         NetWorkBytesToSend += ToCp1252(statement).size() + 21;
     for (const QString& item : m_attachments)
         if (item != kCoverPage)
-            NetWorkBytesToSend += (QFileInfo(item).size() + 22) * m_pendingFaxSql.size();
+            NetWorkBytesToSend += (QFileInfo(ToFsPath(item)).size() + 22) * m_pendingFaxSql.size();
     nextUpload(0);
 }
 
@@ -142,7 +155,8 @@ void WorkstationClient::nextUpload(int after) {
     for (int i = after; i < m_attachments.size(); ++i) {
         if (m_attachments.at(i) == kCoverPage)
             continue;
-        QFile file(m_attachments.at(i));
+        // The window lists stored paths ("\" separators).
+        QFile file(ToFsPath(m_attachments.at(i)));
         if (!file.open(QIODevice::ReadOnly) || file.size() > MaxMessage - 22) {
             MsgBox(QStringLiteral("The file ") + m_attachments.at(i) + QStringLiteral(" cannot be sent"));
             return uploadFailed();
@@ -187,6 +201,7 @@ void WorkstationClient::handle(const QByteArray& message) {
         SenderCompany = Element(message, "<FAX_COMPANY>", "</FAX_COMPANY>");
         SenderFax = Element(message, "<FAX_FAX>", "</FAX_FAX>");
         SenderPhone = Element(message, "<FAX_PHONE>", "</FAX_PHONE>");
+        FaxForwardEmail = Element(message, "<FAX_EMAIL>", "</FAX_EMAIL>");
         emit authorized();
     } else if (message.startsWith("<STORE SETTINGS RESPONSE>")) {
         emit requestFinished();

@@ -26,8 +26,10 @@ public:
     QString ServerPort;
     QString FaxMailbox;
     QString StationPassword;
-    // The fax sender identity from the login answer.
+    // The fax sender identity and the address received faxes are forwarded to, from the login
+    // answer.
     QString SenderName, SenderCompany, SenderFax, SenderPhone;
+    QString FaxForwardEmail;
     // Where the next file read from the server is written (file-system path).
     QString ServerFetchFile;
     // The body of the last mailbox-list, delete, forward or message-list answer.
@@ -36,6 +38,10 @@ public:
     QString UploadState;
 
     void ConnectToServer(bool Silent);
+    // Logged in and connected: a request can be sent.
+    bool isConnected() const;
+    // Gives up the outstanding request: the connection is closed, so no late answer acts on it.
+    void Abandon();
     Timer NetworkAuthoriseTimer{this, 1000};
     void NetworkAuthoriseTimer_Timer();
 

@@ -209,8 +209,8 @@ bool MailboxTable::checkPassword(const QString& number, const QString& password)
     return !stored.isNull() && MailboxPassword::verify(password, stored.toString());
 }
 
-MailForwarding MailboxTable::forwarding(const QString& number) {
-    MailForwarding f;
+MailboxForwarding MailboxTable::forwarding(const QString& number) {
+    MailboxForwarding f;
     const Recordset rs = m_db.query(QStringLiteral("SELECT * FROM Userinfo WHERE mailboxnr = ?"), {number});
     if (!rs.isEmpty()) {
         auto isSet = [&](const char* column) {
@@ -228,7 +228,7 @@ MailForwarding MailboxTable::forwarding(const QString& number) {
     return f;
 }
 
-bool MailboxTable::saveForwarding(const QString& number, const MailForwarding& f) {
+bool MailboxTable::saveForwarding(const QString& number, const MailboxForwarding& f) {
     m_db.transaction();
     bool ok =
         m_db.exec(QStringLiteral("UPDATE Userinfo SET forw_email = ?, reply_by_voice = ?, retrieve_email = ? "

@@ -33,7 +33,7 @@ struct Mailbox {
 };
 
 // The e-mail forwarding settings of a mailbox and its `user_email` addresses, in list order.
-struct MailForwarding {
+struct MailboxForwarding {
     bool forw_email = false;
     bool reply_by_voice = false;
     bool retrieve_email = false;
@@ -85,10 +85,10 @@ public:
     // True when the mailbox exists and the password is its own.
     bool checkPassword(const QString& number, const QString& password);
 
-    MailForwarding forwarding(const QString& number);
+    MailboxForwarding forwarding(const QString& number);
     // Writes the flags (taking the unallocated-mail flag from every other mailbox when it is set)
     // and replaces the mailbox's addresses.
-    bool saveForwarding(const QString& number, const MailForwarding& forwarding);
+    bool saveForwarding(const QString& number, const MailboxForwarding& forwarding);
 
     QList<InternalNumber> internalNumbers(const QString& number);
     // A priority already used by another number of the mailbox is refused.

@@ -112,11 +112,11 @@ TEST_F(MailboxTableTest, ForwardingAndInternalNumbers) {
     ASSERT_TRUE(table().create(owner("400"), "1"));
     ASSERT_TRUE(table().create(owner("401"), "1"));
     ASSERT_TRUE(table().saveForwarding("401", {true, false, true, true, {}}));
-    MailForwarding f{true, true, false, true, {"o'hara@example.com", "b@example.com"}};
+    MailboxForwarding f{true, true, false, true, {"o'hara@example.com", "b@example.com"}};
     ASSERT_TRUE(table().saveForwarding("400", f));
     EXPECT_FALSE(table().forwarding("401").forw_unallocated_email)
         << "only one mailbox takes unallocated mail";
-    const MailForwarding back = table().forwarding("400");
+    const MailboxForwarding back = table().forwarding("400");
     EXPECT_EQ(back.addresses, f.addresses);
     EXPECT_TRUE(back.forw_email && back.reply_by_voice && !back.retrieve_email &&
                 back.forw_unallocated_email);

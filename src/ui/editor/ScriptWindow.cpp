@@ -524,9 +524,7 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
             m_commands->PasteFromMemory();
         } else if (key == QLatin1String("connect_disconnect")) {
             if (view.connectCaption == QLatin1String("Cancel Fax")) {
-                const RunState& run = m_line->runState();
-                if (abortFax)
-                    abortFax(run.SendFaxNow && !run.IWantAFaxNow);
+                cancelFax();
                 view.setEnabled(QStringLiteral("connect_disconnect"), false);
             } else if (view.connectCaption == QLatin1String("Not Active")) {
                 lineControl().Connect_Disconnect();
@@ -572,10 +570,16 @@ void ScriptWindow::Toolbar1_ButtonMenuClick(const QString& key) {
         } else if (key == QLatin1String("lcancelfax") || key == QLatin1String("lcancelfaxdeactivate")) {
             if (key == QLatin1String("lcancelfaxdeactivate"))
                 run.StopAfterFaxCancel = true;
-            if (abortFax)
-                abortFax(run.SendFaxNow);
+            cancelFax();
         }
     });
+}
+
+void ScriptWindow::cancelFax() {
+    // A fax received on request runs on the line's own data call, yet it is the receiver that stops.
+    const RunState& run = m_line->runState();
+    if (abortFax)
+        abortFax(run.SendFaxNow && !run.IWantAFaxNow);
 }
 
 void ScriptWindow::selectTapiPort() {

@@ -85,6 +85,7 @@ private:
     void showSelection(const QString& key);
     void showDevice();
     void selectTapiPort();
+    void cancelFax();
     void lockEditor(bool locked);
     void valueEdited(QListWidgetItem* item);
     QByteArray savedForm();

@@ -1,6 +1,8 @@
 #pragma once
 // The fax work of the main window: the Send-a-Fax window for a new fax, and the fax printer whose
-// printed documents are added to the open Send-a-Fax window or open a new one.
+// printed documents are added to the open Send-a-Fax window, open a new one, or wait until one
+// can be shown (during start-up, before a workstation's login, or for the front panel's turn).
+#include "base/Timer.h"
 #include "ui/fax/SendFaxWindow.h"
 
 #include <QObject>
@@ -20,8 +22,9 @@ public:
             QWidget* owner);
     ~FaxDesk() override;
 
-    // Opens a new Send-a-Fax window, with the page file attached when it exists and is not empty.
-    void openSendFax(const QString& storedFile = QString());
+    // Opens a new Send-a-Fax window over `parent` (the main window when none), with the page file
+    // attached when it exists and is not empty.
+    void openSendFax(const QString& storedFile = QString(), QWidget* parent = nullptr);
     SendFaxWindow* sendFaxWindow() const { return m_window; }
 
     // Watches the fax printer's spool folder; false with a reason when it cannot.
@@ -29,12 +32,37 @@ public:
     FaxPrinterSpool* printer() const { return m_printer.get(); }
     void FaxitPrint_PrintJobDone(const QString& fsPath, int result, const QString& error);
 
+    // A printed document that arrived while no Send-a-Fax window could be shown (stored path).
+    QString PrintedFaxFile;
+    // Start-up is over: printed documents are routed from now on, and in the editions that show
+    // the main window at start the one printed meanwhile is offered.
+    void StartUpDone();
+    // The main window's one-shot hand-off: opens the Send-a-Fax window with the handed file, or
+    // with `PrintedFaxFile`.
+    Timer Blubtimer{this, 1000};
+    void Blubtimer_Timer();
+
+    // The front panel's share (editions 1, 5, 9 and 11): its load and a workstation's login hand it
+    // the file that waited; its one-shot timer opens the Send-a-Fax window over it, with the file
+    // when it exists and is not empty, without it otherwise.
+    void DialerForm_Load(QWidget* dialer);
+    void LoggedIn();
+    QString DialerPrintFileName;
+    Timer DialerBlubtimer{this, 500};
+    void DialerBlubtimer_Timer();
+
 private:
+    void handToDialer(const QString& storedFile);
+
     std::function<SendFaxContext()> m_context;
     std::function<void()> m_checkFaxDevice;
     bool m_faxEnabled;
+    bool m_started = false;
     QWidget* m_owner;
+    QPointer<QWidget> m_dialer;
     QPointer<SendFaxWindow> m_window;
+    // The file a print job handed to the main window's timer.
+    QString m_printFileName;
     std::unique_ptr<FaxPrinterSpool> m_printer;
 };
 

@@ -4,8 +4,10 @@
 #include "base/Prompts.h"
 #include "core/MessageBox.h"
 #include "fax/FaxJobs.h"
+#include "network/WorkstationClient.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
+#include "ui/common/HtmlHelp.h"
 #include "ui/fax/CoverPageWindow.h"
 #include "ui/fax/FaxPageViewer.h"
 
@@ -43,8 +45,9 @@ QString StateKey(FaxLogState state) {
 
 } // namespace
 
-FaxLogWindow::FaxLogWindow(Database& faxDb, QWidget* parent)
-    : QDialog(parent), m_faxDb(faxDb), m_log(faxDb), m_list(new QTreeWidget) {
+FaxLogWindow::FaxLogWindow(SendFaxContext context, QWidget* parent)
+    : QDialog(parent), m_context(std::move(context)), m_log(m_context.faxDb, m_context.jobTable()),
+      m_list(new QTreeWidget) {
     setObjectName(QStringLiteral("FaxSendLog"));
     setWindowTitle(QStringLiteral("Send Log"));
     auto* layout = new QVBoxLayout(this);
@@ -84,12 +87,21 @@ FaxLogWindow::FaxLogWindow(Database& faxDb, QWidget* parent)
     command(fax, "mFaxResubmit", "&Resubmit", "resubmit", "Resubmit", [this] { mFaxResubmit_Click(); });
     command(fax, "mFaxDelete", "&Delete", "delete", "Delete", [this] { mFaxDelete_Click(); });
     command(file, "mFileExit", "&Exit", "exit", "Exit", [this] { hide(); });
+    QMenu* help = menus->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mHelp"));
+    command(help, "mHelpHelp", "&Help", "help", "Help", [this] { ShowHtmlHelp(m_context.helpFile()); });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this, fax](const QPoint& at) {
         if (m_list->topLevelItemCount() > 0)
             fax->popup(m_list->viewport()->mapToGlobal(at));
     });
 
+    // The workstation's copy of its jobs is brought up to date first; without an answer it lists
+    // what the last one brought.
+    if (m_context.atWorkstation())
+        AskServer(
+            m_context, QStringLiteral("Loading Log"),
+            [](WorkstationClient& client) { client.RequestFaxLog(); }, this);
     FillList();
     m_sortColumn =
         std::clamp(GetAppSetting(kSection, QStringLiteral("sortkey"), QStringLiteral("0")).toInt(), 0, 5);
@@ -155,6 +167,11 @@ qint64 FaxLogWindow::currentFaxId() const {
 void FaxLogWindow::mFaxDelete_Click() {
     if (m_list->topLevelItemCount() == 0)
         return;
+    // Nothing a workstation could ask of the server deletes a job there.
+    if (m_context.atWorkstation()) {
+        MsgBox(QStringLiteral("Faxes sent through the Fax Server can only be deleted at the Fax Server"));
+        return;
+    }
     if (MsgBox(QStringLiteral("Are You Sure?"), Buttons::YesNo) != Answer::Yes)
         return;
     for (const QTreeWidgetItem* item : m_list->selectedItems())
@@ -174,7 +191,8 @@ void FaxLogWindow::mFaxResubmit_Click() {
     emit resubmit(faxid);
 }
 
-void FaxLogWindow::openPart(const QString& part) {
+void FaxLogWindow::openPart(const QString& stored) {
+    const QString part = m_context.atWorkstation() ? FetchFromFaxServer(m_context, stored, this) : stored;
     if (!FileExistsB(part)) {
         MsgBox(QStringLiteral("File does not exist."));
         return;
@@ -190,30 +208,31 @@ void FaxLogWindow::mFaxView_Click() {
         MsgBox(QStringLiteral("You can only select 1 fax to view at a time."));
         return;
     }
-    const std::optional<FaxJob> job = FaxJobs(m_faxDb).job(currentFaxId());
-    if (!job)
+    const Recordset r = m_context.faxDb.query(QStringLiteral("SELECT * FROM ") + m_context.jobTable() +
+                                                  QStringLiteral(" WHERE faxid=?"),
+                                              {currentFaxId()});
+    if (r.count() == 0)
         return;
-    const Recordset r = m_faxDb.query(QStringLiteral("SELECT * FROM faxes WHERE faxid=?"), {job->faxid});
-    CoverPageData data;
     const auto text = [&](const char* column) { return r.text(0, QLatin1String(column)); };
-    data.FromCompany = job->fromcompany;
-    data.FromName = job->fromname;
-    data.FromFax = job->fromfax;
-    data.FromPhone = job->fromphone;
-    data.ToName = job->toname;
-    data.ToCompany = job->tocompany;
-    data.ToFax = job->tofax;
+    CoverPageData data;
+    data.FromCompany = text("fromcompany");
+    data.FromName = text("fromname");
+    data.FromFax = text("fromfax");
+    data.FromPhone = text("fromphone");
+    data.ToName = text("toname");
+    data.ToCompany = text("tocompany");
+    data.ToFax = text("tofax");
     data.DateTime = text("send_day").trimmed() + u'/' + text("send_month").trimmed() + u'/' +
                     text("send_year").trimmed() + u' ' + text("send_hour").trimmed() + u':' +
                     text("send_minutes").trimmed();
-    data.Pages = job->pages;
-    data.Subject = job->subject;
-    data.CoverPageName = job->coverpage;
-    data.Comments = job->comments;
+    data.Pages = text("pages");
+    data.Subject = text("subject");
+    data.CoverPageName = text("coverpage");
+    data.Comments = text("comments");
     QStringList parts;
-    if (!job->coverpage.trimmed().isEmpty())
+    if (!data.CoverPageName.trimmed().isEmpty())
         parts << QStringLiteral("Cover Page");
-    parts << AttachmentPaths(job->attachments);
+    parts << AttachmentPaths(text("attachments"));
     const auto open = [&](const QString& part) {
         if (part == QLatin1String("Cover Page"))
             ShowCoverPageByName(data, this);

@@ -1,7 +1,10 @@
 #pragma once
 // The fax log (`FaxSendLog`, "Send Log"): every job with its status, recipient and scheduled
-// time; view, resubmit into the Send-a-Fax window, and delete with the page files.
+// time; view, resubmit into the Send-a-Fax window, and delete with the page files. On a
+// workstation the jobs are the fax server's: the log asks for them as it opens and fetches the
+// page files it shows.
 #include "fax/FaxLog.h"
+#include "ui/fax/FaxContext.h"
 
 #include <QDialog>
 
@@ -9,12 +12,10 @@ class QTreeWidget;
 
 namespace calvora {
 
-class Database;
-
 class FaxLogWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit FaxLogWindow(Database& faxDb, QWidget* parent = nullptr);
+    explicit FaxLogWindow(SendFaxContext context, QWidget* parent = nullptr);
     ~FaxLogWindow() override;
 
     void FillList();
@@ -32,7 +33,7 @@ private:
     void mFaxDelete_Click();
     void openPart(const QString& part);
 
-    Database& m_faxDb;
+    SendFaxContext m_context;
     FaxLog m_log;
     QTreeWidget* m_list = nullptr;
     int m_sortColumn = 0;

@@ -1,9 +1,13 @@
 #include "ui/fax/FaxSetupForm.h"
 
 #include "base/Prompts.h"
+#include "base/Text.h"
 #include "core/MessageBox.h"
+#include "network/WorkstationClient.h"
 #include "platform/settings/Settings.h"
+#include "ui/common/HtmlHelp.h"
 #include "ui/fax/FaxSetupAdvanced.h"
+#include "ui/network/NetworkDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -66,23 +71,33 @@ std::optional<Answering> AnsweringOf(const Edition& edition) {
 } // namespace
 
 FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const PortList& ports,
-                           QWidget* parent)
-    : QDialog(parent), m_edition(edition), m_identity(identity) {
+                           QWidget* parent, FaxSetupLinks links)
+    : QDialog(parent), m_edition(edition), m_identity(identity), m_links(std::move(links)) {
     setObjectName(QStringLiteral("FaxSetupForm"));
     setWindowTitle(QStringLiteral("Fax Setup"));
+    const bool workstation = edition.isWorkstation();
     auto* root = new QVBoxLayout(this);
-    auto* info = new QLabel(QStringLiteral(
-        "The information entered below will show up on the fax cover sheets and on top of the fax. \r\n"
-        " You only need to enter the Outside Line option if you need to dial a prefix to get an "
-        "outside line. \r\n You only need to enter Calling Card if you use a Calling Card."));
+    auto* info = new QLabel(
+        workstation
+            ? QStringLiteral(
+                  "The information entered below will show up on the fax cover sheets. Contact your "
+                  "network supervisor if you don't know the IP address or Computer Name of the "
+                  "computer where the Fax Server is installed.")
+            : QStringLiteral(
+                  "The information entered below will show up on the fax cover sheets and on top of the fax. "
+                  "\r\n You only need to enter the Outside Line option if you need to dial a prefix to get "
+                  "an "
+                  "outside line. \r\n You only need to enter Calling Card if you use a Calling Card."));
     info->setObjectName(QStringLiteral("Label2"));
     info->setWordWrap(true);
     root->addWidget(info);
 
     auto* columns = new QHBoxLayout;
     root->addLayout(columns);
+    auto* left = new QVBoxLayout;
+    columns->addLayout(left);
     auto* sender = new QFormLayout;
-    columns->addLayout(sender);
+    left->addLayout(sender);
     m_name = Edit("FaxName", identity.senderName);
     m_company = Edit("FaxCompany", identity.senderCompany);
     m_localId = Edit("FaxLocalID", Fax("localid", " "));
@@ -97,10 +112,36 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     sender->addRow(QStringLiteral("Telephone : "), m_telephone);
     sender->addRow(QStringLiteral("Outside Line : "), m_outsideLine);
     sender->addRow(QStringLiteral("Calling Card : "), m_callingCard);
+    if (workstation) {
+        // The workstation's sender lives on the fax server; the line options are the server's.
+        for (QLineEdit* lineOption : {m_localId, m_outsideLine, m_callingCard})
+            sender->setRowVisible(lineOption, false);
+        auto* server = new QGroupBox(QStringLiteral("IP Address or Computer Name of Fax Server"));
+        server->setObjectName(QStringLiteral("ServerFrame"));
+        auto* serverRows = new QFormLayout(server);
+        m_serverAddress = Edit("ServerAddress", GetAppSetting(QStringLiteral("networksetup"),
+                                                              QStringLiteral("servername"), QString()));
+        m_talkPort = Edit("TalkPort", GetAppSetting(QStringLiteral("networksetup"),
+                                                    QStringLiteral("talksock"), QStringLiteral("6310")));
+        serverRows->addRow(QStringLiteral("Address/Name :"), m_serverAddress);
+        serverRows->addRow(QStringLiteral("Port :"), m_talkPort);
+        left->addWidget(server);
+        auto* email = new QGroupBox(QStringLiteral("Email Address used to forward incoming faxes"));
+        email->setObjectName(QStringLiteral("EmailFrame"));
+        auto* emailRow = new QVBoxLayout(email);
+        m_emailForwardAddress =
+            Edit("EmailForwardAddress", m_links.server ? m_links.server->FaxForwardEmail : QString());
+        // Only the characters of an e-mail address can be typed.
+        m_emailForwardAddress->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[\\x27*+\\-./0-9=@A-Z^_a-{}~]*")), m_emailForwardAddress));
+        emailRow->addWidget(m_emailForwardAddress);
+        left->addWidget(email);
+    }
 
     auto* right = new QVBoxLayout;
     columns->addLayout(right);
     auto* retries = new QGroupBox(QStringLiteral("Fax resend retries"));
+    retries->setObjectName(QStringLiteral("RetriesFrame"));
     auto* retriesRow = new QFormLayout(retries);
     m_retries = new QSpinBox;
     m_retries->setObjectName(QStringLiteral("Retries"));
@@ -109,12 +150,14 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     retriesRow->addRow(QStringLiteral("Number of Retries : "), m_retries);
     right->addWidget(retries);
     auto* mode = new QGroupBox(QStringLiteral("Speakermode when sending a Fax"));
+    mode->setObjectName(QStringLiteral("SpeakermodeFrame"));
     m_speakerMode = Options(mode, "Speakermode",
                             {QStringLiteral("Speaker always off"), QStringLiteral("Speaker always on"),
                              QStringLiteral("Speaker on till fax starts")},
                             Fax("speakermode", "0").toInt());
     right->addWidget(mode);
     auto* volume = new QGroupBox(QStringLiteral("Speaker Volume when sending a Fax"));
+    volume->setObjectName(QStringLiteral("SpeakervolumeFrame"));
     m_speakerVolume = Options(
         volume, "Speakervolume",
         {QStringLiteral("Low volume"), QStringLiteral("Medium Volume"), QStringLiteral("High volume")},
@@ -206,6 +249,41 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     // With one line the fax device is that line's own.
     if (edition.code() == 4 && edition.MaxPorts == 1)
         device->hide();
+    if (edition.isNetworkFaxServer()) {
+        auto* frames = new QHBoxLayout;
+        root->addLayout(frames);
+        const auto frame = [&](const char* name, const char* title, const char* button, const char* text,
+                               auto handler) {
+            auto* box = new QGroupBox(QString::fromLatin1(title));
+            box->setObjectName(QString::fromLatin1(name));
+            auto* row = new QHBoxLayout(box);
+            auto* b = new QPushButton(QStringLiteral("..."));
+            b->setObjectName(QString::fromLatin1(button));
+            b->setToolTip(QStringLiteral("Advanced Options"));
+            connect(b, &QPushButton::clicked, this, handler);
+            auto* label = new QLabel(QString::fromLatin1(text));
+            label->setWordWrap(true);
+            row->addWidget(b);
+            row->addWidget(label, 1);
+            frames->addWidget(box);
+        };
+        frame("NetworkSetupFrame", "Network Setup", "SetupNetworkButton",
+              "Press here to adjust the settings for the network parameters.", [this] {
+                  frmSetupNetwork network(m_links.helpFile, this);
+                  Prompts().exec(network);
+              });
+        frame("UserSetupFrame", "Users Setup", "SetupUsersButton", "Press here to add/edit/delete users",
+              [this] {
+                  if (m_links.setupUsers)
+                      m_links.setupUsers();
+              });
+    }
+    if (workstation) {
+        for (QWidget* frame :
+             {static_cast<QWidget*>(print), static_cast<QWidget*>(device), static_cast<QWidget*>(retries),
+              static_cast<QWidget*>(mode), static_cast<QWidget*>(volume)})
+            frame->hide();
+    }
 
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
@@ -214,11 +292,73 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
     cancel->setObjectName(QStringLiteral("Command1"));
-    connect(ok, &QPushButton::clicked, this, [this] { Okbutton_Click(); });
+    auto* help = new QPushButton(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("HelpButton"));
+    // The workstation keeps only the way to its server here; its sender is the server's.
+    connect(ok, &QPushButton::clicked, this,
+            [this] { m_edition.isWorkstation() ? workstationOk() : Okbutton_Click(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this,
+            [this] { ShowHtmlHelp(m_links.helpFile, QStringLiteral("fax setup.htm")); });
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    if (workstation)
+        adjustSize();
+}
+
+void FaxSetupForm::workstationOk() {
+    const QString port = m_talkPort->text();
+    if (!IsNumeric(port)) {
+        MsgBox(QStringLiteral("The port number must be numerical"));
+        return;
+    }
+    if (Val(port) < 1 || Val(port) > 65535) {
+        MsgBox(QStringLiteral("The port number must be a value between 1 and 65535"));
+        return;
+    }
+    const QString address = m_serverAddress->text();
+    if (address.isEmpty()) {
+        MsgBox(QStringLiteral("You must enter the address of the Network Fax Server"));
+        return;
+    }
+    WorkstationClient* client = m_links.server;
+    const QString usedName =
+        client ? client->ServerName
+               : GetAppSetting(QStringLiteral("networksetup"), QStringLiteral("servername"));
+    const QString usedPort = client ? client->ServerPort
+                                    : GetAppSetting(QStringLiteral("networksetup"),
+                                                    QStringLiteral("talksock"), QStringLiteral("6310"));
+    if (usedName != address || usedPort != port)
+        MsgBox(QStringLiteral("Please restart the Workstation for the network settings to take effect"));
+    SaveAppSetting(QStringLiteral("networksetup"), QStringLiteral("talksock"), port);
+    SaveAppSetting(QStringLiteral("networksetup"), QStringLiteral("servername"), address);
+    const QString name = m_name->text().trimmed(), company = m_company->text().trimmed(),
+                  fax = m_faxNumber->text().trimmed(), phone = m_telephone->text().trimmed(),
+                  email = m_emailForwardAddress->text().trimmed();
+    const QString forwardEmail = client ? client->FaxForwardEmail : QString();
+    if (m_identity.senderCompany == company && m_identity.senderFax == fax && m_identity.senderName == name &&
+        m_identity.senderPhone == phone && forwardEmail == email) {
+        accept();
+        return;
+    }
+    if (!client || !client->isConnected()) {
+        MsgBox(QStringLiteral(
+            "Please note that any changes made to Name, Company Name, Fax, Email or Phone Number "
+            "will not be stored because there is currently no connection with the Fax Server"));
+        accept();
+        return;
+    }
+    m_identity.senderName = name;
+    m_identity.senderCompany = company;
+    m_identity.senderFax = fax;
+    m_identity.senderPhone = phone;
+    client->FaxForwardEmail = email;
+    AskFaxServer(
+        *client, QStringLiteral("Storing Settings"),
+        [&] { client->StoreSettings(name, company, fax, phone, email); }, this);
+    accept();
 }
 
 void FaxSetupForm::UseForFax_Click() {

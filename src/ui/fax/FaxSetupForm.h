@@ -6,6 +6,7 @@
 #include "line/PortRecord.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -16,20 +17,33 @@ class QSpinBox;
 
 namespace calvora {
 
+class WorkstationClient;
+
+// Where the set-up leads beyond its own settings.
+struct FaxSetupLinks {
+    QString helpFile;
+    // A workstation's connection to its fax server, which keeps the sender and forwarding address.
+    WorkstationClient* server = nullptr;
+    // The network fax server's mailbox list.
+    std::function<void()> setupUsers;
+};
+
 class FaxSetupForm : public QDialog {
     Q_OBJECT
 public:
     // `identity` is the sender the program uses, updated by Ok; `ports` the device catalogue.
     FaxSetupForm(const Edition& edition, FaxIdentity& identity, const PortList& ports,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, FaxSetupLinks links = {});
 
 private:
     void Okbutton_Click();
     void UseForFax_Click();
     void AdvancedButton_Click();
+    void workstationOk();
 
     const Edition& m_edition;
     FaxIdentity& m_identity;
+    FaxSetupLinks m_links;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_company = nullptr;
     QLineEdit* m_localId = nullptr;
@@ -46,6 +60,9 @@ private:
     QWidget* m_advanced = nullptr;
     QCheckBox* m_autoStart = nullptr;
     QSpinBox* m_rings = nullptr;
+    QLineEdit* m_serverAddress = nullptr;
+    QLineEdit* m_talkPort = nullptr;
+    QLineEdit* m_emailForwardAddress = nullptr;
 };
 
 } // namespace calvora

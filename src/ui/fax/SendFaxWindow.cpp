@@ -6,6 +6,7 @@
 #include "fax/CoverDataFile.h"
 #include "fax/FaxEmail.h"
 #include "fax/FaxJobs.h"
+#include "network/WorkstationClient.h"
 #include "platform/db/Database.h"
 #include "platform/faxprinter/FaxDocument.h"
 #include "platform/settings/Settings.h"
@@ -123,7 +124,7 @@ void SendFaxWindow::build() {
     tool("email", "Email", "Send attachments by email", [this] { mEmail_Click(); });
     tool("sendlog", "Log", "Sent Fax Log", [this] { FaxLog_Click(); });
     tool("mexit", "Exit", "Closes this window", [this] { hide(); });
-    const auto help = [this] { ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile)); };
+    const auto help = [this] { ShowHtmlHelp(m_context.helpFile(), QStringLiteral("send_fax.htm")); };
     QMenu* helpMenu = menus->addMenu(QStringLiteral("Help"));
     helpMenu->setObjectName(QStringLiteral("mHelp"));
     command(helpMenu, "mHelpHelp", "Help", help);
@@ -295,7 +296,8 @@ void SendFaxWindow::LoadFax() {
 void SendFaxWindow::loadJob() {
     bool ok = false;
     const qint64 id = FaxID.trimmed().toLongLong(&ok);
-    const Recordset r = m_context.faxDb.query(QStringLiteral("SELECT * FROM faxes WHERE faxid=?"), {id});
+    const Recordset r = m_context.faxDb.query(
+        QStringLiteral("SELECT * FROM ") + m_context.jobTable() + QStringLiteral(" WHERE faxid=?"), {id});
     if (!ok || r.count() == 0)
         return;
     const auto text = [&](const char* column) { return r.text(0, QLatin1String(column)); };
@@ -323,7 +325,10 @@ void SendFaxWindow::loadJob() {
     if (r.value(0, QStringLiteral("use_callingcard")).toInt() == 1)
         m_useCallingCard->setChecked(true);
     // The resubmitted job gets its own copies; the old job keeps its files.
-    for (const QString& path : AttachmentPaths(text("attachments"))) {
+    for (QString path : AttachmentPaths(text("attachments"))) {
+        // A workstation's job keeps its pages on the fax server.
+        if (m_context.atWorkstation())
+            path = FetchFromFaxServer(m_context, path, this);
         if (!FileExistsB(path))
             continue;
         int n = 1;
@@ -400,6 +405,20 @@ void SendFaxWindow::mSendFax_Click() {
     for (const QString& question : FaxSubmission::coverQuestions(f))
         if (MsgBox(question, Buttons::YesNo) == Answer::No)
             return;
+    if (m_context.atWorkstation()) {
+        if (!broadcast)
+            m_history.SaveNumberHistory(f.faxNumber, f.faxName, f.faxCompany);
+        const QList<FaxRecipient> to = broadcast
+                                           ? m_broadcast->recipients()
+                                           : QList<FaxRecipient>{{f.faxNumber, f.faxName, f.faxCompany}};
+        if (!submitToServer(submission.serverStatements(f, to, QDateTime::currentDateTime()), f.attachments))
+            return;
+        if (broadcast)
+            m_broadcast.reset();
+        // The jobs are the server's to send: no fax line of this computer is asked about.
+        hide();
+        return;
+    }
     SubmitResult result;
     if (broadcast) {
         result = submission.submitBroadcast(f, m_broadcast->recipients(), QDateTime::currentDateTime());
@@ -418,8 +437,20 @@ void SendFaxWindow::mSendFax_Click() {
     hide();
 }
 
+bool SendFaxWindow::submitToServer(const QStringList& statements, const QStringList& attachments) {
+    bool sent = false;
+    QMetaObject::Connection done;
+    const auto request = [&](WorkstationClient& client) {
+        done = connect(&client, &WorkstationClient::faxJobsSent, this, [&sent] { sent = true; });
+        client.SendFaxJobs(statements, attachments);
+    };
+    AskServer(m_context, QStringLiteral("Sending Fax to Server"), request, this);
+    disconnect(done);
+    return sent;
+}
+
 void SendFaxWindow::FaxLog_Click() {
-    FaxLogWindow log(m_context.faxDb, this);
+    FaxLogWindow log(m_context, this);
     m_modalChildren.append(&log);
     connect(&log, &FaxLogWindow::resubmit, this, [this](qint64 faxid) {
         FaxType = QStringLiteral("resubmit");

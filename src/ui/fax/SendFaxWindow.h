@@ -7,6 +7,7 @@
 #include "base/ProgramFolders.h"
 #include "fax/FaxNumberHistory.h"
 #include "fax/FaxSubmission.h"
+#include "ui/fax/FaxContext.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -21,19 +22,7 @@ class QToolBar;
 
 namespace calvora {
 
-class Database;
 class FaxBroadcastWindow;
-
-// What the window needs of the program: the sender of new faxes, the owning mailbox, the tries.
-struct SendFaxContext {
-    const Edition& edition;
-    const ProgramFolders& folders;
-    Database& faxDb;
-    Database& voiceDb;
-    QString senderName, senderCompany, senderFax, senderPhone;
-    QString mailbox;
-    int32_t retries = 0;
-};
 
 class SendFaxWindow : public QDialog {
     Q_OBJECT
@@ -72,6 +61,8 @@ private:
     void FaxNumber_Click();
     void Phonebookbutton_Click();
     void loadJob();
+    // Hands the jobs to the fax server (workstation): true once every one was taken.
+    bool submitToServer(const QStringList& statements, const QStringList& attachments);
     void setRecipientEnabled(bool enabled);
     bool broadcastMode() const;
     void showCoverPreview();

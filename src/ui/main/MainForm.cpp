@@ -44,6 +44,7 @@
 #include "ui/phonebook/BookSetupForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/CheckDatabaseForm.h"
+#include "ui/voicemail/SelectMailboxForm.h"
 #include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
 
@@ -56,6 +57,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -102,11 +104,19 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     resize(900, 640);
     connect(&NewMessages::instance(), &NewMessages::captionsUpdated, this, &MainForm::updateCaption);
     m_faxDesk = new FaxDesk(
-        [] {
+        [this] {
             ProgramContext& g = G();
-            return SendFaxContext{g.edition,        g.folders,           *g.databases.fax, *g.databases.voice,
-                                  g.fax.senderName, g.fax.senderCompany, g.fax.senderFax,  g.fax.senderPhone,
-                                  g.fax.mailbox,    g.fax.retries};
+            return SendFaxContext{g.edition,
+                                  g.folders,
+                                  *g.databases.fax,
+                                  *g.databases.voice,
+                                  g.fax.senderName,
+                                  g.fax.senderCompany,
+                                  g.fax.senderFax,
+                                  g.fax.senderPhone,
+                                  g.fax.mailbox,
+                                  g.fax.retries,
+                                  m_session ? &m_session->client() : nullptr};
         },
         [this] { CheckFaxDevice(); }, G().edition.FaxEnabled, this);
     connectCommands();
@@ -169,7 +179,16 @@ void MainForm::connectCommands() {
     on("mSendFax", [this] { m_faxDesk->openSendFax(); });
     on("sendfax", [this] { m_faxDesk->openSendFax(); });
     on("mSetupFax", [this] {
-        FaxSetupForm dialog(G().edition, G().fax, DeviceCatalogue::instance().ports(), this);
+        FaxSetupLinks links{G().folders.file(G().edition.HelpFile),
+                            m_session ? &m_session->client() : nullptr, [] {
+                                SelectMailboxForm users(voiceMail());
+                                users.findChild<QWidget*>(QStringLiteral("Okbutton"))->hide();
+                                users.findChild<QPushButton*>(QStringLiteral("Cancelbutton"))
+                                    ->setText(QStringLiteral("Close"));
+                                Prompts().exec(users);
+                            }};
+        FaxSetupForm dialog(G().edition, G().fax, DeviceCatalogue::instance().ports(), this,
+                            std::move(links));
         Prompts().exec(dialog);
     });
     on("mReceiveFax", [this] { mReceiveFax_Click(); });
@@ -321,7 +340,7 @@ void MainForm::MDIForm_Load() {
     for (const QString& folder : {g.folders.temp(), g.folders.logs(), g.folders.debug()})
         root.mkpath(folder);
     readDisconnectRemove();
-    if (edition.FaxEnabled && g.databases.fax) {
+    if ((edition.FaxEnabled || edition.isWorkstation()) && g.databases.fax) {
         // The fax printer's jobs wait in its folder until the main window can take them.
         QString error;
         const QString spool = setting("fax", "printerspool", "/var/spool/calvora-fax");
@@ -383,6 +402,7 @@ void MainForm::MDIForm_Load() {
         m_mail->queue.CopyTimer.setEnabled(true);
     }
     updateCaption();
+    m_faxDesk->StartUpDone();
 }
 
 void MainForm::loadDialer() {
@@ -399,6 +419,7 @@ void MainForm::loadDialer() {
     m_dialer->receiveFax = [this] { mReceiveFax_Click(); };
     m_dialer->showMessages = [this] { mViewMessages_Click(voiceMail(station())); };
     m_dialer->connectToServer = [this] { ConnectToServer(); };
+    m_faxDesk->DialerForm_Load(m_dialer);
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
         connect(button, &QAction::triggered, m_dialer, [this] {
             m_dialer->show();
@@ -435,7 +456,13 @@ WorkstationClient* MainForm::station() const {
 bool MainForm::ConnectToServer() {
     if (!m_session)
         m_session = new WorkstationSession(*G().databases.fax, G().fax, this);
-    return m_session->Start();
+    // Start-up and the front panel's first tick both ask; a workstation logged in stays so.
+    else if (m_session->client().isConnected())
+        return true;
+    if (!m_session->Start())
+        return false;
+    m_faxDesk->LoggedIn();
+    return true;
 }
 
 void MainForm::autoLoad() {

@@ -1,5 +1,6 @@
 #include "ui/network/NetworkDialogs.h"
 
+#include "base/Prompts.h"
 #include "base/Text.h"
 #include "core/MessageBox.h"
 #include "network/WorkstationClient.h"
@@ -251,8 +252,32 @@ frmWrkProgress::frmWrkProgress(WorkstationClient& client, const QString& label, 
     connect(&client, &WorkstationClient::uploadProgress, this, [this](int percent) {
         m_progressBar1->setVisible(true);
         m_progressBar1->setValue(percent);
+        m_timeout.setInterval(AnswerTimeoutMs);
     });
     connect(&client, &WorkstationClient::requestFinished, this, &QDialog::accept);
+    connect(&m_timeout, &Timer::timeout, this, &QDialog::reject);
+    m_timeout.setEnabled(true);
+}
+
+bool AskFaxServer(WorkstationClient& client, const QString& label, const std::function<void()>& request,
+                  QWidget* parent) {
+    if (!client.isConnected()) {
+        MsgBox(QStringLiteral("There is currently no connection with the Fax Server"));
+        return false;
+    }
+    frmWrkProgress progress(client, label, parent);
+    bool answered = false;
+    QObject::connect(&client, &WorkstationClient::requestFinished, &progress,
+                     [&answered] { answered = true; });
+    request();
+    // A request that ends at once (a file that cannot be read) needs no wait.
+    if (!answered)
+        Prompts().exec(progress);
+    if (!answered) {
+        client.Abandon();
+        MsgBox(QStringLiteral("The Fax Server did not answer in time. The connection to it is closed."));
+    }
+    return answered;
 }
 
 } // namespace calvora

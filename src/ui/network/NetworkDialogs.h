@@ -1,7 +1,10 @@
 #pragma once
 // The dialogs of the workstation network and e-mail forwarding: the mail settings, the network
 // set-up, the workstation login and the progress window of a request to the server.
+#include "base/Timer.h"
+
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -67,15 +70,25 @@ private:
 };
 
 // "Communicating with Server": shown while one request waits for its answer; closes itself when
-// the client has the answer.
+// the client has the answer, and gives up (rejected) when the server stays silent too long.
 class frmWrkProgress : public QDialog {
     Q_OBJECT
 public:
     frmWrkProgress(WorkstationClient& client, const QString& label, QWidget* parent = nullptr);
 
+    // Silence after which the wait ends; each piece of an upload starts it again.
+    static constexpr int AnswerTimeoutMs = 60 * 1000;
+
 private:
     QLabel* m_label1;
     QProgressBar* m_progressBar1;
+    Timer m_timeout{this, AnswerTimeoutMs};
 };
+
+// Sends one request to the fax server through `request` and waits in the progress window, labelled
+// `label`, until the client has handled the answer. False, after telling the user, when there is
+// no connection or the server did not answer in time (the connection is then closed).
+bool AskFaxServer(WorkstationClient& client, const QString& label, const std::function<void()>& request,
+                  QWidget* parent = nullptr);
 
 } // namespace calvora

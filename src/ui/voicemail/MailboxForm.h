@@ -43,7 +43,7 @@ private:
     QPushButton* m_ok;
     QPushButton* m_create;
     QPushButton* m_recordGreeting;
-    MailForwarding m_forwarding;
+    MailboxForwarding m_forwarding;
     QString m_extra1;
     bool m_useMapi = false;
 };

@@ -19,6 +19,7 @@
 #include "ui/phonebook/PhonebookForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -234,6 +235,7 @@ TEST_F(SendFaxWindowTest, APrintedDocumentOpensTheWindowOrJoinsTheOpenOne) {
     int checked = 0;
     QWidget owner;
     FaxDesk desk([this] { return context(); }, [&] { ++checked; }, true, &owner);
+    desk.StartUpDone();
     const QString spool = home() + "/spool";
     QString error;
     ASSERT_TRUE(desk.startPrinter(spool, G().folders, &error)) << error.toStdString();
@@ -265,6 +267,69 @@ TEST_F(SendFaxWindowTest, APrintedDocumentOpensTheWindowOrJoinsTheOpenOne) {
     desk.printer()->scan();
     EXPECT_TRUE(
         prompter().messages().last().startsWith("The printed document could not be made into fax pages"));
+}
+
+// A document printed while no Send-a-Fax window can be shown waits: during start-up, for the front
+// panel of the fax server editions, and on a workstation until a user logged in.
+TEST_F(SendFaxWindowTest, APrintedDocumentWaitsUntilAWindowCanBeShown) {
+    struct Case {
+        const char* edition;
+        bool printedDuringStartUp;
+        int waitMs; // the hand-off timer that then opens the window
+    };
+    for (const Case c :
+         {Case{"4", true, 1000}, Case{"9", false, 500}, Case{"9", true, 500}, Case{"1", true, 500}}) {
+        SCOPED_TRACE(std::string(c.edition) + (c.printedDuringStartUp ? " at start-up" : ""));
+        const Edition edition = Edition::forCode(c.edition, 1);
+        QString mailbox = edition.isWorkstation() ? QString() : QStringLiteral("100");
+        QWidget owner, dialer;
+        FaxDesk desk(
+            [&] {
+                SendFaxContext ctx = context();
+                return SendFaxContext{edition,        ctx.folders,       ctx.faxDb,     ctx.voiceDb,
+                                      ctx.senderName, ctx.senderCompany, ctx.senderFax, ctx.senderPhone,
+                                      mailbox,        ctx.retries};
+            },
+            [] {}, edition.FaxEnabled, &owner);
+        const QString spool = home() + "/spool-" + c.edition + (c.printedDuringStartUp ? "s" : "");
+        QString error;
+        ASSERT_TRUE(desk.startPrinter(spool, G().folders, &error)) << error.toStdString();
+        // The main window's load: the printer starts, the front panel loads, start-up ends.
+        const auto load = [&] {
+            desk.DialerForm_Load(&dialer);
+            desk.StartUpDone();
+        };
+        if (!c.printedDuringStartUp)
+            load();
+        QStringList shown;
+        QWidget* over = nullptr;
+        prompter().dialogs << [&](QDialog& d) {
+            shown = entries(d);
+            over = d.parentWidget();
+            return 0;
+        };
+        ASSERT_TRUE(QFile::copy(document("late.ps", 1), spool + "/job"));
+        desk.printer()->scan();
+        EXPECT_TRUE(shown.isEmpty()) << "no window while it cannot be shown";
+        if (c.printedDuringStartUp) {
+            EXPECT_TRUE(desk.PrintedFaxFile.contains("kxf"));
+            load();
+            if (edition.isWorkstation()) {
+                EXPECT_TRUE(shown.isEmpty()) << "a workstation waits for the login";
+                mailbox = QStringLiteral("101");
+                desk.LoggedIn();
+            }
+        }
+        Clock::advance(c.waitMs - 1);
+        EXPECT_TRUE(shown.isEmpty());
+        Clock::advance(1);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().contains("kxf")) << shown.first().toStdString();
+        EXPECT_EQ(over, edition.code() == 4 ? &owner : &dialer);
+        EXPECT_FALSE(owner.isVisible()) << "a hidden main window stays hidden";
+        QFile::remove(ToFsPath(shown.first()));
+        prompter().dialogs.clear();
+    }
 }
 
 TEST_F(SendFaxWindowTest, CoverPreviewsAndPageViewerAsShown) {
@@ -333,6 +398,38 @@ TEST_F(SendFaxWindowTest, TheSetupSavesTheSenderAndTheDevice) {
     FaxSetupForm none(G().edition, identity, ports);
     EXPECT_EQ(child<QComboBox>(none, "UseForFax")->currentText(), "Use No Tapi Device");
     EXPECT_FALSE(child<QWidget>(none, "Advancedbutton")->isEnabled());
+}
+
+// The network fax server's set-up leads to the network set-up, where the e-mail forwarding is
+// set, and to its users; the other editions have neither.
+TEST_F(SendFaxWindowTest, TheNetworkFaxServerSetupLeadsToTheNetworkAndTheUsers) {
+    FaxIdentity identity;
+    const Edition four = Edition::forCode("4");
+    FaxSetupForm standAlone(four, identity, PortList(1));
+    EXPECT_FALSE(standAlone.findChild<QWidget*>("NetworkSetupFrame"));
+    EXPECT_FALSE(standAlone.findChild<QWidget*>("UserSetupFrame"));
+
+    const Edition nine = Edition::forCode("9", 1);
+    int users = 0;
+    FaxSetupForm form(nine, identity, PortList(1), nullptr, {QString(), nullptr, [&] { ++users; }});
+    EXPECT_EQ(child<QCheckBox>(form, "mAutoStart")->isChecked(), true);
+    QString network;
+    prompter().dialogs << [&](QDialog& d) {
+        network = d.objectName();
+        // The e-mail forwarding settings open from there.
+        prompter().dialogs << [](QDialog& mail) {
+            EXPECT_EQ(mail.objectName(), "MailerSetupform");
+            return 0;
+        };
+        click(d, "Command1");
+        return 0;
+    };
+    click(form, "SetupNetworkButton");
+    EXPECT_EQ(network, "frmSetupNetwork");
+    EXPECT_TRUE(prompter().dialogs.isEmpty());
+    click(form, "SetupUsersButton");
+    EXPECT_EQ(users, 1);
+    test::shoot(form, "fax-setup-network-server");
 }
 
 TEST_F(SendFaxWindowTest, CoverDataIsSavedAndLoadedBack) {

@@ -262,6 +262,34 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     EXPECT_FALSE(voice->scriptLine().runState().IWantAFaxNow);
 }
 
+// "Cancel Fax", from the line's button or its drop-down menu, while the line waits for a fax that
+// no machine sends gives the line back.
+TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBack) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    for (const bool fromMenu : {false, true}) {
+        SCOPED_TRACE(fromMenu ? "menu" : "button");
+        MainForm form;
+        form.MDIForm_Load();
+        prompter().answers = {Answer::Yes};
+        form.mReceiveFax_Click();
+        ASSERT_EQ(form.scriptWindows().size(), 1);
+        ScriptWindow* fax = form.scriptWindows().first();
+        ASSERT_TRUE(Clock::advanceUntil(
+            [&] { return fax->scriptLine().view().connectCaption == "Cancel Fax"; }, 20'000));
+        EXPECT_EQ(fax->scriptLine().view().statusText, "Status: Receiving Fax, handshaking");
+        if (fromMenu)
+            fax->Toolbar1_ButtonMenuClick("lcancelfax");
+        else
+            fax->Toolbar1_ButtonClick("connect_disconnect");
+        EXPECT_TRUE(waitForPanel(fax, kWaiting, 5'000)) << fax->scriptLine().view().statusText.toStdString();
+        EXPECT_EQ(fax->scriptLine().view().connectCaption, "Active");
+        EXPECT_FALSE(fax->scriptLine().runState().IWantAFaxNow);
+        fax->Toolbar1_ButtonClick("connect_disconnect");
+        ASSERT_TRUE(Clock::advanceUntil([&] { return !fax->scriptLine().view().lineRuns(); }, 10'000));
+        ASSERT_TRUE(closeMain(form));
+    }
+}
+
 } // namespace
 
 namespace {
