@@ -106,17 +106,9 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     m_faxDesk = new FaxDesk(
         [this] {
             ProgramContext& g = G();
-            return SendFaxContext{g.edition,
-                                  g.folders,
-                                  *g.databases.fax,
-                                  *g.databases.voice,
-                                  g.fax.senderName,
-                                  g.fax.senderCompany,
-                                  g.fax.senderFax,
-                                  g.fax.senderPhone,
-                                  g.fax.mailbox,
-                                  g.fax.retries,
-                                  m_session ? &m_session->client() : nullptr};
+            return SendFaxContext{g.edition,        g.folders,           *g.databases.fax, *g.databases.voice,
+                                  g.fax.senderName, g.fax.senderCompany, g.fax.senderFax,  g.fax.senderPhone,
+                                  g.fax.mailbox,    g.fax.retries,       station()};
         },
         [this] { CheckFaxDevice(); }, G().edition.FaxEnabled, this);
     connectCommands();
@@ -179,8 +171,7 @@ void MainForm::connectCommands() {
     on("mSendFax", [this] { m_faxDesk->openSendFax(); });
     on("sendfax", [this] { m_faxDesk->openSendFax(); });
     on("mSetupFax", [this] {
-        FaxSetupLinks links{G().folders.file(G().edition.HelpFile),
-                            m_session ? &m_session->client() : nullptr, [] {
+        FaxSetupLinks links{G().folders.file(G().edition.HelpFile), station(), [] {
                                 SelectMailboxForm users(voiceMail());
                                 users.findChild<QWidget*>(QStringLiteral("Okbutton"))->hide();
                                 users.findChild<QPushButton*>(QStringLiteral("Cancelbutton"))
