@@ -1,7 +1,10 @@
-// The start-up work on the message store: the check (folders, greetings, marked sets to the recycle
-// bin) with the count of new messages made from the folders it listed, on a store of 10,000 and of
-// 50,000 messages in 50 mailboxes, one in ten of them marked deleted. Target: under 0.3 s per
-// iteration at 50,000.
+// The start-up work on the message store, on a store of 10,000 and of 50,000 messages in 50
+// mailboxes, one in ten of them marked deleted:
+// - StartupWaits: what start-up waits for, the check (folders, greetings, unmarked messages, the
+//   marked sets gathered) with the count of new messages made from the folders it listed. Target:
+//   under 0.3 s per iteration at 50,000.
+// - MarkedSetsOnWorker: moving the marked sets to the recycle bin, which the worker thread does
+//   while the program already runs.
 #include "core/DeliveredSchema.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
@@ -46,14 +49,16 @@ void layOut(bool everything, int perMailbox) {
     }
 }
 
-void CheckAndCountTheStore(benchmark::State& state) {
-    QTemporaryDir dir;
+void setUp(int perMailbox) {
+    static QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
     ResetSettingsCache();
     G().edition = Edition::forCode(QStringLiteral("4"));
     G().folders = ProgramFolders(dir.path() + QStringLiteral("/"));
+    QDir(G().folders.messages()).removeRecursively();
     QDir().mkpath(G().folders.root() + QStringLiteral("sysvox"));
     touch(G().folders.root() + QStringLiteral("sysvox/grt.wav"));
+    QFile::remove(G().folders.root() + QStringLiteral("voice.mdb"));
     G().databases.voice = std::make_unique<Database>();
     G().databases.voice->open(G().folders.root() + QStringLiteral("voice.mdb"),
                               Database::OpenMode::CreateIfMissing);
@@ -62,27 +67,48 @@ void CheckAndCountTheStore(benchmark::State& state) {
         G().databases.voice->exec(QStringLiteral("INSERT INTO Userinfo (mailboxnr) VALUES (?)"),
                                   {QString::number(1000 + box)});
     SaveAppSetting(QStringLiteral("settings"), QStringLiteral("DeleteMessage"), QStringLiteral("0"));
-    const int perMailbox = int(state.range(0)) / kMailboxes;
     layOut(true, perMailbox);
+}
+
+MarkedSetDisposal checkAndCount() {
+    qint32 voice = 0;
+    qint32 fax = 0;
+    MessageStoreCheck check(
+        *G().databases.voice, G().folders, {},
+        [&](const MessageStore::FolderListing& folder) { NewMessages::CountFolder(folder, voice, fax); });
+    check.deferMarkedSets();
+    check.CheckMessageStore();
+    NewMessages::instance().SetCounts(voice, fax);
+    return check.takeMarkedSets();
+}
+
+void StartupWaits(benchmark::State& state) {
+    const int perMailbox = int(state.range(0)) / kMailboxes;
+    setUp(perMailbox);
     for (auto _ : state) {
-        qint32 voice = 0;
-        qint32 fax = 0;
-        MessageStoreCheck(
-            *G().databases.voice, G().folders, {},
-            [&](const MessageStore::FolderListing& folder) { NewMessages::CountFolder(folder, voice, fax); })
-            .CheckMessageStore();
-        NewMessages::instance().SetCounts(voice, fax);
-        state.PauseTiming();
-        layOut(false, perMailbox);
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(checkAndCount());
     }
     state.counters["new_voice"] = NewMessages::instance().NewVoiceCount;
     ResetGlobals();
 }
 
+void MarkedSetsOnWorker(benchmark::State& state) {
+    const int perMailbox = int(state.range(0)) / kMailboxes;
+    setUp(perMailbox);
+    for (auto _ : state) {
+        state.PauseTiming();
+        layOut(false, perMailbox);
+        MarkedSetDisposal disposal = checkAndCount();
+        state.ResumeTiming();
+        disposal.run();
+    }
+    ResetGlobals();
+}
+
 } // namespace
 
-BENCHMARK(CheckAndCountTheStore)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StartupWaits)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MarkedSetsOnWorker)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

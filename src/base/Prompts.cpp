@@ -17,6 +17,7 @@ public:
         return std::nullopt;
     }
     QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QStringList openFiles(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
     int exec(QDialog&) override { return 0; }
 };

@@ -26,6 +26,9 @@ public:
                                          const QString& defaultText) = 0;
     // File pickers in file-system form; "" when cancelled.
     virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+    // An open picker that takes several files at once, in the order the picker returns them; empty
+    // when cancelled.
+    virtual QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     // Shows a dialog modally and returns QDialog's result code.
     virtual int exec(QDialog& dialog) = 0;

@@ -2,10 +2,13 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "platform/media/AviFileWriter.h"
 #include "platform/media/LittleEndian.h"
+#include "platform/media/WaveFile.h"
 #include "platform/settings/Settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
@@ -206,6 +209,20 @@ bool ExtractWaveFromAvi(const QString& aviPath, const QString& wavePath, int16_t
     }
     // The cut audio stays in the file behind the declared data.
     return WriteFileAtomically(waveFs, waveBytes(format, dataSize, samples));
+}
+
+QString ConvertWaveToAvi(const QString& wavePath, const QString& aviPath) {
+    const QString target = ToFsPath(aviPath);
+    if (QFileInfo::exists(target))
+        return QStringLiteral("%1 already exists").arg(aviPath);
+    std::vector<media::Sample> samples;
+    QString error;
+    if (!media::ReadLineAudio(ToFsPath(wavePath), samples, &error))
+        return error;
+    media::AviFileWriter avi(target, media::CommittedFile::Replace::No);
+    if (!avi.open(&error) || !avi.write(samples.data(), int(samples.size())) || !avi.finish(&error))
+        return error.isEmpty() ? QStringLiteral("Cannot write %1").arg(aviPath) : error;
+    return {};
 }
 
 bool IsVoiceWave(const QString& path) {

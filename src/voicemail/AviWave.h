@@ -54,6 +54,10 @@ char SilenceByteFor(uint16_t bitsPerSample);
 // section "system" and shortened at the end by `secondsToCut`. The old wave is deleted first; the
 // new one appears under its name only when complete. True when the wave was written.
 bool ExtractWaveFromAvi(const QString& aviPath, const QString& wavePath, int16_t secondsToCut);
+// Writes the audio of a voice wave into a new AVI file at `aviPath` in the layout the recording
+// terminal writes, which ExtractWaveFromAvi and the scripts' ".avi" prompts read. An existing file
+// of that name is never replaced. "" when written, else the reason.
+QString ConvertWaveToAvi(const QString& wavePath, const QString& aviPath);
 // True for names ending in "avi" (any case), else for an existing PCM mono wave of 8000 or 11025
 // samples per second.
 bool IsVoiceWave(const QString& path);

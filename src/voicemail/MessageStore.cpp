@@ -16,11 +16,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace calvora::MessageStore {
 
 namespace {
 constexpr int kMaxMailboxDigits = 25;
+
+QString extensionOf(const QString& lowerName) {
+    const qsizetype dot = lowerName.lastIndexOf(u'.');
+    return dot < 0 ? QString() : lowerName.mid(dot + 1);
+}
 } // namespace
 
 QString CheckMailboxNumber(const QString& number) {
@@ -111,6 +117,7 @@ FolderListing::FolderListing(const QString& folder) : m_folder(folder) {
         return;
     m_exists = true;
     const QByteArray prefix = QFile::encodeName(folder) + '/';
+    std::vector<QString> names;
     while (const dirent* entry = readdir(dir)) {
         if (entry->d_type == DT_DIR)
             continue;
@@ -119,10 +126,31 @@ FolderListing::FolderListing(const QString& folder) : m_folder(folder) {
             if (stat((prefix + entry->d_name).constData(), &info) != 0 || S_ISDIR(info.st_mode))
                 continue;
         }
-        const QString name = QFile::decodeName(entry->d_name);
-        m_byLower.insert(name.toLower(), name);
+        names.push_back(QFile::decodeName(entry->d_name));
     }
     closedir(dir);
+
+    m_byLower.reserve(qsizetype(names.size()));
+    // A folder holds few extensions: their lists are gathered apart and hashed once at the end.
+    std::vector<std::pair<QString, QStringList>> byExtension;
+    for (const QString& name : names) {
+        // The store writes its names in lower case: those need no folding.
+        const bool lowerAlready =
+            std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isUpper(); });
+        const QString lower = lowerAlready ? name : name.toLower();
+        const qsizetype before = m_byLower.size();
+        m_byLower.insert(lower, name);
+        if (m_byLower.size() == before)
+            continue; // a name that differs from another only in case
+        const QString extension = extensionOf(lower);
+        auto list = std::find_if(byExtension.begin(), byExtension.end(),
+                                 [&](const auto& e) { return e.first == extension; });
+        if (list == byExtension.end())
+            list = byExtension.insert(byExtension.end(), {extension, {}});
+        list->second.append(lower);
+    }
+    for (auto& [extension, list] : byExtension)
+        m_byExtension.insert(extension, std::move(list));
 }
 
 // "*" stands for any run of characters, "?" for one; both texts are in lower case.
@@ -153,7 +181,14 @@ QStringList FolderListing::match(const QString& pattern) const {
         std::find_if(lower.cbegin(), lower.cend(), [](QChar c) { return c == u'*' || c == u'?'; });
     const QString fixed = lower.left(wild - lower.cbegin());
     QStringList found;
-    if (fixed.size() > 1) {
+    const qsizetype dot = lower.lastIndexOf(u'.');
+    const QStringView extension = dot < 0 ? QStringView() : QStringView(lower).mid(dot + 1);
+    if (dot >= 0 && lower.indexOf(u'*', dot) < 0 && lower.indexOf(u'?', dot) < 0) {
+        // A pattern that names one extension looks only at the names with it.
+        for (const QString& name : m_byExtension.value(extension.toString()))
+            if (matches(name, lower))
+                found << m_byLower.value(name);
+    } else if (fixed.size() > 1) {
         // A set's files by its base name: found in the names in order, sorted once per listing.
         if (m_sorted.isEmpty() && !m_byLower.isEmpty()) {
             m_sorted = m_byLower.keys();
@@ -180,11 +215,15 @@ void FolderListing::added(const QString& name) {
     const QString lower = name.toLower();
     if (!m_sorted.isEmpty() && !m_byLower.contains(lower))
         m_sorted.insert(std::lower_bound(m_sorted.begin(), m_sorted.end(), lower) - m_sorted.begin(), lower);
+    if (!m_byLower.contains(lower))
+        m_byExtension[extensionOf(lower)].append(lower);
     m_byLower.insert(lower, name);
 }
 
 void FolderListing::removed(const QString& name) {
     const QString lower = name.toLower();
+    if (m_byLower.contains(lower))
+        m_byExtension[extensionOf(lower)].removeOne(lower);
     if (m_byLower.remove(lower) && !m_sorted.isEmpty()) {
         const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lower);
         if (it != m_sorted.end() && *it == lower)

@@ -66,6 +66,9 @@ private:
     bool m_exists = false;
     QHash<QString, QString> m_byLower;
     mutable QStringList m_sorted; // the lower-case names in order, made on the first lookup by a start
+    // The lower-case names by their extension (what follows the last dot), for the patterns that
+    // name one extension: "v*.new" looks only at the markers.
+    QHash<QString, QStringList> m_byExtension;
 };
 
 } // namespace calvora::MessageStore

@@ -3,6 +3,7 @@
 // greeting, the sets that owners deleted by telephone (marked ".del") are removed or moved to
 // the recycle bin, by the setting "DeleteMessage" of section "settings", and a voice message left
 // without any marker is marked new.
+#include "voicemail/MarkedSets.h"
 #include "voicemail/MessageStore.h"
 
 #include <QString>
@@ -24,34 +25,32 @@ public:
     // Called once per mailbox row with the share of rows done, 0 to 100.
     using Progress = std::function<void(int percent)>;
 
-    // Called with each mailbox folder's listing once its marked sets are gone, so that what
-    // follows at start-up (counting new messages) needs no listing of its own.
+    // Called with each mailbox folder's listing, so that what follows at start-up (counting new
+    // messages) needs no listing of its own. Marked sets are in it; no reader counts them.
     using FolderChecked = std::function<void(const MessageStore::FolderListing& folder)>;
 
     MessageStoreCheck(Database& voiceDb, const ProgramFolders& folders, Progress progress = {},
                       FolderChecked folderChecked = {});
+    // Folders, greetings and unmarked messages first, then the marked sets: disposed of before
+    // it returns, or, after deferMarkedSets(), handed to takeMarkedSets() for a worker.
     Outcome CheckMessageStore();
+    void deferMarkedSets() { m_defer = true; }
+    MarkedSetDisposal takeMarkedSets() { return std::move(m_marked); }
 
     // "-1" and "1" delete marked sets; every other value keeps them in the recycle bin.
     static bool DeletesMarkedSets(const QString& deleteMessageSetting);
 
 private:
-    struct Kind {
-        QString markerPattern; // "v*.del"
-        QString contentExt;    // "wav"
-        QString recyclePrefix; // "vkx32b"
-    };
-    bool disposeMarkedSets(MessageStore::FolderListing& folder, const QString& number, const Kind& kind);
+    QList<MarkedSet> markedSets(const MessageStore::FolderListing& folder) const;
     void markUnmarkedMessages(MessageStore::FolderListing& folder);
-    bool recycleSet(MessageStore::FolderListing& folder, MessageStore::FolderListing& bin,
-                    const QString& base, const Kind& kind, const QString& marker);
 
     Database& m_db;
     const ProgramFolders& m_folders;
     Progress m_progress;
     FolderChecked m_folderChecked;
     bool m_delete = true;
-    bool m_binHasRoom = true;
+    bool m_defer = false;
+    MarkedSetDisposal m_marked;
 };
 
 } // namespace calvora

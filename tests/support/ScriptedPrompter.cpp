@@ -19,6 +19,11 @@ QString ScriptedPrompter::openFile(const QString& caption, const QString&, const
     return files.isEmpty() ? QString() : files.takeFirst();
 }
 
+QStringList ScriptedPrompter::openFiles(const QString& caption, const QString&, const QString&) {
+    shown.append({QStringLiteral("open several"), caption, caption});
+    return fileSets.isEmpty() ? QStringList() : fileSets.takeFirst();
+}
+
 QString ScriptedPrompter::saveFile(const QString& caption, const QString&, const QString&) {
     shown.append({QStringLiteral("save"), caption, caption});
     return files.isEmpty() ? QString() : files.takeFirst();

@@ -11,7 +11,7 @@ namespace calvora {
 class ScriptedPrompter : public Prompter {
 public:
     struct Shown {
-        QString kind; // "message", "input", "open", "save", "dialog"
+        QString kind; // "message", "input", "open", "open several", "save", "dialog"
         QString text;
         QString title;
         Buttons buttons = Buttons::Ok;
@@ -21,6 +21,7 @@ public:
     QList<Answer> answers;                // for message(); empty → the first button
     QList<std::optional<QString>> inputs; // for input(); empty → cancelled
     QStringList files;                    // for openFile/saveFile; empty → cancelled
+    QList<QStringList> fileSets;          // for openFiles; empty → cancelled
     // For exec(): each handler gets the dialog, may fill and press it, and returns the result code.
     QList<std::function<int(QDialog&)>> dialogs;
 
@@ -28,6 +29,7 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
     int exec(QDialog& dialog) override;
 

@@ -3,6 +3,9 @@
 #include "base/Timer.h"
 #include "platform/settings/Settings.h"
 #include "voicemail/MessageStoreCheck.h"
+#include "voicemail/NewMessages.h"
+
+#include <QCoreApplication>
 
 using namespace calvora;
 
@@ -111,4 +114,45 @@ TEST_F(MessageStoreCheckTest, UnreadableMailboxTableChangesNothing) {
     ASSERT_TRUE(G().databases.voice->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
     EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::MailboxTableUnreadable);
     EXPECT_FALSE(QFileInfo::exists(box("100")));
+}
+
+TEST_F(MessageStoreCheckTest, DeferredMarkedSetsWaitUnlistedUntilTheWorkerMovesThem) {
+    addMailboxRow("700");
+    setDeleteMessage("0");
+    addFiles("700", {"v1.del", "v1.txt", "v1.wav", "v2.new", "v2.wav", "f3.del", "f3.tif", "f3.vif"});
+    qint32 voice = 0, fax = 0;
+    MessageStoreCheck check(*G().databases.voice, G().folders, {}, [&](const MessageStore::FolderListing& f) {
+        NewMessages::CountFolder(f, voice, fax);
+    });
+    check.deferMarkedSets();
+    ASSERT_EQ(check.CheckMessageStore(), MessageStoreCheck::Outcome::Done);
+    // Start-up did not wait for the moves: the marked sets are whole, and only v2 counts.
+    EXPECT_EQ(files(box("700")).size(), 8);
+    EXPECT_EQ(voice, 1);
+    EXPECT_EQ(fax, 0);
+
+    MarkedSetWorker worker;
+    std::optional<MarkedSetDisposal::Outcome> outcome;
+    QObject::connect(&worker, &MarkedSetWorker::finished, [&](MarkedSetDisposal::Outcome o) { outcome = o; });
+    worker.start(check.takeMarkedSets());
+    worker.wait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outcome, MarkedSetDisposal::Outcome::Done);
+    EXPECT_EQ(files(box("700")), QStringList({"v2.new", "v2.wav"}));
+    EXPECT_EQ(files(bin("700")), QStringList({"f3.del", "f3.tif", "f3.vif", "v1.del", "v1.txt", "v1.wav"}));
+}
+
+TEST_F(MessageStoreCheckTest, AStoppedDisposalLeavesEveryRemainingSetWithItsMarker) {
+    addMailboxRow("701");
+    addFiles("701", {"v1.del", "v1.txt", "v1.wav", "v2.del", "v2.wav"});
+    MessageStoreCheck check(*G().databases.voice, G().folders);
+    check.deferMarkedSets();
+    ASSERT_EQ(check.CheckMessageStore(), MessageStoreCheck::Outcome::Done);
+    MarkedSetDisposal disposal = check.takeMarkedSets();
+    const std::atomic_bool stop{true};
+    EXPECT_EQ(disposal.run(&stop), MarkedSetDisposal::Outcome::Stopped);
+    EXPECT_EQ(files(box("701")), QStringList({"v1.del", "v1.txt", "v1.wav", "v2.del", "v2.wav"}));
+    // The next start finishes them.
+    EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    EXPECT_TRUE(files(box("701")).isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "platform/media/LittleEndian.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 namespace calvora::media {
 
@@ -89,7 +90,8 @@ bool patch32(QFile& f, qint64 at, quint32 v) {
 
 } // namespace
 
-AviFileWriter::AviFileWriter(const QString& fsPath) : m_file(fsPath) {}
+AviFileWriter::AviFileWriter(const QString& fsPath, CommittedFile::Replace replace)
+    : m_file(fsPath, replace) {}
 
 bool AviFileWriter::open(QString* error) {
     m_out.setFileName(m_file.tempPath());
@@ -166,6 +168,59 @@ bool AviFileWriter::finish(QString* error) {
         return false;
     }
     return m_file.commit(error);
+}
+
+bool ReadAviAudio(const QString& fsPath, std::vector<float>& mono, int& sampleRate, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fsPath, why);
+        return false;
+    };
+    QFile f(fsPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "AVI ")
+        return fail(QStringLiteral("not an AVI file"));
+    int channels = 0;
+    int bits = 0;
+    QByteArray pcm;
+    // Chunks one after another; lists ("RIFF", "LIST") are entered, everything else skipped.
+    qsizetype at = 12;
+    const qsizetype end = bytes.size();
+    while (at + 8 <= end) {
+        const QByteArray id = bytes.mid(at, 4);
+        const quint32 size = ReadLe32(bytes, at + 4);
+        const qsizetype body = at + 8;
+        if (id == "LIST") {
+            at = body + 4;
+            continue;
+        }
+        const qsizetype available = std::min<qsizetype>(size, end - body);
+        if (id == "strf" && available >= 16 && ReadLe16(bytes, body) == 1) {
+            channels = ReadLe16(bytes, body + 2);
+            sampleRate = int(ReadLe32(bytes, body + 4));
+            bits = ReadLe16(bytes, body + 14);
+        } else if (id.endsWith("wb")) {
+            pcm.append(bytes.constData() + body, available);
+        }
+        at = body + qsizetype(size) + (size & 1);
+    }
+    if (channels < 1 || sampleRate < 1 || (bits != 8 && bits != 16))
+        return fail(QStringLiteral("no PCM audio stream"));
+    const int frameBytes = channels * bits / 8;
+    mono.clear();
+    mono.reserve(size_t(pcm.size() / frameBytes));
+    for (qsizetype i = 0; i + frameBytes <= pcm.size(); i += frameBytes) {
+        float sum = 0;
+        for (int c = 0; c < channels; ++c) {
+            const char* sample = pcm.constData() + i + c * (bits / 8);
+            sum += bits == 8 ? (float(quint8(*sample)) - 128.0f) / 128.0f
+                             : float(qFromLittleEndian<qint16>(sample)) / 32768.0f;
+        }
+        mono.push_back(sum / float(channels));
+    }
+    return true;
 }
 
 } // namespace calvora::media

@@ -6,13 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace calvora::media {
 
-CommittedFile::CommittedFile(const QString& targetFsPath) : m_target(targetFsPath) {
+CommittedFile::CommittedFile(const QString& targetFsPath, Replace replace)
+    : m_target(targetFsPath), m_replace(replace) {
     const QFileInfo info(targetFsPath);
     QDir().mkpath(info.absolutePath());
     // Hidden and with an extension no file pattern of the store matches.
@@ -33,9 +35,14 @@ bool CommittedFile::commit(QString* error) {
         ::fsync(fd);
         ::close(fd);
     }
-    if (std::rename(temp.constData(), QFile::encodeName(m_target).constData()) != 0) {
+    const QByteArray target = QFile::encodeName(m_target);
+    const int renamed = m_replace == Replace::Yes ? std::rename(temp.constData(), target.constData())
+                                                  : ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD,
+                                                                target.constData(), RENAME_NOREPLACE);
+    if (renamed != 0) {
         if (error)
-            *error = QStringLiteral("Cannot rename %1 to %2").arg(m_temp, m_target);
+            *error = errno == EEXIST ? QStringLiteral("%1 already exists").arg(m_target)
+                                     : QStringLiteral("Cannot rename %1 to %2").arg(m_temp, m_target);
         QFile::remove(m_temp);
         return false;
     }

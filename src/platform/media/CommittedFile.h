@@ -8,7 +8,9 @@ namespace calvora::media {
 
 class CommittedFile {
 public:
-    explicit CommittedFile(const QString& targetFsPath);
+    enum class Replace { Yes, No };
+    // With Replace::No, commit() fails when a file of the target's name exists by then.
+    explicit CommittedFile(const QString& targetFsPath, Replace replace = Replace::Yes);
     ~CommittedFile();
     CommittedFile(const CommittedFile&) = delete;
     CommittedFile& operator=(const CommittedFile&) = delete;
@@ -23,6 +25,7 @@ public:
 private:
     QString m_target;
     QString m_temp;
+    Replace m_replace;
     bool m_done = false;
 };
 

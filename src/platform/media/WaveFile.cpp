@@ -31,6 +31,14 @@ SNDFILE* openForWrite(const QString& fsPath, int rate, int bits, QString* error)
 
 bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString* error) {
     samples.clear();
+    if (fsPath.right(3).compare(QStringLiteral("avi"), Qt::CaseInsensitive) == 0) {
+        std::vector<float> mono;
+        int rate = 0;
+        if (!ReadAviAudio(fsPath, mono, rate, error))
+            return false;
+        samples = ToInt16(Resample(mono, rate, kLineSampleRate));
+        return true;
+    }
     SF_INFO info{};
     SNDFILE* f = sf_open(QFile::encodeName(fsPath).constData(), SFM_READ, &info);
     if (!f) {

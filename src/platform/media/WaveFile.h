@@ -11,7 +11,8 @@
 namespace calvora::media {
 
 // Reads a sound file of any rate, sample width and channel count as 8 kHz 16-bit mono: channels
-// are mixed down, the rate is converted. False with a reason when the file cannot be read.
+// are mixed down, the rate is converted. A name ending in "avi" is read as a PCM AVI file. False
+// with a reason when the file cannot be read.
 bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString* error = nullptr);
 
 // Writes mono samples of the given rate (float, full scale 1.0) as a wave of `format`.

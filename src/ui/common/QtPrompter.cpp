@@ -101,6 +101,10 @@ QString QtPrompter::openFile(const QString& caption, const QString& folder, cons
     return QFileDialog::getOpenFileName(nullptr, caption, folder, filter);
 }
 
+QStringList QtPrompter::openFiles(const QString& caption, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileNames(nullptr, caption, folder, filter);
+}
+
 QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter) {
     if (isScriptFilter(filter))
         return chooseScript(QStringLiteral("saveas"), folder);
@@ -121,6 +125,9 @@ std::optional<QString> ConsolePrompter::input(const QString&, const QString&, co
 }
 QString ConsolePrompter::openFile(const QString&, const QString&, const QString&) {
     return QString();
+}
+QStringList ConsolePrompter::openFiles(const QString&, const QString&, const QString&) {
+    return {};
 }
 QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&) {
     return QString();

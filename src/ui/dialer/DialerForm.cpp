@@ -9,8 +9,10 @@
 #include "ui/dialer/FirewallForm.h"
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/dialer/VideoWindowView.h"
+#include "ui/fax/FaxSetupForm.h"
 #include "ui/phonebook/PhoneEntryForm.h"
 #include "ui/phonebook/PhonebookForm.h"
+#include "ui/voicemail/SetupAnswerPhoneForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -499,6 +501,25 @@ void DialerForm::TakeControl() {
 void DialerForm::ModemButton_Click() {
     if (m_edition.isIpPhone()) {
         openIpSetup();
+        return;
+    }
+    if (m_edition.isAnswerPhone()) {
+        // The answer-phone's one set-up window; its Device button leads to the fax set-up, which
+        // holds the line device and the answering options in this edition.
+        SetupAnswerPhoneForm setup(
+            VoiceMailContext{*m_program.databases.voice, m_program.folders, m_edition, QtSoundDevices()},
+            [this] {
+                FaxSetupForm device(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this);
+                Prompts().exec(device);
+            },
+            this);
+        Prompts().exec(setup);
+        return;
+    }
+    const int code = m_edition.code();
+    if (code == 5 || code == 9 || code == 1) {
+        FaxSetupForm setup(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this);
+        Prompts().exec(setup);
         return;
     }
     if (m_phone->panel().buttonState == QLatin1String("Hangup")) {

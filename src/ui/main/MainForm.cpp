@@ -77,9 +77,9 @@ const char* const kUnavailableCommands[] = {
     "mNetworkSetup",
 };
 
-VoiceMailContext voiceMail() {
+VoiceMailContext voiceMail(WorkstationClient* station = nullptr) {
     ProgramContext& g = G();
-    return VoiceMailContext{*g.databases.voice, g.folders, g.edition, QtSoundDevices()};
+    return VoiceMailContext{*g.databases.voice, g.folders, g.edition, QtSoundDevices(), station};
 }
 
 // Editions whose front panel is the dialer window; their main window is not the user's.
@@ -106,17 +106,9 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     m_faxDesk = new FaxDesk(
         [this] {
             ProgramContext& g = G();
-            return SendFaxContext{g.edition,
-                                  g.folders,
-                                  *g.databases.fax,
-                                  *g.databases.voice,
-                                  g.fax.senderName,
-                                  g.fax.senderCompany,
-                                  g.fax.senderFax,
-                                  g.fax.senderPhone,
-                                  g.fax.mailbox,
-                                  g.fax.retries,
-                                  m_session ? &m_session->client() : nullptr};
+            return SendFaxContext{g.edition,        g.folders,           *g.databases.fax, *g.databases.voice,
+                                  g.fax.senderName, g.fax.senderCompany, g.fax.senderFax,  g.fax.senderPhone,
+                                  g.fax.mailbox,    g.fax.retries,       station()};
         },
         [this] { CheckFaxDevice(); }, G().edition.FaxEnabled, this);
     connectCommands();
@@ -179,8 +171,7 @@ void MainForm::connectCommands() {
     on("mSendFax", [this] { m_faxDesk->openSendFax(); });
     on("sendfax", [this] { m_faxDesk->openSendFax(); });
     on("mSetupFax", [this] {
-        FaxSetupLinks links{G().folders.file(G().edition.HelpFile),
-                            m_session ? &m_session->client() : nullptr, [] {
+        FaxSetupLinks links{G().folders.file(G().edition.HelpFile), station(), [] {
                                 SelectMailboxForm users(voiceMail());
                                 users.findChild<QWidget*>(QStringLiteral("Okbutton"))->hide();
                                 users.findChild<QPushButton*>(QStringLiteral("Cancelbutton"))
@@ -227,8 +218,8 @@ void MainForm::connectCommands() {
         if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
             setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
     });
-    on("mViewMessages", [] { mViewMessages_Click(voiceMail()); });
-    on("buttonmessage", [] { mViewMessages_Click(voiceMail()); });
+    on("mViewMessages", [this] { mViewMessages_Click(voiceMail(station())); });
+    on("buttonmessage", [this] { mViewMessages_Click(voiceMail(station())); });
     on("mOpenEditor", [] { mOpenEditor_Click(voiceMail()); });
     on("buttoneditor", [] { mOpenEditor_Click(voiceMail()); });
     on("mConvertWaveFiles", [] { mConvertWaveFiles_Click(voiceMail()); });
@@ -348,8 +339,10 @@ void MainForm::MDIForm_Load() {
             qWarning("%s", qPrintable(error));
     }
 
+    // Sets that owners deleted by telephone are disposed of once the lines run; nothing lists them.
+    MarkedSetDisposal markedSets;
     if (edition.VoiceEnabled && !edition.isIpPhone()) {
-        if (ShowDatabaseCheck(*g.databases.voice, g.folders) != MessageStoreCheck::Outcome::Done)
+        if (ShowDatabaseCheck(*g.databases.voice, g.folders, markedSets) != MessageStoreCheck::Outcome::Done)
             NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
     } else if (!g.edition.VoiceEnabled) {
         NewMessages::instance().UpdateMessageCaptions();
@@ -382,6 +375,14 @@ void MainForm::MDIForm_Load() {
     }
     if (g.edition.VoiceEnabled && fullWindow)
         autoLoad();
+    if (!markedSets.isEmpty()) {
+        m_markedSets = new MarkedSetWorker(this);
+        connect(m_markedSets, &MarkedSetWorker::finished, this, [](auto, const QStringList& notes) {
+            for (const QString& note : notes)
+                Trace(QStringLiteral("dbcheck"), note);
+        });
+        m_markedSets->start(std::move(markedSets));
+    }
     if (dialerWanted || frontPanelEdition(edition))
         loadDialer();
     if (frontPanelEdition(edition) && !edition.isWorkstation())
@@ -408,7 +409,7 @@ void MainForm::loadDialer() {
     };
     m_dialer->receiveFax = [this] { mReceiveFax_Click(); };
     m_dialer->sendFax = [this] { m_faxDesk->openSendFax(QString(), m_dialer); };
-    m_dialer->showMessages = [] { mViewMessages_Click(voiceMail()); };
+    m_dialer->showMessages = [this] { mViewMessages_Click(voiceMail(station())); };
     m_dialer->connectToServer = [this] { ConnectToServer(); };
     m_faxDesk->DialerForm_Load(m_dialer);
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
@@ -438,6 +439,10 @@ void MainForm::startWorkstationServer() {
 void MainForm::UpdateWorkStation(const QString& mailbox) {
     if (m_server)
         m_server->UpdateWorkStation(mailbox);
+}
+
+WorkstationClient* MainForm::station() const {
+    return m_session ? &m_session->client() : nullptr;
 }
 
 bool MainForm::ConnectToServer() {

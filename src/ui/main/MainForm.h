@@ -18,7 +18,9 @@ namespace calvora {
 
 class LineView;
 class MailForwarding;
+class MarkedSetWorker;
 class ScriptWindow;
+class WorkstationClient;
 class WorkstationServer;
 class WorkstationSession;
 class frmStatus;
@@ -115,6 +117,8 @@ private:
     void setReceiveFaxEnabled(bool enabled);
     void loadDialer();
     void startWorkstationServer();
+    // The workstation's connection to its server, once it logged in.
+    WorkstationClient* station() const;
 
     QMdiArea* m_mdi;
     QToolBar* m_toolBar;
@@ -131,6 +135,7 @@ private:
     // Prints received faxes when automatic printing is on.
     TiffPrinter m_faxPrinter;
     FaxDesk* m_faxDesk = nullptr;
+    MarkedSetWorker* m_markedSets = nullptr;
 };
 
 } // namespace calvora

@@ -46,13 +46,16 @@ CheckDatabaseForm::CheckDatabaseForm(QWidget* parent)
 }
 
 MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceDb,
-                                                                const ProgramFolders& folders) {
+                                                                const ProgramFolders& folders,
+                                                                MarkedSetDisposal& deferred) {
     qint32 voice = 0;
     qint32 fax = 0;
     MessageStoreCheck check(
         voiceDb, folders, [this](int percent) { m_picture1->DrawProgress(percent); },
         [&](const MessageStore::FolderListing& folder) { NewMessages::CountFolder(folder, voice, fax); });
+    check.deferMarkedSets();
     const MessageStoreCheck::Outcome outcome = check.CheckMessageStore();
+    deferred = check.takeMarkedSets();
     // The counts stand only when every folder was seen.
     if (outcome == MessageStoreCheck::Outcome::Done)
         NewMessages::instance().SetCounts(voice, fax);
@@ -60,10 +63,11 @@ MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceD
     return outcome;
 }
 
-MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb, const ProgramFolders& folders) {
+MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb, const ProgramFolders& folders,
+                                             MarkedSetDisposal& deferred) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CheckDatabaseForm form;
-    const MessageStoreCheck::Outcome outcome = form.CheckMessageStore(voiceDb, folders);
+    const MessageStoreCheck::Outcome outcome = form.CheckMessageStore(voiceDb, folders, deferred);
     Prompts().exec(form);
     QApplication::restoreOverrideCursor();
     return outcome;

@@ -36,7 +36,9 @@ public:
     explicit CheckDatabaseForm(QWidget* parent = nullptr);
     // Runs the maintenance with the bar following it and counts the new messages from the folders
     // it listed, then arms the timer that closes the window.
-    MessageStoreCheck::Outcome CheckMessageStore(Database& voiceDb, const ProgramFolders& folders);
+    // The marked sets are handed back in `deferred` for a worker to dispose of.
+    MessageStoreCheck::Outcome CheckMessageStore(Database& voiceDb, const ProgramFolders& folders,
+                                                 MarkedSetDisposal& deferred);
 
 private:
     ProgressPicture* m_picture1 = nullptr;
@@ -45,7 +47,9 @@ private:
 
 // Shows the window modally (through the prompt service) while the store is checked and its new
 // messages are counted, with the wait cursor; returns the outcome of the check (the counts are
-// stored only when it is Done).
-MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb, const ProgramFolders& folders);
+// stored only when it is Done). The sets marked deleted go to `deferred`, for a worker to dispose
+// of while the program runs.
+MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb, const ProgramFolders& folders,
+                                             MarkedSetDisposal& deferred);
 
 } // namespace calvora

@@ -14,6 +14,13 @@
 
 namespace calvora {
 
+namespace {
+// The wave's path with its last three characters replaced by "avi".
+QString AviTwin(const QString& wave) {
+    return wave.left(wave.size() - 3) + QStringLiteral("avi");
+}
+} // namespace
+
 ConvertWaveFilesForm::ConvertWaveFilesForm(const VoiceMailContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_list(new QTreeWidget) {
     setObjectName(QStringLiteral("frmConvertWaveFiles"));
@@ -35,7 +42,7 @@ ConvertWaveFilesForm::ConvertWaveFilesForm(const VoiceMailContext& context, QWid
     };
     QPushButton* add = button("AddButton", "&Add");
     QPushButton* remove = button("DeleteButton", "&Delete");
-    button("CmdOk", "&Convert");
+    QPushButton* convert = button("CmdOk", "&Convert");
     QPushButton* close = button("cmdCancel", "&Close");
     QPushButton* help = button("HelpButton", "&Help");
     auto* layout = new QVBoxLayout(this);
@@ -44,17 +51,33 @@ ConvertWaveFilesForm::ConvertWaveFilesForm(const VoiceMailContext& context, QWid
     layout->addLayout(buttons);
     connect(add, &QPushButton::clicked, this, &ConvertWaveFilesForm::AddButton_Click);
     connect(remove, &QPushButton::clicked, this, &ConvertWaveFilesForm::DeleteButton_Click);
+    connect(convert, &QPushButton::clicked, this, &ConvertWaveFilesForm::CmdOk_Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this,
             [this] { ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile)); });
 }
 
 void ConvertWaveFilesForm::AddButton_Click() {
-    const QString chosen =
-        Prompts().openFile(QStringLiteral("Select Wave Files to import"), m_context.folders.uservox(),
-                           QStringLiteral("wave files(*.wav)"));
-    if (!chosen.isEmpty())
-        addFiles({chosen});
+    addFiles(Prompts().openFiles(QStringLiteral("Select Wave Files to import"), m_context.folders.uservox(),
+                                 QStringLiteral("wave files(*.wav)")));
+}
+
+// Each row's wave becomes its AVI twin; a row whose twin was written leaves the list, the others
+// stay with the reason told once for all of them.
+void ConvertWaveFilesForm::CmdOk_Click() {
+    QStringList failures;
+    for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i) {
+        const QString wave = m_list->topLevelItem(i)->text(0);
+        const QString why = ConvertWaveToAvi(wave, AviTwin(wave));
+        if (why.isEmpty())
+            delete m_list->topLevelItem(i);
+        else
+            failures.prepend(QFileInfo(wave).fileName() + QStringLiteral(": ") + why);
+    }
+    if (!failures.isEmpty())
+        Prompts().message(QStringLiteral("These files could not be converted:\r\n") +
+                              failures.join(QStringLiteral("\r\n")),
+                          Buttons::Ok, Icon::Exclamation, QStringLiteral("Calvora"));
 }
 
 void ConvertWaveFilesForm::addFiles(const QStringList& paths) {
@@ -65,7 +88,7 @@ void ConvertWaveFilesForm::addFiles(const QStringList& paths) {
         if (!IsVoiceWave(path))
             refusal = several ? name + QStringLiteral(" does not have the correct sample rate")
                               : QStringLiteral("This wave file has not the correct sample rate");
-        else if (FileExistsB(path.left(path.size() - 3) + QStringLiteral("avi")))
+        else if (FileExistsB(AviTwin(path)))
             refusal = several ? name.left(name.size() - 3) + QStringLiteral("avi already exists.")
                               : QStringLiteral("An avi file with the same filename already exists.");
         if (!refusal.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
-// "Convert Wave Files": gathers voice waves that have no AVI file of the same name beside them.
-// Nothing converts the listed files; the window only builds and edits the list.
+// "Convert Wave Files": gathers voice waves that have no AVI file of the same name beside them and
+// writes each one's AVI twin, so that scripts can play it where they take ".avi" files.
 #include "ui/voicemail/VoiceMailContext.h"
 
 #include <QDialog>
@@ -21,6 +21,7 @@ public:
 private:
     void AddButton_Click();
     void DeleteButton_Click();
+    void CmdOk_Click();
 
     VoiceMailContext m_context;
     QTreeWidget* m_list;

@@ -2,9 +2,13 @@
 
 #include "base/Text.h"
 #include "core/MessageBox.h"
+#include "network/WorkstationClient.h"
+#include "network/WorkstationMessages.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/network/NetworkDialogs.h"
+#include "ui/voicemail/LoadMessagesForm.h"
 #include "ui/voicemail/MediaControl.h"
 #include "ui/voicemail/MultiSelectForm.h"
 #include "voicemail/MailboxList.h"
@@ -182,7 +186,8 @@ MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidge
     m_policies = ReadMessagePolicies(m_context.voiceDb);
     m_sort.column = ValInt(GetAppSetting(kSection, QStringLiteral("sortkey"), QStringLiteral("0")));
     m_sort.order = ValInt(GetAppSetting(kSection, QStringLiteral("sortorder"), QStringLiteral("0")));
-    if (!m_context.edition.isWorkstation())
+    // A workstation lists its mailbox's messages from the server when it is connected.
+    if (!m_context.edition.isWorkstation() || connectedToServer())
         buildList();
     if (m_context.edition.isFaxServer() || m_context.edition.isWorkstation()) {
         m_menuItems.value(QStringLiteral("menuPlayCurrent"))->setText(QStringLiteral("Show Current"));
@@ -217,7 +222,8 @@ void MessageOverViewform::buildList() {
     m_comment->document()->setModified(false);
     const MessageKinds kinds{m_context.edition.VoiceMessagesEnabled, m_context.edition.FaxEnabled};
     const std::optional<MessageListing> listing =
-        BuildMessageList(m_context.voiceDb, m_context.folders, kinds);
+        m_context.edition.isWorkstation() ? serverMessageLog()
+                                          : LoadMessages(m_context.voiceDb, m_context.folders, kinds, this);
     m_rows = listing ? listing->rows : QList<MessageListRow>();
     // Each row went in at the top of the list, so ties keep the reverse scan order.
     std::reverse(m_rows.begin(), m_rows.end());
@@ -311,6 +317,10 @@ void MessageOverViewform::menuPlayCurrent_Click() {
     if (!row)
         return;
     m_notice->clear();
+    if (m_context.edition.isWorkstation()) {
+        openFromServer(*row);
+        return;
+    }
     if (m_policies.playedToOld && MarkPlayed(row->tag)) {
         if (row->isNew() && m_newCount > 0)
             setCounts(m_newCount - 1, m_oldCount + 1);
@@ -327,9 +337,13 @@ void MessageOverViewform::menuPlayCurrent_Click() {
             Buttons::Ok, Icon::None, QStringLiteral("Calvora"));
         return;
     }
+    play(row->tag);
+}
+
+void MessageOverViewform::play(const QString& file) {
     send(QStringLiteral("stop"));
     send(QStringLiteral("close"));
-    m_media->setFileName(row->tag);
+    m_media->setFileName(file);
     send(QStringLiteral("open"));
     if (!m_media->command(QStringLiteral("play")))
         m_notice->setText(m_media->error());
@@ -376,13 +390,10 @@ void MessageOverViewform::MenuDeleteSelected_Click() {
     bool failed = false;
     for (QTreeWidgetItem* item : m_list->selectedItems()) {
         const MessageListRow* row = rowOf(item);
-        const MessageRemover::Result r = remover.RemoveMessage(row->tag);
-        if (r.removed) {
+        if (removeMessage(*row, remover))
             removed << row->key;
-            adjustCounts(r.wasNew, r.wasOld);
-        } else {
+        else
             failed = true;
-        }
     }
     m_rows.removeIf([&](const MessageListRow& row) { return removed.contains(row.key); });
     showRows();
@@ -405,7 +416,7 @@ void MessageOverViewform::MenuDeleteAll_Click() {
         return;
     MessageRemover remover(m_context.voiceDb, m_context.folders, m_policies.deletePermanently);
     for (const MessageListRow& row : std::as_const(m_rows))
-        remover.RemoveMessage(row.tag);
+        removeMessage(row, remover);
     Currentfile.clear();
     buildList();
     if (!m_rows.isEmpty())
@@ -418,8 +429,10 @@ void MessageOverViewform::menuCopyMessage_Click() {
     const MessageListRow* row = rowOf(selectedItem());
     if (!row)
         return;
+    const bool workstation = m_context.edition.isWorkstation();
     const QList<MailboxListEntry> others =
-        MailboxEntries(m_context.voiceDb, MailboxOrder::ByNumber, row->mailboxnr);
+        workstation ? serverMailboxes()
+                    : MailboxEntries(m_context.voiceDb, MailboxOrder::ByNumber, row->mailboxnr);
     if (others.isEmpty())
         return;
     MultiSelectForm dialog(this);
@@ -428,10 +441,75 @@ void MessageOverViewform::menuCopyMessage_Click() {
     Prompts().exec(dialog);
     if (dialog.Cancel != 0)
         return;
+    if (workstation) {
+        // The server queues the copies; its answer is not awaited.
+        if (!dialog.tickedMailboxes().isEmpty())
+            m_context.station->Forward(row->tag, dialog.tickedMailboxes());
+        return;
+    }
     if (!ForwardMessage(m_context.voiceDb, m_context.folders, row->tag, dialog.tickedMailboxes()))
         MsgBox(QStringLiteral("The message could not be queued for forwarding: %1")
                    .arg(m_context.voiceDb.lastError()),
                Buttons::Ok, Icon::Exclamation);
+}
+
+// True when the message left the mailbox; the panels follow a local delete.
+bool MessageOverViewform::removeMessage(const MessageListRow& row, MessageRemover& remover) {
+    if (m_context.edition.isWorkstation())
+        return askServer(QStringLiteral("Deleting File"),
+                         [&] { m_context.station->DeleteMessage(row.tag); }) &&
+               m_context.station->LastAnswer == "OK";
+    const MessageRemover::Result r = remover.RemoveMessage(row.tag);
+    if (r.removed)
+        adjustCounts(r.wasNew, r.wasOld);
+    return r.removed;
+}
+
+bool MessageOverViewform::connectedToServer() const {
+    return m_context.station && m_context.station->NetworkState == QLatin1String("authorized");
+}
+
+bool MessageOverViewform::askServer(const QString& label, const std::function<void()>& request) {
+    if (!connectedToServer()) {
+        MsgBox(QStringLiteral("There is no connection to the server"), Buttons::Ok, Icon::Exclamation);
+        return false;
+    }
+    WorkstationClient& station = *m_context.station;
+    station.LastAnswer.clear();
+    frmWrkProgress progress(station, label, this);
+    request();
+    Prompts().exec(progress);
+    return connectedToServer();
+}
+
+std::optional<MessageListing> MessageOverViewform::serverMessageLog() {
+    if (!askServer(QStringLiteral("Retrieving Messages"), [this] { m_context.station->MessageLog(); }))
+        return std::nullopt;
+    return MessageLogRows(m_context.station->LastAnswer);
+}
+
+// The server's copy of the message is fetched into the program's temporary folder: a fax is shown
+// by the desktop's viewer, a voice message is played.
+void MessageOverViewform::openFromServer(const MessageListRow& row) {
+    const QString local = m_context.folders.temp(QStringLiteral("tempshow.") +
+                                                 (row.isFax ? QStringLiteral("tif") : QStringLiteral("wav")));
+    QFile::remove(local);
+    askServer(QStringLiteral("Retrieving file"), [&] { m_context.station->ReadFile(row.tag, local); });
+    if (!QFileInfo::exists(local)) {
+        Prompts().message(QStringLiteral("File does not exist."), Buttons::Ok, Icon::None,
+                          QStringLiteral("Calvora"));
+        return;
+    }
+    if (row.isFax)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(local));
+    else
+        play(local);
+}
+
+QList<MailboxListEntry> MessageOverViewform::serverMailboxes() {
+    if (!askServer(QStringLiteral("Retrieving List"), [this] { m_context.station->MailboxList(); }))
+        return {};
+    return MailboxListAnswer(m_context.station->LastAnswer);
 }
 
 void MessageOverViewform::done(int result) {

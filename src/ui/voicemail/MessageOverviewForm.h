@@ -3,11 +3,13 @@
 // messages, the viewer for faxes, a comment box over the message's information file, and the
 // commands that delete and forward messages.
 #include "ui/voicemail/VoiceMailContext.h"
+#include "voicemail/MailboxList.h"
 #include "voicemail/MessageCommands.h"
 #include "voicemail/MessageList.h"
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -46,8 +48,16 @@ private:
     void commentSwitch();
     void SaveMessageComment();
     void setCounts(int newCount, int oldCount);
+    // A workstation's requests: each waits behind the progress window for the server's answer.
+    bool connectedToServer() const;
+    bool askServer(const QString& label, const std::function<void()>& request);
+    std::optional<MessageListing> serverMessageLog();
+    void openFromServer(const MessageListRow& row);
+    bool removeMessage(const MessageListRow& row, MessageRemover& remover);
+    QList<MailboxListEntry> serverMailboxes();
     void adjustCounts(bool wasNew, bool wasOld);
     void send(const QString& command);
+    void play(const QString& file);
     QTreeWidgetItem* selectedItem() const;
     MessageListRow* rowOf(QTreeWidgetItem* item);
     void selectIndex(int index);

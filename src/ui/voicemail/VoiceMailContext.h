@@ -7,12 +7,15 @@
 namespace calvora {
 
 class Database;
+class WorkstationClient;
 
 struct VoiceMailContext {
     Database& voiceDb;
     const ProgramFolders& folders;
     const Edition& edition;
     const SoundDevices& sound;
+    // A workstation's connection to its server, through which its message overview works.
+    WorkstationClient* station = nullptr;
 };
 
 } // namespace calvora

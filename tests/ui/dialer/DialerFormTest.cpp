@@ -207,3 +207,38 @@ TEST_F(DialerFormTest, StartUpStepAsksOnceThenTheWorkstationConnects) {
 }
 
 } // namespace
+
+TEST_F(DialerFormTest, AnswerPhoneDeviceButtonLeadsThroughItsSetUpToTheFaxSetUp) {
+    start("11");
+    DialerForm form(G());
+    QStringList opened;
+    prompter().dialogs << [&](QDialog& setup) {
+        opened << setup.objectName();
+        auto* device = setup.findChild<QPushButton*>(QStringLiteral("SetupDevice"));
+        EXPECT_TRUE(device && device->isEnabled());
+        if (device)
+            QTest::mouseClick(device, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    prompter().dialogs << [&](QDialog& fax) {
+        opened << fax.objectName();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(child<QPushButton>(form, "ModemButton"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({"frmSetupAnswerPhone", "FaxSetupForm"}));
+}
+
+TEST_F(DialerFormTest, FaxEditionsDeviceButtonOpensTheFaxSetUp) {
+    for (const char* edition : {"5", "9", "1"}) {
+        SCOPED_TRACE(edition);
+        start(edition);
+        DialerForm form(G());
+        QStringList opened;
+        prompter().dialogs << [&](QDialog& setup) {
+            opened << setup.objectName();
+            return int(QDialog::Rejected);
+        };
+        QTest::mouseClick(child<QPushButton>(form, "ModemButton"), Qt::LeftButton);
+        EXPECT_EQ(opened, QStringList({"FaxSetupForm"}));
+    }
+}

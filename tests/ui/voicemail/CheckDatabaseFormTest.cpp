@@ -30,7 +30,9 @@ TEST_F(CheckDatabaseFormTest, WindowDrawsTheBarPerMailboxAndClosesItself) {
         closed = dialog.result() == QDialog::Accepted;
         return dialog.result();
     };
-    EXPECT_EQ(ShowDatabaseCheck(*G().databases.voice, G().folders), MessageStoreCheck::Outcome::Done);
+    MarkedSetDisposal deferred;
+    EXPECT_EQ(ShowDatabaseCheck(*G().databases.voice, G().folders, deferred),
+              MessageStoreCheck::Outcome::Done);
     EXPECT_TRUE(closed) << "the window closes 100 ms after the check";
     EXPECT_EQ(prompter().shown.value(0).title, "Checking Database System, please Wait");
 }
@@ -40,7 +42,11 @@ TEST_F(CheckDatabaseFormTest, NewMessagesAreCountedFromTheFoldersTheCheckListed)
     addFiles("100", {"v1.wav", "v1.new", "v2.wav", "v2.old", "v3.new", "v4.wav", "v4.del"});
     addFiles("200", {"f1.tif", "f1.new", "V5.wav", "V5.new"});
     prompter().dialogs << [](QDialog& dialog) { return dialog.result(); };
-    EXPECT_EQ(ShowDatabaseCheck(*G().databases.voice, G().folders), MessageStoreCheck::Outcome::Done);
+    MarkedSetDisposal deferred;
+    EXPECT_EQ(ShowDatabaseCheck(*G().databases.voice, G().folders, deferred),
+              MessageStoreCheck::Outcome::Done);
+    EXPECT_FALSE(deferred.isEmpty()) << "the marked v4 waits for the worker";
+    EXPECT_TRUE(QFileInfo::exists(box("100") + "/v4.del"));
     EXPECT_EQ(NewMessages::instance().NewVoiceCount, 1) << "v3 has no wave; V5 is tested as a fax";
     EXPECT_EQ(NewMessages::instance().NewFaxCount, 1);
     EXPECT_EQ(NewMessages::instance().ImageKey, "mail");

@@ -192,7 +192,32 @@ TEST_F(MessageOverviewTest, WithoutASoundCardPlayingSaysSoInTheWindow) {
     MessageOverViewform overview(context());
     trigger(overview, "play");
     EXPECT_EQ(panel(overview, "soundnotice"), "No sound output device was found.");
-    EXPECT_TRUE(prompter().shown.isEmpty());
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+TEST_F(MessageOverviewTest, LoadingMessagesScansOneSecondAfterItShowsAndCountsTheRows) {
+    makeMessage("v1", ".new");
+    makeMessage("v2", ".old");
+    addBox("300", "Cy", "Dee");
+    QStringList seen;
+    auto loading = [&](QDialog& dialog) {
+        auto* progress = dialog.findChild<QLabel*>("lblProgress");
+        seen << dialog.windowTitle() + ":" + progress->text();
+        Clock::advance(900);
+        seen << progress->text() + (dialog.result() == QDialog::Accepted ? " hidden" : " shown");
+        Clock::advance(200);
+        seen << progress->text() + (dialog.result() == QDialog::Accepted ? " hidden" : " shown");
+        return dialog.result();
+    };
+    prompter().dialogs << loading << loading;
+    MessageOverViewform overview(context());
+    EXPECT_EQ(seen, QStringList({"Loading Messages:0", "0 shown", "2 hidden"}));
+    EXPECT_EQ(list(overview)->topLevelItemCount(), 2);
+    makeMessage("v3", ".new");
+    trigger(overview, "refresh");
+    EXPECT_EQ(seen.mid(3), QStringList({"Loading Messages:0", "0 shown", "3 hidden"}));
+    EXPECT_EQ(list(overview)->topLevelItemCount(), 3);
+    EXPECT_TRUE(QFileInfo(G().folders.messages() + "box300").isDir());
 }
 
 } // namespace

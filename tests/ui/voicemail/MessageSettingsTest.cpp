@@ -9,6 +9,7 @@
 #include "ui/voicemail/ConvertWaveFilesForm.h"
 #include "ui/voicemail/SetupAnswerPhoneForm.h"
 #include "ui/voicemail/SetupMessagesForm.h"
+#include "voicemail/AviWave.h"
 #include "voicemail/MailboxTable.h"
 
 #include <QCheckBox>
@@ -140,10 +141,47 @@ TEST_F(MessageSettingsTest, ConversionListTakesVoiceWavesWithoutAnAviTwin) {
     writeFile(home() + "/twin.avi", "RIFF");
     writeFile(stereo, test::PcmWaveBytes(44100, 16, 2, QByteArray(1600, '\0')));
     ConvertWaveFilesForm window(context());
-    window.addFiles({stereo, twin, good, good});
-    EXPECT_EQ(window.files(), QStringList({good, good}));
+    // Three files picked at once: one row, two messages in the picker's order.
+    prompter().fileSets << QStringList{stereo, twin, good};
+    click(window, "AddButton");
+    EXPECT_EQ(window.files(), QStringList({good}));
     EXPECT_EQ(prompter().messages(),
               QStringList({"stereo.wav does not have the correct sample rate", "twin.avi already exists."}));
+    EXPECT_EQ(prompter().shown.first().kind, "open several");
+    // One file picked: the messages of a single choice; a wave picked again gets a second row.
+    prompter().shown.clear();
+    prompter().fileSets << QStringList{twin} << QStringList{good} << QStringList{};
+    click(window, "AddButton");
+    click(window, "AddButton");
+    click(window, "AddButton"); // cancelled
+    EXPECT_EQ(window.files(), QStringList({good, good}));
+    EXPECT_EQ(prompter().messages(), QStringList({"An avi file with the same filename already exists."}));
+}
+
+TEST_F(MessageSettingsTest, ConvertWritesEachRowsAviTwinAndNeverReplacesOne) {
+    std::vector<int16_t> sweep;
+    for (int i = 0; i < 8000; ++i)
+        sweep.push_back(int16_t((i % 200 - 100) * 150));
+    const QString hello = home() + "/hello.wav";
+    const QString late = home() + "/late.wav";
+    writeFile(hello, test::PcmWaveBytes(8000, 16, 1, test::Int16Bytes(sweep)));
+    writeFile(late, test::PcmWaveBytes(8000, 16, 1, test::Int16Bytes(sweep)));
+    ConvertWaveFilesForm window(context());
+    window.addFiles({hello, late});
+    // A twin made after the row was added is not replaced: that row stays and is named.
+    writeFile(home() + "/late.avi", "someone else's");
+    click(window, "CmdOk");
+    EXPECT_EQ(window.files(), QStringList({late}));
+    ASSERT_EQ(prompter().messages().size(), 1);
+    EXPECT_TRUE(prompter().messages().first().contains("late.wav"))
+        << prompter().messages().first().toStdString();
+    EXPECT_EQ(readFile(home() + "/late.avi"), "someone else's");
+
+    // The twin holds the wave's audio as the wave routines read a recording back.
+    ASSERT_TRUE(ExtractWaveFromAvi(home() + "/hello.avi", home() + "/back.wav", 0));
+    const QByteArray back = readFile(home() + "/back.wav");
+    EXPECT_EQ(test::Le32(back, 24), 8000u);
+    EXPECT_EQ(back.mid(44), test::Int16Bytes(sweep));
 }
 
 } // namespace

@@ -56,6 +56,11 @@ TEST_F(VoiceMailWindowsTest, MainWindowCommandsOpenTheVoiceMailWindows) {
     EXPECT_FALSE(button->icon().isNull());
 
     QStringList opened;
+    prompter().dialogs << [&](QDialog& loading) {
+        opened << loading.objectName();
+        Clock::advanceUntil([&] { return loading.result() == QDialog::Accepted; }, 1500);
+        return loading.result();
+    };
     prompter().dialogs << [&](QDialog& dialog) {
         opened << dialog.objectName();
         auto* list = dialog.findChild<QTreeWidget*>("MessageViewBox");
@@ -83,7 +88,7 @@ TEST_F(VoiceMailWindowsTest, MainWindowCommandsOpenTheVoiceMailWindows) {
         EXPECT_TRUE(item->isEnabled()) << name;
         item->trigger();
     }
-    EXPECT_EQ(opened, QStringList({"MessageOverViewform", "mailboxform", "setup_msgs"}));
+    EXPECT_EQ(opened, QStringList({"frmLoadMessages", "MessageOverViewform", "mailboxform", "setup_msgs"}));
     for (const char* name : {"mEditMailbox", "mDeleteMailbox", "mOpenEditor"})
         EXPECT_TRUE(FindMenuAction(form.menuBar(), name)->isEnabled()) << name;
 }
