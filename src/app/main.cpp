@@ -8,6 +8,7 @@
 #include "ui/common/QtPrompter.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/ProgramEnd.h"
 #include "ui/main/Splash.h"
 
 #include <QApplication>
@@ -199,7 +200,8 @@ int main(int argc, char** argv) {
                      qPrintable(calvora::G().folders.root()));
     });
     linesUp.setEnabled(true);
-    // Closing the main window ends the program; a refused close keeps it running.
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    // Closing the main window (or the front panel standing for it) ends the program; a refused
+    // close keeps it running.
+    calvora::EndWithLastProgramWindow(app, mainForm);
     return app.exec();
 }

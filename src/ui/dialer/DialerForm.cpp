@@ -345,6 +345,9 @@ void DialerForm::keypadLayout() {
 void DialerForm::compactLayout() {
     findChild<QLabel*>(QStringLiteral("Image1"))->hide();
     m_toolbar->show();
+    // The keypad's controls stay alive behind the panel: the phone still reads and writes them.
+    takeCentralWidget();
+    m_client->setParent(this);
     m_client->hide();
     auto* panel = new QLabel(QStringLiteral("Not Active"), this);
     panel->setObjectName(QStringLiteral("CompactStatus"));

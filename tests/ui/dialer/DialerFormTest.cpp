@@ -76,6 +76,11 @@ TEST_F(DialerFormTest, FaxEditionShowsTheCompactFrontPanel) {
     EXPECT_TRUE(child<QToolBar>(form, "Toolbar1")->isVisibleTo(&form));
     EXPECT_FALSE(child<QPlainTextEdit>(form, "NumberToDial")->isVisibleTo(&form));
     EXPECT_EQ(child<QLabel>(form, "CompactStatus")->text(), "Not Active");
+    // The keypad behind the panel must outlive the event loop's deferred deletions: the phone's
+    // status changes still write to its number box.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form.phone().ChangeStatus("Waiting for Incoming Call", "", 1, "", "", "");
+    EXPECT_EQ(child<QLabel>(form, "CompactStatus")->text(), "Waiting for Incoming Call");
     shoot(form, "dialer-front-panel");
 }
 

@@ -10,8 +10,10 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/TestEnvironment.h"
 #include "telephony/LineControl.h"
+#include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/ProgramEnd.h"
 #include "ui/main/StatusWindow.h"
 
 #include <QCloseEvent>
@@ -316,6 +318,11 @@ TEST_P(AutomaticStartTest, StartsTheEditionsLineInAHiddenWindow) {
     Clock::advance(1000);
     EXPECT_FALSE(form.StartTimer.isEnabled()) << "fires once";
     EXPECT_EQ(form.scriptWindows().size(), 1);
+    // The front panel alone stands for the program.
+    ASSERT_TRUE(form.dialerWindow());
+    EXPECT_TRUE(ProgramWindowShows(form));
+    form.dialerWindow()->hide();
+    EXPECT_FALSE(ProgramWindowShows(form));
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerPhoneAndFaxEditions, AutomaticStartTest, ::testing::Values("11", "5"));
