@@ -75,8 +75,6 @@ SpeechDecoder::SpeechDecoder() {
         m_error = QStringLiteral("The speech recognition model is not installed (pocketsphinx-en-us)");
         return;
     }
-    // Beams wider than the defaults: telephone-band audio brought up to 16 kHz lacks the upper
-    // half of the spectrum the model was trained on.
     // The noise removal takes the faint fricatives of telephone-band speech for noise: off.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", kModel, "-dict", kDictionary, "-logfn",
                                    "/dev/null", "-samprate", "16000", "-remove_noise", "no", nullptr);
