@@ -106,8 +106,9 @@ SpeechDecoder::~SpeechDecoder() {
 
 bool SpeechDecoder::known(const QString& word) const {
     char* phones = ps_lookup_word(m_decoder->ps, word.toUtf8().constData());
+    const bool found = phones != nullptr;
     ckd_free(phones);
-    return phones != nullptr;
+    return found;
 }
 
 QString SpeechDecoder::decode(const std::vector<media::Sample>& lineAudio, const QString& jsgf) {
