@@ -120,6 +120,10 @@ bool PhoneBookTable::Delete(const QString& phoneId) {
     return true;
 }
 
+bool PhoneBookTable::HasFax(const QString& number) {
+    return !m_db.query(QStringLiteral("SELECT phone_id FROM phone_book WHERE fax=?"), {number}).isEmpty();
+}
+
 std::optional<PhoneBookCaller> PhoneBookTable::FindCaller(const QString& number, bool byIpAddress) {
     const Recordset rows =
         byIpAddress

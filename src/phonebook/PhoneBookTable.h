@@ -30,6 +30,8 @@ public:
     // Overwrites the 21 written columns of a contact with the texts as given; handle stays.
     bool Update(const QString& phoneId, const PhoneBookRecord& contact);
     bool Delete(const QString& phoneId);
+    // True when a contact has exactly this fax number.
+    bool HasFax(const QString& number);
     QString lastError() const { return m_lastError; }
 
     // The caller of an incoming call: the first row whose `phone` or `fax` (or, with `byIpAddress`,

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace calvora::test {
@@ -21,6 +22,17 @@ bool WaitReal(const std::function<bool()>& done, int maxMs) {
         Clock::advance(20);
     }
     return true;
+}
+
+SilentWorkstationServer::SilentWorkstationServer() {
+    EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+        QTcpSocket* peer = m_server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [peer] {
+            if (peer->readAll().contains("<LOGIN>"))
+                peer->write("<LOGIN RESPONSE>AUTHORIZED<FAX_NAME>Bob</FAX_NAME>[EOFTQ7311]");
+        });
+    });
 }
 
 SmtpServer::SmtpServer(const QString& folder, const QStringList& options) : m_folder(folder) {

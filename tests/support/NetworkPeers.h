@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
 #include <functional>
 
 namespace calvora::test {
@@ -24,6 +25,16 @@ private:
     QString m_folder;
     QProcess m_process;
     quint16 m_port = 0;
+};
+
+// A workstation server on 127.0.0.1 that takes every login and then never answers a request.
+class SilentWorkstationServer {
+public:
+    SilentWorkstationServer();
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
 };
 
 // A throw-away self-signed certificate for 127.0.0.1: returns {certificate, key} paths.

@@ -91,14 +91,6 @@ VoiceFileForm::VoiceFileForm(const ProgramFolders& folders, QWidget* parent)
     resize(560, 420);
 }
 
-QString VoiceFileForm::folderBox() const {
-    return m_directory->text();
-}
-
-QString VoiceFileForm::nameBox() const {
-    return m_filename->text();
-}
-
 void VoiceFileForm::DisplayOptions(const QString& openMode, const QString& extension,
                                    const QString& startDirectory) {
     // A start folder that does not exist leaves the lists where they were.

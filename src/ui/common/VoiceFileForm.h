@@ -31,10 +31,6 @@ public:
     // `openMode` "open", "saveas", "new" or "select"; `extension` "wav", "cfe" or "avi".
     void DisplayOptions(const QString& openMode, const QString& extension, const QString& startDirectory);
 
-    // What the boxes hold when the window hides: the current folder and the typed name.
-    QString folderBox() const;
-    QString nameBox() const;
-
 private:
     void showFolder(const QString& path);
     void fileClicked();

@@ -25,7 +25,6 @@ public:
     // Opens a new Send-a-Fax window over `parent` (the main window when none), with the page file
     // attached when it exists and is not empty.
     void openSendFax(const QString& storedFile = QString(), QWidget* parent = nullptr);
-    SendFaxWindow* sendFaxWindow() const { return m_window; }
 
     // Watches the fax printer's spool folder; false with a reason when it cannot.
     bool startPrinter(const QString& spoolFsFolder, const ProgramFolders& folders, QString* error);

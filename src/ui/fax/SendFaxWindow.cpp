@@ -7,6 +7,7 @@
 #include "fax/FaxEmail.h"
 #include "fax/FaxJobs.h"
 #include "network/WorkstationClient.h"
+#include "phonebook/PhoneBookTable.h"
 #include "platform/db/Database.h"
 #include "platform/faxprinter/FaxDocument.h"
 #include "platform/settings/Settings.h"
@@ -157,12 +158,7 @@ void SendFaxWindow::build() {
     addToBook->setObjectName(QStringLiteral("AddThoPhoneBookButton"));
     addToBook->setText(QStringLiteral("+"));
     addToBook->setToolTip(QStringLiteral("Add current fax number to phonebook"));
-    // Adding a contact belongs to the phone book's own window, opened here for the number.
-    connect(addToBook, &QToolButton::clicked, this, [this] {
-        PhonebookForm book(m_context.edition, m_context.voiceDb, this);
-        book.setOkVisible(false);
-        Prompts().exec(book);
-    });
+    connect(addToBook, &QToolButton::clicked, this, &SendFaxWindow::AddThoPhoneBookButton_Click);
     auto* label1 = new QLabel(QStringLiteral("Fax Number : "));
     label1->setObjectName(QStringLiteral("Label1"));
     auto* label2 = new QLabel(QStringLiteral("Name : "));
@@ -577,14 +573,41 @@ void SendFaxWindow::FaxNumber_Click() {
 void SendFaxWindow::Phonebookbutton_Click() {
     PhonebookForm book(m_context.edition, m_context.voiceDb, this);
     book.setOkCaption(QStringLiteral("&Select"));
+    book.setUrlVisible(false);
     Prompts().exec(book);
     if (book.SelectedItem.isEmpty())
         return;
     if (const auto entry = book.entry(book.SelectedItem)) {
-        m_faxNumber->setEditText(entry->fax);
-        m_faxName->setText(entry->name.left(40));
-        m_faxCompany->setText(entry->company.left(40));
+        m_faxNumber->setEditText(entry->fax.trimmed());
+        m_faxName->setText(entry->name.trimmed().left(40));
+        m_faxCompany->setText(entry->company.trimmed().left(40));
     }
+}
+
+// The recipient as typed becomes a contact, once for each fax number.
+void SendFaxWindow::AddThoPhoneBookButton_Click() {
+    if (m_faxNumber->currentText().trimmed().isEmpty()) {
+        MsgBox(QStringLiteral("Please enter a fax number"));
+        m_faxNumber->setFocus();
+        return;
+    }
+    if (m_faxName->text().trimmed().isEmpty()) {
+        MsgBox(QStringLiteral("Please enter a name"));
+        m_faxName->setFocus();
+        return;
+    }
+    PhoneBookRecord contact;
+    contact.fax = m_faxNumber->currentText().left(50).trimmed();
+    contact.sname = m_faxName->text().left(50).trimmed();
+    contact.cname = m_faxCompany->text().left(50).trimmed();
+    PhoneBookTable book(m_context.voiceDb);
+    if (book.HasFax(contact.fax)) {
+        MsgBox(QStringLiteral("This faxnumber already exists in the phonebook"));
+        return;
+    }
+    if (!book.Insert(contact))
+        MsgBox(QStringLiteral("The contact could not be added: ") + book.lastError(), Buttons::Ok,
+               Icon::Exclamation);
 }
 
 void SendFaxWindow::mEmail_Click() {

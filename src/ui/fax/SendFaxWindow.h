@@ -60,6 +60,7 @@ private:
     void CoverPage_Click();
     void FaxNumber_Click();
     void Phonebookbutton_Click();
+    void AddThoPhoneBookButton_Click();
     void loadJob();
     // Hands the jobs to the fax server (workstation): true once every one was taken.
     bool submitToServer(const QStringList& statements, const QStringList& attachments);

@@ -474,12 +474,8 @@ bool MessageOverViewform::askServer(const QString& label, const std::function<vo
         MsgBox(QStringLiteral("There is no connection to the server"), Buttons::Ok, Icon::Exclamation);
         return false;
     }
-    WorkstationClient& station = *m_context.station;
-    station.LastAnswer.clear();
-    frmWrkProgress progress(station, label, this);
-    request();
-    Prompts().exec(progress);
-    return connectedToServer();
+    m_context.station->LastAnswer.clear();
+    return AskFaxServer(*m_context.station, label, request, this);
 }
 
 std::optional<MessageListing> MessageOverViewform::serverMessageLog() {

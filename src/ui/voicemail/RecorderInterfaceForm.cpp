@@ -216,9 +216,13 @@ bool RecorderInterfaceForm::AskSaveChanges() {
         return false;
     if (answer == Answer::No)
         return true;
-    send(QStringLiteral("save"));
-    if (!copyReplacing(workCopy(), Filename))
-        m_notice->setText(QStringLiteral("%1 could not be written.").arg(ToStoredPath(Filename)));
+    // A recording that could not be written stays unsaved, and the file keeps what it held.
+    if (!m_media->command(QStringLiteral("save")) || !copyReplacing(workCopy(), Filename)) {
+        Prompts().message(QStringLiteral("%1 could not be written: the recording is not saved.")
+                              .arg(ToStoredPath(Filename)),
+                          Buttons::Ok, Icon::Exclamation, QStringLiteral("Calvora"));
+        return false;
+    }
     SaveDescription();
     m_unsaved = false;
     return true;

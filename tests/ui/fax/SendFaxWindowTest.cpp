@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace calvora;
@@ -151,6 +152,40 @@ TEST_F(SendFaxWindowTest, ARefusedJobKeepsTheWindowOpenWithTheReason) {
     ASSERT_FALSE(prompter().messages().isEmpty());
     EXPECT_TRUE(prompter().messages().last().contains("faxes", Qt::CaseInsensitive))
         << prompter().messages().join("|").toStdString();
+}
+
+TEST_F(SendFaxWindowTest, ThePlusButtonAddsTheRecipientToThePhoneBookOnce) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    QToolButton* add = child<QToolButton>(window, "AddThoPhoneBookButton");
+    const auto contacts = [] {
+        return G().databases.voice->query("SELECT sname, cname, fax FROM phone_book ORDER BY phone_id");
+    };
+
+    // Nothing is stored without a number and a name.
+    child<QComboBox>(window, "FaxNumber")->setEditText("   ");
+    child<QLineEdit>(window, "FaxName")->setText("O'Neill");
+    add->click();
+    child<QComboBox>(window, "FaxNumber")->setEditText(" 0123 456 ");
+    child<QLineEdit>(window, "FaxName")->setText("  ");
+    add->click();
+    EXPECT_EQ(prompter().messages(), QStringList({"Please enter a fax number", "Please enter a name"}));
+    EXPECT_EQ(contacts().count(), 0);
+
+    child<QLineEdit>(window, "FaxName")->setText(" O'Neill ");
+    child<QLineEdit>(window, "FaxCompany")->setText("Acme");
+    add->click();
+    const Recordset rows = contacts();
+    ASSERT_EQ(rows.count(), 1) << G().databases.voice->lastError().toStdString();
+    EXPECT_EQ(rows.text(0, "sname"), "O'Neill");
+    EXPECT_EQ(rows.text(0, "cname"), "Acme");
+    EXPECT_EQ(rows.text(0, "fax"), "0123 456");
+
+    // The same number again is refused; the phone book keeps one contact.
+    child<QLineEdit>(window, "FaxName")->setText("Someone Else");
+    add->click();
+    EXPECT_EQ(prompter().messages().last(), "This faxnumber already exists in the phonebook");
+    EXPECT_EQ(contacts().count(), 1);
 }
 
 TEST_F(SendFaxWindowTest, ABroadcastMakesARowWithItsOwnPagesPerRecipient) {

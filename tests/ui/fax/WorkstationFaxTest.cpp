@@ -28,8 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -251,16 +249,8 @@ TEST_F(WorkstationFaxTest, TheSetupChecksTheServerAddressAndStoresTheSenderOnThe
 // A fax server that takes the login and then never answers: the wait ends after its time-out, the
 // user is told, and the connection is closed so that no late answer acts on the abandoned request.
 TEST_F(WorkstationFaxTest, AServerThatStopsAnsweringEndsTheWait) {
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
-        QTcpSocket* peer = silent.nextPendingConnection();
-        QObject::connect(peer, &QTcpSocket::readyRead, [peer] {
-            if (peer->readAll().contains("<LOGIN>"))
-                peer->write("<LOGIN RESPONSE>AUTHORIZED<FAX_NAME>Bob</FAX_NAME>[EOFTQ7311]");
-        });
-    });
-    SaveAppSetting("networksetup", "talksock", QString::number(silent.serverPort()));
+    test::SilentWorkstationServer silent;
+    SaveAppSetting("networksetup", "talksock", QString::number(silent.port()));
     logIn();
     prompter().dialogs << [](QDialog& progress) {
         bool done = false;

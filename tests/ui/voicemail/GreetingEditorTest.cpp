@@ -101,6 +101,31 @@ TEST_F(GreetingEditorTest, WithoutAMicrophoneRecordSaysSoAndNothingIsMarkedUnsav
     EXPECT_TRUE(prompter().shown.isEmpty()) << prompter().messages().join('|').toStdString();
 }
 
+TEST_F(GreetingEditorTest, ARecordingThatCannotBeWrittenStaysUnsavedAndSaysSo) {
+    writeFile(microphone(), tone(1));
+    // The greeting's folder is a file: nothing can be written there.
+    writeFile(home() + "blocked", "not a folder");
+    const QString greeting = home() + "blocked/grt100.wav";
+    RecorderInterfaceForm editor(context());
+    editor.OpenFile(greeting);
+    trigger(editor, "record");
+    Clock::advance(500);
+    trigger(editor, "stop");
+
+    const QString failed = ToStoredPath(greeting) + " could not be written: the recording is not saved.";
+    prompter().answers << Answer::Yes;
+    editor.OpenFile(G().folders.uservox("grt100.wav"));
+    EXPECT_EQ(prompter().messages().last(), failed);
+    EXPECT_EQ(editor.Filename, greeting) << "the other file is not opened over the recording";
+
+    // Closing asks again, since nothing was saved.
+    prompter().answers << Answer::Yes;
+    editor.done(QDialog::Rejected);
+    EXPECT_EQ(prompter().messages(),
+              QStringList({"Save Changes to " + ToStoredPath(greeting) + "?", failed,
+                           "Save Changes to " + ToStoredPath(greeting) + "?", failed}));
+}
+
 TEST_F(GreetingEditorTest, NewStartsFromTheTemplateAndWritesNothingUntilSaved) {
     writeFile(microphone(), tone(1));
     RecorderInterfaceForm editor(context());

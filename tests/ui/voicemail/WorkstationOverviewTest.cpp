@@ -9,6 +9,7 @@
 #include "platform/media/WaveFile.h"
 #include "support/NetworkPeers.h"
 #include "support/TestEnvironment.h"
+#include "ui/network/NetworkDialogs.h"
 #include "ui/voicemail/MessageOverviewForm.h"
 #include "ui/voicemail/MultiSelectForm.h"
 
@@ -145,6 +146,33 @@ TEST_F(WorkstationOverviewTest, WithoutAConnectionTheListStaysEmptyAndRequestsSa
     EXPECT_EQ(list(overview)->topLevelItemCount(), 0);
     overview.mRefresh_Click();
     EXPECT_EQ(prompter().messages(), QStringList({"There is no connection to the server"}));
+}
+
+// A server that takes the login and then stays silent: the list's wait ends after the time-out,
+// the user is told and the connection is closed, so no late answer is taken for a later request.
+TEST_F(WorkstationOverviewTest, AServerThatStopsAnsweringEndsTheWait) {
+    test::SilentWorkstationServer silent;
+    WorkstationClient client(*G().databases.fax);
+    client.ServerName = "127.0.0.1";
+    client.ServerPort = QString::number(silent.port());
+    client.FaxMailbox = "101";
+    client.StationPassword = "555";
+    client.ConnectToServer(true);
+    ASSERT_TRUE(test::WaitReal([&] { return client.NetworkState == "authorized"; }));
+
+    prompter().dialogs << [](QDialog& progress) {
+        bool done = false;
+        QObject::connect(&progress, &QDialog::finished, [&] { done = true; });
+        Clock::advance(frmWrkProgress::AnswerTimeoutMs);
+        EXPECT_TRUE(done);
+        return progress.result();
+    };
+    MessageOverViewform overview(
+        VoiceMailContext{*G().databases.voice, G().folders, Edition::forCode("1"), m_devices, &client});
+    EXPECT_EQ(prompter().messages(),
+              QStringList({"The Fax Server did not answer in time. The connection to it is closed."}));
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_EQ(list(overview)->topLevelItemCount(), 0);
 }
 
 } // namespace
