@@ -44,13 +44,16 @@ QList<FaxLogRow> FaxLog::FillList() const {
     return rows;
 }
 
-void FaxLog::deleteJob(qint64 faxid) {
+bool FaxLog::deleteJob(qint64 faxid) {
     const Recordset r = m_db.query(QStringLiteral("SELECT attachments FROM faxes WHERE faxid=?"), {faxid});
     if (r.count() == 0)
-        return;
+        return true;
+    // The row goes first: a job the database keeps must keep its pages, or it would be sent empty.
+    if (!m_db.exec(QStringLiteral("DELETE FROM faxes WHERE faxid=?"), {faxid}))
+        return false;
     for (const QString& path : AttachmentPaths(r.text(0, QStringLiteral("attachments"))))
         QFile::remove(ToFsPath(path));
-    m_db.exec(QStringLiteral("DELETE FROM faxes WHERE faxid=?"), {faxid});
+    return true;
 }
 
 } // namespace calvora

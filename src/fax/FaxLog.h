@@ -31,8 +31,9 @@ public:
 
     // Every job of the table, in the order the database gives them.
     QList<FaxLogRow> FillList() const;
-    // Deletes the job and each of its page files; a missing file does not stop the rest.
-    void deleteJob(qint64 faxid);
+    // Deletes the job and then each of its page files; a missing file does not stop the rest. False
+    // when the database refused the delete: the job and its pages stay.
+    bool deleteJob(qint64 faxid);
 
 private:
     Database& m_db;

@@ -173,7 +173,8 @@ TEST_F(FaxSubmissionTest, TheLogListsClassifiesAndDeletesWithTheFiles) {
     form.attachments = {outgoing(0), outgoing(1)};
     ASSERT_EQ(submission().submitSingle(form, QDateTime::currentDateTime()).stored, 1);
     form.faxName = "";
-    form.attachments = {kCoverPageEntry};
+    makePage(2);
+    form.attachments = {kCoverPageEntry, outgoing(2)};
     ASSERT_EQ(submission().submitSingle(form, QDateTime::currentDateTime()).stored, 1);
 
     FaxLog log(*G().databases.fax);
@@ -192,9 +193,20 @@ TEST_F(FaxSubmissionTest, TheLogListsClassifiesAndDeletesWithTheFiles) {
     EXPECT_EQ(StateOfStatus("retry 1 of 2, busy"), FaxLogState::Waiting);
 
     QFile::remove(ToFsPath(outgoing(1)));
-    log.deleteJob(list[0].faxid);
+    EXPECT_TRUE(log.deleteJob(list[0].faxid));
     EXPECT_FALSE(QFile::exists(ToFsPath(outgoing(0))));
     EXPECT_EQ(log.FillList().size(), 1);
+
+    // A delete the database refuses keeps the job with its pages.
+    ASSERT_TRUE(G().databases.fax->exec(
+        "CREATE TRIGGER keep_jobs BEFORE DELETE ON faxes BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    const QStringList kept =
+        AttachmentPaths(G().databases.fax->scalar("SELECT attachments FROM faxes").toString());
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_FALSE(log.deleteJob(list[1].faxid));
+    EXPECT_EQ(log.FillList().size(), 1);
+    for (const QString& page : kept)
+        EXPECT_TRUE(QFile::exists(ToFsPath(page))) << page.toStdString();
 }
 
 TEST_F(FaxSubmissionTest, AFaxForTheMailProgramCarriesEachPageInBase64) {

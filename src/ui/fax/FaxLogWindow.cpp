@@ -174,9 +174,15 @@ void FaxLogWindow::mFaxDelete_Click() {
     }
     if (MsgBox(QStringLiteral("Are You Sure?"), Buttons::YesNo) != Answer::Yes)
         return;
+    bool allDeleted = true;
     for (const QTreeWidgetItem* item : m_list->selectedItems())
-        m_log.deleteJob(item->data(0, Qt::UserRole).toString().mid(1).toLongLong());
+        allDeleted =
+            m_log.deleteJob(item->data(0, Qt::UserRole).toString().mid(1).toLongLong()) && allDeleted;
     FillList();
+    if (!allDeleted)
+        MsgBox(
+            QStringLiteral("Not every selected fax could be deleted: the fax database refused the change."),
+            Buttons::Ok, Icon::Exclamation);
 }
 
 void FaxLogWindow::mFaxResubmit_Click() {
