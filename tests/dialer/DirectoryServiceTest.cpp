@@ -47,7 +47,7 @@ TEST_F(DirectoryServiceTest, PeriodicRegistrationOnlyWhenTheAddressChanged) {
     EXPECT_EQ(registration.interval(), 5000);
     registration.DirectoryTimer_Timer();
     EXPECT_EQ(GetAppSetting("ipdialer", "lastlocalip"), "192.0.2.7");
-    EXPECT_EQ(m_server.m_addresses.value("ann.lee"), "192.0.2.7");
+    EXPECT_EQ(m_server.addresses.value("ann.lee"), "192.0.2.7");
     EXPECT_EQ(registration.interval(), 60000);
     const qsizetype before = m_server.requests.size();
     registration.DirectoryTimer_Timer();

@@ -6,6 +6,7 @@
 #include "core/ProgramContext.h"
 #include "fax/FaxTransmission.h"
 #include "platform/settings/Settings.h"
+#include "support/RecordChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -42,11 +43,12 @@ TEST_F(FaxJobsTest, TheInsertStoresTextsAsTheyAreWithOneBlankAppended) {
     ASSERT_TRUE(id);
     const Recordset r = G().databases.fax->query("SELECT * FROM faxes WHERE faxid=?", {*id});
     ASSERT_EQ(r.count(), 1);
-    EXPECT_EQ(r.text(0, "toname"), "O'Neil ");
-    EXPECT_EQ(r.text(0, "tocompany"), " ");
-    EXPECT_EQ(r.text(0, "subject"), "Tom's offer ");
-    EXPECT_EQ(r.text(0, "coverpage"), " ");
-    EXPECT_EQ(r.text(0, "attachments"), "C:\\faxout\\kxf1.tif+C:\\it's\\kxf2.tif+ ");
+    ExpectTexts(r, 0,
+                {{"toname", "O'Neil "},
+                 {"tocompany", " "},
+                 {"subject", "Tom's offer "},
+                 {"coverpage", " "},
+                 {"attachments", "C:\\faxout\\kxf1.tif+C:\\it's\\kxf2.tif+ "}});
     EXPECT_EQ(r.text(0, "current_status"), "pending");
     EXPECT_EQ(r.text(0, "pages"), "?");
     EXPECT_EQ(r.value(0, "total_tries").toInt(), 3);

@@ -9,6 +9,7 @@
 #include "fax/FaxNumberHistory.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
+#include "support/RecordChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -60,17 +61,18 @@ TEST_F(FaxSubmissionTest, ASingleFaxStoresTheWindowAsTheInsertDescribes) {
     EXPECT_EQ(result.error, "");
     const Recordset r = rows();
     ASSERT_EQ(r.count(), 1);
-    EXPECT_EQ(r.text(0, "tofax"), "555 0100 ");
-    EXPECT_EQ(r.text(0, "toname"), "O'Neil ");
-    EXPECT_EQ(r.text(0, "tocompany"), "Acme, \"Ltd\" ");
-    EXPECT_EQ(r.text(0, "fromname"), " Me ");
-    EXPECT_EQ(r.text(0, "subject"), "Offer ");
-    EXPECT_EQ(r.text(0, "comments"), "line one\nline two ");
-    EXPECT_EQ(r.text(0, "coverpage"), "Urgent!");
-    EXPECT_EQ(r.text(0, "send_type"), "asap");
-    EXPECT_EQ(r.text(0, "send_hour"), "9");
-    EXPECT_EQ(r.text(0, "send_month"), "2");
-    EXPECT_EQ(r.text(0, "attachments"), outgoing(0) + "+ ");
+    ExpectTexts(r, 0,
+                {{"tofax", "555 0100 "},
+                 {"toname", "O'Neil "},
+                 {"tocompany", "Acme, \"Ltd\" "},
+                 {"fromname", " Me "},
+                 {"subject", "Offer "},
+                 {"comments", "line one\nline two "},
+                 {"coverpage", "Urgent!"},
+                 {"send_type", "asap"},
+                 {"send_hour", "9"},
+                 {"send_month", "2"},
+                 {"attachments", outgoing(0) + "+ "}});
     EXPECT_EQ(r.value(0, "total_tries").toInt(), 2);
 }
 

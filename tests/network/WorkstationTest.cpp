@@ -1,10 +1,10 @@
 // The workstation server and client over real sockets on 127.0.0.1.
 #include "support/NetworkPeers.h"
 
-#include "core/MailboxPassword.h"
 #include "core/ProgramContext.h"
 #include "network/WorkstationClient.h"
 #include "network/WorkstationServer.h"
+#include "support/Mailboxes.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -40,9 +40,7 @@ protected:
         CalvoraTest::SetUp();
         startCore();
         Database& voice = *G().databases.voice;
-        ASSERT_TRUE(
-            voice.exec("INSERT INTO Userinfo (mailboxnr, pasword, firstname, lastname) VALUES (?,?,?,?)",
-                       {"101", MailboxPassword::hash("555"), "Bob", "Stone"}));
+        ASSERT_TRUE(test::AddMailbox(voice, "101", "555", "Bob", "Stone"));
         G().fax.senderName = "Server Name";
         server = std::make_unique<WorkstationServer>(voice, *G().databases.fax, G().folders, G().fax, 3);
         ASSERT_EQ(server->listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);

@@ -32,6 +32,12 @@ public:
         });
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+    // Every request target received, and the address each ID registered.
+    QStringList requests;
+    QMap<QString, QString> addresses;
+
+private:
     QString answer(const QUrl& url) {
         const QUrlQuery q(url);
         const QString id = q.queryItemValue("ID", QUrl::FullyDecoded);
@@ -40,21 +46,18 @@ public:
             if (m_passwords.contains(id) && m_passwords[id] != password)
                 return "<HTML><RESPONSE>ERROR</RESPONSE></HTML>";
             m_passwords[id] = password;
-            m_addresses[id] = q.queryItemValue("IP", QUrl::FullyDecoded);
+            addresses[id] = q.queryItemValue("IP", QUrl::FullyDecoded);
             return "<HTML><RESPONSE>OK</RESPONSE></HTML>";
         }
         if (url.path() == "/asp/directory/directory_query.asp")
-            return m_addresses.contains(id) ? "<RESPONSE>IP=" + m_addresses[id] + "</RESPONSE>"
-                                            : QString("<RESPONSE>UNKNOWN</RESPONSE>");
+            return addresses.contains(id) ? "<RESPONSE>IP=" + addresses[id] + "</RESPONSE>"
+                                          : QString("<RESPONSE>UNKNOWN</RESPONSE>");
         if (url.path() == "/asp/directory/stunned.asp")
             return "<HTML><IP_ADDRESS>192.0.2.7</IP_ADDRESS></HTML>";
         return "not found";
     }
-    QStringList requests;
-    QMap<QString, QString> m_passwords, m_addresses;
-
-private:
     QTcpServer m_server;
+    QMap<QString, QString> m_passwords;
     QMap<QTcpSocket*, QByteArray> m_buffer;
 };
 

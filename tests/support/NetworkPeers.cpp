@@ -74,8 +74,10 @@ QStringList MakeCertificate(const QString& folder) {
     openssl.start(QStringLiteral("openssl"),
                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
                    "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    openssl.waitForFinished(30000);
-    EXPECT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    // A program that never ran leaves exit code 0: that is a failure too.
+    EXPECT_TRUE(openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit &&
+                openssl.exitCode() == 0)
+        << "openssl did not make the certificate: " << openssl.readAllStandardError().toStdString();
     return {cert, key};
 }
 

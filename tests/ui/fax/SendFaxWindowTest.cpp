@@ -7,6 +7,7 @@
 #include "platform/faxprinter/FaxPrinterSpool.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
+#include "support/RecordChecks.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/ScreenshotSupport.h"
@@ -127,15 +128,16 @@ TEST_F(SendFaxWindowTest, AFaxToAContactWithCoverPageAndAttachmentIsQueuedAsTheT
     EXPECT_FALSE(window.Cancel);
     const Recordset r = jobs();
     ASSERT_EQ(r.count(), 1);
-    EXPECT_EQ(r.text(0, "tofax"), "0123 456 ");
-    EXPECT_EQ(r.text(0, "toname"), "Adams, Bo ");
-    EXPECT_EQ(r.text(0, "tocompany"), "Acme, Inc ");
-    EXPECT_EQ(r.text(0, "subject"), "Quote ");
-    EXPECT_EQ(r.text(0, "coverpage"), "Urgent!");
-    EXPECT_EQ(r.text(0, "fromname"), "Sender ");
-    EXPECT_EQ(r.text(0, "resolution"), "fine");
-    EXPECT_EQ(r.text(0, "send_type"), "asap");
-    EXPECT_EQ(r.text(0, "attachments"), outgoing(0) + "+ ");
+    test::ExpectTexts(r, 0,
+                      {{"tofax", "0123 456 "},
+                       {"toname", "Adams, Bo "},
+                       {"tocompany", "Acme, Inc "},
+                       {"subject", "Quote "},
+                       {"coverpage", "Urgent!"},
+                       {"fromname", "Sender "},
+                       {"resolution", "fine"},
+                       {"send_type", "asap"},
+                       {"attachments", outgoing(0) + "+ "}});
     EXPECT_EQ(r.text(0, "current_status"), "pending");
     EXPECT_EQ(r.value(0, "total_tries").toInt(), 2);
     EXPECT_EQ(GetAppSetting("faxnumberhistory", "faxnumber1"), "0123 456");

@@ -2,11 +2,11 @@
 // server's message log, a message is fetched and played, forwarded and deleted through requests.
 #include "TestSound.h"
 
-#include "core/MailboxPassword.h"
 #include "core/ProgramContext.h"
 #include "network/WorkstationClient.h"
 #include "network/WorkstationServer.h"
 #include "platform/media/WaveFile.h"
+#include "support/Mailboxes.h"
 #include "support/NetworkPeers.h"
 #include "support/TestEnvironment.h"
 #include "ui/network/NetworkDialogs.h"
@@ -28,9 +28,7 @@ protected:
         CalvoraTest::SetUp();
         startCore();
         Database& voice = *G().databases.voice;
-        ASSERT_TRUE(
-            voice.exec("INSERT INTO Userinfo (mailboxnr, pasword, firstname, lastname) VALUES (?,?,?,?)",
-                       {"101", MailboxPassword::hash("555"), "Bob", "Stone"}));
+        ASSERT_TRUE(test::AddMailbox(voice, "101", "555", "Bob", "Stone"));
         ASSERT_TRUE(voice.exec("INSERT INTO Userinfo (mailboxnr, firstname, lastname) VALUES (?,?,?)",
                                {"102", "Cy", "Dee"}));
         m_server = std::make_unique<WorkstationServer>(voice, *G().databases.fax, G().folders, G().fax, 3);
