@@ -45,10 +45,15 @@ void FaxPrinterSpool::scan() {
             error = QStringLiteral("There is no free name for a fax page file in the faxout folder");
         else if (!ConvertToFaxPages(document, output, true, &error))
             error = QStringLiteral("The printed document could not be made into fax pages: ") + error;
-        // The job is taken either way, so a bad document is not tried again and again.
-        QFile::remove(document);
+        // The job is taken either way, so a bad document is not tried again and again; one that
+        // cannot be removed stays marked as taken for as long as the program runs.
+        const bool removed = QFile::remove(document);
+        if (!removed)
+            qWarning("The printed document %s cannot be removed from the fax printer folder.",
+                     qPrintable(document));
         emit PrintJobDone(output, error.isEmpty() ? 0 : 1, error);
-        m_taking.remove(document);
+        if (removed)
+            m_taking.remove(document);
     }
 }
 

@@ -91,4 +91,27 @@ TEST_F(FaxPrinterTest, ADocumentDroppedIntoTheSpoolBecomesAPageFile) {
     EXPECT_FALSE(QFile::exists(path("spool/job-2")));
 }
 
+TEST_F(FaxPrinterTest, AJobThatCannotBeRemovedIsTakenOnce) {
+    const QString job = path("spool/job-1");
+    ASSERT_TRUE(QDir().mkpath(path("spool")));
+    QFile file(job);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("garbage");
+    file.close();
+    // Immutable, so that not even the superuser the tests may run as can remove it.
+    if (QProcess::execute("chattr", {"+i", job}) != 0)
+        GTEST_SKIP() << "chattr +i is not available here";
+    struct Mutable {
+        QString path;
+        ~Mutable() { QProcess::execute("chattr", {"-i", path}); }
+    } mutableAgain{job};
+    int n = 0;
+    FaxPrinterSpool spool(path("spool"), [&] { return path(QString("kxf%1.tif").arg(n++)); });
+    QSignalSpy done(&spool, &FaxPrinterSpool::PrintJobDone);
+    ASSERT_TRUE(spool.start());
+    spool.scan();
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_TRUE(QFile::exists(job));
+}
+
 } // namespace calvora::test
