@@ -155,16 +155,16 @@ QByteArray ToCp1252(const QString& text) {
     return out;
 }
 
+QChar Cp1252Char(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0x9F && kCp1252High[byte - 0x80] ? QChar(kCp1252High[byte - 0x80])
+                                                                    : QChar(byte);
+}
+
 QString FromCp1252(const QByteArray& bytes) {
     QString out;
     out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80])
-            out.append(QChar(kCp1252High[b - 0x80]));
-        else
-            out.append(QChar(b));
-    }
+    for (char ch : bytes)
+        out.append(Cp1252Char(static_cast<unsigned char>(ch)));
     return out;
 }
 

@@ -30,6 +30,8 @@ QString MonthName3(int month);
 // Windows-1252, the code page of every text file and binary text field the system writes.
 QByteArray ToCp1252(const QString& text);
 QString FromCp1252(const QByteArray& bytes);
+// The character of one Windows-1252 byte.
+QChar Cp1252Char(unsigned char byte);
 
 // A single-line address "local@domain" of printable characters without blanks, angle brackets or
 // a second "@".

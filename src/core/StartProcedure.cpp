@@ -108,9 +108,6 @@ StartProcedure::Outcome StartProcedure::run() {
             QStringLiteral("settings"), QStringLiteral("externalsource"), QStringLiteral("0")))));
     else
         g.calls.externalCidSource = -1;
-
-    if (g.edition.MaxPorts > 1)
-        g.edition.DialerEnabled = false;
     return Outcome::Ready;
 }
 

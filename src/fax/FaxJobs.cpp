@@ -84,14 +84,14 @@ std::optional<qint64> FaxJobs::insert(const NewFaxJob& job) {
                                  QStringLiteral("pending"),
                                  QStringLiteral("?"),
                                  Stored(attachments)};
-    if (!m_db.exec(
-            QStringLiteral("INSERT INTO FAXES (faxmailbox,TOFAX,TONAME,TOCOMPANY,RESOLUTION,SEND_TYPE,"
-                           "SEND_HOUR,A_SEND_HOUR,SEND_MINUTES,A_SEND_MINUTES,SEND_DAY,A_SEND_DAY,"
-                           "SEND_MONTH,A_SEND_MONTH,SEND_YEAR,A_SEND_YEAR,SUBJECT,COVERPAGE,COMMENTS,"
-                           "FROMFAX,FROMPHONE,FROMNAME,FROMCOMPANY,USE_CALLINGCARD,TOTAL_TRIES,LAST_TRY,"
-                           "CURRENT_STATUS,PAGES,ATTACHMENTS)VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                           "?,?,?,?,?,?,?,?,?,?)"),
-            values))
+    return insertRow(values);
+}
+
+std::optional<qint64> FaxJobs::insertRow(const QVariantList& values) {
+    QStringList marks;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        marks << QStringLiteral("?");
+    if (!m_db.exec(FaxJobInsertHead() + marks.join(u',') + u')', values))
         return std::nullopt;
     return m_db.lastInsertId();
 }
@@ -146,6 +146,15 @@ std::optional<QString> FaxJobs::recordAttempt(qint64 faxid, Attempt attempt, con
     if (!ok)
         return std::nullopt;
     return status;
+}
+
+const QString& FaxJobInsertHead() {
+    static const QString head = QStringLiteral(
+        "INSERT INTO FAXES (faxmailbox,TOFAX,TONAME,TOCOMPANY,RESOLUTION,SEND_TYPE,SEND_HOUR,A_SEND_HOUR,"
+        "SEND_MINUTES,A_SEND_MINUTES,SEND_DAY,A_SEND_DAY,SEND_MONTH,A_SEND_MONTH,SEND_YEAR,A_SEND_YEAR,"
+        "SUBJECT,COVERPAGE,COMMENTS,FROMFAX,FROMPHONE,FROMNAME,FROMCOMPANY,USE_CALLINGCARD,TOTAL_TRIES,"
+        "LAST_TRY,CURRENT_STATUS,PAGES,ATTACHMENTS)VALUES(");
+    return head;
 }
 
 bool IsDue(const FaxJob& job, const QDateTime& now) {

@@ -50,6 +50,8 @@ public:
 
     // Creates the job; its faxid, or nullopt with lastError() set.
     std::optional<qint64> insert(const NewFaxJob& job);
+    // Creates a job from its stored values, in the column order of FaxJobInsertHead().
+    std::optional<qint64> insertRow(const QVariantList& values);
     std::optional<FaxJob> job(qint64 faxid);
     // Jobs with tries left, in the order the table gives them.
     QList<FaxJob> waiting();
@@ -66,6 +68,10 @@ public:
 private:
     Database& m_db;
 };
+
+// The insert into `faxes` up to its values: the column order of a job, in this program's own
+// insert and in the statement a workstation sends to the fax server.
+const QString& FaxJobInsertHead();
 
 // Due when the next-try time, compared from year down to minute, is not later than `now`.
 bool IsDue(const FaxJob& job, const QDateTime& now);

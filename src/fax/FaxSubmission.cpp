@@ -157,11 +157,7 @@ QStringList FaxSubmission::serverStatements(const FaxForm& form, const QList<Fax
         const auto text = [](const QString& value) {
             return u'\'' + SqlQuote(value) + QStringLiteral(" ',");
         };
-        QString s = QStringLiteral(
-            "INSERT INTO FAXES (faxmailbox,TOFAX,TONAME,TOCOMPANY,RESOLUTION,SEND_TYPE,SEND_HOUR,A_SEND_HOUR,"
-            "SEND_MINUTES,A_SEND_MINUTES,SEND_DAY,A_SEND_DAY,SEND_MONTH,A_SEND_MONTH,SEND_YEAR,A_SEND_YEAR,"
-            "SUBJECT,COVERPAGE,COMMENTS,FROMFAX,FROMPHONE,FROMNAME,FROMCOMPANY,USE_CALLINGCARD,TOTAL_TRIES,"
-            "LAST_TRY,CURRENT_STATUS,PAGES,ATTACHMENTS)VALUES(");
+        QString s = FaxJobInsertHead();
         s += job.mailbox + u',' + text(job.tofax) + text(job.toname) + text(job.tocompany);
         s += job.fine ? QStringLiteral("'fine',") : QStringLiteral("'standard',");
         s += job.timed ? QStringLiteral("'timed','") : QStringLiteral("'asap','");

@@ -37,12 +37,9 @@ public:
     // Receive a fax now on this waiting line.
     void ReceiveNow();
     int faxSendInterval() const { return m_faxSendTimer.interval(); }
-    bool polling() const { return m_faxSendTimer.isEnabled(); }
-    // The job whose call the line opened (0 before the first).
-    qint64 CurrentFaxId() const { return m_currentFaxId; }
 
 private:
-    // The name of the fax device of this line's poll ("" for none, or another line's device).
+    // This line is the one that sends faxes; when it is not, the queue polls once a minute.
     bool isFaxLine();
     // The first due job with its page files in place; jobs that cannot be sent are closed.
     std::optional<FaxJob> nextJob();

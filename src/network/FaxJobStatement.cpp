@@ -1,14 +1,11 @@
 #include "network/FaxJobStatement.h"
 
+#include "fax/FaxJobs.h"
+
 namespace calvora {
 
 namespace {
 
-const QString kHead = QStringLiteral(
-    "INSERT INTO FAXES (faxmailbox,TOFAX,TONAME,TOCOMPANY,RESOLUTION,SEND_TYPE,SEND_HOUR,A_SEND_HOUR,"
-    "SEND_MINUTES,A_SEND_MINUTES,SEND_DAY,A_SEND_DAY,SEND_MONTH,A_SEND_MONTH,SEND_YEAR,A_SEND_YEAR,SUBJECT,"
-    "COVERPAGE,COMMENTS,FROMFAX,FROMPHONE,FROMNAME,FROMCOMPANY,USE_CALLINGCARD,TOTAL_TRIES,LAST_TRY,"
-    "CURRENT_STATUS,PAGES,ATTACHMENTS)VALUES(");
 // Column widths of `faxes` for the texts; the memo columns take longer texts.
 constexpr qsizetype kTextWidth = 255;
 constexpr qsizetype kMemoWidth = 64 * 1024;
@@ -84,7 +81,7 @@ std::optional<FaxJobValues> FaxJobValues::parse(const QString& statement) {
     Reader r(statement);
     FaxJobValues job;
     // The mailbox the workstation names is read and replaced by the one it logged in to.
-    if (!r.literal(kHead) || !r.number(25))
+    if (!r.literal(FaxJobInsertHead()) || !r.number(25))
         return std::nullopt;
     const auto take = [&r](QString& into, qsizetype width = kTextWidth) {
         const auto v = r.quoted(width);

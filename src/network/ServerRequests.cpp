@@ -1,4 +1,5 @@
 // The workstation server's fax and message requests.
+#include "fax/FaxJobs.h"
 #include "network/CopyQueue.h"
 #include "network/FaxJobStatement.h"
 #include "network/MailSettings.h"
@@ -55,41 +56,37 @@ bool InsertFaxJob(Database& faxDb, const FaxJobValues& job, const QString& mailb
         list += path + u'+';
     list += u' ';
     const auto number = [](const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v.toInt()); };
-    return faxDb.exec(
-        QStringLiteral("INSERT INTO faxes (faxmailbox,tofax,toname,tocompany,resolution,send_type,send_hour,"
-                       "a_send_hour,send_minutes,a_send_minutes,send_day,a_send_day,send_month,a_send_month,"
-                       "send_year,a_send_year,subject,coverpage,comments,fromfax,fromphone,fromname,"
-                       "fromcompany,use_callingcard,total_tries,last_try,current_status,pages,attachments) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {mailbox.toInt(),
-         job.tofax,
-         job.toname,
-         job.tocompany,
-         job.resolution,
-         job.sendType,
-         number(job.schedule[0]),
-         number(job.schedule[1]),
-         number(job.schedule[2]),
-         number(job.schedule[3]),
-         number(job.schedule[4]),
-         number(job.schedule[5]),
-         number(job.schedule[6]),
-         number(job.schedule[7]),
-         number(job.schedule[8]),
-         number(job.schedule[9]),
-         job.subject,
-         job.coverpage,
-         job.comments,
-         job.fromfax,
-         job.fromphone,
-         job.fromname,
-         job.fromcompany,
-         job.useCallingCard,
-         job.totalTries,
-         0,
-         QStringLiteral("pending"),
-         QStringLiteral("?"),
-         list});
+    return FaxJobs(faxDb)
+        .insertRow({mailbox.toInt(),
+                    job.tofax,
+                    job.toname,
+                    job.tocompany,
+                    job.resolution,
+                    job.sendType,
+                    number(job.schedule[0]),
+                    number(job.schedule[1]),
+                    number(job.schedule[2]),
+                    number(job.schedule[3]),
+                    number(job.schedule[4]),
+                    number(job.schedule[5]),
+                    number(job.schedule[6]),
+                    number(job.schedule[7]),
+                    number(job.schedule[8]),
+                    number(job.schedule[9]),
+                    job.subject,
+                    job.coverpage,
+                    job.comments,
+                    job.fromfax,
+                    job.fromphone,
+                    job.fromname,
+                    job.fromcompany,
+                    job.useCallingCard,
+                    job.totalTries,
+                    0,
+                    QStringLiteral("pending"),
+                    QStringLiteral("?"),
+                    list})
+        .has_value();
 }
 
 } // namespace

@@ -216,26 +216,10 @@ void WorkstationClient::handle(const QByteArray& message) {
             WriteFileAtomically(ServerFetchFile, body);
         }
         emit requestFinished();
-    } else if (message.startsWith("<WRITE FAX RESPONSE>")) {
-        if (Body(message, 20) != "OK") {
-            MsgBox(QStringLiteral("The server did not take the fax"));
-            return uploadFailed();
-        }
-        nextUpload(m_attachmentIndex);
-    } else if (message.startsWith("<SEND FAX RESPONSE>")) {
-        if (Body(message, 19) != "OK") {
-            MsgBox(QStringLiteral("The server did not take the fax"));
-            return uploadFailed();
-        }
-        if (m_broadcastIndex >= m_pendingFaxSql.size()) {
-            UploadState.clear();
-            m_pendingFaxSql.clear();
-            emit requestFinished();
-            emit faxJobsSent();
-            return;
-        }
-        ++m_broadcastIndex;
-        nextUpload(0);
+    } else if (message.startsWith("<WRITE FAX RESPONSE>") || message.startsWith("<SEND FAX RESPONSE>")) {
+        // An answer to an upload nobody started is no news of a sent fax.
+        if (UploadState == QLatin1String("send fax"))
+            uploadAnswered(message);
     } else if (message.startsWith("<FAX MESSAGES AMOUNT>")) {
         emit faxMessagesAmount(ValInt(FromCp1252(Body(message, 21))));
     } else {
@@ -249,6 +233,29 @@ void WorkstationClient::handle(const QByteArray& message) {
             }
         }
     }
+}
+
+void WorkstationClient::uploadAnswered(const QByteArray& message) {
+    if (message.startsWith("<WRITE FAX RESPONSE>")) {
+        if (Body(message, 20) != "OK") {
+            MsgBox(QStringLiteral("The server did not take the fax"));
+            return uploadFailed();
+        }
+        return nextUpload(m_attachmentIndex);
+    }
+    if (Body(message, 19) != "OK") {
+        MsgBox(QStringLiteral("The server did not take the fax"));
+        return uploadFailed();
+    }
+    if (m_broadcastIndex >= m_pendingFaxSql.size()) {
+        UploadState.clear();
+        m_pendingFaxSql.clear();
+        emit requestFinished();
+        emit faxJobsSent();
+        return;
+    }
+    ++m_broadcastIndex;
+    nextUpload(0);
 }
 
 void WorkstationClient::copyFaxLog(const QByteArray& body) {

@@ -80,6 +80,8 @@ private:
     void copyFaxLog(const QByteArray& body);
     void nextUpload(int after);
     void uploadFailed();
+    // The server's answer to an upload step of the jobs being sent.
+    void uploadAnswered(const QByteArray& message);
 
     Database& m_faxDb;
     QTcpSocket* m_socket;

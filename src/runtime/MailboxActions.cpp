@@ -12,6 +12,7 @@
 #include "script/ScriptDocument.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MailboxTable.h"
+#include "voicemail/MessageCommands.h"
 #include "voicemail/MessageStore.h"
 
 #include <QDir>

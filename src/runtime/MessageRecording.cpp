@@ -96,17 +96,6 @@ QString RecordGreetingTarget(const ProgramFolders& folders, bool fromFile, const
     return folders.uservox(fromFile ? name : name + QStringLiteral(".wav"));
 }
 
-void DeleteMessageSet(const QString& messageFile) {
-    if (messageFile.size() < 4)
-        return;
-    const QString base = FileNameOfPath(WithExtension3(messageFile, QString())); // "v12."
-    const QString folder = FolderOfPath(messageFile);
-    QDir dir(folder);
-    for (const QString& name : dir.entryList({base + u'*'}, QDir::Files))
-        if (name.startsWith(base, Qt::CaseInsensitive))
-            dir.remove(name);
-}
-
 QByteArray MessageInfoText(const CallerInfo& info, const QString& calledLabel) {
     QString text;
     const auto line = [&text](const QString& label, const QString& value) {

@@ -47,9 +47,6 @@ QString ChooseGreetingWorkFile(const ProgramFolders& folders, const QString& win
 // empty value, or a name that would leave "uservox" (a value may name no folder at all).
 QString RecordGreetingTarget(const ProgramFolders& folders, bool fromFile, const QString& name);
 
-// Deletes every file of the message's base name (the path without its last three characters + "*").
-void DeleteMessageSet(const QString& messageFile);
-
 struct CallerInfo {
     QString calledId; // only on lines that report the called number; "" otherwise
     QString callerId;

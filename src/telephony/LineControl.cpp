@@ -177,7 +177,7 @@ void LineControl::startLine(bool interactive) {
     m_address = m_tapi->Addresses().value(device.AddressIndex - 1);
     if (ipEdition())
         ShowSoundLevels();
-    m_justMonitor = m_context.edition.isDialogic() ? 0 : -1;
+    m_justMonitor = !m_context.edition.isDialogic();
     m_boot2Timer.setEnabled(true);
 }
 

@@ -113,8 +113,8 @@ public:
     void Tapi2LineClose();
     // The window's own outgoing call (a message-waiting call-out); null while there is none.
     tapi::CallPtr OutgoingCall() const { return m_outgoingCall; }
-    // -1 while the line only monitors calls that another application owns.
-    int16_t gJustMonitor() const { return m_justMonitor; }
+    // True while the line only monitors calls that another application owns.
+    bool gJustMonitor() const { return m_justMonitor; }
 
     // The timers of the line's life: the start's registration, the retry of a waiting start and
     // the stop after the current call.
@@ -249,8 +249,8 @@ private:
     // How long the current call-out stays up once it is under way.
     int m_callOutMs = 1000;
     int32_t m_notificationCookie = 0;
-    int16_t m_justMonitor = 0;
-    int16_t m_callTaken = 0;
+    bool m_justMonitor = false;
+    bool m_callTaken = false;
     bool m_booting = false;
     int m_lineSlotIndex = 0;
 

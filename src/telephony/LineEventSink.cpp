@@ -72,7 +72,7 @@ QString WaveOf(const QString& file) {
 } // namespace
 
 void LineControl::onTapiEvent(int32_t tapiEvent, const TapiEventInfo& info) {
-    if (m_justMonitor == -1 && IgnoredWhileMonitoring(tapiEvent))
+    if (m_justMonitor && IgnoredWhileMonitoring(tapiEvent))
         return;
     Trace(m_tag, QStringLiteral("scriptform Raw Tapi Event") + Str(qint64(tapiEvent)));
     switch (tapiEvent) {
@@ -127,13 +127,13 @@ void LineControl::onAddressEvent(const TapiEventInfo& info) {
 
 void LineControl::onCallNotification(const TapiEventInfo& info) {
     Trace(m_tag, QStringLiteral("TE_CALLNOTIFICATION: Set Call Object"));
-    m_callTaken = -1;
+    m_callTaken = true;
     if (!m_receivedCall) {
         m_receivedCall = info.call;
         return;
     }
     // The line serves one call: a second one is refused, the first goes on.
-    m_callTaken = 0;
+    m_callTaken = false;
     if (info.call) {
         const TapiResult r = info.call->Disconnect(DC_REJECTED);
         if (r != S_OK)
@@ -155,7 +155,7 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         return;
     switch (info.state) {
     case CS_OFFERING:
-        if (m_callTaken != -1)
+        if (!m_callTaken)
             return;
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_OFFERING"));
         // No message-waiting call-out while a call is offered; the end of the call re-arms it.
@@ -174,7 +174,7 @@ void LineControl::onCallState(const TapiEventInfo& info) {
         }
         m_run.HangupDuringRecording = false;
         m_run.HangupWhileRecording = false;
-        if (m_justMonitor == -1)
+        if (m_justMonitor)
             return;
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_CONNECTED"));
         if (m_run.WaveOutDeviceId == 0)
@@ -285,11 +285,11 @@ void LineControl::onCallHub(const TapiEventInfo& info) {
         Trace(m_tag, QStringLiteral("TE_CALLHUB EVENT: call privilige monitor: yes"));
         m_view.callerIdText = QStringLiteral("In Use by other Application");
         m_view.notify();
-        m_justMonitor = -1;
+        m_justMonitor = true;
     } else {
         if (!calls.isEmpty())
             Trace(m_tag, QStringLiteral("TE_CALLHUB EVENT: call privilige monitor : no "));
-        m_justMonitor = 0;
+        m_justMonitor = false;
     }
 }
 

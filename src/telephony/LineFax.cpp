@@ -26,13 +26,38 @@ namespace {
 
 // Statuses in which a prompt or message plays, and in which the caller is recorded.
 bool IsPlaying(int32_t s) {
-    static const QList<int32_t> playing = {6,  9,  11, 12, 13, 15, 16, 18, 20, 21, 22, 23, 25,
-                                           26, 28, 33, 34, 35, 36, 38, 39, 40, 41, 42, 56, 57};
+    static const QList<int32_t> playing = {Status_PlayGreeting,
+                                           Status_Get1DigitRetry,
+                                           Status_LeaveMessagePlayGreeting,
+                                           Status_LeaveMessageOptions,
+                                           Status_LeaveMessagePlayBack,
+                                           Status_LeaveMessageSaved,
+                                           Status_LeaveMessageCancelled,
+                                           Status_AskMailbox,
+                                           Status_AskPassword,
+                                           Status_CheckPassword,
+                                           Status_RecordGreetingOptions,
+                                           Status_RecordGreetingPlayBack,
+                                           Status_RecordGreetingSaved,
+                                           Status_RecordGreetingCancelled,
+                                           Status_MailboxMainMenu,
+                                           Status_MailboxPlayMessage,
+                                           Status_MailboxMessageMenu,
+                                           Status_MailboxGreetingMenu,
+                                           Status_MailboxGreetingPlay,
+                                           Status_MailboxGreetingOptions,
+                                           Status_MailboxGreetingPlayBack,
+                                           Status_MailboxGreetingCancelled,
+                                           Status_MailboxGreetingSaved,
+                                           Status_MailboxGreetingRecordInfo,
+                                           Status_PlayDigits,
+                                           Status_PlayDigitsEmpty};
     return playing.contains(s);
 }
 
 bool IsRecording(int32_t s) {
-    return s == 14 || s == 24 || s == 37 || s == 67;
+    return s == Status_LeaveMessageRecording || s == Status_RecordGreetingRecording ||
+           s == Status_MailboxGreetingRecording || s == Status_RecognizeSpeech;
 }
 
 } // namespace

@@ -34,16 +34,17 @@ bool replaceHow(Database& db, const char* table, const QString& how) {
     return false;
 }
 
-// Every file of the message's set: same base name (with its dot), any extension.
-void removeSet(const QString& tag) {
-    const QFileInfo content(tag);
-    const QString base = content.fileName().left(content.fileName().size() - 3);
-    const FolderListing folder(content.absolutePath());
-    for (const QString& name : folder.match(base + u'*'))
-        QFile::remove(folder.folder() + u'/' + name);
-}
-
 } // namespace
+
+void DeleteMessageSet(const QString& messageFile) {
+    const QFileInfo content(messageFile);
+    const QString name = content.fileName();
+    if (name.size() < 4)
+        return;
+    const FolderListing folder(content.absolutePath());
+    for (const QString& file : folder.match(name.left(name.size() - 3) + u'*'))
+        QFile::remove(folder.folder() + u'/' + file);
+}
 
 MessagePolicies ReadMessagePolicies(Database& voiceDb) {
     MessagePolicies p;
@@ -115,7 +116,7 @@ MessageRemover::Result MessageRemover::RemoveMessage(const QString& tag) {
     } else if (!recycle(tag)) {
         return r;
     }
-    removeSet(tag);
+    DeleteMessageSet(tag);
     SyncFolderOf(tag);
     r.removed = true;
     return r;

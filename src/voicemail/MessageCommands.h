@@ -19,6 +19,11 @@ struct MessagePolicies {
 MessagePolicies ReadMessagePolicies(Database& voiceDb);
 bool WriteMessagePolicies(Database& voiceDb, const MessagePolicies& policies);
 
+// Deletes every file of the message's set: the same base name (the file name without its last three
+// characters, "v12.") with any extension, matched without regard to case. A name too short to have
+// a base deletes nothing.
+void DeleteMessageSet(const QString& messageFile);
+
 // Renames the message's ".new" marker to ".old"; false when it has none (or it stays).
 bool MarkPlayed(const QString& tag);
 

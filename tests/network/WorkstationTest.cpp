@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace calvora {
@@ -231,6 +232,36 @@ TEST_F(WorkstationTest, FailedLoginsCloseTheConnectionLaterEachTime) {
     }
     EXPECT_LT(delays.at(0), delays.at(1));
     EXPECT_LT(delays.at(1), delays.at(2));
+}
+
+TEST_F(WorkstationTest, UploadAnswersNobodyAskedForAreNoSentFax) {
+    // A server that answers the login with upload answers for a job the client never sent.
+    QTcpServer fake;
+    ASSERT_TRUE(fake.listen(QHostAddress::LocalHost));
+    QTcpSocket* peer = nullptr;
+    QByteArray heard;
+    QObject::connect(&fake, &QTcpServer::newConnection, [&] {
+        peer = fake.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] {
+            heard += peer->readAll();
+            if (heard.contains("</LOGIN>[EOFTQ7311]"))
+                peer->write("<LOGIN RESPONSE>AUTHORIZED[EOFTQ7311]<SEND FAX RESPONSE>OK[EOFTQ7311]"
+                            "<WRITE FAX RESPONSE>OK[EOFTQ7311]");
+        });
+    });
+    WorkstationClient client(*G().databases.fax);
+    client.ServerName = "127.0.0.1";
+    client.ServerPort = QString::number(fake.serverPort());
+    client.FaxMailbox = "100";
+    client.StationPassword = "100";
+    bool sent = false;
+    QObject::connect(&client, &WorkstationClient::faxJobsSent, [&] { sent = true; });
+    client.ConnectToServer(false);
+    ASSERT_TRUE(test::WaitReal([&] { return client.NetworkState == "authorized"; }));
+    test::WaitReal([] { return false; }, 500);
+    EXPECT_FALSE(sent);
+    EXPECT_FALSE(heard.contains("<SEND FAX>")) << heard.toStdString();
+    EXPECT_TRUE(client.isConnected());
 }
 
 } // namespace

@@ -28,7 +28,7 @@ TEST_F(LineCallTest, AnIncomingCallRingsIsAnsweredAndHangsUp) {
     startLine();
     tapi::FarEndCall* caller = simulated().ring("5551234", "Ann Lee");
     run(10);
-    EXPECT_EQ(line().gJustMonitor(), 0) << "the hub event shows the line owns the call";
+    EXPECT_FALSE(line().gJustMonitor()) << "the hub event shows the line owns the call";
     EXPECT_EQ(runtime().take(), QStringList({"ring"}));
     EXPECT_TRUE(line().hasCall());
     EXPECT_EQ(line().TapicallerID(), "5551234");
@@ -142,7 +142,7 @@ TEST_F(LineCallTest, ARingBeforeTheHubEventIsNotReported) {
     session->setEventFilter(session->EventFilter() & ~tapi::TE_CALLHUB);
     simulated().ring("5551234");
     run(13000);
-    EXPECT_EQ(line().gJustMonitor(), -1);
+    EXPECT_TRUE(line().gJustMonitor());
     EXPECT_TRUE(runtime().events.isEmpty()) << "without the hub event the line cannot know it owns the call";
 }
 

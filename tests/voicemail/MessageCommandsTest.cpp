@@ -50,6 +50,15 @@ TEST_F(MessageCommandsTest, PermanentDeleteRemovesTheWholeSetAndAQueuedMessageIs
     EXPECT_FALSE(QDir(bin("100")).exists());
 }
 
+TEST_F(MessageCommandsTest, DeletingASetTakesEveryCaseOfItsBaseNameAndNothingElse) {
+    addFiles("100", {"v12.wav", "V12.TXT", "v12.Del", "v120.wav", "v12x.wav", "abc"});
+    DeleteMessageSet(box("100") + "/v12.wav");
+    EXPECT_EQ(files(box("100")), QStringList({"abc", "v120.wav", "v12x.wav"}));
+    DeleteMessageSet(box("100") + "/abc");
+    EXPECT_EQ(files(box("100")), QStringList({"abc", "v120.wav", "v12x.wav"}))
+        << "a name without a base name deletes nothing, never the whole folder";
+}
+
 TEST_F(MessageCommandsTest, ForwardingQueuesACopyPerTargetAndMailOnlyToAUsableAddress) {
     for (const char* n : {"200", "300", "400"})
         addMailboxRow(n);

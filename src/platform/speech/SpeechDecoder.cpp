@@ -75,8 +75,6 @@ SpeechDecoder::SpeechDecoder() {
         m_error = QStringLiteral("The speech recognition model is not installed (pocketsphinx-en-us)");
         return;
     }
-    // Beams wider than the defaults: telephone-band audio brought up to 16 kHz lacks the upper
-    // half of the spectrum the model was trained on.
     // The noise removal takes the faint fricatives of telephone-band speech for noise: off.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", kModel, "-dict", kDictionary, "-logfn",
                                    "/dev/null", "-samprate", "16000", "-remove_noise", "no", nullptr);
@@ -108,8 +106,9 @@ SpeechDecoder::~SpeechDecoder() {
 
 bool SpeechDecoder::known(const QString& word) const {
     char* phones = ps_lookup_word(m_decoder->ps, word.toUtf8().constData());
+    const bool found = phones != nullptr;
     ckd_free(phones);
-    return phones != nullptr;
+    return found;
 }
 
 QString SpeechDecoder::decode(const std::vector<media::Sample>& lineAudio, const QString& jsgf) {

@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <vector>
 
 namespace calvora::speech {

@@ -1,30 +1,15 @@
 #include "platform/tapi/IpPhoneMessages.h"
 
+#include "base/Text.h"
+
 namespace calvora {
 
-namespace {
-// Windows-1252 for the characters that differ from Latin-1 in 0x80..0x9F.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char AnsiByte(QChar c) {
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return char(u);
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == u && u != 0)
-            return char(0x80 + i);
-    return '?';
-}
-} // namespace
-
 QByteArray EncodeUserUserInfo(const QString& text) {
+    const QByteArray ansi = ToCp1252(text);
     QByteArray out;
-    out.reserve(text.size() * 2);
-    for (QChar c : text) {
-        out.append(AnsiByte(c));
+    out.reserve(ansi.size() * 2);
+    for (char b : ansi) {
+        out.append(b);
         out.append('\0');
     }
     return out;
@@ -34,8 +19,7 @@ QString DecodeUserUserInfo(const QByteArray& bytes) {
     QString text;
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
         const char16_t code = char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
-        const bool high = code >= 0x80 && code < 0xA0 && kCp1252High[code - 0x80];
-        text.append(QChar(high ? kCp1252High[code - 0x80] : code));
+        text.append(code <= 0xFF ? Cp1252Char(uint8_t(code)) : QChar(code));
     }
     return text;
 }

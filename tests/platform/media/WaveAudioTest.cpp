@@ -194,6 +194,49 @@ TEST_F(WaveAudio, AviRecordingHasTheLayoutOfALineRecording) {
     EXPECT_EQ(idx + 8 + 11 * 16, avi.size());
 }
 
+TEST_F(WaveAudio, AviAudioIsReadBackAsLineAudio) {
+    // A line recording comes back sample for sample.
+    const std::vector<Sample> audio = prompt8k(8000 + 80);
+    {
+        AviFileWriter writer(path("rec.avi"));
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(writer.write(audio.data(), int(audio.size())));
+        ASSERT_TRUE(writer.finish());
+    }
+    std::vector<Sample> read;
+    ASSERT_TRUE(ReadLineAudio(path("rec.avi"), read));
+    EXPECT_EQ(read, audio);
+
+    // Another writer's layout: 8-bit stereo, the chunks inside a list, an odd-sized chunk with its
+    // pad byte before the audio, and the audio in two chunks.
+    auto chunk = [](const char* id, const QByteArray& body) {
+        QByteArray c(id, 4);
+        c.append(char(body.size() & 0xff)).append(char((body.size() >> 8) & 0xff)).append(2, '\0');
+        c.append(body);
+        if (body.size() % 2)
+            c.append('\0');
+        return c;
+    };
+    // PCM, 2 channels, 8000 Hz, 32000 bytes/s, block 2, 8 bits.
+    const QByteArray strf("\x01\x00\x02\x00\x40\x1f\x00\x00\x00\x7d\x00\x00\x02\x00\x08\x00", 16);
+    const QByteArray list = QByteArray("strl") + chunk("strf", strf) + chunk("JUNK", "odd") +
+                            chunk("01wb", QByteArray("\xc0\x40\x80\x80", 4)) +
+                            chunk("01wb", QByteArray("\xff\xff", 2));
+    const QByteArray body = QByteArray("AVI ") + chunk("LIST", list);
+    writeBytes(path("other.avi"), QByteArray("RIFF") + chunk("xxxx", body).mid(4));
+    ASSERT_TRUE(ReadLineAudio(path("other.avi"), read));
+    // (64 - 64) / 2, (0 + 0) / 2 and (127 + 127) / 2 in 8-bit steps of 256.
+    EXPECT_EQ(read, (std::vector<Sample>{0, 0, 127 * 256}));
+
+    QString error;
+    writeBytes(path("wave.avi"), readAll(path("rec.avi")).replace(8, 4, "WAVE"));
+    EXPECT_FALSE(ReadLineAudio(path("wave.avi"), read, &error));
+    EXPECT_TRUE(error.contains("not an AVI file")) << error.toStdString();
+    writeBytes(path("silent.avi"), QByteArray("RIFF") + chunk("xxxx", "AVI ").mid(4));
+    EXPECT_FALSE(ReadLineAudio(path("silent.avi"), read, &error));
+    EXPECT_TRUE(error.contains("no PCM audio stream")) << error.toStdString();
+}
+
 TEST_F(WaveAudio, UnfinishedRecordingsLeaveNothingAndFinishedWavesAreWhole) {
     const std::vector<Sample> audio = prompt8k(1600);
     {

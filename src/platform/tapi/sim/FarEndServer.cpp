@@ -5,8 +5,6 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
-#include "base/Timer.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
