@@ -38,7 +38,6 @@ bool ChatTranscript::append(const QString& updateType, const QString& data, cons
     } else {
         return false;
     }
-    entry.length = rtf.size();
     m_body += rtf;
     m_entries.append(entry);
     if (m_body.size() > kMaxLength) {

@@ -27,7 +27,6 @@ public:
 private:
     struct Entry {
         QString type, name, data;
-        qsizetype length = 0; // characters of the entry in the body
     };
     QString m_body;
     QList<Entry> m_entries;

@@ -10,6 +10,7 @@
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/dialer/VideoWindowView.h"
 #include "ui/fax/FaxSetupForm.h"
+#include "ui/main/Splash.h"
 #include "ui/phonebook/PhoneEntryForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/SetupAnswerPhoneForm.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSoundEffect>
@@ -56,6 +58,20 @@ protected:
         if (!e->text().isEmpty() && toPlainText().size() >= 1000 && e->key() != Qt::Key_Backspace)
             return;
         QPlainTextEdit::keyPressEvent(e);
+    }
+};
+
+// The web image opens the product's web page on a click.
+class WebImage : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && clicked)
+            clicked();
+        QLabel::mouseReleaseEvent(e);
     }
 };
 
@@ -111,7 +127,10 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     m_dialStatus = label(QStringLiteral("DialStatus"), QString(), 90, 975, 2130, 285);
     m_dialStatus->setFrameShape(QFrame::Box);
     m_dialStatus->setStyleSheet(QStringLiteral("background:#C0FFC0"));
-    QLabel* image = label(QStringLiteral("Image1"), QStringLiteral("<b>Calvora</b>"), 315, 1290, 1680, 435);
+    auto* image = new WebImage(QStringLiteral("<b>Calvora</b>"), m_client);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setGeometry(Px(315), Px(1290), Px(1680), Px(435));
+    image->clicked = [this] { QDesktopServices::openUrl(QUrl(m_edition.WebUrl)); };
     image->setAlignment(Qt::AlignCenter);
     image->setToolTip(QStringLiteral("Opens the Calvora Website"));
     image->setCursor(Qt::PointingHandCursor);
@@ -558,7 +577,8 @@ void DialerForm::openIpSetup() {
 }
 
 void DialerForm::Helpbutton_Click() {
-    ShowHtmlHelp(m_program.folders.file(m_edition.HelpFile));
+    // The about panel offers the help file and the web page.
+    frmSplash::ShowDialerAbout(m_program);
 }
 
 void DialerForm::Phonebookbutton_Click() {

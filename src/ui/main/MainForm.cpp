@@ -40,6 +40,7 @@
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/Tips.h"
+#include "ui/network/NetworkDialogs.h"
 #include "ui/network/WorkstationSession.h"
 #include "ui/phonebook/BookSetupForm.h"
 #include "ui/phonebook/PhonebookForm.h"
@@ -71,11 +72,6 @@ QString setting(const char* section, const char* key, const char* defaultValue) 
     return GetAppSetting(QString::fromLatin1(section), QString::fromLatin1(key),
                          QString::fromLatin1(defaultValue));
 }
-
-// Windows whose commands belong to parts of the system that are not in this build stay disabled.
-const char* const kUnavailableCommands[] = {
-    "mNetworkSetup",
-};
 
 VoiceMailContext voiceMail(WorkstationClient* station = nullptr) {
     ProgramContext& g = G();
@@ -208,6 +204,10 @@ void MainForm::connectCommands() {
         BookSetupForm dialog(G().edition, G().folders);
         Prompts().exec(dialog);
     });
+    on("mNetworkSetup", [this] {
+        frmSetupNetwork dialog(G().folders.file(G().edition.HelpFile), this);
+        Prompts().exec(dialog);
+    });
     on("mShowStatusWindow", [this] { mShowStatusWindow_Click(); });
     on("mHelpAbout", [] { frmSplash::ShowAbout(G()); });
     on("mShowTips", [] { frmTip::ShowTips(G()); });
@@ -236,12 +236,6 @@ void MainForm::connectCommands() {
     on("mWindowTileHorizontal", [this] { tileSubWindows(Qt::Horizontal); });
     on("mWindowTileVertical", [this] { tileSubWindows(Qt::Vertical); });
     on("mWindowIcons", [this] { m_mdi->cascadeSubWindows(); });
-    for (const char* name : kUnavailableCommands) {
-        if (QAction* a = FindMenuAction(bar, QString::fromLatin1(name)))
-            a->setEnabled(false);
-        if (QAction* b = FindButton(m_toolBar, QString::fromLatin1(name)))
-            b->setEnabled(false);
-    }
 }
 
 void MainForm::mopenphonebook_Click() {

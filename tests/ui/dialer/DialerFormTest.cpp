@@ -9,6 +9,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
+#include "support/UrlCatcher.h"
 #include "ui/dialer/BusyTimeOut.h"
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/phonebook/PhonebookForm.h"
@@ -246,4 +247,24 @@ TEST_F(DialerFormTest, FaxEditionsDeviceButtonOpensTheFaxSetUp) {
         QTest::mouseClick(child<QPushButton>(form, "ModemButton"), Qt::LeftButton);
         EXPECT_EQ(opened, QStringList({"FaxSetupForm"}));
     }
+}
+
+TEST_F(DialerFormTest, HelpShowsTheAboutPanelAndTheWebImageOpensTheWebPage) {
+    start("7");
+    DialerForm form(G());
+    test::UrlCatcher desktop;
+    QStringList opened;
+    prompter().dialogs << [&](QDialog& about) {
+        opened << about.objectName();
+        auto* web = about.findChild<QPushButton*>(QStringLiteral("WebButton"));
+        EXPECT_TRUE(web && !web->isHidden());
+        if (web)
+            web->click();
+        return about.result();
+    };
+    QTest::mouseClick(child<QPushButton>(form, "HelpButton"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"frmSplash"});
+    ASSERT_EQ(desktop.opened, QList<QUrl>{QUrl(G().edition.WebUrl)}) << "Go To Web on the about panel";
+    QTest::mouseClick(child<QLabel>(form, "Image1"), Qt::LeftButton);
+    EXPECT_EQ(desktop.opened, QList<QUrl>({QUrl(G().edition.WebUrl), QUrl(G().edition.WebUrl)}));
 }

@@ -175,3 +175,18 @@ TEST_F(MainFormTest, TheRecordingTrimIsBoundedToNineSeconds) {
         EXPECT_EQ(G().calls.disconnectRemoveSeconds, c.seconds) << c.stored;
     }
 }
+
+TEST_F(MainFormTest, TheNetworkCommandOpensTheNetworkSetup) {
+    MainForm form;
+    form.MDIForm_Load();
+    QStringList opened;
+    prompter().dialogs << [&](QDialog& dialog) {
+        opened << dialog.objectName();
+        return int(QDialog::Rejected);
+    };
+    QAction* item = FindMenuAction(form.menuBar(), "mNetworkSetup");
+    ASSERT_TRUE(item);
+    // The item is hidden in every edition; its command still opens the window.
+    item->trigger();
+    EXPECT_EQ(opened, QStringList{"frmSetupNetwork"});
+}

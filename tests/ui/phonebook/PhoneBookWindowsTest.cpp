@@ -9,6 +9,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/OdbcTestSource.h"
 #include "support/TestEnvironment.h"
+#include "support/UrlCatcher.h"
 #include "support/WidgetLookup.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainCommands.h"
@@ -19,7 +20,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,23 +54,6 @@ void choose(PhonebookForm& form, const QString& name) {
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     list->setCurrentItem(found.first());
 }
-
-// Records what the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    UrlCatcher() {
-        for (const char* scheme : {"mailto", "http", "https", "file"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~UrlCatcher() override {
-        for (const char* scheme : {"mailto", "http", "https", "file"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 } // namespace
 
@@ -283,7 +266,7 @@ TEST_F(PhoneBookWindowsTest, ANewContactPrefilledByACallerIsStoredTrimmed) {
 }
 
 TEST_F(PhoneBookWindowsTest, MailAndWebLinksOpenThroughTheDesktop) {
-    UrlCatcher desktop;
+    test::UrlCatcher desktop;
     PhoneEntryForm editor(db(), QString());
     click(editor, "MailButton");
     click(editor, "RunInterNetButton");
@@ -509,5 +492,3 @@ TEST_F(PhoneBookWindowsTest, TheSetupMapsAnExternalTableThatTheBrowserThenLists)
     BookSetupForm reopened(G().edition, G().folders);
     EXPECT_TRUE(child<QRadioButton>(reopened, "UseOutLook")->isChecked());
 }
-
-#include "PhoneBookWindowsTest.moc"
