@@ -48,6 +48,10 @@ public:
 
     // The number box as the user typed it.
     void setNumber(const QString& text);
+    void setCaption(const QString& caption) {
+        m_panel.caption = caption;
+        notify();
+    }
     // The number box's key filter: false when the key is swallowed.
     bool NumberToDial_KeyPress(QChar key);
     void DialButton_Click(int index);

@@ -14,6 +14,8 @@
 #include "ui/phonebook/PhoneEntryForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/SetupAnswerPhoneForm.h"
+#include "ui/voicemail/VoiceMailCommands.h"
+#include "voicemail/NewMessages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -319,6 +321,24 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     connect(m_phone.get(), &DialerPhone::changed, this, &DialerForm::refresh);
     connect(&m_timer1, &Timer::timeout, this, &DialerForm::Timer1_Timer);
     Form_Load();
+    connect(&NewMessages::instance(), &NewMessages::captionsUpdated, this, &DialerForm::showMessageCounts);
+    showMessageCounts();
+}
+
+void DialerForm::showMessageCounts() {
+    const NewMessages& counts = NewMessages::instance();
+    if (counts.dialerTakesCaption()) {
+        const QString caption = isMinimized() ? counts.ShortCaption : counts.LongCaption;
+        if (!caption.isEmpty())
+            m_phone->setCaption(caption);
+    }
+    if (counts.dialerShowsPicture() && !counts.ImageKey.isEmpty()) {
+        const QIcon picture = MailPicture(counts.ImageKey);
+        if (auto* mail = findChild<QPushButton*>(QStringLiteral("MailButton")))
+            mail->setIcon(picture);
+        if (QAction* messages = m_toolbar->findChild<QAction*>(QStringLiteral("messages")))
+            messages->setIcon(picture);
+    }
 }
 
 DialerForm::~DialerForm() = default;

@@ -54,6 +54,8 @@ private:
     void Timer1_Timer();
     void SendFaxButton_Click();
     void refresh();
+    // The new-message caption and the mail picture, in the editions whose dialer shows them.
+    void showMessageCounts();
     void ModemButton_Click();
     void mSetupSetup_Click();
     void Helpbutton_Click();

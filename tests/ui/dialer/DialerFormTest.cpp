@@ -13,6 +13,8 @@
 #include "ui/dialer/BusyTimeOut.h"
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/phonebook/PhonebookForm.h"
+#include "ui/voicemail/VoiceMailCommands.h"
+#include "voicemail/NewMessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -267,4 +269,26 @@ TEST_F(DialerFormTest, HelpShowsTheAboutPanelAndTheWebImageOpensTheWebPage) {
     ASSERT_EQ(desktop.opened, QList<QUrl>{QUrl(G().edition.WebUrl)}) << "Go To Web on the about panel";
     QTest::mouseClick(child<QLabel>(form, "Image1"), Qt::LeftButton);
     EXPECT_EQ(desktop.opened, QList<QUrl>({QUrl(G().edition.WebUrl), QUrl(G().edition.WebUrl)}));
+}
+
+TEST_F(DialerFormTest, AnswerPhoneShowsTheNewMessageCountsInItsCaptionAndMailPicture) {
+    start("11");
+    NewMessages::instance().setEdition(G().edition);
+    DialerForm form(G());
+    const auto sameImage = [](const QIcon& a, const QIcon& b) {
+        return !a.isNull() && a.pixmap(32, 24).toImage() == b.pixmap(32, 24).toImage();
+    };
+    auto* mail = child<QPushButton>(form, "MailButton");
+    QAction* messages = child<QToolBar>(form, "Toolbar1")->findChild<QAction*>("messages");
+    ASSERT_TRUE(mail && messages);
+
+    NewMessages::instance().SetCounts(2, 1);
+    EXPECT_EQ(form.windowTitle(), "2 Voice, 1 Fax");
+    EXPECT_TRUE(sameImage(mail->icon(), MailPicture("mail")));
+    EXPECT_TRUE(sameImage(messages->icon(), MailPicture("mail")));
+
+    NewMessages::instance().SetCounts(0, 0);
+    EXPECT_EQ(form.windowTitle(), "0 Voice, 0 Fax");
+    EXPECT_TRUE(sameImage(mail->icon(), MailPicture("nomail")));
+    EXPECT_TRUE(sameImage(messages->icon(), MailPicture("nomail")));
 }
