@@ -181,14 +181,17 @@ bool EmptyMessageWaitingQueue(Database& voiceDb) {
     return voiceDb.exec(QStringLiteral("Delete from msgwaiting"));
 }
 
-void EmptyRecycleBin(const ProgramFolders& folders) {
+int EmptyRecycleBin(const ProgramFolders& folders) {
+    int kept = 0;
     const QDir bin(RecycleBinFolder(folders));
     for (const QString& box :
          bin.entryList({QStringLiteral("box*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         QDir folder(bin.filePath(box));
         for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            folder.remove(file);
+            if (!folder.remove(file))
+                ++kept;
     }
+    return kept;
 }
 
 } // namespace calvora

@@ -69,7 +69,8 @@ bool ForwardMessage(Database& voiceDb, const ProgramFolders& folders, const QStr
 
 // The clean-ups of the message settings window.
 bool EmptyMessageWaitingQueue(Database& voiceDb);
-// Deletes the files of every mailbox folder of the recycle bin; the folders stay.
-void EmptyRecycleBin(const ProgramFolders& folders);
+// Deletes the files of every mailbox folder of the recycle bin; the folders stay. Returns how many
+// files could not be removed.
+int EmptyRecycleBin(const ProgramFolders& folders);
 
 } // namespace calvora

@@ -5,6 +5,8 @@
 #include "platform/db/Database.h"
 #include "voicemail/MessageCommands.h"
 
+#include <QProcess>
+
 using namespace calvora;
 
 namespace {
@@ -104,10 +106,21 @@ TEST_F(MessageCommandsTest, PlayedMessagesTurnOldAndCommentsAreKeptBesideThem) {
 TEST_F(MessageCommandsTest, EmptyingTheRecycleBinKeepsItsFolders) {
     writeFile(bin("100") + "/v71.wav", "x");
     writeFile(bin("205") + "/v1.txt", "x");
-    EmptyRecycleBin(G().folders);
+    EXPECT_EQ(EmptyRecycleBin(G().folders), 0);
     EXPECT_EQ(files(bin("100")), QStringList());
     EXPECT_EQ(files(bin("205")), QStringList());
     EXPECT_TRUE(QDir(bin("205")).exists());
+
+    // A file that cannot be removed is counted, so the window does not claim an empty bin.
+    const QString stuck = bin("205") + "/v2.wav";
+    writeFile(stuck, "x");
+    writeFile(bin("205") + "/v3.wav", "x");
+    // Immutable, so that not even the superuser the tests may run as can remove it.
+    if (QProcess::execute("chattr", {"+i", stuck}) != 0)
+        GTEST_SKIP() << "chattr +i is not available here";
+    EXPECT_EQ(EmptyRecycleBin(G().folders), 1);
+    QProcess::execute("chattr", {"-i", stuck});
+    EXPECT_EQ(files(bin("205")), QStringList{"v2.wav"});
 }
 
 } // namespace

@@ -237,8 +237,13 @@ void SetupMessagesForm::RemoveDeletedButton_Click() {
             Buttons::YesNo, Icon::None, kPlain) != Answer::Yes)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    EmptyRecycleBin(m_context.folders);
+    const int kept = EmptyRecycleBin(m_context.folders);
     QApplication::restoreOverrideCursor();
+    if (kept != 0) {
+        MsgBox(QStringLiteral("%1 files could not be removed from the %2 Recycle bin").arg(kept).arg(title),
+               Buttons::Ok, Icon::Exclamation);
+        return;
+    }
     Prompts().message(QStringLiteral("All messages have been removed from the ") + title +
                           QStringLiteral(" Recycle bin"),
                       Buttons::Ok, Icon::None, kPlain);
