@@ -31,6 +31,7 @@
 #include <QSoundEffect>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace calvora {
@@ -334,10 +335,18 @@ void DialerForm::showMessageCounts() {
     }
     if (counts.dialerShowsPicture() && !counts.ImageKey.isEmpty()) {
         const QIcon picture = MailPicture(counts.ImageKey);
-        if (auto* mail = findChild<QPushButton*>(QStringLiteral("MailButton")))
+        // A picture button: the picture takes the place of its text.
+        if (auto* mail = findChild<QPushButton*>(QStringLiteral("MailButton"))) {
+            mail->setText(QString());
             mail->setIcon(picture);
-        if (QAction* messages = m_toolbar->findChild<QAction*>(QStringLiteral("messages")))
+            mail->setIconSize(QSize(Px(360), Px(270)));
+        }
+        if (QAction* messages = m_toolbar->findChild<QAction*>(QStringLiteral("messages"))) {
             messages->setIcon(picture);
+            // The other buttons are text only; this one shows its picture beside the text.
+            if (auto* tool = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(messages)))
+                tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
     }
 }
 
