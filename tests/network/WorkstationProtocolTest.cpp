@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 // The fuzz target itself, so that the corpus run goes through exactly what the fuzzer runs.
@@ -72,7 +71,7 @@ TEST(WorkstationProtocolTest, FaxJobReaderTakesOnlyTheOpenInsertStatement) {
 
 // The fuzz target run over its corpus, each input in reads of several sizes.
 TEST(WorkstationProtocolTest, FuzzCorpus) {
-    const QDir corpus(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/corpus"));
+    const QDir corpus(QStringLiteral(CALVORA_TEST_SOURCE_DIR "/network/corpus"));
     const QStringList files = corpus.entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) {

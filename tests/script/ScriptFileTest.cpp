@@ -306,7 +306,7 @@ TEST_F(ScriptFileTest, LoadChoosesTheDevice) {
 
 // The broken files kept beside this test are refused by every reader without harm.
 TEST(ScriptFileCorpus, ReadersRefuseBrokenFiles) {
-    const QDir corpus(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/corpus"));
+    const QDir corpus(QStringLiteral(CALVORA_TEST_SOURCE_DIR "/script/corpus"));
     const QStringList files = corpus.entryList(QDir::Files);
     ASSERT_GE(files.size(), 8);
     for (const QString& name : files) {

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -37,8 +36,7 @@ SilentWorkstationServer::SilentWorkstationServer() {
 
 SmtpServer::SmtpServer(const QString& folder, const QStringList& options) : m_folder(folder) {
     QDir().mkpath(folder);
-    const QString script =
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/smtp_server.py");
+    const QString script = QStringLiteral(CALVORA_TEST_SOURCE_DIR "/support/smtp_server.py");
     m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{script, folder} + options);
     if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(15000)) {
         ADD_FAILURE() << "the mail server did not start: " << m_process.readAllStandardError().toStdString();
