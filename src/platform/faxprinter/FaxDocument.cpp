@@ -21,14 +21,6 @@ bool Fail(const QString& outFsPath, QString* error, const QString& reason) {
     return false;
 }
 
-bool LooksLikeTiff(const QString& fsPath) {
-    QFile file(fsPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(4);
-    return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
-}
-
 } // namespace
 
 FaxDocumentConversion::FaxDocumentConversion(bool fine, const ConversionLimits& limits,
@@ -213,9 +205,17 @@ bool ConvertToFaxPages(const QString& documentFsPath, const QString& outFsPath, 
     return true;
 }
 
+bool IsTiffFile(const QString& fsPath) {
+    QFile file(fsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
+}
+
 bool PrepareFaxImage(const QString& outFsPath, const QString& sourceFsPath, QString* error) {
     QString reason;
-    if (LooksLikeTiff(sourceFsPath)) {
+    if (IsTiffFile(sourceFsPath)) {
         if (faxengine::JoinFaxPages({sourceFsPath}, outFsPath, &reason))
             return true;
         return Fail(outFsPath, error, reason);

@@ -74,6 +74,9 @@ private:
 bool ConvertToFaxPages(const QString& documentFsPath, const QString& outFsPath, bool fine, QString* error,
                        const ConversionLimits& limits = {});
 
+// Whether the file begins as a TIFF file does.
+bool IsTiffFile(const QString& fsPath);
+
 // The check and conversion of a chosen attachment: a fax TIFF is rewritten as it is, any other
 // document goes through Ghostscript. The output exists afterwards exactly when the source was usable.
 bool PrepareFaxImage(const QString& outFsPath, const QString& sourceFsPath, QString* error = nullptr);

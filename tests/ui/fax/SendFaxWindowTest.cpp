@@ -123,9 +123,14 @@ TEST_F(SendFaxWindowTest, AFaxToAContactWithCoverPageAndAttachmentIsQueuedAsTheT
     junk.close();
     prompter().files << junk.fileName() << document("quote.ps", 2);
     click(window, "AddAttachmentbutton");
+    ASSERT_TRUE(test::WaitReal([&] { return !prompter().messages().isEmpty(); }, 20000));
     EXPECT_TRUE(prompter().messages().last().startsWith("The file you selected was not a valid tif file"));
     click(window, "AddAttachmentbutton");
+    EXPECT_EQ(entries(window), QStringList({"Cover Page"})) << "Ghostscript works beside the event loop";
+    EXPECT_FALSE(child<QWidget>(window, "AddAttachmentbutton")->isEnabled());
+    ASSERT_TRUE(test::WaitReal([&] { return entries(window).size() == 2; }, 20000));
     EXPECT_EQ(entries(window), QStringList({"Cover Page", outgoing(0)}));
+    EXPECT_TRUE(child<QWidget>(window, "AddAttachmentbutton")->isEnabled());
 
     click(window, "SendFaxButton");
     EXPECT_FALSE(window.Cancel);
