@@ -336,11 +336,12 @@ TEST_F(WorkstationTest, ConnectionsThatDoNotLogInGiveTheirPlacesBack) {
 }
 
 TEST_F(WorkstationTest, UploadsAreCheckedAndConvertedBesideTheEventLoop) {
-    const auto gsPages = [&](const QString& name, const QString& size, int pages) {
+    const auto gsPages = [&](const QString& name, const QString& size, int pages, bool dense = false) {
         const QString file = home() + "/" + name;
         QByteArray ps = "%!PS\n";
         for (int i = 0; i < pages; ++i)
-            ps += "72 72 moveto 500 72 lineto stroke showpage\n";
+            ps += dense ? "0 3 612 { dup 0 moveto 1200 lineto } for stroke showpage\n"
+                        : "72 72 moveto 500 72 lineto stroke showpage\n";
         writeFile(file + ".ps", ps);
         EXPECT_EQ(QProcess::execute("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffg3",
                                            "-r204x196", "-g" + size, "-sOutputFile=" + file, file + ".ps"}),
@@ -365,14 +366,16 @@ TEST_F(WorkstationTest, UploadsAreCheckedAndConvertedBesideTheEventLoop) {
     EXPECT_EQ(QDir(G().folders.temp()).entryList({"upload-*"}, QDir::Files), QStringList())
         << "no upload is left behind";
 
-    // The largest upload allowed is converted while another workstation logs in.
-    const QByteArray large = gsPages("large.tif", "1728x4400", WorkstationServer::MaxUploadPages);
+    // A large upload of long pages full of lines is converted while another workstation logs in.
+    const QByteArray large = gsPages("large.tif", "1728x4400", 30, true);
     Peer other(server->port());
     peer.received.clear();
     peer.socket.write("<WRITE FAX>" + large + "[EOFTQ7311]");
     peer.socket.flush();
-    test::WaitReal([] { return false; }, 50);
-    ASSERT_TRUE(other.login("101", "555"));
+    // The virtual clock stands still meanwhile: streaming the upload takes many turns of the loop.
+    test::WaitReal([] { return false; }, 50, 0);
+    ASSERT_TRUE(other.login("101", "555", 0));
+    peer.received += peer.socket.readAll();
     EXPECT_FALSE(peer.received.contains("<WRITE FAX RESPONSE>")) << "the login was answered first";
     ASSERT_TRUE(test::WaitReal(
         [&] {
@@ -381,7 +384,7 @@ TEST_F(WorkstationTest, UploadsAreCheckedAndConvertedBesideTheEventLoop) {
         },
         30000));
     EXPECT_EQ(peer.received, "<WRITE FAX RESPONSE>OK[EOFTQ7311]");
-    EXPECT_EQ(faxengine::TiffPageCount(faxout + "/kxt1_1.tif"), WorkstationServer::MaxUploadPages);
+    EXPECT_EQ(faxengine::TiffPageCount(faxout + "/kxt1_1.tif"), 30);
 }
 
 TEST_F(WorkstationTest, UploadAnswersNobodyAskedForAreNoSentFax) {
