@@ -1,8 +1,11 @@
 #include "network/FaxJobStatement.h"
 
 #include "fax/FaxJobs.h"
+#include "network/WorkstationProtocol.h"
 
 namespace calvora {
+
+using WorkstationProtocol::WithoutControlCharacters;
 
 namespace {
 
@@ -66,6 +69,22 @@ private:
     qsizetype m_at = 0;
 };
 
+// The most tries a job may have: the fax set-up's largest number of retries, and the first try.
+constexpr int kMaxTries = 16;
+
+// A fax number as dialled: digits, blanks, the usual punctuation and the dial modifiers. Nothing
+// that would end the dial command or add one of its own (";", line breaks, other letters).
+bool IsFaxNumber(const QString& number) {
+    static const QString allowed = QStringLiteral("0123456789 +-().,/*#!@WwPpTt");
+    bool digit = false;
+    for (const QChar c : number) {
+        if (!allowed.contains(c))
+            return false;
+        digit = digit || c.isDigit();
+    }
+    return digit && number.size() <= 64;
+}
+
 bool IsScheduleValue(const QString& v) {
     if (v.size() > 4)
         return false;
@@ -92,6 +111,8 @@ std::optional<FaxJobValues> FaxJobValues::parse(const QString& statement) {
     if (!take(job.tofax) || !take(job.toname) || !take(job.tocompany) || !take(job.resolution) ||
         !take(job.sendType))
         return std::nullopt;
+    if (!IsFaxNumber(job.tofax))
+        return std::nullopt;
     if (job.resolution != QLatin1String("fine") && job.resolution != QLatin1String("standard"))
         return std::nullopt;
     if (job.sendType != QLatin1String("asap") && job.sendType != QLatin1String("timed"))
@@ -112,6 +133,13 @@ std::optional<FaxJobValues> FaxJobValues::parse(const QString& statement) {
         return std::nullopt;
     job.useCallingCard = card->toInt();
     job.totalTries = std::max(1, tries->toInt());
+    if (job.totalTries > kMaxTries)
+        return std::nullopt;
+    // Texts stay on one line; only the comments may have line breaks.
+    for (QString* text : {&job.toname, &job.tocompany, &job.subject, &job.coverpage, &job.fromfax,
+                          &job.fromphone, &job.fromname, &job.fromcompany})
+        *text = WithoutControlCharacters(*text);
+    job.comments = WithoutControlCharacters(job.comments, true);
     return job;
 }
 

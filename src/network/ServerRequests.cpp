@@ -9,6 +9,7 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "platform/db/Database.h"
+#include "platform/faxengine/FaxPages.h"
 #include "platform/settings/Settings.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MessageStore.h"
@@ -17,10 +18,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 
 namespace calvora {
 
 using namespace WorkstationProtocol;
+using faxengine::CheckFaxPageLimits;
+using faxengine::JoinFaxPages;
 
 namespace {
 
@@ -39,13 +43,9 @@ QString SortableDate(const QDateTime& t) {
     return t.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
 }
 
-// Settings values stay on one line.
-QString OneLine(const QString& text) {
-    QString out = text;
-    out.replace(u'\r', u' ');
-    out.replace(u'\n', u' ');
-    return out;
-}
+// The longest identity value a workstation may store, and the longest e-mail address.
+constexpr qsizetype kMaxIdentityValue = 100;
+constexpr qsizetype kMaxMailAddress = 254;
 
 // Inserts the job for `mailbox` with the attachment list (each path followed by "+", then one
 // blank), every value bound.
@@ -106,21 +106,25 @@ QString WorkstationServer::ownMessageFile(const Slot& slot, const QString& relat
 
 void WorkstationServer::storeSettings(Slot& slot, const QByteArray& message) {
     const QString m = slot.mailbox;
-    const auto store = [&](const char* key, const char* element) {
-        const QByteArray open = QByteArray("<") + element + '>';
-        const QByteArray close = QByteArray("</") + element + '>';
-        SaveAppSetting(QStringLiteral("fax"), QString::fromLatin1(key) + m,
-                       OneLine(Element(message, open, close)));
+    const auto element = [&](const char* name) {
+        return WithoutControlCharacters(
+            Element(message, QByteArray("<") + name + '>', QByteArray("</") + name + '>'));
     };
-    store("name", "FAX_NAME");
-    store("company", "FAX_COMPANY");
-    store("fax", "FAX_FAX");
-    store("phone", "FAX_PHONE");
-    const QString email = Element(message, "<FAX_EMAIL>", "</FAX_EMAIL>");
-    // An address that could not go into a mail header is not stored.
-    const bool ok = (email.isEmpty() || IsMailAddress(email)) &&
-                    m_voiceDb.exec(QStringLiteral("update userinfo set email=? where mailboxnr=?"),
-                                   {email.isEmpty() ? QVariant() : QVariant(email), m});
+    const QStringList values = {element("FAX_NAME"), element("FAX_COMPANY"), element("FAX_FAX"),
+                                element("FAX_PHONE")};
+    const QString email = element("FAX_EMAIL");
+    // A value longer than any identity is refused whole; so is an address that could not go into
+    // a mail header.
+    bool ok = email.size() <= kMaxMailAddress && (email.isEmpty() || IsMailAddress(email));
+    for (const QString& value : values)
+        ok = ok && value.size() <= kMaxIdentityValue;
+    if (ok) {
+        const char* keys[] = {"name", "company", "fax", "phone"};
+        for (int i = 0; i < 4; ++i)
+            SaveAppSetting(QStringLiteral("fax"), QString::fromLatin1(keys[i]) + m, values.at(i));
+        ok = m_voiceDb.exec(QStringLiteral("update userinfo set email=? where mailboxnr=?"),
+                            {email.isEmpty() ? QVariant() : QVariant(email), m});
+    }
     send(slot, "<STORE SETTINGS RESPONSE>", ok ? "OK" : "FAILED");
 }
 
@@ -133,20 +137,59 @@ void WorkstationServer::writeFax(int k, const QByteArray& message) {
     }
     const QString faxout = m_folders.file(QStringLiteral("faxout"));
     QDir().mkpath(faxout);
-    for (int n = 1; n <= 999999; ++n) {
-        const QString path = faxout + QStringLiteral("/kxt%1_%2.tif").arg(k + 1).arg(n);
-        if (QFileInfo::exists(path))
-            continue;
-        if (!WriteFileAtomically(path, bytes)) {
-            send(slot, "<WRITE FAX RESPONSE>", "FAILED");
-            return;
-        }
-        slot.uploads.append(path);
-        slot.uploadedBytes += bytes.size();
-        send(slot, "<WRITE FAX RESPONSE>", "OK");
+    // The name is held by an empty file at once, so that no other upload takes it meanwhile.
+    QString path;
+    for (int n = 1; n <= 999999 && path.isEmpty(); ++n) {
+        const QString candidate = faxout + QStringLiteral("/kxt%1_%2.tif").arg(k + 1).arg(n);
+        QFile reserve(candidate);
+        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            path = candidate;
+        else if (!reserve.exists())
+            break;
+    }
+    if (path.isEmpty()) {
+        send(slot, "<WRITE FAX RESPONSE>", "FAILED");
         return;
     }
-    send(slot, "<WRITE FAX RESPONSE>", "FAILED");
+    // The pages are checked and rewritten as fax pages on a worker thread; the answer, and the
+    // slot's next request, wait for it while the lines and other workstations go on.
+    slot.busy = true;
+    const quint64 connection = slot.connection;
+    const QString temp = m_folders.temp();
+    m_workers.start([this, k, connection, bytes, path, temp] {
+        QString error;
+        QDir().mkpath(temp);
+        QTemporaryFile received(temp + QStringLiteral("/upload-XXXXXX.tif"));
+        if (!received.open() || received.write(bytes) != bytes.size() || !received.flush())
+            error = QStringLiteral("The upload cannot be stored");
+        else if (CheckFaxPageLimits(received.fileName(), MaxUploadPages, MaxPageRows, &error))
+            JoinFaxPages({received.fileName()}, path, &error);
+        QMetaObject::invokeMethod(
+            this,
+            [this, k, connection, path, size = bytes.size(), error] {
+                uploadDone(k, connection, path, size, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WorkstationServer::uploadDone(int k, quint64 connection, const QString& path, qint64 bytes,
+                                   const QString& error) {
+    Slot& slot = m_slots[k];
+    if (slot.connection != connection) {
+        QFile::remove(path);
+        return;
+    }
+    slot.busy = false;
+    if (!error.isEmpty()) {
+        QFile::remove(path);
+        send(slot, "<WRITE FAX RESPONSE>", "FAILED");
+    } else {
+        slot.uploads.append(path);
+        slot.uploadedBytes += bytes;
+        send(slot, "<WRITE FAX RESPONSE>", "OK");
+    }
+    drain(k);
 }
 
 void WorkstationServer::sendFax(Slot& slot, const QByteArray& message) {
@@ -230,9 +273,13 @@ void WorkstationServer::forward(Slot& slot, const QByteArray& message) {
     if (first >= 0)
         for (const QByteArray& target : FollowedFields(body.mid(first + 1)))
             targets.append(FromCp1252(target));
+    targets.removeDuplicates();
     bool valid = !file.isEmpty() && FileExistsB(file);
+    // Only to mailboxes that exist: a made-up number would get a folder and a copy of its own.
     for (const QString& target : targets)
-        valid = valid && MessageStore::IsMailboxNumber(target);
+        valid = valid && MessageStore::IsMailboxNumber(target) &&
+                m_voiceDb.scalar(QStringLiteral("Select count(*) from userinfo where mailboxnr=?"), {target})
+                        .toInt() > 0;
     if (!valid || !ForwardMessage(m_voiceDb, m_folders, file, targets)) {
         send(slot, "<FORWARD RESPONSE>", "FAILED");
         return;

@@ -19,6 +19,16 @@ using namespace WorkstationProtocol;
 namespace {
 
 constexpr int kMaxPenaltyMs = 60 * 1000;
+// Addresses remembered for their failed logins, and how long after its last turn one is kept.
+constexpr int kMaxPeers = 4096;
+constexpr qint64 kPeerMemoryMs = 15 * 60 * 1000;
+
+// A well-formed hash that no password is checked against but those of unknown mailboxes, so that
+// a login takes as long for a mailbox that does not exist.
+const QString& UnknownMailboxHash() {
+    static const QString hash = MailboxPassword::hash(QStringLiteral("no mailbox"));
+    return hash;
+}
 
 QByteArray Cp(const QString& text) {
     return ToCp1252(text);
@@ -36,9 +46,11 @@ WorkstationServer::WorkstationServer(Database& voiceDb, Database& faxDb, const P
     : QObject(parent), m_voiceDb(voiceDb), m_faxDb(faxDb), m_folders(folders), m_defaults(defaults),
       m_listener(new QTcpServer(this)), m_slots(std::max(1, networkUsers - 1)) {
     connect(m_listener, &QTcpServer::newConnection, this, &WorkstationServer::onNewConnection);
+    m_workers.setMaxThreadCount(2);
 }
 
 WorkstationServer::~WorkstationServer() {
+    m_workers.waitForDone();
     for (Slot& slot : m_slots)
         if (slot.socket)
             slot.socket->abort();
@@ -56,16 +68,26 @@ quint16 WorkstationServer::port() const {
     return m_listener->serverPort();
 }
 
+int WorkstationServer::LoginDelayMs(int failures) {
+    return failures <= 0 ? 0 : std::min(kMaxPenaltyMs, 1000 << std::min(failures - 1, 16));
+}
+
 void WorkstationServer::onNewConnection() {
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
+        const QHostAddress peer = socket->peerAddress();
         int k = -1;
-        for (int i = 0; i < int(m_slots.size()); ++i)
-            if (!m_slots[i].socket || m_slots[i].socket->state() != QAbstractSocket::ConnectedState) {
+        int fromPeer = 0;
+        for (int i = 0; i < int(m_slots.size()); ++i) {
+            const QTcpSocket* other = m_slots[i].socket;
+            const bool connected = other && other->state() == QAbstractSocket::ConnectedState;
+            if (connected && other->peerAddress() == peer)
+                ++fromPeer;
+            if (!connected && k < 0)
                 k = i;
-                break;
-            }
-        if (k < 0) {
-            // Every place is taken: the workstation sees the connection closed.
+        }
+        if (k < 0 || fromPeer >= MaxConnectionsPerPeer) {
+            // Every place is taken, or this address holds its share: the workstation sees the
+            // connection closed.
             socket->abort();
             socket->deleteLater();
             continue;
@@ -79,7 +101,17 @@ void WorkstationServer::onNewConnection() {
         dropUploads(slot);
         slot = Slot();
         slot.socket = socket;
+        slot.connection = ++m_connections;
         connect(socket, &QTcpSocket::readyRead, this, [this, k] { onReadyRead(k); });
+        // A connection that has not logged in in time gives its place to others.
+        Timer::singleShot(LoginTimeoutMs, socket, [this, k, socket] {
+            Slot& s = m_slots[k];
+            if (s.socket == socket && s.mailbox.isEmpty()) {
+                s.closing = true;
+                s.buffer.clear();
+                socket->abort();
+            }
+        });
     }
 }
 
@@ -97,20 +129,25 @@ void WorkstationServer::closeSlot(Slot& slot, int delayMs) {
 
 void WorkstationServer::onReadyRead(int k) {
     Slot& slot = m_slots[k];
-    QTcpSocket* socket = slot.socket;
-    const QByteArray bytes = socket->readAll();
+    const QByteArray bytes = slot.socket->readAll();
     if (slot.closing)
         return;
     slot.buffer.append(bytes);
-    while (!slot.closing && slot.socket == socket) {
+    drain(k);
+    // Before a login, a few KB are all a workstation has to say.
+    const qsizetype limit = slot.mailbox.isEmpty() ? MaxBeforeLogin : MaxMessage;
+    if (!slot.closing && slot.buffer.size() > limit)
+        closeSlot(slot, 0);
+}
+
+void WorkstationServer::drain(int k) {
+    Slot& slot = m_slots[k];
+    const QTcpSocket* socket = slot.socket;
+    while (!slot.closing && !slot.busy && slot.socket == socket) {
         const std::optional<QByteArray> message = slot.buffer.take();
         if (!message)
             break;
         handle(k, *message);
-    }
-    if (slot.socket == socket && slot.buffer.overflowed()) {
-        slot.buffer.clear();
-        closeSlot(slot, 0);
     }
 }
 
@@ -150,21 +187,49 @@ void WorkstationServer::login(int k, const QByteArray& message) {
     const QString mailbox = m < 0 ? QStringLiteral("0") : LeadingNumber(text.mid(m + 8));
     dropUploads(slot);
     slot.mailbox.clear();
+    // Logins from one address take turns; each turn after a failed one comes later, however the
+    // workstation reconnects. The turn after this one is kept as if this one failed.
+    const qint64 now = Clock::nowMs();
+    if (m_peers.size() > kMaxPeers)
+        m_peers.removeIf([now](QHash<QString, Peer>::iterator peer) {
+            return peer.value().nextLoginMs + kPeerMemoryMs < now;
+        });
+    Peer& peer = m_peers[slot.socket->peerAddress().toString()];
+    // Failures long past are forgiven.
+    if (peer.nextLoginMs + kPeerMemoryMs < now)
+        peer = Peer();
+    const qint64 turn = std::max(now, peer.nextLoginMs);
+    peer.nextLoginMs = turn + LoginDelayMs(peer.failures + 1);
+    if (turn <= now)
+        return answerLogin(k, mailbox, password);
+    slot.busy = true;
+    const quint64 connection = slot.connection;
+    Timer::singleShot(int(turn - now), this, [this, k, connection, mailbox, password] {
+        Slot& waiting = m_slots[k];
+        if (waiting.connection != connection || waiting.closing)
+            return;
+        waiting.busy = false;
+        answerLogin(k, mailbox, password);
+        drain(k);
+    });
+}
+
+void WorkstationServer::answerLogin(int k, const QString& mailbox, const QString& password) {
+    Slot& slot = m_slots[k];
     const Recordset rows =
         m_voiceDb.query(QStringLiteral("Select * from userinfo where mailboxnr=?"), {mailbox});
-    const QString peer = slot.socket->peerAddress().toString();
-    if (rows.isEmpty() || !MailboxPassword::verify(password, rows.text(0, QStringLiteral("pasword")))) {
+    const QString address = slot.socket->peerAddress().toString();
+    // The password is checked against a hash either way, so the answer takes as long whether the
+    // mailbox exists or not.
+    const bool known = !rows.isEmpty();
+    const bool verified = MailboxPassword::verify(password, known ? rows.text(0, QStringLiteral("pasword"))
+                                                                  : UnknownMailboxHash());
+    if (!known || !verified) {
+        ++m_peers[address].failures;
         send(slot, "<LOGIN RESPONSE>", "FAILED");
-        // Each further failure from the same address holds the connection open longer before it
-        // is closed, so passwords cannot be tried quickly.
-        // Bounded, so a flood of addresses cannot grow it without end.
-        if (m_failures.size() > 4096)
-            m_failures.clear();
-        const int failures = ++m_failures[peer];
-        closeSlot(slot, std::min(kMaxPenaltyMs, 1000 << std::min(failures - 1, 16)));
         return;
     }
-    m_failures.remove(peer);
+    m_peers.remove(address);
     slot.mailbox = mailbox;
     const auto identity = [&](const char* key, const QString& fallback) {
         return GetAppSetting(QStringLiteral("fax"), QString::fromLatin1(key) + mailbox, fallback);

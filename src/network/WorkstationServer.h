@@ -2,7 +2,9 @@
 // The network fax server's side of the workstation protocol: it listens for workstations, gives
 // each a connection slot, logs it in against the mailbox table and answers its requests. Every
 // request but the login is refused until the login succeeded, and each request reaches only the
-// logged-in mailbox's own files and fax jobs.
+// logged-in mailbox's own files and fax jobs. A connection that does not log in soon is closed,
+// one address holds only a few slots, logins from an address that failed wait longer each time
+// (across reconnects too), and uploaded fax pages are checked and rewritten on a worker thread.
 #include "base/ProgramFolders.h"
 #include "core/ProgramContext.h"
 #include "network/WorkstationProtocol.h"
@@ -10,6 +12,7 @@
 #include <QHash>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <vector>
 
 class QTcpServer;
@@ -38,26 +41,49 @@ public:
     // Uploaded files remembered for one job, and the bytes one job may upload.
     static constexpr int MaxUploads = 15;
     static constexpr qint64 MaxJobBytes = 64 * 1024 * 1024;
+    // Pages of one uploaded file, and rows of one page (a long page at fine resolution).
+    static constexpr int MaxUploadPages = 100;
+    static constexpr int MaxPageRows = 4400;
+    // A connection must log in within this time.
+    static constexpr int LoginTimeoutMs = 30 * 1000;
+    // Connections one peer address may hold at once.
+    static constexpr int MaxConnectionsPerPeer = 3;
+    // What a connection may send before it has logged in.
+    static constexpr qsizetype MaxBeforeLogin = 4096;
+    // The wait before the next login from an address after `failures` failed ones.
+    static int LoginDelayMs(int failures);
 
 private:
     struct Slot {
         QTcpSocket* socket = nullptr;
+        quint64 connection = 0; // tells this connection from a later one in the same slot
         WorkstationProtocol::ReceiveBuffer buffer;
         QString mailbox; // empty until a login succeeded
         QStringList uploads;
         qint64 uploadedBytes = 0;
         bool closing = false;
+        // A login waits its turn, or an upload is being converted: later requests wait.
+        bool busy = false;
+    };
+    // Failed logins by peer address, and when the next login from there may be answered.
+    struct Peer {
+        int failures = 0;
+        qint64 nextLoginMs = 0;
     };
 
     void onNewConnection();
     void onReadyRead(int k);
+    // Handles the complete requests waiting in the slot's buffer, unless the slot is busy.
+    void drain(int k);
     void handle(int k, const QByteArray& message);
     void send(Slot& slot, const QByteArray& tag, const QByteArray& body);
     void closeSlot(Slot& slot, int delayMs);
 
     void login(int k, const QByteArray& message);
+    void answerLogin(int k, const QString& mailbox, const QString& password);
     void storeSettings(Slot& slot, const QByteArray& message);
     void writeFax(int k, const QByteArray& message);
+    void uploadDone(int k, quint64 connection, const QString& path, qint64 bytes, const QString& error);
     void sendFax(Slot& slot, const QByteArray& message);
     void faxLog(Slot& slot, const QByteArray& message);
     void readFile(Slot& slot, const QByteArray& message);
@@ -76,8 +102,10 @@ private:
     const FaxIdentity& m_defaults;
     QTcpServer* m_listener;
     std::vector<Slot> m_slots;
-    // Failed logins by peer address: each one makes the next refusal close later.
-    QHash<QString, int> m_failures;
+    quint64 m_connections = 0;
+    QHash<QString, Peer> m_peers;
+    // Upload conversions; waited for before the server goes.
+    QThreadPool m_workers;
 };
 
 } // namespace calvora

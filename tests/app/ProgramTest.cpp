@@ -238,4 +238,45 @@ TEST_F(ProgramTest, RunningOutOfFileHandlesKeepsTheLinesServed) {
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
+TEST_F(ProgramTest, APrintedDocumentThatNeverEndsHoldsNoCallUpAndAnOrdinaryFolderKeepsItsFiles) {
+    // The fax printer's folder is set to a folder of the user's own documents.
+    const QString documents = root + "documents";
+    QDir().mkpath(documents);
+    const QStringList own = {"job-1", "letter.ps", "notes.txt"};
+    for (const QString& name : own) {
+        QFile file(documents + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%!PS\n72 600 moveto showpage\n");
+    }
+    QDir().mkpath(root + "config/Calvora");
+    QFile settings(root + "config/Calvora/qeltmodem.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[fax]\nprinterspool=" + QFile::encodeName(documents) + "\n");
+    settings.close();
+    QProcess* program = startProgram();
+
+    // A printed job whose PostScript never ends, as the print queue's backend leaves it.
+    const QString job = documents + "/calvorafax-job-1-1";
+    QFile endless(documents + "/.calvorafax-job-1-1");
+    ASSERT_TRUE(endless.open(QIODevice::WriteOnly));
+    endless.write("%!PS\n{ 1 pop } loop\n");
+    endless.close();
+    endless.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(endless.rename(job));
+    QElapsedTimer taken;
+    taken.start();
+    while (QFile::exists(job) && taken.elapsed() < 10000)
+        QThread::msleep(50);
+    ASSERT_FALSE(QFile::exists(job)) << outputOf(program).toStdString();
+
+    // Ghostscript works on it while a caller leaves a message.
+    const QString out = phone({"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "20"});
+    EXPECT_TRUE(out.contains("answered")) << out.toStdString();
+    EXPECT_EQ(wholeMessages().size(), 1) << out.toStdString();
+    EXPECT_EQ(QDir(documents).entryList(QDir::Files), own);
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+    EXPECT_EQ(QDir(home + "temp").entryList({"calvora-print-*"}, QDir::Dirs), QStringList())
+        << "Ghostscript's private folder goes with the program";
+}
+
 } // namespace

@@ -4,11 +4,17 @@
 #include "core/ProgramContext.h"
 #include "network/WorkstationClient.h"
 #include "network/WorkstationServer.h"
+#include "platform/faxengine/FaxPages.h"
+#include "platform/settings/Settings.h"
+#include "support/FaxFixtures.h"
 #include "support/Mailboxes.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -65,7 +71,7 @@ protected:
             socket.connectToHost("127.0.0.1", port);
             socket.waitForConnected(5000);
         }
-        QByteArray ask(const QByteArray& raw, const QByteArray& expect = Terminator) {
+        QByteArray ask(const QByteArray& raw, const QByteArray& expect = Terminator, int stepMs = 20) {
             received.clear();
             socket.write(raw);
             test::WaitReal(
@@ -73,12 +79,12 @@ protected:
                     received += socket.readAll();
                     return received.contains(expect) || socket.state() != QAbstractSocket::ConnectedState;
                 },
-                5000);
+                5000, stepMs);
             return received;
         }
-        bool login(const QByteArray& mailbox, const QByteArray& password) {
+        bool login(const QByteArray& mailbox, const QByteArray& password, int stepMs = 20) {
             return ask("<LOGIN><MAILBOX=" + mailbox + "><PASSWORD=" + password + "></LOGIN>[EOFTQ7311]",
-                       "<FAX MESSAGES AMOUNT>")
+                       "<FAX MESSAGES AMOUNT>", stepMs)
                 .contains("AUTHORIZED");
         }
     };
@@ -116,7 +122,7 @@ TEST_F(WorkstationTest, ClientLogsInListsReadsAndUploadsAFaxJob) {
     EXPECT_EQ(readFile(home() + "/fetched/v1.wav"), readFile(box100 + "/v1.wav"));
 
     const QString page = home() + "/page.tif";
-    writeFile(page, QByteArray("II*\0fax page", 12));
+    test::MakeFaxPages(page, 2);
     bool sent = false;
     QObject::connect(&client, &WorkstationClient::faxJobsSent, [&] { sent = true; });
     client.SendFaxJobs({JobStatement("100", "O'Neil"), JobStatement("100", "Lee")}, {"Cover Page", page});
@@ -128,7 +134,7 @@ TEST_F(WorkstationTest, ClientLogsInListsReadsAndUploadsAFaxJob) {
     EXPECT_EQ(jobs.value(0, "faxmailbox").toInt(), 100);
     const QString attachments = jobs.text(1, "attachments");
     ASSERT_TRUE(attachments.endsWith("kxt1_2.tif+ ")) << attachments.toStdString();
-    EXPECT_EQ(readFile(G().folders.file("faxout/kxt1_2.tif")), readFile(page))
+    EXPECT_TRUE(test::SameFaxPages(G().folders.file("faxout/kxt1_2.tif"), page))
         << "every job has its own copy";
 
     client.RequestFaxLog();
@@ -175,6 +181,30 @@ TEST_F(WorkstationTest, HostileRequestsAreRefusedAndChangeNothing) {
              Case{"statement cut elsewhere", true,
                   "<SEND FAX>" + JobStatement("100", "x").toLatin1() + "a.tif+ ')[EOFTQ7311]",
                   "<SEND FAX RESPONSE>FAILED"},
+             Case{"a fax number with modem commands", true,
+                  "<SEND FAX>" +
+                      JobStatement("100", "x").toLatin1().replace("'5559876 '", "'5559876\r\nATH0 '") +
+                      "[EOFTQ7311]",
+                  "<SEND FAX RESPONSE>FAILED"},
+             Case{"a fax number that ends the dial command", true,
+                  "<SEND FAX>" + JobStatement("100", "x").toLatin1().replace("'5559876 '", "'5559876;H0'") +
+                      "[EOFTQ7311]",
+                  "<SEND FAX RESPONSE>FAILED"},
+             Case{"a job of 999 tries", true,
+                  "<SEND FAX>" +
+                      JobStatement("100", "x").toLatin1().replace(",0,1,0,'pending'", ",0,999,0,'pending'") +
+                      "[EOFTQ7311]",
+                  "<SEND FAX RESPONSE>FAILED"},
+             Case{"a settings value of 20 KB", true,
+                  "<STORE SETTINGS><FAX_NAME>" + QByteArray(20000, 'x') +
+                      "</FAX_NAME><FAX_COMPANY></FAX_COMPANY><FAX_FAX></FAX_FAX><FAX_PHONE></FAX_PHONE>"
+                      "<FAX_EMAIL></FAX_EMAIL>[EOFTQ7311]",
+                  "<STORE SETTINGS RESPONSE>FAILED"},
+             Case{"forward to a mailbox that does not exist", true,
+                  "<FORWARD>messages\\box100\\v1.wav\x01"
+                  "555\x01[EOFTQ7311]",
+                  "<FORWARD RESPONSE>FAILED"},
+             Case{"a long message before the login", false, QByteArray(6000, 'x'), ""},
              Case{"another mailbox's fax log", true, "<FAX LOG>101,*[EOFTQ7311]", "<FAX LOG RESPONSE>EOF"},
              Case{"another mailbox's message list", true, "<MESSAGELOG>101[EOFTQ7311]",
                   "<MESSAGELOG RESPONSE>"},
@@ -196,6 +226,8 @@ TEST_F(WorkstationTest, HostileRequestsAreRefusedAndChangeNothing) {
         EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 0);
         EXPECT_EQ(readFile(box101 + "/v7.wav"), "bob's message");
         EXPECT_TRUE(QFile::exists(box100 + "/v1.new"));
+        EXPECT_FALSE(QFile::exists(G().folders.messages("box555")));
+        EXPECT_EQ(GetAppSetting("fax", "name100"), "");
     }
 }
 
@@ -216,20 +248,143 @@ TEST_F(WorkstationTest, JobsGoToTheLoggedInMailboxAndRequestsInOneReadAreAllAnsw
         << "the job belongs to the mailbox that logged in, not the one the statement names";
 }
 
-TEST_F(WorkstationTest, FailedLoginsCloseTheConnectionLaterEachTime) {
-    QList<qint64> delays;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+TEST_F(WorkstationTest, StoredValuesLoseTheirControlCharacters) {
+    Peer peer(server->port());
+    ASSERT_TRUE(peer.login("100", "100"));
+    EXPECT_EQ(peer.ask("<STORE SETTINGS><FAX_NAME>Ann\r\nCaller ID: 911</FAX_NAME><FAX_COMPANY>Acme\x07"
+                       "</FAX_COMPANY><FAX_FAX>555\r\nATH0</FAX_FAX><FAX_PHONE>5551</FAX_PHONE>"
+                       "<FAX_EMAIL>ann@example.com</FAX_EMAIL>[EOFTQ7311]"),
+              "<STORE SETTINGS RESPONSE>OK[EOFTQ7311]");
+    EXPECT_EQ(GetAppSetting("fax", "name100"), "AnnCaller ID: 911");
+    EXPECT_EQ(GetAppSetting("fax", "company100"), "Acme");
+    EXPECT_EQ(GetAppSetting("fax", "fax100"), "555ATH0");
+}
+
+TEST_F(WorkstationTest, FailedLoginsSlowTheNextOnesFromThatAddressAcrossReconnects) {
+    // Each wrong guess comes on a new connection, as a password guesser would send it; the turns of
+    // the address come 1, 2, 4, 8 seconds apart.
+    const qint64 start = Clock::nowMs();
+    QList<qint64> answeredAt;
+    for (int attempt = 0; attempt < 4; ++attempt) {
         Peer peer(server->port());
-        EXPECT_EQ(peer.ask("<LOGIN><MAILBOX=100><PASSWORD=999></LOGIN>[EOFTQ7311]"),
+        EXPECT_EQ(peer.ask(attempt % 2 ? "<LOGIN><MAILBOX=100><PASSWORD=999></LOGIN>[EOFTQ7311]"
+                                       : "<LOGIN><MAILBOX=4711><PASSWORD=1></LOGIN>[EOFTQ7311]",
+                           Terminator, 100),
                   "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
-        // Nothing more is served on the refused connection, which closes later.
-        const qint64 start = Clock::nowMs();
+        answeredAt.append(Clock::nowMs() - start);
+        // The refused connection is served nothing else.
         EXPECT_EQ(peer.ask("<MAILBOXLIST>[EOFTQ7311]", "never"), "");
-        ASSERT_NE(peer.socket.state(), QAbstractSocket::ConnectedState);
-        delays.append(Clock::nowMs() - start);
     }
-    EXPECT_LT(delays.at(0), delays.at(1));
-    EXPECT_LT(delays.at(1), delays.at(2));
+    EXPECT_LT(answeredAt.at(0), 500);
+    EXPECT_GE(answeredAt.at(1), 1000);
+    EXPECT_GE(answeredAt.at(2), 3000);
+    EXPECT_GE(answeredAt.at(3), 7000);
+    // The right password waits its turn too, and a success clears the address's record.
+    Peer late(server->port());
+    ASSERT_TRUE(late.login("100", "100", 100));
+    EXPECT_GE(Clock::nowMs() - start, 15000);
+    Peer next(server->port());
+    const qint64 now = Clock::nowMs();
+    ASSERT_TRUE(next.login("101", "555"));
+    EXPECT_LT(Clock::nowMs() - now, 500);
+}
+
+TEST_F(WorkstationTest, ALoginTakesAsLongForAMailboxThatDoesNotExist) {
+    // Real time, the median of a few logins each: the password check runs either way.
+    const auto median = [&](const QByteArray& mailbox) {
+        QList<qint64> times;
+        for (int i = 0; i < 5; ++i) {
+            Peer peer(server->port());
+            QElapsedTimer t;
+            t.start();
+            const QByteArray answer =
+                peer.ask("<LOGIN><MAILBOX=" + mailbox + "><PASSWORD=1></LOGIN>[EOFTQ7311]");
+            times.append(t.nsecsElapsed());
+            EXPECT_EQ(answer, "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
+            // The next guess waits for its turn on the virtual clock, which costs no real time.
+            Clock::advance(61000);
+        }
+        std::sort(times.begin(), times.end());
+        return times.at(2);
+    };
+    const qint64 known = median("100");
+    const qint64 unknown = median("4711");
+    EXPECT_GT(unknown * 3, known) << "known " << known << " ns, unknown " << unknown << " ns";
+}
+
+TEST_F(WorkstationTest, ConnectionsThatDoNotLogInGiveTheirPlacesBack) {
+    WorkstationServer many(*G().databases.voice, *G().databases.fax, G().folders, G().fax, 7);
+    ASSERT_EQ(many.listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
+    const auto open = [](const QTcpSocket& s) { return s.state() == QAbstractSocket::ConnectedState; };
+    // One address holds only its share of the six places; the next connection is closed at once.
+    std::vector<std::unique_ptr<Peer>> idle;
+    for (int i = 0; i < WorkstationServer::MaxConnectionsPerPeer + 1; ++i)
+        idle.push_back(std::make_unique<Peer>(many.port()));
+    EXPECT_TRUE(test::WaitReal([&] { return !open(idle.back()->socket); }, 3000));
+    for (int i = 0; i < WorkstationServer::MaxConnectionsPerPeer; ++i)
+        EXPECT_TRUE(open(idle[i]->socket)) << i;
+    // Thirty seconds without a login and they are closed.
+    const qint64 start = Clock::nowMs();
+    ASSERT_TRUE(test::WaitReal([&] { return !open(idle[0]->socket) && !open(idle[1]->socket); }, 5000, 500));
+    EXPECT_GE(Clock::nowMs() - start, WorkstationServer::LoginTimeoutMs - 1000);
+    Peer workstation(many.port());
+    EXPECT_TRUE(workstation.login("100", "100"));
+    // A logged-in workstation stays past the limit.
+    Clock::advance(WorkstationServer::LoginTimeoutMs + 1000);
+    test::WaitReal([] { return false; }, 200);
+    EXPECT_TRUE(open(workstation.socket));
+}
+
+TEST_F(WorkstationTest, UploadsAreCheckedAndConvertedBesideTheEventLoop) {
+    const auto gsPages = [&](const QString& name, const QString& size, int pages, bool dense = false) {
+        const QString file = home() + "/" + name;
+        QByteArray ps = "%!PS\n";
+        for (int i = 0; i < pages; ++i)
+            ps += dense ? "0 3 612 { dup 0 moveto 1200 lineto } for stroke showpage\n"
+                        : "72 72 moveto 500 72 lineto stroke showpage\n";
+        writeFile(file + ".ps", ps);
+        EXPECT_EQ(QProcess::execute("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffg3",
+                                           "-r204x196", "-g" + size, "-sOutputFile=" + file, file + ".ps"}),
+                  0);
+        return readFile(file);
+    };
+    const QString faxout = G().folders.file("faxout");
+    Peer peer(server->port());
+    ASSERT_TRUE(peer.login("100", "100"));
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    for (const Case& c : {Case{"a page a hundred thousand rows tall", gsPages("tall.tif", "1728x100000", 1)},
+                          Case{"more pages than a fax file may have",
+                               gsPages("many.tif", "1728x200", WorkstationServer::MaxUploadPages + 1)},
+                          Case{"not a fax page file", "II*\0 not really a fax"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(peer.ask("<WRITE FAX>" + c.file + "[EOFTQ7311]"), "<WRITE FAX RESPONSE>FAILED[EOFTQ7311]");
+        EXPECT_EQ(QDir(faxout).entryList(QDir::Files), QStringList());
+    }
+    EXPECT_EQ(QDir(G().folders.temp()).entryList({"upload-*"}, QDir::Files), QStringList())
+        << "no upload is left behind";
+
+    // A large upload of long pages full of lines is converted while another workstation logs in.
+    const QByteArray large = gsPages("large.tif", "1728x4400", 30, true);
+    Peer other(server->port());
+    peer.received.clear();
+    peer.socket.write("<WRITE FAX>" + large + "[EOFTQ7311]");
+    peer.socket.flush();
+    // The virtual clock stands still meanwhile: streaming the upload takes many turns of the loop.
+    test::WaitReal([] { return false; }, 50, 0);
+    ASSERT_TRUE(other.login("101", "555", 0));
+    peer.received += peer.socket.readAll();
+    EXPECT_FALSE(peer.received.contains("<WRITE FAX RESPONSE>")) << "the login was answered first";
+    ASSERT_TRUE(test::WaitReal(
+        [&] {
+            peer.received += peer.socket.readAll();
+            return peer.received.contains("[EOFTQ7311]");
+        },
+        30000));
+    EXPECT_EQ(peer.received, "<WRITE FAX RESPONSE>OK[EOFTQ7311]");
+    EXPECT_EQ(faxengine::TiffPageCount(faxout + "/kxt1_1.tif"), 30);
 }
 
 TEST_F(WorkstationTest, UploadAnswersNobodyAskedForAreNoSentFax) {

@@ -9,6 +9,7 @@
 #include "platform/settings/Settings.h"
 #include "script/ActionCodes.h"
 #include "support/FaxFixtures.h"
+#include "support/NetworkPeers.h"
 
 #include <QDir>
 #include <QProcess>
@@ -37,10 +38,13 @@ TEST_F(FaxPrinterLineTest, APrintedPdfIsSentToTheFaxMachine) {
     source.close();
     const QString spool = home() + "/spool";
     QDir().mkpath(spool);
+    const QString job = spool + "/calvorafax-job-1-1";
     ASSERT_EQ(QProcess::execute("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                                       "-sOutputFile=" + spool + "/job-1", ps}),
+                                       "-sOutputFile=" + job, ps}),
               0);
-    FaxPrinterSpool printer(spool, [] { return ToFsPath(OutgoingFaxFile(G().folders, 0, 99999)); });
+    QFile::setPermissions(job, QFile::ReadOwner | QFile::WriteOwner);
+    FaxPrinterSpool printer(spool, G().folders.temp(),
+                            [] { return ToFsPath(OutgoingFaxFile(G().folders, 0, 99999)); });
     QString printed;
     QObject::connect(&printer, &FaxPrinterSpool::PrintJobDone,
                      [&](const QString& path, int result, const QString&) {
@@ -48,6 +52,7 @@ TEST_F(FaxPrinterLineTest, APrintedPdfIsSentToTheFaxMachine) {
                              printed = path;
                      });
     ASSERT_TRUE(printer.start());
+    ASSERT_TRUE(test::WaitReal([&] { return !printed.isEmpty(); }, 20000));
     ASSERT_EQ(QDir::cleanPath(printed), QDir::cleanPath(home() + "/faxout/kxf0.tif"));
 
     FaxJobs jobs(*G().databases.fax);

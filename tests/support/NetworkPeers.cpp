@@ -11,14 +11,14 @@
 
 namespace calvora::test {
 
-bool WaitReal(const std::function<bool()>& done, int maxMs) {
+bool WaitReal(const std::function<bool()>& done, int maxMs, int stepMs) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
         if (t.elapsed() > maxMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-        Clock::advance(20);
+        Clock::advance(stepMs);
     }
     return true;
 }

@@ -9,8 +9,9 @@
 
 namespace calvora::test {
 
-// Runs the event loop on the real clock, advancing the virtual one with it, until `done` holds.
-bool WaitReal(const std::function<bool()>& done, int maxMs = 15000);
+// Runs the event loop on the real clock, advancing the virtual one by `stepMs` each turn (so that
+// long waits on the virtual clock cost little real time), until `done` holds.
+bool WaitReal(const std::function<bool()>& done, int maxMs = 15000, int stepMs = 20);
 
 // aiosmtpd on 127.0.0.1, storing each accepted message (with its envelope) in `folder`.
 class SmtpServer {

@@ -38,6 +38,29 @@ int TiffPageCount(const QString& fsPath) {
     return int(TIFFNumberOfDirectories(in.tiff));
 }
 
+bool CheckFaxPageLimits(const QString& fsPath, int maxPages, int maxRows, QString* error) {
+    Quiet();
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    TiffFile in(TIFFOpen(QFile::encodeName(fsPath).constData(), "r"));
+    if (!in.tiff)
+        return fail(QStringLiteral("The file is not a readable TIFF file"));
+    int page = 0;
+    do {
+        if (++page > maxPages)
+            return fail(QStringLiteral("The file has more than %1 pages").arg(maxPages));
+        uint32_t width = 0, length = 0;
+        TIFFGetField(in.tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(in.tiff, TIFFTAG_IMAGELENGTH, &length);
+        if (!IsFaxWidth(width) || length == 0 || length > uint32_t(maxRows))
+            return fail(QStringLiteral("Page %1 is not of a fax page's size").arg(page));
+    } while (TIFFReadDirectory(in.tiff));
+    return true;
+}
+
 bool JoinFaxPages(const QStringList& fsPaths, const QString& outFsPath, QString* error) {
     Quiet();
     const auto fail = [&](const QString& reason) {

@@ -1,60 +1,233 @@
 #include "platform/faxprinter/FaxPrinterSpool.h"
 
-#include "platform/faxprinter/FaxDocument.h"
-
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace calvora {
 
-FaxPrinterSpool::FaxPrinterSpool(QString spoolFsFolder, std::function<QString()> outputFileRequest,
+namespace {
+
+// The largest printed document taken.
+constexpr qint64 kMaxJobBytes = 64 * 1024 * 1024;
+
+const QRegularExpression& JobName() {
+    static const QRegularExpression name(QStringLiteral("^calvorafax-job-([0-9]{1,9})-[0-9]{1,9}$"));
+    return name;
+}
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+QString Identity(const QString& name, const struct stat& st) {
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(name)
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_ctim.tv_sec))
+        .arg(qint64(st.st_ctim.tv_nsec));
+}
+
+// Copies what `in` holds into a new private file; false when it is more than `limit` bytes.
+bool CopyInto(int in, const QString& toFsPath, qint64 limit) {
+    Fd out{::open(QFile::encodeName(toFsPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+    if (out.fd < 0)
+        return false;
+    char buffer[65536];
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        total += n;
+        if (total > limit)
+            return false;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out.fd, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+    }
+}
+
+} // namespace
+
+QString DefaultFaxPrinterFolder() {
+    const passwd* user = getpwuid(geteuid());
+    const QString name = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(geteuid());
+    return QStringLiteral("/var/spool/calvora-fax/") + name;
+}
+
+FaxPrinterSpool::FaxPrinterSpool(QString spoolFsFolder, QString workFsFolder,
+                                 std::function<QString()> outputFileRequest, const ConversionLimits& limits,
                                  QObject* parent)
-    : QObject(parent), m_folder(std::move(spoolFsFolder)), m_outputFileRequest(std::move(outputFileRequest)) {
+    : QObject(parent), m_folder(std::move(spoolFsFolder)), m_workFolder(std::move(workFsFolder)),
+      m_outputFileRequest(std::move(outputFileRequest)), m_limits(limits) {
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { scan(); });
 }
 
+FaxPrinterSpool::~FaxPrinterSpool() = default;
+
+bool FaxPrinterSpool::IsJobName(const QString& name) {
+    return JobName().match(name).hasMatch();
+}
+
+void FaxPrinterSpool::RemoveLeftovers(const QString& workFsFolder) {
+    QDir work(workFsFolder);
+    for (const QFileInfo& folder : work.entryInfoList({QStringLiteral("calvora-print-*")},
+                                                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!folder.isSymLink() && folder.ownerId() == geteuid())
+            QDir(folder.absoluteFilePath()).removeRecursively();
+}
+
 bool FaxPrinterSpool::start(QString* error) {
-    if (!QDir().mkpath(m_folder) || !m_watcher.addPath(m_folder)) {
+    const auto refuse = [&](const QString& why) {
         if (error)
-            *error =
-                QStringLiteral("The fax printer folder ") + m_folder + QStringLiteral(" cannot be watched");
+            *error = QStringLiteral("The fax printer folder ") + m_folder + why;
         return false;
+    };
+    const QByteArray path = QFile::encodeName(m_folder);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) {
+        if (!QDir().mkpath(m_folder) || ::chmod(path.constData(), 0700) != 0 ||
+            ::stat(path.constData(), &st) != 0)
+            return refuse(QStringLiteral(" cannot be made"));
     }
+    if (!S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral(" is not a folder"));
+    if (st.st_uid != geteuid() && st.st_uid != 0)
+        return refuse(QStringLiteral(" belongs to another user; printed documents are not taken from it"));
+    // Where others may write, only the sticky bit keeps them from renaming or removing this user's
+    // jobs and putting files of their own under those names.
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
+        return refuse(QStringLiteral(" can be changed by other users and is not sticky; printed documents "
+                                     "are not taken from it"));
+    if (!m_watcher.addPath(m_folder))
+        return refuse(QStringLiteral(" cannot be watched"));
+    RemoveLeftovers(m_workFolder);
     scan();
     return true;
 }
 
 void FaxPrinterSpool::scan() {
-    // The owner's handler may run the event loop (a modal Send-a-Fax window), and a job printed
-    // meanwhile is taken by a nested scan; a document already being taken is skipped there.
-    for (;;) {
-        QString document;
-        const QFileInfoList files =
-            QDir(m_folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
-        for (const QFileInfo& file : files)
-            if (!m_taking.contains(file.absoluteFilePath())) {
-                document = file.absoluteFilePath();
-                break;
-            }
-        if (document.isEmpty())
-            return;
-        m_taking.insert(document);
-        const QString output = QString(m_outputFileRequest()).replace(u'\\', u'/');
-        QString error;
-        if (output.isEmpty())
-            error = QStringLiteral("There is no free name for a fax page file in the faxout folder");
-        else if (!ConvertToFaxPages(document, output, true, &error))
-            error = QStringLiteral("The printed document could not be made into fax pages: ") + error;
-        // The job is taken either way, so a bad document is not tried again and again; one that
-        // cannot be removed stays marked as taken for as long as the program runs.
-        const bool removed = QFile::remove(document);
-        if (!removed)
-            qWarning("The printed document %s cannot be removed from the fax printer folder.",
-                     qPrintable(document));
-        emit PrintJobDone(output, error.isEmpty() ? 0 : 1, error);
-        if (removed)
-            m_taking.remove(document);
+    QList<std::pair<qint64, QString>> jobs;
+    const QStringList names =
+        QDir(m_folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = JobName().match(name);
+        if (match.hasMatch())
+            jobs.append({match.captured(1).toLongLong(), name});
     }
+    std::sort(jobs.begin(), jobs.end());
+    QSet<QString> present;
+    for (const auto& job : jobs) {
+        take(job.second);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(m_folder + u'/' + job.second).constData(), &st) == 0)
+            present.insert(Identity(job.second, st));
+    }
+    // What is gone from the folder need not be remembered.
+    m_passed.intersect(present);
+    convertNext();
+}
+
+bool FaxPrinterSpool::take(const QString& name) {
+    const QString fsPath = m_folder + u'/' + name;
+    const QByteArray path = QFile::encodeName(fsPath);
+    struct stat before {};
+    if (::lstat(path.constData(), &before) != 0)
+        return false;
+    const QString identity = Identity(name, before);
+    if (m_passed.contains(identity))
+        return false;
+    const auto pass = [&](const char* why) {
+        m_passed.insert(identity);
+        qWarning("The fax printer folder holds %s, which %s; it is not taken and left as it is.",
+                 qPrintable(fsPath), why);
+        return false;
+    };
+    if (!S_ISREG(before.st_mode))
+        return pass("is not a regular file");
+    // Not following a link, and not waiting for a writer should the name have become a pipe.
+    Fd in{::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (in.fd < 0)
+        return pass("cannot be opened");
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev ||
+        st.st_ino != before.st_ino)
+        return pass("changed while it was opened");
+    if (st.st_uid != geteuid())
+        return pass("belongs to another user");
+    if (st.st_mode & (S_IRWXG | S_IRWXO))
+        return pass("other users may read or change");
+    if (st.st_nlink != 1)
+        return pass("has further names");
+    if (st.st_size > kMaxJobBytes)
+        return pass("is larger than a printed document may be");
+    auto conversion = std::make_unique<FaxDocumentConversion>(true, m_limits, m_workFolder);
+    const QString copy = conversion->workFsPath(name);
+    if (copy.isEmpty() || !CopyInto(in.fd, copy, kMaxJobBytes))
+        return pass("cannot be read");
+    // Removed only while the name still is the file that was read.
+    struct stat now {};
+    const bool removed = ::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev &&
+                         now.st_ino == st.st_ino && ::unlink(path.constData()) == 0;
+    if (!removed) {
+        // Taken once all the same; it is not taken again while the program runs.
+        m_passed.insert(identity);
+        qWarning("The printed document %s cannot be removed from the fax printer folder.",
+                 qPrintable(fsPath));
+    }
+    m_waiting.push_back({std::move(conversion), copy});
+    return true;
+}
+
+void FaxPrinterSpool::convertNext() {
+    if (m_running.conversion || m_waiting.empty())
+        return;
+    m_running = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    // Queued: the job is handed on from the event loop, not from inside the finished process.
+    connect(m_running.conversion.get(), &FaxDocumentConversion::finished, this, &FaxPrinterSpool::finish,
+            Qt::QueuedConnection);
+    m_running.conversion->start(m_running.document);
+}
+
+void FaxPrinterSpool::finish(bool ok, const QString& error) {
+    if (!m_running.conversion)
+        return;
+    QString output;
+    QString reason;
+    if (!ok) {
+        reason = QStringLiteral("The printed document could not be made into fax pages: ") + error;
+    } else {
+        output = QString(m_outputFileRequest()).replace(u'\\', u'/');
+        if (output.isEmpty())
+            reason = QStringLiteral("There is no free name for a fax page file in the faxout folder");
+        else if (!MoveFaxPages(m_running.conversion->pagesFsPath(), output))
+            reason = QStringLiteral("The fax page file ") + output + QStringLiteral(" cannot be written");
+    }
+    // The private folder goes before the owner hears of the job.
+    m_running = Job();
+    emit PrintJobDone(output, reason.isEmpty() ? 0 : 1, reason);
+    convertNext();
 }
 
 } // namespace calvora

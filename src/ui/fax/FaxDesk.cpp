@@ -43,7 +43,7 @@ void FaxDesk::openSendFax(const QString& storedFile, QWidget* parent) {
 
 bool FaxDesk::startPrinter(const QString& spoolFsFolder, const ProgramFolders& folders, QString* error) {
     m_printer = std::make_unique<FaxPrinterSpool>(
-        spoolFsFolder, [&folders] { return ToFsPath(OutgoingFaxFile(folders, 0, 99999)); });
+        spoolFsFolder, folders.temp(), [&folders] { return ToFsPath(OutgoingFaxFile(folders, 0, 99999)); });
     connect(m_printer.get(), &FaxPrinterSpool::PrintJobDone, this, &FaxDesk::FaxitPrint_PrintJobDone);
     return m_printer->start(error);
 }

@@ -476,14 +476,46 @@ void SendFaxWindow::AddAttachmentbutton_Click() {
         return;
     }
     const QString test = tempFile(QStringLiteral("faxtest.tif"));
-    QString why;
-    if (!PrepareFaxImage(test, chosen, &why)) {
-        MsgBox(QStringLiteral("The file you selected was not a valid tif file") + QStringLiteral("\n") + why);
+    const QString invalid =
+        QStringLiteral("The file you selected was not a valid tif file") + QStringLiteral("\n");
+    if (IsTiffFile(chosen)) {
+        QString why;
+        if (!PrepareFaxImage(test, chosen, &why)) {
+            MsgBox(invalid + why);
+            return;
+        }
+        attachPrepared(test);
         return;
     }
+    // Ghostscript works beside the event loop, so that the lines go on meanwhile; the document is
+    // listed once it is done, and no second one is added before.
+    QWidget* add = findChild<QWidget*>(QStringLiteral("AddAttachmentbutton"));
+    add->setEnabled(false);
+    m_conversion =
+        std::make_unique<FaxDocumentConversion>(true, ConversionLimits{}, m_context.folders.temp());
+    connect(
+        m_conversion.get(), &FaxDocumentConversion::finished, this,
+        [this, add, test, invalid](bool ok, const QString& why) {
+            const std::unique_ptr<FaxDocumentConversion> done = std::move(m_conversion);
+            add->setEnabled(true);
+            if (!ok) {
+                MsgBox(invalid + why);
+                return;
+            }
+            if (!MoveFaxPages(done->pagesFsPath(), test)) {
+                MsgBox(QStringLiteral("Cannot write ") + test);
+                return;
+            }
+            attachPrepared(test);
+        },
+        Qt::QueuedConnection);
+    m_conversion->start(chosen);
+}
+
+void SendFaxWindow::attachPrepared(const QString& preparedFsPath) {
     int n = 0;
     QString error;
-    const QString copy = CopyToOutgoing(m_context.folders, ToStoredPath(test), &n, &error);
+    const QString copy = CopyToOutgoing(m_context.folders, ToStoredPath(preparedFsPath), &n, &error);
     // A copy that failed is not listed: the job would name a file that is not there.
     if (copy.isEmpty()) {
         MsgBox(error);

@@ -23,6 +23,7 @@ class QToolBar;
 namespace calvora {
 
 class FaxBroadcastWindow;
+class FaxDocumentConversion;
 
 class SendFaxWindow : public QDialog {
     Q_OBJECT
@@ -54,6 +55,8 @@ private:
     void mSaveCoversheet_Click();
     void FaxLog_Click();
     void AddAttachmentbutton_Click();
+    // Lists a checked fax page file (in the temporary folder) as a copy in the outgoing folder.
+    void attachPrepared(const QString& preparedFsPath);
     void DeleteAttachmentbutton_Click();
     void ViewButton_Click();
     void SaveAttachmentButton_Click();
@@ -72,6 +75,8 @@ private:
     SendFaxContext m_context;
     FaxNumberHistory m_history;
     std::unique_ptr<FaxBroadcastWindow> m_broadcast;
+    // A chosen document that Ghostscript is making into fax pages.
+    std::unique_ptr<FaxDocumentConversion> m_conversion;
     QList<QPointer<QDialog>> m_modalChildren;
 
     QComboBox* m_faxNumber = nullptr;

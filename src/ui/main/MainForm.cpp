@@ -12,6 +12,7 @@
 #include "line/LineView.h"
 #include "network/MailForwarding.h"
 #include "network/WorkstationServer.h"
+#include "platform/faxprinter/FaxPrinterSpool.h"
 #include "platform/settings/Settings.h"
 #include "runtime/LineAssembly.h"
 #include "telephony/CallerIdSetup.h"
@@ -328,7 +329,8 @@ void MainForm::MDIForm_Load() {
     if ((edition.FaxEnabled || edition.isWorkstation()) && g.databases.fax) {
         // The fax printer's jobs wait in its folder until the main window can take them.
         QString error;
-        const QString spool = setting("fax", "printerspool", "/var/spool/calvora-fax");
+        const QString spool =
+            GetAppSetting(QStringLiteral("fax"), QStringLiteral("printerspool"), DefaultFaxPrinterFolder());
         if (!m_faxDesk->startPrinter(spool, g.folders, &error))
             qWarning("%s", qPrintable(error));
     }
@@ -423,7 +425,13 @@ void MainForm::startWorkstationServer() {
     m_server = new WorkstationServer(*g.databases.voice, *g.databases.fax, g.folders, g.fax,
                                      g.edition.NetworkUsers, this);
     const int port = ValInt(setting("networksetup", "listensock", "6310"));
-    if (m_server->listen(quint16(port)) == WorkstationServer::ListenResult::PortInUse)
+    // All addresses unless the settings name one: workstations reach the server over the LAN.
+    const QString address = Trim(setting("networksetup", "listenaddress", ""));
+    const WorkstationServer::ListenResult listening = m_server->listen(quint16(port), address);
+    if (listening == WorkstationServer::ListenResult::Failed)
+        qWarning("The workstation server cannot listen on %s port %d.",
+                 qPrintable(address.isEmpty() ? QStringLiteral("all addresses") : address), port);
+    if (listening == WorkstationServer::ListenResult::PortInUse)
         MsgBox(
             QStringLiteral("The TCP port you selected for the network is already in use on this computer by "
                            "another program. Please change the port in Setup/Network."),

@@ -4,38 +4,64 @@
 #include "platform/faxprinter/FaxPrinterSpool.h"
 #include "support/Environment.h"
 #include "support/FaxFixtures.h"
+#include "support/NetworkPeers.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace calvora::test {
 
 namespace {
 
+const QByteArray kPageHead = "%!PS\n/Helvetica findfont 48 scalefont setfont\n";
+
 class FaxPrinterTest : public EnvironmentTest {
 protected:
     QString path(const QString& name) { return QDir(m_dir.path()).filePath(name); }
-    QString writePostScript(const QString& name, int pages) {
-        QByteArray ps = "%!PS\n/Helvetica findfont 48 scalefont setfont\n";
+    QString writeText(const QString& fsPath, const QByteArray& text, int mode = 0600) {
+        QFile file(fsPath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << fsPath.toStdString();
+        file.write(text);
+        file.close();
+        ::chmod(QFile::encodeName(fsPath).constData(), mode_t(mode));
+        return fsPath;
+    }
+    static QByteArray postScript(int pages) {
+        QByteArray ps = kPageHead;
         for (int p = 1; p <= pages; ++p)
             ps += "72 600 moveto (Document page " + QByteArray::number(p) + ") show showpage\n";
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ps);
-        return file.fileName();
+        return ps;
     }
-    QString writePdf(const QString& name, int pages) {
-        const QString ps = writePostScript(name + ".ps", pages);
+    QString writePostScript(const QString& name, int pages) {
+        return writeText(path(name), postScript(pages));
+    }
+    QString writePdf(const QString& fsPath, int pages) {
+        const QString ps = writePostScript("source.ps", pages);
         EXPECT_EQ(QProcess::execute("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                                           "-sOutputFile=" + path(name), ps}),
+                                           "-sOutputFile=" + fsPath, ps}),
                   0);
         QFile::remove(ps);
-        return path(name);
+        ::chmod(QFile::encodeName(fsPath).constData(), 0600);
+        return fsPath;
+    }
+    // Private folders Ghostscript worked in that are still there.
+    QStringList leftovers(const QString& folder) {
+        return QDir(folder).entryList({"calvora-print-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
     }
     QTemporaryDir m_dir;
 };
+
+// Runs a shell command as the unprivileged user "nobody"; false where this process cannot.
+bool AsNobody(const QString& command) {
+    return QProcess::execute("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+                                         command}) == 0;
+}
 
 } // namespace
 
@@ -43,15 +69,12 @@ TEST_F(FaxPrinterTest, DocumentsBecomeFaxPagesAndBadOnesLeaveNothing) {
     const QString ps = writePostScript("letter.ps", 2);
     ASSERT_TRUE(ConvertToFaxPages(ps, path("fine.tif"), true, nullptr));
     EXPECT_EQ(faxengine::TiffPageCount(path("fine.tif")), 2);
-    ASSERT_TRUE(ConvertToFaxPages(writePdf("letter.pdf", 3), path("std.tif"), false, nullptr));
+    ASSERT_TRUE(ConvertToFaxPages(writePdf(path("letter.pdf"), 3), path("std.tif"), false, nullptr));
     EXPECT_EQ(faxengine::TiffPageCount(path("std.tif")), 3);
 
-    QFile junk(path("junk.ps"));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("this is not postscript {{{ \x01\x02");
-    junk.close();
+    const QString junk = writeText(path("junk.ps"), "this is not postscript {{{ \x01\x02");
     QString error;
-    EXPECT_FALSE(ConvertToFaxPages(junk.fileName(), path("junk.tif"), true, &error));
+    EXPECT_FALSE(ConvertToFaxPages(junk, path("junk.tif"), true, &error));
     EXPECT_TRUE(error.contains("junk.ps is not a document that can be faxed")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path("junk.tif")));
 
@@ -60,44 +83,163 @@ TEST_F(FaxPrinterTest, DocumentsBecomeFaxPagesAndBadOnesLeaveNothing) {
     EXPECT_TRUE(PrepareFaxImage(path("out1.tif"), path("pages.tif")));
     EXPECT_EQ(faxengine::TiffPageCount(path("out1.tif")), 2);
     EXPECT_TRUE(PrepareFaxImage(path("out2.tif"), ps));
-    EXPECT_FALSE(PrepareFaxImage(path("out3.tif"), junk.fileName()));
+    EXPECT_FALSE(PrepareFaxImage(path("out3.tif"), junk));
     EXPECT_FALSE(QFile::exists(path("out3.tif")));
+    EXPECT_EQ(leftovers(m_dir.path()), QStringList());
 }
 
-TEST_F(FaxPrinterTest, ADocumentDroppedIntoTheSpoolBecomesAPageFile) {
-    int n = 0;
-    FaxPrinterSpool spool(path("spool"), [&] { return path(QString("kxf%1.tif").arg(n++)); });
-    QSignalSpy done(&spool, &FaxPrinterSpool::PrintJobDone);
-    ASSERT_TRUE(spool.start());
-    // A job still being written (a dot name) is left alone until it is renamed into place.
-    const QString pdf = writePdf("job.pdf", 2);
-    ASSERT_TRUE(QFile::rename(pdf, path("spool/.job-1")));
-    spool.scan();
-    EXPECT_EQ(done.count(), 0);
-    ASSERT_TRUE(QFile::rename(path("spool/.job-1"), path("spool/job-1")));
-    ASSERT_TRUE(done.wait(20000));
-    EXPECT_EQ(done[0][0].toString(), path("kxf0.tif"));
-    EXPECT_EQ(done[0][1].toInt(), 0);
-    EXPECT_EQ(faxengine::TiffPageCount(path("kxf0.tif")), 2);
-    EXPECT_FALSE(QFile::exists(path("spool/job-1")));
+TEST_F(FaxPrinterTest, GhostscriptKeepsToItsPrivateFolderAndItsLimits) {
+    // A private file of this user in the system's temporary folder, which Ghostscript's safe mode
+    // would let a document read were that its temporary folder.
+    QTemporaryFile secret(QDir::tempPath() + "/calvora-secret-XXXXXX");
+    ASSERT_TRUE(secret.open());
+    secret.write("the user's secret\n");
+    secret.flush();
+    const QByteArray secretPath = QFile::encodeName(secret.fileName());
+    const QString copied = QDir::tempPath() + "/calvora-copied-" + QString::number(getpid());
+    QFile::remove(copied);
 
-    QFile junk(path("spool/job-2"));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("garbage");
-    junk.close();
-    ASSERT_TRUE(done.wait(20000));
-    EXPECT_EQ(done[1][1].toInt(), 1);
-    EXPECT_FALSE(done[1][2].toString().isEmpty());
-    EXPECT_FALSE(QFile::exists(path("spool/job-2")));
+    ConversionLimits tight;
+    tight.timeoutMs = 3000;
+    tight.maxPages = 3;
+    tight.maxOutputBytes = 200 * 1024;
+    struct Case {
+        const char* name;
+        QByteArray document;
+        const char* error;
+    };
+    QByteArray dense = kPageHead +
+                       "1 1 40 { pop 0 1 300 { 7 mul 20 exch moveto "
+                       "(Dense lines of text to fill the page with ink) show } for showpage } for\n";
+    for (const Case& c : {
+             Case{"reads a file of the temporary folder",
+                  "%!PS\n/s (" + secretPath + ") (r) file def /o (" + QFile::encodeName(copied) +
+                      ") (w) file def o s 100 string readstring pop writestring o closefile showpage\n",
+                  "is not a document that can be faxed"},
+             Case{"never ends", "%!PS\n{ 1 pop } loop\n", "did not finish"},
+             Case{"has too many pages", postScript(5), "has more than 3 pages"},
+             Case{"writes too much", dense, "wrote more than 200 KB"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QString document = writeText(path("document.ps"), c.document);
+        // Beside the event loop: a timer of the program runs while Ghostscript works.
+        FaxDocumentConversion conversion(true, tight, path("work"));
+        QSignalSpy finished(&conversion, &FaxDocumentConversion::finished);
+        int ticks = 0;
+        Timer tick;
+        QObject::connect(&tick, &Timer::timeout, [&] { ++ticks; });
+        tick.start(100);
+        conversion.start(document);
+        ASSERT_TRUE(WaitReal([&] { return finished.count() > 0; }, 20000));
+        EXPECT_FALSE(finished[0][0].toBool());
+        EXPECT_TRUE(finished[0][1].toString().contains(c.error)) << finished[0][1].toString().toStdString();
+        EXPECT_GT(ticks, 0);
+        EXPECT_FALSE(QFile::exists(copied));
+    }
+    EXPECT_EQ(leftovers(path("work")), QStringList()) << "each private folder goes with its conversion";
+}
+
+TEST_F(FaxPrinterTest, JobsOfThisUserBecomePageFilesOneAfterAnother) {
+    const QString spool = path("spool");
+    int n = 0;
+    ConversionLimits limits;
+    limits.timeoutMs = 3000;
+    FaxPrinterSpool printer(
+        spool, path("work"), [&] { return path(QString("kxf%1.tif").arg(n++)); }, limits);
+    QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
+    ASSERT_TRUE(printer.start());
+    EXPECT_EQ(QFileInfo(spool).permissions() & 0x0077, 0) << "a spool folder made here is private";
+
+    // A job still being written (a dot name) is left alone until it is renamed into place.
+    writeText(spool + "/.calvorafax-job-2-9", "%!PS\n{ 1 pop } loop\n");
+    printer.scan();
+    EXPECT_FALSE(printer.busy());
+    // A document that never ends is stopped at its time limit; the job behind it waits its turn.
+    ASSERT_TRUE(QFile::rename(spool + "/.calvorafax-job-2-9", spool + "/calvorafax-job-2-9"));
+    writePdf(spool + "/calvorafax-job-3-9", 2);
+    writeText(spool + "/calvorafax-job-4-9", "garbage");
+    ASSERT_TRUE(WaitReal([&] { return done.count() == 3; }, 30000));
+    EXPECT_EQ(done[0][1].toInt(), 1);
+    EXPECT_TRUE(done[0][2].toString().contains("did not finish")) << done[0][2].toString().toStdString();
+    EXPECT_EQ(done[1][0].toString(), path("kxf0.tif"));
+    EXPECT_EQ(done[1][1].toInt(), 0);
+    EXPECT_EQ(faxengine::TiffPageCount(path("kxf0.tif")), 2);
+    EXPECT_EQ(done[2][1].toInt(), 1);
+    EXPECT_EQ(QDir(spool).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(leftovers(path("work")), QStringList());
+}
+
+TEST_F(FaxPrinterTest, OnlyThisUsersPrivateJobsAreTakenAndNothingElseIsTouched) {
+    if (geteuid() != 0 || !AsNobody("true"))
+        GTEST_SKIP() << "a second user needs the superuser here";
+    // A shared, sticky folder as other users can reach it.
+    QTemporaryDir shared;
+    ::chmod(QFile::encodeName(shared.path()).constData(), 0755);
+    const QString spool = shared.path() + "/spool";
+    ASSERT_TRUE(QDir().mkpath(spool));
+    ::chmod(QFile::encodeName(spool).constData(), 01777);
+    const QString secret = writePdf(path("private.pdf"), 1);
+    const QString job = QString::fromLatin1(postScript(1));
+    ASSERT_TRUE(AsNobody(QString("cd '%1' && umask 077 && printf '%s' '%2' > calvorafax-job-1-1 && "
+                                 "ln -s '%3' calvorafax-job-2-1 && mkfifo calvorafax-job-3-1 && "
+                                 "printf '%s' '%2' > calvorafax-job-4-1 && chmod 0644 calvorafax-job-4-1")
+                             .arg(spool, job, secret)));
+    // This user's own: a job for others to read, and one that is a link to a private file.
+    writeText(spool + "/calvorafax-job-5-1", postScript(1), 0644);
+    ASSERT_TRUE(QFile::link(secret, spool + "/calvorafax-job-6-1"));
+    ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(spool + "/calvorafax-job-7-1")),
+              0);
+    const QStringList before = QDir(spool).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    int n = 0;
+    FaxPrinterSpool printer(spool, path("work"), [&] { return path(QString("kxf%1.tif").arg(n++)); });
+    QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
+    ASSERT_TRUE(printer.start()) << "the pipe does not hold the start up";
+    writeText(spool + "/calvorafax-job-8-1", postScript(3));
+    ASSERT_TRUE(WaitReal([&] { return done.count() == 1; }, 20000));
+    WaitReal([] { return false; }, 500);
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done[0][1].toInt(), 0);
+    EXPECT_EQ(faxengine::TiffPageCount(path("kxf0.tif")), 3) << "the one job of this user";
+    EXPECT_EQ(QDir(spool).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(faxengine::TiffPageCount(secret), 0);
+    EXPECT_TRUE(QFileInfo(secret).size() > 0);
+}
+
+TEST_F(FaxPrinterTest, FoldersThatAreNoSpoolKeepTheirFiles) {
+    // An ordinary folder named by mistake: its files, one of them named like a job, stay.
+    const QString documents = path("documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    writeText(documents + "/letter.ps", postScript(1));
+    writeText(documents + "/job-1", postScript(1));
+    writeText(documents + "/calvorafax-job-1-1", postScript(1), 0640);
+    {
+        FaxPrinterSpool printer(documents, path("work"), [&] { return path("kxf0.tif"); });
+        QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
+        ASSERT_TRUE(printer.start());
+        EXPECT_FALSE(printer.busy());
+        WaitReal([] { return false; }, 300);
+        EXPECT_EQ(done.count(), 0);
+    }
+    EXPECT_EQ(QDir(documents).entryList(QDir::Files).size(), 3);
+
+    // A folder others may change that is not sticky is not used at all.
+    const QString open = path("open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    writeText(open + "/calvorafax-job-1-1", postScript(1));
+    FaxPrinterSpool printer(open, path("work"), [&] { return path("kxf0.tif"); });
+    QString error;
+    EXPECT_FALSE(printer.start(&error));
+    EXPECT_TRUE(error.contains("is not sticky")) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(open + "/calvorafax-job-1-1"));
 }
 
 TEST_F(FaxPrinterTest, AJobThatCannotBeRemovedIsTakenOnce) {
-    const QString job = path("spool/job-1");
+    const QString job = path("spool/calvorafax-job-1-1");
     ASSERT_TRUE(QDir().mkpath(path("spool")));
-    QFile file(job);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("garbage");
-    file.close();
+    ::chmod(QFile::encodeName(path("spool")).constData(), 0700);
+    writeText(job, "garbage");
     // Immutable, so that not even the superuser the tests may run as can remove it.
     if (QProcess::execute("chattr", {"+i", job}) != 0)
         GTEST_SKIP() << "chattr +i is not available here";
@@ -106,10 +248,12 @@ TEST_F(FaxPrinterTest, AJobThatCannotBeRemovedIsTakenOnce) {
         ~Mutable() { QProcess::execute("chattr", {"-i", path}); }
     } mutableAgain{job};
     int n = 0;
-    FaxPrinterSpool spool(path("spool"), [&] { return path(QString("kxf%1.tif").arg(n++)); });
-    QSignalSpy done(&spool, &FaxPrinterSpool::PrintJobDone);
-    ASSERT_TRUE(spool.start());
-    spool.scan();
+    FaxPrinterSpool printer(path("spool"), path("work"), [&] { return path(QString("kxf%1.tif").arg(n++)); });
+    QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
+    ASSERT_TRUE(printer.start());
+    ASSERT_TRUE(WaitReal([&] { return done.count() == 1; }, 20000));
+    printer.scan();
+    WaitReal([] { return false; }, 300);
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(QFile::exists(job));
 }

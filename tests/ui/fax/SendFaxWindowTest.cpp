@@ -7,6 +7,7 @@
 #include "platform/faxprinter/FaxPrinterSpool.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
+#include "support/NetworkPeers.h"
 #include "support/RecordChecks.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
@@ -22,7 +23,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -120,9 +123,14 @@ TEST_F(SendFaxWindowTest, AFaxToAContactWithCoverPageAndAttachmentIsQueuedAsTheT
     junk.close();
     prompter().files << junk.fileName() << document("quote.ps", 2);
     click(window, "AddAttachmentbutton");
+    ASSERT_TRUE(test::WaitReal([&] { return !prompter().messages().isEmpty(); }, 20000));
     EXPECT_TRUE(prompter().messages().last().startsWith("The file you selected was not a valid tif file"));
     click(window, "AddAttachmentbutton");
+    EXPECT_EQ(entries(window), QStringList({"Cover Page"})) << "Ghostscript works beside the event loop";
+    EXPECT_FALSE(child<QWidget>(window, "AddAttachmentbutton")->isEnabled());
+    ASSERT_TRUE(test::WaitReal([&] { return entries(window).size() == 2; }, 20000));
     EXPECT_EQ(entries(window), QStringList({"Cover Page", outgoing(0)}));
+    EXPECT_TRUE(child<QWidget>(window, "AddAttachmentbutton")->isEnabled());
 
     click(window, "SendFaxButton");
     EXPECT_FALSE(window.Cancel);
@@ -276,32 +284,41 @@ TEST_F(SendFaxWindowTest, APrintedDocumentOpensTheWindowOrJoinsTheOpenOne) {
     const QString spool = home() + "/spool";
     QString error;
     ASSERT_TRUE(desk.startPrinter(spool, G().folders, &error)) << error.toStdString();
+    // The print queue's backend leaves each job readable by this user alone.
+    const auto print = [&](const QString& job, const QString& document) {
+        const QString path = spool + "/calvorafax-job-" + job;
+        ASSERT_TRUE(QFile::copy(document, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        desk.printer()->scan();
+    };
     QStringList firstEntries, secondEntries;
     prompter().dialogs << [&](QDialog& d) {
         firstEntries = entries(d);
         // A second job printed while the window is open joins it.
-        QFile::copy(document("second.ps", 1), spool + "/job-2");
-        desk.printer()->scan();
+        print("2-1", document("second.ps", 1));
+        test::WaitReal([&] { return entries(d).size() == 2; }, 20000);
         secondEntries = entries(d);
         child<QComboBox>(d, "FaxNumber")->setEditText("777");
         click(d, "SendFaxButton");
         return 0;
     };
-    ASSERT_TRUE(QFile::copy(document("first.ps", 2), spool + "/job-1"));
-    desk.printer()->scan();
+    print("1-1", document("first.ps", 2));
+    ASSERT_TRUE(test::WaitReal([&] { return checked == 1; }, 20000));
     EXPECT_EQ(firstEntries, QStringList({outgoing(0)}));
     EXPECT_EQ(secondEntries, QStringList({outgoing(0), outgoing(1)}));
-    EXPECT_EQ(checked, 1);
     const Recordset r = jobs();
     ASSERT_EQ(r.count(), 1);
     EXPECT_EQ(r.text(0, "attachments"), outgoing(0) + "+" + outgoing(1) + "+ ");
 
     // A document Ghostscript cannot read is reported, and nothing opens.
-    QFile junk(spool + "/job-3");
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("%PDF-garbage");
-    junk.close();
-    desk.printer()->scan();
+    const QString junk = home() + "/junk.pdf";
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-garbage");
+    file.close();
+    const qsizetype shown = prompter().messages().size();
+    print("3-1", junk);
+    ASSERT_TRUE(test::WaitReal([&] { return prompter().messages().size() > shown; }, 20000));
     EXPECT_TRUE(
         prompter().messages().last().startsWith("The printed document could not be made into fax pages"));
 }
@@ -345,8 +362,15 @@ TEST_F(SendFaxWindowTest, APrintedDocumentWaitsUntilAWindowCanBeShown) {
             over = d.parentWidget();
             return 0;
         };
-        ASSERT_TRUE(QFile::copy(document("late.ps", 1), spool + "/job"));
+        const QString job = spool + "/calvorafax-job-1-1";
+        ASSERT_TRUE(QFile::copy(document("late.ps", 1), job));
+        QFile::setPermissions(job, QFile::ReadOwner | QFile::WriteOwner);
         desk.printer()->scan();
+        // Ghostscript's time passes on the real clock; the hand-off timers wait on the virtual one.
+        QElapsedTimer converting;
+        converting.start();
+        while (desk.printer()->busy() && converting.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
         EXPECT_TRUE(shown.isEmpty()) << "no window while it cannot be shown";
         if (c.printedDuringStartUp) {
             EXPECT_TRUE(desk.PrintedFaxFile.contains("kxf"));
