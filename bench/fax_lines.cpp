@@ -5,10 +5,12 @@
 // - line_s_per_page: seconds of line time (virtual) a page takes;
 // - core_percent_per_line: the CPU each line's engine would take at real-time pace, in percent
 //   of one core (target: under 0.1).
+// And what drawing costs per page sent, with no line: a cover page, a header line.
 #include "BenchProgram.h"
 
 #include "base/Timer.h"
 #include "platform/faxengine/FaxEngine.h"
+#include "platform/faxengine/FaxPageDrawing.h"
 #include "platform/tapi/Tapi.h"
 
 #include <QProcess>
@@ -122,6 +124,43 @@ void FaxBetweenTwoLines(benchmark::State& state) {
 }
 
 BENCHMARK(FaxBetweenTwoLines)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// What drawing costs per page sent, without a line: the cover page of each kind drawn and cut to
+// black and white at fine (argument 1) or standard (0) resolution, and the header line stamped on
+// a page. Time per iteration is per page.
+void DrawCoverPage(benchmark::State& state) {
+    const float lpi = state.range(0) ? kFineLpi : kStandardLpi;
+    CoverPageData data;
+    data.ToName = QStringLiteral("Bob Jones");
+    data.ToCompany = QStringLiteral("Acme Trading");
+    data.FromName = QStringLiteral("Ann Smith");
+    data.Subject = QStringLiteral("Quarterly figures");
+    data.Comments = QStringLiteral("The figures of the first quarter are attached. ").repeated(20);
+    int kind = 0;
+    for (auto _ : state) {
+        const FaxPage page = CoverFaxPage(CoverPage(static_cast<CoverKind>(kind++ % 3), data), lpi);
+        benchmark::DoNotOptimize(page.bits.data());
+    }
+}
+
+void StampPageHeader(benchmark::State& state) {
+    const float lpi = state.range(0) ? kFineLpi : kStandardLpi;
+    FaxPage page(1728, lpi == kFineLpi ? 2156 : 1078, lpi);
+    PageHeaderValues values;
+    values.senderName = QStringLiteral("Ann Smith");
+    values.senderCompany = QStringLiteral("Calvora Office");
+    values.senderFax = QStringLiteral("5550199");
+    values.sentAt = QDateTime::currentDateTime();
+    int n = 0;
+    for (auto _ : state) {
+        StampHeader(page, ExpandPageHeader(QStringLiteral("from : %r, %y  fax : %x | page %c of %p | %d %t"),
+                                           values, ++n % 10 + 1, 10));
+        benchmark::DoNotOptimize(page.bits.data());
+    }
+}
+
+BENCHMARK(DrawCoverPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(StampPageHeader)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

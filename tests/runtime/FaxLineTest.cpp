@@ -5,12 +5,14 @@
 #include "base/Paths.h"
 #include "fax/FaxJobs.h"
 #include "fax/LineFax.h"
+#include "platform/faxengine/FaxPageDrawing.h"
 #include "platform/settings/Settings.h"
 #include "script/ActionCodes.h"
 #include "support/FaxFixtures.h"
 #include "voicemail/NewMessages.h"
 
 #include <QDir>
+#include <algorithm>
 
 using namespace calvora;
 using namespace calvora::ActionCode;
@@ -113,9 +115,38 @@ protected:
         job.sendAt = Clock::now();
         job.retries = retries;
         job.attachments = {attachments.isEmpty() ? ToStoredPath(pages) : attachments};
+        return submit(job);
+    }
+    qint64 submit(const NewFaxJob& job) {
         const std::optional<qint64> id = FaxJobs(*G().databases.fax).insert(job);
         EXPECT_TRUE(id);
         return id.value_or(0);
+    }
+    // A job from Ann Smith's office to Bob Jones, sent when due to a fax machine that receives
+    // into `received`; true once the job is done.
+    NewFaxJob composed(const QString& cover, const QStringList& attachments) {
+        NewFaxJob job;
+        job.tofax = "5550100";
+        job.toname = "Bob Jones";
+        job.tocompany = "Acme Trading";
+        job.fromname = "Ann Smith";
+        job.fromcompany = "Calvora Office";
+        job.fromfax = "5550199";
+        job.subject = "Quarterly figures";
+        job.coverpage = cover;
+        job.sendAt = Clock::now();
+        job.attachments = attachments;
+        return job;
+    }
+    bool sentTo(const QString& received, qint64 id) {
+        QObject::connect(exchange().line(1), &tapi::SimulatedLine::outgoingCall,
+                         [received](tapi::FarEndCall* party, const QString&) {
+                             party->receiveFax(received);
+                             party->answer();
+                         });
+        start();
+        return Clock::advanceUntil([&] { return row(id).lastTry == 1; }, 600000) &&
+               Clock::advanceUntil([&] { return QFile::exists(received); }, 10000);
     }
     FaxJob row(qint64 id) { return FaxJobs(*G().databases.fax).job(id).value_or(FaxJob()); }
     QString pages;
@@ -142,7 +173,65 @@ TEST_F(FaxSendLineTest, ADueJobIsSentToTheFaxMachineItDials) {
     EXPECT_TRUE(m_panel.contains("Status: Send Ok"));
     ASSERT_TRUE(waitFor(Status_WaitingForCall, 10000));
     QString difference;
-    EXPECT_TRUE(test::SameFaxPages(pages, received, &difference)) << difference.toStdString();
+    EXPECT_TRUE(test::SamePagesUnderHeader(pages, received, 0, &difference)) << difference.toStdString();
+}
+
+TEST_F(FaxSendLineTest, AnUrgentCoverPageGoesFirstAndEveryPageCarriesTheHeader) {
+    const QString received = home() + "/far.tif";
+    const qint64 id = submit(composed("Urgent!", {ToStoredPath(pages)}));
+    ASSERT_TRUE(sentTo(received, id));
+    EXPECT_EQ(row(id).currentStatus, "send ok");
+    EXPECT_EQ(row(id).pages, "3");
+    const std::vector<faxengine::FaxPage> got = test::ReadFaxPages(received);
+    ASSERT_EQ(got.size(), 3u);
+    // Page 1 is the urgent cover page: its title as the layout draws it, the fax's values below.
+    const faxengine::FaxPage urgent =
+        faxengine::CoverFaxPage(faxengine::CoverPage(faxengine::CoverKind::Urgent, {}), faxengine::kFineLpi);
+    ASSERT_EQ(got[0].rows, urgent.rows);
+    const int header = faxengine::HeaderRows(faxengine::kFineLpi), values = header + 390;
+    EXPECT_TRUE(std::equal(got[0].row(header), got[0].row(values), urgent.row(header)));
+    const QString cover = test::PageText(got[0]);
+    for (const char* text : {"Bob Jones", "Acme Trading", "Ann Smith", "Calvora Office", "5550199",
+                             "Quarterly figures", "Pages sent: 3"})
+        EXPECT_TRUE(cover.contains(text)) << text << " in " << cover.toStdString();
+    for (int page : {1, 2, 3}) {
+        const QString text = test::PageText(got[size_t(page - 1)]).remove(' ');
+        EXPECT_TRUE(text.contains(QStringLiteral("page%1of3").arg(page))) << text.toStdString();
+        EXPECT_TRUE(text.contains("from:AnnSmith,CalvoraOffice")) << text.toStdString();
+    }
+    QString difference;
+    EXPECT_TRUE(test::SamePagesUnderHeader(pages, received, 1, &difference)) << difference.toStdString();
+}
+
+TEST_F(FaxSendLineTest, ACoverPageAloneIsSentAsOnePage) {
+    const QString received = home() + "/far.tif";
+    const qint64 id = submit(composed("Confidential!", {}));
+    ASSERT_TRUE(sentTo(received, id));
+    EXPECT_EQ(row(id).currentStatus, "send ok");
+    EXPECT_EQ(row(id).pages, "1");
+    const std::vector<faxengine::FaxPage> got = test::ReadFaxPages(received);
+    ASSERT_EQ(got.size(), 1u);
+    const QString text = test::PageText(got[0]).remove(' ');
+    EXPECT_TRUE(text.contains("confidential")) << text.toStdString();
+    EXPECT_TRUE(text.contains("page1of1")) << text.toStdString();
+}
+
+TEST_F(FaxSendLineTest, AStandardJobArrivesAtStandardResolution) {
+    const QString received = home() + "/far.tif";
+    NewFaxJob job = composed("For Your Information", {ToStoredPath(pages)});
+    job.fine = false;
+    const qint64 id = submit(job);
+    ASSERT_TRUE(sentTo(received, id));
+    EXPECT_EQ(row(id).currentStatus, "send ok");
+    const std::vector<faxengine::FaxPage> got = test::ReadFaxPages(received);
+    ASSERT_EQ(got.size(), 3u);
+    for (const faxengine::FaxPage& page : got)
+        EXPECT_EQ(page.yres, faxengine::kStandardLpi);
+    // The fine pages arrive halved, as tall on paper as they were.
+    EXPECT_EQ(got[1].rows, test::ReadFaxPages(pages)[0].rows / 2);
+    QString difference;
+    EXPECT_TRUE(test::SamePagesUnderHeader(pages, received, 1, &difference)) << difference.toStdString();
+    EXPECT_TRUE(test::PageText(got[0]).contains("Quarterly figures"));
 }
 
 TEST_F(FaxSendLineTest, ABusyNumberIsRetriedAMinuteLaterUntilTheTriesAreUsed) {

@@ -74,7 +74,7 @@ TEST_F(FaxPrinterLineTest, APrintedPdfIsSentToTheFaxMachine) {
         [&] { return jobs.job(1) && jobs.job(1)->currentStatus == QLatin1String("send ok"); }, 600000));
     EXPECT_EQ(faxengine::TiffPageCount(received), 3);
     QString difference;
-    EXPECT_TRUE(test::SameFaxPages(printed, received, &difference)) << difference.toStdString();
+    EXPECT_TRUE(test::SamePagesUnderHeader(printed, received, 0, &difference)) << difference.toStdString();
 }
 
 } // namespace

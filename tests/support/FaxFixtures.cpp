@@ -1,8 +1,19 @@
 #include "support/FaxFixtures.h"
 
+#include "base/Timer.h"
+#include "platform/faxengine/FaxEngine.h"
+#include "platform/faxengine/FaxPageDrawing.h"
+#include "platform/tapi/Tapi.h"
+#include "platform/tapi/TapiConstants.h"
+#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
+
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace calvora::test {
 
@@ -38,6 +49,125 @@ bool SameFaxPages(const QString& a, const QString& b, QString* difference) {
     if (difference)
         *difference = QString::fromLocal8Bit(cmp.readAllStandardOutput() + cmp.readAllStandardError());
     return cmp.exitStatus() == QProcess::NormalExit && cmp.exitCode() == 0;
+}
+
+std::vector<faxengine::FaxPage> ReadFaxPages(const QString& fsPath) {
+    std::vector<faxengine::FaxPage> pages;
+    faxengine::FaxPageReader reader(fsPath);
+    faxengine::FaxPage page;
+    while (reader.next(&page, nullptr))
+        pages.push_back(page);
+    return pages;
+}
+
+bool SamePagesUnderHeader(const QString& source, const QString& received, int firstPage,
+                          QString* difference) {
+    const auto differ = [&](const QString& what) {
+        if (difference)
+            *difference = what;
+        return false;
+    };
+    const std::vector<faxengine::FaxPage> sent = ReadFaxPages(source), got = ReadFaxPages(received);
+    if (got.size() != sent.size() + size_t(firstPage))
+        return differ(QStringLiteral("%1 pages received for %2 sent").arg(got.size()).arg(sent.size()));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const faxengine::FaxPage& page = got[i + size_t(firstPage)];
+        const faxengine::FaxPage expected = faxengine::AtResolution(sent[i], page.yres);
+        if (page.width != expected.width || page.rows != expected.rows || page.yres != expected.yres)
+            return differ(QStringLiteral("page %1 is %2x%3 at %4 lpi, not %5x%6 at %7 lpi")
+                              .arg(i + 1)
+                              .arg(page.width)
+                              .arg(page.rows)
+                              .arg(page.yres)
+                              .arg(expected.width)
+                              .arg(expected.rows)
+                              .arg(expected.yres));
+        for (int y = faxengine::HeaderRows(page.yres); y < page.rows; ++y)
+            if (!std::equal(page.row(y), page.row(y) + page.stride(), expected.row(y)))
+                return differ(QStringLiteral("page %1 differs in row %2").arg(i + 1).arg(y));
+    }
+    return true;
+}
+
+faxengine::CoverPageData CoverValues() {
+    faxengine::CoverPageData data;
+    data.ToName = QStringLiteral("Bob Jones ");
+    data.ToCompany = QStringLiteral("Acme Trading ");
+    data.ToFax = QStringLiteral("5550100");
+    data.FromName = QStringLiteral("Ann Smith ");
+    data.FromCompany = QStringLiteral("Calvora Office ");
+    data.FromFax = QStringLiteral("5550199 ");
+    data.FromPhone = QStringLiteral("5550198 ");
+    data.Subject = QStringLiteral("Quarterly figures ");
+    data.Comments = QStringLiteral("The figures of the first quarter are attached. Please call me back. ");
+    return data;
+}
+
+void PutCoverValues(faxengine::FaxEngine& engine, const faxengine::CoverPageData& data) {
+    using namespace calvora::faxengine;
+    engine.put(RecipientName, data.ToName);
+    engine.put(RecipientCompany, data.ToCompany);
+    engine.put(DialString, data.ToFax);
+    engine.put(SenderName, data.FromName);
+    engine.put(SenderCompany, data.FromCompany);
+    engine.put(SenderFax, data.FromFax);
+    engine.put(SenderPhone, data.FromPhone);
+    engine.put(Subject, data.Subject);
+    engine.put(Comments, data.Comments);
+}
+
+faxengine::FaxEngineStatus SendToFaxMachine(tapi::SimulatedExchange& exchange, faxengine::FaxEngine& engine,
+                                            const QString& received, QDateTime* startedAt) {
+    using namespace calvora::tapi;
+    const QMetaObject::Connection answer = QObject::connect(exchange.line(1), &SimulatedLine::outgoingCall,
+                                                            [received](FarEndCall* party, const QString&) {
+                                                                party->receiveFax(received);
+                                                                party->answer();
+                                                            });
+    Tapi tapi;
+    EXPECT_EQ(tapi.Initialize(), S_OK);
+    const CallPtr call = tapi.Addresses().value(0)->CreateCall(QString(), LINEADDRESSTYPE_PHONENUMBER,
+                                                               TAPIMEDIATYPE_DATAMODEM);
+    call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+    EXPECT_EQ(call->Connect(false), S_OK);
+    Clock::advance(100);
+    const QByteArray id = call->GetIDAsVariant(kDeviceClassDataModem);
+    uint32_t handle = 0;
+    for (int i = std::min<int>(3, int(id.size()) - 1); i >= 0; --i)
+        handle = (handle << 8) | uint8_t(id[i]);
+    std::optional<faxengine::FaxEngineStatus> done;
+    const QMetaObject::Connection completion =
+        QObject::connect(&engine, &faxengine::FaxEngine::CompletionStatus,
+                         [&](const faxengine::FaxEngineStatus& s) { done = s; });
+    engine.put(faxengine::ModemHandle, handle);
+    if (startedAt)
+        *startedAt = Clock::now();
+    engine.StartSending();
+    EXPECT_TRUE(Clock::advanceUntil([&] { return done.has_value(); }, 300000));
+    if (done && done->ResultCode == faxengine::FaxResultOk) {
+        EXPECT_TRUE(Clock::advanceUntil([&] { return QFile::exists(received); }, 10000));
+    }
+    QObject::disconnect(answer);
+    QObject::disconnect(completion);
+    return done.value_or(faxengine::FaxEngineStatus());
+}
+
+QString PageText(const faxengine::FaxPage& page) {
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("page.png"));
+    EXPECT_TRUE(faxengine::FaxPageImage(page).save(image));
+    QProcess ocr;
+    // One thread: tesseract's worker threads only wait for each other on a busy machine.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    ocr.setProcessEnvironment(environment);
+    ocr.start(QStringLiteral("tesseract"), {image, QStringLiteral("stdout")});
+    if (!ocr.waitForStarted()) {
+        ADD_FAILURE() << "tesseract is not installed (tools/setup installs tesseract-ocr)";
+        return QString();
+    }
+    EXPECT_TRUE(ocr.waitForFinished(60000));
+    return QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
 }
 
 } // namespace calvora::test

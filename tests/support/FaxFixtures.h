@@ -1,7 +1,20 @@
 #pragma once
 // Fax pages for tests, made by Ghostscript from a PostScript page (nothing binary is committed),
-// and page comparison by tiffcmp.
+// page comparison by tiffcmp or row by row, and the text of a page as OCR reads it.
+#include "platform/faxengine/CoverPage.h"
+#include "platform/faxengine/FaxPages.h"
+
+#include <QDateTime>
 #include <QString>
+#include <vector>
+
+namespace calvora::tapi {
+class SimulatedExchange;
+}
+namespace calvora::faxengine {
+class FaxEngine;
+struct FaxEngineStatus;
+} // namespace calvora::faxengine
 
 namespace calvora::test {
 
@@ -11,5 +24,28 @@ void MakeFaxPages(const QString& fsPath, int pages, bool fine = true);
 
 // True when tiffcmp finds the two files' pages equal; `difference` gets its report otherwise.
 bool SameFaxPages(const QString& a, const QString& b, QString* difference = nullptr);
+
+// Every page of a fax TIFF (none when it cannot be read).
+std::vector<faxengine::FaxPage> ReadFaxPages(const QString& fsPath);
+
+// True when the pages of `received` from `firstPage` (0-based) on are the pages of `source`, each
+// at the received page's resolution, below the rows the header line takes.
+bool SamePagesUnderHeader(const QString& source, const QString& received, int firstPage,
+                          QString* difference = nullptr);
+
+// The values of the tests' cover pages: Ann Smith of Calvora Office writes to Bob Jones of Acme
+// Trading, each free text with the blank a job stores after it.
+faxengine::CoverPageData CoverValues();
+// Puts the values into the engine's settings, the recipient's number as the dial string.
+void PutCoverValues(faxengine::FaxEngine& engine, const faxengine::CoverPageData& data);
+
+// Sends what `engine` is set to send (its dial string included) on a pass-through data call of
+// line 1 to a far-end fax machine that receives into `received`; the engine's completion, after
+// the far end has written the file. `startedAt` gets the time at which the engine started.
+faxengine::FaxEngineStatus SendToFaxMachine(tapi::SimulatedExchange& exchange, faxengine::FaxEngine& engine,
+                                            const QString& received, QDateTime* startedAt = nullptr);
+
+// The text tesseract reads on a page, blanks and line ends folded to single blanks.
+QString PageText(const faxengine::FaxPage& page);
 
 } // namespace calvora::test

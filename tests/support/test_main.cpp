@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
-#ifdef CALVORA_TEST_WIDGETS
+#if defined(CALVORA_TEST_WIDGETS)
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(CALVORA_TEST_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;

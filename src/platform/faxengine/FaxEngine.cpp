@@ -1,8 +1,9 @@
 #include "platform/faxengine/FaxEngine.h"
 
 #include "base/Paths.h"
+#include "base/Timer.h"
+#include "platform/faxengine/FaxComposition.h"
 #include "platform/faxengine/FaxModem.h"
-#include "platform/faxengine/FaxPages.h"
 #include "platform/tapi/Provider.h"
 
 #include <QDateTime>
@@ -109,18 +110,29 @@ void FaxEngine::StartSending() {
     m_status = FaxEngineStatus();
     m_sending = true;
     m_callHandle = get(ModemHandle).toUInt();
-    QStringList files;
+    FaxContent content;
     for (const QString& part : text(PageFiles).split(u'+', Qt::SkipEmptyParts))
         if (!part.trimmed().isEmpty())
-            files.append(ToFsPath(part.trimmed()));
-    if (!text(CoverPageFile).trimmed().isEmpty())
-        emit DebugMessage(QStringLiteral("The cover page ") + text(CoverPageFile).trimmed() +
-                              QStringLiteral(" cannot be drawn here; the fax goes without it"),
+            content.pageFiles.append(ToFsPath(part.trimmed()));
+    const QString coverFile = text(CoverPageFile).trimmed();
+    content.cover = CoverKindOfFile(coverFile);
+    if (!coverFile.isEmpty() && !content.cover)
+        emit DebugMessage(QStringLiteral("There is no cover page ") + coverFile +
+                              QStringLiteral("; the fax goes without one"),
                           true);
-    if (files.isEmpty()) {
+    if (!content.cover && content.pageFiles.isEmpty()) {
         finishEarly(FaxResultCancelled, QStringLiteral("No pages to send"));
         return;
     }
+    content.coverData = coverData();
+    content.headerFormat = text(PageHeaderFormat);
+    content.header.senderName = text(SenderName);
+    content.header.senderCompany = text(SenderCompany);
+    content.header.senderFax = text(SenderFax).trimmed().isEmpty() ? text(LocalStationId) : text(SenderFax);
+    content.header.sentAt = Clock::now();
+    // Fine unless the job asks for standard.
+    const QVariant fine = get(FineResolution);
+    content.lpi = fine.isValid() && fine.toInt() == 0 ? kStandardLpi : kFineLpi;
     QTemporaryFile work(QDir::temp().filePath(QStringLiteral("calvora-fax-XXXXXX.tif")));
     work.setAutoRemove(false);
     if (!work.open()) {
@@ -130,12 +142,13 @@ void FaxEngine::StartSending() {
     m_workFile = work.fileName();
     work.close();
     QString error;
-    if (!JoinFaxPages(files, m_workFile, &error)) {
+    const int pages = ComposeFax(content, m_workFile, &error);
+    if (pages == 0) {
         m_workFile.clear();
         finishEarly(FaxResultImageError, error);
         return;
     }
-    m_status.PageTotal = int16_t(TiffPageCount(m_workFile));
+    m_status.PageTotal = int16_t(pages);
     const tapi::CallPtr call = CallOfHandle(m_callHandle);
     const QString dial = text(DialString).trimmed();
     status(FaxStatusDialing, QStringLiteral("Dialing ") + dial);
@@ -147,6 +160,22 @@ void FaxEngine::StartSending() {
         return;
     }
     startModem(true, m_workFile);
+}
+
+CoverPageData FaxEngine::coverData() const {
+    CoverPageData data;
+    data.ToName = text(RecipientName);
+    data.ToCompany = text(RecipientCompany);
+    // The number is what the dial string ends with; an outside line or calling card dialled
+    // before it has no place on the page.
+    data.ToFax = text(DialString).section(u',', -1).trimmed();
+    data.FromName = text(SenderName);
+    data.FromCompany = text(SenderCompany);
+    data.FromFax = text(SenderFax);
+    data.FromPhone = text(SenderPhone);
+    data.Subject = text(Subject);
+    data.Comments = text(Comments);
+    return data;
 }
 
 void FaxEngine::StartReceiving() {

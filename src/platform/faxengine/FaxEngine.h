@@ -16,6 +16,7 @@ namespace calvora::faxengine {
 
 class FaxModem;
 enum class FaxOutcome;
+struct CoverPageData;
 
 // Settings by number.
 enum FaxEngineSetting : int {
@@ -93,7 +94,9 @@ public:
     // Calls a method by number; false for an unknown number or a method that refused.
     bool invoke(int method, const QVariantList& args = {});
 
-    // Dials the dial string on the call of the modem handle and sends the page files. Returns at
+    // Dials the dial string on the call of the modem handle and sends the cover page of the cover
+    // page file, drawn with the fax's values, then the page files, all at the resolution of the
+    // fine setting and each with the expanded page header at its top (ComposeFax). Returns at
     // once; a fax that cannot start ends with its CompletionStatus all the same.
     void StartSending();
     // Answers as a fax machine on the call of the modem handle and receives into the fax folder.
@@ -114,6 +117,8 @@ signals:
 
 private:
     QString text(int setting) const;
+    // The cover page's values from the settings of the fax.
+    CoverPageData coverData() const;
     // Ends an attempt that never reached the line.
     void finishEarly(int32_t code, const QString& text);
     void status(int32_t code, const QString& text);

@@ -1,8 +1,9 @@
 #include "platform/faxengine/FaxPages.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 #include <tiffio.h>
-#include <vector>
 
 namespace calvora::faxengine {
 
@@ -13,29 +14,196 @@ bool IsFaxWidth(uint32_t width) {
     return width == 1728 || width == 2048 || width == 2432;
 }
 
-struct TiffFile {
-    TIFF* tiff;
-    explicit TiffFile(TIFF* t) : tiff(t) {}
-    ~TiffFile() {
-        if (tiff)
-            TIFFClose(tiff);
-    }
-};
-
 // libtiff reports problems on stderr by default; the callers report them their own way.
 void Quiet() {
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
 }
 
+TIFF* Open(const QString& fsPath, const char* mode) {
+    Quiet();
+    return TIFFOpen(QFile::encodeName(fsPath).constData(), mode);
+}
+
+// The fax resolution a page's lines per inch stand for: standard, fine or superfine.
+float NominalLpi(float lpi) {
+    if (lpi < 147.0f)
+        return kStandardLpi;
+    if (lpi < 294.0f)
+        return kFineLpi;
+    return 2 * kFineLpi;
+}
+
 } // namespace
 
+FaxPage::FaxPage(int width, int rows, float yres)
+    : width(width), rows(rows), yres(yres), bits(size_t(rows) * size_t((width + 7) / 8), 0) {}
+
+FaxPage AtResolution(const FaxPage& page, float lpi) {
+    const float from = NominalLpi(page.yres);
+    if (from == NominalLpi(lpi))
+        return page;
+    const int rows = std::max(1, int(std::lround(page.rows * double(lpi) / from)));
+    FaxPage out(page.width, rows, lpi);
+    out.xres = page.xres;
+    for (int y = 0; y < rows; ++y) {
+        // Halving keeps the second row of each pair; doubling repeats each row.
+        const int source = std::min(page.rows - 1, int((y + 0.5) * from / lpi));
+        std::copy_n(page.row(source), page.stride(), out.row(y));
+    }
+    return out;
+}
+
+FaxPageReader::FaxPageReader(const QString& fsPath) : m_path(fsPath), m_tiff(Open(fsPath, "r")) {}
+
+FaxPageReader::~FaxPageReader() {
+    if (m_tiff)
+        TIFFClose(m_tiff);
+}
+
+bool FaxPageReader::next(FaxPage* page, QString* error) {
+    if (error)
+        error->clear();
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = m_path + QStringLiteral(": page ") + QString::number(m_page + 1) + reason;
+        m_done = true;
+        return false;
+    };
+    if (!m_tiff) {
+        if (error)
+            *error = m_path + QStringLiteral(" is not a readable TIFF file");
+        return false;
+    }
+    if (m_done)
+        return false;
+    uint32_t width = 0, length = 0;
+    uint16_t bits = 1, samples = 1, unit = RESUNIT_INCH, photometric = PHOTOMETRIC_MINISWHITE;
+    float xres = 204.0f, yres = kFineLpi;
+    TIFFGetField(m_tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(m_tiff, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    TIFFGetField(m_tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(m_tiff, TIFFTAG_XRESOLUTION, &xres);
+    TIFFGetField(m_tiff, TIFFTAG_YRESOLUTION, &yres);
+    if (bits != 1 || samples != 1)
+        return fail(QStringLiteral(" is not a black-and-white page"));
+    if (!IsFaxWidth(width))
+        return fail(QStringLiteral(" is not 1728 pixels wide"));
+    if (unit == RESUNIT_CENTIMETER) {
+        xres *= 2.54f;
+        yres *= 2.54f;
+    }
+    FaxPage read(int(width), int(length), yres > 0 ? yres : kFineLpi);
+    read.xres = xres > 0 ? xres : 204.0f;
+    std::vector<uint8_t> line(size_t(std::max<tmsize_t>(TIFFScanlineSize(m_tiff), read.stride())));
+    for (uint32_t y = 0; y < length; ++y) {
+        if (TIFFReadScanline(m_tiff, line.data(), y, 0) < 0)
+            return fail(QStringLiteral(" cannot be read"));
+        // Pages stored black-is-zero are turned to the fax's white-is-zero.
+        if (photometric == PHOTOMETRIC_MINISBLACK)
+            for (uint8_t& b : line)
+                b = uint8_t(~b);
+        std::copy_n(line.data(), read.stride(), read.row(int(y)));
+    }
+    *page = std::move(read);
+    ++m_page;
+    m_done = !TIFFReadDirectory(m_tiff);
+    return true;
+}
+
+FaxPageWriter::FaxPageWriter(const QString& fsPath, int pages) : m_tiff(Open(fsPath, "w")), m_pages(pages) {}
+
+FaxPageWriter::~FaxPageWriter() {
+    close();
+}
+
+bool FaxPageWriter::write(const FaxPage& page) {
+    if (!m_tiff || m_failed)
+        return false;
+    TIFF* out = m_tiff;
+    TIFFSetField(out, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, uint32_t(page.width));
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, uint32_t(page.rows));
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(out, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    TIFFSetField(out, TIFFTAG_GROUP3OPTIONS, uint32_t(0));
+    TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    TIFFSetField(out, TIFFTAG_XRESOLUTION, page.xres);
+    TIFFSetField(out, TIFFTAG_YRESOLUTION, page.yres);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, uint32_t(page.rows));
+    TIFFSetField(out, TIFFTAG_PAGENUMBER, uint16_t(m_written), uint16_t(m_pages));
+    std::vector<uint8_t> line(size_t(page.stride()));
+    for (int y = 0; y < page.rows; ++y) {
+        // libtiff may change the buffer it is given.
+        std::copy_n(page.row(y), page.stride(), line.data());
+        if (TIFFWriteScanline(out, line.data(), uint32_t(y), 0) < 0) {
+            m_failed = true;
+            return false;
+        }
+    }
+    if (!TIFFWriteDirectory(out)) {
+        m_failed = true;
+        return false;
+    }
+    ++m_written;
+    return true;
+}
+
+bool FaxPageWriter::close() {
+    if (!m_tiff)
+        return false;
+    TIFFClose(m_tiff);
+    m_tiff = nullptr;
+    return !m_failed;
+}
+
 int TiffPageCount(const QString& fsPath) {
-    Quiet();
-    TiffFile in(TIFFOpen(QFile::encodeName(fsPath).constData(), "r"));
-    if (!in.tiff)
+    TIFF* in = Open(fsPath, "r");
+    if (!in)
         return 0;
-    return int(TIFFNumberOfDirectories(in.tiff));
+    const int pages = int(TIFFNumberOfDirectories(in));
+    TIFFClose(in);
+    return pages;
+}
+
+int CountFaxPages(const QStringList& fsPaths, QString* error) {
+    int total = 0;
+    for (const QString& path : fsPaths) {
+        const int pages = TiffPageCount(path);
+        if (pages == 0) {
+            if (error)
+                *error = path + QStringLiteral(" is not a readable TIFF file");
+            return 0;
+        }
+        total += pages;
+    }
+    return total;
+}
+
+bool ForEachFaxPage(const QStringList& fsPaths, const std::function<bool(FaxPage&)>& take, QString* error) {
+    if (error)
+        error->clear();
+    for (const QString& path : fsPaths) {
+        FaxPageReader in(path);
+        FaxPage page;
+        QString reason;
+        while (in.next(&page, &reason))
+            if (!take(page))
+                return false;
+        if (!reason.isEmpty()) {
+            if (error)
+                *error = reason;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CheckFaxPageLimits(const QString& fsPath, int maxPages, int maxRows, QString* error) {
@@ -62,84 +230,24 @@ bool CheckFaxPageLimits(const QString& fsPath, int maxPages, int maxRows, QStrin
 }
 
 bool JoinFaxPages(const QStringList& fsPaths, const QString& outFsPath, QString* error) {
-    Quiet();
     const auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
         QFile::remove(outFsPath);
         return false;
     };
-    int total = 0;
-    for (const QString& path : fsPaths) {
-        const int pages = TiffPageCount(path);
-        if (pages == 0)
-            return fail(path + QStringLiteral(" is not a readable TIFF file"));
-        total += pages;
-    }
-    bool written = false;
-    {
-        TiffFile out(TIFFOpen(QFile::encodeName(outFsPath).constData(), "w"));
-        if (!out.tiff)
-            return fail(QStringLiteral("Cannot write ") + outFsPath);
-        int page = 0;
-        for (const QString& path : fsPaths) {
-            TiffFile in(TIFFOpen(QFile::encodeName(path).constData(), "r"));
-            if (!in.tiff)
-                return fail(path + QStringLiteral(" is not a readable TIFF file"));
-            do {
-                uint32_t width = 0, length = 0;
-                uint16_t bits = 1, samples = 1, unit = RESUNIT_INCH, photometric = PHOTOMETRIC_MINISWHITE;
-                float xres = 204.0f, yres = 196.0f;
-                TIFFGetField(in.tiff, TIFFTAG_IMAGEWIDTH, &width);
-                TIFFGetField(in.tiff, TIFFTAG_IMAGELENGTH, &length);
-                TIFFGetFieldDefaulted(in.tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-                TIFFGetFieldDefaulted(in.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-                TIFFGetFieldDefaulted(in.tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-                TIFFGetField(in.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-                TIFFGetField(in.tiff, TIFFTAG_XRESOLUTION, &xres);
-                TIFFGetField(in.tiff, TIFFTAG_YRESOLUTION, &yres);
-                if (bits != 1 || samples != 1)
-                    return fail(path + QStringLiteral(": page ") + QString::number(page + 1) +
-                                QStringLiteral(" is not a black-and-white page"));
-                if (!IsFaxWidth(width))
-                    return fail(path + QStringLiteral(": page ") + QString::number(page + 1) +
-                                QStringLiteral(" is not ") + QStringLiteral("1728 pixels wide"));
-                TIFFSetField(out.tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-                TIFFSetField(out.tiff, TIFFTAG_IMAGEWIDTH, width);
-                TIFFSetField(out.tiff, TIFFTAG_IMAGELENGTH, length);
-                TIFFSetField(out.tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
-                TIFFSetField(out.tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-                TIFFSetField(out.tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-                TIFFSetField(out.tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-                TIFFSetField(out.tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-                TIFFSetField(out.tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-                TIFFSetField(out.tiff, TIFFTAG_GROUP3OPTIONS, uint32_t(0));
-                TIFFSetField(out.tiff, TIFFTAG_RESOLUTIONUNIT, unit);
-                TIFFSetField(out.tiff, TIFFTAG_XRESOLUTION, xres);
-                TIFFSetField(out.tiff, TIFFTAG_YRESOLUTION, yres);
-                TIFFSetField(out.tiff, TIFFTAG_ROWSPERSTRIP, length);
-                TIFFSetField(out.tiff, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(total));
-                const tmsize_t lineBytes = TIFFScanlineSize(in.tiff);
-                std::vector<uint8_t> row(size_t(std::max<tmsize_t>(lineBytes, (width + 7) / 8)));
-                for (uint32_t y = 0; y < length; ++y) {
-                    if (TIFFReadScanline(in.tiff, row.data(), y, 0) < 0)
-                        return fail(path + QStringLiteral(": page ") + QString::number(page + 1) +
-                                    QStringLiteral(" cannot be read"));
-                    // Pages stored black-is-zero are turned to the fax's white-is-zero.
-                    if (photometric == PHOTOMETRIC_MINISBLACK)
-                        for (uint8_t& b : row)
-                            b = uint8_t(~b);
-                    if (TIFFWriteScanline(out.tiff, row.data(), y, 0) < 0)
-                        return fail(QStringLiteral("Cannot write ") + outFsPath);
-                }
-                if (!TIFFWriteDirectory(out.tiff))
-                    return fail(QStringLiteral("Cannot write ") + outFsPath);
-                ++page;
-            } while (TIFFReadDirectory(in.tiff));
-        }
-        written = true;
-    }
-    return written;
+    QString reason;
+    const int total = CountFaxPages(fsPaths, &reason);
+    if (!fsPaths.isEmpty() && total == 0)
+        return fail(reason);
+    FaxPageWriter out(outFsPath, total);
+    if (!out.isOpen())
+        return fail(QStringLiteral("Cannot write ") + outFsPath);
+    if (!ForEachFaxPage(
+            fsPaths, [&](FaxPage& page) { return out.write(page); }, &reason) ||
+        !out.close())
+        return fail(reason.isEmpty() ? QStringLiteral("Cannot write ") + outFsPath : reason);
+    return true;
 }
 
 } // namespace calvora::faxengine

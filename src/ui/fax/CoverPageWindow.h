@@ -1,24 +1,28 @@
 #pragma once
 // The cover page previews: the confidential, for-your-information and urgent pages drawn with
-// the fax's values, shown modally by `ShowCoverPageByName`.
+// the fax's values by the same drawing as the page the fax engine sends, shown modally by
+// `ShowCoverPageByName`.
+#include "platform/faxengine/CoverPage.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 
 namespace calvora {
 
-struct CoverPageData {
-    QString FromCompany, FromName, FromFax, FromPhone;
-    QString ToName, ToCompany, ToFax;
-    QString DateTime, Pages, Subject, CoverPageName, Comments;
-};
-
-enum class CoverKind { Confidential, ForYourInformation, Urgent };
+using faxengine::CoverKind;
+using faxengine::CoverPageData;
 
 class CoverPageWindow : public QDialog {
     Q_OBJECT
 public:
     CoverPageWindow(CoverKind kind, const CoverPageData& data, QWidget* parent = nullptr);
+
+    // What the window shows.
+    const faxengine::CoverPage& page() const { return m_page; }
+
+private:
+    faxengine::CoverPage m_page;
 };
 
 // Shows the preview that matches `data.CoverPageName` (case ignored, not trimmed) and returns when

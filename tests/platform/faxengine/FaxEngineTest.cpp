@@ -2,6 +2,7 @@
 // or answers a fax machine and receives into a folder, and reports by its events in their order.
 #include "platform/faxengine/FaxEngine.h"
 #include "../tapi/TapiFixture.h"
+#include "platform/faxengine/FaxPageDrawing.h"
 #include "platform/tapi/TapiConstants.h"
 #include "support/FaxFixtures.h"
 
@@ -97,6 +98,36 @@ TEST_F(FaxEngineTest, SendsThePagesToTheNumberItDials) {
     EXPECT_EQ(log.events.last(), "completion 0");
     QString difference;
     EXPECT_TRUE(SameFaxPages(pages, received, &difference)) << difference.toStdString();
+}
+
+// The cover page the recipient gets is the layout's drawing, filled from the engine's settings.
+TEST_F(FaxEngineTest, SendsACoverPageAloneDrawnFromItsSettings) {
+    const QString received = home() + "/far.tif";
+    CoverPageData data = CoverValues();
+    // Without a fax number of its own the sender is known by the local identifier.
+    data.FromFax = " ";
+    FaxEngine engine;
+    PutCoverValues(engine, data);
+    engine.put(CoverPageFile, "KX1.cpe");
+    engine.put(PageFiles, "");
+    engine.put(FineResolution, 0);
+    engine.put(LocalStationId, "OFFICE ");
+    engine.put(PageHeaderFormat, "from : %r, %y  fax : %x | page %c of %p | %d %t");
+    // The outside line and calling card go before the number; only the number is printed.
+    engine.put(DialString, "9,,1234," + data.ToFax);
+    QDateTime sentAt;
+    const FaxEngineStatus done = SendToFaxMachine(exchange(), engine, received, &sentAt);
+    ASSERT_EQ(done.ResultCode, FaxResultOk) << done.ResultText.toStdString();
+    EXPECT_EQ(done.PageTotal, 1);
+
+    data.DateTime = SendingDateTime(sentAt);
+    data.Pages = "1";
+    FaxPage expected = CoverFaxPage(CoverPage(CoverKind::Confidential, data), kStandardLpi);
+    StampHeader(expected, "from : Ann Smith, Calvora Office  fax : OFFICE | page 1 of 1 | " + data.DateTime);
+    const std::vector<FaxPage> pages = ReadFaxPages(received);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].yres, kStandardLpi);
+    EXPECT_TRUE(pages[0].bits == expected.bits);
 }
 
 TEST_F(FaxEngineTest, ABusyOrSilentNumberOrAMissingPageFileEndsTheAttempt) {

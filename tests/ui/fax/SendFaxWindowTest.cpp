@@ -4,6 +4,8 @@
 #include "base/Paths.h"
 #include "core/ProgramContext.h"
 #include "fax/FaxJobs.h"
+#include "platform/faxengine/FaxEngine.h"
+#include "platform/faxengine/FaxPageDrawing.h"
 #include "platform/faxprinter/FaxPrinterSpool.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -407,8 +410,8 @@ TEST_F(SendFaxWindowTest, CoverPreviewsAndPageViewerAsShown) {
                               {CoverKind::ForYourInformation, "cover-fyi"},
                               {CoverKind::Urgent, "cover-urgent"}}) {
         CoverPageWindow window(kind, data);
-        EXPECT_EQ(child<QLabel>(window, "To_Name")->text(), "Ann Smith");
-        EXPECT_EQ(child<QLabel>(window, "To_Fax")->isVisibleTo(&window), kind == CoverKind::Confidential);
+        EXPECT_EQ(window.page().text("To_Name"), "Ann Smith");
+        EXPECT_EQ(window.page().shows("To_Fax"), kind == CoverKind::Confidential);
         test::shoot(window, name);
     }
     data.CoverPageName = " Urgent!";
@@ -429,6 +432,47 @@ TEST_F(SendFaxWindowTest, CoverPreviewsAndPageViewerAsShown) {
     const QPixmap shown = child<QLabel>(viewer, "Picture")->pixmap();
     EXPECT_GT(shown.height(), shown.width());
     test::shoot(viewer, "fax-page");
+}
+
+// Each cover page as the fax machine at the other end receives it, beside its preview: the same
+// drawing of the same values.
+TEST_F(SendFaxWindowTest, CoverPagesAsSentBesideTheirPreviews) {
+    CoverPageData data = test::CoverValues();
+    data.Pages = "1";
+    for (auto [kind, file, name] : {std::tuple{CoverKind::Confidential, "kx1.cpe", "cover-confidential-sent"},
+                                    {CoverKind::ForYourInformation, "kx2.cpe", "cover-fyi-sent"},
+                                    {CoverKind::Urgent, "kx3.cpe", "cover-urgent-sent"}}) {
+        faxengine::FaxEngine engine;
+        test::PutCoverValues(engine, data);
+        engine.put(faxengine::CoverPageFile, file);
+        engine.put(faxengine::PageHeaderFormat, "from : %r, %y  fax : %x | page %c of %p | %d %t");
+        const QString received = home() + "/" + name + ".tif";
+        QDateTime sentAt;
+        ASSERT_EQ(test::SendToFaxMachine(exchange(), engine, received, &sentAt).ResultCode,
+                  faxengine::FaxResultOk);
+        const std::vector<faxengine::FaxPage> pages = test::ReadFaxPages(received);
+        ASSERT_EQ(pages.size(), 1u);
+
+        data.DateTime = faxengine::SendingDateTime(sentAt);
+        CoverPageWindow preview(kind, data);
+        faxengine::FaxPage drawn = faxengine::CoverFaxPage(preview.page(), faxengine::kFineLpi);
+        faxengine::StampHeader(drawn, "from : Ann Smith, Calvora Office  fax : 5550199 | page 1 of 1 | " +
+                                          data.DateTime);
+        EXPECT_TRUE(pages[0].bits == drawn.bits) << name;
+
+        preview.show();
+        QApplication::processEvents();
+        const QImage shown = preview.grab().toImage();
+        const QImage sent = faxengine::FaxPageImage(pages[0]).convertToFormat(QImage::Format_RGB32);
+        const QImage fitted = sent.scaledToHeight(shown.height() * 2, Qt::SmoothTransformation);
+        QImage side(shown.width() * 2 + 24 + fitted.width(), fitted.height() + 2, QImage::Format_RGB32);
+        side.fill(Qt::lightGray);
+        QPainter painter(&side);
+        painter.drawImage(QRect(0, 0, shown.width() * 2, shown.height() * 2), shown);
+        painter.drawImage(shown.width() * 2 + 24, 1, fitted);
+        painter.end();
+        EXPECT_TRUE(side.save(test::shotFolder() + name + ".png"));
+    }
 }
 
 TEST_F(SendFaxWindowTest, TheSetupSavesTheSenderAndTheDevice) {

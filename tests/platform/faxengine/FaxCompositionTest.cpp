@@ -1,0 +1,171 @@
+// The pages of a fax as the recipient gets them: cover pages drawn from their layout and read back
+// by OCR, pages of the other resolution converted, the header line on every page.
+#include "platform/faxengine/FaxComposition.h"
+#include "support/Environment.h"
+#include "support/FaxFixtures.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+
+namespace calvora::test {
+
+using namespace calvora::faxengine;
+
+namespace {
+
+class FaxCompositionTest : public EnvironmentTest {};
+
+// A page whose row y has its first byte set to y, so each row is known by its first byte.
+FaxPage NumberedRows(int rows, float lpi) {
+    FaxPage page(1728, rows, lpi);
+    for (int y = 0; y < rows; ++y)
+        page.row(y)[0] = uint8_t(y);
+    return page;
+}
+
+std::vector<int> RowNumbers(const FaxPage& page) {
+    std::vector<int> numbers;
+    for (int y = 0; y < page.rows; ++y)
+        numbers.push_back(page.row(y)[0]);
+    return numbers;
+}
+
+bool SameRows(const FaxPage& a, const FaxPage& b, int from, int to) {
+    for (int y = from; y < to; ++y)
+        if (!std::equal(a.row(y), a.row(y) + a.stride(), b.row(y)))
+            return false;
+    return true;
+}
+
+QString Unspaced(QString text) {
+    return text.remove(u' ').toLower();
+}
+
+} // namespace
+
+TEST_F(FaxCompositionTest, PagesOfTheOtherResolutionLoseOrRepeatRows) {
+    struct Case {
+        int rows;
+        float from, to;
+        std::vector<int> kept;
+        float yres;
+    };
+    for (const Case& c :
+         {Case{6, kFineLpi, kStandardLpi, {1, 3, 5}, kStandardLpi},
+          Case{3, kStandardLpi, kFineLpi, {0, 0, 1, 1, 2, 2}, kFineLpi},
+          Case{4, kFineLpi, kFineLpi, {0, 1, 2, 3}, kFineLpi},
+          // A page of 200 lines per inch is a fine page as it is.
+          Case{2, 200.0f, kFineLpi, {0, 1}, 200.0f}, Case{8, 391.0f, kFineLpi, {1, 3, 5, 7}, kFineLpi},
+          Case{8, 391.0f, kStandardLpi, {2, 6}, kStandardLpi}}) {
+        const FaxPage page = AtResolution(NumberedRows(c.rows, c.from), c.to);
+        EXPECT_EQ(RowNumbers(page), c.kept) << c.from << " to " << c.to;
+        EXPECT_EQ(page.yres, c.yres);
+        EXPECT_EQ(page.width, 1728);
+    }
+}
+
+TEST_F(FaxCompositionTest, TheHeaderFillsItsPlaceholders) {
+    PageHeaderValues values;
+    values.senderName = "Bob Jones ";
+    values.senderCompany = " Calvora Office ";
+    values.senderFax = "555 0199 ";
+    values.sentAt = QDateTime(QDate(2026, 3, 2), QTime(9, 5, 59));
+    EXPECT_EQ(ExpandPageHeader("from : %r, %y  fax : %x | page %c of %p | %d %t", values, 2, 3),
+              "from : Bob Jones, Calvora Office  fax : 555 0199 | page 2 of 3 | 02 Mar 2026 09:05");
+    EXPECT_EQ(ExpandPageHeader("100%% %q %", values, 1, 1), "100% %q %");
+    EXPECT_EQ(SendingDateTime(QDateTime(QDate(2026, 12, 31), QTime(23, 59))), "31 Dec 2026 23:59");
+}
+
+TEST_F(FaxCompositionTest, EachCoverPageReadsAsItsLayoutSaysAtEitherResolution) {
+    for (float lpi : {kFineLpi, kStandardLpi}) {
+        for (CoverKind kind : {CoverKind::Confidential, CoverKind::ForYourInformation, CoverKind::Urgent}) {
+            const FaxPage page = CoverFaxPage(CoverPage(kind, CoverValues()), lpi);
+            EXPECT_EQ(page.width, 1728);
+            EXPECT_EQ(page.yres, lpi);
+            const QString text = PageText(page);
+            const QString unspaced = Unspaced(text);
+            // The rule under "urgent" runs through the word, which OCR does not read; the
+            // urgent page is known by its "facsimile".
+            static const char* const kTitles[] = {"confidential", "foryourinformation", "facsimile"};
+            EXPECT_TRUE(unspaced.contains(kTitles[static_cast<int>(kind)])) << text.toStdString();
+            for (const char* value : {"Ann Smith", "Acme Trading", "Bob Jones", "Calvora Office",
+                                      "Quarterly figures", "Please call me back"})
+                EXPECT_TRUE(text.contains(value)) << value << " in " << text.toStdString();
+            // Only the confidential page shows the recipient's fax number.
+            EXPECT_EQ(text.contains("5550100"), kind == CoverKind::Confidential) << text.toStdString();
+        }
+    }
+}
+
+TEST_F(FaxCompositionTest, ACommentLongerThanItsBoxIsCutAtTheBoxEdge) {
+    CoverPageData data = CoverValues();
+    const FaxPage shortComment = CoverFaxPage(CoverPage(CoverKind::ForYourInformation, data), kFineLpi);
+    data.Comments = QString("A long comment that fills its box. ").repeated(150);
+    const FaxPage longComment = CoverFaxPage(CoverPage(CoverKind::ForYourInformation, data), kFineLpi);
+    ASSERT_EQ(longComment.rows, shortComment.rows);
+    // The box ends at 8280 twips of the page, the bar at its foot starts at 8415: what lies
+    // between, and the bar below, are the same on both pages.
+    const double rowsPerTwip = 1728.0 / 6135 * kFineLpi / 204;
+    const int boxEnd = HeaderRows(kFineLpi) + int(std::ceil(8280 * rowsPerTwip)) + 1;
+    EXPECT_TRUE(SameRows(shortComment, longComment, boxEnd, longComment.rows));
+    EXPECT_FALSE(SameRows(shortComment, longComment, 0, boxEnd));
+}
+
+TEST_F(FaxCompositionTest, AFaxIsItsCoverPageThenItsPagesAtItsResolutionEachUnderItsHeader) {
+    const QString fine = home() + "/fine.tif", standard = home() + "/standard.tif", out = home() + "/fax.tif";
+    MakeFaxPages(fine, 2, true);
+    MakeFaxPages(standard, 1, false);
+    FaxContent content;
+    content.cover = CoverKind::Urgent;
+    content.coverData = CoverValues();
+    content.pageFiles = {fine, standard};
+    content.headerFormat = "from : %r | page %c of %p";
+    content.header.senderName = "Ann Smith";
+    content.header.sentAt = QDateTime(QDate(2026, 3, 2), QTime(9, 5));
+    content.lpi = kStandardLpi;
+    QString error;
+    ASSERT_EQ(ComposeFax(content, out, &error), 4) << error.toStdString();
+
+    const std::vector<FaxPage> pages = ReadFaxPages(out);
+    ASSERT_EQ(pages.size(), 4u);
+    for (const FaxPage& page : pages)
+        EXPECT_EQ(page.yres, kStandardLpi);
+    // The cover page is the layout's drawing with the fax's date and page count.
+    CoverPageData data = CoverValues();
+    data.DateTime = "02 Mar 2026 09:05";
+    data.Pages = "4";
+    FaxPage cover = CoverFaxPage(CoverPage(CoverKind::Urgent, data), kStandardLpi);
+    StampHeader(cover, "from : Ann Smith | page 1 of 4");
+    EXPECT_EQ(pages[0].bits, cover.bits);
+    // The fine pages are halved, the standard one kept; each carries its own header line.
+    const QString both = home() + "/both.tif";
+    ASSERT_TRUE(JoinFaxPages({fine, standard}, both, &error));
+    QString difference;
+    EXPECT_TRUE(SamePagesUnderHeader(both, out, 1, &difference)) << difference.toStdString();
+    for (int n = 2; n <= 4; ++n) {
+        FaxPage header(1728, pages[size_t(n - 1)].rows, kStandardLpi);
+        StampHeader(header, QStringLiteral("from : Ann Smith | page %1 of 4").arg(n));
+        EXPECT_TRUE(SameRows(header, pages[size_t(n - 1)], 0, HeaderRows(kStandardLpi))) << n;
+    }
+    EXPECT_TRUE(PageText(pages[2]).contains("page 3 of 4"));
+}
+
+TEST_F(FaxCompositionTest, NothingToSendOrAFileThatIsNoFaxLeavesNoPageFile) {
+    const QString out = home() + "/fax.tif", text = home() + "/notes.tif";
+    QString error;
+    EXPECT_EQ(ComposeFax(FaxContent(), out, &error), 0);
+    EXPECT_EQ(error, "No pages to send");
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+    FaxContent content;
+    content.cover = CoverKind::Confidential;
+    content.pageFiles = {text};
+    EXPECT_EQ(ComposeFax(content, out, &error), 0);
+    EXPECT_TRUE(error.contains("notes.tif")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+} // namespace calvora::test
