@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tiffio.h>
 
 namespace calvora::faxengine {
@@ -207,25 +208,27 @@ bool ForEachFaxPage(const QStringList& fsPaths, const std::function<bool(FaxPage
 }
 
 bool CheckFaxPageLimits(const QString& fsPath, int maxPages, int maxRows, QString* error) {
-    Quiet();
     const auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
         return false;
     };
-    TiffFile in(TIFFOpen(QFile::encodeName(fsPath).constData(), "r"));
-    if (!in.tiff)
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(Open(fsPath, "r"), [](TIFF* t) {
+        if (t)
+            TIFFClose(t);
+    });
+    if (!tiff)
         return fail(QStringLiteral("The file is not a readable TIFF file"));
     int page = 0;
     do {
         if (++page > maxPages)
             return fail(QStringLiteral("The file has more than %1 pages").arg(maxPages));
         uint32_t width = 0, length = 0;
-        TIFFGetField(in.tiff, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(in.tiff, TIFFTAG_IMAGELENGTH, &length);
+        TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &length);
         if (!IsFaxWidth(width) || length == 0 || length > uint32_t(maxRows))
             return fail(QStringLiteral("Page %1 is not of a fax page's size").arg(page));
-    } while (TIFFReadDirectory(in.tiff));
+    } while (TIFFReadDirectory(tiff.get()));
     return true;
 }
 
