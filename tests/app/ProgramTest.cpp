@@ -2,6 +2,9 @@
 // on a fresh program folder, with signals, kills and file-handle limits from outside.
 #include "platform/db/Database.h"
 #include "platform/media/WaveFile.h"
+#include "script/ActionCodes.h"
+#include "script/ActionCreators.h"
+#include "script/ScriptDocument.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -116,6 +119,47 @@ protected:
         return whole;
     }
 
+    // The new-marker of every voice message of mailbox 100 whose wave is there (what the counts
+    // count), blank-separated.
+    std::string newMessages() const {
+        const QString box = home + "messages/box100/";
+        QStringList found;
+        for (const QString& marker : QDir(box).entryList({"v*.new"}, QDir::Files, QDir::Name))
+            if (QFileInfo::exists(box + marker.chopped(3) + "wav"))
+                found << marker;
+        return found.join(' ').toStdString();
+    }
+    // The program marks a message once its call has ended, a moment after the caller's side.
+    std::string newMessagesOnceMarked() const {
+        QElapsedTimer waited;
+        waited.start();
+        while (newMessages().empty() && waited.elapsed() < 10000)
+            QThread::msleep(50);
+        return newMessages();
+    }
+
+    // The line's script in place of the shipped answering machine: three messages in a row, each
+    // joined to the first, with no greeting and no options between them.
+    void writeJoiningAnsweringMachine() {
+        const Edition edition = Edition::forCode("4");
+        const ProgramFolders folders(home);
+        SystemDatabases noDatabases;
+        const CallOptions calls;
+        const LineContext context(edition, folders, noDatabases, calls);
+        ScriptDocument doc(context);
+        doc.InitScript({});
+        int anchor = 1;
+        for (int i = 0; i < 3; ++i) {
+            anchor = CreateBranchingAction(doc, anchor, ActionCode::LeaveMessage);
+            doc.action(anchor).setting(1) = "no";
+            doc.action(anchor).setting(7) = "yes";
+        }
+        QDir().mkpath(home + "scripts/samples");
+        doc.ScriptPath = home + "scripts/samples/answermachine.cfe";
+        QString error;
+        ASSERT_TRUE(doc.WriteScriptFiles(&error)) << error.toStdString();
+    }
+
     QString mailbox100() const {
         Database voice;
         if (!voice.open(home + "voice.mdb"))
@@ -203,6 +247,53 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     Database voice;
     ASSERT_TRUE(voice.open(home + "voice.mdb"));
     EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the line stopped";
+}
+
+TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessageIsKept) {
+    writeJoiningAnsweringMachine();
+    std::vector<media::Sample> tone(8000 * 2);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = media::Sample(i / 20 % 2 ? 6000 : -6000);
+    ASSERT_TRUE(media::WriteLineWave(root + "speech.wav", tone));
+    const QStringList part = {"--wait", "2", "--play", root + "speech.wav", "--digits", "#"};
+    QProcess* program = startProgram();
+
+    // Three recordings of one call make one message, new once the call ends.
+    const QString out = phone(QStringList({"call", "201", "--from", "5551234"}) + part + part + part +
+                              QStringList({"--wait", "5", "--hangup-after", "40"}));
+    ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    const QString box = home + "messages/box100/";
+    EXPECT_EQ(newMessagesOnceMarked(), "v11.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+
+    // The restart leaves the joined parts inside the message they were joined to.
+    program = startProgram();
+    EXPECT_EQ(newMessages(), "v11.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
+    std::vector<media::Sample> joined;
+    ASSERT_TRUE(media::ReadLineAudio(box + "v11.wav", joined));
+    EXPECT_GE(joined.size(), size_t(8000 * 5)) << "the three recordings, one after the other";
+
+    // A caller whose first recording is held when the program is killed during the second.
+    QProcess caller;
+    caller.setProcessEnvironment(environment());
+    caller.start(kBin + "/calvora-phone",
+                 QStringList({"call", "201", "--from", "5559876"}) + part +
+                     QStringList({"--wait", "2", "--play", root + "speech.wav", "--wait", "30"}));
+    ASSERT_TRUE(caller.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(box + "v14.wav") && waited.elapsed() < 30000)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo::exists(box + "v14.wav")) << outputOf(program).toStdString();
+    QThread::msleep(3000);
+    endProgram(program, SIGKILL);
+    caller.kill();
+    caller.waitForFinished(5000);
+    EXPECT_EQ(newMessages(), "v11.new");
+
+    program = startProgram();
+    EXPECT_EQ(newMessages(), "v11.new v14.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
 TEST_F(ProgramTest, AFirstStartKilledAtAnyMomentIsFollowedByACompleteOne) {
