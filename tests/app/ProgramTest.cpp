@@ -39,6 +39,10 @@ protected:
                 p->kill();
                 p->waitForFinished(5000);
             }
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            m_xvfb.waitForFinished(5000);
+        }
     }
 
     // Nothing of the user's own folders is touched: home, settings and data all lie in the case's
@@ -49,8 +53,58 @@ protected:
         env.insert("XDG_CONFIG_HOME", root + "config");
         env.insert("XDG_DATA_HOME", root + "data");
         env.insert("HOME", root + "user");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (m_display.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", m_display);
+        }
         return env;
+    }
+
+    // An X display of the case's own (Xvfb), where the program's windows show as a user's do and
+    // their captions can be read; no tip of the day stands in front of them.
+    void useOwnDisplay() {
+        for (int n = 140; n < 240 && m_display.isEmpty(); ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            m_xvfb.start("Xvfb",
+                         {QStringLiteral(":%1").arg(n), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+            if (!m_xvfb.waitForStarted(5000))
+                break;
+            QElapsedTimer t;
+            t.start();
+            while (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+                   m_xvfb.state() == QProcess::Running && t.elapsed() < 10000)
+                QThread::msleep(50);
+            if (m_xvfb.state() == QProcess::Running)
+                m_display = QStringLiteral(":%1").arg(n);
+        }
+        ASSERT_FALSE(m_display.isEmpty()) << "Xvfb does not start";
+        QDir().mkpath(root + "config/Calvora");
+        QFile settings(root + "config/Calvora/qeltmodem.ini");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[options]\nshowtips=0\n");
+        settings.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The captions of the windows on the case's display.
+    QString windowCaptions() const {
+        QProcess info;
+        info.start("xwininfo", {"-display", m_display, "-root", "-tree"});
+        info.waitForFinished(10000);
+        return QString::fromLocal8Bit(info.readAllStandardOutput());
+    }
+
+    // The captions once the main window shows the count; it does so once the lines listen.
+    QString captionsWithCount(const QString& caption) const {
+        QElapsedTimer t;
+        t.start();
+        QString captions;
+        while (!(captions = windowCaptions()).contains(caption) && t.elapsed() < 10000)
+            QThread::msleep(100);
+        return captions;
     }
 
     // The program's output goes to a file: a pipe nobody reads would stop it once full.
@@ -175,6 +229,8 @@ private:
     QTemporaryDir m_logDir;
     std::vector<std::unique_ptr<QProcess>> m_programs;
     QHash<QProcess*, QString> m_logs;
+    QProcess m_xvfb;
+    QString m_display;
 };
 
 TEST_F(ProgramTest, CommandLineOptionsTouchNoFolder) {
@@ -250,6 +306,7 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
 }
 
 TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessageIsKept) {
+    useOwnDisplay();
     writeJoiningAnsweringMachine();
     std::vector<media::Sample> tone(8000 * 2);
     for (size_t i = 0; i < tone.size(); ++i)
@@ -269,6 +326,8 @@ TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessag
     // The restart leaves the joined parts inside the message they were joined to.
     program = startProgram();
     EXPECT_EQ(newMessages(), "v11.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
+    const QString oneNew = captionsWithCount("\"Calvora Advanced Telephony   1 Voice, 0 Fax\"");
+    EXPECT_TRUE(oneNew.contains("\"Calvora Advanced Telephony   1 Voice, 0 Fax\"")) << oneNew.toStdString();
     std::vector<media::Sample> joined;
     ASSERT_TRUE(media::ReadLineAudio(box + "v11.wav", joined));
     EXPECT_GE(joined.size(), size_t(8000 * 5)) << "the three recordings, one after the other";
@@ -293,6 +352,8 @@ TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessag
 
     program = startProgram();
     EXPECT_EQ(newMessages(), "v11.new v14.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
+    const QString twoNew = captionsWithCount("\"Calvora Advanced Telephony   2 Voice, 0 Fax\"");
+    EXPECT_TRUE(twoNew.contains("\"Calvora Advanced Telephony   2 Voice, 0 Fax\"")) << twoNew.toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
