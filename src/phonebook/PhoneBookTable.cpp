@@ -124,22 +124,30 @@ bool PhoneBookTable::HasFax(const QString& number) {
     return !m_db.query(QStringLiteral("SELECT phone_id FROM phone_book WHERE fax=?"), {number}).isEmpty();
 }
 
-std::optional<PhoneBookCaller> PhoneBookTable::FindCaller(const QString& number, bool byIpAddress) {
+std::optional<QString> PhoneBookTable::CallerName(const QString& number, bool byIpAddress) {
     const Recordset rows =
         byIpAddress
-            ? m_db.query(QStringLiteral("SELECT * FROM phone_book WHERE ipaddress=?"), {number})
-            : m_db.query(QStringLiteral("SELECT * FROM phone_book WHERE phone=? OR fax=?"), {number, number});
+            ? m_db.query(QStringLiteral("SELECT fname, sname FROM phone_book WHERE ipaddress=?"), {number})
+            : m_db.query(QStringLiteral("SELECT fname, sname FROM phone_book WHERE phone=? OR fax=?"),
+                         {number, number});
     if (rows.isEmpty())
         return std::nullopt;
-    PhoneBookCaller caller;
+    QString name;
     const QVariant first = rows.value(0, QStringLiteral("fname"));
     const QVariant last = rows.value(0, QStringLiteral("sname"));
     if (!first.isNull())
-        caller.name = Trim(first.toString());
+        name = Trim(first.toString());
     if (!last.isNull())
-        caller.name += u' ' + Trim(last.toString());
-    caller.company = Trim(rows.text(0, QStringLiteral("cname")));
-    return caller;
+        name += u' ' + Trim(last.toString());
+    return name;
+}
+
+std::optional<QString> PhoneBookTable::CallerCompany(const QString& number) {
+    const Recordset rows =
+        m_db.query(QStringLiteral("SELECT cname FROM phone_book WHERE phone=? OR fax=?"), {number, number});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return Trim(rows.text(0, QStringLiteral("cname")));
 }
 
 } // namespace calvora

@@ -10,13 +10,6 @@ namespace calvora {
 
 class Database;
 
-struct PhoneBookCaller {
-    // First and last name joined by one blank (a missing first name leaves the leading blank);
-    // empty when both are missing.
-    QString name;
-    QString company;
-};
-
 class PhoneBookTable {
 public:
     explicit PhoneBookTable(Database& db) : m_db(db) {}
@@ -34,9 +27,14 @@ public:
     bool HasFax(const QString& number);
     QString lastError() const { return m_lastError; }
 
-    // The caller of an incoming call: the first row whose `phone` or `fax` (or, with `byIpAddress`,
-    // whose `ipaddress`) equals the number; nullopt when none matches or the table cannot be read.
-    std::optional<PhoneBookCaller> FindCaller(const QString& number, bool byIpAddress);
+    // The caller of an incoming call, from the first row whose `phone` or `fax` (or, with
+    // `byIpAddress`, whose `ipaddress`) equals the number: first and last name joined by one blank
+    // (a missing first name leaves the leading blank), "" when both are missing. nullopt when no
+    // row matches or the table cannot be read.
+    std::optional<QString> CallerName(const QString& number, bool byIpAddress);
+    // The caller's company: from the first row whose `phone` or `fax` equals the number, in every
+    // edition (the IP editions too, where the name is found by the IP address).
+    std::optional<QString> CallerCompany(const QString& number);
 
 private:
     // phone_id in a statement: only a whole number can name a row.

@@ -180,8 +180,13 @@ void Interpreter::SaveMessage(const ScriptAction& a) {
     } else if (!m_state.PreviousMessageFile.isEmpty()) {
         // The held message takes this recording at its end; the join replaces it only when whole.
         const QString held = WithExtension3(m_state.PreviousMessageFile, QStringLiteral("wav"));
+        // Marked once joined: a program ended before that lists the part as a message of its own
+        // at the next start rather than lose it.
         if (!JoinWaves(held + u',' + WithExtension3(file, QStringLiteral("wav")) + u',', held))
             TraceError(m_tag, 0, QStringLiteral("Cannot append to ") + held,
+                       QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
+        else if (!MessageStore::MarkJoinedPart(file))
+            TraceError(m_tag, 0, QStringLiteral("Cannot mark the joined part ") + file,
                        QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
         m_state.CurrentMessageFile = m_state.PreviousMessageFile;
     } else {

@@ -460,10 +460,9 @@ QString LineControl::TapiCallerName() {
     Trace(m_tag, QStringLiteral("Set callernameinfo"));
     if (m_context.calls.externalCallerId() || m_run.cCallerID.isEmpty())
         return QString();
-    QString name;
-    if (const auto entry =
-            PhoneBookTable(m_context.voiceDb()).FindCaller(m_run.cCallerID, m_context.edition.isIpPhone()))
-        name = entry->name;
+    const QString name = PhoneBookTable(m_context.voiceDb())
+                             .CallerName(m_run.cCallerID, m_context.edition.isIpPhone())
+                             .value_or(QString());
     if (!name.isEmpty())
         return name;
     if (!m_receivedCall) {
@@ -480,8 +479,7 @@ QString LineControl::TapiCallerCompany() {
     const QString number = m_run.cCallerID;
     if (number.isEmpty())
         return QString();
-    const auto entry = PhoneBookTable(m_context.voiceDb()).FindCaller(number, false);
-    return entry ? entry->company : QString();
+    return PhoneBookTable(m_context.voiceDb()).CallerCompany(number).value_or(QString());
 }
 
 QString LineControl::TapiCalledID() {

@@ -12,6 +12,7 @@
 #include "telephony/LineControl.h"
 #include "telephony/LineSlots.h"
 #include "voicemail/AviWave.h"
+#include "voicemail/MessageStore.h"
 
 #include <QFile>
 
@@ -424,8 +425,10 @@ void LineControl::recordingEnded() {
             QFile::remove(work2);
             QFile::copy(previous, work1);
             QFile::copy(current, work2);
-            if (JoinWaves(work1 + u',' + current + u',', previous))
+            if (JoinWaves(work1 + u',' + current + u',', previous)) {
+                MessageStore::MarkJoinedPart(current);
                 m_run.CurrentMessageFile = m_run.PreviousMessageFile;
+            }
         }
     } else {
         ExtractWaveFromAvi(avi, m_recordTargetFile, 0);

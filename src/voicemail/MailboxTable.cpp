@@ -101,19 +101,22 @@ std::optional<Mailbox> MailboxTable::read(const QString& number) {
     return m;
 }
 
-std::optional<MailboxProblem> MailboxTable::checkCommon(const Mailbox& mailbox, const QString& password) {
+std::optional<MailboxProblem> MailboxTable::checkCommon(const Mailbox& mailbox,
+                                                        const std::optional<QString>& password) {
     if (mailbox.extra2 && Trim(mailbox.extra1).isEmpty())
         return problem(QStringLiteral("If you want to have the messages delivered by Exchange, you need to "
                                       "fill in an Exchange Mailboxname"),
                        "extra1");
-    const QString pw = Trim(password);
-    if (!IsDigits(pw))
-        return problem(QStringLiteral("Password may only contain digits"), "pasword");
-    if (pw.isEmpty())
-        return problem(QStringLiteral("Please enter a password"), "pasword");
-    if (pw.size() > kMaxPasswordDigits)
-        return problem(QStringLiteral("A password may have at most %1 digits").arg(kMaxPasswordDigits),
-                       "pasword");
+    if (password) {
+        const QString pw = Trim(*password);
+        if (!IsDigits(pw))
+            return problem(QStringLiteral("Password may only contain digits"), "pasword");
+        if (pw.isEmpty())
+            return problem(QStringLiteral("Please enter a password"), "pasword");
+        if (pw.size() > kMaxPasswordDigits)
+            return problem(QStringLiteral("A password may have at most %1 digits").arg(kMaxPasswordDigits),
+                           "pasword");
+    }
     if (Trim(mailbox.firstname).isEmpty())
         return problem(QStringLiteral("Please enter a Firstname"), "firstname");
     if (Trim(mailbox.lastname).isEmpty())
@@ -134,11 +137,12 @@ std::optional<MailboxProblem> MailboxTable::checkNew(const Mailbox& mailbox, con
     return checkCommon(mailbox, password);
 }
 
-std::optional<MailboxProblem> MailboxTable::checkSave(const Mailbox& mailbox, const QString& newPassword) {
+std::optional<MailboxProblem> MailboxTable::checkSave(const Mailbox& mailbox,
+                                                      const std::optional<QString>& newPassword) {
     return checkCommon(mailbox, newPassword);
 }
 
-bool MailboxTable::writeRow(const Mailbox& mailbox, const QString& password, bool insert) {
+bool MailboxTable::writeRow(const Mailbox& mailbox, const std::optional<QString>& password, bool insert) {
     QStringList columns;
     QVariantList values;
     auto set = [&](const QString& column, const QVariant& value) {
@@ -153,7 +157,8 @@ bool MailboxTable::writeRow(const Mailbox& mailbox, const QString& password, boo
     set(QStringLiteral("retrievemessage_enabled"), mailbox.retrievemessage_enabled.value_or(1) == 1 ? 1 : 0);
     set(QStringLiteral("DaysDeletePlayed"), 0);
     set(QStringLiteral("DaysDeleteNotPlayed"), 0);
-    set(QStringLiteral("pasword"), MailboxPassword::hash(Trim(password)));
+    if (password)
+        set(QStringLiteral("pasword"), MailboxPassword::hash(Trim(*password)));
 
     const QString number = Trim(mailbox.mailboxnr);
     QString sql;
@@ -182,7 +187,7 @@ bool MailboxTable::create(const Mailbox& mailbox, const QString& password) {
     return true;
 }
 
-bool MailboxTable::save(const Mailbox& mailbox, const QString& newPassword) {
+bool MailboxTable::save(const Mailbox& mailbox, const std::optional<QString>& newPassword) {
     if (const auto why = checkSave(mailbox, newPassword))
         return fail(why->text);
     if (!exists(Trim(mailbox.mailboxnr)))

@@ -71,16 +71,17 @@ public:
     // The checks before a new mailbox is written, in the editor's order; nullopt when it may be
     // created. `password` is what the user typed.
     std::optional<MailboxProblem> checkNew(const Mailbox& mailbox, const QString& password);
-    // The checks before an existing mailbox is saved: the old password is never shown, so a new
-    // one is always given.
-    std::optional<MailboxProblem> checkSave(const Mailbox& mailbox, const QString& newPassword);
+    // The checks before an existing mailbox is saved. The old password is never shown: nullopt
+    // keeps it, a given one (also "") is checked as a new password.
+    std::optional<MailboxProblem> checkSave(const Mailbox& mailbox,
+                                            const std::optional<QString>& newPassword);
 
     // Creates the row (trimmed texts, the password hashed, forwarding flags left empty), then the
     // mailbox folder and the greeting copied from the template. Nothing is written when a check
     // fails or the greeting template is missing.
     bool create(const Mailbox& mailbox, const QString& password);
     // Rewrites every column of the row but the number, with the new password hashed.
-    bool save(const Mailbox& mailbox, const QString& newPassword);
+    bool save(const Mailbox& mailbox, const std::optional<QString>& newPassword);
     bool setPassword(const QString& number, const QString& password);
     // True when the mailbox exists and the password is its own.
     bool checkPassword(const QString& number, const QString& password);
@@ -103,8 +104,9 @@ public:
 
 private:
     bool fail(const QString& text);
-    std::optional<MailboxProblem> checkCommon(const Mailbox& mailbox, const QString& password);
-    bool writeRow(const Mailbox& mailbox, const QString& password, bool insert);
+    std::optional<MailboxProblem> checkCommon(const Mailbox& mailbox, const std::optional<QString>& password);
+    // nullopt leaves the stored password as it is.
+    bool writeRow(const Mailbox& mailbox, const std::optional<QString>& password, bool insert);
 
     Database& m_db;
     const ProgramFolders& m_folders;

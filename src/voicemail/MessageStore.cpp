@@ -67,6 +67,10 @@ QString GreetingTemplate(const ProgramFolders& folders) {
     return folders.sysvox(QStringLiteral("grt.wav"));
 }
 
+bool MarkJoinedPart(const QString& partFile) {
+    return WriteFileAtomically(partFile.left(partFile.size() - 3) + kJoinedPartExtension, {});
+}
+
 std::optional<QStringList> MailboxNumbers(Database& voiceDb) {
     const Recordset rows = voiceDb.query(QStringLiteral("SELECT mailboxnr FROM Userinfo"));
     if (!voiceDb.lastError().isEmpty())

@@ -41,6 +41,13 @@ QString GreetingTemplate(const ProgramFolders& folders);
 // True when the mailbox has a greeting afterwards.
 bool EnsureGreeting(const ProgramFolders& folders, const QString& number);
 
+// A recording appended to an earlier message of its call keeps its own ".wav" and ".txt" beside that
+// message; this marker, written once the join is done, tells the start-up check that the recording
+// is part of another message and never a message of its own.
+inline constexpr QLatin1String kJoinedPartExtension("prt");
+// Creates the marker for the part whose file (any file of its set) is given, durably.
+bool MarkJoinedPart(const QString& partFile);
+
 // Moves one file without ever replacing another (Qt falls back to copy-then-remove across file
 // systems). False when the target name is taken or the move failed; the original then stays.
 bool MoveFile(const QString& from, const QString& to);

@@ -2,7 +2,7 @@
 // The start-up maintenance of the message store: every mailbox of `Userinfo` gets its folder and
 // greeting, the sets that owners deleted by telephone (marked ".del") are removed or moved to
 // the recycle bin, by the setting "DeleteMessage" of section "settings", and a voice message left
-// without any marker is marked new.
+// without any marker is marked new (a recording joined to another message is not one).
 #include "voicemail/MarkedSets.h"
 #include "voicemail/MessageStore.h"
 

@@ -2,6 +2,9 @@
 // on a fresh program folder, with signals, kills and file-handle limits from outside.
 #include "platform/db/Database.h"
 #include "platform/media/WaveFile.h"
+#include "script/ActionCodes.h"
+#include "script/ActionCreators.h"
+#include "script/ScriptDocument.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,6 +39,10 @@ protected:
                 p->kill();
                 p->waitForFinished(5000);
             }
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            m_xvfb.waitForFinished(5000);
+        }
     }
 
     // Nothing of the user's own folders is touched: home, settings and data all lie in the case's
@@ -46,8 +53,58 @@ protected:
         env.insert("XDG_CONFIG_HOME", root + "config");
         env.insert("XDG_DATA_HOME", root + "data");
         env.insert("HOME", root + "user");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (m_display.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", m_display);
+        }
         return env;
+    }
+
+    // An X display of the case's own (Xvfb), where the program's windows show as a user's do and
+    // their captions can be read; no tip of the day stands in front of them.
+    void useOwnDisplay() {
+        for (int n = 140; n < 240 && m_display.isEmpty(); ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            m_xvfb.start("Xvfb",
+                         {QStringLiteral(":%1").arg(n), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+            if (!m_xvfb.waitForStarted(5000))
+                break;
+            QElapsedTimer t;
+            t.start();
+            while (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+                   m_xvfb.state() == QProcess::Running && t.elapsed() < 10000)
+                QThread::msleep(50);
+            if (m_xvfb.state() == QProcess::Running)
+                m_display = QStringLiteral(":%1").arg(n);
+        }
+        ASSERT_FALSE(m_display.isEmpty()) << "Xvfb does not start";
+        QDir().mkpath(root + "config/Calvora");
+        QFile settings(root + "config/Calvora/qeltmodem.ini");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[options]\nshowtips=0\n");
+        settings.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The captions of the windows on the case's display.
+    QString windowCaptions() const {
+        QProcess info;
+        info.start("xwininfo", {"-display", m_display, "-root", "-tree"});
+        info.waitForFinished(10000);
+        return QString::fromLocal8Bit(info.readAllStandardOutput());
+    }
+
+    // The captions once the main window shows the count; it does so once the lines listen.
+    QString captionsWithCount(const QString& caption) const {
+        QElapsedTimer t;
+        t.start();
+        QString captions;
+        while (!(captions = windowCaptions()).contains(caption) && t.elapsed() < 10000)
+            QThread::msleep(100);
+        return captions;
     }
 
     // The program's output goes to a file: a pipe nobody reads would stop it once full.
@@ -116,6 +173,47 @@ protected:
         return whole;
     }
 
+    // The new-marker of every voice message of mailbox 100 whose wave is there (what the counts
+    // count), blank-separated.
+    std::string newMessages() const {
+        const QString box = home + "messages/box100/";
+        QStringList found;
+        for (const QString& marker : QDir(box).entryList({"v*.new"}, QDir::Files, QDir::Name))
+            if (QFileInfo::exists(box + marker.chopped(3) + "wav"))
+                found << marker;
+        return found.join(' ').toStdString();
+    }
+    // The program marks a message once its call has ended, a moment after the caller's side.
+    std::string newMessagesOnceMarked() const {
+        QElapsedTimer waited;
+        waited.start();
+        while (newMessages().empty() && waited.elapsed() < 10000)
+            QThread::msleep(50);
+        return newMessages();
+    }
+
+    // The line's script in place of the shipped answering machine: three messages in a row, each
+    // joined to the first, with no greeting and no options between them.
+    void writeJoiningAnsweringMachine() {
+        const Edition edition = Edition::forCode("4");
+        const ProgramFolders folders(home);
+        SystemDatabases noDatabases;
+        const CallOptions calls;
+        const LineContext context(edition, folders, noDatabases, calls);
+        ScriptDocument doc(context);
+        doc.InitScript({});
+        int anchor = 1;
+        for (int i = 0; i < 3; ++i) {
+            anchor = CreateBranchingAction(doc, anchor, ActionCode::LeaveMessage);
+            doc.action(anchor).setting(1) = "no";
+            doc.action(anchor).setting(7) = "yes";
+        }
+        QDir().mkpath(home + "scripts/samples");
+        doc.ScriptPath = home + "scripts/samples/answermachine.cfe";
+        QString error;
+        ASSERT_TRUE(doc.WriteScriptFiles(&error)) << error.toStdString();
+    }
+
     QString mailbox100() const {
         Database voice;
         if (!voice.open(home + "voice.mdb"))
@@ -131,6 +229,8 @@ private:
     QTemporaryDir m_logDir;
     std::vector<std::unique_ptr<QProcess>> m_programs;
     QHash<QProcess*, QString> m_logs;
+    QProcess m_xvfb;
+    QString m_display;
 };
 
 TEST_F(ProgramTest, CommandLineOptionsTouchNoFolder) {
@@ -203,6 +303,58 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     Database voice;
     ASSERT_TRUE(voice.open(home + "voice.mdb"));
     EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the line stopped";
+}
+
+TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessageIsKept) {
+    useOwnDisplay();
+    writeJoiningAnsweringMachine();
+    std::vector<media::Sample> tone(8000 * 2);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = media::Sample(i / 20 % 2 ? 6000 : -6000);
+    ASSERT_TRUE(media::WriteLineWave(root + "speech.wav", tone));
+    const QStringList part = {"--wait", "2", "--play", root + "speech.wav", "--digits", "#"};
+    QProcess* program = startProgram();
+
+    // Three recordings of one call make one message, new once the call ends.
+    const QString out = phone(QStringList({"call", "201", "--from", "5551234"}) + part + part + part +
+                              QStringList({"--wait", "5", "--hangup-after", "40"}));
+    ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    const QString box = home + "messages/box100/";
+    EXPECT_EQ(newMessagesOnceMarked(), "v11.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+
+    // The restart leaves the joined parts inside the message they were joined to.
+    program = startProgram();
+    EXPECT_EQ(newMessages(), "v11.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
+    const QString oneNew = captionsWithCount("\"Calvora Advanced Telephony   1 Voice, 0 Fax\"");
+    EXPECT_TRUE(oneNew.contains("\"Calvora Advanced Telephony   1 Voice, 0 Fax\"")) << oneNew.toStdString();
+    std::vector<media::Sample> joined;
+    ASSERT_TRUE(media::ReadLineAudio(box + "v11.wav", joined));
+    EXPECT_GE(joined.size(), size_t(8000 * 5)) << "the three recordings, one after the other";
+
+    // A caller whose first recording is held when the program is killed during the second.
+    QProcess caller;
+    caller.setProcessEnvironment(environment());
+    caller.start(kBin + "/calvora-phone",
+                 QStringList({"call", "201", "--from", "5559876"}) + part +
+                     QStringList({"--wait", "2", "--play", root + "speech.wav", "--wait", "30"}));
+    ASSERT_TRUE(caller.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(box + "v14.wav") && waited.elapsed() < 30000)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo::exists(box + "v14.wav")) << outputOf(program).toStdString();
+    QThread::msleep(3000);
+    endProgram(program, SIGKILL);
+    caller.kill();
+    caller.waitForFinished(5000);
+    EXPECT_EQ(newMessages(), "v11.new");
+
+    program = startProgram();
+    EXPECT_EQ(newMessages(), "v11.new v14.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
+    const QString twoNew = captionsWithCount("\"Calvora Advanced Telephony   2 Voice, 0 Fax\"");
+    EXPECT_TRUE(twoNew.contains("\"Calvora Advanced Telephony   2 Voice, 0 Fax\"")) << twoNew.toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
 TEST_F(ProgramTest, AFirstStartKilledAtAnyMomentIsFollowedByACompleteOne) {

@@ -66,6 +66,9 @@ TEST_F(PhoneBookTableTest, CallersAreFoundByNumberAsAValue) {
     db().exec("INSERT INTO phone_book(fname,sname,cname,phone,fax,ipaddress) "
               "VALUES(' Ann ','Lee',' Acme ','5551234','5550000','10.0.0.7')");
     db().exec("INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,'Roe',NULL,'','55%')");
+    // The IP editions find the name by the address, the company by the number only.
+    db().exec("INSERT INTO phone_book(fname,sname,cname,phone,fax,ipaddress) "
+              "VALUES('Cy','Fox','Fox Inc','10.0.0.9','','10.0.0.8')");
     PhoneBookTable table(db());
     const struct {
         const char* number;
@@ -75,19 +78,19 @@ TEST_F(PhoneBookTableTest, CallersAreFoundByNumberAsAValue) {
     } cases[] = {
         {"5551234", false, true, "Ann Lee", "Acme"},
         {"5550000", false, true, "Ann Lee", "Acme"},
-        {"10.0.0.7", true, true, "Ann Lee", "Acme"},
+        {"10.0.0.7", true, true, "Ann Lee", ""},
         {"10.0.0.7", false, false, "", ""},
+        {"10.0.0.8", true, true, "Cy Fox", ""},
+        {"10.0.0.9", true, false, "", "Fox Inc"},
         {"55%", false, true, " Roe", ""},
         {"555%", false, false, "", ""},
         {"' OR ''='", false, false, "", ""},
         {"*", false, false, "", ""},
     };
     for (const auto& c : cases) {
-        const auto caller = table.FindCaller(c.number, c.byIp);
-        ASSERT_EQ(bool(caller), c.found) << c.number;
-        if (caller) {
-            EXPECT_EQ(caller->name, c.name) << c.number;
-            EXPECT_EQ(caller->company, c.company) << c.number;
-        }
+        const auto name = table.CallerName(c.number, c.byIp);
+        EXPECT_EQ(name.has_value(), c.found) << c.number;
+        EXPECT_EQ(name.value_or(""), c.name) << c.number;
+        EXPECT_EQ(table.CallerCompany(c.number).value_or(""), c.company) << c.number;
     }
 }

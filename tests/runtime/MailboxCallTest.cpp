@@ -4,6 +4,7 @@
 #include "MailboxCallFixture.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MailboxTable.h"
+#include "voicemail/MessageStoreCheck.h"
 
 using namespace calvora;
 using namespace calvora::ActionCode;
@@ -62,14 +63,38 @@ TEST_F(MailboxCallTest, ThreeJoinedMessagesOfOneCallBecomeOneNewMessageAtHangUp)
     }
     ASSERT_TRUE(waitFor(Status_WaitingForCall));
 
-    EXPECT_EQ(boxFiles(),
-              QStringList({"v11.new", "v11.txt", "v11.wav", "v12.txt", "v12.wav", "v13.txt", "v13.wav"}));
+    EXPECT_EQ(boxFiles(), QStringList({"v11.new", "v11.txt", "v11.wav", "v12.prt", "v12.txt", "v12.wav",
+                                       "v13.prt", "v13.txt", "v13.wav"}));
     EXPECT_EQ(readFile(m_box + "v11.txt"), "Caller ID: 0123\r\n");
     EXPECT_EQ(readFile(m_box + "v12.txt"), "");
     EXPECT_GE(WaveSeconds(m_box + "v11.wav"),
               WaveSeconds(m_box + "v12.wav") + WaveSeconds(m_box + "v13.wav") + 2);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting WHERE todial='555'"), 1);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 1);
+
+    // The next start's check leaves the parts to the message they were joined to.
+    ASSERT_EQ(MessageStoreCheck(*G().databases.voice, G().folders).CheckMessageStore(),
+              MessageStoreCheck::Outcome::Done);
+    EXPECT_EQ(boxFiles().filter(".new"), QStringList({"v11.new"}));
+}
+
+TEST_F(MailboxCallTest, AJoinedPartCutShortByTheHangUpIsNoMessageOfItsOwn) {
+    const int first = addLeaveMessage(1, "no", "no", "yes");
+    addLeaveMessage(first, "no", "no", "yes");
+    tapi::FarEndCall* caller = startAndRing();
+    speakAndEnd(caller, Status_LeaveMessageRecording);
+    ASSERT_TRUE(Clock::advanceUntil([&] { return status() != Status_LeaveMessageRecording; }, 5000));
+    ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
+    Clock::advance(1000);
+    ASSERT_TRUE(caller->play(m_tone));
+    Clock::advance(3000);
+    caller->hangUp();
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+
+    EXPECT_EQ(boxFiles(), QStringList({"v11.new", "v11.txt", "v11.wav", "v12.prt", "v12.wav"}));
+    ASSERT_EQ(MessageStoreCheck(*G().databases.voice, G().folders).CheckMessageStore(),
+              MessageStoreCheck::Outcome::Done);
+    EXPECT_EQ(boxFiles().filter(".new"), QStringList({"v11.new"}));
 }
 
 TEST_F(MailboxCallTest, OwnerChecksInHearsDeletesAndRecordsAGreeting) {

@@ -97,6 +97,11 @@ TEST_F(MailboxTableTest, SavingRewritesTheRowAndSetsANewPassword) {
     EXPECT_FALSE(table().read("300")->leaveMessageEnabled());
     EXPECT_TRUE(table().checkPassword("300", "2222"));
     EXPECT_FALSE(table().save(m, "22x"));
+    // No password given: the stored one stays.
+    m.town = "York";
+    ASSERT_TRUE(table().save(m, std::nullopt));
+    EXPECT_EQ(table().read("300")->town, "York");
+    EXPECT_TRUE(table().checkPassword("300", "2222"));
 
     // A row from before the flags existed: read as not set, shown set by the editor, stored as 1.
     ASSERT_TRUE(

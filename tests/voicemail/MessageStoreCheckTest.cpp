@@ -33,13 +33,16 @@ TEST_F(MessageStoreCheckTest, DeletePolicyRemovesEveryFileOfMarkedSetsOnly) {
     }
 }
 
-TEST_F(MessageStoreCheckTest, AMessageLeftWithoutMarkerIsListedAsNew) {
-    // A program killed between the wave and its marker left v12 unmarked.
+TEST_F(MessageStoreCheckTest, AMessageLeftWithoutMarkerIsListedAsNewButAJoinedPartIsNot) {
+    // A program killed between the wave and its marker left v12 unmarked; v16 is a recording that
+    // was joined to another message of its call and is heard there.
     addMailboxRow("500");
-    addFiles("500", {"v11.wav", "v11.old", "v12.wav", "v12.txt", "v13.wav", "v13.new", "V14.WAV", "f15.tif"});
+    addFiles("500", {"v11.wav", "v11.old", "v12.wav", "v12.txt", "v13.wav", "v13.new", "V14.WAV", "f15.tif",
+                     "v16.wav", "v16.txt", "v16.prt"});
     ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
-    EXPECT_EQ(files(box("500")), QStringList({"V14.WAV", "V14.new", "f15.tif", "v11.old", "v11.wav",
-                                              "v12.new", "v12.txt", "v12.wav", "v13.new", "v13.wav"}));
+    EXPECT_EQ(files(box("500")),
+              QStringList({"V14.WAV", "V14.new", "f15.tif", "v11.old", "v11.wav", "v12.new", "v12.txt",
+                           "v12.wav", "v13.new", "v13.wav", "v16.prt", "v16.txt", "v16.wav"}));
 }
 
 TEST_F(MessageStoreCheckTest, RecyclePolicyMovesMarkedSetsUnderTheirOwnNames) {

@@ -2,10 +2,40 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace calvora {
+
+namespace {
+
+class TypedKeyFilter : public QObject {
+public:
+    TypedKeyFilter(const QString& allowed, QObject* parent) : QObject(parent), m_allowed(allowed) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Copy) ||
+            key->matches(QKeySequence::Cut))
+            return true;
+        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->text().isEmpty())
+            return false;
+        for (const QChar c : key->text())
+            if (!m_allowed.contains(c))
+                return true;
+        return false;
+    }
+
+private:
+    QString m_allowed;
+};
+
+} // namespace
 
 QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
@@ -44,6 +74,10 @@ QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancel
     row->addWidget(okButton);
     row->addWidget(cancelButton);
     return row;
+}
+
+void AcceptTypedKeys(QLineEdit* box, const QString& allowed) {
+    box->installEventFilter(new TypedKeyFilter(allowed, box));
 }
 
 } // namespace calvora

@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/faxprinter/FaxDocument.h"
 #include "platform/settings/Settings.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/fax/CoverPageWindow.h"
 #include "ui/fax/FaxBroadcastWindow.h"
@@ -35,7 +36,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -144,8 +144,8 @@ void SendFaxWindow::build() {
     m_faxNumber->setObjectName(QStringLiteral("FaxNumber"));
     m_faxNumber->setEditable(true);
     m_faxNumber->setInsertPolicy(QComboBox::NoInsert);
-    m_faxNumber->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,*#!\\- ]*")), m_faxNumber));
+    // Typed keys only; a number from the history, the phone book or a job keeps its blanks.
+    AcceptTypedKeys(m_faxNumber->lineEdit(), QStringLiteral("0123456789,*#!-"));
     connect(m_faxNumber, &QComboBox::activated, this, [this] { FaxNumber_Click(); });
     m_faxName = Edit("FaxName", 40);
     m_faxCompany = Edit("FaxCompany", 40);

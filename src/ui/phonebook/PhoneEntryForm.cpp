@@ -218,13 +218,15 @@ void PhoneEntryForm::OkButton_Click() {
     }
     PhoneBookTable table(m_voiceDb);
     // A contact that could not be stored keeps the window open with what was typed.
-    const bool stored = m_selectedPhoneId.isEmpty() ? table.Insert(record()).has_value()
+    std::optional<qint64> inserted;
+    const bool stored = m_selectedPhoneId.isEmpty() ? (inserted = table.Insert(record())).has_value()
                                                     : table.Update(m_selectedPhoneId, record());
     if (!stored) {
         MsgBox(QStringLiteral("The contact could not be stored: ") + table.lastError(), Buttons::Ok,
                Icon::Exclamation);
         return;
     }
+    m_storedPhoneId = inserted ? QString::number(*inserted) : m_selectedPhoneId;
     accept();
 }
 

@@ -23,6 +23,8 @@ public:
     // Boxes a caller may fill before the show (the dialer's add-to-phone-book command).
     void prefill(const QString& phone, const QString& ipAddress, const QString& salutation,
                  const QString& firstName, const QString& lastName, const QString& email);
+    // The phone_id of the contact once Ok stored it ("" before), so the caller can show it.
+    const QString& storedPhoneId() const { return m_storedPhoneId; }
 
 private:
     void load();
@@ -33,6 +35,7 @@ private:
 
     Database& m_voiceDb;
     const QString m_selectedPhoneId;
+    QString m_storedPhoneId;
     QComboBox* m_salutation = nullptr;
     QLineEdit* m_firstName = nullptr;
     QLineEdit* m_lastName = nullptr;

@@ -154,19 +154,42 @@ void PhonebookForm::PhoneTab_Click(int index) {
     m_previousTabIndex = index;
 }
 
-QString PhonebookForm::chosenKey() const {
-    const QTreeWidgetItem* item = m_phoneList->currentItem();
+QTreeWidgetItem* PhonebookForm::chosenItem() const {
+    QTreeWidgetItem* item = m_phoneList->currentItem();
     if (!item || !item->isSelected()) {
         const QList<QTreeWidgetItem*> selected = m_phoneList->selectedItems();
         item = selected.isEmpty() ? nullptr : selected.first();
     }
+    return item;
+}
+
+QString PhonebookForm::chosenKey() const {
+    const QTreeWidgetItem* item = chosenItem();
     return item ? item->data(0, kKeyRole).toString() : QString();
 }
 
+bool PhonebookForm::choose(const QString& key) {
+    for (int i = 0; !key.isEmpty() && i < m_phoneList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_phoneList->topLevelItem(i);
+        if (item->data(0, kKeyRole).toString() == key) {
+            m_phoneList->setCurrentItem(item);
+            m_phoneList->scrollToItem(item);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The contact just stored stays the chosen one, so a Delete right after it removes that contact;
+// a cancelled editor leaves the earlier choice.
 void PhonebookForm::editContact(const QString& phoneId) {
+    const QString chosen = chosenKey();
     PhoneEntryForm editor(m_voiceDb, phoneId, this);
     Prompts().exec(editor);
     LoadPhoneList(currentFilter());
+    if (!editor.storedPhoneId().isEmpty() && choose(QStringLiteral("p") + editor.storedPhoneId()))
+        return;
+    choose(chosen);
 }
 
 void PhonebookForm::PhoneAddButton_Click() {
@@ -180,16 +203,26 @@ void PhonebookForm::PhoneEditButton_Click() {
 }
 
 void PhonebookForm::PhoneDeleteButton_Click() {
-    const QString key = chosenKey();
+    QTreeWidgetItem* item = chosenItem();
+    const QString key = item ? item->data(0, kKeyRole).toString() : QString();
     if (!key.startsWith(u'p'))
         return;
-    if (MsgBox(QStringLiteral("Are You Sure?"), Buttons::YesNo) != Answer::Yes)
+    if (MsgBox(QStringLiteral("Are You Sure?\n\n%1 will be deleted from the phone book.").arg(item->text(0)),
+               Buttons::YesNo) != Answer::Yes)
         return;
+    // The entry that takes the deleted one's place becomes the chosen one.
+    const int row = m_phoneList->indexOfTopLevelItem(item);
     PhoneBookTable table(m_voiceDb);
-    if (!table.Delete(key.mid(1)))
+    const bool deleted = table.Delete(key.mid(1));
+    if (!deleted)
         MsgBox(QStringLiteral("The contact could not be deleted: ") + table.lastError(), Buttons::Ok,
                Icon::Exclamation);
     LoadPhoneList(currentFilter());
+    if (!deleted)
+        choose(key);
+    else if (m_phoneList->topLevelItemCount() > 0)
+        m_phoneList->setCurrentItem(
+            m_phoneList->topLevelItem(qMin(row, m_phoneList->topLevelItemCount() - 1)));
 }
 
 void PhonebookForm::OkButton_Click() {

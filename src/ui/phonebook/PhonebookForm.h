@@ -15,6 +15,7 @@
 class QPushButton;
 class QTabBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace calvora {
 
@@ -52,9 +53,12 @@ private:
     void urlButton_Click();
     void applyColumnWidths();
     void saveColumnWidths();
+    QTreeWidgetItem* chosenItem() const;
     QString chosenKey() const;
     QString currentFilter() const;
     void editContact(const QString& phoneId);
+    // Makes the entry with the key the chosen one; false when the list does not hold it.
+    bool choose(const QString& key);
 
     const Edition& m_edition;
     Database& m_voiceDb;

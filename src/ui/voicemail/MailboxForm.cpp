@@ -98,6 +98,7 @@ MailboxForm::MailboxForm(const VoiceMailContext& context, QWidget* parent)
         boxForm->addRow(QString::fromLatin1(def.label), edit);
     }
     box("pasword")->setPlaceholderText(QStringLiteral("new password"));
+    connect(box("pasword"), &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
     m_leaveMessage->setObjectName(QStringLiteral("LeaveMessage_Enabled"));
     m_retrieveMessage->setObjectName(QStringLiteral("Retrievemessage_enabled"));
     m_leaveMessage->setChecked(true);
@@ -238,7 +239,10 @@ void MailboxForm::ButtonOk_Click() {
         box(name)->setText(Trim(box(name)->text()));
     Mailbox m = fromBoxes();
     m.mailboxnr = MailboxNumber;
-    const QString password = box("pasword")->text();
+    // A password box left alone keeps the stored password; one typed into is the new password,
+    // also when it was emptied again.
+    const std::optional<QString> password =
+        m_passwordTyped ? std::optional<QString>(box("pasword")->text()) : std::nullopt;
     if (const auto problem = m_table.checkSave(m, password)) {
         refuse(*problem);
         return;

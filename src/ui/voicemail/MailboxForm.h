@@ -1,6 +1,7 @@
 #pragma once
 // "Mailbox Form": creates a mailbox (its row, folder and greeting) or edits one. The password is
-// never shown: the box starts empty and whatever is typed there becomes the new password.
+// never shown: the box starts empty, an untouched box keeps the stored password, and whatever is
+// typed there becomes the new password.
 #include "ui/voicemail/VoiceMailContext.h"
 #include "voicemail/MailboxTable.h"
 
@@ -46,6 +47,7 @@ private:
     MailboxForwarding m_forwarding;
     QString m_extra1;
     bool m_useMapi = false;
+    bool m_passwordTyped = false;
 };
 
 } // namespace calvora

@@ -6,7 +6,9 @@
 #include "network/WorkstationMessages.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
+#include "ui/common/DesktopFiles.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/fax/FaxPageViewer.h"
 #include "ui/network/NetworkDialogs.h"
 #include "ui/voicemail/LoadMessagesForm.h"
 #include "ui/voicemail/MediaControl.h"
@@ -14,7 +16,6 @@
 #include "voicemail/MailboxList.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -28,7 +29,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace calvora {
@@ -328,7 +328,7 @@ void MessageOverViewform::menuPlayCurrent_Click() {
         selectedItem()->setText(MessageListRow::NewOld, row->newOld);
     }
     if (row->isFax) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(row->tag));
+        showFax(row->tag);
         return;
     }
     if (!QFileInfo::exists(row->tag)) {
@@ -485,7 +485,7 @@ std::optional<MessageListing> MessageOverViewform::serverMessageLog() {
 }
 
 // The server's copy of the message is fetched into the program's temporary folder: a fax is shown
-// by the desktop's viewer, a voice message is played.
+// as any fax is, a voice message is played.
 void MessageOverViewform::openFromServer(const MessageListRow& row) {
     const QString local = m_context.folders.temp(QStringLiteral("tempshow.") +
                                                  (row.isFax ? QStringLiteral("tif") : QStringLiteral("wav")));
@@ -497,9 +497,17 @@ void MessageOverViewform::openFromServer(const MessageListRow& row) {
         return;
     }
     if (row.isFax)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(local));
+        showFax(local);
     else
         play(local);
+}
+
+// The desktop's viewer where it has one for faxes, else the program's own page viewer.
+void MessageOverViewform::showFax(const QString& file) {
+    if (OpenWithDesktop(file, QStringLiteral("image/tiff")))
+        return;
+    FaxPageViewer viewer(file, this);
+    Prompts().exec(viewer);
 }
 
 QList<MailboxListEntry> MessageOverViewform::serverMailboxes() {

@@ -58,6 +58,7 @@ private:
     void adjustCounts(bool wasNew, bool wasOld);
     void send(const QString& command);
     void play(const QString& file);
+    void showFax(const QString& file);
     QTreeWidgetItem* selectedItem() const;
     MessageListRow* rowOf(QTreeWidgetItem* item);
     void selectIndex(int index);

@@ -216,8 +216,9 @@ bool RecorderInterfaceForm::AskSaveChanges() {
         return false;
     if (answer == Answer::No)
         return true;
-    // A recording that could not be written stays unsaved, and the file keeps what it held.
-    if (!m_media->command(QStringLiteral("save")) || !copyReplacing(workCopy(), Filename)) {
+    // A recording that could not be written stays unsaved, and the file keeps what it held. A
+    // changed description alone leaves the wave as it is.
+    if (m_unsaved && (!m_media->command(QStringLiteral("save")) || !copyReplacing(workCopy(), Filename))) {
         Prompts().message(QStringLiteral("%1 could not be written: the recording is not saved.")
                               .arg(ToStoredPath(Filename)),
                           Buttons::Ok, Icon::Exclamation, QStringLiteral("Calvora"));
@@ -228,13 +229,17 @@ bool RecorderInterfaceForm::AskSaveChanges() {
     return true;
 }
 
+bool RecorderInterfaceForm::hasChanges() const {
+    return m_unsaved || (!Filename.isEmpty() && m_description->toPlainText() != m_savedDescription);
+}
+
 // The start of New and Open: nothing plays any more, and an unsaved recording is offered for saving.
 bool RecorderInterfaceForm::leaveCurrentFile() {
     send(QStringLiteral("stop"));
     for (const char* key : {"pause", "stop"})
         for (QAction* a : m_commands.value(QString::fromLatin1(key)))
             a->setEnabled(false);
-    return !m_unsaved || AskSaveChanges();
+    return !hasChanges() || AskSaveChanges();
 }
 
 // The voice file picker in the user prompts folder; "" when cancelled.
@@ -292,19 +297,22 @@ void RecorderInterfaceForm::setCaptionFromFile() {
 void RecorderInterfaceForm::LoadDescription() {
     QFile file(descriptionFile(Filename));
     m_description->setPlainText(file.open(QIODevice::ReadOnly) ? FromCp1252(file.readAll()) : QString());
+    m_savedDescription = m_description->toPlainText();
 }
 
 void RecorderInterfaceForm::SaveDescription() {
     const QString text = m_description->toPlainText();
+    m_savedDescription = text;
     if (text.isEmpty() || Filename.isEmpty())
         return;
     WriteFileAtomically(descriptionFile(Filename), ToCp1252(text + QStringLiteral("\r\n")));
 }
 
 void RecorderInterfaceForm::done(int result) {
-    // Closing asks about an unsaved recording; whatever the answer, the window closes.
-    if (m_unsaved)
-        AskSaveChanges();
+    // Closing asks about an unsaved recording or description; Cancel, or a save that failed,
+    // keeps the window open.
+    if (hasChanges() && !AskSaveChanges())
+        return;
     m_media->command(QStringLiteral("close"));
     QDialog::done(result);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // "Greeting Editor": records, plays and describes one wave at a time. Everything is done on the
-// work copy "temp/rec.wav"; the target is replaced only when the user says Yes to saving.
+// work copy "temp/rec.wav"; the target is replaced only when the user says Yes to saving, which
+// New, Open and closing ask about while a recording or the description is unsaved.
 #include "ui/voicemail/VoiceMailContext.h"
 
 #include <QDialog>
@@ -41,6 +42,8 @@ private:
     QString pickWave(const QString& openMode);
     void Completion(int notifyCode);
     bool AskSaveChanges();
+    // An unsaved recording, or a description typed since it was loaded or saved.
+    bool hasChanges() const;
     void LoadDescription();
     void SaveDescription();
     void send(const QString& command);
@@ -55,6 +58,8 @@ private:
     QLabel* m_timebox;
     QLabel* m_notice;
     bool m_unsaved = false;
+    // The description as loaded or last saved.
+    QString m_savedDescription;
 };
 
 // Opens the editor on the greeting of a mailbox, modally.

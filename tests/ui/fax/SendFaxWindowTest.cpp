@@ -23,7 +23,9 @@
 #include "ui/phonebook/PhonebookForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -165,6 +168,26 @@ TEST_F(SendFaxWindowTest, ARefusedJobKeepsTheWindowOpenWithTheReason) {
     ASSERT_FALSE(prompter().messages().isEmpty());
     EXPECT_TRUE(prompter().messages().last().contains("faxes", Qt::CaseInsensitive))
         << prompter().messages().join("|").toStdString();
+}
+
+TEST_F(SendFaxWindowTest, TypedFaxNumbersTakeDialKeysOnlyWhileOtherTextKeepsItsBlanks) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    auto* number = child<QComboBox>(window, "FaxNumber");
+    QTest::keyClicks(number->lineEdit(), "0 1+a2,*#!-9");
+    EXPECT_EQ(number->currentText(), "012,*#!-9");
+    QTest::keyClick(number->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(number->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(number->currentText(), "012,*#!-");
+    QApplication::clipboard()->setText("555");
+    QTest::keySequence(number->lineEdit(), QKeySequence::Paste);
+    EXPECT_EQ(number->currentText(), "012,*#!-");
+
+    // A number from a job or the phone book keeps its blank, and typing goes on after it.
+    number->setEditText("0123 456");
+    number->lineEdit()->end(false);
+    QTest::keyClicks(number->lineEdit(), "7 ");
+    EXPECT_EQ(number->currentText(), "0123 4567");
 }
 
 TEST_F(SendFaxWindowTest, ThePlusButtonAddsTheRecipientToThePhoneBookOnce) {

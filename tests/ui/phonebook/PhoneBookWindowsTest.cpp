@@ -128,11 +128,45 @@ TEST_F(PhoneBookWindowsTest, AContactIsAddedFoundPickedEditedAndDeleted) {
     // Delete asks first; No keeps the contact.
     prompter().answers << Answer::No << Answer::Yes;
     click(browser, "PhoneDeleteButton");
-    EXPECT_EQ(prompter().messages().last(), "Are You Sure?");
+    EXPECT_EQ(prompter().messages().last(),
+              "Are You Sure?\n\nShaw, Ann will be deleted from the phone book.");
     EXPECT_EQ(listed(browser).size(), 1);
     click(browser, "PhoneDeleteButton");
     EXPECT_TRUE(listed(browser).isEmpty());
     EXPECT_FALSE(db().scalar("SELECT phone_id FROM phone_book WHERE phone_id=?", {id}).isValid());
+}
+
+TEST_F(PhoneBookWindowsTest, TheContactJustStoredStaysChosenSoDeleteAsksAboutIt) {
+    PhonebookForm browser(G().edition, db());
+    QTreeWidget* list = child<QTreeWidget>(browser, "PhoneList");
+    const auto chosenName = [&] { return list->currentItem() ? list->currentItem()->text(0) : QString(); };
+    for (const char* last : {"Adams", "Cole", "Brown"}) {
+        prompter().dialogs << fillEditor([last](QDialog& e) { type(e, "LastName", last); });
+        click(browser, "PhoneAddButton");
+        EXPECT_EQ(chosenName(), QString(last) + ",") << "the added contact, not the first row";
+    }
+    EXPECT_EQ(listed(browser), QStringList({"Adams,", "Brown,", "Cole,"}));
+
+    // Edit the last row: it stays chosen, also where the edit moves it in the list.
+    choose(browser, "Cole,");
+    prompter().dialogs << fillEditor([](QDialog& e) { type(e, "LastName", "Baker"); });
+    click(browser, "PhoneEditButton");
+    EXPECT_EQ(listed(browser), QStringList({"Adams,", "Baker,", "Brown,"}));
+    EXPECT_EQ(chosenName(), "Baker,");
+    // A cancelled edit keeps the choice too.
+    prompter().dialogs << [](QDialog& e) {
+        click(e, "CancelButton");
+        return e.result();
+    };
+    click(browser, "PhoneEditButton");
+    EXPECT_EQ(chosenName(), "Baker,");
+
+    // Delete names the contact it asks about and removes that one.
+    prompter().answers << Answer::Yes;
+    click(browser, "PhoneDeleteButton");
+    EXPECT_EQ(prompter().messages().last(), "Are You Sure?\n\nBaker, will be deleted from the phone book.");
+    EXPECT_EQ(listed(browser), QStringList({"Adams,", "Brown,"}));
+    EXPECT_EQ(chosenName(), "Brown,") << "the row that took its place";
 }
 
 TEST_F(PhoneBookWindowsTest, AnotherWindowPicksAContactThroughThePickingProtocol) {

@@ -142,9 +142,8 @@ TEST_F(GreetingEditorTest, NewStartsFromTheTemplateAndWritesNothingUntilSaved) {
     EXPECT_EQ(editor.windowTitle(), "Greeting Editor - welcome.wav");
     EXPECT_EQ(states(editor), "0011");
     EXPECT_EQ(readFile(G().folders.temp("rec.wav")), readFile(G().folders.sysvox("base.wav")));
-    editor.findChild<QPlainTextEdit*>("VoxFileInfo")->setPlainText("typed, not recorded");
     editor.done(QDialog::Rejected);
-    EXPECT_TRUE(prompter().messages().isEmpty()) << "no recording, no question";
+    EXPECT_TRUE(prompter().messages().isEmpty()) << "nothing changed, no question";
     EXPECT_FALSE(QFile::exists(G().folders.uservox("welcome.wav")));
     EXPECT_FALSE(QFile::exists(G().folders.uservox("welcome.txt")));
 
@@ -158,6 +157,45 @@ TEST_F(GreetingEditorTest, NewStartsFromTheTemplateAndWritesNothingUntilSaved) {
     second.OpenFile(G().folders.uservox("grt100.wav"));
     second.done(QDialog::Rejected);
     EXPECT_EQ(prompter().messages().size(), 2);
+}
+
+TEST_F(GreetingEditorTest, ATypedDescriptionIsAskedAboutBeforeOpenAndCloseLikeARecording) {
+    const QString greeting = G().folders.uservox("grt100.wav");
+    const QString welcome = G().folders.uservox("welcome.wav");
+    writeFile(welcome, tone(1));
+    writeFile(G().folders.uservox("welcome.txt"), "Welcome\r\n");
+    const QByteArray greetingWave = readFile(greeting);
+    RecorderInterfaceForm editor(context());
+    editor.OpenFile(greeting);
+    auto* description = editor.findChild<QPlainTextEdit*>("VoxFileInfo");
+    editor.done(QDialog::Rejected);
+    EXPECT_TRUE(prompter().messages().isEmpty()) << "a loaded description is no change";
+
+    // Open: Cancel stays on the file with the text; No drops the text for the other file's.
+    editor.show();
+    description->setPlainText("Office hours");
+    prompter().answers << Answer::Cancel << Answer::No;
+    editor.OpenFile(welcome);
+    EXPECT_EQ(prompter().messages(), QStringList({"Save Changes to " + ToStoredPath(greeting) + "?"}));
+    EXPECT_EQ(editor.Filename, greeting);
+    EXPECT_EQ(description->toPlainText(), "Office hours");
+    editor.OpenFile(welcome);
+    EXPECT_EQ(editor.Filename, welcome);
+    EXPECT_EQ(description->toPlainText(), "Welcome\n");
+    EXPECT_FALSE(QFile::exists(G().folders.uservox("grt100.txt")));
+
+    // Close: Cancel keeps the window open, Yes saves the text and leaves the wave as it was.
+    description->setPlainText("Welcome to the shop");
+    prompter().answers << Answer::Cancel << Answer::Yes;
+    editor.done(QDialog::Rejected);
+    EXPECT_TRUE(editor.isVisible());
+    editor.done(QDialog::Rejected);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(prompter().messages().size(), 4);
+    EXPECT_EQ(prompter().messages().last(), "Save Changes to " + ToStoredPath(welcome) + "?");
+    EXPECT_EQ(readFile(G().folders.uservox("welcome.txt")), "Welcome to the shop\r\n");
+    EXPECT_EQ(readFile(welcome), tone(1));
+    EXPECT_EQ(readFile(greeting), greetingWave);
 }
 
 } // namespace

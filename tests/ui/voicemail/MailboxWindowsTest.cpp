@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace calvora;
@@ -127,27 +128,42 @@ TEST_F(MailboxWindowsTest, TheEditorRefusesWhatCannotBeStoredAndPointsAtTheBox) 
     }
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Userinfo"), 1) << "nothing was written";
 
-    // Editing: the old password is not shown, and saving without a new one is refused.
+    // Editing: the old password is not shown; a box left alone keeps it, one typed into and
+    // emptied again is refused, and what is typed becomes the new password.
     MailboxTable table(*G().databases.voice, G().folders);
     Mailbox m;
     m.mailboxnr = "205";
     m.firstname = "Ann";
     m.lastname = "Lee";
     ASSERT_TRUE(table.create(m, "1111"));
+    {
+        MailboxForm editor(context());
+        editor.MailboxNumber = "205";
+        editor.ShowOptions("edit");
+        EXPECT_EQ(editor.findChild<QLineEdit*>("firstname")->text(), "Ann");
+        EXPECT_EQ(editor.findChild<QLineEdit*>("pasword")->text(), "");
+        type(editor, "Town", "Leeds");
+        click(editor, "ButtonOk");
+        EXPECT_EQ(editor.result(), int(QDialog::Accepted));
+        EXPECT_EQ(table.read("205")->town, "Leeds");
+        EXPECT_TRUE(table.checkPassword("205", "1111"));
+    }
     MailboxForm editor(context());
     editor.MailboxNumber = "205";
     editor.ShowOptions("edit");
-    EXPECT_EQ(editor.findChild<QLineEdit*>("firstname")->text(), "Ann");
-    EXPECT_EQ(editor.findChild<QLineEdit*>("pasword")->text(), "");
-    type(editor, "Town", "Leeds");
+    auto* password = editor.findChild<QLineEdit*>("pasword");
+    QTest::keyClicks(password, "9");
+    QTest::keyClick(password, Qt::Key_Backspace);
+    const qsizetype shown = prompter().shown.size();
     click(editor, "ButtonOk");
+    ASSERT_EQ(prompter().shown.size(), shown + 1);
     EXPECT_EQ(prompter().shown.last().text, "Please enter a password");
+    EXPECT_NE(editor.result(), int(QDialog::Accepted));
     EXPECT_TRUE(table.checkPassword("205", "1111"));
-    type(editor, "pasword", "2222");
+    QTest::keyClicks(password, "2222");
     click(editor, "ButtonOk");
     EXPECT_EQ(editor.result(), int(QDialog::Accepted));
     EXPECT_TRUE(table.checkPassword("205", "2222"));
-    EXPECT_EQ(table.read("205")->town, "Leeds");
 }
 
 TEST_F(MailboxWindowsTest, PickersReportCancelUntilOkIsPressed) {

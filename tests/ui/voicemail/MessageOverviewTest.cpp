@@ -6,6 +6,8 @@
 #include "base/Paths.h"
 #include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
+#include "support/FaxFixtures.h"
+#include "ui/fax/FaxPageViewer.h"
 #include "ui/voicemail/MessageOverviewForm.h"
 #include "ui/voicemail/MultiSelectForm.h"
 #include "voicemail/AviWave.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace calvora;
@@ -192,6 +195,32 @@ TEST_F(MessageOverviewTest, WithoutASoundCardPlayingSaysSoInTheWindow) {
     MessageOverViewform overview(context());
     trigger(overview, "play");
     EXPECT_EQ(panel(overview, "soundnotice"), "No sound output device was found.");
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer) {
+    QDir().mkpath(m_box);
+    test::MakeFaxPages(m_box + "f12.tif", 2);
+    writeFile(m_box + "f12.txt", {});
+    writeFile(m_box + "f12.new", {});
+    // A desktop without any opener program.
+    struct NoPrograms {
+        QByteArray path = qgetenv("PATH");
+        QTemporaryDir empty;
+        NoPrograms() { qputenv("PATH", empty.path().toLocal8Bit()); }
+        ~NoPrograms() { qputenv("PATH", path); }
+    } noPrograms;
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    MessageOverViewform overview(context());
+    int pages = -1;
+    prompter().dialogs << [&pages](QDialog& viewer) {
+        pages = dynamic_cast<FaxPageViewer&>(viewer).pageCount();
+        return int(QDialog::Rejected);
+    };
+    select(overview, "100", "New");
+    trigger(overview, "play");
+    EXPECT_EQ(pages, 2);
     EXPECT_TRUE(prompter().messages().isEmpty());
 }
 
