@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -86,6 +87,21 @@ inline bool ProcessEventsUntil(const std::function<bool()>& done, int maxMs) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+// A fine G3 fax of `pages` pages of text, made by Ghostscript; false when it cannot be made.
+inline bool MakeFaxPages(const QString& path, int pages) {
+    QProcess gs;
+    gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=tiffg3", "-r204x196", "-g1728x2156",
+                    "-sOutputFile=" + path, "-"});
+    gs.write(
+        QStringLiteral("/Helvetica findfont 24 scalefont setfont 1 1 %1 { /n exch def 1 1 60 { /y exch def "
+                       "40 y 11 mul moveto (Page ) show n 3 string cvs show ( line ) show y 3 string cvs "
+                       "show ( of the benchmark fax) show } for showpage } for\n")
+            .arg(pages)
+            .toLatin1());
+    gs.closeWriteChannel();
+    return gs.waitForFinished(30000) && gs.exitCode() == 0;
 }
 
 // The main program of a benchmark that needs an application (windows, timers, sockets): offscreen

@@ -13,7 +13,6 @@
 #include "platform/faxengine/FaxPageDrawing.h"
 #include "platform/tapi/Tapi.h"
 
-#include <QProcess>
 #include <ctime>
 
 using namespace calvora;
@@ -37,17 +36,6 @@ uint32_t HandleOf(const CallPtr& call) {
                : uint8_t(id[0]) | uint8_t(id[1]) << 8 | uint8_t(id[2]) << 16 | uint32_t(uint8_t(id[3])) << 24;
 }
 
-bool MakePages(const QString& path) {
-    QProcess gs;
-    gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=tiffg3", "-r204x196", "-g1728x2156",
-                    "-sOutputFile=" + path, "-"});
-    gs.write("/Helvetica findfont 24 scalefont setfont 1 1 3 { /n exch def 1 1 60 { /y exch def 40 y 11 mul "
-             "moveto (Page ) show n 3 string cvs show ( line ) show y 3 string cvs show "
-             "( of the benchmark fax) show } for showpage } for\n");
-    gs.closeWriteChannel();
-    return gs.waitForFinished(30000) && gs.exitCode() == 0;
-}
-
 void FaxBetweenTwoLines(benchmark::State& state) {
     Clock::useVirtual();
     bench::BenchProgram program;
@@ -56,7 +44,7 @@ void FaxBetweenTwoLines(benchmark::State& state) {
         return;
     }
     const QString pages = program.home() + "bench-fax.tif";
-    if (!MakePages(pages)) {
+    if (!bench::MakeFaxPages(pages, kPages)) {
         state.SkipWithError("Ghostscript cannot make the fax pages");
         return;
     }

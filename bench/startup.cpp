@@ -19,7 +19,12 @@
 #include "telephony/DeviceCatalogue.h"
 #include "ui/main/MainForm.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <benchmark/benchmark.h>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 
 using namespace calvora;
@@ -30,6 +35,7 @@ constexpr int kLines = 4;
 constexpr int kStarts = 10;
 constexpr int kWaitingBoundMs = 10'000;
 const QString kWaiting = QStringLiteral("Status: Waiting for Incoming Call");
+constexpr double kOwnWorkGoalMs = 100;
 
 // Lays out the program folder once (a first start) and fills the auto-run list.
 QString PrepareFolder(bench::BenchProgram& program) {
@@ -130,7 +136,104 @@ void StartUpToAllLinesWaiting(benchmark::State& state) {
                           : "auto-load by the main window");
 }
 
+// What one started process showed when it said it had started.
+struct ProcessStart {
+    double wallMs = 0;
+    double cpuMs = 0;
+    int libraries = 0;
+};
+
+// CPU time of a running process so far (user and system), from /proc.
+double ProcessCpuMs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command name (which may hold blanks) are separated by blanks.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(fields.value(11).toLongLong() + fields.value(12).toLongLong());
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Shared libraries a running process has loaded.
+int LoadedLibraries(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return 0;
+    QSet<QByteArray> libraries;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (const qsizetype at = line.indexOf('/'); at >= 0 && line.contains(".so"))
+            libraries.insert(line.mid(at));
+    return int(libraries.size());
+}
+
+// Starts `program`, waits until it says " started" on its error output, and ends it again.
+std::optional<ProcessStart> StartAndEnd(const QString& program) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer wall;
+    wall.start();
+    process.start(program, {});
+    if (!process.waitForStarted(5000))
+        return std::nullopt;
+    QByteArray said;
+    while (!said.contains(" started") && wall.elapsed() < kWaitingBoundMs &&
+           process.state() == QProcess::Running) {
+        process.waitForReadyRead(20);
+        said += process.readAllStandardError();
+    }
+    ProcessStart start{double(wall.nsecsElapsed()) / 1e6, ProcessCpuMs(process.processId()),
+                       LoadedLibraries(process.processId())};
+    process.terminate();
+    if (!process.waitForFinished(10'000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    if (!said.contains(" started"))
+        return std::nullopt;
+    return start;
+}
+
+// The program as its user starts it (build/bin/calvora, nobody at the screen, the four auto-run
+// lines), against a bare Qt program that shows one window, alternately: "own_cpu_ms" is the
+// program's CPU beyond the bare program's when each says it has started (the waits the program
+// keeps cost no CPU), next to its goal "own_cpu_goal_ms"; "start_ms" and "bare_start_ms" are the
+// wall-clock times, "libraries" and "bare_libraries" the shared libraries each has loaded.
+void ProgramStartAgainstBareQt(benchmark::State& state) {
+    bench::BenchProgram program;
+    const QString prepared = PrepareFolder(program);
+    if (!prepared.isEmpty()) {
+        state.SkipWithError(qPrintable(prepared));
+        return;
+    }
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ProcessStart calvora, bare;
+    for (auto _ : state) {
+        const std::optional<ProcessStart> floor = StartAndEnd(folder + QStringLiteral("bare_qt_window"));
+        const std::optional<ProcessStart> own = StartAndEnd(folder + QStringLiteral("calvora"));
+        if (!floor || !own) {
+            state.SkipWithError(!floor ? "the bare Qt program did not start" : "the program did not start");
+            return;
+        }
+        bare = {bare.wallMs + floor->wallMs, bare.cpuMs + floor->cpuMs, floor->libraries};
+        calvora = {calvora.wallMs + own->wallMs, calvora.cpuMs + own->cpuMs, own->libraries};
+    }
+    const double runs = double(state.iterations());
+    state.counters["start_ms"] = calvora.wallMs / runs;
+    state.counters["bare_start_ms"] = bare.wallMs / runs;
+    state.counters["cpu_ms"] = calvora.cpuMs / runs;
+    state.counters["bare_cpu_ms"] = bare.cpuMs / runs;
+    state.counters["own_cpu_ms"] = (calvora.cpuMs - bare.cpuMs) / runs;
+    state.counters["own_cpu_goal_ms"] = kOwnWorkGoalMs;
+    state.counters["libraries"] = calvora.libraries;
+    state.counters["bare_libraries"] = bare.libraries;
+    state.SetLabel((calvora.cpuMs - bare.cpuMs) / runs <= kOwnWorkGoalMs ? "within the goal"
+                                                                         : "above the goal");
+}
+
 BENCHMARK(StartUpToAllLinesWaiting)->Iterations(kStarts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgramStartAgainstBareQt)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

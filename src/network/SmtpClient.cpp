@@ -33,21 +33,29 @@ QStringList MailFileLines(const QString& path) {
 
 } // namespace
 
-SmtpClient::SmtpClient(const ProgramFolders& folders, QObject* parent)
-    : QObject(parent), m_folders(folders), m_socket(new QSslSocket(this)) {
+SmtpClient::SmtpClient(const ProgramFolders& folders, QObject* parent) : QObject(parent), m_folders(folders) {
     connect(&WaitTimer, &Timer::timeout, this, &SmtpClient::WaitTimer_Timer);
     connect(&TimeOutTimer, &Timer::timeout, this, &SmtpClient::TimeOutTimer_Timer);
-    connect(m_socket, &QSslSocket::readyRead, this, &SmtpClient::onReadyRead);
-    connect(m_socket, &QSslSocket::errorOccurred, this, &SmtpClient::onError);
-    connect(m_socket, &QSslSocket::encrypted, this, [this] {
-        // Hello again over TLS: the server's offer may differ now.
-        SmtpState = 1;
-        SmtpSendLine(QStringLiteral("EHLO Dorvel"));
-    });
 }
 
 SmtpClient::~SmtpClient() {
-    m_socket->abort();
+    if (m_socket)
+        m_socket->abort();
+}
+
+QSslSocket& SmtpClient::socket() {
+    // Made with the first mail: the TLS library is loaded only where mail is forwarded.
+    if (!m_socket) {
+        m_socket = new QSslSocket(this);
+        connect(m_socket, &QSslSocket::readyRead, this, &SmtpClient::onReadyRead);
+        connect(m_socket, &QSslSocket::errorOccurred, this, &SmtpClient::onError);
+        connect(m_socket, &QSslSocket::encrypted, this, [this] {
+            // Hello again over TLS: the server's offer may differ now.
+            SmtpState = 1;
+            SmtpSendLine(QStringLiteral("EHLO Dorvel"));
+        });
+    }
+    return *m_socket;
 }
 
 void SmtpClient::start() {
@@ -65,12 +73,12 @@ void SmtpClient::WaitTimer_Timer() {
     SmtpState = 0;
     m_reply.clear();
     m_tlsStarted = false;
-    m_socket->abort();
+    socket().abort();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (!m_settings.caFile.isEmpty())
         tls.addCaCertificates(m_settings.caFile);
-    m_socket->setSslConfiguration(tls);
-    m_socket->connectToHost(m_settings.serverName, quint16(ValInt(m_settings.serverPort)));
+    socket().setSslConfiguration(tls);
+    socket().connectToHost(m_settings.serverName, quint16(ValInt(m_settings.serverPort)));
     TimeOutTimer.setEnabled(false);
     SmtpTimeoutTicks = 1;
     TimeOutTimer.setEnabled(true);
@@ -80,8 +88,8 @@ void SmtpClient::onError() {
     if (SmtpState == 8 || SmtpState == 11)
         return;
     if (TracingOn())
-        DebugLog(kLog, QStringLiteral("Connection error: ") + m_socket->errorString());
-    m_socket->abort();
+        DebugLog(kLog, QStringLiteral("Connection error: ") + socket().errorString());
+    socket().abort();
     reconnectLater();
 }
 
@@ -99,10 +107,10 @@ void SmtpClient::reconnectLater() {
 }
 
 void SmtpClient::onReadyRead() {
-    m_reply += m_socket->readAll();
+    m_reply += socket().readAll();
     if (m_reply.size() > kMaxReply) {
         m_reply.clear();
-        m_socket->abort();
+        socket().abort();
         reconnectLater();
         return;
     }
@@ -152,7 +160,7 @@ void SmtpClient::SmtpSendLine(const QString& text, bool secret) {
     if (TracingOn())
         DebugLog(kLog, secret ? QStringLiteral("********") : text);
     TimeOutTimer.setEnabled(true);
-    m_socket->write(ToCp1252(text) + "\r\n");
+    socket().write(ToCp1252(text) + "\r\n");
 }
 
 void SmtpClient::fail() {
@@ -162,8 +170,8 @@ void SmtpClient::fail() {
 
 void SmtpClient::next() {
     TimeOutTimer.setEnabled(false);
-    m_socket->disconnectFromHost();
-    m_socket->abort();
+    socket().disconnectFromHost();
+    socket().abort();
     if (!FileExistsB(MailFilePath(m_folders, MailIndex + 1))) {
         emit deliveryFinished();
         return;
@@ -197,7 +205,7 @@ void SmtpClient::handleReply(const QString& received, bool timedOut) {
             SmtpState = 2;
             return SmtpSendLine(mailFrom);
         }
-        if (!m_socket->isEncrypted()) {
+        if (!socket().isEncrypted()) {
             // The password goes out only under TLS, unless the user allowed plain logins.
             if (!m_tlsStarted && reply.contains(QLatin1String("STARTTLS"), Qt::CaseInsensitive)) {
                 SmtpState = 20;
@@ -215,7 +223,7 @@ void SmtpClient::handleReply(const QString& received, bool timedOut) {
         if (code != QLatin1String("220"))
             return fail();
         m_tlsStarted = true;
-        m_socket->startClientEncryption();
+        socket().startClientEncryption();
         return;
     case 12:
         if (code != QLatin1String("334"))
@@ -235,7 +243,7 @@ void SmtpClient::handleReply(const QString& received, bool timedOut) {
     case 2:
         if (code == QLatin1String("421")) {
             SmtpState = 16;
-            m_socket->abort();
+            socket().abort();
             return reconnectLater();
         }
         if (code != QLatin1String("250"))
@@ -294,7 +302,7 @@ void SmtpClient::handleReply(const QString& received, bool timedOut) {
         SmtpState = 11;
         return next();
     case 16:
-        m_socket->abort();
+        socket().abort();
         return reconnectLater();
     default:
         return;
@@ -308,7 +316,7 @@ void SmtpClient::sendMessage() {
     const auto header = [this](const QString& text) {
         if (TracingOn())
             DebugLog(kLog, text);
-        m_socket->write(ToCp1252(text) + "\r\n");
+        socket().write(ToCp1252(text) + "\r\n");
     };
     header(QStringLiteral("Subject: ") + lines.at(1));
     header(QStringLiteral("To: ") + lines.at(0));
@@ -320,7 +328,7 @@ void SmtpClient::sendMessage() {
     for (qsizetype i = 3 + skip; i < lines.size(); ++i) {
         if (TracingOn())
             DebugLog(kLog, lines.at(i));
-        m_socket->write(ToCp1252(SmtpDotStuff(lines.at(i))) + "\r\n");
+        socket().write(ToCp1252(SmtpDotStuff(lines.at(i))) + "\r\n");
     }
     SmtpSendLine(QStringLiteral("\r\n."));
 }

@@ -46,10 +46,11 @@ private:
     void next();
     void sendMessage();
     void reconnectLater();
+    QSslSocket& socket();
 
     const ProgramFolders& m_folders;
     MailForwardingSettings m_settings;
-    QSslSocket* m_socket;
+    QSslSocket* m_socket = nullptr;
     QByteArray m_reply;
     int m_backoffMs = 1000;
     int m_attempts = 0;

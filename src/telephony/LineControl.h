@@ -17,6 +17,10 @@
 #include <memory>
 #include <vector>
 
+namespace calvora::speech {
+struct SpeakRequest;
+}
+
 namespace calvora {
 
 class LineView;
@@ -217,9 +221,14 @@ private:
 
     // Media helpers.
     const ScriptAction* runningAction() const;
+    speech::SpeakRequest spokenRequest(const ScriptAction& action) const;
+    // An IP line's spoken prompt, rendered into a wave before it plays.
     QString renderTextToSpeech(const ScriptAction& action, bool* ok);
+    // A telephone line's spoken prompt, played while it is spoken.
+    bool playSpokenText(const ScriptAction& action, int16_t allowDigits);
     QString playbackCopy(const QString& file, const QString& extension);
-    bool startPlayback(const QString& file);
+    bool startPlayback(const QString& file, std::unique_ptr<tapi::FrameSource> source = {});
+    bool startPlayTerminal(int16_t allowDigits);
     bool isProvider(const char* provider) const;
     // One second of a playback's or recording's limit: below 1 the media stops, else the count goes on.
     void countDownMedia(Timer& timer, int32_t& secondsLeft, const QString& traceLabel,

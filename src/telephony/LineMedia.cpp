@@ -9,6 +9,7 @@
 #include "platform/speech/SpeechEngine.h"
 #include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
+#include "telephony/SpokenPrompt.h"
 #include "telephony/SpokenText.h"
 #include "voicemail/AviWave.h"
 
@@ -29,10 +30,7 @@ const ScriptAction* LineControl::runningAction() const {
     return m_run.CurrentActionKey.isEmpty() ? nullptr : m_doc.actionOfNode(m_run.CurrentActionKey);
 }
 
-QString LineControl::renderTextToSpeech(const ScriptAction& action, bool* ok) {
-    *ok = false;
-    if (Trim(action.setting(5)).isEmpty())
-        return QString();
+speech::SpeakRequest LineControl::spokenRequest(const ScriptAction& action) const {
     speech::SpeakRequest request;
     request.text = SpokenText(action.setting(5), [this](const QString& text) {
         return m_events ? m_events->ExpandVariableTokens(text) : text;
@@ -41,14 +39,47 @@ QString LineControl::renderTextToSpeech(const ScriptAction& action, bool* ok) {
     request.rate = int(Val(action.setting(7)));
     request.volume = int(Val(action.setting(8)));
     request.markup = true;
+    return request;
+}
+
+QString LineControl::renderTextToSpeech(const ScriptAction& action, bool* ok) {
+    *ok = false;
+    if (Trim(action.setting(5)).isEmpty())
+        return QString();
     const QString path = m_context.folders.temp(QStringLiteral("tempTTS") + m_tag + QStringLiteral(".wav"));
-    const media::LineWaveFormat format =
-        isProvider("d41mt.tsp") ? media::LineWaveFormat::Pcm11k8Mono : media::LineWaveFormat::Pcm8k16Mono;
     QString error;
-    if (!speech::SpeechEngine::instance().renderToWave(request, path, format, &error))
+    if (!speech::SpeechEngine::instance().renderToWave(spokenRequest(action), path,
+                                                       media::LineWaveFormat::Pcm8k16Mono, &error))
         TraceError(m_tag, 0, error, QStringLiteral("Scriptform:Tapiplaywavestart"));
     *ok = true;
     return path;
+}
+
+bool LineControl::playSpokenText(const ScriptAction& action, int16_t allowDigits) {
+    speech::SpeechEngine& engine = speech::SpeechEngine::instance();
+    if (Trim(action.setting(5)).isEmpty() || !m_receivedCall)
+        return false;
+    if (!engine.available()) {
+        TraceError(m_tag, 0, engine.lastError(), QStringLiteral("Scriptform:Tapiplaywavestart"));
+        return false;
+    }
+    // The prompt plays while it is spoken: its lead-in silence covers the engine's start.
+    const speech::SpeakRequest request = spokenRequest(action);
+    const int leadIn = SilenceForByteRate(uint32_t(media::kLineSampleRate) * 2).prependBytes / 2;
+    m_playSecondsLeft = SpokenSecondsBound(request.text, request.rate);
+    if (!startPlayback(QString(), std::make_unique<SpokenPromptSource>(engine.speak(request),
+                                                                       engine.nativeRate(), leadIn)))
+        return true;
+    return startPlayTerminal(allowDigits);
+}
+
+bool LineControl::startPlayTerminal(int16_t allowDigits) {
+    if (allowDigits > 0)
+        TapiEnableDetectDigits();
+    const TapiResult r = m_playTerminal->Start();
+    if (r != S_OK)
+        logError(QStringLiteral("Scriptform:Tapiplaywavestart"), r);
+    return true;
 }
 
 QString LineControl::playbackCopy(const QString& file, const QString& extension) {
@@ -65,7 +96,7 @@ QString LineControl::playbackCopy(const QString& file, const QString& extension)
     return copy;
 }
 
-bool LineControl::startPlayback(const QString& files) {
+bool LineControl::startPlayback(const QString& files, std::unique_ptr<tapi::FrameSource> source) {
     const CallPtr call = m_receivedCall;
     TapiResult r = S_OK;
     m_playTerminal = call->RequestTerminal(kFilePlaybackTerminalClass, TAPIMEDIATYPE_AUDIO, TD_CAPTURE, &r);
@@ -73,7 +104,10 @@ bool LineControl::startPlayback(const QString& files) {
         logError(QStringLiteral("Scriptform:Tapiplaywavestart"), r);
         return false;
     }
-    m_playTerminal->setPlayList(files.split(u',', Qt::SkipEmptyParts));
+    if (source)
+        m_playTerminal->setPlaySource(std::move(source));
+    else
+        m_playTerminal->setPlayList(files.split(u',', Qt::SkipEmptyParts));
     call->SelectTerminalOnCall(m_playTerminal);
     return true;
 }
@@ -91,6 +125,8 @@ bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, in
 
     QStringList parts = ToFsPath(file).split(u',', Qt::SkipEmptyParts);
     if (action && action->ActionType == 2 && action->setting(1) == QLatin1String("text to speech")) {
+        if (!ip)
+            return playSpokenText(*action, allowDigits);
         bool spoken = false;
         const QString rendered = renderTextToSpeech(*action, &spoken);
         if (!spoken)
@@ -114,13 +150,7 @@ bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, in
     m_playSecondsLeft = seconds;
     if (!startPlayback(playList.join(u',')))
         return true;
-    if (allowDigits > 0)
-        TapiEnableDetectDigits();
-
-    const TapiResult r = m_playTerminal->Start();
-    if (r != S_OK)
-        logError(QStringLiteral("Scriptform:Tapiplaywavestart"), r);
-    return true;
+    return startPlayTerminal(allowDigits);
 }
 
 bool LineControl::TapiRecordWaveStart(const QString& file, int32_t maxSeconds) {

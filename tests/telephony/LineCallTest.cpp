@@ -1,6 +1,8 @@
 #include "LineFixture.h"
 
+#include "platform/media/Resampler.h"
 #include "platform/settings/Settings.h"
+#include "platform/speech/SpeechEngine.h"
 #include "telephony/AnswerSchedule.h"
 #include "telephony/LineSlots.h"
 #include "telephony/SpokenText.h"
@@ -273,11 +275,20 @@ TEST_F(LineCallTest, TextToSpeechIsHeardAtTheFarEnd) {
     greeting.setting(8) = "100";
     window->run.CurrentActionKey = greeting.Key;
     runtime().variables["CallerName"] = "Ann Lee";
+    const qsizetype before = caller->heardAudio().size();
     ASSERT_TRUE(line().Tapiplaywavestart("", 0, 0));
     EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("played"); }, 10000));
-    const int heard = NonSilentSamples(caller->heardAudio());
+    const QVector<int16_t> prompt = caller->heardAudio().mid(before);
+    const int heard = NonSilentSamples(prompt);
     EXPECT_GT(heard, 2000) << "about a second of speech";
-    EXPECT_LT(heard, 8000 * 5);
+    // The prompt plays as it is spoken, whole, after the quarter second of silence every prompt
+    // starts with.
+    std::vector<float> spoken;
+    speech::SpeechEngine& engine = speech::SpeechEngine::instance();
+    ASSERT_TRUE(engine.synthesize({"Hello Ann Lee", 0, 0, 100}, spoken));
+    const std::vector<int16_t> expected = media::ToInt16(media::Resample(spoken, engine.nativeRate(), 8000));
+    EXPECT_NEAR(heard, NonSilentSamples(QVector<int16_t>(expected.begin(), expected.end())), heard / 20);
+    EXPECT_EQ(NonSilentSamples(prompt.first(2000)), 0);
 }
 
 TEST(SpokenTextTest, TokensSpellingAndEmptyText) {

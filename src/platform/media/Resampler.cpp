@@ -23,6 +23,49 @@ std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRa
     return out;
 }
 
+struct StreamResampler::State {
+    SRC_STATE* converter = nullptr;
+    double ratio = 1;
+    ~State() {
+        if (converter)
+            src_delete(converter);
+    }
+};
+
+StreamResampler::StreamResampler(int fromRate, int toRate) : m_state(std::make_unique<State>()) {
+    m_state->ratio = double(toRate) / double(fromRate);
+    int error = 0;
+    if (fromRate != toRate)
+        m_state->converter = src_new(SRC_SINC_MEDIUM_QUALITY, 1, &error);
+}
+
+StreamResampler::~StreamResampler() = default;
+
+void StreamResampler::convert(const std::vector<float>& in, bool last, std::vector<float>& out) {
+    if (!m_state->converter) {
+        out.insert(out.end(), in.begin(), in.end());
+        return;
+    }
+    // The converter keeps a filter's length of input back until the last block flushes it.
+    std::vector<float> block(size_t(std::ceil(double(in.size()) * m_state->ratio)) + 64);
+    SRC_DATA data{};
+    data.data_in = in.data();
+    data.input_frames = long(in.size());
+    data.src_ratio = m_state->ratio;
+    data.end_of_input = last ? 1 : 0;
+    for (;;) {
+        data.data_out = block.data();
+        data.output_frames = long(block.size());
+        if (src_process(m_state->converter, &data) != 0)
+            return;
+        out.insert(out.end(), block.begin(), block.begin() + data.output_frames_gen);
+        data.data_in += data.input_frames_used;
+        data.input_frames -= data.input_frames_used;
+        if (data.input_frames == 0 && (!last || data.output_frames_gen == 0))
+            return;
+    }
+}
+
 std::vector<float> ToFloat(const std::vector<int16_t>& in) {
     std::vector<float> out(in.size());
     std::transform(in.begin(), in.end(), out.begin(), [](int16_t s) { return float(s) / 32768.0f; });

@@ -1,12 +1,29 @@
 #pragma once
-// Whole-buffer sample-rate conversion (libsamplerate) and sample type conversions.
+// Sample-rate conversion (libsamplerate) of whole buffers or of a stream, and sample type
+// conversions.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace calvora::media {
 
 // Converts mono float samples from one rate to another; equal rates return the input.
 std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate);
+
+// Converts a stream of mono float samples block by block, as they come.
+class StreamResampler {
+public:
+    StreamResampler(int fromRate, int toRate);
+    ~StreamResampler();
+    StreamResampler(const StreamResampler&) = delete;
+    StreamResampler& operator=(const StreamResampler&) = delete;
+    // Appends the conversion of `in` to `out`; `last` also gives out what the converter holds.
+    void convert(const std::vector<float>& in, bool last, std::vector<float>& out);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 std::vector<float> ToFloat(const std::vector<int16_t>& in);
 // Rounds and clips to the 16-bit range.

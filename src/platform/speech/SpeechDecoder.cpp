@@ -1,8 +1,11 @@
 // pocketsphinx and sphinxbase live in this file only: their typedefs clash with spandsp's.
 #include "platform/speech/SpeechDecoder.h"
 
+#include "platform/speech/SharedLibrary.h"
+
 #include <QFile>
 #include <cmath>
+#include <memory>
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 
@@ -60,7 +63,46 @@ std::vector<int16_t> ModelAudio(const std::vector<media::Sample>& line) {
 
 } // namespace
 
+// The functions of pocketsphinx and sphinxbase, resolved when the decoder is first wanted.
+struct Pocketsphinx {
+    QLibrary library;
+    QLibrary base;
+    decltype(::ps_args)* args = nullptr;
+    decltype(::ps_init)* init = nullptr;
+    decltype(::ps_free)* release = nullptr;
+    decltype(::ps_lookup_word)* lookupWord = nullptr;
+    decltype(::ps_set_jsgf_string)* setJsgfString = nullptr;
+    decltype(::ps_set_search)* setSearch = nullptr;
+    decltype(::ps_unset_search)* unsetSearch = nullptr;
+    decltype(::ps_start_utt)* startUtt = nullptr;
+    decltype(::ps_process_raw)* processRaw = nullptr;
+    decltype(::ps_end_utt)* endUtt = nullptr;
+    decltype(::ps_get_hyp)* getHyp = nullptr;
+    decltype(::cmd_ln_init)* cmdLnInit = nullptr;
+    decltype(::cmd_ln_free_r)* cmdLnFree = nullptr;
+    decltype(::ckd_free)* ckdFree = nullptr;
+
+    bool load(QString* error) {
+        if (!Open(base, QStringLiteral("sphinxbase"), 3, error) ||
+            !Open(library, QStringLiteral("pocketsphinx"), 3, error))
+            return false;
+        const bool all =
+            Resolve(library, "ps_args", args) && Resolve(library, "ps_init", init) &&
+            Resolve(library, "ps_free", release) && Resolve(library, "ps_lookup_word", lookupWord) &&
+            Resolve(library, "ps_set_jsgf_string", setJsgfString) &&
+            Resolve(library, "ps_set_search", setSearch) &&
+            Resolve(library, "ps_unset_search", unsetSearch) && Resolve(library, "ps_start_utt", startUtt) &&
+            Resolve(library, "ps_process_raw", processRaw) && Resolve(library, "ps_end_utt", endUtt) &&
+            Resolve(library, "ps_get_hyp", getHyp) && Resolve(base, "cmd_ln_init", cmdLnInit) &&
+            Resolve(base, "cmd_ln_free_r", cmdLnFree) && Resolve(base, "ckd_free", ckdFree);
+        if (!all)
+            *error = QStringLiteral("a function is missing");
+        return all;
+    }
+};
+
 struct SpeechDecoder::Decoder {
+    Pocketsphinx api;
     ps_decoder_t* ps = nullptr;
 };
 
@@ -75,39 +117,48 @@ SpeechDecoder::SpeechDecoder() {
         m_error = QStringLiteral("The speech recognition model is not installed (pocketsphinx-en-us)");
         return;
     }
+    auto decoder = std::make_unique<Decoder>();
+    Pocketsphinx& api = decoder->api;
+    QString error;
+    if (!api.load(&error)) {
+        m_error = QStringLiteral("The speech recognizer pocketsphinx could not be loaded: ") + error;
+        return;
+    }
     // The noise removal takes the faint fricatives of telephone-band speech for noise: off.
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", kModel, "-dict", kDictionary, "-logfn",
-                                   "/dev/null", "-samprate", "16000", "-remove_noise", "no", nullptr);
+    cmd_ln_t* config =
+        api.cmdLnInit(nullptr, api.args(), TRUE, "-hmm", kModel, "-dict", kDictionary, "-logfn", "/dev/null",
+                      "-samprate", "16000", "-remove_noise", "no", nullptr);
     if (!config) {
         m_error = QStringLiteral("The speech recognizer's settings were refused");
         return;
     }
-    ps_decoder_t* ps = ps_init(config);
-    cmd_ln_free_r(config);
+    ps_decoder_t* ps = api.init(config);
+    api.cmdLnFree(config);
     if (!ps) {
         m_error = QStringLiteral("The speech recognition model could not be loaded");
         return;
     }
     // A search that stays while each answer's grammar comes and goes.
-    if (ps_set_jsgf_string(ps, kKeepSearch, "#JSGF V1.0;\ngrammar keep;\npublic <keep> = uh ;\n") != 0) {
-        ps_free(ps);
+    if (api.setJsgfString(ps, kKeepSearch, "#JSGF V1.0;\ngrammar keep;\npublic <keep> = uh ;\n") != 0) {
+        api.release(ps);
         m_error = QStringLiteral("The speech recognizer cannot take a grammar");
         return;
     }
-    m_decoder = new Decoder{ps};
+    decoder->ps = ps;
+    m_decoder = decoder.release();
 }
 
 SpeechDecoder::~SpeechDecoder() {
     if (m_decoder) {
-        ps_free(m_decoder->ps);
+        m_decoder->api.release(m_decoder->ps);
         delete m_decoder;
     }
 }
 
 bool SpeechDecoder::known(const QString& word) const {
-    char* phones = ps_lookup_word(m_decoder->ps, word.toUtf8().constData());
+    char* phones = m_decoder->api.lookupWord(m_decoder->ps, word.toUtf8().constData());
     const bool found = phones != nullptr;
-    ckd_free(phones);
+    m_decoder->api.ckdFree(phones);
     return found;
 }
 
@@ -116,18 +167,19 @@ QString SpeechDecoder::decode(const std::vector<media::Sample>& lineAudio, const
         return QString();
     const std::vector<int16_t> audio = ModelAudio(lineAudio);
     ps_decoder_t* ps = m_decoder->ps;
+    const Pocketsphinx& api = m_decoder->api;
     const QByteArray name = "g" + QByteArray::number(++m_grammarCount);
-    if (ps_set_jsgf_string(ps, name.constData(), jsgf.toUtf8().constData()) != 0)
+    if (api.setJsgfString(ps, name.constData(), jsgf.toUtf8().constData()) != 0)
         return QString();
-    ps_set_search(ps, name.constData());
-    ps_start_utt(ps);
-    ps_process_raw(ps, audio.data(), audio.size(), FALSE, TRUE);
-    ps_end_utt(ps);
+    api.setSearch(ps, name.constData());
+    api.startUtt(ps);
+    api.processRaw(ps, audio.data(), audio.size(), FALSE, TRUE);
+    api.endUtt(ps);
     int32 score = 0;
-    const char* hyp = ps_get_hyp(ps, &score);
+    const char* hyp = api.getHyp(ps, &score);
     const QString words = hyp ? QString::fromUtf8(hyp).simplified() : QString();
-    ps_set_search(ps, kKeepSearch);
-    ps_unset_search(ps, name.constData());
+    api.setSearch(ps, kKeepSearch);
+    api.unsetSearch(ps, name.constData());
     return words;
 }
 

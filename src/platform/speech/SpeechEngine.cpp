@@ -1,25 +1,61 @@
 #include "platform/speech/SpeechEngine.h"
 
 #include "platform/media/WaveFile.h"
+#include "platform/speech/SharedLibrary.h"
 
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <espeak-ng/speak_lib.h>
+#include <future>
 
 namespace calvora::speech {
 
 namespace {
 
-// Where the synthesis callback puts the samples of the running espeak_Synth call.
-std::vector<float>* g_sink = nullptr;
+// The stream of the utterance the engine's thread is speaking; touched by that thread only.
+SpeechStream* g_stream = nullptr;
+
+// The functions of espeak-ng, resolved on the engine's thread when it starts.
+struct Espeak {
+    QLibrary library;
+    decltype(::espeak_Initialize)* initialize = nullptr;
+    decltype(::espeak_SetSynthCallback)* setSynthCallback = nullptr;
+    decltype(::espeak_ListVoices)* listVoices = nullptr;
+    decltype(::espeak_SetVoiceByName)* setVoiceByName = nullptr;
+    decltype(::espeak_SetParameter)* setParameter = nullptr;
+    decltype(::espeak_Synth)* synth = nullptr;
+    decltype(::espeak_Synchronize)* synchronize = nullptr;
+
+    bool load(QString* error) {
+        if (!Open(library, QStringLiteral("espeak-ng"), 1, error))
+            return false;
+        const bool all = Resolve(library, "espeak_Initialize", initialize) &&
+                         Resolve(library, "espeak_SetSynthCallback", setSynthCallback) &&
+                         Resolve(library, "espeak_ListVoices", listVoices) &&
+                         Resolve(library, "espeak_SetVoiceByName", setVoiceByName) &&
+                         Resolve(library, "espeak_SetParameter", setParameter) &&
+                         Resolve(library, "espeak_Synth", synth) &&
+                         Resolve(library, "espeak_Synchronize", synchronize);
+        if (!all)
+            *error = library.errorString();
+        return all;
+    }
+};
+
+Espeak& espeak() {
+    static Espeak api;
+    return api;
+}
+
+// Blocks of 20 ms: the first samples of an utterance are handed on as soon as they are made.
+constexpr int kBlockMs = 20;
 
 int collect(short* wav, int count, espeak_EVENT* /*events*/) {
-    if (wav && g_sink) {
-        for (int i = 0; i < count; ++i)
-            g_sink->push_back(float(wav[i]) / 32768.0f);
-    }
-    return 0;
+    if (!g_stream)
+        return 0;
+    if (wav && count > 0)
+        g_stream->deliver(wav, count);
+    return g_stream->cancelled() ? 1 : 0;
 }
 
 QString languageOf(const espeak_VOICE* v) {
@@ -29,35 +65,118 @@ QString languageOf(const espeak_VOICE* v) {
 
 } // namespace
 
+// ---- SpeechStream ----
+
+bool SpeechStream::take(std::vector<float>& out, int waitMs) {
+    std::unique_lock lock(m_mutex);
+    if (m_samples.empty() && !m_ended)
+        m_changed.wait_for(lock, std::chrono::milliseconds(waitMs),
+                           [this] { return !m_samples.empty() || m_ended; });
+    if (m_samples.empty())
+        return !m_ended;
+    out.insert(out.end(), m_samples.begin(), m_samples.end());
+    m_samples.clear();
+    return true;
+}
+
+bool SpeechStream::ended() const {
+    std::lock_guard lock(m_mutex);
+    return m_ended;
+}
+
+QString SpeechStream::error() const {
+    std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
+void SpeechStream::deliver(const short* samples, int count) {
+    {
+        std::lock_guard lock(m_mutex);
+        for (int i = 0; i < count; ++i)
+            m_samples.push_back(float(samples[i]) / 32768.0f);
+    }
+    m_changed.notify_all();
+}
+
+void SpeechStream::end(const QString& error) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_error = error;
+    }
+    m_changed.notify_all();
+}
+
+// ---- SpeechEngine ----
+
 SpeechEngine& SpeechEngine::instance() {
     static SpeechEngine engine;
     return engine;
 }
 
-SpeechEngine::SpeechEngine() : m_owner(QThread::currentThread()) {
-    m_sampleRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+SpeechEngine::SpeechEngine() : m_thread([this] { runJobs(); }) {
+    // The voices and the rate are known before the first caller asks.
+    std::promise<void> started;
+    post([this, &started] {
+        start();
+        started.set_value();
+    });
+    started.get_future().wait();
+}
+
+SpeechEngine::~SpeechEngine() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void SpeechEngine::post(std::function<void()> job) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_all();
+}
+
+void SpeechEngine::runJobs() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+}
+
+void SpeechEngine::start() {
+    QString error;
+    if (!espeak().load(&error)) {
+        m_error = QStringLiteral("The speech engine espeak-ng could not be loaded: ") + error;
+        return;
+    }
+    m_sampleRate = espeak().initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBlockMs, nullptr, 0);
     if (m_sampleRate <= 0) {
         m_sampleRate = 0;
         m_error =
             QStringLiteral("The speech engine espeak-ng could not be started (is espeak-ng-data installed?)");
         return;
     }
-    espeak_SetSynthCallback(&collect);
+    espeak().setSynthCallback(&collect);
     QList<TtsVoice> english;
     QList<TtsVoice> others;
-    for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
+    for (const espeak_VOICE** v = espeak().listVoices(nullptr); v && *v; ++v) {
         TtsVoice voice{QString::fromUtf8((*v)->name), languageOf(*v), QString::fromUtf8((*v)->identifier)};
         (voice.language.startsWith(QStringLiteral("en")) ? english : others).append(voice);
     }
     m_voices = english + others;
-}
-
-bool SpeechEngine::onOwnerThread(QString* error) const {
-    if (QThread::currentThread() == m_owner)
-        return true;
-    if (error)
-        *error = QStringLiteral("The speech engine is used from another thread");
-    return false;
 }
 
 int SpeechEngine::WordsPerMinute(int rate) {
@@ -70,35 +189,46 @@ int SpeechEngine::EngineVolume(int volume) {
     return std::clamp(volume, 0, 100);
 }
 
-bool SpeechEngine::synthesize(const SpeakRequest& request, std::vector<float>& samples, QString* error) {
-    samples.clear();
-    if (!onOwnerThread(error))
-        return false;
+std::shared_ptr<SpeechStream> SpeechEngine::speak(const SpeakRequest& request) {
+    auto stream = std::make_shared<SpeechStream>();
     if (!available()) {
-        if (error)
-            *error = m_error;
-        return false;
+        stream->end(m_error);
+        return stream;
     }
+    post([this, request, stream] { utter(request, *stream); });
+    return stream;
+}
+
+void SpeechEngine::utter(const SpeakRequest& request, SpeechStream& stream) {
     if (!m_voices.isEmpty()) {
         const int index =
             request.voiceIndex >= 0 && request.voiceIndex < m_voices.size() ? request.voiceIndex : 0;
-        espeak_SetVoiceByName(m_voices.at(index).identifier.toUtf8().constData());
+        espeak().setVoiceByName(m_voices.at(index).identifier.toUtf8().constData());
     }
-    espeak_SetParameter(espeakRATE, WordsPerMinute(request.rate), 0);
-    espeak_SetParameter(espeakVOLUME, EngineVolume(request.volume), 0);
+    espeak().setParameter(espeakRATE, WordsPerMinute(request.rate), 0);
+    espeak().setParameter(espeakVOLUME, EngineVolume(request.volume), 0);
     const QByteArray text = request.text.toUtf8();
     unsigned flags = espeakCHARS_UTF8 | (request.markup ? espeakSSML : 0);
-    g_sink = &samples;
-    const espeak_ERROR rc =
-        espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr);
-    espeak_Synchronize();
-    g_sink = nullptr;
-    if (rc != EE_OK) {
-        if (error)
-            *error = QStringLiteral("The speech engine refused the text (error %1)").arg(int(rc));
-        return false;
+    g_stream = &stream;
+    const espeak_ERROR rc = espeak().synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0,
+                                           flags, nullptr, nullptr);
+    espeak().synchronize();
+    g_stream = nullptr;
+    stream.end(rc == EE_OK ? QString()
+                           : QStringLiteral("The speech engine refused the text (error %1)").arg(int(rc)));
+}
+
+bool SpeechEngine::synthesize(const SpeakRequest& request, std::vector<float>& samples, QString* error) {
+    samples.clear();
+    const std::shared_ptr<SpeechStream> stream = speak(request);
+    while (stream->take(samples, 1000)) {
     }
-    return true;
+    if (stream->error().isEmpty())
+        return true;
+    if (error)
+        *error = stream->error();
+    samples.clear();
+    return false;
 }
 
 bool SpeechEngine::renderToWave(const SpeakRequest& request, const QString& fsPath,

@@ -1,11 +1,18 @@
 #pragma once
 // Text-to-speech for the lines and the editor's preview: espeak-ng rendered into line-format
-// waves. espeak-ng keeps process-wide state and is not thread-safe, so there is one engine, owned
-// by the thread that first uses it; calls from any other thread are refused.
+// waves, or streamed as it is made. espeak-ng keeps process-wide state and is not thread-safe, so
+// one thread of the engine's own calls it; every request, from any thread, runs there in turn.
 #include "platform/media/AudioFormat.h"
 
 #include <QList>
 #include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace calvora::speech {
@@ -29,9 +36,41 @@ struct SpeakRequest {
     bool markup = true;
 };
 
+// The samples of one utterance as the engine makes them, handed from the engine's thread to the
+// reader. Safe to use from both.
+class SpeechStream {
+public:
+    // Appends the samples made since the last take to `out`; when none is there yet and the
+    // utterance goes on, waits up to `waitMs` for some. False once every sample has been taken
+    // and the utterance has ended.
+    bool take(std::vector<float>& out, int waitMs);
+    // The utterance has ended (spoken to its end, refused or cancelled).
+    bool ended() const;
+    // Why the engine refused the text; empty when it did not.
+    QString error() const;
+    // Stops the engine at its next block of samples.
+    void cancel() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled; }
+
+    // The engine's side.
+    void deliver(const short* samples, int count);
+    void end(const QString& error);
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<float> m_samples;
+    bool m_ended = false;
+    QString m_error;
+    std::atomic<bool> m_cancelled{false};
+};
+
 class SpeechEngine {
 public:
     static SpeechEngine& instance();
+    ~SpeechEngine();
+    SpeechEngine(const SpeechEngine&) = delete;
+    SpeechEngine& operator=(const SpeechEngine&) = delete;
 
     // False when espeak-ng or its data could not be loaded (lastError() says why).
     bool available() const { return m_sampleRate > 0; }
@@ -40,6 +79,9 @@ public:
     // life of the process, so stored positions keep their meaning.
     const QList<TtsVoice>& voices() const { return m_voices; }
 
+    // Starts speaking and returns at once: the samples, at nativeRate(), arrive in the stream as
+    // the engine makes them.
+    std::shared_ptr<SpeechStream> speak(const SpeakRequest& request);
     // Speaks into float samples at nativeRate().
     bool synthesize(const SpeakRequest& request, std::vector<float>& samples, QString* error = nullptr);
     // Speaks into a wave of the given format (written through a temporary name).
@@ -53,12 +95,21 @@ public:
 
 private:
     SpeechEngine();
-    bool onOwnerThread(QString* error) const;
+    // Runs `job` on the engine's thread after the jobs before it.
+    void post(std::function<void()> job);
+    void runJobs();
+    void start();
+    void utter(const SpeakRequest& request, SpeechStream& stream);
 
     int m_sampleRate = 0;
     QString m_error;
     QList<TtsVoice> m_voices;
-    const void* m_owner = nullptr;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_quit = false;
+    std::thread m_thread;
 };
 
 } // namespace calvora::speech

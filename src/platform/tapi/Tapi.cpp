@@ -337,6 +337,13 @@ TapiResult Terminal::setPlayList(const QStringList& files) {
     return S_OK;
 }
 
+TapiResult Terminal::setPlaySource(std::unique_ptr<FrameSource> source) {
+    if (m_kind != Kind::FilePlayback)
+        return TAPI_E_NOTSUPPORTED;
+    m_playSource = std::move(source);
+    return S_OK;
+}
+
 TapiResult Terminal::setFileName(const QString& path) {
     if (m_kind != Kind::FileRecording)
         return TAPI_E_NOTSUPPORTED;
@@ -357,7 +364,9 @@ TapiResult Terminal::Start() {
     if (m_state == TMS_IDLE) {
         MediaEngine* engine = InstalledMediaEngine();
         QString error;
-        if (m_kind == Kind::FilePlayback && m_mediaType == TAPIMEDIATYPE_AUDIO) {
+        if (m_kind == Kind::FilePlayback && m_mediaType == TAPIMEDIATYPE_AUDIO && m_playSource) {
+            m_source = std::move(m_playSource);
+        } else if (m_kind == Kind::FilePlayback && m_mediaType == TAPIMEDIATYPE_AUDIO) {
             if (!engine)
                 return TAPI_E_NOMEDIA;
             m_source = engine->openPlayList(m_playList, &error);

@@ -158,6 +158,8 @@ public:
     // ITMediaPlayback
     TapiResult setPlayList(const QStringList& files);
     QStringList PlayList() const { return m_playList; }
+    // Audio the application makes as it plays (speech), played in place of the play list.
+    TapiResult setPlaySource(std::unique_ptr<FrameSource> source);
     // ITMediaRecord
     TapiResult setFileName(const QString& path);
     QString FileName() const { return m_fileName; }
@@ -188,6 +190,7 @@ private:
     QString m_fileName;
     std::weak_ptr<Call> m_call;
     std::unique_ptr<FrameSource> m_source;
+    std::unique_ptr<FrameSource> m_playSource;
     std::unique_ptr<FrameSink> m_sink;
     std::function<void(const Frame&)> m_consumer;
     int32_t m_volume = 32768;

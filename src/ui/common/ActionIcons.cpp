@@ -1,6 +1,7 @@
 #include "ui/common/ActionIcons.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QHash>
 #include <QPainter>
@@ -159,12 +160,20 @@ QString ActionIconKey(int16_t actionType) {
 }
 
 QIcon ActionIcon(const QString& key) {
+    // Drawn once per program and shared by every script window and every repaint of a tree;
+    // emptied with the application, while the pictures' window system is still there.
+    static QHash<QString, QIcon> drawn;
+    static const bool emptiedAtExit = (qAddPostRoutine([] { drawn.clear(); }), true);
+    Q_UNUSED(emptiedAtExit);
+    if (const auto known = drawn.constFind(key); known != drawn.constEnd())
+        return *known;
     const auto badge = badges().constFind(key);
     if (badge == badges().constEnd())
         return QIcon();
     QIcon icon;
     for (int size : {16, 32})
         icon.addPixmap(draw(*badge, size));
+    drawn.insert(key, icon);
     return icon;
 }
 

@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
+#include "base/Timer.h"
 #include "core/MessageBox.h"
 #include "runtime/LineAssembly.h"
 #include "script/ScriptValidator.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -209,6 +211,7 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
     });
 
     connect(&view, &LineView::changed, this, &ScriptWindow::showLineView);
+    connect(&m_nodeTimer, &Timer::timeout, this, &ScriptWindow::repaintChangedNodes);
     connect(m_panel, &PropertyPanel::changed, this, &ScriptWindow::showPanel);
     connect(&doc.tree(), &QAbstractItemModel::rowsInserted, m_scriptTree, &QTreeView::expandAll);
     connect(&doc.tree(), &QAbstractItemModel::modelReset, m_scriptTree, &QTreeView::expandAll);
@@ -271,6 +274,12 @@ void ScriptWindow::buildToolbar() {
         }
         if (key == QLatin1String("connect_disconnect"))
             m_connect = action;
+    }
+    // The buttons and drop-down items the line switches (the insert items follow the Action menu).
+    for (QAction* action : m_toolbar1->findChildren<QAction*>()) {
+        const QString key = action->objectName();
+        if (!key.isEmpty() && !key.startsWith(QLatin1String("insert")))
+            m_lineActions.append(action);
     }
 }
 
@@ -359,20 +368,55 @@ bool ScriptWindow::hasUnsavedChanges() {
 }
 
 void ScriptWindow::showLineView() {
+    // The line changes its view many times a second in a call: only what changed is drawn again.
     const LineView& v = m_line->view();
     m_status->setText(v.statusText);
     m_callerId->setText(v.callerIdText);
     m_note->setText(v.noteText);
-    m_picture->setPixmap(stateIcon(v.statusPicture).pixmap(16, 16));
-    m_connect->setText(v.connectCaption);
-    m_connect->setIcon(stateIcon(v.connectImage));
-    for (QAction* action : m_toolbar1->findChildren<QAction*>()) {
-        const QString key = action->objectName();
-        if (!key.isEmpty() && !key.startsWith(QLatin1String("insert")))
-            action->setEnabled(v.isEnabled(key));
+    if (v.statusPicture != m_shownPicture) {
+        m_shownPicture = v.statusPicture;
+        m_picture->setPixmap(stateIcon(v.statusPicture).pixmap(16, 16));
     }
+    m_connect->setText(v.connectCaption);
+    if (v.connectImage != m_shownConnectImage) {
+        m_shownConnectImage = v.connectImage;
+        m_connect->setIcon(stateIcon(v.connectImage));
+    }
+    for (QAction* action : std::as_const(m_lineActions))
+        action->setEnabled(v.isEnabled(action->objectName()));
     m_scriptTree->setEnabled(!m_locked);
-    m_scriptTree->viewport()->update();
+    const bool coloursChanged =
+        v.nodeBackground != m_shownBackground || v.nodeForeground != m_shownForeground;
+    if (!coloursChanged || m_nodeTimer.isEnabled())
+        return;
+    if (Clock::nowMs() - m_nodesShownAt >= kNodeRepaintMs)
+        repaintChangedNodes();
+    else
+        m_nodeTimer.start(int(kNodeRepaintMs - (Clock::nowMs() - m_nodesShownAt)));
+}
+
+void ScriptWindow::repaintChangedNodes() {
+    m_nodeTimer.setEnabled(false);
+    m_nodesShownAt = Clock::nowMs();
+    const LineView& v = m_line->view();
+    const auto same = [](const QHash<QString, quint32>& a, const QHash<QString, quint32>& b,
+                         const QString& key) {
+        return a.contains(key) == b.contains(key) && a.value(key) == b.value(key);
+    };
+    QSet<QString> keys;
+    using Colours = const QHash<QString, quint32>*;
+    for (Colours colours : {Colours(&m_shownBackground), Colours(&m_shownForeground),
+                            Colours(&v.nodeBackground), Colours(&v.nodeForeground)})
+        for (auto it = colours->cbegin(); it != colours->cend(); ++it)
+            keys.insert(it.key());
+    for (const QString& key : std::as_const(keys)) {
+        if (same(v.nodeBackground, m_shownBackground, key) && same(v.nodeForeground, m_shownForeground, key))
+            continue;
+        if (const QModelIndex index = document().tree().indexOf(key); index.isValid())
+            m_scriptTree->update(index);
+    }
+    m_shownBackground = v.nodeBackground;
+    m_shownForeground = v.nodeForeground;
 }
 
 void ScriptWindow::showPanel() {

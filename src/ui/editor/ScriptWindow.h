@@ -4,12 +4,14 @@
 // value lists, ".." picker button) and the action tree on the right. The rows, rules and commands
 // are models (PropertyPanel, PropertyPickers, EditorCommands); the window binds widgets to them.
 // Closing is refused while the line runs; unsaved changes are offered for saving first.
+#include "base/Timer.h"
 #include "runtime/ScriptLine.h"
 #include "ui/editor/NodeOptionChooser.h"
 
 #include <QByteArray>
 #include <QWidget>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QAction;
@@ -81,6 +83,7 @@ private:
     void buildToolbar();
     QWidget* buildPropertyPanel();
     void showLineView();
+    void repaintChangedNodes();
     void showPanel();
     void showSelection(const QString& key);
     void showDevice();
@@ -110,6 +113,16 @@ private:
     QLabel* m_callerId = nullptr;
     QLabel* m_note = nullptr;
     QAction* m_connect = nullptr;
+    QList<QAction*> m_lineActions;
+    // What the window last drew of the line's view; the tree's rows are drawn again at most
+    // every kNodeRepaintMs.
+    static constexpr qint64 kNodeRepaintMs = 250;
+    QString m_shownPicture;
+    QString m_shownConnectImage;
+    QHash<QString, quint32> m_shownBackground;
+    QHash<QString, quint32> m_shownForeground;
+    qint64 m_nodesShownAt = std::numeric_limits<qint64>::min() / 2;
+    Timer m_nodeTimer{this};
     QByteArray m_saved;
     std::function<void(const QPoint&)> m_popupActionMenu;
     bool m_filling = false;

@@ -205,4 +205,33 @@ TEST_F(FaxEngineTest, ReceivesIntoTheFolderUnderAFaxNameAndCanBeCancelled) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({name}));
 }
 
+TEST_F(FaxEngineTest, TwoLinesPatchedTogetherFaxEachOther) {
+    // Each modem of a patched pair hears every frame of the other once: a modem served twice a
+    // frame hears half silence and the machines never agree.
+    const QString pages = home() + "/patched.tif";
+    MakeFaxPages(pages, 2);
+    exchange().patch(1, 2);
+    LineSession sendingLine(1), answeringLine(2);
+    FaxEngine sender, receiver;
+    EngineLog sent(sender), received(receiver);
+    sender.put(PageFiles, pages);
+    sender.put(DialString, "202");
+    sender.put(ModemHandle, ModemHandleOf(dataCall(sendingLine)));
+    sender.StartSending();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return bool(answeringLine.call); }, 10000));
+    answeringLine.call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+    ASSERT_EQ(answeringLine.call->Answer(), S_OK);
+    const QString folder = home() + "/messages/box202";
+    receiver.put(FaxFolder, folder + "/");
+    receiver.put(ModemHandle, ModemHandleOf(answeringLine.call));
+    receiver.StartReceiving();
+    ASSERT_TRUE(Clock::advanceUntil(
+        [&] { return !sent.completions.isEmpty() && !received.completions.isEmpty(); }, 300000));
+    EXPECT_EQ(sent.completions[0].ResultCode, FaxResultOk) << sent.completions[0].ResultText.toStdString();
+    EXPECT_EQ(received.completions[0].ResultCode, FaxResultOk)
+        << received.completions[0].ResultText.toStdString();
+    QString difference;
+    EXPECT_TRUE(SameFaxPages(pages, received.receivedFile, &difference)) << difference.toStdString();
+}
+
 } // namespace calvora::test

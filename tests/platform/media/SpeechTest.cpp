@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace calvora;
 using namespace calvora::media;
@@ -76,17 +75,6 @@ TEST(Speech, RateAndVolumeMapFromTheSpeechApiRanges) {
         return p;
     };
     EXPECT_LT(peak(quiet), 0.5f * peak(loud));
-}
-
-TEST(Speech, IsRefusedFromAnotherThread) {
-    SpeechEngine& engine = SpeechEngine::instance();
-    bool ok = true;
-    QString error;
-    std::vector<float> samples;
-    std::thread other([&] { ok = engine.synthesize({QStringLiteral("no")}, samples, &error); });
-    other.join();
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace

@@ -452,23 +452,26 @@ void SimulatedExchange::updateMedia() {
 }
 
 void SimulatedExchange::onPump() {
+    // The list is shared with the loop, not copied: a call that ends during a frame detaches it.
     const QList<CallPtr> live = m_live;
     for (const CallPtr& call : live) {
         if (call->CallState() != CS_CONNECTED)
             continue;
         Frame lineSide, otherSide;
+        const CallPtr peer = call->m_peer.lock();
+        const bool peerTalks = peer && peer->CallState() == CS_CONNECTED;
         if (FarEndCall* far = call->m_farEnd; far && far->state() == FarEndCall::State::Connected) {
             call->produceFrame(lineSide);
             far->produceFrame(otherSide);
             call->consumeFrame(otherSide);
             far->consumeFrame(lineSide);
-        } else if (CallPtr peer = call->m_peer.lock();
-                   peer && call->m_outgoing && peer->CallState() == CS_CONNECTED) {
+        } else if (peerTalks && call->m_outgoing) {
+            // A patched pair is served once a frame, from the side that placed the call.
             call->produceFrame(lineSide);
             peer->produceFrame(otherSide);
             call->consumeFrame(otherSide);
             peer->consumeFrame(lineSide);
-        } else if (call->m_modem) {
+        } else if (call->m_modem && !peerTalks) {
             // A modem that dialled hears silence while the other side rings: its timers run on.
             call->produceFrame(lineSide);
             otherSide.fill(0);
