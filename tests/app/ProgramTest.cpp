@@ -36,6 +36,10 @@ protected:
                 p->kill();
                 p->waitForFinished(5000);
             }
+        if (m_xvfb) {
+            m_xvfb->terminate();
+            m_xvfb->waitForFinished(5000);
+        }
     }
 
     // Nothing of the user's own folders is touched: home, settings and data all lie in the case's
@@ -47,7 +51,50 @@ protected:
         env.insert("XDG_DATA_HOME", root + "data");
         env.insert("HOME", root + "user");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!display.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", display);
+        }
         return env;
+    }
+
+    // A display of the case's own, where modal windows really block (not the offscreen platform).
+    void startDisplay() {
+        m_xvfb = std::make_unique<QProcess>();
+        m_xvfb->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(m_xvfb->waitForStarted(5000));
+        QElapsedTimer t;
+        t.start();
+        QByteArray number;
+        while (!number.contains('\n') && t.elapsed() < 15000 && m_xvfb->waitForReadyRead(500))
+            number += m_xvfb->readAllStandardOutput();
+        ASSERT_TRUE(number.contains('\n')) << "Xvfb gave no display number";
+        display = ":" + QString::fromLatin1(number.trimmed());
+    }
+
+    // Runs an X tool on the case's display; its output.
+    QString onDisplay(const QString& tool, const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(tool, args);
+        EXPECT_TRUE(p.waitForFinished(10000)) << tool.toStdString();
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+    // The titles of the windows on the display.
+    QString windowTitles() { return onDisplay("xwininfo", {"-root", "-tree"}); }
+
+    // A caller who speaks after the greeting for about half a minute.
+    QProcess* callerWhoSpeaks(QProcess& caller) {
+        std::vector<media::Sample> tone(8000 * 30);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = media::Sample(i / 20 % 2 ? 6000 : -6000);
+        EXPECT_TRUE(media::WriteLineWave(root + "speech.wav", tone));
+        caller.setProcessEnvironment(environment());
+        caller.start(kBin + "/calvora-phone",
+                     {"call", "201", "--from", "5559876", "--wait", "9", "--play", root + "speech.wav"});
+        EXPECT_TRUE(caller.waitForStarted());
+        return &caller;
     }
 
     // The program's output goes to a file: a pipe nobody reads would stop it once full.
@@ -124,8 +171,11 @@ protected:
     }
 
     QString root, home;
+    // The case's X display (":n"), empty for the offscreen platform.
+    QString display;
 
 private:
+    std::unique_ptr<QProcess> m_xvfb;
     QTemporaryDir m_dir;
     // Apart from the case's folder, which the command line cases expect to stay empty.
     QTemporaryDir m_logDir;
@@ -183,15 +233,8 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     EXPECT_EQ(wholeMessages().size(), 1) << out.toStdString();
 
     // A caller speaks after the greeting; the program is told to end while it records.
-    std::vector<media::Sample> tone(8000 * 30);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = media::Sample(i / 20 % 2 ? 6000 : -6000);
-    ASSERT_TRUE(media::WriteLineWave(root + "speech.wav", tone));
     QProcess caller;
-    caller.setProcessEnvironment(environment());
-    caller.start(kBin + "/calvora-phone",
-                 {"call", "201", "--from", "5559876", "--wait", "9", "--play", root + "speech.wav"});
-    ASSERT_TRUE(caller.waitForStarted());
+    callerWhoSpeaks(caller);
     QThread::msleep(24000); // rings, the greeting, then the caller speaks for some seconds
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
     ASSERT_TRUE(caller.waitForFinished(10000));
@@ -235,6 +278,69 @@ TEST_F(ProgramTest, RunningOutOfFileHandlesKeepsTheLinesServed) {
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("answered")) << out.toStdString();
     EXPECT_EQ(outputOf(program).count("cannot take a connection now"), 1) << outputOf(program).toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+// On a real display, where a modal window stops whatever waits behind it.
+TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitKeepsTheMessage) {
+    startDisplay();
+    QProcess* program = startProgram();
+    EXPECT_TRUE(windowTitles().contains("\"Tip of the Day\"")) << windowTitles().toStdString();
+    const QString out = phone(
+        {"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1", "--hangup-after", "20"});
+    ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    EXPECT_EQ(wholeMessages().size(), 1);
+    EXPECT_TRUE(windowTitles().contains("\"Tip of the Day\"")) << "nobody closed it";
+
+    // File, Exit (its key) while a caller records: the call ends as a hang-up would.
+    QProcess caller;
+    callerWhoSpeaks(caller);
+    QThread::msleep(24000);
+    const QString mainWindow =
+        onDisplay("xdotool", {"search", "--onlyvisible", "--name", "^Calvora Advanced Telephony"})
+            .split('\n', Qt::SkipEmptyParts)
+            .value(0);
+    ASSERT_FALSE(mainWindow.isEmpty()) << windowTitles().toStdString();
+    onDisplay("xdotool", {"windowfocus", "--sync", mainWindow});
+    onDisplay("xdotool", {"key", "ctrl+q"});
+    ASSERT_TRUE(program->waitForFinished(20000)) << "Exit ends the program";
+    EXPECT_EQ(program->exitCode(), 0);
+    ASSERT_TRUE(caller.waitForFinished(10000));
+    EXPECT_TRUE(QString::fromLocal8Bit(caller.readAllStandardOutput()).contains("hung up"));
+    EXPECT_EQ(wholeMessages().size(), 2) << "the message being recorded is kept whole";
+}
+
+TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
+    startDisplay();
+    EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
+    // The menu's prompt is gone; its line comes first in the list, before the answering machine.
+    ASSERT_TRUE(QFile::remove(home + "uservox/default/get1digit.wav"));
+    {
+        Database voice;
+        ASSERT_TRUE(voice.open(home + "voice.mdb"));
+        const QString machine = voice.scalar("SELECT filename FROM autorun").toString();
+        ASSERT_TRUE(machine.endsWith("answermachine.cfe")) << machine.toStdString();
+        QString menu = machine;
+        menu.replace("answermachine.cfe", "digitmenu.cfe");
+        ASSERT_TRUE(voice.exec("DELETE FROM autorun"));
+        for (const auto& [file, device] :
+             {std::pair{menu, "Simulated Modem 2"}, std::pair{machine, "Simulated Modem 1"}})
+            ASSERT_TRUE(voice.exec("INSERT INTO autorun(filename,tapidevice,autoload,autoactivate) "
+                                   "VALUES(?,?,1,1)",
+                                   {file, QString::fromLatin1(device)}));
+    }
+    QProcess* program = startProgram();
+    const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
+    EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    QString errors;
+    for (const QFileInfo& log : QDir(home + "debug").entryInfoList({"debugerr*.txt"}, QDir::Files)) {
+        QFile f(log.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            errors += QString::fromLatin1(f.readAll());
+    }
+    EXPECT_TRUE(errors.contains("Line 2, digitmenu.cfe: The file : ") && errors.contains("get1digit.wav"))
+        << errors.toStdString();
+    EXPECT_EQ(program->state(), QProcess::Running);
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 

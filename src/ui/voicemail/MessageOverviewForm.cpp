@@ -14,7 +14,6 @@
 #include "voicemail/MailboxList.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -328,7 +327,7 @@ void MessageOverViewform::menuPlayCurrent_Click() {
         selectedItem()->setText(MessageListRow::NewOld, row->newOld);
     }
     if (row->isFax) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(row->tag));
+        OpenOnDesktop(QUrl::fromLocalFile(row->tag), QStringLiteral("the fax"));
         return;
     }
     if (!QFileInfo::exists(row->tag)) {
@@ -497,7 +496,7 @@ void MessageOverViewform::openFromServer(const MessageListRow& row) {
         return;
     }
     if (row.isFax)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(local));
+        OpenOnDesktop(QUrl::fromLocalFile(local), QStringLiteral("the fax"));
     else
         play(local);
 }
