@@ -66,8 +66,10 @@ protected:
         QElapsedTimer t;
         t.start();
         QByteArray number;
-        while (!number.contains('\n') && t.elapsed() < 15000 && m_xvfb->waitForReadyRead(500))
+        while (!number.contains('\n') && t.elapsed() < 15000) {
+            m_xvfb->waitForReadyRead(500);
             number += m_xvfb->readAllStandardOutput();
+        }
         ASSERT_TRUE(number.contains('\n')) << "Xvfb gave no display number";
         display = ":" + QString::fromLatin1(number.trimmed());
     }
@@ -313,8 +315,13 @@ TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitK
 TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
     startDisplay();
     EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
-    // The menu's prompt is gone; its line comes first in the list, before the answering machine.
-    ASSERT_TRUE(QFile::remove(home + "uservox/default/get1digit.wav"));
+    // The menu's prompt is damaged (a missing one would come back from the shipped data); its line
+    // comes first in the list, before the answering machine.
+    {
+        QFile prompt(home + "uservox/default/get1digit.wav");
+        ASSERT_TRUE(prompt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        prompt.write("not a wave");
+    }
     {
         Database voice;
         ASSERT_TRUE(voice.open(home + "voice.mdb"));
@@ -330,6 +337,8 @@ TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
                                    {file, QString::fromLatin1(device)}));
     }
     QProcess* program = startProgram();
+    // The refusal's box (titled with the product title alone) is open while line 1 answers.
+    EXPECT_TRUE(windowTitles().contains("\"Calvora Advanced Telephony\": (")) << windowTitles().toStdString();
     const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
     EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
     QString errors;
@@ -339,7 +348,7 @@ TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
             errors += QString::fromLatin1(f.readAll());
     }
     EXPECT_TRUE(errors.contains("Line 2, digitmenu.cfe: The file : ") && errors.contains("get1digit.wav"))
-        << errors.toStdString();
+        << errors.toStdString() << outputOf(program).toStdString();
     EXPECT_EQ(program->state(), QProcess::Running);
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
