@@ -27,6 +27,13 @@ protected:
         CalvoraTest::SetUp();
         startCore();
     }
+    // The main window loaded and shown, with three new script windows.
+    static void openThreeScripts(MainForm& form) {
+        form.MDIForm_Load();
+        form.show();
+        for (int i = 0; i < 3; ++i)
+            form.CMenuFileNew_Click();
+    }
 };
 
 TEST_F(MainFormTest, LoadBuildsTheCatalogueTheStatusWindowAndTheActionMenu) {
@@ -104,10 +111,7 @@ TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndGivesUpInTime) {
 
 TEST_F(MainFormTest, TileVerticalPutsTheWindowsSideBySideAndHorizontalOneAboveTheOther) {
     MainForm form;
-    form.MDIForm_Load();
-    form.show();
-    for (int i = 0; i < 3; ++i)
-        form.CMenuFileNew_Click();
+    openThreeScripts(form);
     QMdiArea* area = form.mdiArea();
     auto geometries = [&] {
         QList<QRect> out;
@@ -139,10 +143,7 @@ TEST_F(MainFormTest, TileVerticalPutsTheWindowsSideBySideAndHorizontalOneAboveTh
 
 TEST_F(MainFormTest, TheWindowMenuListsTheOpenWindowsAndArrangeIconsLinesUpTheMinimisedOnes) {
     MainForm form;
-    form.MDIForm_Load();
-    form.show();
-    for (int i = 0; i < 3; ++i)
-        form.CMenuFileNew_Click();
+    openThreeScripts(form);
     QMdiArea* area = form.mdiArea();
     QMenu* menu = FindMenu(form.menuBar(), "mWindow");
     ASSERT_TRUE(menu);
