@@ -13,6 +13,7 @@
 #include "ui/main/Tips.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -179,8 +180,13 @@ int main(int argc, char** argv) {
     // The workstation edition runs without its main window.
     if (!calvora::G().edition.isWorkstation())
         mainForm.show();
+    // What start-up left open stays in front of the main window: the tips, and over them the notices
+    // (a script that could not start, a modem driver).
     if (tips)
         tips->raise();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != tips && qobject_cast<QDialog*>(window))
+            window->raise();
     if (quitRequested)
         return 0;
     // The workstation has no window of its own before the login: without one it has nothing to do.
