@@ -10,9 +10,12 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/ProgramEnd.h"
 #include "ui/main/Splash.h"
+#include "ui/main/Tips.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
@@ -162,12 +165,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(start.failure()));
         return kFailed;
     }
-    calvora::frmSplash::ShowStartUp(calvora::G());
+    // The tips window stays open while the lines start.
+    const QPointer<calvora::frmTip> tips = calvora::frmSplash::ShowStartUp(calvora::G());
     // The telephone lines; made before the main window, so they end after its line sessions.
     calvora::tapi::SimulatedExchange exchange;
     const calvora::tapi::ProviderInstallation installedExchange(exchange);
     calvora::MainForm mainForm;
     endCallsAndLines = [&] { endInOrder(exchange, mainForm); };
+    mainForm.endCallsAndLines = endCallsAndLines;
     struct Forget {
         ~Forget() { endCallsAndLines = nullptr; }
     } forgetLines;
@@ -175,6 +180,13 @@ int main(int argc, char** argv) {
     // The workstation edition runs without its main window.
     if (!calvora::G().edition.isWorkstation())
         mainForm.show();
+    // What start-up left open stays in front of the main window: the tips, and over them the notices
+    // (a script that could not start, a modem driver).
+    if (tips)
+        tips->raise();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != tips && qobject_cast<QDialog*>(window))
+            window->raise();
     if (quitRequested)
         return 0;
     // The workstation has no window of its own before the login: without one it has nothing to do.

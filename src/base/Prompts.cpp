@@ -20,6 +20,9 @@ public:
     QStringList openFiles(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
     int exec(QDialog&) override { return 0; }
+    void notify(const QString& text, Icon, const QString& title) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    }
 };
 
 std::unique_ptr<Prompter>& current() {

@@ -32,6 +32,9 @@ public:
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     // Shows a dialog modally and returns QDialog's result code.
     virtual int exec(QDialog& dialog) = 0;
+    // A message that holds nothing up: it stays on the screen beside whatever runs until the user
+    // closes it.
+    virtual void notify(const QString& text, Icon icon, const QString& title) = 0;
 };
 
 // The first button of a set: what a prompter with nobody to ask answers.

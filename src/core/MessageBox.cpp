@@ -19,4 +19,8 @@ Answer MsgBox(const QString& text, Buttons buttons, Icon icon) {
     return Prompts().message(text, buttons, icon, title());
 }
 
+void Notify(const QString& text, Icon icon) {
+    Prompts().notify(text, icon, title());
+}
+
 } // namespace calvora

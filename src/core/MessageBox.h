@@ -7,5 +7,7 @@ namespace calvora {
 void SetMessageBoxTitle(const QString& title);
 // A message box titled with the product title.
 Answer MsgBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+// The same box without waiting: nothing holds up while it is shown.
+void Notify(const QString& text, Icon icon = Icon::Exclamation);
 
 } // namespace calvora

@@ -36,6 +36,12 @@ bool ValidateLineScript(ScriptDocument& doc, LineControl& control,
                         const std::function<void(ScriptValidator&)>& observe) {
     ScriptValidator validator(doc, DeviceCatalogue::instance().ports());
     validator.SelectTapiPort = [&control] { control.SelectTapiPort(); };
+    if (control.unattendedStart())
+        // Nobody to ask: a question is answered No, and every message goes with the refusal.
+        validator.Report = [&control](const QString& text, Buttons buttons, Icon) {
+            control.RefuseUnattended(text);
+            return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::No;
+        };
     if (observe)
         observe(validator);
     return validator.ValidateScript();

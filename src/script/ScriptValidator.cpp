@@ -13,6 +13,10 @@ namespace calvora {
 ScriptValidator::ScriptValidator(ScriptDocument& doc, const PortList& ports, QObject* parent)
     : QObject(parent), m_doc(doc), m_ports(ports) {}
 
+Answer ScriptValidator::tell(const QString& text, Buttons buttons, Icon icon) {
+    return Report ? Report(text, buttons, icon) : MsgBox(text, buttons, icon);
+}
+
 bool ScriptValidator::ValidateScript() {
     m_failedKey.clear();
     m_lastError.clear();
@@ -67,7 +71,7 @@ RuleVerdict::Kind ScriptValidator::checkActions(const ActionRules& rules) {
         if (verdict.kind == RuleVerdict::Kind::LookupFailed)
             m_lastError = verdict.message;
         else
-            MsgBox(verdict.message);
+            tell(verdict.message);
         return verdict.kind;
     }
     return RuleVerdict::Kind::Passed;
@@ -76,12 +80,11 @@ RuleVerdict::Kind ScriptValidator::checkActions(const ActionRules& rules) {
 bool ScriptValidator::checkDevice(bool noDevices) {
     PortRecord& line = m_doc.LineDevice;
     if (noDevices) {
-        MsgBox(
-            QStringLiteral("There are no TAPI Devices set up for use with ") +
-            m_doc.context().edition.ProductTitle +
-            QStringLiteral("\r\nIf you want to run a script on this computer you need close this program "
-                           "down,\r\ninstall a TAPI voice and/or fax device and restart the computer after "
-                           "the installation"));
+        tell(QStringLiteral("There are no TAPI Devices set up for use with ") +
+             m_doc.context().edition.ProductTitle +
+             QStringLiteral("\r\nIf you want to run a script on this computer you need close this program "
+                            "down,\r\ninstall a TAPI voice and/or fax device and restart the computer after "
+                            "the installation"));
         return false;
     }
     if (line.AddressIndex != 0) {
@@ -92,9 +95,9 @@ bool ScriptValidator::checkDevice(bool noDevices) {
                            entry->ServiceProvider == line.ServiceProvider;
         if (valid)
             return true;
-        if (MsgBox(QStringLiteral("The TAPI device currently selected in this script is no longer valid\r\n"
-                                  "Do you want to select another TAPI device now?"),
-                   Buttons::YesNo, Icon::Information) != Answer::Yes)
+        if (tell(QStringLiteral("The TAPI device currently selected in this script is no longer valid\r\n"
+                                "Do you want to select another TAPI device now?"),
+                 Buttons::YesNo, Icon::Information) != Answer::Yes)
             return true;
         clearLineDevice();
         if (SelectTapiPort)
@@ -103,14 +106,14 @@ bool ScriptValidator::checkDevice(bool noDevices) {
     }
     const Edition& edition = m_doc.context().edition;
     if (edition.isFaxServer()) {
-        MsgBox(QStringLiteral("You have not selected a device to send and receive a fax with.\r\n"
-                              "Please go to setup/fax."));
+        tell(QStringLiteral("You have not selected a device to send and receive a fax with.\r\n"
+                            "Please go to setup/fax."));
     } else if (edition.isIpPhone()) {
-        MsgBox(QStringLiteral("The H323 driver has not been installed, for more information please go to the "
-                              "Help for the Ostrany"));
-    } else if (MsgBox(QStringLiteral("You don't have a Tapi device selected to be used with this script\r\n"
-                                     "Do you want to do this now?"),
-                      Buttons::YesNo, Icon::Question) == Answer::Yes &&
+        tell(QStringLiteral("The H323 driver has not been installed, for more information please go to the "
+                            "Help for the Ostrany"));
+    } else if (tell(QStringLiteral("You don't have a Tapi device selected to be used with this script\r\n"
+                                   "Do you want to do this now?"),
+                    Buttons::YesNo, Icon::Question) == Answer::Yes &&
                SelectTapiPort) {
         SelectTapiPort();
     }

@@ -3,6 +3,7 @@
 // type and what the line's device can do, then the device choice itself, with the offer to choose
 // a device. Runs without a window; the script window follows the signals (property panel, status
 // panel, progress bar, locked editor) and supplies the device dialog.
+#include "base/Prompts.h"
 #include "line/PortRecord.h"
 #include "script/ActionRules.h"
 
@@ -25,6 +26,9 @@ public:
     // document's device and on OK copies the chosen entry into the document's LineDevice; on
     // Cancel leaves it alone. Without one, the offer to choose a device changes nothing.
     std::function<void()> SelectTapiPort;
+    // Where the check's messages and questions go instead of message boxes (a start with nobody at
+    // the screen); it answers each one.
+    std::function<Answer(const QString& text, Buttons buttons, Icon icon)> Report;
 
     // True when the line may start. Every problem is told in a message box; the walk stops at the
     // first action that breaks a rule, and the device checks follow in every case. A mailbox table
@@ -53,6 +57,7 @@ private:
     RuleVerdict::Kind checkActions(const ActionRules& rules);
     bool checkDevice(bool noDevices);
     void clearLineDevice();
+    Answer tell(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
 
     ScriptDocument& m_doc;
     const PortList m_ports;

@@ -22,8 +22,13 @@ void CoordinationTables::exec(const QString& sql, const QVariantList& params, co
 bool CoordinationTables::isEmpty(const QString& table, const QString& context) {
     const QVariant n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table);
     if (!n.isValid()) {
-        TraceError(m_tag, 3000, m_db.lastError(), context);
-        return false;
+        // A broken table must not keep the lines from answering or starting; the error is told once,
+        // not on every ring.
+        if (!m_unreadable.contains(table)) {
+            m_unreadable.insert(table);
+            LogError(m_tag, 3000, m_db.lastError(), context + QStringLiteral("True"));
+        }
+        return true;
     }
     return n.toInt() == 0;
 }

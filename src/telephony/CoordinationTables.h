@@ -2,6 +2,7 @@
 // The tables in voice.mdb through which the script windows of the lines coordinate: who is starting
 // a line (booting), who has a call off hook (off_hook), whose answer waits for the external caller
 // ID (do_cid_now) and which window runs on which address (tapidevicestack).
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -17,10 +18,10 @@ public:
     void dbsSetBootStatus(bool starting);
     void dbsSetHookstatus(bool offHook);
     // True when no line is starting: a ringing call may be answered now. A table that cannot be
-    // read refuses.
+    // read never blocks: true, and the error logged once.
     bool dbsRequestPickup();
     // True when no line has a call off hook: this line may start now. A table that cannot be read
-    // refuses.
+    // never blocks: true, and the error logged once.
     bool dbsRequestStartTapi();
 
     bool AddToTapiDeviceStack(const QString& addressName, const QString& serviceProvider, int addressIndex);
@@ -41,6 +42,8 @@ private:
 
     QString m_tag;
     Database& m_db;
+    // Tables whose read failure was logged already.
+    QSet<QString> m_unreadable;
 };
 
 } // namespace calvora

@@ -1,5 +1,6 @@
 #include "telephony/LineControl.h"
 
+#include "base/Paths.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
@@ -117,10 +118,30 @@ bool LineControl::dbsRequestPickup() {
 
 void LineControl::Connect_Disconnect() {
     const QString caption = m_view.connectCaption;
+    m_unattended = false;
     if (caption == kNotActive || caption == kWaiting)
         startLine(true);
     else
         stopLine();
+}
+
+void LineControl::StartUnattended() {
+    m_unattended = true;
+    startLine(false);
+}
+
+void LineControl::refuseStart(const QString& text, bool interactive) {
+    if (!m_unattended) {
+        notice(text, interactive);
+        return;
+    }
+    const int line = m_doc.LineDevice.AddressIndex;
+    const QString script = m_doc.ScriptPath.isEmpty() ? m_doc.Caption : FileNameOfPath(m_doc.ScriptPath);
+    const QString named = (line > 0 ? QStringLiteral("Line %1, ").arg(line) : QString()) + script +
+                          QStringLiteral(": ") +
+                          QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    notice(named, false);
+    Notify(named);
 }
 
 void LineControl::startLine(bool interactive) {
@@ -132,21 +153,26 @@ void LineControl::startLine(bool interactive) {
         m_startTapiTimer.setEnabled(true);
         return;
     }
+    m_interactiveStart = interactive;
+    m_refusals.clear();
     m_view.noteText.clear();
     m_view.connectCaption = kNotActive;
     m_view.notify();
     if (m_doc.tree().nodeCount() < 3) {
-        notice(QStringLiteral("You cannot run an empty script"), interactive);
+        refuseStart(QStringLiteral("You cannot run an empty script"), interactive);
         return;
     }
-    if (m_validate && !m_validate())
+    if (m_validate && !m_validate()) {
+        if (!m_refusals.isEmpty())
+            refuseStart(m_refusals.join(u' '), false);
         return;
+    }
     const PortRecord& device = m_doc.LineDevice;
     const std::optional<bool> free = m_tables.TapiCheckStack(device.AddressName);
     if (!free.value_or(false)) {
-        notice(QStringLiteral("The Selected TAPI device for this script is already in another script\r\n"
-                              "Please select another device"),
-               interactive);
+        refuseStart(QStringLiteral("The Selected TAPI device for this script is already in another script\r\n"
+                                   "Please select another device"),
+                    interactive);
         return;
     }
     if (!device.Port.isEmpty()) {
@@ -154,9 +180,9 @@ void LineControl::startLine(bool interactive) {
         const bool opened = port.open(QIODevice::ReadWrite);
         Trace(m_tag, QStringLiteral("opening port result:") + (opened ? QString() : port.errorString()));
         if (!opened) {
-            notice(QStringLiteral("The Selected device is in use by another application.\r\n"
-                                  "Please close this application and try again."),
-                   interactive);
+            refuseStart(QStringLiteral("The Selected device is in use by another application.\r\n"
+                                       "Please close this application and try again."),
+                        interactive);
             return;
         }
         port.close();
@@ -200,9 +226,10 @@ void LineControl::Boot2Timer_Timer() {
         releaseLineObjects();
         m_tables.dbsSetBootStatus(false);
         m_booting = false;
-        notice(QStringLiteral("Cannot open the TAPI Device. Please try another Device and/or check your "
-                              "Device settings"),
-               false);
+        // The user who pressed Start is told at once; an unattended start says so beside the lines.
+        refuseStart(QStringLiteral("Cannot open the TAPI Device. Please try another Device and/or check your "
+                                   "Device settings"),
+                    m_interactiveStart);
         return;
     }
     m_run.WaveOutDeviceId = 0;

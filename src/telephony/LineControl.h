@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -81,6 +82,14 @@ public:
     void TapiAnswer() override;
     void StartFaxAnswer() override;
     void Connect_Disconnect() override;
+    // Starts the line for the auto-run list at start-up: nobody waits at the screen, so nothing is
+    // asked and a refusal, naming the line and the script, goes to a message that holds up nothing,
+    // the window and the error log.
+    void StartUnattended();
+    // True while the line's current start is such a start; the script check then hands its
+    // messages to RefuseUnattended instead of showing them.
+    bool unattendedStart() const { return m_unattended; }
+    void RefuseUnattended(const QString& text) { m_refusals << text; }
     void DeactivateAftercall() override;
     void dbsSetHookstatus(bool offHook) override;
     bool dbsRequestPickup() override;
@@ -218,6 +227,9 @@ private:
     // A notice of the line: a message box when a person asked for it and no call is up,
     // otherwise the trace, the error log and the status note.
     void notice(const QString& text, bool interactive);
+    // A start that cannot go on: a notice, or for an unattended start one that names the line and
+    // the script and is shown without waiting.
+    void refuseStart(const QString& text, bool interactive);
 
     // Media helpers.
     const ScriptAction* runningAction() const;
@@ -261,6 +273,11 @@ private:
     bool m_justMonitor = false;
     bool m_callTaken = false;
     bool m_booting = false;
+    // The current start came from the auto-run list; its refusals so far.
+    bool m_unattended = false;
+    QStringList m_refusals;
+    // The current start was asked for by the user.
+    bool m_interactiveStart = false;
     int m_lineSlotIndex = 0;
 
     tapi::TerminalPtr m_playTerminal;

@@ -145,7 +145,8 @@ bool LineControl::SREDecodeDigits() {
     std::vector<media::Sample> said;
     if (!action || !decoder.available() || !media::ReadLineAudio(recognitionFile(), said))
         return false;
-    const QString digits = decoder.recognizeDigits(said);
+    // No more digits than the action keeps ("Number of Digits"), as when they are keyed.
+    const QString digits = decoder.recognizeDigits(said).left(qMax(0, ValInt(action->setting(1))));
     Trace(m_tag, QStringLiteral("SREDecodeDigits: ") + digits);
     if (m_events)
         m_events->SetVariableValue(action->setting(2), digits);

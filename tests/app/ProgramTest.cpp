@@ -39,9 +39,9 @@ protected:
                 p->kill();
                 p->waitForFinished(5000);
             }
-        if (m_xvfb.state() != QProcess::NotRunning) {
-            m_xvfb.terminate();
-            m_xvfb.waitForFinished(5000);
+        if (m_xvfb) {
+            m_xvfb->terminate();
+            m_xvfb->waitForFinished(5000);
         }
     }
 
@@ -53,35 +53,58 @@ protected:
         env.insert("XDG_CONFIG_HOME", root + "config");
         env.insert("XDG_DATA_HOME", root + "data");
         env.insert("HOME", root + "user");
-        if (m_display.isEmpty()) {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-        } else {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!display.isEmpty()) {
             env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", m_display);
+            env.insert("DISPLAY", display);
         }
         return env;
     }
 
-    // An X display of the case's own (Xvfb), where the program's windows show as a user's do and
-    // their captions can be read; no tip of the day stands in front of them.
-    void useOwnDisplay() {
-        for (int n = 140; n < 240 && m_display.isEmpty(); ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            m_xvfb.start("Xvfb",
-                         {QStringLiteral(":%1").arg(n), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-            if (!m_xvfb.waitForStarted(5000))
-                break;
-            QElapsedTimer t;
-            t.start();
-            while (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-                   m_xvfb.state() == QProcess::Running && t.elapsed() < 10000)
-                QThread::msleep(50);
-            if (m_xvfb.state() == QProcess::Running)
-                m_display = QStringLiteral(":%1").arg(n);
+    // A display of the case's own, where modal windows really block (not the offscreen platform).
+    void startDisplay() {
+        m_xvfb = std::make_unique<QProcess>();
+        m_xvfb->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(m_xvfb->waitForStarted(5000));
+        QElapsedTimer t;
+        t.start();
+        QByteArray number;
+        while (!number.contains('\n') && t.elapsed() < 15000) {
+            m_xvfb->waitForReadyRead(500);
+            number += m_xvfb->readAllStandardOutput();
         }
-        ASSERT_FALSE(m_display.isEmpty()) << "Xvfb does not start";
+        ASSERT_TRUE(number.contains('\n')) << "Xvfb gave no display number";
+        display = ":" + QString::fromLatin1(number.trimmed());
+    }
+
+    // Runs an X tool on the case's display; its output.
+    QString onDisplay(const QString& tool, const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(tool, args);
+        EXPECT_TRUE(p.waitForFinished(10000)) << tool.toStdString();
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+    // The titles of the windows on the display.
+    QString windowTitles() { return onDisplay("xwininfo", {"-root", "-tree"}); }
+
+    // A caller who speaks after the greeting for about half a minute.
+    QProcess* callerWhoSpeaks(QProcess& caller) {
+        std::vector<media::Sample> tone(8000 * 30);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = media::Sample(i / 20 % 2 ? 6000 : -6000);
+        EXPECT_TRUE(media::WriteLineWave(root + "speech.wav", tone));
+        caller.setProcessEnvironment(environment());
+        caller.start(kBin + "/calvora-phone",
+                     {"call", "201", "--from", "5559876", "--wait", "9", "--play", root + "speech.wav"});
+        EXPECT_TRUE(caller.waitForStarted());
+        return &caller;
+    }
+
+    // The case's own display with no tip of the day in front of the main window.
+    void useOwnDisplay() {
+        startDisplay();
         QDir().mkpath(root + "config/Calvora");
         QFile settings(root + "config/Calvora/qeltmodem.ini");
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -89,20 +112,12 @@ protected:
         settings.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    // The captions of the windows on the case's display.
-    QString windowCaptions() const {
-        QProcess info;
-        info.start("xwininfo", {"-display", m_display, "-root", "-tree"});
-        info.waitForFinished(10000);
-        return QString::fromLocal8Bit(info.readAllStandardOutput());
-    }
-
     // The captions once the main window shows the count; it does so once the lines listen.
-    QString captionsWithCount(const QString& caption) const {
+    QString captionsWithCount(const QString& caption) {
         QElapsedTimer t;
         t.start();
         QString captions;
-        while (!(captions = windowCaptions()).contains(caption) && t.elapsed() < 10000)
+        while (!(captions = windowTitles()).contains(caption) && t.elapsed() < 10000)
             QThread::msleep(100);
         return captions;
     }
@@ -222,15 +237,16 @@ protected:
     }
 
     QString root, home;
+    // The case's X display (":n"), empty for the offscreen platform.
+    QString display;
 
 private:
+    std::unique_ptr<QProcess> m_xvfb;
     QTemporaryDir m_dir;
     // Apart from the case's folder, which the command line cases expect to stay empty.
     QTemporaryDir m_logDir;
     std::vector<std::unique_ptr<QProcess>> m_programs;
     QHash<QProcess*, QString> m_logs;
-    QProcess m_xvfb;
-    QString m_display;
 };
 
 TEST_F(ProgramTest, CommandLineOptionsTouchNoFolder) {
@@ -283,15 +299,8 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     EXPECT_EQ(wholeMessages().size(), 1) << out.toStdString();
 
     // A caller speaks after the greeting; the program is told to end while it records.
-    std::vector<media::Sample> tone(8000 * 30);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = media::Sample(i / 20 % 2 ? 6000 : -6000);
-    ASSERT_TRUE(media::WriteLineWave(root + "speech.wav", tone));
     QProcess caller;
-    caller.setProcessEnvironment(environment());
-    caller.start(kBin + "/calvora-phone",
-                 {"call", "201", "--from", "5559876", "--wait", "9", "--play", root + "speech.wav"});
-    ASSERT_TRUE(caller.waitForStarted());
+    callerWhoSpeaks(caller);
     QThread::msleep(24000); // rings, the greeting, then the caller speaks for some seconds
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
     ASSERT_TRUE(caller.waitForFinished(10000));
@@ -429,6 +438,76 @@ TEST_F(ProgramTest, APrintedDocumentThatNeverEndsHoldsNoCallUpAndAnOrdinaryFolde
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
     EXPECT_EQ(QDir(home + "temp").entryList({"calvora-print-*"}, QDir::Dirs), QStringList())
         << "Ghostscript's private folder goes with the program";
-}
+
+    // On a real display, where a modal window stops whatever waits behind it.
+    TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitKeepsTheMessage) {
+        startDisplay();
+        QProcess* program = startProgram();
+        EXPECT_TRUE(windowTitles().contains("\"Tip of the Day\"")) << windowTitles().toStdString();
+        const QString out = phone({"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1",
+                                   "--hangup-after", "20"});
+        ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+        EXPECT_EQ(wholeMessages().size(), 1);
+        EXPECT_TRUE(windowTitles().contains("\"Tip of the Day\"")) << "nobody closed it";
+
+        // File, Exit (its key) while a caller records: the call ends as a hang-up would.
+        QProcess caller;
+        callerWhoSpeaks(caller);
+        QThread::msleep(24000);
+        const QString mainWindow =
+            onDisplay("xdotool", {"search", "--onlyvisible", "--name", "^Calvora Advanced Telephony"})
+                .split('\n', Qt::SkipEmptyParts)
+                .value(0);
+        ASSERT_FALSE(mainWindow.isEmpty()) << windowTitles().toStdString();
+        onDisplay("xdotool", {"windowfocus", "--sync", mainWindow});
+        onDisplay("xdotool", {"key", "ctrl+q"});
+        ASSERT_TRUE(program->waitForFinished(20000)) << "Exit ends the program";
+        EXPECT_EQ(program->exitCode(), 0);
+        ASSERT_TRUE(caller.waitForFinished(10000));
+        EXPECT_TRUE(QString::fromLocal8Bit(caller.readAllStandardOutput()).contains("hung up"));
+        EXPECT_EQ(wholeMessages().size(), 2) << "the message being recorded is kept whole";
+    }
+
+    TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
+        startDisplay();
+        EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
+        // The menu's prompt is damaged (a missing one would come back from the shipped data); its line
+        // comes first in the list, before the answering machine.
+        {
+            QFile prompt(home + "uservox/default/get1digit.wav");
+            ASSERT_TRUE(prompt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            prompt.write("not a wave");
+        }
+        {
+            Database voice;
+            ASSERT_TRUE(voice.open(home + "voice.mdb"));
+            const QString machine = voice.scalar("SELECT filename FROM autorun").toString();
+            ASSERT_TRUE(machine.endsWith("answermachine.cfe")) << machine.toStdString();
+            QString menu = machine;
+            menu.replace("answermachine.cfe", "digitmenu.cfe");
+            ASSERT_TRUE(voice.exec("DELETE FROM autorun"));
+            for (const auto& [file, device] :
+                 {std::pair{menu, "Simulated Modem 2"}, std::pair{machine, "Simulated Modem 1"}})
+                ASSERT_TRUE(voice.exec("INSERT INTO autorun(filename,tapidevice,autoload,autoactivate) "
+                                       "VALUES(?,?,1,1)",
+                                       {file, QString::fromLatin1(device)}));
+        }
+        QProcess* program = startProgram();
+        // The refusal's box (titled with the product title alone) is open while line 1 answers.
+        EXPECT_TRUE(windowTitles().contains("\"Calvora Advanced Telephony\": ("))
+            << windowTitles().toStdString();
+        const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
+        EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+        QString errors;
+        for (const QFileInfo& log : QDir(home + "debug").entryInfoList({"debugerr*.txt"}, QDir::Files)) {
+            QFile f(log.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                errors += QString::fromLatin1(f.readAll());
+        }
+        EXPECT_TRUE(errors.contains("Line 2, digitmenu.cfe: The file : ") && errors.contains("get1digit.wav"))
+            << errors.toStdString() << outputOf(program).toStdString();
+        EXPECT_EQ(program->state(), QProcess::Running);
+        EXPECT_EQ(endProgram(program, SIGTERM), 0);
+    }
 
 } // namespace

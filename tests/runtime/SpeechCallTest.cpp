@@ -73,10 +73,10 @@ TEST_F(SpeechCallTest, RecognizeSpeechStoresTheWordSaidOrNothing) {
     }
 }
 
-TEST_F(SpeechCallTest, GetDigitsTakesSpokenDigitsAfterTheIgnoredAnswer) {
+TEST_F(SpeechCallTest, GetDigitsTakesSpokenDigitsAfterTheIgnoredAnswerUpToItsNumberOfDigits) {
     doc().Variables.append(ScriptVariable{"Account", QString(), 1});
     const int digits = add(1, GetDigits);
-    action(digits).setting(1) = "4";
+    action(digits).setting(1) = "2";
     action(digits).setting(2) = "Account";
     action(digits).setting(3) = "yes";
     action(digits).setting(4) = "yes";
@@ -94,7 +94,7 @@ TEST_F(SpeechCallTest, GetDigitsTakesSpokenDigitsAfterTheIgnoredAnswer) {
     EXPECT_EQ(status(), Status_GetDigits) << "the first answer is ignored";
     ASSERT_TRUE(caller->play(said("one two three", -3)));
     ASSERT_TRUE(waitFor(Status_Delay, 20000));
-    EXPECT_EQ(var("Account"), "123");
+    EXPECT_EQ(var("Account"), "12") << "cut to the Number of Digits, as keyed digits are";
 }
 
 } // namespace

@@ -36,6 +36,10 @@ int ScriptedPrompter::exec(QDialog& dialog) {
     return dialogs.takeFirst()(dialog);
 }
 
+void ScriptedPrompter::notify(const QString& text, Icon icon, const QString& title) {
+    shown.append({QStringLiteral("notice"), text, title, Buttons::Ok, icon});
+}
+
 QStringList ScriptedPrompter::messages() const {
     QStringList out;
     for (const Shown& s : shown)

@@ -11,7 +11,7 @@ namespace calvora {
 class ScriptedPrompter : public Prompter {
 public:
     struct Shown {
-        QString kind; // "message", "input", "open", "open several", "save", "dialog"
+        QString kind; // "message", "notice", "input", "open", "open several", "save", "dialog"
         QString text;
         QString title;
         Buttons buttons = Buttons::Ok;
@@ -32,6 +32,8 @@ public:
     QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
     int exec(QDialog& dialog) override;
+    // Recorded as kind "notice"; nothing waits.
+    void notify(const QString& text, Icon icon, const QString& title) override;
 
     QStringList messages() const;
 };

@@ -2,6 +2,8 @@
 #include "core/ProgramContext.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
+
 using namespace calvora;
 
 class CoordinationTablesTest : public test::CalvoraTest {
@@ -50,14 +52,21 @@ TEST_F(CoordinationTablesTest, DeviceStackFindsTheAddressWhateverItsName) {
     EXPECT_EQ(one.TapiCheckStack(name), true);
 }
 
-TEST_F(CoordinationTablesTest, ABrokenTableRefusesInsteadOfAllowing) {
+TEST_F(CoordinationTablesTest, ABrokenTableNeverBlocksAnsweringOrStartingAndIsLoggedOnce) {
     CoordinationTables one("Index 1", *G().databases.voice);
     ASSERT_TRUE(G().databases.voice->exec("DROP TABLE booting"));
     ASSERT_TRUE(G().databases.voice->exec("DROP TABLE off_hook"));
     ASSERT_TRUE(G().databases.voice->exec("DROP TABLE tapidevicestack"));
-    EXPECT_FALSE(one.dbsRequestPickup());
-    EXPECT_FALSE(one.dbsRequestStartTapi());
-    EXPECT_EQ(one.TapiCheckStack("Simulated Modem 1"), std::nullopt);
+    for (int ring = 0; ring < 3; ++ring) {
+        EXPECT_TRUE(one.dbsRequestPickup());
+        EXPECT_TRUE(one.dbsRequestStartTapi());
+    }
+    EXPECT_EQ(one.TapiCheckStack("Simulated Modem 1"), std::nullopt) << "an unknown address stays taken";
+    QFile log(G().folders.debug() + "/debugerrIndex 1.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    EXPECT_EQ(text.count("ScriptForm:dbsRequestPickup"), 1) << text.toStdString();
+    EXPECT_EQ(text.count("ScriptForm:dbsRequestStartTapi"), 1) << text.toStdString();
 }
 
 TEST_F(CoordinationTablesTest, ClearAllEmptiesTheFourTablesAndCallerIdQueueIsPerWindow) {

@@ -97,16 +97,32 @@ TEST_F(LineStartStopTest, StartsThatCannotRunAreRefusedWithTheirMessage) {
     EXPECT_EQ(rows("tapidevicestack"), 0);
 }
 
-TEST_F(LineStartStopTest, AFailedRegistrationLeavesTheLineStoppedWithANoteAndNoBox) {
+// The user who pressed Start is told in a box; a start from the auto-run list, with nobody at the
+// screen, tells the window and the error log, and names its line without waiting for anybody.
+TEST_F(LineStartStopTest, AFailedRegistrationLeavesTheLineStoppedAndToldAsTheStartWasAskedFor) {
+    const QString text =
+        "Cannot open the TAPI Device. Please try another Device and/or check your Device settings";
     simulated().config().voice = false;
     simulated().config().fax = false;
     line().Connect_Disconnect();
     run(600);
     EXPECT_EQ(view().connectCaption, "Not Active");
-    EXPECT_EQ(view().noteText,
-              "Cannot open the TAPI Device. Please try another Device and/or check your Device settings");
-    EXPECT_TRUE(prompter().shown.isEmpty()) << "the registration runs from a timer: nobody may be there";
-    EXPECT_TRUE(readFile(home() + "debug/debugerrIndex 1.txt").contains("Cannot open the TAPI Device"));
+    EXPECT_EQ(prompter().messages(), QStringList({text}));
+    EXPECT_EQ(rows("booting"), 0);
+    EXPECT_EQ(rows("tapidevicestack"), 0);
+
+    prompter().shown.clear();
+    line().StartUnattended();
+    run(600);
+    EXPECT_EQ(view().connectCaption, "Not Active");
+    ASSERT_EQ(prompter().shown.size(), 1);
+    EXPECT_EQ(prompter().shown.first().kind, "notice");
+    EXPECT_TRUE(prompter().shown.first().text.startsWith("Line 1, "))
+        << prompter().shown.first().text.toStdString();
+    EXPECT_TRUE(prompter().shown.first().text.endsWith(": " + text))
+        << prompter().shown.first().text.toStdString();
+    EXPECT_EQ(view().noteText, prompter().shown.first().text);
+    EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt")).contains(text));
     EXPECT_EQ(rows("booting"), 0);
     EXPECT_EQ(rows("tapidevicestack"), 0);
 }

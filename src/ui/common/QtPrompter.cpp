@@ -61,10 +61,7 @@ QString chooseScript(const QString& mode, const QString& folder) {
     return form.Cancel ? QString() : form.VoiceFile;
 }
 
-} // namespace
-
-Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title) {
-    QMessageBox box;
+void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, const QString& title) {
     box.setWindowTitle(title);
     box.setText(text);
     box.setStandardButtons(toQt(buttons));
@@ -84,8 +81,23 @@ Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, cons
         box.setIcon(QMessageBox::Critical);
         break;
     }
+}
+
+} // namespace
+
+Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title) {
+    QMessageBox box;
+    fill(box, text, buttons, icon, title);
     const int result = box.exec();
     return fromQt(result);
+}
+
+void QtPrompter::notify(const QString& text, Icon icon, const QString& title) {
+    auto* box = new QMessageBox;
+    fill(*box, text, Buttons::Ok, icon, title);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 std::optional<QString> QtPrompter::input(const QString& prompt, const QString& title,
@@ -134,6 +146,9 @@ QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&
 }
 int ConsolePrompter::exec(QDialog& dialog) {
     return dialog.exec();
+}
+void ConsolePrompter::notify(const QString& text, Icon, const QString& title) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
 }
 
 } // namespace calvora

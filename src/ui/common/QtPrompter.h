@@ -13,6 +13,7 @@ public:
     QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
     int exec(QDialog& dialog) override;
+    void notify(const QString& text, Icon icon, const QString& title) override;
 };
 
 // For a program that runs with nobody at the screen (no display): messages go to the error
@@ -27,6 +28,7 @@ public:
     QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
     int exec(QDialog& dialog) override;
+    void notify(const QString& text, Icon icon, const QString& title) override;
 };
 
 } // namespace calvora

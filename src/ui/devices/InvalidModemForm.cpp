@@ -14,7 +14,7 @@ InvalidModemForm::InvalidModemForm(const QString& modemName, const QString& driv
                                    const QString& message, QWidget* parent)
     : QDialog(parent), m_modemName(new QLabel(modemName)), m_driverVersion(new QLabel(driverVersion)),
       m_message(new QPlainTextEdit(message)),
-      m_dontShowAgain(new QCheckBox(QStringLiteral("Do Not Show This m_message Next Time"))),
+      m_dontShowAgain(new QCheckBox(QStringLiteral("Do Not Show This Message Next Time"))),
       m_okButton(new QPushButton(QStringLiteral("&Ok"))) {
     m_modemName->setObjectName(QStringLiteral("ModemName"));
     m_driverVersion->setObjectName(QStringLiteral("DriverVersion"));
@@ -38,13 +38,21 @@ bool InvalidModemForm::dontShowAgain() const {
     return m_dontShowAgain->isChecked();
 }
 
-void ShowModemDriverNotices(const ProgramFolders& folders, const QList<ModemDriverNotice>& notices) {
+QList<InvalidModemForm*> ShowModemDriverNotices(const ProgramFolders& folders,
+                                                const QList<ModemDriverNotice>& notices) {
+    QList<InvalidModemForm*> shown;
     for (const ModemDriverNotice& notice : notices) {
-        InvalidModemForm form(notice.modemName, notice.driverVersion, notice.warning);
-        Prompts().exec(form);
-        if (form.dontShowAgain())
-            SkipModemDriverNotice(folders, notice);
+        auto* form = new InvalidModemForm(notice.modemName, notice.driverVersion, notice.warning);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->setModal(false);
+        QObject::connect(form, &QDialog::finished, form, [form, folders, notice] {
+            if (form->dontShowAgain())
+                SkipModemDriverNotice(folders, notice);
+        });
+        form->show();
+        shown << form;
     }
+    return shown;
 }
 
 } // namespace calvora

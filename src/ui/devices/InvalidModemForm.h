@@ -26,7 +26,9 @@ private:
     QPushButton* m_okButton = nullptr;
 };
 
-// Shows each rejected driver's warning; a ticked "do not show again" is remembered.
-void ShowModemDriverNotices(const ProgramFolders& folders, const QList<ModemDriverNotice>& notices);
+// Shows each rejected driver's warning without waiting for it (the lines start meanwhile); a ticked
+// "do not show again" is remembered when the window is closed. The windows go when closed.
+QList<InvalidModemForm*> ShowModemDriverNotices(const ProgramFolders& folders,
+                                                const QList<ModemDriverNotice>& notices);
 
 } // namespace calvora

@@ -19,7 +19,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -133,7 +132,7 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     auto* image = new WebImage(QStringLiteral("<b>Calvora</b>"), m_client);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(Px(315), Px(1290), Px(1680), Px(435));
-    image->clicked = [this] { QDesktopServices::openUrl(QUrl(m_edition.WebUrl)); };
+    image->clicked = [this] { OpenOnDesktop(QUrl(m_edition.WebUrl), QStringLiteral("the web page")); };
     image->setAlignment(Qt::AlignCenter);
     image->setToolTip(QStringLiteral("Opens the Calvora Website"));
     image->setCursor(Qt::PointingHandCursor);

@@ -10,6 +10,7 @@
 #include "script/ActionRules.h"
 #include "script/ScriptDocument.h"
 
+#include <limits>
 #include <optional>
 
 namespace calvora {
@@ -149,6 +150,16 @@ struct EditRule {
     QString message;
     enum class Store { AsTyped, Trimmed, Number, CappedAt30, Time };
     Store store = Store::AsTyped;
+    // Counts, lengths and times have a least value; a value below it is refused with this message.
+    double minimum = std::numeric_limits<double>::lowest();
+    QString belowMinimum;
+
+    EditRule atLeast(double least, const char* refusal) const {
+        EditRule rule = *this;
+        rule.minimum = least;
+        rule.belowMinimum = QString::fromLatin1(refusal);
+        return rule;
+    }
 };
 
 std::optional<EditRule> editRule(int16_t type, const QString& caption) {
@@ -162,13 +173,16 @@ std::optional<EditRule> editRule(int16_t type, const QString& caption) {
     switch (type) {
     case AnswerPhone:
         if (is("Number of Rings"))
-            return numeric("Number of Rings must be numerical");
+            return numeric("Number of Rings must be numerical")
+                .atLeast(0, "Number of Rings cannot be negative");
         break;
     case Get1Digit:
         if (is("No. of retries"))
-            return numeric("Number of retries must be numerical");
+            return numeric("Number of retries must be numerical")
+                .atLeast(0, "Number of retries cannot be negative");
         if (is("Secs. to wait after playing greeting"))
-            return EditRule{C::None, {}, S::CappedAt30};
+            return EditRule{C::None, {}, S::CappedAt30}.atLeast(
+                0, "Secs. to wait after playing greeting cannot be negative");
         break;
     case SupervisedTransfer:
         if (is("Number to Dial"))
@@ -182,23 +196,27 @@ std::optional<EditRule> editRule(int16_t type, const QString& caption) {
         break;
     case Delay:
         if (is("Seconds Delay"))
-            return numeric("Seconds Delay must be numerical");
+            return numeric("Seconds Delay must be numerical").atLeast(0, "Seconds Delay cannot be negative");
         break;
     case LeaveMessage:
         if (is("Message Length"))
-            return numeric("Maximum Message Length must be numerical");
+            return numeric("Maximum Message Length must be numerical")
+                .atLeast(1, "Maximum Message Length must be at least 1 second");
         if (is("Silence Detection(Seconds)"))
             return EditRule{C::Silence, {}, S::AsTyped};
         break;
     case GetDigits:
     case RecognizeSpeech:
         if (type == GetDigits && is("Number of Digits"))
-            return numeric("Number of Digits must be numerical");
+            return numeric("Number of Digits must be numerical")
+                .atLeast(1, "Number of Digits must be at least 1");
         // The runtime reads both as whole numbers of seconds or responses: keep them numbers.
         if (is("Nr. of first responses to ignore"))
-            return numeric("Nr. of first responses to ignore must be numerical", S::Number);
+            return numeric("Nr. of first responses to ignore must be numerical", S::Number)
+                .atLeast(0, "Nr. of first responses to ignore cannot be negative");
         if (is("Secs. to wait after playing greeting"))
-            return numeric("Secs. to wait after playing greeting must be numerical", S::Number);
+            return numeric("Secs. to wait after playing greeting must be numerical", S::Number)
+                .atLeast(0, "Secs. to wait after playing greeting cannot be negative");
         break;
     case DateTimeSelect:
         if (is("Between"))
@@ -225,8 +243,10 @@ std::optional<EditRule> editRule(int16_t type, const QString& caption) {
                             S::AsTyped};
         break;
     case PlayDigits:
-        if (is("Pause After Each x Chars") || is("Seconds Pause"))
-            return EditRule{};
+        if (is("Pause After Each x Chars"))
+            return EditRule{}.atLeast(0, "Pause After Each x Chars cannot be negative");
+        if (is("Seconds Pause"))
+            return EditRule{}.atLeast(0, "Seconds Pause cannot be negative");
         break;
     case ModemTransfer:
         if (is("Number to Dial") || is("On Busy/No Answer/Rejected Dial"))
@@ -391,6 +411,8 @@ bool PropertyPanel::AfterLabelEdit(int row, QString& text) {
             refusal = QStringLiteral("Number of Times to play the Message must be between 1 and 20");
         break;
     }
+    if (refusal.isEmpty() && value < rule->minimum)
+        refusal = rule->belowMinimum;
     if (!refusal.isEmpty()) {
         MsgBox(refusal);
         return false;

@@ -6,11 +6,13 @@
 #include "base/Timer.h"
 #include "core/MessageBox.h"
 #include "runtime/LineAssembly.h"
+#include "runtime/RunVariables.h"
 #include "script/ScriptValidator.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
+#include "ui/common/HtmlHelp.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/editor/EditorCommands.h"
 #include "ui/editor/PropertyPanel.h"
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
@@ -126,6 +129,7 @@ const QList<ButtonDef>& buttonDefs() {
           {"Cancel Fax and Deactivate", "lcancelfaxdeactivate"}}},
         {"modem", "Modem", {}},
         {"notes", "Notes", {}},
+        {"help", "Help", {}},
     };
     return defs;
 }
@@ -193,6 +197,13 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
 
     lineControl().setDeviceChooser([this] { selectTapiPort(); });
     lineControl().setScriptValidation([this] {
+        // The check stores the shown defaults of the actions: that is no change of the user's, so a
+        // script saved before the start still counts as saved after it.
+        const bool wasSaved = !hasUnsavedChanges();
+        const auto keepSaved = qScopeGuard([this, wasSaved] {
+            if (wasSaved)
+                m_saved = savedForm();
+        });
         return ValidateLineScript(document(), lineControl(), [this](ScriptValidator& validator) {
             connect(&validator, &ScriptValidator::editorLocked, this, &ScriptWindow::lockEditor);
             connect(&validator, &ScriptValidator::showAction, this, [this](const QString& key) {
@@ -309,10 +320,13 @@ QWidget* ScriptWindow::buildPropertyPanel() {
     lists->addWidget(m_lv1);
     lists->addWidget(m_lv2);
     lists->setSizes({150, 150});
+    // The lists keep their height (3000 twips) whatever the window's: they do not grow with it.
+    lists->setFixedHeight(200);
     auto* layout = new QVBoxLayout(infoFrame);
     layout->setContentsMargins(3, 3, 0, 3);
     layout->addWidget(m_actionPropertyLabel);
-    layout->addWidget(lists, 1);
+    layout->addWidget(lists);
+    layout->addStretch(1);
 
     connect(m_lv1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_filling && row >= 0 && row < m_lv2->count())
@@ -358,7 +372,10 @@ void ScriptWindow::scriptReady() {
 
 QByteArray ScriptWindow::savedForm() {
     QString ignored;
-    QByteArray form = EncodeScriptFile(document().FileContent(), &ignored).value_or(QByteArray());
+    ScriptFileContent content = document().FileContent();
+    // The variables' values are the running call's, not a change of the script.
+    ClearVariableValues(content.Variables);
+    QByteArray form = EncodeScriptFile(content, &ignored).value_or(QByteArray());
     form += EncodeSchedule(document().AnswerSchedule, &ignored).value_or(QByteArray());
     return form;
 }
@@ -382,6 +399,10 @@ void ScriptWindow::showLineView() {
         m_shownConnectImage = v.connectImage;
         m_connect->setIcon(stateIcon(v.connectImage));
     }
+    // Never narrower than the toolbar (its captions change with the line), so that Modem and Notes
+    // do not slip into the toolbar's overflow.
+    if (const int toolbarWidth = m_toolbar1->sizeHint().width(); toolbarWidth != minimumWidth())
+        setMinimumWidth(toolbarWidth);
     for (QAction* action : std::as_const(m_lineActions))
         action->setEnabled(v.isEnabled(action->objectName()));
     m_scriptTree->setEnabled(!m_locked);
@@ -485,10 +506,15 @@ void ScriptWindow::valueEdited(QListWidgetItem* item) {
 }
 
 bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonRelease)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonPress &&
+        type != QEvent::MouseButtonDblClick)
         return QWidget::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (watched == m_scriptTree->viewport() && mouse->button() == Qt::RightButton) {
+        // The press would select the node under the mouse; the menu inserts at the selected node.
+        if (event->type() != QEvent::MouseButtonRelease)
+            return true;
         // The menu inserts at the selected node; the node under the mouse is not selected.
         if (m_commands->editable() && m_line->view().isEnabled(QStringLiteral("mAction"))) {
             const QPoint at = mouse->globalPosition().toPoint();
@@ -499,8 +525,8 @@ bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    if (watched == m_lv2->viewport() && mouse->button() == Qt::LeftButton &&
-        !m_lv2->itemAt(mouse->position().toPoint())) {
+    if (watched == m_lv2->viewport() && type == QEvent::MouseButtonRelease &&
+        mouse->button() == Qt::LeftButton && !m_lv2->itemAt(mouse->position().toPoint())) {
         // Below the rows: the row chosen in the caption list.
         LV2_Click(m_lv1->currentRow());
         return true;
@@ -587,6 +613,8 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
             m_commands->DeleteAction();
         } else if (key == QLatin1String("notes")) {
             m_commands->Notes();
+        } else if (key == QLatin1String("help")) {
+            ShowHtmlHelp(m_pickers->helpFile, QStringLiteral("script.htm"));
         }
     });
 }
@@ -639,18 +667,22 @@ void ScriptWindow::selectTapiPort() {
     }
 }
 
+bool ScriptWindow::AskToSaveChanges() {
+    if (!hasUnsavedChanges())
+        return true;
+    const Answer answer = MsgBox(QStringLiteral("Do you want to save the changes to ") + document().Caption +
+                                     QStringLiteral("?"),
+                                 Buttons::YesNoCancel, Icon::Question);
+    return answer == Answer::No || (answer == Answer::Yes && document().SaveScript(0));
+}
+
 void ScriptWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     RunCommand(Tag(), QStringLiteral("ScriptForm:Form_QueryUnload"), [&] {
         if (m_line->view().lineRuns())
             return;
-        if (hasUnsavedChanges()) {
-            const Answer answer = MsgBox(QStringLiteral("Do you want to save the changes to ") +
-                                             document().Caption + QStringLiteral("?"),
-                                         Buttons::YesNoCancel, Icon::Question);
-            if (answer == Answer::Cancel || (answer == Answer::Yes && !document().SaveScript(0)))
-                return;
-        }
+        if (!AskToSaveChanges())
+            return;
         if (lineControl().QueryUnload())
             event->accept();
     });

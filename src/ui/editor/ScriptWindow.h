@@ -53,6 +53,9 @@ public:
     void scriptReady();
     // True when the script differs from what was last built, loaded or saved.
     bool hasUnsavedChanges();
+    // Asks whether to save a changed script, as closing the window does: false when the user
+    // cancelled or the save failed, so whatever asked must not go on.
+    bool AskToSaveChanges();
 
     // The toolbar's commands: a button by its key, a drop-down item by its key ("insert 10",
     // "saveas", "lstopcall", …).

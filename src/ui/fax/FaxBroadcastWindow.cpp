@@ -4,6 +4,7 @@
 #include "base/Prompts.h"
 #include "core/MessageBox.h"
 #include "fax/BroadcastList.h"
+#include "ui/common/HtmlHelp.h"
 #include "ui/phonebook/PhonebookForm.h"
 
 #include <QDialogButtonBox>
@@ -50,6 +51,9 @@ FaxBroadcastWindow::FaxBroadcastWindow(const Edition& edition, const ProgramFold
     button("DeleteAttachmentbutton", "&Delete", [this] { DeleteAttachmentbutton_Click(); });
     button("OkButton", "&Ok", [this] { Okbutton_Click(); })->setDefault(true);
     button("CancelButton", "&Cancel", [this] { hide(); });
+    // The list is described with the window it belongs to.
+    button("HelpButton", "&Help",
+           [this] { ShowHtmlHelp(m_folders.file(m_edition.HelpFile), QStringLiteral("send_fax.htm")); });
     resize(560, 280);
 }
 

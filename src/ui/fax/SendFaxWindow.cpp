@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -654,7 +653,7 @@ void SendFaxWindow::mEmail_Click() {
     if (!mail.error.isEmpty())
         MsgBox(mail.error);
     if (!mail.fsPath.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(mail.fsPath));
+        OpenOnDesktop(QUrl::fromLocalFile(mail.fsPath), QStringLiteral("the e-mail message"));
 }
 
 void SendFaxWindow::mSaveCoversheet_Click() {

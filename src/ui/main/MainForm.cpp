@@ -20,6 +20,7 @@
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/ExternalCallerId.h"
 #include "telephony/LineControl.h"
+#include "telephony/LineSlots.h"
 #include "telephony/TapiAddresses.h"
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
@@ -53,7 +54,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -214,7 +214,7 @@ void MainForm::connectCommands() {
     on("mShowTips", [] { frmTip::ShowTips(G()); });
     on("mHelpHelp", [] { ShowHtmlHelp(G().folders.file(G().edition.HelpFile)); });
     on("buttonhelp", [] { ShowHtmlHelp(G().folders.file(G().edition.HelpFile)); });
-    on("buttonweb", [] { QDesktopServices::openUrl(QUrl(G().edition.WebUrl)); });
+    on("buttonweb", [] { OpenOnDesktop(QUrl(G().edition.WebUrl), QStringLiteral("the web page")); });
     on("buttonsetup", [this] {
         if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
             setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
@@ -236,7 +236,58 @@ void MainForm::connectCommands() {
     on("mWindowCascade", [this] { m_mdi->cascadeSubWindows(); });
     on("mWindowTileHorizontal", [this] { tileSubWindows(Qt::Horizontal); });
     on("mWindowTileVertical", [this] { tileSubWindows(Qt::Vertical); });
-    on("mWindowIcons", [this] { m_mdi->cascadeSubWindows(); });
+    on("mWindowIcons", [this] { arrangeIcons(); });
+    if (QMenu* windows = FindMenu(bar, QStringLiteral("mWindow")))
+        connect(windows, &QMenu::aboutToShow, this, [this, windows] { listOpenWindows(windows); });
+}
+
+void MainForm::listOpenWindows(QMenu* menu) {
+    // The open windows follow the arrangement commands, numbered, the active one checked.
+    for (QAction* item : menu->actions())
+        if (item->property("windowList").toBool())
+            delete item;
+    int number = 0;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (!sub->isVisible())
+            continue;
+        if (number == 0)
+            menu->addSeparator()->setProperty("windowList", true);
+        ++number;
+        const QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+        QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number).arg(title));
+        item->setProperty("windowList", true);
+        item->setCheckable(true);
+        item->setChecked(sub == m_mdi->activeSubWindow());
+        const QPointer<QMdiSubWindow> target = sub;
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            m_mdi->setActiveSubWindow(target);
+        });
+    }
+}
+
+void MainForm::arrangeIcons() {
+    // The minimised windows line up along the bottom of the frame, left to right, row above row.
+    const QRect area = m_mdi->viewport()->rect();
+    int x = 0;
+    int bottom = area.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (!sub->isVisible() || !sub->isMinimized())
+            continue;
+        const QSize size = sub->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        sub->move(x, bottom - size.height());
+        x += size.width();
+        rowHeight = qMax(rowHeight, size.height());
+    }
 }
 
 void MainForm::mopenphonebook_Click() {
@@ -487,8 +538,9 @@ void MainForm::autoLoad() {
         Clock::processQueued();
         showScriptWindow(window);
         Clock::processQueued();
+        // Nobody may be at the screen: a refusal is told without holding up the next line.
         if (row.autoactivate != 0)
-            window->lineControl().Connect_Disconnect();
+            window->lineControl().StartUnattended();
         Clock::processQueued();
     }
 }
@@ -695,21 +747,18 @@ void MainForm::mReceiveFax_Click() {
         RunFaxScript(true);
         return;
     }
-    // Any listening line that waits for a call takes the fax, not only the one in the first slot.
-    bool anyListening = false;
-    for (ScriptWindow* window : scriptWindows()) {
-        if (!window->scriptLine().view().lineRuns())
-            continue;
-        anyListening = true;
-        if (!window->scriptLine().view().statusText.contains(QLatin1String("Waiting for Incoming Call")))
-            continue;
-        ReceiveFaxCommands::instance().setEnabled(false);
-        window->document().IWantAFaxNow = true;
-        LineFaxOf(window->scriptLine()).ReceiveNow();
+    // The line that holds the first line slot takes the fax, and only while it waits for a call.
+    const LineSlot* first = LineSlots(1);
+    ScriptWindow* window = first && !first->OwnerTag.isEmpty() ? scriptWindow(first->OwnerTag) : nullptr;
+    if (!window)
+        return;
+    if (!window->scriptLine().view().statusText.contains(QLatin1String("Waiting for Incoming Call"))) {
+        MsgBox(QStringLiteral("You cannot receive fax at this moment"));
         return;
     }
-    if (anyListening)
-        MsgBox(QStringLiteral("You cannot receive fax at this moment"));
+    ReceiveFaxCommands::instance().setEnabled(false);
+    window->document().IWantAFaxNow = true;
+    LineFaxOf(window->scriptLine()).ReceiveNow();
 }
 
 bool MainForm::statusWindowShown() const {
@@ -778,8 +827,15 @@ void MainForm::closeEvent(QCloseEvent* event) {
 }
 
 void MainForm::CmenuFileExit_Click() {
+    // A changed script is asked about as closing its window would; Cancel keeps the program running.
+    for (ScriptWindow* window : scriptWindows())
+        if (!window->AskToSaveChanges())
+            return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
+    // Every call ends as a hang-up would, so a message being recorded is kept whole.
+    if (endCallsAndLines)
+        endCallsAndLines();
     // Ending at once must still leave the databases closed and whole.
     if (G().databases.voice)
         G().databases.voice->close();

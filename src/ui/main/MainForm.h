@@ -11,6 +11,7 @@
 #include <functional>
 
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QToolBar;
 
@@ -73,8 +74,11 @@ public:
     FaxDesk& faxDesk() const { return *m_faxDesk; }
     // After a fax was queued: tells the user when no line will send it.
     void CheckFaxDevice();
-    // Ends the program at once: databases closed, no close steps, no wait.
+    // Ends the program: asks about each changed script (Cancel keeps it running), ends every call
+    // as a hang-up would and stops the lines, closes the databases; no close steps, no wait window.
     void CmenuFileExit_Click();
+    // Ends every call as its caller hanging up would and stops the lines; the program installs it.
+    std::function<void()> endCallsAndLines;
 
     // The lines of the open script windows; a line runs while its "modem" button is disabled.
     void addLine(LineView* line);
@@ -93,6 +97,8 @@ public:
     std::function<QStringList()> pendingWindows;
     // The Window menu's tiling: Qt::Vertical side by side, Qt::Horizontal one above the other.
     void tileSubWindows(Qt::Orientation orientation);
+    // "Arrange Icons": lines up the minimised windows along the bottom of the frame.
+    void arrangeIcons();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +106,8 @@ protected:
 
 private:
     void connectCommands();
+    // The Window menu's list of the open windows, made afresh each time the menu opens.
+    void listOpenWindows(QMenu* menu);
     QStringList otherOpenWindows() const;
     void updateCaption();
     void readFaxIdentity();

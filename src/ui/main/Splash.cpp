@@ -11,7 +11,6 @@
 #include "ui/main/Tips.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -216,10 +215,11 @@ void frmSplash::prepareDialerAbout() {
     }
 }
 
-void frmSplash::ShowStartUp(const ProgramContext& program) {
+QPointer<frmTip> frmSplash::ShowStartUp(const ProgramContext& program) {
     frmSplash splash(program);
     splash.m_timer1->setEnabled(true);
     Prompts().exec(splash);
+    return splash.m_tips;
 }
 
 void frmSplash::ShowAbout(const ProgramContext& program) {
@@ -233,7 +233,7 @@ bool frmSplash::ShowDialerAbout(const ProgramContext& program) {
     about.prepareDialerAbout();
     Prompts().exec(about);
     if (about.OpenWeb == -1)
-        QDesktopServices::openUrl(QUrl(program.edition.WebUrl));
+        OpenOnDesktop(QUrl(program.edition.WebUrl), QStringLiteral("the web page"));
     return about.OpenWeb == -1;
 }
 
@@ -274,8 +274,9 @@ void frmSplash::done(int result) {
         return;
     m_closing = true;
     m_timer1->setEnabled(false);
+    // The tips stay open beside the program: the lines start while the user reads them.
     if (m_enableDebug->isHidden() && frmTip::ShowAtStartup(m_program))
-        frmTip::ShowTips(m_program);
+        m_tips = frmTip::OpenAtStartUp(m_program);
     QDialog::done(result);
 }
 

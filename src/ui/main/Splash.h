@@ -6,6 +6,7 @@
 #include "core/ProgramContext.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <cstdint>
 
 class QCheckBox;
@@ -16,6 +17,8 @@ class QProgressBar;
 class QPushButton;
 
 namespace calvora {
+
+class frmTip;
 
 // The texts the window shows for the current edition.
 QString SplashVersionText(const Edition& edition);
@@ -32,8 +35,9 @@ public:
     void prepareAbout();
     void prepareDialerAbout();
 
-    // The three callers: load, adjust, show modally, unload.
-    static void ShowStartUp(const ProgramContext& program);
+    // The three callers: load, adjust, show modally, unload. The start-up returns the tips window
+    // it left open (null when the tips are switched off or already closed).
+    static QPointer<frmTip> ShowStartUp(const ProgramContext& program);
     static void ShowAbout(const ProgramContext& program);
     // Opens the product web page when the user pressed Go To Web; returns whether it was pressed.
     static bool ShowDialerAbout(const ProgramContext& program);
@@ -67,6 +71,7 @@ private:
     void pressHelp();
 
     const ProgramContext& m_program;
+    QPointer<frmTip> m_tips;
     bool m_closing = false;
 };
 

@@ -120,6 +120,14 @@ void frmTip::ShowTips(const ProgramContext& program) {
     Prompts().exec(tip);
 }
 
+frmTip* frmTip::OpenAtStartUp(const ProgramContext& program) {
+    auto* tip = new frmTip(program);
+    tip->setAttribute(Qt::WA_DeleteOnClose);
+    tip->setModal(false);
+    tip->show();
+    return tip;
+}
+
 bool frmTip::ShowAtStartup(const ProgramContext& program) {
     return !program.unattended && GetAppSetting(kSection, kKey, QStringLiteral("1")) == QLatin1String("1");
 }

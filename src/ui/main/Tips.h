@@ -35,8 +35,10 @@ public:
     // Every way out stores the "show tips" switch.
     void done(int result) override;
 
-    // Loads the window and shows it modally (start-up and Help/Show Tips).
+    // Loads the window and shows it modally (Help/Show Tips).
     static void ShowTips(const ProgramContext& program);
+    // At start-up: the window is shown without waiting for it and goes when closed.
+    static frmTip* OpenAtStartUp(const ProgramContext& program);
     // Whether the tips window opens at start-up.
     static bool ShowAtStartup(const ProgramContext& program);
 

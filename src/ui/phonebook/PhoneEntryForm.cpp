@@ -3,9 +3,9 @@
 #include "base/Text.h"
 #include "core/MessageBox.h"
 #include "phonebook/PhoneBookTable.h"
+#include "ui/common/HtmlHelp.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -233,12 +233,12 @@ void PhoneEntryForm::OkButton_Click() {
 void PhoneEntryForm::MailButton_Click() {
     const QString address = m_email->text();
     if (!address.isEmpty())
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
+        OpenOnDesktop(QUrl(QStringLiteral("mailto:") + address), QStringLiteral("a new e-mail message"));
 }
 
 void PhoneEntryForm::RunInterNetButton_Click() {
     if (const QUrl url = webAddress(m_website->text()); url.isValid())
-        QDesktopServices::openUrl(url);
+        OpenOnDesktop(url, QStringLiteral("the web page"));
 }
 
 } // namespace calvora

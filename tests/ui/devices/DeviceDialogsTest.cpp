@@ -119,16 +119,15 @@ TEST_F(DeviceDialogsTest, AnUnknownDefaultLeavesThePseudoDeviceAndAdvancedOpensT
 TEST_F(DeviceDialogsTest, DriverNoticeIsShownAndRememberedWhenTheUserSaysNotAgain) {
     G().folders = ProgramFolders(home());
     const ModemDriverNotice notice{"Fast Voice 56k", "2.0", "\r\nPlease update the driver."};
-    QString title;
-    prompter().dialogs.append([&](QDialog& d) {
-        auto& form = dynamic_cast<InvalidModemForm&>(d);
-        title = form.windowTitle();
-        form.findChild<QCheckBox*>(QStringLiteral("DontShowAgain"))->setChecked(true);
-        return int(QDialog::Accepted);
-    });
-    prompter().dialogs.append([](QDialog&) { return int(QDialog::Accepted); });
-    ShowModemDriverNotices(G().folders, {notice, {"Other Modem", "1.0", "\r\nOld."}});
-    EXPECT_EQ(title, "Invalid Modem Driver Found");
-    EXPECT_EQ(prompter().shown.size(), 2);
+    // Shown side by side without waiting: start-up goes on while they are open.
+    const QList<InvalidModemForm*> forms =
+        ShowModemDriverNotices(G().folders, {notice, {"Other Modem", "1.0", "\r\nOld."}});
+    ASSERT_EQ(forms.size(), 2);
+    EXPECT_EQ(forms[0]->windowTitle(), "Invalid Modem Driver Found");
+    EXPECT_TRUE(forms[0]->isVisible() && forms[1]->isVisible());
+    EXPECT_FALSE(forms[0]->isModal());
+    forms[0]->findChild<QCheckBox*>(QStringLiteral("DontShowAgain"))->setChecked(true);
+    forms[0]->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+    forms[1]->close();
     EXPECT_EQ(readFile(home() + "modems.skp"), "Fast Voice 56k2.0\r\n");
 }

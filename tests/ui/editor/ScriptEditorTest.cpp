@@ -7,12 +7,15 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionClipboard.h"
 #include "script/ActionCreators.h"
+#include "support/UrlCatcher.h"
 #include "telephony/LineControl.h"
 
 #include "ui/main/MainCommands.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QToolBar>
+#include <QTreeView>
 
 using namespace calvora;
 using namespace calvora::ActionCode;
@@ -275,6 +278,59 @@ TEST_F(ScriptEditorTest, InsertMenusOfTheToolbarAndTheMainWindow) {
     prompter().dialogs << test::cancelDialog();
     m_window->Toolbar1_ButtonClick("notes");
     EXPECT_EQ(doc().ScriptNotes, "Office hours script");
+}
+
+// A right click offers the insert menu for the selected node and leaves the selection alone; the
+// window keeps its toolbar whole and its property lists at their height.
+TEST_F(ScriptEditorTest, ARightClickKeepsTheSelectionAndTheWindowKeepsToolbarAndListHeights) {
+    insert(Delay);
+    const QString delay = selected();
+    auto* tree = m_window->findChild<QTreeView*>("ScriptWindow");
+    ASSERT_TRUE(tree);
+    const QRect root = tree->visualRect(doc().tree().indexOf(doc().action(1).Key));
+    ASSERT_TRUE(root.isValid());
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, root.center());
+    EXPECT_EQ(selected(), delay) << "the node under the mouse is not selected";
+    QMenu* actionMenu = FindMenu(m_main->menuBar(), "mAction");
+    ASSERT_TRUE(actionMenu);
+    EXPECT_TRUE(actionMenu->isVisible()) << "the insert menu pops up";
+    actionMenu->close();
+    const QList<QAction*> items = actionMenu->actions();
+    int playDigits = -1;
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i)->data().toString() == QString::number(PlayDigits))
+            playDigits = i;
+    ASSERT_GE(playDigits, 0);
+    m_main->mInsertAction_Click(int16_t(playDigits));
+    EXPECT_EQ(doc().action(doc().indexOfKey(selected())).ActionType, PlayDigits);
+    const QStringList after = doc().tree().childKeys(doc().tree().parentKey(selected()));
+    EXPECT_GT(after.indexOf(selected()), after.indexOf(delay))
+        << "inserted after the selected node, not the root";
+
+    auto* toolbar = m_window->findChild<QToolBar*>("Toolbar1");
+    QWidget* sub = m_window->parentWidget();
+    sub->resize(120, 300);
+    QApplication::processEvents();
+    EXPECT_GE(m_window->width(), toolbar->sizeHint().width());
+    for (const char* key : {"modem", "notes"})
+        EXPECT_TRUE(toolbar->widgetForAction(m_window->button(key))->isVisible()) << key;
+
+    auto* names = m_window->findChild<QListWidget*>("LV1");
+    auto* values = m_window->findChild<QListWidget*>("LV2");
+    const int height = names->height();
+    EXPECT_EQ(height, 200);
+    sub->resize(800, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(names->height(), height) << "the lists do not grow with the window";
+    EXPECT_EQ(values->height(), height);
+}
+
+TEST_F(ScriptEditorTest, HelpOpensThePageOfTheScriptWindow) {
+    test::UrlCatcher desktop;
+    prompter().shown.clear();
+    m_window->Toolbar1_ButtonClick("help");
+    EXPECT_EQ(desktop.opened, QList<QUrl>({QUrl::fromLocalFile(home() + "qeltmodem/script.htm")}));
+    EXPECT_TRUE(prompter().shown.isEmpty()) << prompter().messages().join('|').toStdString();
 }
 
 } // namespace

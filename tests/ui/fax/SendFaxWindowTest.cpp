@@ -12,6 +12,7 @@
 #include "support/NetworkPeers.h"
 #include "support/RecordChecks.h"
 #include "support/TestEnvironment.h"
+#include "support/UrlCatcher.h"
 #include "support/WidgetLookup.h"
 #include "ui/ScreenshotSupport.h"
 #include "ui/fax/CoverPageWindow.h"
@@ -253,6 +254,24 @@ TEST_F(SendFaxWindowTest, ABroadcastMakesARowWithItsOwnPagesPerRecipient) {
     EXPECT_EQ(r.text(2, "tofax"), "333 ");
     // A broadcast leaves the number history alone.
     EXPECT_EQ(GetAppSetting("faxnumberhistory", "faxnumber1"), "");
+}
+
+TEST_F(SendFaxWindowTest, HelpOfTheWindowAndOfItsBroadcastListOpensTheSendAFaxPage) {
+    test::UrlCatcher desktop;
+    test::MakeFaxPages(ToFsPath(outgoing(0)), 1);
+    SendFaxWindow window(context());
+    window.FaxFile = outgoing(0);
+    window.LoadFax();
+    child<QAction>(window, "mHelpHelp")->trigger();
+    prompter().dialogs << [](QDialog& d) {
+        click(d, "HelpButton");
+        click(d, "CancelButton");
+        return 0;
+    };
+    child<QAction>(window, "mBroadcast")->trigger();
+    const QUrl page = QUrl::fromLocalFile(home() + "qeltmodem/send_fax.htm");
+    EXPECT_EQ(desktop.opened, QList<QUrl>({page, page}));
+    EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
 }
 
 TEST_F(SendFaxWindowTest, TheLogListsSortsResubmitsAndDeletes) {

@@ -27,6 +27,13 @@ protected:
         CalvoraTest::SetUp();
         startCore();
     }
+    // The main window loaded and shown, with three new script windows.
+    static void openThreeScripts(MainForm& form) {
+        form.MDIForm_Load();
+        form.show();
+        for (int i = 0; i < 3; ++i)
+            form.CMenuFileNew_Click();
+    }
 };
 
 TEST_F(MainFormTest, LoadBuildsTheCatalogueTheStatusWindowAndTheActionMenu) {
@@ -104,10 +111,7 @@ TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndGivesUpInTime) {
 
 TEST_F(MainFormTest, TileVerticalPutsTheWindowsSideBySideAndHorizontalOneAboveTheOther) {
     MainForm form;
-    form.MDIForm_Load();
-    form.show();
-    for (int i = 0; i < 3; ++i)
-        form.CMenuFileNew_Click();
+    openThreeScripts(form);
     QMdiArea* area = form.mdiArea();
     auto geometries = [&] {
         QList<QRect> out;
@@ -135,6 +139,60 @@ TEST_F(MainFormTest, TileVerticalPutsTheWindowsSideBySideAndHorizontalOneAboveTh
             EXPECT_EQ(horizontal[i].top(), horizontal[i - 1].bottom() + 1);
         }
     }
+}
+
+TEST_F(MainFormTest, TheWindowMenuListsTheOpenWindowsAndArrangeIconsLinesUpTheMinimisedOnes) {
+    MainForm form;
+    openThreeScripts(form);
+    QMdiArea* area = form.mdiArea();
+    QMenu* menu = FindMenu(form.menuBar(), "mWindow");
+    ASSERT_TRUE(menu);
+    const auto listed = [&] {
+        emit menu->aboutToShow();
+        QList<QAction*> items;
+        for (QAction* a : menu->actions())
+            if (a->property("windowList").toBool() && !a->isSeparator())
+                items << a;
+        return items;
+    };
+    QList<QAction*> items = listed();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(items[0]->text().startsWith("&1 Script 1 on ")) << items[0]->text().toStdString();
+    EXPECT_TRUE(items[2]->text().startsWith("&3 Script 3 on ")) << items[2]->text().toStdString();
+    EXPECT_TRUE(items[2]->isChecked()) << "the last opened is the active one";
+    items[0]->trigger();
+    EXPECT_TRUE(area->activeSubWindow()->widget()->windowTitle().startsWith("Script 1 on "));
+    items = listed();
+    ASSERT_EQ(items.size(), 3) << "the list is made afresh, not appended to";
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_EQ(menu->actions().first()->objectName(), "mWindowCascade")
+        << "the arrangement commands stay first";
+
+    // Two windows minimised: Arrange Icons lines them up along the bottom, the third stays as it is.
+    const QList<QMdiSubWindow*> subs = area->subWindowList();
+    QMdiSubWindow* normal = nullptr;
+    QList<QMdiSubWindow*> minimised;
+    for (QMdiSubWindow* w : subs) {
+        if (!w->isVisible())
+            continue;
+        if (minimised.size() < 2) {
+            w->showMinimized();
+            minimised << w;
+        } else {
+            normal = w;
+        }
+    }
+    ASSERT_TRUE(normal);
+    minimised[0]->move(200, 40);
+    minimised[1]->move(10, 90);
+    const QRect before = normal->geometry();
+    FindMenuAction(form.menuBar(), "mWindowIcons")->trigger();
+    EXPECT_EQ(minimised[0]->geometry().bottom(), area->viewport()->rect().bottom());
+    EXPECT_EQ(minimised[1]->geometry().bottom(), area->viewport()->rect().bottom());
+    EXPECT_EQ(minimised[0]->x(), 0);
+    EXPECT_EQ(minimised[1]->x(), minimised[0]->width());
+    EXPECT_EQ(normal->geometry(), before) << "not a cascade";
+    EXPECT_TRUE(minimised[0]->isMinimized());
 }
 
 TEST_F(MainFormTest, ClosingWhileAnotherWindowIsOpenShowsTheWaitWindowUntilItGoes) {

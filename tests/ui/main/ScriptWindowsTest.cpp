@@ -10,6 +10,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/TestEnvironment.h"
 #include "telephony/LineControl.h"
+#include "telephony/LineSlots.h"
 #include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainForm.h"
@@ -148,6 +149,82 @@ TEST_F(ScriptWindowsTest, HostileAutoRunEntriesAreRefusedInTheLogsAndStartUpGoes
     EXPECT_TRUE(waitForPanel(form.scriptWindows().first(), "Status: Not Active"));
 }
 
+// Nobody may be at the screen when the program starts: a script the check refuses is told beside the
+// lines, naming its line and its script, and every other line starts and answers.
+TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLine) {
+    ASSERT_TRUE(QFile::remove(home() + "uservox/default/get1digit.wav"));
+    addRow(ToStoredPath(home() + "scripts/samples/digitmenu.cfe"), "Simulated Modem 2", 1, 1);
+    addRow(sample(), "Simulated Modem 1", 1, 1);
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_EQ(form.scriptWindows().size(), 2);
+    ScriptWindow* menu = form.scriptWindows().first();
+    ScriptWindow* machine = form.scriptWindows().last();
+    ASSERT_TRUE(waitForPanel(machine, kWaiting));
+    EXPECT_FALSE(menu->scriptLine().view().lineRuns());
+
+    QList<ScriptedPrompter::Shown> told;
+    for (const auto& s : prompter().shown)
+        if (s.kind != "dialog") // the message store check at start-up
+            told << s;
+    ASSERT_EQ(told.size(), 1) << prompter().messages().join('|').toStdString();
+    const auto refusal = told.first();
+    EXPECT_EQ(refusal.kind, "notice") << "shown without waiting for anybody";
+    EXPECT_TRUE(refusal.text.startsWith("Line 2, digitmenu.cfe: The file : ")) << refusal.text.toStdString();
+    EXPECT_TRUE(refusal.text.contains("get1digit.wav Does not exist")) << refusal.text.toStdString();
+    EXPECT_EQ(menu->scriptLine().view().noteText, refusal.text) << "the window tells it too";
+    EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt")).contains(refusal.text));
+
+    // The same start asked for by the user shows the check's own message, as before.
+    prompter().shown.clear();
+    menu->Toolbar1_ButtonClick("connect_disconnect");
+    ASSERT_EQ(prompter().shown.size(), 1);
+    EXPECT_EQ(prompter().shown.first().kind, "message");
+    EXPECT_TRUE(prompter().shown.first().text.startsWith("The file : "))
+        << prompter().shown.first().text.toStdString();
+
+    // A call on line 1 is answered while the refusal is still on the screen.
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
+    bool answered = false;
+    QObject::connect(caller, &tapi::FarEndCall::answered, [&] { answered = true; });
+    EXPECT_TRUE(Clock::advanceUntil([&] { return answered; }, 60'000));
+    caller->hangUp();
+    ASSERT_TRUE(waitForPanel(machine, kWaiting, 30'000));
+    machine->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(waitForPanel(machine, "Status: Not Active"));
+}
+
+// Exit asks about each changed script as closing its window would; Cancel keeps everything running.
+// Otherwise every call is ended as a hang-up would, before the databases close.
+TEST_F(ScriptWindowsTest, ExitAsksAboutChangedScriptsAndEndsTheCallsFirst) {
+    MainForm form;
+    form.MDIForm_Load();
+    form.CMenuFileNew_Click();
+    form.CMenuFileNew_Click();
+    ScriptWindow* changed = form.scriptWindows().last();
+    changed->Toolbar1_ButtonMenuClick("insert 7");
+    ASSERT_TRUE(changed->hasUnsavedChanges());
+    int ended = 0;
+    form.endCallsAndLines = [&] {
+        EXPECT_TRUE(G().databases.voice->isOpen()) << "calls end while the databases are still open";
+        ++ended;
+    };
+    prompter().answers = {Answer::Cancel};
+    form.CmenuFileExit_Click();
+    EXPECT_EQ(prompter().messages(),
+              QStringList({"Do you want to save the changes to Script 2 on Simulated Modem 1?"}));
+    EXPECT_EQ(ended, 0) << "Cancel cancels the Exit";
+    EXPECT_TRUE(G().databases.voice->isOpen());
+    EXPECT_EQ(form.scriptWindows().size(), 2);
+
+    prompter().shown.clear();
+    prompter().answers = {Answer::No};
+    form.CmenuFileExit_Click();
+    EXPECT_EQ(prompter().messages().size(), 1) << "only the changed script is asked about";
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(G().databases.voice->isOpen());
+}
+
 TEST_F(ScriptWindowsTest, StartUpLoadsNoMoreScriptsThanThereAreLines) {
     G().edition.MaxPorts = 2;
     for (int i = 1; i <= 3; ++i)
@@ -188,6 +265,7 @@ TEST_F(ScriptWindowsTest, ACallOnAnAutoStartedLineIsAnsweredAndShownInTheStatusW
         energy += double(sample) * sample;
     const double rms = std::sqrt(energy / std::max<qsizetype>(1, caller->heardAudio().size()));
     EXPECT_GT(rms, 300) << "the caller hears the greeting";
+    EXPECT_FALSE(line1->hasUnsavedChanges()) << "a call is no change of the script: Exit does not ask";
     caller->hangUp();
     ASSERT_TRUE(waitForPanel(line1, kWaiting, 30'000));
 
@@ -246,7 +324,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     EXPECT_TRUE(fax->scriptLine().runState().IWantAFaxNow);
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled());
 
-    // A line listens but rings: it cannot take the fax.
+    // A line listens, but the line of the first slot (the stopped fax window's) waits for no call.
     fax->Toolbar1_ButtonClick("connect_disconnect");
     ASSERT_TRUE(Clock::advanceUntil([&] { return !fax->scriptLine().view().lineRuns(); }, 10'000));
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
@@ -262,6 +340,60 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     form.mReceiveFax_Click();
     EXPECT_EQ(prompter().messages(), QStringList({"You cannot receive fax at this moment"}));
     EXPECT_FALSE(voice->scriptLine().runState().IWantAFaxNow);
+}
+
+// A running line takes a fax now only when it holds the first line slot and waits for a call; Cancel
+// Fax then ends the wait and the line's script goes on waiting for calls.
+TEST_F(ScriptWindowsTest, ReceiveAFaxNowGoesToTheLineOfTheFirstSlot) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    MainForm form;
+    form.MDIForm_Load();
+    QList<ScriptWindow*> lines;
+    for (const char* device : {"Simulated Modem 1", "Simulated Modem 2"}) {
+        SaveAppSetting("settings", "defaultdevice", device);
+        prompter().files = {home() + "scripts/samples/answermachine.cfe"};
+        form.CMenuFileOpen_Click();
+        lines << form.scriptWindows().last();
+        lines.last()->Toolbar1_ButtonClick("connect_disconnect");
+        ASSERT_TRUE(waitForPanel(lines.last(), kWaiting));
+    }
+    ASSERT_EQ(LineSlots(1)->OwnerTag, lines[0]->Tag());
+
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
+    ASSERT_TRUE(Clock::advanceUntil(
+        [&] { return lines[0]->scriptLine().view().statusText.startsWith("Status: Ringing"); }, 10'000));
+    prompter().shown.clear();
+    form.mReceiveFax_Click();
+    EXPECT_EQ(prompter().messages(), QStringList({"You cannot receive fax at this moment"}))
+        << "also while the line of the second slot waits";
+    EXPECT_FALSE(lines[1]->scriptLine().runState().IWantAFaxNow);
+    caller->hangUp();
+    ASSERT_TRUE(waitForPanel(lines[0], kWaiting, 30'000));
+
+    prompter().shown.clear();
+    form.mReceiveFax_Click();
+    EXPECT_TRUE(prompter().shown.isEmpty());
+    EXPECT_TRUE(lines[0]->scriptLine().runState().IWantAFaxNow);
+    EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled());
+    ASSERT_TRUE(Clock::advanceUntil(
+        [&] { return lines[0]->scriptLine().view().connectCaption == "Cancel Fax"; }, 20'000))
+        << lines[0]->scriptLine().view().statusText.toStdString();
+    lines[0]->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(waitForPanel(lines[0], kWaiting, 5'000))
+        << lines[0]->scriptLine().view().statusText.toStdString();
+    EXPECT_TRUE(lines[0]->scriptLine().view().lineRuns()) << "the script goes on";
+    EXPECT_FALSE(lines[0]->scriptLine().runState().IWantAFaxNow);
+
+    // The first slot's window gone: nobody takes the fax and nothing is said.
+    lines[0]->Toolbar1_ButtonClick("connect_disconnect");
+    ASSERT_TRUE(waitForPanel(lines[0], "Status: Not Active"));
+    ASSERT_TRUE(lines[0]->parentWidget()->close());
+    prompter().shown.clear();
+    form.mReceiveFax_Click();
+    EXPECT_TRUE(prompter().shown.isEmpty());
+    EXPECT_FALSE(lines[1]->scriptLine().runState().IWantAFaxNow);
+    lines[1]->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(waitForPanel(lines[1], "Status: Not Active"));
 }
 
 // "Cancel Fax", from the line's button or its drop-down menu, while the line waits for a fax that

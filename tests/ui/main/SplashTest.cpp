@@ -6,8 +6,10 @@
 #include "support/TestEnvironment.h"
 #include "ui/main/Tips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -59,30 +61,32 @@ TEST_F(SplashTest, StartUpWaitsOneAndAHalfSecondsPlusTheAutoRunDelay) {
     EXPECT_TRUE(prompter().shown.isEmpty()) << "tips switched off";
 }
 
-TEST_F(SplashTest, ClosingAtStartUpHandsOverToTheTips) {
-    // The modal show with its timer: closes after 1.5 s, then the tips window comes up.
+TEST_F(SplashTest, ClosingAtStartUpLeavesTheTipsOpenWithoutWaitingForThem) {
+    // The modal show with its timer closes after 1.5 s; the tips window then stays open while the
+    // start goes on.
     qint64 closedAt = -1;
     prompter().dialogs << [&](QDialog& d) {
         QObject::connect(&d, &QDialog::finished, [&] { closedAt = Clock::nowMs(); });
         Clock::advanceUntil([&] { return closedAt >= 0; }, 10000);
         return d.result();
     };
-    prompter().dialogs << [&](QDialog& d) {
-        EXPECT_EQ(closedAt, -1) << "the splash finishes closing after the tips";
-        static_cast<frmTip&>(d).findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-        return d.result();
-    };
     const qint64 start = Clock::nowMs();
-    frmSplash::ShowStartUp(G());
+    const QPointer<frmTip> tips = frmSplash::ShowStartUp(G());
     EXPECT_EQ(closedAt - start, 1500);
-    ASSERT_EQ(prompter().shown.size(), 2);
-    EXPECT_EQ(prompter().shown[1].title, "Tip of the Day");
+    EXPECT_EQ(prompter().shown.size(), 1) << "only the splash waits";
+    ASSERT_TRUE(tips);
+    EXPECT_TRUE(tips->isVisible());
+    EXPECT_FALSE(tips->isModal());
+    EXPECT_EQ(tips->windowTitle(), "Tip of the Day");
+    tips->findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"))->setChecked(false);
+    tips->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tips) << "the window goes when closed";
+    EXPECT_EQ(setting("Options", "ShowTips"), "0") << "and stores its switch";
 
     // A click cuts the delay short and still opens the tips.
+    SaveAppSetting("Options", "ShowTips", "1");
     prompter().shown.clear();
-    prompter().dialogs << [](QDialog& d) {
-        return static_cast<frmTip&>(d).findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(), d.result();
-    };
     frmSplash splash(G());
     QSignalSpy finished(&splash, &QDialog::finished);
     splash.show();
@@ -90,9 +94,15 @@ TEST_F(SplashTest, ClosingAtStartUpHandsOverToTheTips) {
     Clock::advance(500);
     QTest::mouseClick(splash.findChild<QLabel*>(QStringLiteral("lblVersion")), Qt::LeftButton);
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(prompter().shown.size(), 1);
+    frmTip* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* tip = qobject_cast<frmTip*>(w); tip && tip->isVisible())
+            opened = tip;
+    ASSERT_TRUE(opened);
+    opened->close();
     Clock::advance(5000);
     EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(prompter().shown.isEmpty());
 }
 
 TEST_F(SplashTest, AboutWindowWritesTheTracingSwitch) {
