@@ -438,76 +438,76 @@ TEST_F(ProgramTest, APrintedDocumentThatNeverEndsHoldsNoCallUpAndAnOrdinaryFolde
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
     EXPECT_EQ(QDir(home + "temp").entryList({"calvora-print-*"}, QDir::Dirs), QStringList())
         << "Ghostscript's private folder goes with the program";
+}
 
-    // On a real display, where a modal window stops whatever waits behind it.
-    TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitKeepsTheMessage) {
-        startDisplay();
-        QProcess* program = startProgram();
-        EXPECT_TRUE(windowTitles().contains("\"Tip of the Day\"")) << windowTitles().toStdString();
-        const QString out = phone({"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1",
-                                   "--hangup-after", "20"});
-        ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
-        EXPECT_EQ(wholeMessages().size(), 1);
-        EXPECT_TRUE(windowTitles().contains("\"Tip of the Day\"")) << "nobody closed it";
+// On a real display, where a modal window stops whatever waits behind it.
+TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitKeepsTheMessage) {
+    startDisplay();
+    QProcess* program = startProgram();
+    EXPECT_TRUE(windowTitles().contains("\"Tip of the Day\"")) << windowTitles().toStdString();
+    const QString out = phone(
+        {"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1", "--hangup-after", "20"});
+    ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    EXPECT_EQ(wholeMessages().size(), 1);
+    EXPECT_TRUE(windowTitles().contains("\"Tip of the Day\"")) << "nobody closed it";
 
-        // File, Exit (its key) while a caller records: the call ends as a hang-up would.
-        QProcess caller;
-        callerWhoSpeaks(caller);
-        QThread::msleep(24000);
-        const QString mainWindow =
-            onDisplay("xdotool", {"search", "--onlyvisible", "--name", "^Calvora Advanced Telephony"})
-                .split('\n', Qt::SkipEmptyParts)
-                .value(0);
-        ASSERT_FALSE(mainWindow.isEmpty()) << windowTitles().toStdString();
-        onDisplay("xdotool", {"windowfocus", "--sync", mainWindow});
-        onDisplay("xdotool", {"key", "ctrl+q"});
-        ASSERT_TRUE(program->waitForFinished(20000)) << "Exit ends the program";
-        EXPECT_EQ(program->exitCode(), 0);
-        ASSERT_TRUE(caller.waitForFinished(10000));
-        EXPECT_TRUE(QString::fromLocal8Bit(caller.readAllStandardOutput()).contains("hung up"));
-        EXPECT_EQ(wholeMessages().size(), 2) << "the message being recorded is kept whole";
+    // File, Exit (its key) while a caller records: the call ends as a hang-up would.
+    QProcess caller;
+    callerWhoSpeaks(caller);
+    QThread::msleep(24000);
+    const QString mainWindow =
+        onDisplay("xdotool", {"search", "--onlyvisible", "--name", "^Calvora Advanced Telephony"})
+            .split('\n', Qt::SkipEmptyParts)
+            .value(0);
+    ASSERT_FALSE(mainWindow.isEmpty()) << windowTitles().toStdString();
+    onDisplay("xdotool", {"windowfocus", "--sync", mainWindow});
+    onDisplay("xdotool", {"key", "ctrl+q"});
+    ASSERT_TRUE(program->waitForFinished(20000)) << "Exit ends the program";
+    EXPECT_EQ(program->exitCode(), 0);
+    ASSERT_TRUE(caller.waitForFinished(10000));
+    EXPECT_TRUE(QString::fromLocal8Bit(caller.readAllStandardOutput()).contains("hung up"));
+    EXPECT_EQ(wholeMessages().size(), 2) << "the message being recorded is kept whole";
+}
+
+TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
+    startDisplay();
+    EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
+    // The menu's prompt is damaged (a missing one would come back from the shipped data); its line
+    // comes first in the list, before the answering machine.
+    {
+        QFile prompt(home + "uservox/default/get1digit.wav");
+        ASSERT_TRUE(prompt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        prompt.write("not a wave");
     }
-
-    TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
-        startDisplay();
-        EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
-        // The menu's prompt is damaged (a missing one would come back from the shipped data); its line
-        // comes first in the list, before the answering machine.
-        {
-            QFile prompt(home + "uservox/default/get1digit.wav");
-            ASSERT_TRUE(prompt.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            prompt.write("not a wave");
-        }
-        {
-            Database voice;
-            ASSERT_TRUE(voice.open(home + "voice.mdb"));
-            const QString machine = voice.scalar("SELECT filename FROM autorun").toString();
-            ASSERT_TRUE(machine.endsWith("answermachine.cfe")) << machine.toStdString();
-            QString menu = machine;
-            menu.replace("answermachine.cfe", "digitmenu.cfe");
-            ASSERT_TRUE(voice.exec("DELETE FROM autorun"));
-            for (const auto& [file, device] :
-                 {std::pair{menu, "Simulated Modem 2"}, std::pair{machine, "Simulated Modem 1"}})
-                ASSERT_TRUE(voice.exec("INSERT INTO autorun(filename,tapidevice,autoload,autoactivate) "
-                                       "VALUES(?,?,1,1)",
-                                       {file, QString::fromLatin1(device)}));
-        }
-        QProcess* program = startProgram();
-        // The refusal's box (titled with the product title alone) is open while line 1 answers.
-        EXPECT_TRUE(windowTitles().contains("\"Calvora Advanced Telephony\": ("))
-            << windowTitles().toStdString();
-        const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
-        EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
-        QString errors;
-        for (const QFileInfo& log : QDir(home + "debug").entryInfoList({"debugerr*.txt"}, QDir::Files)) {
-            QFile f(log.filePath());
-            if (f.open(QIODevice::ReadOnly))
-                errors += QString::fromLatin1(f.readAll());
-        }
-        EXPECT_TRUE(errors.contains("Line 2, digitmenu.cfe: The file : ") && errors.contains("get1digit.wav"))
-            << errors.toStdString() << outputOf(program).toStdString();
-        EXPECT_EQ(program->state(), QProcess::Running);
-        EXPECT_EQ(endProgram(program, SIGTERM), 0);
+    {
+        Database voice;
+        ASSERT_TRUE(voice.open(home + "voice.mdb"));
+        const QString machine = voice.scalar("SELECT filename FROM autorun").toString();
+        ASSERT_TRUE(machine.endsWith("answermachine.cfe")) << machine.toStdString();
+        QString menu = machine;
+        menu.replace("answermachine.cfe", "digitmenu.cfe");
+        ASSERT_TRUE(voice.exec("DELETE FROM autorun"));
+        for (const auto& [file, device] :
+             {std::pair{menu, "Simulated Modem 2"}, std::pair{machine, "Simulated Modem 1"}})
+            ASSERT_TRUE(voice.exec("INSERT INTO autorun(filename,tapidevice,autoload,autoactivate) "
+                                   "VALUES(?,?,1,1)",
+                                   {file, QString::fromLatin1(device)}));
     }
+    QProcess* program = startProgram();
+    // The refusal's box (titled with the product title alone) is open while line 1 answers.
+    EXPECT_TRUE(windowTitles().contains("\"Calvora Advanced Telephony\": (")) << windowTitles().toStdString();
+    const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
+    EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    QString errors;
+    for (const QFileInfo& log : QDir(home + "debug").entryInfoList({"debugerr*.txt"}, QDir::Files)) {
+        QFile f(log.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            errors += QString::fromLatin1(f.readAll());
+    }
+    EXPECT_TRUE(errors.contains("Line 2, digitmenu.cfe: The file : ") && errors.contains("get1digit.wav"))
+        << errors.toStdString() << outputOf(program).toStdString();
+    EXPECT_EQ(program->state(), QProcess::Running);
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
 
 } // namespace
