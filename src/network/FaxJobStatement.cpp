@@ -112,6 +112,8 @@ std::optional<FaxJobValues> FaxJobValues::parse(const QString& statement) {
         return std::nullopt;
     job.useCallingCard = card->toInt();
     job.totalTries = std::max(1, tries->toInt());
+    if (job.totalTries > kMaxFaxRetries + 1)
+        return std::nullopt;
     return job;
 }
 

@@ -121,7 +121,11 @@ void FaxEngine::StartSending() {
         finishEarly(FaxResultCancelled, QStringLiteral("No pages to send"));
         return;
     }
-    QTemporaryFile work(QDir::temp().filePath(QStringLiteral("calvora-fax-XXXXXX.tif")));
+    // The pages go beside the faxes of the mailbox, under a name that is no message, so the
+    // start-up removes what a crash during sending leaves.
+    const QString folder = ToFsPath(text(FaxFolder));
+    QTemporaryFile work(
+        QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(QStringLiteral("~sending-XXXXXX.part")));
     work.setAutoRemove(false);
     if (!work.open()) {
         finishEarly(FaxResultImageError, QStringLiteral("Cannot create the page file of the fax"));
