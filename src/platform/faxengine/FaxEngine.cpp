@@ -124,6 +124,8 @@ void FaxEngine::StartSending() {
     // The pages go beside the faxes of the mailbox, under a name that is no message, so the
     // start-up removes what a crash during sending leaves.
     const QString folder = ToFsPath(text(FaxFolder));
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
     QTemporaryFile work(
         QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(QStringLiteral("~sending-XXXXXX.part")));
     work.setAutoRemove(false);
