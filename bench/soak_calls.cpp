@@ -1,5 +1,6 @@
 // A long run: line 1 answers call after call on the virtual clock, each caller speaks for a second
-// after the beep and hangs up, so every call leaves a message in mailbox 100. The memory of the
+// after the beep and hangs up, so every call leaves a message in mailbox 100. The line runs in its
+// script window, shown (offscreen), as in the program. The memory of the
 // program is taken after the first 100 calls and again after 1,000: "heap_growth_mb" and
 // "rss_growth_mb" are what the 900 calls between added (target: a few MB at most; a server that
 // takes a thousand calls a day must not grow without end). The time column is wall-clock time per
@@ -12,6 +13,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "ui/editor/ScriptWindow.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -48,9 +50,12 @@ Memory MemoryNow() {
 class MessageLine {
 public:
     MessageLine() {
-        m_line = m_program.startWithLine1(&m_error);
-        if (!m_line)
+        std::unique_ptr<ScriptLine> line = m_program.startWithLine1(&m_error);
+        if (!line)
             return;
+        m_window = std::make_unique<ScriptWindow>(std::move(line));
+        m_window->show();
+        m_line = &m_window->scriptLine();
         ScriptDocument& doc = m_line->document();
         doc.action(1).setting(1) = QStringLiteral("1");
         const int leave = CreateBranchingAction(doc, 1, ActionCode::LeaveMessage);
@@ -68,7 +73,7 @@ public:
         if (!waitFor(Status_WaitingForCall))
             m_error = QStringLiteral("the line does not start: ") + m_line->view().statusText;
     }
-    ~MessageLine() { m_line.reset(); }
+    ~MessageLine() { m_window.reset(); }
 
     const QString& error() const { return m_error; }
 
@@ -94,7 +99,8 @@ private:
     }
 
     bench::BenchProgram m_program;
-    std::unique_ptr<ScriptLine> m_line;
+    std::unique_ptr<ScriptWindow> m_window;
+    ScriptLine* m_line = nullptr;
     QString m_speech;
     QString m_error;
 };

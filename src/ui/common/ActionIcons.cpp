@@ -159,12 +159,18 @@ QString ActionIconKey(int16_t actionType) {
 }
 
 QIcon ActionIcon(const QString& key) {
+    // Drawn once per key. The tree asks at every paint, and a new icon each time would put new
+    // pixmaps into Qt's pixmap cache call after call.
+    static QHash<QString, QIcon> drawn;
+    if (const auto known = drawn.constFind(key); known != drawn.cend())
+        return *known;
     const auto badge = badges().constFind(key);
     if (badge == badges().constEnd())
         return QIcon();
     QIcon icon;
     for (int size : {16, 32})
         icon.addPixmap(draw(*badge, size));
+    drawn.insert(key, icon);
     return icon;
 }
 
