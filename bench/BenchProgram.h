@@ -6,6 +6,9 @@
 #include "core/StartProcedure.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
+#include "runtime/LineAssembly.h"
+#include "telephony/DeviceCatalogue.h"
+#include "telephony/TapiAddresses.h"
 #include "ui/common/QtPrompter.h"
 
 #include <QApplication>
@@ -54,6 +57,20 @@ public:
         return ready;
     }
     QString failure() const { return m_start ? m_start->failure() : QString(); }
+    // Starts the program and gives line 1 on "Simulated Modem 1" with a fresh script (its first
+    // action answers); null with `error` set when the program does not come up.
+    std::unique_ptr<ScriptLine> startWithLine1(QString* error) {
+        if (!valid() || !start()) {
+            *error = QStringLiteral("the program does not start: ") + failure();
+            return nullptr;
+        }
+        EnumerateTapiDevices(G().edition, G().folders);
+        std::unique_ptr<ScriptLine> line = CreateScriptLine(1);
+        ScriptDocument& doc = line->document();
+        doc.InitScript(DeviceCatalogue::instance().ports());
+        doc.LineDevice = *DeviceCatalogue::instance().byName(QStringLiteral("Simulated Modem 1"));
+        return line;
+    }
     tapi::SimulatedExchange& exchange() { return *m_exchange; }
     // Ends the run: exchange gone, instance lock released, globals and databases closed. The
     // benchmark's lines and windows end before.

@@ -15,11 +15,8 @@
 #include "base/Timer.h"
 #include "line/LineStatus.h"
 #include "platform/tapi/sim/FarEndCall.h"
-#include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
-#include "telephony/DeviceCatalogue.h"
-#include "telephony/TapiAddresses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,15 +48,10 @@ private:
 class AnsweringLine {
 public:
     explicit AnsweringLine(int rings) {
-        if (!m_program.valid() || !m_program.start()) {
-            m_error = QStringLiteral("the program does not start: ") + m_program.failure();
+        m_line = m_program.startWithLine1(&m_error);
+        if (!m_line)
             return;
-        }
-        EnumerateTapiDevices(G().edition, G().folders);
-        m_line = CreateScriptLine(1);
         ScriptDocument& doc = m_line->document();
-        doc.InitScript(DeviceCatalogue::instance().ports());
-        doc.LineDevice = *DeviceCatalogue::instance().byName(QStringLiteral("Simulated Modem 1"));
         doc.action(1).setting(1) = QString::number(rings);
         const int greeting = CreatePlainAction(doc, 1, ActionCode::PlayGreeting);
         doc.action(greeting).setting(2) = QStringLiteral("default\\get1digit.wav");

@@ -168,6 +168,17 @@ QString FromCp1252(const QByteArray& bytes) {
     return out;
 }
 
+QString WithoutControlCharacters(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && !(u >= 0x7f && u <= 0x9f))
+            out += c;
+    }
+    return out;
+}
+
 bool IsMailAddress(const QString& address) {
     if (address.size() > 254)
         return false;

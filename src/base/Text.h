@@ -33,6 +33,10 @@ QString FromCp1252(const QByteArray& bytes);
 // The character of one Windows-1252 byte.
 QChar Cp1252Char(unsigned char byte);
 
+// The text without control characters (line breaks and tabs included), for outside data that goes
+// into one line of a file, a log or a command.
+QString WithoutControlCharacters(const QString& text);
+
 // A single-line address "local@domain" of printable characters without blanks, angle brackets or
 // a second "@".
 bool IsMailAddress(const QString& address);

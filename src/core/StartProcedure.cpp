@@ -27,17 +27,32 @@ bool speechModelInstalled() {
 }
 
 // No line runs yet, so what lies in temp/ was left by a program that ended without finishing its
-// calls (partial recordings, play-back work files). Only a greeting that waits in the copy queue
-// for its move is kept.
+// calls (partial recordings, play-back work files). Kept are a greeting that waits in the copy
+// queue for its move and the mail files that wait for the mail server. In the mailbox folders the
+// work files of a fax being received or sent ("~*.part") and of a file being written (".*.part")
+// are no messages: they go too.
 void removeTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb) {
     QSet<QString> queued;
     const Recordset rows = voiceDb.query(QStringLiteral("SELECT Source FROM FilesToCopy"));
     for (int i = 0; i < rows.count(); ++i)
         queued.insert(QFileInfo(ToFsPath(rows.text(i, QStringLiteral("Source")))).absoluteFilePath());
-    const QFileInfoList files = QDir(folders.temp()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& file : files)
-        if (!queued.contains(file.absoluteFilePath()) && QFile::remove(file.absoluteFilePath()))
+    const auto remove = [](const QFileInfo& file) {
+        if (QFile::remove(file.absoluteFilePath()))
             Trace(QStringLiteral("main"), QStringLiteral("Removed the leftover ") + file.absoluteFilePath());
+    };
+    const QDir temp(folders.temp());
+    const QStringList mailFiles = temp.entryList({QStringLiteral("email*.tme")}, QDir::Files);
+    for (const QFileInfo& file : temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!queued.contains(file.absoluteFilePath()) && !mailFiles.contains(file.fileName()))
+            remove(file);
+    const QDir messages(folders.messages());
+    for (const QString& box : messages.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir folder(messages.filePath(box));
+        for (const QFileInfo& file :
+             folder.entryInfoList({QStringLiteral("~*.part"), QStringLiteral(".*.part")},
+                                  QDir::Files | QDir::Hidden | QDir::System))
+            remove(file);
+    }
 }
 
 } // namespace

@@ -81,10 +81,15 @@ void upgradeOne(Database& db, DeliveredSchema::Which which) {
 } // namespace
 
 QString CheckSystemDatabases(const QString& appFolder) {
-    for (const char* name : {"voice.mdb", "fax.mdb"}) {
+    // Every database of the program, however old, has its first table (the mailboxes, the fax
+    // jobs). One without it (an empty one, or another program's) would be filled with empty tables:
+    // no mailbox 100, no line answering. It counts as damaged.
+    for (const auto& [name, which] : {std::pair{"voice.mdb", DeliveredSchema::Which::Voice},
+                                      std::pair{"fax.mdb", DeliveredSchema::Which::Fax}}) {
         const QString path = appFolder + QString::fromLatin1(name);
         if (QFileInfo::exists(path))
-            if (QString problem = Database::checkFile(path); !problem.isEmpty())
+            if (QString problem = Database::checkFile(path, DeliveredSchema::tables(which).first().name);
+                !problem.isEmpty())
                 return problem;
     }
     return QString();

@@ -30,6 +30,10 @@ struct NewFaxJob {
     int32_t retries = 0;
 };
 
+// The most retries a job may have: the fax set-up offers no more, and a job (from a workstation,
+// say) that asks for more is refused.
+constexpr int32_t kMaxFaxRetries = 15;
+
 // One row as the queue and the completion read it.
 struct FaxJob {
     qint64 faxid = 0;

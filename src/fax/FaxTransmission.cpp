@@ -13,7 +13,7 @@ QString FaxDialString(const FaxJob& job, const QString& outsideLine, const QStri
         prefix += u',';
     if (job.useCallingCard)
         prefix = Trim(prefix + callingCard) + u',';
-    return prefix + Trim(job.tofax);
+    return WithoutControlCharacters(prefix + Trim(job.tofax));
 }
 
 QString CoverPageFile(const QString& coverpage) {

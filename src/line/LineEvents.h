@@ -23,7 +23,9 @@ public:
     virtual void PlaybackEnded() = 0;
     // The prompt and the wait after it are over (also called by the interpreter's own wait).
     virtual void VoiceEventVoicePlayFinished() = 0;
-    virtual void VoiceEventVoiceRecordFinished() = 0;
+    // A recording has ended; `written` is false when it could not be stored (a full disk): then
+    // nothing of it is on disk and nothing may be made of it.
+    virtual void VoiceEventVoiceRecordFinished(bool written) = 0;
     // Ends a running wait at once (fax detection, StopProcess).
     virtual void DelayTimer_Timer() = 0;
     // Shows the current status code (status bar, status window, dialer).

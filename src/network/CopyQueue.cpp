@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace calvora {
 
@@ -46,9 +47,11 @@ void CopyQueue::trace(const QString& text, const QString& error) {
 
 void CopyQueue::CopyTimer_Timer() {
     CopyTimer.setEnabled(false);
-    const QDir temp(m_folders.temp());
-    for (const QString& old : temp.entryList({QStringLiteral("*.tme")}, QDir::Files))
-        QFile::remove(temp.filePath(old));
+    // Mail files of earlier passes may still wait for the server: new ones are numbered after them,
+    // and a number is not used twice while the program runs.
+    const QList<int> waiting = QueuedMailFiles(m_folders);
+    if (!waiting.isEmpty())
+        m_nextMail = std::max(m_nextMail, waiting.last() + 1);
     m_mailFiles = 0;
     // A move that failed stays queued for a later pass, but is not tried again in this one.
     QSet<qint64> keep;
@@ -69,7 +72,7 @@ void CopyQueue::CopyTimer_Timer() {
         else if (action == QLatin1String("copy"))
             copy(source, ToFsPath(destination));
         else if (action == QLatin1String("email"))
-            email(source, destination);
+            remove = email(source, destination);
         else
             trace(QStringLiteral("Unknown queue action"), action);
         if (remove) {
@@ -82,7 +85,7 @@ void CopyQueue::CopyTimer_Timer() {
         }
         Clock::processQueued();
     }
-    if (m_mailFiles == 0) {
+    if (m_mailFiles == 0 && waiting.isEmpty()) {
         CopyTimer.setEnabled(true);
         return;
     }
@@ -120,20 +123,23 @@ void CopyQueue::copy(const QString& source, const QString& destination) {
     }
 }
 
-void CopyQueue::email(const QString& source, const QString& destination) {
+bool CopyQueue::email(const QString& source, const QString& destination) {
     // Only a plain single-line address may reach a mail header or RCPT TO.
     if (!IsMailAddress(destination)) {
         trace(QStringLiteral("Not an e-mail address"), destination);
-        return;
+        return true;
     }
     if (!FileExistsB(source))
-        return;
+        return true;
     QString error;
-    if (!WriteMailFile(m_folders, m_mailFiles + 1, destination, source, &error)) {
+    if (!WriteMailFile(m_folders, m_nextMail, destination, source, &error)) {
+        // The row stays for a later pass (a full disk, say), so the mail is not lost.
         trace(QStringLiteral("Could not write mail file"), error);
-        return;
+        return false;
     }
+    ++m_nextMail;
     ++m_mailFiles;
+    return true;
 }
 
 } // namespace calvora

@@ -28,18 +28,20 @@ public:
     int mailFiles() const { return m_mailFiles; }
 
 signals:
-    // The pass wrote mail files and the settings are complete: the SMTP client takes over.
+    // Mail files are waiting and the settings are complete: the SMTP client takes over.
     void handOver();
 
 private:
     bool move(const QString& source, const QString& destination);
     void copy(const QString& source, const QString& destination);
-    void email(const QString& source, const QString& destination);
+    // False when the row must stay queued: its mail file could not be written.
+    bool email(const QString& source, const QString& destination);
     void trace(const QString& text, const QString& error);
 
     Database& m_voiceDb;
     const ProgramFolders& m_folders;
     int m_mailFiles = 0;
+    int m_nextMail = 1;
 };
 
 } // namespace calvora

@@ -69,9 +69,6 @@ private:
     qsizetype m_at = 0;
 };
 
-// The most tries a job may have: the fax set-up's largest number of retries, and the first try.
-constexpr int kMaxTries = 16;
-
 // A fax number as dialled: digits, blanks, the usual punctuation and the dial modifiers. Nothing
 // that would end the dial command or add one of its own (";", line breaks, other letters).
 bool IsFaxNumber(const QString& number) {
@@ -133,7 +130,7 @@ std::optional<FaxJobValues> FaxJobValues::parse(const QString& statement) {
         return std::nullopt;
     job.useCallingCard = card->toInt();
     job.totalTries = std::max(1, tries->toInt());
-    if (job.totalTries > kMaxTries)
+    if (job.totalTries > kMaxFaxRetries + 1)
         return std::nullopt;
     // Texts stay on one line; only the comments may have line breaks.
     for (QString* text : {&job.toname, &job.tocompany, &job.subject, &job.coverpage, &job.fromfax,

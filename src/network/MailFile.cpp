@@ -2,8 +2,11 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "base/Timer.h"
 
+#include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace calvora {
 
@@ -29,19 +32,60 @@ QStringList InfoLines(const QString& infoFile) {
     return lines;
 }
 
-// Header text keeps printable characters only.
-QString HeaderSafe(const QString& text) {
-    QString out;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
-            out += c;
-    return out;
-}
-
 } // namespace
 
 QString MailFilePath(const ProgramFolders& folders, int n) {
     return folders.temp(QStringLiteral("email") + QString::number(n) + QStringLiteral(".tme"));
+}
+
+QList<int> QueuedMailFiles(const ProgramFolders& folders) {
+    QList<int> numbers;
+    const QStringList names = QDir(folders.temp()).entryList({QStringLiteral("email*.tme")}, QDir::Files);
+    for (const QString& name : names) {
+        bool ok = false;
+        const int n = name.mid(5, name.size() - 9).toInt(&ok);
+        if (ok && n > 0 && MailFilePath(folders, n).endsWith(name))
+            numbers.append(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+QString FailedMailFolder(const ProgramFolders& folders) {
+    return folders.file(QStringLiteral("failedmail/"));
+}
+
+QString KeepFailedMail(const ProgramFolders& folders, int n) {
+    const QString folder = FailedMailFolder(folders);
+    if (!QDir().mkpath(folder))
+        return {};
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
+    for (int i = 0; i < 1000; ++i) {
+        const QString target = folder + QStringLiteral("email%1-%2.tme").arg(stamp).arg(i);
+        if (QFile::exists(target))
+            continue;
+        if (!QFile::rename(MailFilePath(folders, n), target))
+            return {};
+        SyncFolderOf(target);
+        return target;
+    }
+    return {};
+}
+
+int FailedMailCount(const ProgramFolders& folders) {
+    return int(QDir(FailedMailFolder(folders)).entryList({QStringLiteral("*.tme")}, QDir::Files).size());
+}
+
+QString FailedMailNotice(const ProgramFolders& folders) {
+    const int count = FailedMailCount(folders);
+    if (count == 0)
+        return {};
+    return QStringLiteral("%1 e-mail%2 could not be delivered and %3 kept in %4. The error log %5 says why.")
+        .arg(count)
+        .arg(count == 1 ? QString() : QStringLiteral("s"))
+        .arg(count == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+        .arg(QDir::toNativeSeparators(FailedMailFolder(folders)),
+             folders.debug(QStringLiteral("debugerrmail.txt")));
 }
 
 QString SmtpDotStuff(const QString& line) {
@@ -53,7 +97,7 @@ QString MailSubject(const QString& infoFile) {
     const QStringList lines = InfoLines(infoFile);
     if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Caller ID:")))
         return subject;
-    return HeaderSafe(subject + QStringLiteral(" from ") + lines.first().mid(10));
+    return WithoutControlCharacters(subject + QStringLiteral(" from ") + lines.first().mid(10));
 }
 
 QByteArray ComposeMailFile(const QString& recipient, const QString& source, const QByteArray& content) {
@@ -84,9 +128,10 @@ QByteArray ComposeMailFile(const QString& recipient, const QString& source, cons
     lines += (source.endsWith(QLatin1String("tif"))
                   ? QStringLiteral("Content-Type: image/tif; name=\"")
                   : QStringLiteral("Content-Type: application/octet-stream; name=\"")) +
-             HeaderSafe(name) + u'"';
+             WithoutControlCharacters(name) + u'"';
     lines += QStringLiteral("Content-Transfer-Encoding: base64");
-    lines += QStringLiteral("Content-Disposition: attachment; filename=\"") + HeaderSafe(name) + u'"';
+    lines += QStringLiteral("Content-Disposition: attachment; filename=\"") + WithoutControlCharacters(name) +
+             u'"';
     lines += QString();
     const QByteArray encoded = content.toBase64();
     for (qsizetype at = 0; at < encoded.size(); at += 76)

@@ -3,12 +3,26 @@
 // two lines with the recipient and the subject and one control line that is never transmitted.
 #include "base/ProgramFolders.h"
 
+#include <QList>
 #include <QString>
 
 namespace calvora {
 
-// Mail file N of the current pass (file-system path).
+// Mail file N (file-system path). A mail file stays in the temp folder until the mail server has
+// taken the mail or refused it for good.
 QString MailFilePath(const ProgramFolders& folders, int n);
+// The numbers of the mail files waiting to be sent, lowest first.
+QList<int> QueuedMailFiles(const ProgramFolders& folders);
+
+// Where the mail the server refused for good, or that was given up after many tries, is kept.
+QString FailedMailFolder(const ProgramFolders& folders);
+// Moves mail file N into the failed-mail folder under a name no earlier failed mail has; the path
+// it now has, or "" when it could not be moved.
+QString KeepFailedMail(const ProgramFolders& folders, int n);
+// The mails kept in the failed-mail folder.
+int FailedMailCount(const ProgramFolders& folders);
+// What the settings windows tell the user about them; "" when there are none.
+QString FailedMailNotice(const ProgramFolders& folders);
 
 // SMTP transparency: a message line that starts with "." is sent with one more "." in front.
 QString SmtpDotStuff(const QString& line);

@@ -8,18 +8,20 @@
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <algorithm>
+#include <iterator>
 
 namespace calvora {
 
 namespace {
 
 const QString kLog = QStringLiteral("email");
+// The error log of the mail delivery: "debug/debugerrmail.txt".
+const QString kErrorTag = QStringLiteral("mail");
 // A reply longer than this is no SMTP reply.
 constexpr qsizetype kMaxReply = 64 * 1024;
-constexpr int kMaxBackoffMs = 5 * 60 * 1000;
-// Conversations in a row that fail before a mail is accepted; then the delivery gives up, so the
-// copy queue (greetings waiting to be put in place among them) is not held up for ever.
-constexpr int kMaxAttempts = 5;
+constexpr qint64 kFirstRetryMs = 60 * 1000;
+constexpr qint64 kLongestRetryMs = 60 * 60 * 1000;
 
 QStringList MailFileLines(const QString& path) {
     QFile file(path);
@@ -31,7 +33,33 @@ QStringList MailFileLines(const QString& path) {
     return lines;
 }
 
+// A server's reply as one line of the error log.
+QString LogLine(const QString& reply) {
+    return WithoutControlCharacters(QString(reply).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")));
+}
+
+// The end of the first whole reply in `data` (after its last line: three digits and a blank or
+// nothing), or -1 while it is incomplete.
+qsizetype ReplyEnd(const QByteArray& data) {
+    qsizetype start = 0;
+    for (qsizetype at = data.indexOf("\r\n"); at >= 0; at = data.indexOf("\r\n", start)) {
+        const QByteArray line = data.mid(start, at - start);
+        start = at + 2;
+        if (line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1])) &&
+            std::isdigit(uchar(line[2])) && (line.size() == 3 || line[3] != '-'))
+            return start;
+    }
+    return -1;
+}
+
 } // namespace
+
+qint64 SmtpClient::retryDelayMs(int tries) {
+    qint64 delay = kFirstRetryMs;
+    for (int i = 1; i < tries && delay < kLongestRetryMs; ++i)
+        delay *= 2;
+    return std::min(delay, kLongestRetryMs);
+}
 
 SmtpClient::SmtpClient(const ProgramFolders& folders, QObject* parent) : QObject(parent), m_folders(folders) {
     connect(&WaitTimer, &Timer::timeout, this, &SmtpClient::WaitTimer_Timer);
@@ -59,26 +87,47 @@ QSslSocket& SmtpClient::socket() {
 }
 
 void SmtpClient::start() {
-    SmtpState = 0;
-    MailIndex = 0;
-    m_backoffMs = 1000;
-    m_attempts = 0;
-    m_reply.clear();
+    const QList<int> waiting = QueuedMailFiles(m_folders);
+    for (auto it = m_retries.begin(); it != m_retries.end();)
+        it = waiting.contains(it.key()) ? std::next(it) : m_retries.erase(it);
+    m_due.clear();
+    const qint64 now = Clock::nowMs();
+    for (const int mail : waiting)
+        if (m_retries.value(mail).dueMs <= now)
+            m_due.append(mail);
+    if (m_due.isEmpty()) {
+        emit deliveryFinished();
+        return;
+    }
     WaitTimer.start(1000);
 }
 
 void SmtpClient::WaitTimer_Timer() {
     WaitTimer.setEnabled(false);
+    if (m_due.isEmpty()) {
+        emit deliveryFinished();
+        return;
+    }
+    MailIndex = m_due.first();
     m_settings = MailForwardingSettings::read();
     SmtpState = 0;
     m_reply.clear();
     m_tlsStarted = false;
+    m_outcome = Outcome::Open;
+    m_reason.clear();
+    m_recipient = WithoutControlCharacters(MailFileLines(MailFilePath(m_folders, MailIndex)).value(0));
     socket().abort();
+    const int port = ValInt(m_settings.serverPort);
+    if (port < 1 || port > 65535)
+        return drop(QStringLiteral("The mail server port \"%1\" is not a port number (1 to 65535)")
+                        .arg(WithoutControlCharacters(m_settings.serverPort)));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (!m_settings.caFile.isEmpty())
         tls.addCaCertificates(m_settings.caFile);
     socket().setSslConfiguration(tls);
-    socket().connectToHost(m_settings.serverName, quint16(ValInt(m_settings.serverPort)));
+    // The greeting is the first reply awaited.
+    m_awaiting = true;
+    socket().connectToHost(m_settings.serverName, quint16(port));
     TimeOutTimer.setEnabled(false);
     SmtpTimeoutTicks = 1;
     TimeOutTimer.setEnabled(true);
@@ -87,52 +136,28 @@ void SmtpClient::WaitTimer_Timer() {
 void SmtpClient::onError() {
     if (SmtpState == 8 || SmtpState == 11)
         return;
-    if (TracingOn())
-        DebugLog(kLog, QStringLiteral("Connection error: ") + socket().errorString());
-    socket().abort();
-    reconnectLater();
-}
-
-void SmtpClient::reconnectLater() {
-    TimeOutTimer.setEnabled(false);
-    if (++m_attempts >= kMaxAttempts) {
-        if (TracingOn())
-            DebugLog(kLog, QStringLiteral("The mail server did not take the mail; delivery given up"));
-        emit deliveryFinished();
-        return;
-    }
-    // A server that keeps failing is asked less and less often.
-    WaitTimer.start(m_backoffMs);
-    m_backoffMs = std::min(m_backoffMs * 2, kMaxBackoffMs);
+    drop(QStringLiteral("Connection to the mail server: ") + socket().errorString());
 }
 
 void SmtpClient::onReadyRead() {
-    m_reply += socket().readAll();
-    if (m_reply.size() > kMaxReply) {
-        m_reply.clear();
-        socket().abort();
-        reconnectLater();
+    const QByteArray data = socket().readAll();
+    if (data.isEmpty() || SmtpState == 8 || SmtpState == 11)
         return;
-    }
-    // A reply is complete with its last line: three digits and a blank (or nothing) after them.
-    for (;;) {
-        qsizetype start = 0;
-        qsizetype end = -1;
-        for (qsizetype at = m_reply.indexOf("\r\n"); at >= 0; at = m_reply.indexOf("\r\n", start)) {
-            const QByteArray line = m_reply.mid(start, at - start);
-            start = at + 2;
-            if (line.size() < 3 || !std::isdigit(uchar(line[0])) || !std::isdigit(uchar(line[1])) ||
-                !std::isdigit(uchar(line[2])) || (line.size() > 3 && line[3] == '-'))
-                continue;
-            end = start;
-            break;
-        }
-        if (end < 0)
-            return;
-        const QString reply = QString::fromLatin1(m_reply.left(end));
-        m_reply.remove(0, end);
-        handleReply(reply, false);
-    }
+    // Exactly one reply per command: a reply that came before its command is no answer to it.
+    if (!m_awaiting)
+        return drop(QStringLiteral("The mail server sent a reply before the command it would answer"));
+    m_reply += data;
+    if (m_reply.size() > kMaxReply)
+        return drop(QStringLiteral("The mail server sent an over-long reply"));
+    const qsizetype end = ReplyEnd(m_reply);
+    if (end < 0)
+        return; // the rest of the reply follows
+    if (end < m_reply.size())
+        return drop(QStringLiteral("The mail server sent a reply before the command it would answer"));
+    const QString reply = QString::fromLatin1(m_reply);
+    m_reply.clear();
+    m_awaiting = false;
+    handleReply(reply);
 }
 
 void SmtpClient::TimeOutTimer_Timer() {
@@ -142,17 +167,7 @@ void SmtpClient::TimeOutTimer_Timer() {
         TimeOutTimer.setEnabled(true);
         return;
     }
-    // A silent server after the failure QUIT is given up rather than asked again and again.
-    if (SmtpState == 10 || SmtpState == 0) {
-        SmtpState = 11;
-        next();
-        return;
-    }
-    if (SmtpState == 9)
-        SmtpState = 10;
-    else if (SmtpState != 3)
-        SmtpState = 9;
-    handleReply(QString(), true);
+    drop(QStringLiteral("The mail server did not answer for four minutes"));
 }
 
 void SmtpClient::SmtpSendLine(const QString& text, bool secret) {
@@ -160,47 +175,112 @@ void SmtpClient::SmtpSendLine(const QString& text, bool secret) {
     if (TracingOn())
         DebugLog(kLog, secret ? QStringLiteral("********") : text);
     TimeOutTimer.setEnabled(true);
+    m_awaiting = true;
     socket().write(ToCp1252(text) + "\r\n");
 }
 
-void SmtpClient::fail() {
+void SmtpClient::fail(Outcome outcome, const QString& reason) {
+    if (m_outcome == Outcome::Open) {
+        m_outcome = outcome;
+        m_reason = reason;
+    }
     SmtpState = 9;
     SmtpSendLine(QStringLiteral("RSET"));
 }
 
+void SmtpClient::refused(const QString& reply) {
+    fail(reply.startsWith(u'5') ? Outcome::Refused : Outcome::Retry,
+         QStringLiteral("The mail server answered: ") + LogLine(reply));
+}
+
+void SmtpClient::drop(const QString& reason) {
+    if (m_outcome == Outcome::Open) {
+        m_outcome = Outcome::Retry;
+        m_reason = reason;
+    }
+    SmtpState = 11;
+    next();
+}
+
 void SmtpClient::next() {
     TimeOutTimer.setEnabled(false);
-    socket().disconnectFromHost();
+    m_awaiting = false;
     socket().abort();
-    if (!FileExistsB(MailFilePath(m_folders, MailIndex + 1))) {
+    const int mail = MailIndex;
+    m_due.removeAll(mail);
+    const QString name = QStringLiteral("e-mail %1").arg(mail);
+    const auto giveUp = [&](const QString& reason) {
+        const QString kept = KeepFailedMail(m_folders, mail);
+        const QString where = kept.isEmpty()
+                                  ? QStringLiteral("; it could not be moved to ") +
+                                        FailedMailFolder(m_folders) + QStringLiteral(" and stays queued")
+                                  : QStringLiteral("; it is kept as ") + kept;
+        LogError(kErrorTag, 0,
+                 QStringLiteral("The %1 to %2 was not delivered: %3%4").arg(name, m_recipient, reason, where),
+                 QStringLiteral("SmtpClient:Delivery"));
+        if (kept.isEmpty()) {
+            m_retries[mail].dueMs = Clock::nowMs() + kLongestRetryMs;
+            return;
+        }
+        m_retries.remove(mail);
+        emit mailFailed(reason);
+    };
+    switch (m_outcome) {
+    case Outcome::Delivered:
+        m_retries.remove(mail);
+        break;
+    case Outcome::Refused:
+        giveUp(m_reason);
+        break;
+    case Outcome::Open:
+    case Outcome::Retry: {
+        Retry& retry = m_retries[mail];
+        ++retry.tries;
+        const QString reason = m_reason.isEmpty() ? QStringLiteral("The conversation ended early") : m_reason;
+        if (retry.tries >= kMaxTries) {
+            giveUp(QStringLiteral("%1 tries failed, the last: %2").arg(retry.tries).arg(reason));
+        } else {
+            const qint64 delay = retryDelayMs(retry.tries);
+            retry.dueMs = Clock::nowMs() + delay;
+            LogError(kErrorTag, 0,
+                     QStringLiteral("The %1 was not delivered yet: %2; it is tried again in %3 minutes")
+                         .arg(name, reason)
+                         .arg(delay / 60000),
+                     QStringLiteral("SmtpClient:Delivery"));
+        }
+        // A server that cannot take this mail now is not asked for the others either: they wait
+        // for the worker's next pass.
+        m_due.clear();
+        break;
+    }
+    }
+    if (m_due.isEmpty()) {
         emit deliveryFinished();
         return;
     }
-    if (SmtpState == 8) {
-        WaitTimer.start(1000);
-        return;
-    }
-    reconnectLater();
+    WaitTimer.start(1000);
 }
 
-void SmtpClient::handleReply(const QString& received, bool timedOut) {
+void SmtpClient::handleReply(const QString& received) {
     TimeOutTimer.setEnabled(false);
-    QString reply = Trim(received);
-    if (timedOut && SmtpState == 3)
-        reply = QStringLiteral("550 relaying / this command has been inserted by TMQR, Timeout when sending "
-                               "the Recipient");
+    const QString reply = Trim(received);
     const QString code = reply.left(3);
     const QString mailFrom = QStringLiteral("MAIL FROM:<") + m_settings.emailAddress + u'>';
+    // Before MAIL FROM the conversation is about the server, not this mail: a refusal there is
+    // tried again later, like a server that is down.
+    const auto sessionFailed = [&] {
+        fail(Outcome::Retry, QStringLiteral("The mail server answered: ") + LogLine(reply));
+    };
     switch (SmtpState) {
     case 0:
         if (code != QLatin1String("220"))
-            return fail();
+            return sessionFailed();
         SmtpState = 1;
         SmtpSendLine(m_settings.authenticate ? QStringLiteral("EHLO Dorvel") : QStringLiteral("HELO Dorvel"));
         return;
     case 1:
         if (code != QLatin1String("250"))
-            return fail();
+            return sessionFailed();
         if (!m_settings.authenticate) {
             SmtpState = 2;
             return SmtpSendLine(mailFrom);
@@ -211,88 +291,73 @@ void SmtpClient::handleReply(const QString& received, bool timedOut) {
                 SmtpState = 20;
                 return SmtpSendLine(QStringLiteral("STARTTLS"));
             }
-            if (!m_settings.allowPlainAuth) {
-                if (TracingOn())
-                    DebugLog(kLog, QStringLiteral("The server offers no TLS: the login is not sent"));
-                return fail();
-            }
+            if (!m_settings.allowPlainAuth)
+                return fail(Outcome::Retry,
+                            QStringLiteral("The mail server offers no TLS: the login is not sent"));
         }
         SmtpState = 12;
         return SmtpSendLine(QStringLiteral("AUTH LOGIN"));
     case 20:
         if (code != QLatin1String("220"))
-            return fail();
+            return sessionFailed();
         m_tlsStarted = true;
         socket().startClientEncryption();
         return;
     case 12:
         if (code != QLatin1String("334"))
-            return fail();
+            return sessionFailed();
         SmtpState = 13;
         return SmtpSendLine(QString::fromLatin1(m_settings.userName.toUtf8().toBase64()), true);
     case 13:
         if (code != QLatin1String("334"))
-            return fail();
+            return sessionFailed();
         SmtpState = 14;
         return SmtpSendLine(QString::fromLatin1(m_settings.password.toUtf8().toBase64()), true);
     case 14:
         if (code != QLatin1String("235"))
-            return fail();
+            return sessionFailed();
         SmtpState = 2;
         return SmtpSendLine(mailFrom);
-    case 2:
-        if (code == QLatin1String("421")) {
-            SmtpState = 16;
-            socket().abort();
-            return reconnectLater();
-        }
+    case 2: {
         if (code != QLatin1String("250"))
-            return fail();
-        ++MailIndex;
-        m_attempts = 0;
-        m_backoffMs = 1000;
-        {
-            const QStringList lines = MailFileLines(MailFilePath(m_folders, MailIndex));
-            if (lines.size() < 3 || !IsMailAddress(lines.at(0)))
-                return fail();
-            SmtpState = 3;
-            SmtpSendLine(QStringLiteral("RCPT TO: <") + lines.at(0) + u'>');
-        }
-        return;
+            return refused(reply);
+        const QStringList lines = MailFileLines(MailFilePath(m_folders, MailIndex));
+        if (lines.size() < 3 || !IsMailAddress(lines.at(0)))
+            return fail(Outcome::Refused,
+                        QStringLiteral("The mail file cannot be read or names no valid recipient"));
+        SmtpState = 3;
+        return SmtpSendLine(QStringLiteral("RCPT TO: <") + lines.at(0) + u'>');
+    }
     case 3:
-        if (code == QLatin1String("250")) {
-            SmtpState = 4;
-            return SmtpSendLine(QStringLiteral("DATA"));
-        }
-        if (code == QLatin1String("553")) {
-            SmtpState = 6;
-            QFile::remove(MailFilePath(m_folders, MailIndex));
-            return SmtpSendLine(QStringLiteral("RSET"));
-        }
-        if (code == QLatin1String("550")) {
-            SmtpState = 6;
-            return SmtpSendLine(QStringLiteral("RSET"));
-        }
-        return fail();
+        if (code != QLatin1String("250") && code != QLatin1String("251"))
+            return refused(reply);
+        SmtpState = 4;
+        return SmtpSendLine(QStringLiteral("DATA"));
     case 4:
         if (code != QLatin1String("354"))
-            return fail();
+            return refused(reply);
         SmtpState = 5;
         return sendMessage();
-    case 5:
+    case 5: {
         if (code != QLatin1String("250"))
-            return fail();
+            return refused(reply);
+        // The server has the mail: from here on it is delivered, whatever the rest of the
+        // conversation brings.
+        m_outcome = Outcome::Delivered;
+        QFile mailFile(MailFilePath(m_folders, MailIndex));
+        if (!mailFile.remove())
+            LogError(kErrorTag, 0,
+                     QStringLiteral("The e-mail %1 was delivered but its mail file cannot be removed: %2")
+                         .arg(MailIndex)
+                         .arg(mailFile.errorString()),
+                     QStringLiteral("SmtpClient:Delivery"));
         SmtpState = 6;
-        QFile::remove(MailFilePath(m_folders, MailIndex));
         return SmtpSendLine(QStringLiteral("RSET"));
+    }
     case 6:
-        if (code != QLatin1String("250") && !reply.contains(QLatin1String("NONMAIL"), Qt::CaseInsensitive))
-            return fail();
         SmtpState = 7;
         return SmtpSendLine(QStringLiteral("QUIT"));
     case 7:
-        if (code != QLatin1String("221"))
-            return fail();
         SmtpState = 8;
         return next();
     case 9:
@@ -301,9 +366,6 @@ void SmtpClient::handleReply(const QString& received, bool timedOut) {
     case 10:
         SmtpState = 11;
         return next();
-    case 16:
-        socket().abort();
-        return reconnectLater();
     default:
         return;
     }
@@ -312,7 +374,7 @@ void SmtpClient::handleReply(const QString& received, bool timedOut) {
 void SmtpClient::sendMessage() {
     const QStringList lines = MailFileLines(MailFilePath(m_folders, MailIndex));
     if (lines.size() < 3)
-        return fail();
+        return fail(Outcome::Refused, QStringLiteral("The mail file cannot be read"));
     const auto header = [this](const QString& text) {
         if (TracingOn())
             DebugLog(kLog, text);
@@ -325,7 +387,7 @@ void SmtpClient::sendMessage() {
     int skip = 0;
     if (Trim(lines.at(2)) != QLatin1String("__0"))
         skip = std::max(0, ValInt(lines.at(2).mid(2)));
-    for (qsizetype i = 3 + skip; i < lines.size(); ++i) {
+    for (qsizetype i = 3 + qsizetype(skip); i < lines.size(); ++i) {
         if (TracingOn())
             DebugLog(kLog, lines.at(i));
         socket().write(ToCp1252(SmtpDotStuff(lines.at(i))) + "\r\n");

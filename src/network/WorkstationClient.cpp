@@ -44,7 +44,13 @@ void WorkstationClient::ConnectToServer(bool) {
     m_buffer.clear();
     NetworkState = QStringLiteral("connecting");
     emit progressLabel(QStringLiteral("Connecting to server"));
-    m_socket->connectToHost(ServerName, quint16(ValInt(ServerPort)));
+    // A port out of range is no other port: nothing is connected to.
+    const int port = ValInt(ServerPort);
+    if (port < 1 || port > 65535) {
+        onError();
+        return;
+    }
+    m_socket->connectToHost(ServerName, quint16(port));
 }
 
 bool WorkstationClient::isConnected() const {

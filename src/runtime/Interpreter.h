@@ -37,7 +37,7 @@ public:
     void VoiceEventDTMFSent() override;
     void PlaybackEnded() override;
     void VoiceEventVoicePlayFinished() override;
-    void VoiceEventVoiceRecordFinished() override;
+    void VoiceEventVoiceRecordFinished(bool written) override;
     void DelayTimer_Timer() override;
     void DisplayStatus() override;
     QString GetVariableValue(const QString& name) const override;
@@ -158,6 +158,8 @@ private:
     // The end of a recording, its option menus and what saving leaves on disk (RecordingMenus.cpp).
     void OptionMenu(int32_t optionsStatus, const ScriptAction* a);
     void RecordAgain(int32_t optionsStatus, const ScriptAction* a);
+    // Drops the recording of the option menu and says so to the caller.
+    void CancelRecording(int32_t optionsStatus);
     QString recordingOfMenu(int32_t optionsStatus) const;
     void SaveMessage(const ScriptAction& a);
     void SaveGreeting(int32_t optionsStatus, const ScriptAction* a);
@@ -190,6 +192,8 @@ private:
     // line reports the end (or, failing that, when the fallback timer fires).
     bool m_saveInterrupted = false;
     bool m_finishAfterRecording = false;
+    // The recording a hang-up cut short could not be stored.
+    bool m_recordingLost = false;
     // A greeting whose caller hung up while it was recorded is thrown away once it is written.
     bool m_discardGreetingAfterRecording = false;
     // Marker files of the mailbox listed for play-back, in name order, and the one playing.

@@ -100,7 +100,7 @@ QByteArray MessageInfoText(const CallerInfo& info, const QString& calledLabel) {
     QString text;
     const auto line = [&text](const QString& label, const QString& value) {
         if (!value.isEmpty())
-            text += label + value + QStringLiteral("\r\n");
+            text += label + WithoutControlCharacters(value) + QStringLiteral("\r\n"); // one line each
     };
     line(calledLabel, info.calledId);
     line(QStringLiteral("Caller ID: "), info.callerId);

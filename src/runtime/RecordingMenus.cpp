@@ -13,6 +13,7 @@
 #include "voicemail/MessageStore.h"
 
 #include <QFile>
+#include <utility>
 
 namespace calvora {
 
@@ -28,16 +29,30 @@ bool concatenates(const ScriptAction* a) {
 
 } // namespace
 
-void Interpreter::VoiceEventVoiceRecordFinished() {
+void Interpreter::VoiceEventVoiceRecordFinished(bool written) {
     trace(QStringLiteral("Voice Event Voice Record Finished"));
     if (!hasCall()) {
         // The recording a hang-up cut short is complete now.
-        if (m_finishAfterRecording)
+        if (m_finishAfterRecording) {
+            m_recordingLost = !written;
             FinishCallMessages();
+        }
         if (m_discardGreetingAfterRecording) {
             m_discardGreetingAfterRecording = false;
             QFile::remove(m_state.WorkFile);
         }
+        return;
+    }
+    if (!written) {
+        // Nothing of the recording is on disk: it is dropped as if the caller had cancelled it,
+        // so no message without its sound is left (the line has told the user why).
+        const int32_t recording = status();
+        if (recording == Status_LeaveMessageRecording)
+            CancelRecording(Status_LeaveMessageOptions);
+        else if (recording == Status_RecordGreetingRecording)
+            CancelRecording(Status_RecordGreetingOptions);
+        else if (recording == Status_MailboxGreetingRecording)
+            CancelRecording(Status_MailboxGreetingOptions);
         return;
     }
     const ScriptAction* a = currentAction();
@@ -96,18 +111,7 @@ void Interpreter::OptionMenu(int32_t optionsStatus, const ScriptAction* a) {
     } else if (k == QLatin1String("2")) {
         RecordAgain(optionsStatus, a);
     } else if (k == QLatin1String("3")) {
-        m_state.CollectedDigits.clear();
-        if (optionsStatus == Status_LeaveMessageOptions) {
-            DeleteMessageSet(m_state.CurrentMessageFile);
-            DoPlayFileOrHangup(sysvox(m_context.folders, "rec_canc.wav"), Status_LeaveMessageCancelled, 0);
-            return;
-        }
-        QFile::remove(m_state.WorkFile);
-        if (optionsStatus == Status_RecordGreetingOptions)
-            DoPlayFileOrHangup(sysvox(m_context.folders, "grt_canc.wav"), Status_RecordGreetingCancelled, 0);
-        else
-            DoPlayFileOrHangup(sysvox(m_context.folders, "pm_cancel.wav"), Status_MailboxGreetingCancelled,
-                               0);
+        CancelRecording(optionsStatus);
     } else if (optionsStatus == Status_LeaveMessageOptions) {
         if (!a)
             return;
@@ -123,6 +127,20 @@ void Interpreter::OptionMenu(int32_t optionsStatus, const ScriptAction* a) {
         else
             DoPlayFileOrHangup(sysvox(m_context.folders, "pm_saved.wav"), Status_MailboxGreetingSaved, 0);
     }
+}
+
+void Interpreter::CancelRecording(int32_t optionsStatus) {
+    m_state.CollectedDigits.clear();
+    if (optionsStatus == Status_LeaveMessageOptions) {
+        DeleteMessageSet(m_state.CurrentMessageFile);
+        DoPlayFileOrHangup(sysvox(m_context.folders, "rec_canc.wav"), Status_LeaveMessageCancelled, 0);
+        return;
+    }
+    QFile::remove(m_state.WorkFile);
+    if (optionsStatus == Status_RecordGreetingOptions)
+        DoPlayFileOrHangup(sysvox(m_context.folders, "grt_canc.wav"), Status_RecordGreetingCancelled, 0);
+    else
+        DoPlayFileOrHangup(sysvox(m_context.folders, "pm_cancel.wav"), Status_MailboxGreetingCancelled, 0);
 }
 
 void Interpreter::RecordAgain(int32_t optionsStatus, const ScriptAction* a) {
@@ -229,11 +247,12 @@ void Interpreter::HangupSave(int32_t status) {
 
 void Interpreter::FinishCallMessages() {
     m_finishAfterRecording = false;
+    const bool lost = std::exchange(m_recordingLost, false);
     m_recordEndFallback.setEnabled(false);
     if (m_saveInterrupted) {
         m_saveInterrupted = false;
         const QString file = m_state.CurrentMessageFile;
-        if (QFile::exists(WithExtension3(file, QStringLiteral("wav")))) {
+        if (!lost && QFile::exists(WithExtension3(file, QStringLiteral("wav")))) {
             if (!WriteMessageInfo(file, callerInfo(), QStringLiteral("Called ID:")))
                 TraceError(m_tag, 0, QStringLiteral("Cannot write ") + file,
                            QStringLiteral("Scriptform:VoiceEventHangup"));

@@ -479,7 +479,8 @@ QString LineControl::TapicallerID() {
         return QString();
     }
     Trace(m_tag, QStringLiteral("Retreiving callerid"));
-    return Trim(m_receivedCall->CallInfoString(CIS_CALLERIDNUMBER));
+    // Caller data comes from outside: no control character reaches a file, a log or a query.
+    return Trim(WithoutControlCharacters(m_receivedCall->CallInfoString(CIS_CALLERIDNUMBER)));
 }
 
 QString LineControl::TapiCallerName() {
@@ -497,7 +498,8 @@ QString LineControl::TapiCallerName() {
         return QString();
     }
     Trace(m_tag, QStringLiteral("Retreiving callername"));
-    return Trim(m_receivedCall->CallInfoString(CIS_CALLERIDNAME).replace(QChar(10), QChar('@')));
+    return Trim(WithoutControlCharacters(
+        m_receivedCall->CallInfoString(CIS_CALLERIDNAME).replace(QChar(10), QChar('@'))));
 }
 
 QString LineControl::TapiCallerCompany() {
@@ -522,7 +524,7 @@ QString LineControl::TapiCalledID() {
         return QString();
     }
     Trace(m_tag, QStringLiteral("Retreiving calledid"));
-    return Trim(m_receivedCall->CallInfoString(CIS_CALLEDIDNUMBER));
+    return Trim(WithoutControlCharacters(m_receivedCall->CallInfoString(CIS_CALLEDIDNUMBER)));
 }
 
 } // namespace calvora

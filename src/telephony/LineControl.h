@@ -202,7 +202,10 @@ private:
     QString recognitionFile() const;
     void hearSpeech(const tapi::Frame& frame);
     void speechRecognized(const std::vector<media::Sample>& said);
-    void recordingEnded();
+    // `written`: the recording terminal stored all it was given.
+    void recordingEnded(bool written);
+    // Tells the user, once per spell, that recordings cannot be stored ("" when this one was).
+    void recordingStored(const QString& error);
     void CheckForWaveDevice();
     void TapiEnableSilenceDetection(int32_t seconds);
     // Fax tone monitoring on the line's own TAPI 2 line, and the fax call's states.
@@ -283,6 +286,8 @@ private:
     tapi::TerminalPtr m_playTerminal;
     tapi::TerminalPtr m_recordTerminal;
     QString m_recordTargetFile;
+    // The last recording could not be stored: the user has been told.
+    bool m_recordingFailing = false;
     tapi::TerminalPtr m_speechTerminal;
     std::vector<media::Sample> m_utterance;
     int m_loudFrames = 0;

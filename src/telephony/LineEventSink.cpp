@@ -353,7 +353,7 @@ void LineControl::onFileTerminal(const TapiEventInfo& info) {
         if (isPlay)
             playbackEnded();
         else if (isRecord)
-            recordingEnded();
+            recordingEnded(info.cause != FTEC_WRITE_ERROR);
     }
 }
 
@@ -396,11 +396,15 @@ void LineControl::startRecordingAfterBeep() {
     m_recordTerminal->setFileName(avi);
     call->SelectTerminalOnCall(m_recordTerminal);
     r = m_recordTerminal->Start();
-    if (r != S_OK)
+    if (r != S_OK) {
         logError(QStringLiteral("ScriptForm:gobjTapiWithEvents:Event,524288"), r);
+        // No file to record into (a full disk): the recording ends before it began.
+        if (r == TAPI_E_FILE)
+            recordingEnded(false);
+    }
 }
 
-void LineControl::recordingEnded() {
+void LineControl::recordingEnded(bool written) {
     Trace(m_tag, QStringLiteral("finished recording"));
     m_tapiRecordTimer.setEnabled(false);
     if (m_receivedCall)
@@ -410,31 +414,55 @@ void LineControl::recordingEnded() {
     if (handedOver())
         return;
     const QString avi = TempFile(m_context.folders, QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
-    if (m_run.HangupDuringRecording) {
-        ExtractWaveFromAvi(avi, m_recordTargetFile, int16_t(m_context.calls.disconnectRemoveSeconds));
-        if (!m_run.PreviousMessageFile.isEmpty()) {
-            // The caller hung up in the middle of a message he was adding to: the new part is
-            // appended to the message recorded before it.
-            const QString work1 =
-                TempFile(m_context.folders, QStringLiteral("tr1"), m_tag, QStringLiteral(".wav"));
-            const QString work2 =
-                TempFile(m_context.folders, QStringLiteral("tr2"), m_tag, QStringLiteral(".wav"));
-            const QString previous = WaveOf(m_run.PreviousMessageFile);
-            const QString current = WaveOf(m_run.CurrentMessageFile);
-            QFile::remove(work1);
-            QFile::remove(work2);
-            QFile::copy(previous, work1);
-            QFile::copy(current, work2);
-            if (JoinWaves(work1 + u',' + current + u',', previous)) {
-                MessageStore::MarkJoinedPart(current);
-                m_run.CurrentMessageFile = m_run.PreviousMessageFile;
-            }
-        }
-    } else {
-        ExtractWaveFromAvi(avi, m_recordTargetFile, 0);
+    QString error = written ? QString() : QStringLiteral("cannot write ") + avi;
+    if (error.isEmpty()) {
+        // A recording too short to hold audio is no failure: it leaves no wave and no error.
+        const int16_t cut =
+            m_run.HangupDuringRecording ? int16_t(m_context.calls.disconnectRemoveSeconds) : 0;
+        ExtractWaveFromAvi(avi, m_recordTargetFile, cut, &error);
     }
+    if (error.isEmpty() && m_run.HangupDuringRecording && !m_run.PreviousMessageFile.isEmpty()) {
+        // The caller hung up in the middle of a message he was adding to: the new part is
+        // appended to the message recorded before it.
+        const QString work1 =
+            TempFile(m_context.folders, QStringLiteral("tr1"), m_tag, QStringLiteral(".wav"));
+        const QString work2 =
+            TempFile(m_context.folders, QStringLiteral("tr2"), m_tag, QStringLiteral(".wav"));
+        const QString previous = WaveOf(m_run.PreviousMessageFile);
+        const QString current = WaveOf(m_run.CurrentMessageFile);
+        QFile::remove(work1);
+        QFile::remove(work2);
+        QFile::copy(previous, work1);
+        QFile::copy(current, work2);
+        if (JoinWaves(work1 + u',' + current + u',', previous)) {
+            MessageStore::MarkJoinedPart(current);
+            m_run.CurrentMessageFile = m_run.PreviousMessageFile;
+        }
+    }
+    recordingStored(error);
     if (m_events)
-        m_events->VoiceEventVoiceRecordFinished();
+        m_events->VoiceEventVoiceRecordFinished(error.isEmpty());
+}
+
+void LineControl::recordingStored(const QString& error) {
+    // Said once when recordings start failing and once when they work again, not for every call.
+    if (error.isEmpty()) {
+        if (!m_recordingFailing)
+            return;
+        m_recordingFailing = false;
+        LogError(m_tag, 0, QStringLiteral("Recordings are stored again"),
+                 QStringLiteral("ScriptForm:Recording"));
+        m_view.noteText.clear();
+        m_view.notify();
+        return;
+    }
+    if (m_recordingFailing)
+        return;
+    m_recordingFailing = true;
+    notice(QStringLiteral("A recording could not be stored (%1): no message is kept while this lasts. Is the "
+                          "disk full?")
+               .arg(error),
+           false);
 }
 
 void LineControl::onToneEvent() {

@@ -157,7 +157,8 @@ char SilenceByteFor(uint16_t bitsPerSample) {
     return bitsPerSample == 8 ? char(128) : char(0);
 }
 
-bool ExtractWaveFromAvi(const QString& aviPath, const QString& wavePath, int16_t secondsToCut) {
+bool ExtractWaveFromAvi(const QString& aviPath, const QString& wavePath, int16_t secondsToCut,
+                        QString* writeError) {
     const QString waveFs = ToFsPath(wavePath);
     QFile::remove(waveFs);
     const int volume = incomingVolume();
@@ -208,7 +209,7 @@ bool ExtractWaveFromAvi(const QString& aviPath, const QString& wavePath, int16_t
         dataSize = cut >= dataSize ? 0 : uint32_t(dataSize - cut);
     }
     // The cut audio stays in the file behind the declared data.
-    return WriteFileAtomically(waveFs, waveBytes(format, dataSize, samples));
+    return WriteFileAtomically(waveFs, waveBytes(format, dataSize, samples), writeError);
 }
 
 QString ConvertWaveToAvi(const QString& wavePath, const QString& aviPath) {

@@ -52,8 +52,10 @@ char SilenceByteFor(uint16_t bitsPerSample);
 
 // Writes the audio of a recording AVI as a PCM wave, scaled by the setting "incomingvolume" of
 // section "system" and shortened at the end by `secondsToCut`. The old wave is deleted first; the
-// new one appears under its name only when complete. True when the wave was written.
-bool ExtractWaveFromAvi(const QString& aviPath, const QString& wavePath, int16_t secondsToCut);
+// new one appears under its name only when complete. True when the wave was written; when it
+// could not be written (a full disk), `writeError` tells why.
+bool ExtractWaveFromAvi(const QString& aviPath, const QString& wavePath, int16_t secondsToCut,
+                        QString* writeError = nullptr);
 // Writes the audio of a voice wave into a new AVI file at `aviPath` in the layout the recording
 // terminal writes, which ExtractWaveFromAvi and the scripts' ".avi" prompts read. An existing file
 // of that name is never replaced. "" when written, else the reason.

@@ -124,16 +124,18 @@ protected:
 
     // The program's output goes to a file: a pipe nobody reads would stop it once full.
     QProcess* launch(const QStringList& args, const QString& shellPrefix = QString()) {
+        if (shellPrefix.isEmpty())
+            return run(kBin + "/calvora", args);
+        return run("/bin/sh", {"-c", shellPrefix + " && exec \"$0\" \"$@\"", kBin + "/calvora"});
+    }
+    QProcess* run(const QString& program, const QStringList& args) {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment());
         const QString log = m_logDir.path() + QStringLiteral("/calvora-%1.log").arg(m_programs.size());
         process->setStandardOutputFile(log);
         process->setStandardErrorFile(log);
         m_logs[process.get()] = log;
-        if (shellPrefix.isEmpty())
-            process->start(kBin + "/calvora", args);
-        else
-            process->start("/bin/sh", {"-c", shellPrefix + " && exec \"$0\" \"$@\"", kBin + "/calvora"});
+        process->start(program, args);
         EXPECT_TRUE(process->waitForStarted(5000));
         m_programs.push_back(std::move(process));
         return m_programs.back().get();
@@ -146,7 +148,20 @@ protected:
 
     // Starts the program and waits until it serves its lines.
     QProcess* startProgram(const QString& shellPrefix = QString()) {
-        QProcess* p = launch({}, shellPrefix);
+        return waitUntilServing(launch({}, shellPrefix));
+    }
+    // The same with the program's messages folder on a filesystem of `size` of its own, in a mount
+    // namespace of the program: the test reaches it through /proc/<pid>/root.
+    QProcess* startProgramWithSmallMessagesFolder(const QString& size) {
+        EXPECT_TRUE(QDir().mkpath(home + "messages"));
+        QProcess* p = waitUntilServing(
+            run("unshare", {"-rm", "/bin/sh", "-c",
+                            "mount -t tmpfs -o size=" + size + " calvora-test \"$1\" && exec \"$0\"",
+                            kBin + "/calvora", home + "messages"}));
+        messagesFolder = QStringLiteral("/proc/%1/root%2messages/").arg(p->processId()).arg(home);
+        return p;
+    }
+    QProcess* waitUntilServing(QProcess* p) {
         QElapsedTimer t;
         t.start();
         while (!outputOf(p).contains("started; program folder") && p->state() != QProcess::NotRunning &&
@@ -177,7 +192,7 @@ protected:
     // information and its new-marker.
     QStringList wholeMessages() const {
         QStringList whole;
-        const QString box = home + "messages/box100/";
+        const QString box = (messagesFolder.isEmpty() ? home + "messages/" : messagesFolder) + "box100/";
         for (const QString& wave : QDir(box).entryList({"v*.wav"}, QDir::Files)) {
             const QString base = box + wave.chopped(3);
             std::vector<media::Sample> audio;
@@ -239,6 +254,8 @@ protected:
     QString root, home;
     // The case's X display (":n"), empty for the offscreen platform.
     QString display;
+    // Where the program sees its messages folder, when not under `home`.
+    QString messagesFolder;
 
 private:
     std::unique_ptr<QProcess> m_xvfb;
@@ -363,6 +380,38 @@ TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessag
     EXPECT_EQ(newMessages(), "v11.new v14.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
     const QString twoNew = captionsWithCount("\"Calvora Advanced Telephony   2 Voice, 0 Fax\"");
     EXPECT_TRUE(twoNew.contains("\"Calvora Advanced Telephony   2 Voice, 0 Fax\"")) << twoNew.toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+TEST_F(ProgramTest, AFullDiskLeavesNoMessageWithoutSoundAndTheFirstCallAfterSpaceReturnsIsKept) {
+    QProcess* program = startProgramWithSmallMessagesFolder("1m");
+    ASSERT_TRUE(QFileInfo(messagesFolder + "box100").isDir()) << messagesFolder.toStdString();
+    // Fill the folder's filesystem to the last byte.
+    QFile filler(messagesFolder + "filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    const QStringList call = {"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "20"};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = phone(call);
+        ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    }
+    EXPECT_EQ(QDir(messagesFolder + "box100").entryList({"*.new"}, QDir::Files), QStringList())
+        << "no message is marked new without its sound";
+    QString errors;
+    for (const QFileInfo& log : QDir(home + "debug").entryInfoList({"debugerr*.txt"}, QDir::Files)) {
+        QFile f(log.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            errors += QString::fromLatin1(f.readAll());
+    }
+    EXPECT_EQ(errors.count("A recording could not be stored"), 1) << errors.toStdString();
+
+    ASSERT_TRUE(QFile::remove(messagesFolder + "filler"));
+    const QString out = phone(call);
+    ASSERT_TRUE(out.contains("answered")) << out.toStdString();
+    EXPECT_EQ(wholeMessages().size(), 1);
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 

@@ -382,7 +382,8 @@ TEST_F(DatabaseSchemaTest, ADamagedDatabaseEndsTheStartAndTouchesNoFile) {
 TEST_F(DatabaseSchemaTest, AStatementTheDatabaseRefusesIsSkippedAndTraced) {
     // A key column cannot be added to a table that exists: the rest of the upgrade still runs.
     buildDatabase(home() + QStringLiteral("voice.mdb"),
-                  {QStringLiteral("CREATE TABLE FilesToCopy (Source TEXT(255), Destination TEXT(255))"),
+                  {QStringLiteral("CREATE TABLE Userinfo (mailboxnr TEXT(25))"),
+                   QStringLiteral("CREATE TABLE FilesToCopy (Source TEXT(255), Destination TEXT(255))"),
                    QStringLiteral("INSERT INTO FilesToCopy VALUES ('a.wav', 'b.wav')")});
     startCore();
     SetTracing(true);

@@ -1,6 +1,8 @@
 #include "core/DebugLog.h"
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
+#include "core/RangedSetting.h"
+#include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -61,4 +63,21 @@ TEST_F(DebugLogTest, TracingOffWritesNothing) {
 TEST_F(DebugLogTest, AMissingFolderIsReportedToTheCaller) {
     ConfigureLogs(home() + "nowhere/debug/", true);
     EXPECT_FALSE(DebugLog("main", "x"));
+}
+
+TEST_F(DebugLogTest, ARangedSettingOutsideItsRangeIsRefusedNeverWrapped) {
+    const struct {
+        const char* stored;
+        int expected;
+    } cases[] = {{"6310", 6310}, {" 65535 ", 65535}, {"1", 1},      {"70000", 8000}, {"0", 8000},
+                 {"-1", 8000},   {"80.5", 8000},     {"abc", 8000}, {"", 8000}};
+    for (const auto& c : cases) {
+        SaveAppSetting("networksetup", "listensock", c.stored);
+        EXPECT_EQ(RangedSetting("networksetup", "listensock", 8000, 1, 65535), c.expected) << c.stored;
+    }
+    EXPECT_TRUE(
+        log("errmain").contains("The setting listensock of section networksetup is \"70000\", not a whole "
+                                "number from 1 to 65535: 8000 is used"))
+        << log("errmain").toStdString();
+    EXPECT_EQ(log("errmain").count("is used"), 6);
 }

@@ -3,11 +3,13 @@
 #include "base/Paths.h"
 #include "core/DebugLog.h"
 #include "core/ProgramContext.h"
+#include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace calvora;
@@ -137,6 +139,21 @@ TEST_F(StartProcedureTest, ADamagedDatabaseEndsStartUpAndTouchesNoFile) {
 }
 
 TEST_F(StartProcedureTest, EmptyOrForeignDatabasesAreRefusedNeverTakenForNewOnes) {
+    // Whole SQLite files without the program's tables.
+    const auto sqlite = [this](const QStringList& statements) {
+        const QString path = home() + "made.sqlite";
+        QFile::remove(path);
+        {
+            Database db;
+            EXPECT_TRUE(db.open(path, Database::OpenMode::CreateIfMissing));
+            for (const QString& sql : statements)
+                EXPECT_TRUE(db.exec(sql)) << db.lastError().toStdString();
+        }
+        return readFile(path);
+    };
+    const QByteArray noTables = sqlite({"CREATE TABLE t (x)", "DROP TABLE t"});
+    const QByteArray foreign = sqlite({"CREATE TABLE customers (name TEXT)"});
+    ASSERT_FALSE(noTables.isEmpty());
     const struct {
         const char* file;
         QByteArray content;
@@ -145,6 +162,9 @@ TEST_F(StartProcedureTest, EmptyOrForeignDatabasesAreRefusedNeverTakenForNewOnes
         {"fax.mdb", QByteArray()},
         {"voice.mdb", QByteArray("SQLite format 3").append(QByteArray(4081, '\x7f'))},
         {"fax.mdb", QByteArray(9000, '\0')},
+        {"voice.mdb", noTables},
+        {"fax.mdb", noTables},
+        {"voice.mdb", foreign},
     };
     for (const auto& c : cases) {
         QDir(home()).removeRecursively();
@@ -173,16 +193,25 @@ TEST_F(StartProcedureTest, AFreshFolderListsTheAnsweringMachineAndNoHalfMadeData
     EXPECT_EQ(rows.value(0, "autoactivate").toInt(), 1);
 }
 
-TEST_F(StartProcedureTest, LeftoversInTempAreRemovedButAQueuedGreetingStays) {
+TEST_F(StartProcedureTest, LeftoversAreRemovedButAQueuedGreetingAndWaitingMailStay) {
     startCore();
     writeFile(home() + "temp/recIndex 1.avi", "partial");
     writeFile(home() + "temp/templayIndex 10.wav", "work");
     writeFile(home() + "temp/11temp.wav", "greeting");
+    writeFile(home() + "temp/email7.tme", "mail not yet sent");
     ASSERT_TRUE(G().databases.voice->exec(
         "INSERT INTO FilesToCopy (Source, Destination, WhatAction) "
         "VALUES (?, ?, 'move')",
         {ToStoredPath(home() + "temp/11temp.wav"), ToStoredPath(home() + "uservox/grt100.wav")}));
+    // A crash during a fax reception, a fax sending and a recording of a message.
+    writeFile(home() + "messages/box100/~f20260302090000.part", "half a fax");
+    writeFile(home() + "messages/box100/~sending-a1b2c3.part", "pages");
+    writeFile(home() + "messages/box100/.v11.wav.0123456789ab.part", "half a message");
+    writeFile(home() + "messages/box100/v12.wav", "a message");
     ResetGlobals();
     startCore();
-    EXPECT_EQ(QDir(home() + "temp").entryList(QDir::Files), QStringList{"11temp.wav"});
+    EXPECT_EQ(QDir(home() + "temp").entryList(QDir::Files, QDir::Name),
+              QStringList({"11temp.wav", "email7.tme"}));
+    EXPECT_EQ(QDir(home() + "messages/box100").entryList({"*.part", "*.wav"}, QDir::Files | QDir::Hidden),
+              QStringList{"v12.wav"});
 }

@@ -112,6 +112,10 @@ TEST_F(FaxJobsTest, TheTransmissionSettingsFollowTheJobAndTheFaxSettings) {
         job.useCallingCard = c.card;
         EXPECT_EQ(FaxDialString(job, c.outside, c.cardDigits), c.dial) << c.dial;
     }
+    // A number from a workstation cannot carry a second modem command into the dial string.
+    job.useCallingCard = false;
+    job.tofax = "5550100\r\nATH1\r";
+    EXPECT_EQ(FaxDialString(job, "9", " "), "9,5550100ATH1");
     EXPECT_EQ(CoverPageFile("Urgent!"), "kx3.cpe");
     EXPECT_EQ(CoverPageFile("CONFIDENTIAL!"), "kx1.cpe");
     EXPECT_EQ(CoverPageFile(" "), "");

@@ -81,7 +81,8 @@ TEST_F(MailForwardingTest, MovesCopiesAndDropsQueueRowsInOnePass) {
     ASSERT_TRUE(QueueFileCopy(*G().databases.voice, G().folders.temp("gone.wav"), greeting, "move"));
     ASSERT_TRUE(G().databases.voice->exec(
         "Insert into FilesToCopy (Source,Destination,WhatAction)values('a','b','zap')"));
-    writeFile(MailFilePath(G().folders, 1), "left over");
+    // A mail file of an earlier pass still waits for the server.
+    writeFile(MailFilePath(G().folders, 1), "waiting");
 
     bool handedOver = false;
     QObject::connect(&forwarding->queue, &CopyQueue::handOver, [&] { handedOver = true; });
@@ -92,8 +93,8 @@ TEST_F(MailForwardingTest, MovesCopiesAndDropsQueueRowsInOnePass) {
     EXPECT_EQ(QDir(G().folders.messages("box101")).entryList(QDir::Files),
               QStringList({"v20260302090000.new", "v20260302090000.txt", "v20260302090000.wav"}));
     EXPECT_EQ(queued(), 1) << "only the failed move stays";
-    EXPECT_FALSE(QFile::exists(MailFilePath(G().folders, 1)));
-    EXPECT_FALSE(handedOver);
+    EXPECT_EQ(readFile(MailFilePath(G().folders, 1)), "waiting") << "no pass drops a mail not yet sent";
+    EXPECT_FALSE(handedOver) << "the mail settings are missing";
     EXPECT_TRUE(forwarding->queue.CopyTimer.isEnabled());
 }
 
@@ -191,11 +192,13 @@ TEST_F(MailForwardingTest, AddressesThatCouldInjectHeadersAreNotMailed) {
         EXPECT_EQ(forwarding->queue.mailFiles(), 0) << address;
         EXPECT_EQ(queued(), 0);
     }
-    // With the settings incomplete a pass writes its mail files and waits for the next pass.
+    // With the settings incomplete the mail files wait, also through later passes.
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", "email"));
+    forwarding->queue.CopyTimer_Timer();
     ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", "email"));
     forwarding->queue.CopyTimer_Timer();
     EXPECT_TRUE(forwarding->queue.MailSettingsMissing);
-    EXPECT_TRUE(QFile::exists(MailFilePath(G().folders, 1)));
+    EXPECT_EQ(QueuedMailFiles(G().folders), QList<int>({1, 2}));
     EXPECT_TRUE(forwarding->queue.CopyTimer.isEnabled());
 }
 

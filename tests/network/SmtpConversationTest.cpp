@@ -1,4 +1,5 @@
-// The SMTP client's answers to refusals and failures, against a scripted server on a loopback port.
+// The SMTP client against a scripted, sometimes hostile, server on a loopback port: what it does
+// with the mail when the server takes it, cannot take it now, or refuses it for good.
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
 #include "network/MailFile.h"
@@ -8,20 +9,26 @@
 #include "support/TestEnvironment.h"
 #include "voicemail/MessageCommands.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <functional>
 #include <map>
+#include <memory>
 
 namespace calvora {
 namespace {
 
-// Answers each command by the first rule whose prefix it starts with; "250 OK" otherwise.
+// Answers each command by the first rule whose prefix it starts with; "250 OK" otherwise. An
+// answer may hold several replies ("\r\n" between them), sent at once.
 class ScriptedSmtpServer : public QObject {
 public:
     QString greeting = QStringLiteral("220 ready");
     // Prefix → answers in turn (the last one repeats).
     std::map<QString, QStringList> rules;
+    // After answering a command with this prefix the server hangs up at the next bytes it gets.
+    QString hangUpAfter;
     QStringList commands;
     QList<qint64> connectedAt;
     int messages = 0;
@@ -31,14 +38,15 @@ public:
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             QTcpSocket* s = m_server.nextPendingConnection();
             connectedAt.append(Clock::nowMs());
-            auto* buffer = new QByteArray;
-            auto* inData = new bool(false);
-            connect(s, &QTcpSocket::disconnected, s, [s, buffer, inData] {
-                delete buffer;
-                delete inData;
-                s->deleteLater();
-            });
-            connect(s, &QTcpSocket::readyRead, s, [this, s, buffer, inData] {
+            auto buffer = std::make_shared<QByteArray>();
+            auto inData = std::make_shared<bool>(false);
+            auto hangUp = std::make_shared<bool>(false);
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QTcpSocket::readyRead, s, [this, s, buffer, inData, hangUp] {
+                if (*hangUp) {
+                    s->abort();
+                    return;
+                }
                 *buffer += s->readAll();
                 for (qsizetype at; (at = buffer->indexOf("\r\n")) >= 0;) {
                     const QString line = QString::fromLatin1(buffer->left(at));
@@ -47,7 +55,7 @@ public:
                         if (line == QLatin1String(".")) {
                             *inData = false;
                             ++messages;
-                            s->write("250 queued\r\n");
+                            s->write(answer(QStringLiteral(".")).toLatin1() + "\r\n");
                         }
                         continue;
                     }
@@ -55,6 +63,8 @@ public:
                     if (line == QLatin1String("DATA"))
                         *inData = true;
                     s->write(answer(line).toLatin1() + "\r\n");
+                    if (!hangUpAfter.isEmpty() && line.startsWith(hangUpAfter))
+                        *hangUp = true;
                     if (line == QLatin1String("QUIT"))
                         s->disconnectFromHost();
                 }
@@ -73,6 +83,8 @@ private:
             return QStringLiteral("354 go on");
         if (line == QLatin1String("QUIT"))
             return QStringLiteral("221 bye");
+        if (line == QLatin1String("."))
+            return QStringLiteral("250 queued");
         return QStringLiteral("250 OK");
     }
     QTcpServer m_server;
@@ -85,6 +97,8 @@ protected:
         startCore();
         forwarding = std::make_unique<MailForwarding>(*G().databases.voice, G().folders);
         QObject::connect(&forwarding->smtp, &SmtpClient::deliveryFinished, [this] { ++finished; });
+        QObject::connect(&forwarding->smtp, &SmtpClient::mailFailed,
+                         [this](const QString& reason) { failures << reason; });
         const QString wav = G().folders.messages("box100/v1.wav");
         writeFile(wav, "RIFF");
         ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", "email"));
@@ -101,44 +115,160 @@ protected:
         return test::WaitReal([&] { return finished > 0; }, 60000);
     }
 
+    // Time passes with the worker's own timer held, so only the test starts passes.
+    void later(qint64 ms) {
+        forwarding->queue.CopyTimer.setEnabled(false);
+        Clock::advance(ms);
+    }
+    QString errorLog() const { return QString::fromLatin1(readFile(G().folders.debug("debugerrmail.txt"))); }
+
     std::unique_ptr<MailForwarding> forwarding;
     int finished = 0;
+    QStringList failures;
 };
 
-TEST_F(SmtpConversationTest, ARefusingServerIsAskedLessOftenAndThenGivenUp) {
-    ScriptedSmtpServer server;
-    server.greeting = "554 not now";
-    ASSERT_TRUE(deliver(server));
-    ASSERT_EQ(server.connectedAt.size(), 5);
-    for (int i = 2; i < server.connectedAt.size(); ++i)
-        EXPECT_GT(server.connectedAt[i] - server.connectedAt[i - 1],
-                  server.connectedAt[i - 1] - server.connectedAt[i - 2]);
-    EXPECT_EQ(server.commands.count("RSET"), 5);
-    EXPECT_EQ(server.commands.count("QUIT"), 5);
-    EXPECT_TRUE(forwarding->queue.CopyTimer.isEnabled()) << "the copy queue runs again";
+TEST_F(SmtpConversationTest, AMailStaysQueuedUntilTakenAndGoesToFailedMailWhenRefusedForGood) {
+    enum class Result { Delivered, Queued, Failed };
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedSmtpServer&)> script;
+        Result result;
+    };
+    const Case cases[] = {
+        {"taken", [](ScriptedSmtpServer&) {}, Result::Delivered},
+        {"busy greeting", [](ScriptedSmtpServer& s) { s.greeting = "421 busy"; }, Result::Queued},
+        {"refusing greeting", [](ScriptedSmtpServer& s) { s.greeting = "554 not now"; }, Result::Queued},
+        {"421 to MAIL FROM", [](ScriptedSmtpServer& s) { s.rules["MAIL FROM"] = {"421 closing"}; },
+         Result::Queued},
+        {"mailbox busy", [](ScriptedSmtpServer& s) { s.rules["RCPT TO"] = {"450 try later"}; },
+         Result::Queued},
+        {"no such user", [](ScriptedSmtpServer& s) { s.rules["RCPT TO"] = {"550 no such user"}; },
+         Result::Failed},
+        {"553 recipient", [](ScriptedSmtpServer& s) { s.rules["RCPT TO"] = {"553 bad"}; }, Result::Failed},
+        {"too big", [](ScriptedSmtpServer& s) { s.rules["."] = {"552 too big"}; }, Result::Failed},
+        {"full for now", [](ScriptedSmtpServer& s) { s.rules["."] = {"452 full"}; }, Result::Queued},
+        {"closed mid-DATA", [](ScriptedSmtpServer& s) { s.hangUpAfter = "DATA"; }, Result::Queued},
+        // Replies sent ahead of their commands are no answers: nothing here was ever sent.
+        {"replies ahead of the commands",
+         [](ScriptedSmtpServer& s) {
+             s.greeting = "220 hi\r\n250 ok\r\n250 ok\r\n250 ok\r\n354 go\r\n250 queued";
+         },
+         Result::Queued},
+        {"end of data answered with the go-ahead",
+         [](ScriptedSmtpServer& s) { s.rules["DATA"] = {"354 go\r\n250 queued"}; }, Result::Queued},
+    };
+    ASSERT_TRUE(G().databases.voice->exec("DELETE FROM FilesToCopy")); // one mail per case
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QueueFileCopy(*G().databases.voice, G().folders.messages("box100/v1.wav"),
+                                  "bob@example.com", "email"));
+        ScriptedSmtpServer server;
+        c.script(server);
+        finished = 0;
+        ASSERT_TRUE(deliver(server));
+        const QList<int> queued = QueuedMailFiles(G().folders);
+        switch (c.result) {
+        case Result::Delivered:
+            EXPECT_EQ(server.messages, 1);
+            EXPECT_TRUE(queued.isEmpty());
+            EXPECT_EQ(FailedMailCount(G().folders), 0);
+            break;
+        case Result::Queued:
+            ASSERT_EQ(queued.size(), 1);
+            EXPECT_EQ(forwarding->smtp.tries(queued.first()), 1);
+            EXPECT_EQ(FailedMailCount(G().folders), 0);
+            EXPECT_TRUE(errorLog().contains("not delivered yet")) << errorLog().toStdString();
+            break;
+        case Result::Failed:
+            EXPECT_TRUE(queued.isEmpty());
+            EXPECT_EQ(FailedMailCount(G().folders), 1);
+            EXPECT_EQ(failures.size(), 1);
+            EXPECT_TRUE(errorLog().contains("to bob@example.com was not delivered"))
+                << errorLog().toStdString();
+            break;
+        }
+        EXPECT_TRUE(forwarding->queue.CopyTimer.isEnabled()) << "the copy queue runs again";
+        // A clean start for the next case.
+        for (const int mail : queued)
+            QFile::remove(MailFilePath(G().folders, mail));
+        QDir(FailedMailFolder(G().folders)).removeRecursively();
+        QFile::remove(G().folders.debug("debugerrmail.txt"));
+        failures.clear();
+    }
 }
 
-TEST_F(SmtpConversationTest, RefusedRecipientsAndABusyServer) {
-    {
-        SCOPED_TRACE("553: the mail file goes");
-        ScriptedSmtpServer server;
-        server.rules["RCPT TO"] = {"553 no such user"};
+TEST_F(SmtpConversationTest, AWaitingMailIsTriedLessAndLessOftenThenGivenUp) {
+    ScriptedSmtpServer server;
+    server.greeting = "421 busy";
+    ASSERT_TRUE(deliver(server));
+    ASSERT_EQ(server.connectedAt.size(), 1);
+    // Not due yet: the next pass asks nobody.
+    finished = 0;
+    forwarding->queue.CopyTimer_Timer();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(server.connectedAt.size(), 1);
+    for (int tries = 1; tries < SmtpClient::kMaxTries; ++tries) {
+        ASSERT_EQ(QueuedMailFiles(G().folders), QList<int>({1})) << tries;
+        later(SmtpClient::retryDelayMs(tries));
+        finished = 0;
         ASSERT_TRUE(deliver(server));
-        EXPECT_EQ(server.commands, QStringList({"HELO Dorvel", "MAIL FROM:<office@example.com>",
-                                                "RCPT TO: <bob@example.com>", "RSET", "QUIT"}));
-        EXPECT_FALSE(QFile::exists(MailFilePath(G().folders, 1)));
-        EXPECT_EQ(server.messages, 0);
+    }
+    EXPECT_EQ(server.connectedAt.size(), SmtpClient::kMaxTries);
+    EXPECT_GT(SmtpClient::retryDelayMs(3), SmtpClient::retryDelayMs(2));
+    EXPECT_EQ(SmtpClient::retryDelayMs(SmtpClient::kMaxTries), 3600 * 1000);
+    EXPECT_TRUE(QueuedMailFiles(G().folders).isEmpty());
+    EXPECT_EQ(FailedMailCount(G().folders), 1);
+    EXPECT_TRUE(errorLog().contains("20 tries failed, the last: The mail server answered: 421 busy"))
+        << errorLog().toStdString();
+
+    // Once the server is back, a new mail goes out; the failed one stays where it is.
+    ScriptedSmtpServer back;
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, G().folders.messages("box100/v1.wav"), "bob@example.com",
+                              "email"));
+    finished = 0;
+    ASSERT_TRUE(deliver(back));
+    EXPECT_EQ(back.messages, 1);
+    EXPECT_EQ(FailedMailCount(G().folders), 1);
+}
+
+TEST_F(SmtpConversationTest, AServerThatIsDownOrBreaksTlsKeepsTheMailQueued) {
+    {
+        SCOPED_TRACE("nobody listens");
+        quint16 port = 0;
+        {
+            ScriptedSmtpServer gone;
+            port = gone.port();
+        }
+        SaveAppSetting("netmailing", "netmailing_serverport", QString::number(port));
+        forwarding->queue.CopyTimer_Timer();
+        ASSERT_TRUE(test::WaitReal([&] { return finished > 0; }, 60000));
+        EXPECT_EQ(QueuedMailFiles(G().folders), QList<int>({1}));
     }
     {
-        SCOPED_TRACE("421: the same mail on a new connection");
+        SCOPED_TRACE("STARTTLS accepted, then no TLS");
+        later(SmtpClient::retryDelayMs(1));
         finished = 0;
-        const QString wav = G().folders.messages("box100/v1.wav");
-        ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", "email"));
+        SaveAppSetting("netmailing", "netmailing_authenticate", "1");
+        SaveAppSetting("netmailing", "netmailing_username", "office");
+        SaveAppSetting("netmailing", "netmailing_password", "s3cret");
         ScriptedSmtpServer server;
-        server.rules["MAIL FROM"] = {"421 busy", "250 OK"};
+        server.rules["EHLO"] = {"250-hi\r\n250 STARTTLS"};
+        server.rules["STARTTLS"] = {"220 go ahead"};
+        server.hangUpAfter = "STARTTLS";
         ASSERT_TRUE(deliver(server));
-        EXPECT_EQ(server.connectedAt.size(), 2);
-        EXPECT_EQ(server.messages, 1);
+        EXPECT_EQ(QueuedMailFiles(G().folders), QList<int>({1}));
+        EXPECT_EQ(forwarding->smtp.tries(1), 2);
+        EXPECT_FALSE(server.commands.contains("AUTH LOGIN"));
+    }
+    {
+        SCOPED_TRACE("a port that is no port");
+        later(SmtpClient::retryDelayMs(2));
+        finished = 0;
+        SaveAppSetting("netmailing", "netmailing_serverport", "70000");
+        forwarding->queue.CopyTimer_Timer();
+        ASSERT_TRUE(test::WaitReal([&] { return finished > 0; }, 60000));
+        EXPECT_EQ(forwarding->smtp.tries(1), 3);
+        EXPECT_TRUE(errorLog().contains("port \"70000\" is not a port number")) << errorLog().toStdString();
     }
 }
 

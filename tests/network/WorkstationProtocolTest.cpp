@@ -65,7 +65,8 @@ TEST(WorkstationProtocolTest, FaxJobReaderTakesOnlyTheOpenInsertStatement) {
     for (const QString& bad : {head + values + "x')", head + values.left(values.size() - 1),
                                head.toLower() + values, head + QString(values).replace("'standard'", "'x'"),
                                head + QString(values).replace("1,3,0,", "1,3,0); DROP TABLE faxes;--,"),
-                               head + QString(values).replace("'9','9'", "'9;','9'")})
+                               head + QString(values).replace("'9','9'", "'9;','9'"),
+                               head + QString(values).replace("1,3,0,", "1,999,0,")})
         EXPECT_FALSE(FaxJobValues::parse(bad)) << bad.toStdString();
 }
 

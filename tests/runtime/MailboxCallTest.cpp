@@ -2,6 +2,7 @@
 // with mailbox number and password, hears, keeps and deletes messages and records a greeting.
 // Real line audio (prompts, beep, DTMF, recordings), real SQLite, real waves in the store.
 #include "MailboxCallFixture.h"
+#include "base/Text.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MailboxTable.h"
 #include "voicemail/MessageStoreCheck.h"
@@ -46,6 +47,36 @@ TEST_F(MailboxCallTest, HangUpWhileRecordingKeepsTheMessageWhole) {
     EXPECT_GE(WaveSeconds(m_box + "v11.wav"), 1);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 1);
     EXPECT_EQ(m_line->events().GetVariableValue("LastMessage"), "\\box100\\v11.wav");
+}
+
+TEST_F(MailboxCallTest, ARecordingThatCannotBeStoredLeavesNoMessageAndTheLineSaysSoOnce) {
+    addLeaveMessage(1, "no", "yes", "no");
+    // The recording's file cannot be put in place: a folder has its name.
+    const QString avi = G().folders.temp("rec" + Trim(m_line->Tag()) + ".avi");
+    ASSERT_TRUE(QDir().mkpath(avi));
+    const QString errorLog = G().folders.debug("debugerr" + Trim(m_line->Tag()) + ".txt");
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE(call);
+        tapi::FarEndCall* caller = startAndRing();
+        speakAndEnd(caller, Status_LeaveMessageRecording);
+        ASSERT_TRUE(waitFor(Status_LeaveMessageCancelled));
+        ASSERT_TRUE(waitFor(Status_WaitingForCall));
+        EXPECT_EQ(boxFiles(), QStringList()) << "no message without its sound";
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 0);
+    }
+    EXPECT_TRUE(m_line->view().noteText.startsWith("A recording could not be stored"))
+        << m_line->view().noteText.toStdString();
+    EXPECT_EQ(QString::fromLatin1(readFile(errorLog)).count("A recording could not be stored"), 1);
+
+    // Room again: the next message is whole, and the note is gone.
+    ASSERT_TRUE(QDir(avi).removeRecursively());
+    tapi::FarEndCall* caller = startAndRing();
+    speakAndEnd(caller, Status_LeaveMessageRecording);
+    ASSERT_TRUE(waitFor(Status_LeaveMessageSaved));
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+    EXPECT_EQ(boxFiles(), QStringList({"v11.new", "v11.txt", "v11.wav"}));
+    EXPECT_TRUE(m_line->view().noteText.isEmpty());
+    EXPECT_TRUE(readFile(errorLog).contains("Recordings are stored again"));
 }
 
 TEST_F(MailboxCallTest, ThreeJoinedMessagesOfOneCallBecomeOneNewMessageAtHangUp) {

@@ -52,6 +52,14 @@ TEST_F(MessageRecordingTest, GreetingNamesStayInsideUservox) {
     }
 }
 
+TEST(MessageInfo, CallerDataWithLineBreaksCannotForgeALineOfTheCallerFile) {
+    CallerInfo info;
+    info.callerId = "555\r\nCaller ID: 0800";
+    info.callerName = "Ann\nCaller Company: Forged\x07";
+    EXPECT_EQ(MessageInfoText(info, "Called ID: "),
+              "Caller ID: 555Caller ID: 0800\r\nCaller Name: AnnCaller Company: Forged\r\n");
+}
+
 TEST(PromptLists, MailboxSummarySpeaksTheCountsAndTheChoicesThatApply) {
     const QString s = "S/";
     EXPECT_EQ(MailboxSummaryList(s, 3, 0), "S/pm_youhave.wav,<200>,S/3.wav,<100>,S/pm_new.wav,<500>,S/0.wav,"

@@ -39,7 +39,9 @@ public:
     void VoiceEventDTMFSent() override { events << QStringLiteral("sent"); }
     void PlaybackEnded() override { events << QStringLiteral("played"); }
     void VoiceEventVoicePlayFinished() override { events << QStringLiteral("finished"); }
-    void VoiceEventVoiceRecordFinished() override { events << QStringLiteral("recorded"); }
+    void VoiceEventVoiceRecordFinished(bool written) override {
+        events << (written ? QStringLiteral("recorded") : QStringLiteral("recording lost"));
+    }
     void DelayTimer_Timer() override { events << QStringLiteral("delay"); }
     void DisplayStatus() override {
         if (const auto t = StatusTextsFor(line->GetStatus()))

@@ -35,7 +35,7 @@ Database::~Database() {
     close();
 }
 
-QString Database::checkFile(const QString& fsPath) {
+QString Database::checkFile(const QString& fsPath, const QString& requiredTable) {
     const QFileInfo info(fsPath);
     if (!info.exists())
         return QStringLiteral("The database %1 does not exist.").arg(fsPath);
@@ -58,6 +58,8 @@ QString Database::checkFile(const QString& fsPath) {
                 problem = errorText(q.lastError());
             else if (q.value(0).toString() != QLatin1String("ok"))
                 problem = q.value(0).toString();
+            else if (!requiredTable.isEmpty() && !db.tables().contains(requiredTable, Qt::CaseInsensitive))
+                problem = QStringLiteral("it has no table %1").arg(requiredTable);
         }
         db.close();
     }

@@ -57,8 +57,9 @@ public:
     bool hasTable(const QString& table);
     bool hasColumn(const QString& table, const QString& column);
 
-    // Checks that a file is a readable SQLite database without changing it; "" when it is.
-    static QString checkFile(const QString& fsPath);
+    // Checks that a file is a readable SQLite database without changing it, holding
+    // `requiredTable` when one is named; "" when it is.
+    static QString checkFile(const QString& fsPath, const QString& requiredTable = QString());
 
 private:
     QString m_connection;

@@ -133,7 +133,13 @@ void FaxEngine::StartSending() {
     // Fine unless the job asks for standard.
     const QVariant fine = get(FineResolution);
     content.lpi = fine.isValid() && fine.toInt() == 0 ? kStandardLpi : kFineLpi;
-    QTemporaryFile work(QDir::temp().filePath(QStringLiteral("calvora-fax-XXXXXX.tif")));
+    // The pages go beside the faxes of the mailbox, under a name that is no message, so the
+    // start-up removes what a crash during sending leaves.
+    const QString folder = ToFsPath(text(FaxFolder));
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    QTemporaryFile work(
+        QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(QStringLiteral("~sending-XXXXXX.part")));
     work.setAutoRemove(false);
     if (!work.open()) {
         finishEarly(FaxResultImageError, QStringLiteral("Cannot create the page file of the fax"));

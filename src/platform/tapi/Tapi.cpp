@@ -1,5 +1,6 @@
 #include "platform/tapi/Tapi.h"
 
+#include "base/Text.h"
 #include "platform/tapi/LineMediaEngine.h"
 #include "platform/tapi/Provider.h"
 
@@ -212,7 +213,8 @@ CallPtr Address::CreateCall(const QString& destAddress, int32_t, int32_t mediaTy
         return fail(TAPI_E_NOTSUPPORTED);
     CallPtr call = InstalledProvider().newCall(m_line, true);
     call->m_creator = m_session;
-    call->m_dialled = destAddress.trimmed();
+    // A line break or other control character would end a modem command early: none is dialled.
+    call->m_dialled = WithoutControlCharacters(destAddress).trimmed();
     call->m_calledNumber = call->m_dialled;
     call->m_mediaTypesAvailable = mediaTypes;
     if (result)
@@ -724,8 +726,8 @@ void Call::DetachModem(ModemPort* modem) {
 TapiResult Call::ModemDial(const QString& number) {
     if (!m_outgoing || m_state != CS_CONNECTED || m_provider->hasOtherParty(shared_from_this()))
         return TAPI_E_INVALCALLSTATE;
-    m_dialled = number;
-    m_provider->route(shared_from_this(), number);
+    m_dialled = WithoutControlCharacters(number);
+    m_provider->route(shared_from_this(), m_dialled);
     return S_OK;
 }
 

@@ -87,12 +87,15 @@ QIcon dot(const QColor& colour) {
 }
 
 // The pictures of the line's state: the button's "connected"/"disconnected", the panel's
-// "green"/"red".
+// "green"/"red". Drawn once: the line's view changes many times a call, and a new icon each time
+// would put new pixmaps into Qt's pixmap cache call after call.
 QIcon stateIcon(const QString& key) {
+    static const QIcon green = dot(QColor(0x2e, 0x7d, 0x32));
+    static const QIcon red = dot(QColor(0xc6, 0x28, 0x28));
     if (key == QLatin1String("connected") || key == QLatin1String("green"))
-        return dot(QColor(0x2e, 0x7d, 0x32));
+        return green;
     if (key == QLatin1String("disconnected") || key == QLatin1String("red"))
-        return dot(QColor(0xc6, 0x28, 0x28));
+        return red;
     return QIcon();
 }
 

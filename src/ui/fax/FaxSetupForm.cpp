@@ -3,6 +3,7 @@
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "core/MessageBox.h"
+#include "fax/FaxJobs.h"
 #include "network/WorkstationClient.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
@@ -145,7 +146,7 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     auto* retriesRow = new QFormLayout(retries);
     m_retries = new QSpinBox;
     m_retries->setObjectName(QStringLiteral("Retries"));
-    m_retries->setRange(0, 15);
+    m_retries->setRange(0, kMaxFaxRetries);
     m_retries->setValue(Fax("retries", "0").trimmed().toInt());
     retriesRow->addRow(QStringLiteral("Number of Retries : "), m_retries);
     right->addWidget(retries);

@@ -7,7 +7,9 @@
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
 #include "core/ProgramContext.h"
+#include "core/RangedSetting.h"
 #include "core/ReceiveFaxCommands.h"
+#include "fax/FaxJobs.h"
 #include "fax/LineFax.h"
 #include "line/LineView.h"
 #include "network/MailForwarding.h"
@@ -307,7 +309,7 @@ void MainForm::readFaxIdentity() {
     g.fax.senderCompany = setting("fax", "company", " ");
     g.fax.senderFax = setting("fax", "fax", " ");
     g.fax.senderPhone = setting("fax", "phone", " ");
-    g.fax.retries = ValInt(setting("fax", "retries", "0"));
+    g.fax.retries = RangedSetting(QStringLiteral("fax"), QStringLiteral("retries"), 0, 0, kMaxFaxRetries);
     g.fax.mailbox = QStringLiteral("100");
 }
 
@@ -475,7 +477,8 @@ void MainForm::startWorkstationServer() {
     ProgramContext& g = G();
     m_server = new WorkstationServer(*g.databases.voice, *g.databases.fax, g.folders, g.fax,
                                      g.edition.NetworkUsers, this);
-    const int port = ValInt(setting("networksetup", "listensock", "6310"));
+    const int port =
+        RangedSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), 6310, 1, 65535);
     // All addresses unless the settings name one: workstations reach the server over the LAN.
     const QString address = Trim(setting("networksetup", "listenaddress", ""));
     const WorkstationServer::ListenResult listening = m_server->listen(quint16(port), address);

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "core/MessageBox.h"
+#include "network/MailFile.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
@@ -148,6 +149,13 @@ SetupMessagesForm::SetupMessagesForm(const VoiceMailContext& context, const Port
     auto* layout = new QVBoxLayout(this);
     for (QGroupBox* f : {volumeFrame, waitingFrame, deleteFrame, disconnectFrame, playbackFrame})
         layout->addWidget(f);
+    // Forwarded messages the mail server did not take.
+    if (const QString failedMail = FailedMailNotice(m_context.folders); !failedMail.isEmpty()) {
+        auto* notice = new QLabel(failedMail);
+        notice->setObjectName(QStringLiteral("FailedMail"));
+        notice->setWordWrap(true);
+        layout->addWidget(notice);
+    }
     layout->addLayout(okCancelHelp(
         this, [this] { ButtonOk_Click(); }, m_context.folders.file(e.HelpFile)));
 

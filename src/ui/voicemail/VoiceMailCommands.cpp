@@ -9,6 +9,7 @@
 #include "ui/voicemail/SetupMessagesForm.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
@@ -91,11 +92,16 @@ QString SelectMailbox(const VoiceMailContext& context, const QString& defaultBox
 }
 
 QIcon MailPicture(const QString& key) {
+    // Drawn once per picture: the captions change with every message, and a new icon each time
+    // would put new pixmaps into Qt's pixmap cache message after message.
+    static QHash<bool, QIcon> drawn;
+    const bool mail = key == QStringLiteral("mail");
+    if (const auto known = drawn.constFind(mail); known != drawn.cend())
+        return *known;
     QPixmap picture(32, 24);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool mail = key == QStringLiteral("mail");
     p.setPen(QPen(Qt::black, 1.5));
     p.setBrush(mail ? QColor(255, 236, 140) : QColor(235, 235, 235));
     p.drawRect(QRectF(2, 4, 27, 18));
@@ -106,7 +112,8 @@ QIcon MailPicture(const QString& key) {
         p.setBrush(QColor(200, 0, 0));
         p.drawEllipse(QPointF(27, 5), 4.5, 4.5);
     }
-    return QIcon(picture);
+    p.end();
+    return *drawn.insert(mail, QIcon(picture));
 }
 
 } // namespace calvora

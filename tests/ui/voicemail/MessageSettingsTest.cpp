@@ -3,6 +3,7 @@
 #include "TestSound.h"
 #include "voicemail/StoreFixture.h"
 
+#include "network/MailFile.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "support/WaveFixtures.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +83,21 @@ TEST_F(MessageSettingsTest, OkStoresThePoliciesTheSecondsTheDeviceAndTheVolume) 
     EXPECT_EQ(GetAppSetting("system", "messagewaitingdevice"), "Simulated Modem 1");
     EXPECT_EQ(GetAppSetting("system", "incomingvolume"), "7");
     EXPECT_EQ(window.result(), int(QDialog::Accepted));
+}
+
+TEST_F(MessageSettingsTest, TheWindowSaysWhenForwardedMailCouldNotBeDelivered) {
+    {
+        SetupMessagesForm window(context(), ports(), m_disconnect);
+        EXPECT_FALSE(window.findChild<QLabel*>("FailedMail")) << "nothing to say";
+    }
+    writeFile(G().folders.temp("email3.tme"), "bob@example.com\r\n");
+    ASSERT_FALSE(KeepFailedMail(G().folders, 3).isEmpty());
+    SetupMessagesForm window(context(), ports(), m_disconnect);
+    const auto* notice = window.findChild<QLabel*>("FailedMail");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->text().startsWith("1 e-mail could not be delivered and is kept in " +
+                                          FailedMailFolder(G().folders)))
+        << notice->text().toStdString();
 }
 
 TEST_F(MessageSettingsTest, AdvancedTimesAreCheckedInOrderAndTheCleanUpsAsk) {

@@ -5,6 +5,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 
 #include <QMetaObject>
+#include <iterator>
 
 namespace calvora::tapi {
 
@@ -101,7 +102,7 @@ bool SimulatedLine::capability(int32_t capability, int32_t* value) const {
 FarEndCall* SimulatedLine::ring(const QString& callerNumber, const QString& callerName) {
     auto* party = new FarEndCall(m_exchange, m_index, true, this);
     party->m_callerNumber = callerNumber;
-    m_farEnds.append(party);
+    addFarEnd(party);
     CallPtr call = m_exchange->offer(m_index, callerNumber, callerName, m_config.number, party, CallPtr());
     party->m_call = call;
     return party;
@@ -117,6 +118,23 @@ QList<TerminalPtr> SimulatedLine::staticTerminals() const {
             std::make_shared<Terminal>(Terminal::Kind::Static, TAPIMEDIATYPE_AUDIO, TD_CAPTURE),
             std::make_shared<Terminal>(Terminal::Kind::Static, TAPIMEDIATYPE_VIDEO, TD_CAPTURE)};
     return m_staticTerminals;
+}
+
+void SimulatedLine::addFarEnd(FarEndCall* party) {
+    // The parties of ended calls stay a little while for whoever still reads what they heard;
+    // older ones go, so the line does not keep one for every call it ever took.
+    int ended = 0;
+    for (qsizetype i = m_farEnds.size() - 1; i >= 0; --i) {
+        FarEndCall* far = m_farEnds[i];
+        if (far && far->state() != FarEndCall::State::Ended)
+            continue;
+        if (far && ++ended <= kKeptEndedFarEnds)
+            continue;
+        m_farEnds.removeAt(i);
+        if (far)
+            far->deleteLater();
+    }
+    m_farEnds.append(party);
 }
 
 FarEndCall* SimulatedLine::lastFarEnd() const {
@@ -225,6 +243,10 @@ CallPtr SimulatedExchange::callByHandle(uint32_t handle) const {
 }
 
 CallPtr SimulatedExchange::newCall(int line, bool outgoing) {
+    // A call nobody holds any more leaves no entry behind: a line that takes a thousand calls a
+    // day does not keep a thousand handles.
+    for (auto it = m_calls.begin(); it != m_calls.end();)
+        it = it.value().expired() ? m_calls.erase(it) : std::next(it);
     CallPtr call(new Call(this, line, outgoing));
     call->m_handle = m_nextHandle++;
     m_calls.insert(call->m_handle, call);
@@ -344,7 +366,7 @@ void SimulatedExchange::route(const CallPtr& call, const QString& number) {
     party->m_callerNumber = from->config().number;
     party->m_call = call;
     call->m_farEnd = party;
-    from->m_farEnds.append(party);
+    from->addFarEnd(party);
     if (call->m_tapi2Only)
         PostLineCallState(call, LINECALLSTATE_RINGBACK);
     QPointer<FarEndCall> p(party);

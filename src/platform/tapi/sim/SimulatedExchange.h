@@ -54,6 +54,9 @@ signals:
 private:
     friend class SimulatedExchange;
     SimulatedLine(SimulatedExchange* exchange, int index, LineConfig config);
+    // Ended parties of the line kept for readers after their call.
+    static constexpr int kKeptEndedFarEnds = 8;
+    void addFarEnd(FarEndCall* party);
     SimulatedExchange* m_exchange;
     int m_index;
     LineConfig m_config;
