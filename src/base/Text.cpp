@@ -168,12 +168,13 @@ QString FromCp1252(const QByteArray& bytes) {
     return out;
 }
 
-QString WithoutControlCharacters(const QString& text) {
+QString WithoutControlCharacters(const QString& text, bool keepLineBreaks) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
         const ushort u = c.unicode();
-        if (u >= 0x20 && !(u >= 0x7f && u <= 0x9f))
+        const bool control = u < 0x20 || (u >= 0x7f && u <= 0x9f);
+        if (!control || (keepLineBreaks && (u == u'\r' || u == u'\n' || u == u'\t')))
             out += c;
     }
     return out;

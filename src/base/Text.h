@@ -33,9 +33,9 @@ QString FromCp1252(const QByteArray& bytes);
 // The character of one Windows-1252 byte.
 QChar Cp1252Char(unsigned char byte);
 
-// The text without control characters (line breaks and tabs included), for outside data that goes
-// into one line of a file, a log or a command.
-QString WithoutControlCharacters(const QString& text);
+// The text without control characters (line breaks and tabs included unless kept), for outside data
+// that goes into one line of a file, a log or a command.
+QString WithoutControlCharacters(const QString& text, bool keepLineBreaks = false);
 
 // A single-line address "local@domain" of printable characters without blanks, angle brackets or
 // a second "@".

@@ -1,11 +1,10 @@
 #include "network/FaxJobStatement.h"
 
+#include "base/Text.h"
 #include "fax/FaxJobs.h"
 #include "network/WorkstationProtocol.h"
 
 namespace calvora {
-
-using WorkstationProtocol::WithoutControlCharacters;
 
 namespace {
 

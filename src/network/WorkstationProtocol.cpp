@@ -39,18 +39,6 @@ QString Element(const QByteArray& message, const QByteArray& open, const QByteAr
     return Trim(FromCp1252(message.mid(from, end - from)));
 }
 
-QString WithoutControlCharacters(const QString& text, bool keepLineBreaks) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool control = u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0);
-        if (!control || (keepLineBreaks && (u == u'\r' || u == u'\n' || u == u'\t')))
-            out += c;
-    }
-    return out;
-}
-
 QString LeadingNumber(const QString& text) {
     qsizetype n = 0;
     while (n < text.size() && text.at(n).isDigit() && text.at(n).unicode() < 0x80)

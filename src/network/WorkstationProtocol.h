@@ -39,8 +39,6 @@ QByteArray Body(const QByteArray& message, qsizetype tagSize);
 // The text between the first opening and the first closing tag after it, trimmed; "" when either
 // is missing.
 QString Element(const QByteArray& message, const QByteArray& open, const QByteArray& close);
-// A value from a peer without control characters; line breaks and tabs stay when kept.
-QString WithoutControlCharacters(const QString& text, bool keepLineBreaks = false);
 // The decimal number that the text begins with, in plain form: "0042x" gives "42", "abc" gives "0".
 QString LeadingNumber(const QString& text);
 // Fields of a list: "followed" (every field ends with SOH) or "preceded" (every field starts with

@@ -154,6 +154,9 @@ struct EditRule {
     double minimum = std::numeric_limits<double>::lowest();
     QString belowMinimum;
 
+    EditRule() = default;
+    EditRule(Check c, QString m, Store s) : check(c), message(std::move(m)), store(s) {}
+
     EditRule atLeast(double least, const char* refusal) const {
         EditRule rule = *this;
         rule.minimum = least;
