@@ -1,137 +1,14 @@
 // The program as its user runs it: the built calvora and calvora-phone in processes of their own,
 // on a fresh program folder, with signals, kills and file-handle limits from outside.
-#include "platform/db/Database.h"
-#include "platform/media/WaveFile.h"
+#include "ProgramFixture.h"
 
-#include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocalSocket>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
-#include <csignal>
-#include <gtest/gtest.h>
-#include <memory>
-#include <vector>
 
 using namespace calvora;
+using calvora::test::ProgramTest;
 
 namespace {
-
-const QString kBin = QStringLiteral(CALVORA_BIN_DIR);
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        root = m_dir.path() + "/";
-        home = root + "home/";
-    }
-    void TearDown() override {
-        for (auto& p : m_programs)
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-    }
-
-    // Nothing of the user's own folders is touched: home, settings and data all lie in the case's
-    // folder.
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("CALVORA_HOME", QDir::cleanPath(home));
-        env.insert("XDG_CONFIG_HOME", root + "config");
-        env.insert("XDG_DATA_HOME", root + "data");
-        env.insert("HOME", root + "user");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        return env;
-    }
-
-    // The program's output goes to a file: a pipe nobody reads would stop it once full.
-    QProcess* launch(const QStringList& args, const QString& shellPrefix = QString()) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment());
-        const QString log = m_logDir.path() + QStringLiteral("/calvora-%1.log").arg(m_programs.size());
-        process->setStandardOutputFile(log);
-        process->setStandardErrorFile(log);
-        m_logs[process.get()] = log;
-        if (shellPrefix.isEmpty())
-            process->start(kBin + "/calvora", args);
-        else
-            process->start("/bin/sh", {"-c", shellPrefix + " && exec \"$0\" \"$@\"", kBin + "/calvora"});
-        EXPECT_TRUE(process->waitForStarted(5000));
-        m_programs.push_back(std::move(process));
-        return m_programs.back().get();
-    }
-
-    QString outputOf(QProcess* p) {
-        QFile log(m_logs.value(p));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
-    }
-
-    // Starts the program and waits until it serves its lines.
-    QProcess* startProgram(const QString& shellPrefix = QString()) {
-        QProcess* p = launch({}, shellPrefix);
-        QElapsedTimer t;
-        t.start();
-        while (!outputOf(p).contains("started; program folder") && p->state() != QProcess::NotRunning &&
-               t.elapsed() < 30000)
-            QThread::msleep(50);
-        EXPECT_TRUE(outputOf(p).contains("started; program folder")) << outputOf(p).toStdString();
-        return p;
-    }
-
-    // Runs calvora-phone to its end; its standard output.
-    QString phone(const QStringList& args, int* exitCode = nullptr) {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(kBin + "/calvora-phone", args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        if (exitCode)
-            *exitCode = p.exitCode();
-        return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-    }
-
-    static int endProgram(QProcess* p, int signal) {
-        ::kill(pid_t(p->processId()), signal);
-        EXPECT_TRUE(p->waitForFinished(20000));
-        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
-    }
-
-    // The message sets of mailbox 100 that are whole: a readable wave of sound, its caller
-    // information and its new-marker.
-    QStringList wholeMessages() const {
-        QStringList whole;
-        const QString box = home + "messages/box100/";
-        for (const QString& wave : QDir(box).entryList({"v*.wav"}, QDir::Files)) {
-            const QString base = box + wave.chopped(3);
-            std::vector<media::Sample> audio;
-            if (media::ReadLineAudio(box + wave, audio) && audio.size() > 8000 &&
-                QFileInfo::exists(base + "new") && QFileInfo::exists(base + "txt"))
-                whole << wave;
-        }
-        return whole;
-    }
-
-    QString mailbox100() const {
-        Database voice;
-        if (!voice.open(home + "voice.mdb"))
-            return voice.lastError();
-        return voice.scalar("SELECT mailboxnr FROM Userinfo WHERE mailboxnr=?", {"100"}).toString();
-    }
-
-    QString root, home;
-
-private:
-    QTemporaryDir m_dir;
-    // Apart from the case's folder, which the command line cases expect to stay empty.
-    QTemporaryDir m_logDir;
-    std::vector<std::unique_ptr<QProcess>> m_programs;
-    QHash<QProcess*, QString> m_logs;
-};
 
 TEST_F(ProgramTest, CommandLineOptionsTouchNoFolder) {
     const struct {
@@ -189,7 +66,7 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     ASSERT_TRUE(media::WriteLineWave(root + "speech.wav", tone));
     QProcess caller;
     caller.setProcessEnvironment(environment());
-    caller.start(kBin + "/calvora-phone",
+    caller.start(test::kBin + "/calvora-phone",
                  {"call", "201", "--from", "5559876", "--wait", "9", "--play", root + "speech.wav"});
     ASSERT_TRUE(caller.waitForStarted());
     QThread::msleep(24000); // rings, the greeting, then the caller speaks for some seconds

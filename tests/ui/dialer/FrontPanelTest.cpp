@@ -185,6 +185,22 @@ TEST_P(FrontPanelTest, ShowsAFaxBeingSentAndItsCallButtonCancelsIt) {
 INSTANTIATE_TEST_SUITE_P(Editions, FrontPanelTest, ::testing::Values("5", "9", "11"),
                          [](const auto& info) { return std::string("Edition") + info.param; });
 
+class FaxServerPanelTest : public FrontPanelTest {};
+
+// Another application's call on the line shows on the front panel, and no fax can be received
+// meanwhile.
+TEST_P(FaxServerPanelTest, AnotherApplicationsCallShowsAndStopsReceiving) {
+    exchange().line(1)->setForeignOwner(true);
+    exchange().line(1)->ring("5551234");
+    ASSERT_TRUE(Clock::advanceUntil([&] { return status() == "In Use by other Application"; }, 10000))
+        << status().toStdString();
+    EXPECT_FALSE(tool("receivefax")->isEnabled());
+    EXPECT_EQ(child<QLabel>(*panel, "CompactStatus")->text(), "In Use by other Application");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, FaxServerPanelTest, ::testing::Values("5", "9"),
+                         [](const auto& info) { return std::string("Edition") + info.param; });
+
 class AnswerPhonePanelTest : public FrontPanelTest {};
 
 // The answer-phone dials out on its own line.
