@@ -38,6 +38,11 @@ struct Edition {
     bool isIpPhone() const { return code() == 6 || code() == 7; }
     bool isIsdn() const { return code() == 10; }
     bool isAnswerPhone() const { return code() == 11; }
+    // Every line sends and receives its own faxes: the one-line voice/fax modem edition, the fax
+    // servers and the answer-phone. Elsewhere the fax line is the device the fax set-up names.
+    bool linesAreFaxLines() const {
+        return (isVoiceFaxModem() && MaxPorts == 1) || isFaxServer() || isAnswerPhone();
+    }
     // Fills the configuration of one edition code ("1" to "11"); unknown codes give edition 4.
     // `maxPorts` is the configured number of lines of editions that allow 1 to 4.
     static Edition forCode(const QString& code, int maxPorts = 4);

@@ -12,7 +12,8 @@ class StartProcedure {
 public:
     enum class Outcome { Ready, AlreadyRunning, Failed };
 
-    explicit StartProcedure(QString editionCode = QStringLiteral(CALVORA_EDITION), int maxPorts = 4);
+    // The shipped edition unless told otherwise.
+    explicit StartProcedure(QString editionCode = QStringLiteral("4"), int maxPorts = 4);
     Outcome run();
     // The message shown for a failed start.
     QString failure() const { return m_failure; }

@@ -16,6 +16,7 @@ struct DialerPanel {
     bool buttonEnabled = true;
     bool modemEnabled = true;
     bool receiveFaxEnabled = false;
+    bool cancelFaxEnabled = false;                   // the toolbar's "cancelfax" while a fax runs
     QString recordState = QStringLiteral("stopped"); // stopped, recording, pending
     bool recordEnabled = false;
     // Handset and sound controls.

@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
+#include "core/ReceiveFaxCommands.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/IpPhoneMessages.h"
@@ -66,6 +67,13 @@ DialerPhone::DialerPhone(const Edition& edition, const ProgramFolders& folders, 
     connect(&m_rejectTimer, &Timer::timeout, this, &DialerPhone::RejectTimer_Timer);
     connect(&m_transmitIdTimer, &Timer::timeout, this, &DialerPhone::TransmitIDTimer_Timer);
     connect(&m_setCameraWindowTimer, &Timer::timeout, this, &DialerPhone::SetCameraWindowTimer_Timer);
+    // The receive-a-fax button is one of the program's receive-fax commands: the line status
+    // display and the device catalogue switch it with the main window's.
+    m_panel.receiveFaxEnabled = ReceiveFaxCommands::instance().isEnabled();
+    connect(&ReceiveFaxCommands::instance(), &ReceiveFaxCommands::enabledChanged, this, [this](bool enabled) {
+        m_panel.receiveFaxEnabled = enabled;
+        notify();
+    });
 }
 
 DialerPhone::~DialerPhone() {
@@ -144,9 +152,11 @@ void DialerPhone::BackButton_Click() {
 void DialerPhone::DialHangupButton_Click() {
     const QString state = m_panel.buttonState;
     if (state == QLatin1String("sendfax") || state == QLatin1String("receivefax")) {
-        // The fax engine of line 1 cancels its job; its completion returns the button to Dial.
+        // The line's fax engine ends the fax; its completion returns the button to Dial.
         m_panel.buttonEnabled = false;
         notify();
+        if (m_cancelFax)
+            m_cancelFax();
         return;
     }
     m_ipCallPlaced = false;
@@ -427,6 +437,25 @@ void DialerPhone::showSoundLevels(const ShownSoundLevels& levels) {
     m_panel.volume = levels.volume;
     m_panel.muted = levels.muted;
     m_panel.mic = levels.mic;
+    notify();
+}
+
+void DialerPhone::showFaxRunning(const QString& buttonState, std::function<void()> cancel) {
+    m_cancelFax = std::move(cancel);
+    m_panel.buttonState = buttonState;
+    m_panel.cancelFaxEnabled = true;
+    notify();
+}
+
+void DialerPhone::showFaxFinished() {
+    m_cancelFax = nullptr;
+    setButton(kDial, true);
+    m_panel.cancelFaxEnabled = false;
+    notify();
+}
+
+void DialerPhone::showRemoteId(const QString& remoteId) {
+    m_panel.number = QStringLiteral("Rem.ID: ") + Trim(remoteId);
     notify();
 }
 

@@ -71,6 +71,9 @@ public:
     void lineCallEnded() override;
     VideoBoxes videoBoxes() const override { return m_videoBoxes ? m_videoBoxes() : VideoBoxes(); }
     void showSoundLevels(const ShownSoundLevels& levels) override;
+    void showFaxRunning(const QString& buttonState, std::function<void()> cancel) override;
+    void showFaxFinished() override;
+    void showRemoteId(const QString& remoteId) override;
 
     // The window's boxes that the video windows of IP calls dock into.
     void setVideoBoxes(std::function<VideoBoxes()> boxes) { m_videoBoxes = std::move(boxes); }
@@ -169,6 +172,8 @@ private:
     tapi::TerminalPtr m_previewWindow;
     int32_t m_nrOfCalls = 0;
     QString m_takenOverTag;
+    // Ends the fax that runs on the line while the call button is in a fax state.
+    std::function<void()> m_cancelFax;
     bool m_ipCallPlaced = false;
     QDateTime m_ipCallTime;
     bool m_busyWindowOpen = false;

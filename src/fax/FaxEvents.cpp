@@ -74,8 +74,9 @@ void ShowFaxFinished(LineView& view) {
 // ---- Sending ----
 
 FaxSendEvents::FaxSendEvents(LineView& view, Database* faxDb, std::function<qint64()> currentJob,
-                             QObject* parent)
-    : QObject(parent), m_view(view), m_faxDb(faxDb), m_currentJob(std::move(currentJob)) {}
+                             FaxDialer dialer, QObject* parent)
+    : QObject(parent), m_view(view), m_faxDb(faxDb), m_currentJob(std::move(currentJob)),
+      m_dialer(std::move(dialer)) {}
 
 void FaxSendEvents::SenditMan_DebugMessage(const QString& text, bool lineEnd) {
     TraceText(QStringLiteral("sendfax"), text, lineEnd);
@@ -86,6 +87,8 @@ void FaxSendEvents::SenditMan_RemoteId(const FaxEngineStatus& status) {
         return;
     m_view.callerIdText = QStringLiteral("Remote ID: ") + Trim(status.RemoteStationId);
     m_view.notify();
+    if (DialerLink* dialer = m_dialer())
+        dialer->showRemoteId(status.RemoteStationId);
 }
 
 void FaxSendEvents::SenditMan_Status(const FaxEngineStatus& status, const QString& dialString) {
@@ -97,6 +100,8 @@ void FaxSendEvents::SenditMan_Status(const FaxEngineStatus& status, const QStrin
     if (status.StatusCode == FaxStatusDialing) {
         m_view.statusText = QStringLiteral("Status: Dialing ") + dialString;
         ShowFaxRunning(m_view);
+        if (DialerLink* dialer = m_dialer())
+            dialer->showFaxRunning(QStringLiteral("sendfax"), m_dialer.cancel);
     } else if (lower.startsWith(QLatin1String("sending fax page.."))) {
         m_view.statusText =
             QStringLiteral("Status: Sending Fax Page ") + page + QStringLiteral(" of ") + total;
@@ -111,10 +116,14 @@ void FaxSendEvents::SenditMan_Status(const FaxEngineStatus& status, const QStrin
         m_view.statusText = QStringLiteral("Status: ") + status.StatusText;
     }
     m_view.notify();
+    if (DialerLink* dialer = m_dialer())
+        dialer->setDialStatus(m_view.statusText.mid(8));
 }
 
 void FaxSendEvents::SenditMan_CompletionStatus(const FaxEngineStatus& status) {
     ShowFaxFinished(m_view);
+    if (DialerLink* dialer = m_dialer())
+        dialer->showFaxFinished();
     const QString result = ResultText(status);
     Trace(QStringLiteral("sendfax"),
           QStringLiteral("faxitman error: ") + Code(status.ResultCode) + u' ' + status.ResultText);
@@ -137,8 +146,9 @@ void FaxSendEvents::SenditMan_CompletionStatus(const FaxEngineStatus& status) {
 // ---- Receiving ----
 
 FaxReceiveEvents::FaxReceiveEvents(LineView& view, const RunState& run, Database& voiceDb, FaxPrinter printer,
-                                   QObject* parent)
-    : QObject(parent), m_view(view), m_run(run), m_voiceDb(voiceDb), m_printer(std::move(printer)) {}
+                                   FaxDialer dialer, QObject* parent)
+    : QObject(parent), m_view(view), m_run(run), m_voiceDb(voiceDb), m_printer(std::move(printer)),
+      m_dialer(std::move(dialer)) {}
 
 void FaxReceiveEvents::ReceiveItMan_DebugMessage(const QString& text, bool lineEnd) {
     TraceText(QStringLiteral("receivefax"), text, lineEnd);
@@ -149,6 +159,8 @@ void FaxReceiveEvents::ReceiveItMan_RemoteId(const FaxEngineStatus& status) {
         return;
     m_view.callerIdText = QStringLiteral("Remote ID: ") + status.RemoteStationId;
     m_view.notify();
+    if (DialerLink* dialer = m_dialer())
+        dialer->showRemoteId(status.RemoteStationId);
 }
 
 void FaxReceiveEvents::ReceiveItMan_ReceivedFile(const FaxEngineStatus& status) {
@@ -163,9 +175,15 @@ void FaxReceiveEvents::ReceiveItMan_Status(const FaxEngineStatus& status, const 
         Trace(kMain, folder);
         ShowFaxRunning(m_view);
         m_view.statusText = QStringLiteral("Status: Receiving Fax, handshaking");
+        if (DialerLink* dialer = m_dialer()) {
+            dialer->setDialStatus(QStringLiteral("Rec. Fax, Handshaking"));
+            dialer->showFaxRunning(QStringLiteral("receivefax"), m_dialer.cancel);
+        }
     } else if (status.StatusCode == FaxStatusReceivingPage) {
-        m_view.statusText =
-            QStringLiteral("Status: Receiving Fax, page ") + QString::number(status.PageCounter + 1);
+        const QString page = QString::number(status.PageCounter + 1);
+        m_view.statusText = QStringLiteral("Status: Receiving Fax, page ") + page;
+        if (DialerLink* dialer = m_dialer())
+            dialer->setDialStatus(QStringLiteral("Rec. fax, page ") + page);
     } else {
         return;
     }
@@ -175,6 +193,8 @@ void FaxReceiveEvents::ReceiveItMan_Status(const FaxEngineStatus& status, const 
 void FaxReceiveEvents::ReceiveItMan_CompletionStatus(const FaxEngineStatus& status, const QString& mailbox) {
     ShowFaxFinished(m_view);
     m_view.notify();
+    if (DialerLink* dialer = m_dialer())
+        dialer->showFaxFinished();
     Trace(kMain, QStringLiteral("receiveitman error: ") + Code(status.ResultCode) + u' ' + status.ResultText);
     const QString tiff = Trim(std::exchange(m_receivedFaxFile, QString()));
     // A reception that reported a file is filed whatever its result.
@@ -213,6 +233,7 @@ void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& statu
     if (!QueueMailToMailbox(m_voiceDb, mailbox, tiff))
         TraceError(kMain, 3000, m_voiceDb.lastError(),
                    QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
+    emit faxFiled(mailbox);
 }
 
 } // namespace calvora

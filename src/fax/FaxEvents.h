@@ -4,6 +4,7 @@
 // message with its side files, and the hand-back of the line about a second later.
 #include "base/ProgramFolders.h"
 #include "base/Timer.h"
+#include "line/DialerLink.h"
 #include "line/LineView.h"
 #include "line/RunState.h"
 #include "platform/db/Database.h"
@@ -22,11 +23,19 @@ using FaxPrinter = std::function<bool(const QString& tiffFsPath, const QString& 
 void ShowFaxRunning(LineView& view);
 void ShowFaxFinished(LineView& view);
 
+// The dialer window of a one-line edition, which shows the fax of its line and cancels it: the
+// dialer when the line has one (null otherwise), and how the fax in progress is ended.
+struct FaxDialer {
+    std::function<DialerLink*()> link;
+    std::function<void()> cancel;
+    DialerLink* operator()() const { return link ? link() : nullptr; }
+};
+
 class FaxSendEvents : public QObject {
     Q_OBJECT
 public:
     // `currentJob` gives the faxid of the job whose call the line opened.
-    FaxSendEvents(LineView& view, Database* faxDb, std::function<qint64()> currentJob,
+    FaxSendEvents(LineView& view, Database* faxDb, std::function<qint64()> currentJob, FaxDialer dialer = {},
                   QObject* parent = nullptr);
 
     void SenditMan_Status(const faxengine::FaxEngineStatus& status, const QString& dialString);
@@ -42,13 +51,14 @@ private:
     LineView& m_view;
     Database* m_faxDb;
     std::function<qint64()> m_currentJob;
+    FaxDialer m_dialer;
 };
 
 class FaxReceiveEvents : public QObject {
     Q_OBJECT
 public:
     FaxReceiveEvents(LineView& view, const RunState& run, Database& voiceDb, FaxPrinter printer,
-                     QObject* parent = nullptr);
+                     FaxDialer dialer = {}, QObject* parent = nullptr);
 
     void ReceiveItMan_Status(const faxengine::FaxEngineStatus& status, const QString& folder);
     void ReceiveItMan_DebugMessage(const QString& text, bool lineEnd);
@@ -59,6 +69,8 @@ public:
 
 signals:
     void completed();
+    // A received fax is filed as a new message of `mailbox`.
+    void faxFiled(const QString& mailbox);
 
 private:
     void fileFax(const QString& tiff, const faxengine::FaxEngineStatus& status, const QString& mailbox);
@@ -67,6 +79,7 @@ private:
     const RunState& m_run;
     Database& m_voiceDb;
     FaxPrinter m_printer;
+    FaxDialer m_dialer;
     QString m_receivedFaxFile;
 };
 

@@ -41,8 +41,12 @@ LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView&
                  const LineContext& context, QString defaultFaxMailbox, FaxPrinter printer, QObject* parent)
     : QObject(parent), m_line(line), m_events(events), m_run(run), m_view(view), m_context(context),
       m_defaultFaxMailbox(std::move(defaultFaxMailbox)),
-      m_sendEvents(view, context.faxDb(), [this] { return m_currentFaxId; }),
-      m_receiveEvents(view, run, context.voiceDb(), std::move(printer)) {
+      m_sendEvents(
+          view, context.faxDb(), [this] { return m_currentFaxId; },
+          FaxDialer{[&line] { return line.dialer(); }, [&line] { line.SenditMan().invoke(AbortMethod); }}),
+      m_receiveEvents(view, run, context.voiceDb(), std::move(printer),
+                      FaxDialer{[&line] { return line.dialer(); },
+                                [&line] { line.ReceiveItMan().invoke(AbortMethod); }}) {
     connect(&m_faxSendTimer, &Timer::timeout, this, &LineFax::FaxSendTimer_Timer);
     connect(&m_faxDelayTimer, &Timer::timeout, this, &LineFax::FaxDelayTimer_Timer);
     connect(&m_dotTimer, &Timer::timeout, this, &LineFax::DotTimer_Timer);
@@ -75,6 +79,7 @@ LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView&
     });
     connect(&m_receiveEvents, &FaxReceiveEvents::completed, this,
             [this] { m_restartTimer.setEnabled(true); });
+    connect(&m_receiveEvents, &FaxReceiveEvents::faxFiled, this, &LineFax::faxFiled);
 }
 
 LineFax::~LineFax() {
@@ -90,9 +95,8 @@ void LineFax::release() {
 bool LineFax::isFaxLine() {
     const Edition& edition = m_context.edition;
     const QString own = m_line.LineDevice().AddressName;
-    const bool ownDevice = (edition.isVoiceFaxModem() && edition.MaxPorts == 1) || edition.isFaxServer() ||
-                           edition.isAnswerPhone();
-    const QString device = ownDevice ? own : FaxSettings::faxDevice(QLatin1String(FaxSettings::kNoDevice));
+    const QString device =
+        edition.linesAreFaxLines() ? own : FaxSettings::faxDevice(QLatin1String(FaxSettings::kNoDevice));
     if (device == QLatin1String(FaxSettings::kNoDevice) || device.isEmpty() || device != own) {
         m_faxSendTimer.setInterval(60000);
         m_faxSendTimer.setEnabled(true);

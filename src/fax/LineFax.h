@@ -38,6 +38,10 @@ public:
     void ReceiveNow();
     int faxSendInterval() const { return m_faxSendTimer.interval(); }
 
+signals:
+    // A received fax is filed as a new message of `mailbox`.
+    void faxFiled(const QString& mailbox);
+
 private:
     // This line is the one that sends faxes; when it is not, the queue polls once a minute.
     bool isFaxLine();

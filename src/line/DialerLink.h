@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace calvora {
 
@@ -43,6 +44,13 @@ public:
     virtual void lineCallEnded() = 0;
     virtual VideoBoxes videoBoxes() const = 0;
     virtual void showSoundLevels(const ShownSoundLevels& levels) = 0;
+    // A fax runs on the line ("sendfax" or "receivefax"): the call button and the toolbar's
+    // cancel end it through `cancel`.
+    virtual void showFaxRunning(const QString& buttonState, std::function<void()> cancel) = 0;
+    // The fax is over: the call button dials again.
+    virtual void showFaxFinished() = 0;
+    // The other fax station's identifier, in the number box.
+    virtual void showRemoteId(const QString& remoteId) = 0;
 };
 
 } // namespace calvora

@@ -15,6 +15,8 @@ StatusDisplay::StatusDisplay(LineView& view, const LineContext& context, QObject
 bool StatusDisplay::isFaxLine(const PortRecord& device) const {
     if (!device.HasFax)
         return false;
+    if (m_context.edition.linesAreFaxLines())
+        return true;
     const PortList& ports = DeviceCatalogue::instance().ports();
     const QString noDevice =
         ports.isEmpty() ? QStringLiteral("Use No Tapi Device") : ports.first().AddressName;

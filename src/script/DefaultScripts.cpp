@@ -95,8 +95,11 @@ void ScriptDocument::InitFaxScript(bool receiving, const PortList& ports) {
     const QString rootKey = KeyFor(NextActionId++);
     const QString rings =
         GetAppSetting(QStringLiteral("fax"), QStringLiteral("onlyfaxrings"), QStringLiteral("4"));
-    const ScriptAction fax = childAction(ActionCode::ReceiveFax, KeyFor(NextActionId++),
-                                         QStringLiteral("Receive a fax now"), rootKey, -1, -1);
+    ScriptAction fax = childAction(ActionCode::ReceiveFax, KeyFor(NextActionId++),
+                                   QStringLiteral("Receive a fax now"), rootKey, -1, -1);
+    // The mailbox of every new Receive Fax action: without one the action would refuse each fax.
+    fax.setting(1) = QStringLiteral("fixed");
+    fax.setting(2) = QStringLiteral("100");
     const ScriptAction hangup = childAction(ActionCode::HangupNode, KeyFor(NextActionId++),
                                             QStringLiteral("Hangup the line"), rootKey, 0, 0);
     resetTo({rootAction(rootKey, rings), fax, hangup}, {});

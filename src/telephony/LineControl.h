@@ -49,6 +49,7 @@ public:
     // The dialer window of a one-line edition; the line reports to it while the edition's dialer
     // is enabled.
     void setDialer(DialerLink* dialer) { m_dialer = dialer; }
+    DialerLink* dialer() const { return m_dialer; }
 
     // The dialer's user takes the line's call: a ringing call is answered; the script's next step
     // hands the call to the dialer.

@@ -129,7 +129,9 @@ void LineControl::onAddressEvent(const TapiEventInfo& info) {
 void LineControl::onCallNotification(const TapiEventInfo& info) {
     Trace(m_tag, QStringLiteral("TE_CALLNOTIFICATION: Set Call Object"));
     m_callTaken = true;
-    if (!m_receivedCall) {
+    // An IP phone whose dialer has a call of its own takes no second one.
+    const bool dialerBusy = ipEdition() && m_dialer && m_dialer->NrOfCalls() >= 1;
+    if (!m_receivedCall && !dialerBusy) {
         m_receivedCall = info.call;
         return;
     }
@@ -284,8 +286,14 @@ void LineControl::onCallHub(const TapiEventInfo& info) {
     const QList<CallPtr> calls = info.hub ? info.hub->Calls() : QList<CallPtr>();
     if (!calls.isEmpty() && calls.first()->Privilege() == CP_MONITOR) {
         Trace(m_tag, QStringLiteral("TE_CALLHUB EVENT: call privilige monitor: yes"));
-        m_view.callerIdText = QStringLiteral("In Use by other Application");
-        m_view.notify();
+        const QString inUse = QStringLiteral("In Use by other Application");
+        if (m_context.edition.isFaxServer()) {
+            // The front panel shows it, and no fax can be received meanwhile.
+            showLineInUse(inUse, false);
+        } else {
+            m_view.callerIdText = inUse;
+            m_view.notify();
+        }
         m_justMonitor = true;
     } else {
         if (!calls.isEmpty())

@@ -107,3 +107,28 @@ TEST_F(IpPhoneTest, WithoutIdentityTheRejectTimerRejects) {
 }
 
 } // namespace
+
+namespace {
+
+// A call that arrives while the IP phone has a call of its own is refused; the own call goes on.
+TEST_F(IpPhoneTest, ACallArrivingDuringTheOwnCallIsRefused) {
+    SaveAppSetting("general", "screencalls", "0");
+    DialerPhone& caller = phone(1);
+    scriptLine(1, caller);
+    DialerPhone& called = phone(2);
+    scriptLine(2, called);
+    caller.setNumber("10.0.0.2");
+    caller.DialHangupButton_Click();
+    ASSERT_TRUE(until([&] { return called.panel().buttonState == "Pickup"; }, 10'000));
+    called.DialHangupButton_Click();
+    ASSERT_TRUE(until([&] { return caller.panel().status == "Connected"; }));
+
+    tapi::FarEndCall* third = exchange().line(1)->ring("10.0.0.9", "");
+    ASSERT_TRUE(until([&] { return third->state() == tapi::FarEndCall::State::Ended; }, 5000));
+    Clock::advance(2000);
+    EXPECT_EQ(caller.panel().status, "Connected");
+    EXPECT_EQ(caller.panel().buttonState, "Hangup");
+    EXPECT_EQ(caller.NrOfCalls(), 1);
+}
+
+} // namespace

@@ -108,6 +108,8 @@ TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
     EXPECT_EQ(fax.action(1).setting(1), "2");
     EXPECT_EQ(fax.action(1).Description, "Answer after 2 rings");
     EXPECT_EQ(fax.action(2).Description, "Receive a fax now");
+    EXPECT_EQ(fax.action(2).setting(1), "fixed") << "a mailbox that takes the fax";
+    EXPECT_EQ(fax.action(2).setting(2), "100");
     EXPECT_TRUE(fax.IWantAFaxNow);
     EXPECT_EQ(fax.Caption, "Fax Script on Simulated Modem 2");
 

@@ -373,7 +373,7 @@ void DialerForm::Form_Load() {
     const int code = m_edition.code();
     if (m_edition.isIpPhone())
         ipLayout();
-    else if (code == 5 || code == 9)
+    else if (code == 5 || code == 9 || m_edition.isWorkstation())
         compactLayout();
     else
         keypadLayout();
@@ -406,6 +406,19 @@ void DialerForm::compactLayout() {
                                                          : m_phone->panel().status);
     });
     setFixedWidth(Px(5600));
+    if (m_edition.isWorkstation()) {
+        // No line of its own: the workstation sends and reads through its server, once logged in.
+        for (const char* key : {"receivefax", "cancelfax", "phonebook"})
+            m_toolbar->findChild<QAction*>(QString::fromLatin1(key))->setVisible(false);
+        for (const char* key : {"sendfax", "messages"})
+            m_toolbar->findChild<QAction*>(QString::fromLatin1(key))->setEnabled(false);
+    }
+}
+
+void DialerForm::ConnectedToServer() {
+    m_phone->setDialStatus(QStringLiteral("Connected to Server"));
+    for (const char* key : {"sendfax", "messages"})
+        m_toolbar->findChild<QAction*>(QString::fromLatin1(key))->setEnabled(true);
 }
 
 void DialerForm::ipLayout() {
@@ -469,6 +482,8 @@ void DialerForm::refresh() {
                                                                         : QStringLiteral("Rec"));
     m_modemButton->setEnabled(p.modemEnabled);
     m_receiveFaxButton->setEnabled(p.receiveFaxEnabled);
+    m_toolbar->findChild<QAction*>(QStringLiteral("receivefax"))->setEnabled(p.receiveFaxEnabled);
+    m_toolbar->findChild<QAction*>(QStringLiteral("cancelfax"))->setEnabled(p.cancelFaxEnabled);
     m_speakerPhone->setEnabled(p.speakerPhoneEnabled);
     m_speakerPhone->setChecked(p.speakerPhoneChecked);
     for (QWidget* w : m_levelControls)

@@ -42,6 +42,8 @@ public:
 
     // Brings the window to the front.
     void TakeControl();
+    // The workstation has logged in to its server: it may send faxes and read its messages.
+    void ConnectedToServer();
 
     // The directory address of the IP editions' phone book link.
     QString QueryDirectory(const QString& directoryId) { return m_directory.QueryDirectory(directoryId); }

@@ -114,6 +114,10 @@ void FaxDesk::DialerForm_Load(QWidget* dialer) {
         handToDialer(std::exchange(PrintedFaxFile, QString()));
 }
 
+void FaxDesk::stopPrinter() {
+    m_printer.reset();
+}
+
 void FaxDesk::LoggedIn() {
     if (!PrintedFaxFile.isEmpty())
         handToDialer(std::exchange(PrintedFaxFile, QString()));

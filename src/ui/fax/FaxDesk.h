@@ -29,6 +29,8 @@ public:
     // Watches the fax printer's spool folder; false with a reason when it cannot.
     bool startPrinter(const QString& spoolFsFolder, const ProgramFolders& folders, QString* error);
     FaxPrinterSpool* printer() const { return m_printer.get(); }
+    // The program is closing: printed documents are no longer taken.
+    void stopPrinter();
     void FaxitPrint_PrintJobDone(const QString& fsPath, int result, const QString& error);
 
     // A printed document that arrived while no Send-a-Fax window could be shown (stored path).

@@ -422,6 +422,9 @@ void MainForm::MDIForm_Load() {
         item->setCheckable(true);
         item->setChecked(show);
     }
+    // The dialer comes before the auto-run lines, so that each line reports to it from its start.
+    if (dialerWanted || frontPanelEdition(edition))
+        loadDialer();
     if (g.edition.VoiceEnabled && fullWindow)
         autoLoad();
     if (!markedSets.isEmpty()) {
@@ -432,8 +435,6 @@ void MainForm::MDIForm_Load() {
         });
         m_markedSets->start(std::move(markedSets));
     }
-    if (dialerWanted || frontPanelEdition(edition))
-        loadDialer();
     if (frontPanelEdition(edition) && !edition.isWorkstation())
         StartTimer.setEnabled(true);
     // The copy-queue worker and its mail delivery.
@@ -507,8 +508,16 @@ bool MainForm::ConnectToServer() {
     // Start-up and the front panel's first tick both ask; a workstation logged in stays so.
     else if (m_session->client().isConnected())
         return true;
-    if (!m_session->Start())
+    // Start-up's login may still wait for the user when the front panel's first tick asks again.
+    if (m_loggingIn)
         return false;
+    m_loggingIn = true;
+    const bool loggedIn = m_session->Start();
+    m_loggingIn = false;
+    if (!loggedIn)
+        return false;
+    if (m_dialer)
+        m_dialer->ConnectedToServer();
     m_faxDesk->LoggedIn();
     return true;
 }
@@ -570,6 +579,8 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     if (m_dialer && G().edition.DialerEnabled)
         m_dialer->phone().attach(line);
     m_scripts.append(window);
+    // The network fax server tells a workstation logged in for the receiving mailbox.
+    connect(&LineFaxOf(line), &LineFax::faxFiled, this, &MainForm::UpdateWorkStation);
     LineControl* control = &window->lineControl();
     window->abortFax = [control](bool sending) {
         (sending ? control->SenditMan() : control->ReceiveItMan()).invoke(faxengine::AbortMethod);
@@ -670,6 +681,9 @@ void MainForm::RunAnswerPhoneScript() {
         QCoreApplication::exit(1);
         return;
     }
+    // The front panel dials on the answer-phone's own line.
+    if (m_dialer)
+        m_dialer->phone().setDialAddressIndex(window->document().LineDevice.AddressIndex);
     window->scriptReady();
     showScriptWindow(window, false);
     window->lineControl().Connect_Disconnect();
@@ -816,6 +830,16 @@ void MainForm::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+    }
+    // The fax printer's listener, the dialer and the status window go with the main window; in
+    // the front-panel editions closing the dialer ends the program here.
+    m_faxDesk->stopPrinter();
+    if (m_dialer) {
+        for (ScriptWindow* window : scriptWindows())
+            window->lineControl().setDialer(nullptr);
+        DialerForm* dialer = std::exchange(m_dialer, nullptr);
+        dialer->close();
+        dialer->deleteLater();
     }
     if (m_statusSub) {
         m_mdi->removeSubWindow(m_status);

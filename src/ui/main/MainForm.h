@@ -139,6 +139,7 @@ private:
     MailForwarding* m_mail = nullptr;
     WorkstationServer* m_server = nullptr;
     WorkstationSession* m_session = nullptr;
+    bool m_loggingIn = false;
     QPointer<ScriptWindow> m_actionMenuOwner;
     // Prints received faxes when automatic printing is on.
     TiffPrinter m_faxPrinter;

@@ -13,6 +13,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/ScreenshotSupport.h"
+#include "ui/dialer/DialerForm.h"
 #include "ui/fax/FaxLogWindow.h"
 #include "ui/fax/FaxPageViewer.h"
 #include "ui/fax/FaxSetupForm.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using namespace calvora;
@@ -268,13 +270,31 @@ TEST_F(WorkstationFaxTest, AServerThatStopsAnsweringEndsTheWait) {
     EXPECT_EQ(child<QTreeWidget>(log, "FaxList")->topLevelItemCount(), 0);
 }
 
-// Start-up and the front panel both connect the workstation: the user logs in once.
+// Start-up and the front panel both connect the workstation: the user logs in once, also when the
+// front panel's first tick comes while the login waits for the user; the front panel then says so
+// and offers sending faxes and reading messages.
 TEST_F(WorkstationFaxTest, TheWorkstationLogsInOnce) {
+    SaveAppSetting("ipdialer", "showsetup", "1");
     MainForm form;
     form.MDIForm_Load();
+    DialerForm* panel = form.dialerWindow();
+    ASSERT_TRUE(panel);
+    const auto tool = [&](const char* key) {
+        return child<QToolBar>(*panel, "Toolbar1")->findChild<QAction*>(key)->isEnabled();
+    };
+    EXPECT_FALSE(tool("sendfax"));
+    EXPECT_FALSE(tool("messages"));
     answerLogin();
+    const auto fill = prompter().dialogs.takeFirst();
+    prompter().dialogs.prepend([fill](QDialog& login) {
+        Clock::advance(2500);
+        return fill(login);
+    });
     ASSERT_TRUE(form.ConnectToServer());
     EXPECT_TRUE(form.ConnectToServer());
     EXPECT_TRUE(prompter().dialogs.isEmpty());
     EXPECT_EQ(labels.size(), 1);
+    EXPECT_EQ(child<QLabel>(*panel, "CompactStatus")->text(), "Connected to Server");
+    EXPECT_TRUE(tool("sendfax"));
+    EXPECT_TRUE(tool("messages"));
 }

@@ -1,0 +1,256 @@
+// The one-line editions as their user runs them: each edition's calvora built beside the shipped
+// one, on a display of the case's own where the front panel is clicked, with calvora-phone at the
+// far end of the line and a real socket for the workstation.
+#include "ProgramFixture.h"
+#include "XWindows.h"
+#include "base/Paths.h"
+#include "fax/FaxJobs.h"
+#include "network/WorkstationProtocol.h"
+#include "support/FaxFixtures.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace calvora;
+
+namespace {
+
+class OneLineEditionTest : public test::ProgramTest {
+protected:
+    // Where toolbar buttons lie (window pixels, below the menu bar): the compact front panel's
+    // View Messages first and Cancel fourth.
+    static constexpr int kToolbarY = 38;
+    static constexpr int kViewMessagesX = 50;
+    static constexpr int kCancelX = 280;
+    // The main window's Dialer button (edition 3).
+    static constexpr int kDialerButtonX = 487;
+
+    // Starts edition `code` on a display of the case's own, its settings file (`appName`) holding
+    // `settings` besides what keeps the first-use prompts away; waits for its lines unless told.
+    QProcess* startEdition(int code, const QString& appName, const QByteArray& settings = {},
+                           bool waitForLines = true) {
+        startDisplay();
+        program = QStringLiteral("calvora-edition-%1").arg(code);
+        writeSettings(appName, settings + "[ipdialer]\nshowsetup=1\n[options]\nshowtips=0\n");
+        return waitForLines ? startProgram() : launch({});
+    }
+    static quint16 freePort() {
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+        return probe.serverPort();
+    }
+    // Reads the socket until `text` has come (real time, the program runs apart).
+    static bool readUntil(QTcpSocket& socket, QByteArray& into, const QByteArray& text, int ms = 60000) {
+        QElapsedTimer t;
+        t.start();
+        while (!into.contains(text) && t.elapsed() < ms) {
+            socket.waitForReadyRead(200);
+            into += socket.readAll();
+        }
+        return into.contains(text);
+    }
+    static bool waitOutput(QProcess* p, QByteArray& into, const QByteArray& text, int ms = 60000) {
+        QElapsedTimer t;
+        t.start();
+        while (!into.contains(text) && t.elapsed() < ms) {
+            p->waitForReadyRead(200);
+            into += p->readAllStandardOutput();
+        }
+        return into.contains(text);
+    }
+    static bool waitFor(const std::function<bool()>& done, int ms = 60000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QThread::msleep(100);
+        return done();
+    }
+    // The height of a window's menu bar: the window is the fixed client height plus its menu.
+    int menuBarHeight(const QString& window, int clientTwips) {
+        const QString geometry = xdotool({"getwindowgeometry", window});
+        const QString size = geometry.section("Geometry: ", 1).section('\n', 0, 0);
+        return size.section('x', 1).toInt() - (clientTwips + 7) / 15;
+    }
+    // A point of the keypad window given in the design's twips (15 to a pixel), below the menu.
+    void clickTwips(const QString& window, int menu, int left, int top, int width = 440, int height = 440) {
+        clickAt(window, (left + width / 2) / 15, menu + (top + height / 2) / 15);
+    }
+    std::optional<FaxJob> job(qint64 id) {
+        Database fax;
+        if (!fax.open(home + "fax.mdb"))
+            return std::nullopt;
+        return FaxJobs(fax).job(id);
+    }
+};
+
+// The network fax server tells the workstation logged in for the mailbox that received a fax how
+// many faxes it holds now.
+TEST_F(OneLineEditionTest, NetworkFaxServerPushesTheNewFaxCountToTheLoggedInWorkstation) {
+    program = "calvora-edition-9";
+    const quint16 port = freePort();
+    writeSettings("qeltnetfax",
+                  "[networksetup]\nlistensock=" + QByteArray::number(port) + "\n[ipdialer]\nshowsetup=1\n");
+    QProcess* server = startProgram();
+    QTcpSocket station;
+    station.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(station.waitForConnected(10000)) << outputOf(server).toStdString();
+    station.write(WorkstationProtocol::Message("<LOGIN>", "<MAILBOX=100><PASSWORD=100></LOGIN>"));
+    QByteArray received;
+    ASSERT_TRUE(readUntil(station, received, "<FAX MESSAGES AMOUNT>0[EOFTQ7311]")) << received.toStdString();
+    EXPECT_TRUE(received.startsWith("<LOGIN RESPONSE>AUTHORIZED")) << received.toStdString();
+    received.clear();
+
+    test::MakeFaxPages(root + "page.tif", 1);
+    const QString out = phone({"call", "201", "--from", "5551234", "--send-fax", root + "page.tif"});
+    EXPECT_TRUE(out.contains("fax done, 1 pages")) << out.toStdString() << outputOf(server).toStdString();
+    ASSERT_TRUE(readUntil(station, received, "[EOFTQ7311]")) << outputOf(server).toStdString();
+    EXPECT_EQ(received, "<FAX MESSAGES AMOUNT>1[EOFTQ7311]");
+    EXPECT_EQ(endProgram(server, SIGTERM), 0);
+}
+
+// The answer-phone answers its line, and its front panel dials out on that same line.
+TEST_F(OneLineEditionTest, AnswerPhoneAnswersAndItsFrontPanelDialsOnItsLine) {
+    QProcess* p = startEdition(11, "qeltanswer");
+    const QString panel = shownWindowOf(p);
+    ASSERT_FALSE(panel.isEmpty()) << outputOf(p).toStdString();
+    const QString answered = phone({"call", "201", "--from", "5551234", "--hangup-after", "8"});
+    EXPECT_TRUE(answered.contains("answered")) << answered.toStdString();
+
+    QProcess* far = startPhone({"expect-call", "--number", "5550100", "--answer", "--timeout", "60"});
+    QByteArray farOut;
+    ASSERT_TRUE(waitOutput(far, farOut, "waiting"));
+    const int menu = menuBarHeight(panel, 6360);
+    const int lefts[] = {420, 924, 1440};
+    const int tops[] = {3060, 3540, 4020, 4515};
+    // Key n of the pad sits in row (n-1)/3, column (n-1)%3; "0" in the middle of the last row.
+    for (const int key : {5, 5, 5, 0, 1, 0, 0}) {
+        if (key == 0)
+            clickTwips(panel, menu, 922, tops[3]);
+        else
+            clickTwips(panel, menu, lefts[(key - 1) % 3], tops[(key - 1) / 3]);
+    }
+    clickTwips(panel, menu, 643, 5040);
+    ASSERT_TRUE(waitOutput(far, farOut, "answered")) << farOut.toStdString() << outputOf(p).toStdString();
+    EXPECT_TRUE(farOut.contains("dialled 5550100")) << farOut.toStdString();
+    // The same button hangs up.
+    QThread::msleep(2000);
+    clickTwips(panel, menu, 643, 5040);
+    ASSERT_TRUE(far->waitForFinished(30000));
+    farOut += far->readAllStandardOutput();
+    EXPECT_TRUE(farOut.contains("remote hang-up")) << farOut.toStdString();
+    EXPECT_EQ(endProgram(p, SIGTERM), 0);
+}
+
+// The fax server's front panel cancels the fax it sends: the far end sees the call end, and the
+// job is closed with the engine's word for it, without a retry.
+TEST_F(OneLineEditionTest, FaxServerFrontPanelCancelsAFaxMidSend) {
+    QProcess* p = startEdition(5, "qeltfax");
+    const QString panel = shownWindowOf(p);
+    ASSERT_FALSE(panel.isEmpty()) << outputOf(p).toStdString();
+
+    QProcess* far = startPhone({"expect-call", "--number", "5550100", "--receive-fax", root + "far.tif"});
+    QByteArray farOut;
+    ASSERT_TRUE(waitOutput(far, farOut, "waiting"));
+    QDir().mkpath(home + "faxout");
+    test::MakeFaxPages(home + "faxout/kxf1.tif", 6);
+    NewFaxJob submitted;
+    submitted.tofax = "5550100";
+    submitted.sendAt = QDateTime::currentDateTime();
+    submitted.retries = 2;
+    submitted.attachments = {ToStoredPath(home + "faxout/kxf1.tif")};
+    std::optional<qint64> id;
+    {
+        Database fax;
+        ASSERT_TRUE(fax.open(home + "fax.mdb"));
+        id = FaxJobs(fax).insert(submitted);
+    }
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(waitOutput(far, farOut, "answered", 90000)) << farOut.toStdString();
+    QThread::msleep(8000); // the handshake, then pages
+    clickAt(panel, kCancelX, kToolbarY);
+    ASSERT_TRUE(far->waitForFinished(60000));
+    farOut += far->readAllStandardOutput();
+    EXPECT_TRUE(farOut.contains("fax failed")) << farOut.toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<FaxJob> row = job(*id);
+        return row && row->lastTry == row->totalTries;
+    })) << outputOf(p).toStdString();
+    EXPECT_EQ(job(*id)->currentStatus, "Cancelled");
+    EXPECT_EQ(endProgram(p, SIGTERM), 0);
+}
+
+// The workstation logs in to its server: its front panel then sends faxes and reads messages
+// through it.
+TEST_F(OneLineEditionTest, WorkstationLogsInAndItsFrontPanelReachesTheServer) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QProcess* p = startEdition(
+        1, "qeltclient",
+        "[networksetup]\nservername=127.0.0.1\ntalksock=" + QByteArray::number(server.serverPort()) +
+            "\n[networklogin]\nsave=1\nmailbox=100\npassword=100\n",
+        false);
+    const QString login = windowNamed("Login");
+    ASSERT_FALSE(login.isEmpty()) << outputOf(p).toStdString();
+    xdotool({"windowfocus", "--sync", login});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(server.waitForNewConnection(20000)) << outputOf(p).toStdString();
+    QTcpSocket* station = server.nextPendingConnection();
+    QByteArray received;
+    ASSERT_TRUE(readUntil(*station, received, "[EOFTQ7311]"));
+    EXPECT_TRUE(received.startsWith("<LOGIN><MAILBOX=100><PASSWORD=100>")) << received.toStdString();
+    station->write(WorkstationProtocol::Message(
+        "<LOGIN RESPONSE>", "AUTHORIZED<FAX_NAME>Ann Lee</FAX_NAME><FAX_COMPANY>Lee Ltd</FAX_COMPANY>"
+                            "<FAX_FAX>5550199</FAX_FAX><FAX_PHONE>5550198</FAX_PHONE>"));
+    station->flush();
+    const QString panel = shownWindowOf(p);
+    ASSERT_FALSE(panel.isEmpty()) << outputOf(p).toStdString();
+    ASSERT_TRUE(waitFor([&] { return outputOf(p).contains("started; program folder"); }))
+        << outputOf(p).toStdString();
+    // Its first toolbar button, View Messages, asks the server for the mailbox's messages.
+    received.clear();
+    clickAt(panel, kViewMessagesX, kToolbarY);
+    ASSERT_TRUE(readUntil(*station, received, "[EOFTQ7311]")) << outputOf(p).toStdString();
+    EXPECT_TRUE(received.startsWith("<MESSAGELOG>100")) << received.toStdString();
+    EXPECT_EQ(endProgram(p, SIGTERM), 0);
+}
+
+// Edition 3 with one line: the line of the auto-run list rings on the dialer, whose Pickup takes
+// the call before the answering machine's second ring; and closing the main window, its line
+// stopped, ends the program although the dialer is shown.
+TEST_F(OneLineEditionTest, VoiceAndFaxDialerTakesTheAutoRunLineAndClosingTheMainWindowEnds) {
+    QProcess* p = startEdition(3, "qeltvoicefax", "[settings]\ndialdevice=Simulated Modem 1\n");
+    // The main window's Dialer button shows the dialer.
+    const auto showDialer = [&](QProcess* p) {
+        const QString main = shownWindowOf(p);
+        clickAt(main, kDialerButtonX, kToolbarY);
+        return std::pair{main, windowNamed("Simulated Modem 1")};
+    };
+    const QString dialer = showDialer(p).second;
+    ASSERT_FALSE(dialer.isEmpty()) << outputOf(p).toStdString();
+    QProcess* caller = startPhone({"call", "201", "--from", "5551234", "--hangup-after", "5"});
+    QByteArray heard;
+    ASSERT_TRUE(waitOutput(caller, heard, "ringing"));
+    QElapsedTimer sinceRing;
+    sinceRing.start();
+    QThread::msleep(1500); // the first ring reaches the dialer
+    clickTwips(dialer, menuBarHeight(dialer, 6360), 643, 5040);
+    ASSERT_TRUE(waitOutput(caller, heard, "answered", 20000)) << heard.toStdString();
+    EXPECT_LT(sinceRing.elapsed(), 5000) << "the script answers only at the second ring, six seconds on";
+    ASSERT_TRUE(caller->waitForFinished(30000));
+    EXPECT_EQ(endProgram(p, SIGTERM), 0);
+
+    // Again with the line not started: the main window's close ends the program.
+    {
+        Database voice;
+        ASSERT_TRUE(voice.open(home + "voice.mdb"));
+        ASSERT_TRUE(voice.exec("UPDATE autorun SET autoactivate=0"));
+    }
+    QProcess* again = startProgram();
+    const auto [main, shown] = showDialer(again);
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(test::AskWindowToClose(display, main.toULong()));
+    ASSERT_TRUE(again->waitForFinished(20000)) << "the dialer kept the program running";
+    EXPECT_EQ(again->exitCode(), 0);
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+#pragma once
+// The program as its user runs it, in processes of its own: the built calvora (or one of the
+// one-line editions built beside it) and calvora-phone, on a fresh program folder.
+#include "platform/db/Database.h"
+#include "platform/media/WaveFile.h"
+#include "script/ActionCodes.h"
+#include "script/ActionCreators.h"
+#include "script/ScriptDocument.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace calvora::test {
+
+const QString kBin = QStringLiteral(CALVORA_BIN_DIR);
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        root = m_dir.path() + "/";
+        home = root + "home/";
+    }
+    void TearDown() override {
+        for (auto& p : m_programs)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        if (m_xvfb) {
+            m_xvfb->kill();
+            m_xvfb->waitForFinished(5000);
+        }
+    }
+
+    // The program started: "calvora", or a one-line edition's "calvora-edition-N".
+    QString program = QStringLiteral("calvora");
+
+    // A display of the case's own (Xvfb on a free display number) instead of the offscreen
+    // platform, where windows are really shown and clicked.
+    void startDisplay() {
+        m_xvfb = std::make_unique<QProcess>();
+        m_xvfb->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(m_xvfb->waitForStarted(5000));
+        QElapsedTimer t;
+        t.start();
+        while (!m_xvfb->canReadLine() && t.elapsed() < 10000)
+            m_xvfb->waitForReadyRead(100);
+        const QByteArray number = m_xvfb->readLine().trimmed();
+        ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display";
+        display = ":" + QString::fromLatin1(number);
+    }
+
+    // Runs xdotool on the case's display; its output.
+    QString xdotool(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+    // The first shown window whose caption is `name` (0 when none shows within the time).
+    QString windowNamed(const QString& name, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            const QString ids = xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
+            if (!ids.isEmpty() || t.elapsed() > ms)
+                return ids.section('\n', 0, 0);
+            QThread::msleep(200);
+        }
+    }
+
+    // The one window the program shows (the front panel of an edition whose main window stays
+    // hidden), once it shows.
+    QString shownWindowOf(QProcess* p, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            const QString ids =
+                xdotool({"search", "--onlyvisible", "--pid", QString::number(p->processId()), "--name", "."});
+            if (!ids.isEmpty() || t.elapsed() > ms)
+                return ids.section('\n', 0, 0);
+            QThread::msleep(200);
+        }
+    }
+
+    // A left click at a point of a window.
+    void clickAt(const QString& window, int x, int y) {
+        // Away first: a tooltip shown by a pointer at rest would take the click.
+        xdotool({"mousemove", "--sync", "1000", "700"});
+        QThread::msleep(200);
+        xdotool({"mousemove", "--sync", "--window", window, QString::number(x), QString::number(y)});
+        QThread::msleep(200);
+        xdotool({"click", "1"});
+        QThread::msleep(200);
+    }
+
+    // A settings file of the program's application name, written before the program starts.
+    void writeSettings(const QString& appName, const QByteArray& ini) {
+        QDir().mkpath(root + "config/Calvora");
+        QFile f(root + "config/Calvora/" + appName + ".ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+    }
+
+    // Runs an X tool on the case's display; its output.
+    QString onDisplay(const QString& tool, const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(tool, args);
+        EXPECT_TRUE(p.waitForFinished(10000)) << tool.toStdString();
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+    // The titles of the windows on the display.
+    QString windowTitles() { return onDisplay("xwininfo", {"-root", "-tree"}); }
+
+    // A caller who speaks after the greeting for about half a minute.
+    QProcess* callerWhoSpeaks(QProcess& caller) {
+        std::vector<media::Sample> tone(8000 * 30);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = media::Sample(i / 20 % 2 ? 6000 : -6000);
+        EXPECT_TRUE(media::WriteLineWave(root + "speech.wav", tone));
+        caller.setProcessEnvironment(environment());
+        caller.start(kBin + "/calvora-phone",
+                     {"call", "201", "--from", "5559876", "--wait", "9", "--play", root + "speech.wav"});
+        EXPECT_TRUE(caller.waitForStarted());
+        return &caller;
+    }
+
+    // The case's own display with no tip of the day in front of the main window.
+    void useOwnDisplay() {
+        startDisplay();
+        QDir().mkpath(root + "config/Calvora");
+        QFile settings(root + "config/Calvora/qeltmodem.ini");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[options]\nshowtips=0\n");
+        settings.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The captions once the main window shows the count; it does so once the lines listen.
+    QString captionsWithCount(const QString& caption) {
+        QElapsedTimer t;
+        t.start();
+        QString captions;
+        while (!(captions = windowTitles()).contains(caption) && t.elapsed() < 10000)
+            QThread::msleep(100);
+        return captions;
+    }
+
+    // Nothing of the user's own folders is touched: home, settings and data all lie in the case's
+    // folder.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CALVORA_HOME", QDir::cleanPath(home));
+        env.insert("XDG_CONFIG_HOME", root + "config");
+        env.insert("XDG_DATA_HOME", root + "data");
+        env.insert("HOME", root + "user");
+        if (display.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.remove("QT_QPA_PLATFORM");
+            env.insert("DISPLAY", display);
+        }
+        return env;
+    }
+
+    // The program's output goes to a file: a pipe nobody reads would stop it once full.
+    QProcess* launch(const QStringList& args, const QString& shellPrefix = QString()) {
+        if (shellPrefix.isEmpty())
+            return run(kBin + "/" + program, args);
+        return run("/bin/sh", {"-c", shellPrefix + " && exec \"$0\" \"$@\"", kBin + "/" + program});
+    }
+    QProcess* run(const QString& executable, const QStringList& args) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        const QString log = m_logDir.path() + QStringLiteral("/calvora-%1.log").arg(m_programs.size());
+        process->setStandardOutputFile(log);
+        process->setStandardErrorFile(log);
+        m_logs[process.get()] = log;
+        process->start(executable, args);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        m_programs.push_back(std::move(process));
+        return m_programs.back().get();
+    }
+
+    QString outputOf(QProcess* p) {
+        QFile log(m_logs.value(p));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+    }
+
+    // Starts the program and waits until it serves its lines.
+    QProcess* startProgram(const QString& shellPrefix = QString()) {
+        return waitUntilServing(launch({}, shellPrefix));
+    }
+    // The same with the program's messages folder on a filesystem of `size` of its own, in a mount
+    // namespace of the program: the test reaches it through /proc/<pid>/root.
+    QProcess* startProgramWithSmallMessagesFolder(const QString& size) {
+        EXPECT_TRUE(QDir().mkpath(home + "messages"));
+        QProcess* p = waitUntilServing(
+            run("unshare", {"-rm", "/bin/sh", "-c",
+                            "mount -t tmpfs -o size=" + size + " calvora-test \"$1\" && exec \"$0\"",
+                            kBin + "/" + program, home + "messages"}));
+        messagesFolder = QStringLiteral("/proc/%1/root%2messages/").arg(p->processId()).arg(home);
+        return p;
+    }
+    QProcess* waitUntilServing(QProcess* p) {
+        QElapsedTimer t;
+        t.start();
+        while (!outputOf(p).contains("started; program folder") && p->state() != QProcess::NotRunning &&
+               t.elapsed() < 30000)
+            QThread::msleep(50);
+        EXPECT_TRUE(outputOf(p).contains("started; program folder")) << outputOf(p).toStdString();
+        return p;
+    }
+
+    // Starts calvora-phone and leaves it running; its output is read once it has ended.
+    QProcess* startPhone(const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(environment());
+        p->start(kBin + "/calvora-phone", args);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        m_programs.push_back(std::move(p));
+        return m_programs.back().get();
+    }
+
+    // Runs calvora-phone to its end; its standard output.
+    QString phone(const QStringList& args, int* exitCode = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(kBin + "/calvora-phone", args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (exitCode)
+            *exitCode = p.exitCode();
+        return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    }
+
+    static int endProgram(QProcess* p, int signal) {
+        ::kill(pid_t(p->processId()), signal);
+        EXPECT_TRUE(p->waitForFinished(20000));
+        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    }
+
+    // The message sets of mailbox 100 that are whole: a readable wave of sound, its caller
+    // information and its new-marker.
+    QStringList wholeMessages() const {
+        QStringList whole;
+        const QString box = home + "messages/box100/";
+        for (const QString& wave : QDir(box).entryList({"v*.wav"}, QDir::Files)) {
+            const QString base = box + wave.chopped(3);
+            std::vector<media::Sample> audio;
+            if (media::ReadLineAudio(box + wave, audio) && audio.size() > 8000 &&
+                QFileInfo::exists(base + "new") && QFileInfo::exists(base + "txt"))
+                whole << wave;
+        }
+        return whole;
+    }
+
+    // The new-marker of every voice message of mailbox 100 whose wave is there (what the counts
+    // count), blank-separated.
+    std::string newMessages() const {
+        const QString box = home + "messages/box100/";
+        QStringList found;
+        for (const QString& marker : QDir(box).entryList({"v*.new"}, QDir::Files, QDir::Name))
+            if (QFileInfo::exists(box + marker.chopped(3) + "wav"))
+                found << marker;
+        return found.join(' ').toStdString();
+    }
+    // The program marks a message once its call has ended, a moment after the caller's side.
+    std::string newMessagesOnceMarked() const {
+        QElapsedTimer waited;
+        waited.start();
+        while (newMessages().empty() && waited.elapsed() < 10000)
+            QThread::msleep(50);
+        return newMessages();
+    }
+
+    // The line's script in place of the shipped answering machine: three messages in a row, each
+    // joined to the first, with no greeting and no options between them.
+    void writeJoiningAnsweringMachine() {
+        const Edition edition = Edition::forCode("4");
+        const ProgramFolders folders(home);
+        SystemDatabases noDatabases;
+        const CallOptions calls;
+        const LineContext context(edition, folders, noDatabases, calls);
+        ScriptDocument doc(context);
+        doc.InitScript({});
+        int anchor = 1;
+        for (int i = 0; i < 3; ++i) {
+            anchor = CreateBranchingAction(doc, anchor, ActionCode::LeaveMessage);
+            doc.action(anchor).setting(1) = "no";
+            doc.action(anchor).setting(7) = "yes";
+        }
+        QDir().mkpath(home + "scripts/samples");
+        doc.ScriptPath = home + "scripts/samples/answermachine.cfe";
+        QString error;
+        ASSERT_TRUE(doc.WriteScriptFiles(&error)) << error.toStdString();
+    }
+
+    QString mailbox100() const {
+        Database voice;
+        if (!voice.open(home + "voice.mdb"))
+            return voice.lastError();
+        return voice.scalar("SELECT mailboxnr FROM Userinfo WHERE mailboxnr=?", {"100"}).toString();
+    }
+
+    QString root, home;
+    // The case's X display (":n"), empty for the offscreen platform.
+    QString display;
+    // Where the program sees its messages folder, when not under `home`.
+    QString messagesFolder;
+
+private:
+    std::unique_ptr<QProcess> m_xvfb;
+    QTemporaryDir m_dir;
+    // Apart from the case's folder, which the command line cases expect to stay empty.
+    QTemporaryDir m_logDir;
+    std::vector<std::unique_ptr<QProcess>> m_programs;
+    QHash<QProcess*, QString> m_logs;
+};
+
+} // namespace calvora::test
