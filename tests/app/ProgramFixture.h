@@ -258,7 +258,7 @@ protected:
     // information and its new-marker.
     QStringList wholeMessages() const {
         QStringList whole;
-        const QString box = home + "messages/box100/";
+        const QString box = (messagesFolder.isEmpty() ? home + "messages/" : messagesFolder) + "box100/";
         for (const QString& wave : QDir(box).entryList({"v*.wav"}, QDir::Files)) {
             const QString base = box + wave.chopped(3);
             std::vector<media::Sample> audio;
