@@ -1,5 +1,7 @@
 #include "platform/faxprinter/FaxPrinterSpool.h"
 
+#include "base/Text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -159,8 +161,9 @@ bool FaxPrinterSpool::take(const QString& name) {
         return false;
     const auto pass = [&](const char* why) {
         m_passed.insert(identity);
+        // A file name may hold line breaks: one warning stays one line of the log.
         qWarning("The fax printer folder holds %s, which %s; it is not taken and left as it is.",
-                 qPrintable(fsPath), why);
+                 qPrintable(WithoutControlCharacters(fsPath)), why);
         return false;
     };
     if (!S_ISREG(before.st_mode))
@@ -193,7 +196,7 @@ bool FaxPrinterSpool::take(const QString& name) {
         // Taken once all the same; it is not taken again while the program runs.
         m_passed.insert(identity);
         qWarning("The printed document %s cannot be removed from the fax printer folder.",
-                 qPrintable(fsPath));
+                 qPrintable(WithoutControlCharacters(fsPath)));
     }
     m_waiting.push_back({std::move(conversion), copy});
     return true;
