@@ -8,6 +8,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
+#include "support/FaxFixtures.h"
 #include "support/TestEnvironment.h"
 #include "telephony/LineControl.h"
 #include "telephony/LineSlots.h"
@@ -394,6 +395,52 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowGoesToTheLineOfTheFirstSlot) {
     EXPECT_FALSE(lines[1]->scriptLine().runState().IWantAFaxNow);
     lines[1]->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(waitForPanel(lines[1], "Status: Not Active"));
+}
+
+// After Recv Fax the waiting line's modem is off-hook: a fax machine calling the line now reaches it,
+// and its fax is filed as a new fax message, as the Receive Fax action files one. Then the line waits
+// again, and the next caller rings it as before.
+TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    MainForm form;
+    form.MDIForm_Load();
+    prompter().files = {home() + "scripts/samples/answermachine.cfe"};
+    form.CMenuFileOpen_Click();
+    ScriptWindow* line = form.scriptWindows().last();
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    ASSERT_TRUE(waitForPanel(line, kWaiting));
+    form.mReceiveFax_Click();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return line->scriptLine().view().connectCaption == "Cancel Fax"; },
+                                    20'000));
+
+    const QString sent = home() + "page.tif";
+    test::MakeFaxPages(sent, 2);
+    tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
+    ASSERT_TRUE(machine->sendFax(sent));
+    bool ok = false;
+    QObject::connect(machine, &tapi::FarEndCall::faxDone, [&](bool done, int, const QString&) { ok = done; });
+    ASSERT_TRUE(
+        Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; }, 300'000));
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(waitForPanel(line, kWaiting)) << line->scriptLine().view().statusText.toStdString();
+    EXPECT_FALSE(line->scriptLine().runState().IWantAFaxNow);
+    EXPECT_TRUE(ReceiveFaxCommands::instance().isEnabled());
+    const QString box = home() + "messages/box100/";
+    const QStringList faxes = QDir(box).entryList({"f*.tif"}, QDir::Files);
+    ASSERT_EQ(faxes.size(), 1) << QDir(box).entryList(QDir::Files).join(',').toStdString();
+    const QString base = box + faxes.first().chopped(3);
+    for (const char* ext : {"txt", "vif", "new"})
+        EXPECT_TRUE(QFile::exists(base + ext)) << ext;
+    EXPECT_TRUE(readFile(base + "vif").contains("CALVORA PHONE\r\n 2 \r\n"));
+    QString difference;
+    EXPECT_TRUE(test::SameFaxPages(sent, base + "tif", &difference)) << difference.toStdString();
+
+    exchange().line(1)->ring("5551235");
+    EXPECT_TRUE(Clock::advanceUntil(
+        [&] { return line->scriptLine().view().statusText.startsWith("Status: Ringing"); }, 10'000));
+    exchange().HangUpAll();
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
 }
 
 // "Cancel Fax", from the line's button or its drop-down menu, while the line waits for a fax that

@@ -103,9 +103,21 @@ FarEndCall* SimulatedLine::ring(const QString& callerNumber, const QString& call
     auto* party = new FarEndCall(m_exchange, m_index, true, this);
     party->m_callerNumber = callerNumber;
     addFarEnd(party);
+    if (const CallPtr modem = faxModemWaiting()) {
+        m_exchange->putThrough(modem, party);
+        return party;
+    }
     CallPtr call = m_exchange->offer(m_index, callerNumber, callerName, m_config.number, party, CallPtr());
     party->m_call = call;
     return party;
+}
+
+CallPtr SimulatedLine::faxModemWaiting() const {
+    for (const CallPtr& c : m_exchange->m_live)
+        if (c->lineIndex() == m_index && c->m_outgoing && c->CallState() == CS_CONNECTED && c->m_modem &&
+            c->m_dialled.isEmpty() && !m_exchange->hasOtherParty(c))
+            return c;
+    return nullptr;
 }
 
 QList<TerminalPtr> SimulatedLine::staticTerminals() const {
@@ -401,6 +413,23 @@ void SimulatedExchange::connectCall(const CallPtr& call) {
         PostLineCallState(peer, LINECALLSTATE_CONNECTED);
     }
     updateMedia();
+}
+
+void SimulatedExchange::putThrough(const CallPtr& call, FarEndCall* party) {
+    party->m_call = call;
+    call->m_farEnd = party;
+    // The modem is off-hook already: the caller is connected once whoever rang has set up the
+    // party (its fax, its steps), as after an answer.
+    QPointer<FarEndCall> p(party);
+    QMetaObject::invokeMethod(
+        this,
+        [this, p] {
+            if (!p || p->state() != FarEndCall::State::Ringing)
+                return;
+            p->lineAnswered();
+            updateMedia();
+        },
+        Qt::QueuedConnection);
 }
 
 void SimulatedExchange::farEndAnswered(const CallPtr& call) {

@@ -31,7 +31,8 @@ public:
     // Default capability value of this line's kind, or the configured one.
     bool capability(int32_t capability, int32_t* value) const override;
 
-    // A far-end party calls the line.
+    // A far-end party calls the line. While the line's fax modem is off-hook waiting for a fax (a
+    // fax received on request), the caller reaches that modem at once instead of ringing.
     FarEndCall* ring(const QString& callerNumber, const QString& callerName = QString());
     void setOutgoingPolicy(OutgoingPolicy policy) { m_policy = policy; }
     OutgoingPolicy outgoingPolicy() const { return m_policy; }
@@ -57,6 +58,8 @@ private:
     // Ended parties of the line kept for readers after their call.
     static constexpr int kKeptEndedFarEnds = 8;
     void addFarEnd(FarEndCall* party);
+    // The line's own data call whose modem listens with nobody on the other side; null if none.
+    CallPtr faxModemWaiting() const;
     SimulatedExchange* m_exchange;
     int m_index;
     LineConfig m_config;
@@ -118,6 +121,8 @@ private:
                   const QString& calledNumber, FarEndCall* farEnd, const CallPtr& peer);
     void onPump();
     void postAddressEvent(int line, int32_t event);
+    // Connects a caller of the line to the line's waiting fax modem call.
+    void putThrough(const CallPtr& call, FarEndCall* party);
     // The far end answered a call the line placed.
     void farEndAnswered(const CallPtr& call);
     void stopRinging(const CallPtr& call);
