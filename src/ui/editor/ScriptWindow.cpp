@@ -397,15 +397,17 @@ void ScriptWindow::showLineView() {
         m_shownPicture = v.statusPicture;
         m_picture->setPixmap(stateIcon(v.statusPicture).pixmap(16, 16));
     }
-    m_connect->setText(v.connectCaption);
     if (v.connectImage != m_shownConnectImage) {
         m_shownConnectImage = v.connectImage;
         m_connect->setIcon(stateIcon(v.connectImage));
     }
-    // Never narrower than the toolbar (its captions change with the line), so that Modem and Notes
-    // do not slip into the toolbar's overflow.
-    if (const int toolbarWidth = m_toolbar1->sizeHint().width(); toolbarWidth != minimumWidth())
-        setMinimumWidth(toolbarWidth);
+    if (v.connectCaption != m_shownConnectCaption) {
+        m_shownConnectCaption = v.connectCaption;
+        m_connect->setText(v.connectCaption);
+        // Never narrower than the toolbar, whose width follows this caption, so that Modem and
+        // Notes do not slip into the toolbar's overflow.
+        setMinimumWidth(m_toolbar1->sizeHint().width());
+    }
     for (QAction* action : std::as_const(m_lineActions))
         action->setEnabled(v.isEnabled(action->objectName()));
     m_scriptTree->setEnabled(!m_locked);

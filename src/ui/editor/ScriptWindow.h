@@ -122,6 +122,8 @@ private:
     static constexpr qint64 kNodeRepaintMs = 250;
     QString m_shownPicture;
     QString m_shownConnectImage;
+    // Null until the first view is shown, so that the first caption always sets the width.
+    QString m_shownConnectCaption;
     QHash<QString, quint32> m_shownBackground;
     QHash<QString, quint32> m_shownForeground;
     qint64 m_nodesShownAt = std::numeric_limits<qint64>::min() / 2;
