@@ -1,24 +1,40 @@
 #include "ui/common/DesktopFiles.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace calvora {
 
-bool OpenWithDesktop(const QString& fsPath, const QString& mimeType) {
+void OpenWithDesktop(const QString& fsPath, const QString& mimeType, QObject* context,
+                     const std::function<void()>& cannot) {
+    const auto open = [fsPath, cannot] {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fsPath)))
+            cannot();
+    };
     // The desktop's opener starts even where no program takes the type, and then fails unseen:
-    // ask first which program it would use.
+    // ask first which program it would use, without holding up the event loop (and the lines) for
+    // the answer.
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (!query.isEmpty()) {
-        QProcess which;
-        which.start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
-        if (which.waitForFinished(3000) && which.exitStatus() == QProcess::NormalExit &&
-            which.readAllStandardOutput().trimmed().isEmpty())
-            return false;
-    }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(fsPath));
+    if (query.isEmpty())
+        return open();
+    auto* which = new QProcess(context);
+    QObject::connect(
+        which, &QProcess::finished, context, [which, open, cannot](int, QProcess::ExitStatus status) {
+            which->deleteLater();
+            if (status == QProcess::NormalExit && which->readAllStandardOutput().trimmed().isEmpty())
+                return cannot();
+            open();
+        });
+    QObject::connect(which, &QProcess::errorOccurred, context, [which, open](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        which->deleteLater();
+        open();
+    });
+    which->start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
 }
 
 } // namespace calvora

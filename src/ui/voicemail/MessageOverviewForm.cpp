@@ -504,10 +504,10 @@ void MessageOverViewform::openFromServer(const MessageListRow& row) {
 
 // The desktop's viewer where it has one for faxes, else the program's own page viewer.
 void MessageOverViewform::showFax(const QString& file) {
-    if (OpenWithDesktop(file, QStringLiteral("image/tiff")))
-        return;
-    FaxPageViewer viewer(file, this);
-    Prompts().exec(viewer);
+    OpenWithDesktop(file, QStringLiteral("image/tiff"), this, [this, file] {
+        FaxPageViewer viewer(file, this);
+        Prompts().exec(viewer);
+    });
 }
 
 QList<MailboxListEntry> MessageOverViewform::serverMailboxes() {

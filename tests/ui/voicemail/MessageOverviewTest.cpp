@@ -13,6 +13,8 @@
 #include "voicemail/AviWave.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -203,25 +205,39 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
     test::MakeFaxPages(m_box + "f12.tif", 2);
     writeFile(m_box + "f12.txt", {});
     writeFile(m_box + "f12.new", {});
-    // A desktop without any opener program.
-    struct NoPrograms {
-        QByteArray path = qgetenv("PATH");
-        QTemporaryDir empty;
-        NoPrograms() { qputenv("PATH", empty.path().toLocal8Bit()); }
-        ~NoPrograms() { qputenv("PATH", path); }
-    } noPrograms;
-    qunsetenv("BROWSER");
-    qunsetenv("DEFAULT_BROWSER");
-    MessageOverViewform overview(context());
-    int pages = -1;
-    prompter().dialogs << [&pages](QDialog& viewer) {
-        pages = dynamic_cast<FaxPageViewer&>(viewer).pageCount();
-        return int(QDialog::Rejected);
-    };
-    select(overview, "100", "New");
-    trigger(overview, "play");
-    EXPECT_EQ(pages, 2);
-    EXPECT_TRUE(prompter().messages().isEmpty());
+    // A desktop without any opener program, and one whose type list names no program for faxes
+    // (asked beside the event loop).
+    for (const bool typeList : {false, true}) {
+        struct OnlyPrograms {
+            QByteArray path = qgetenv("PATH");
+            QTemporaryDir folder;
+            OnlyPrograms() { qputenv("PATH", folder.path().toLocal8Bit()); }
+            ~OnlyPrograms() { qputenv("PATH", path); }
+        } programs;
+        if (typeList) {
+            QFile xdgMime(programs.folder.path() + "/xdg-mime");
+            ASSERT_TRUE(xdgMime.open(QIODevice::WriteOnly));
+            xdgMime.write("#!/bin/sh\nexit 0\n");
+            xdgMime.close();
+            xdgMime.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+        MessageOverViewform overview(context());
+        int pages = -1;
+        prompter().dialogs << [&pages](QDialog& viewer) {
+            pages = dynamic_cast<FaxPageViewer&>(viewer).pageCount();
+            return int(QDialog::Rejected);
+        };
+        select(overview, "100", "New");
+        trigger(overview, "play");
+        QElapsedTimer waited;
+        waited.start();
+        while (pages < 0 && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(pages, 2) << (typeList ? "type list" : "no programs");
+        EXPECT_TRUE(prompter().messages().isEmpty());
+    }
 }
 
 TEST_F(MessageOverviewTest, LoadingMessagesScansOneSecondAfterItShowsAndCountsTheRows) {
