@@ -159,11 +159,14 @@ void WorkstationServer::writeFax(int k, const QByteArray& message) {
     m_workers.start([this, k, connection, bytes, path, temp] {
         QString error;
         QDir().mkpath(temp);
-        QTemporaryFile received(temp + QStringLiteral("/upload-XXXXXX.tif"));
-        if (!received.open() || received.write(bytes) != bytes.size() || !received.flush())
-            error = QStringLiteral("The upload cannot be stored");
-        else if (CheckFaxPageLimits(received.fileName(), MaxUploadPages, MaxPageRows, &error))
-            JoinFaxPages({received.fileName()}, path, &error);
+        {
+            // Removed before the answer goes out: nothing of the upload outlives its answer.
+            QTemporaryFile received(temp + QStringLiteral("/upload-XXXXXX.tif"));
+            if (!received.open() || received.write(bytes) != bytes.size() || !received.flush())
+                error = QStringLiteral("The upload cannot be stored");
+            else if (CheckFaxPageLimits(received.fileName(), MaxUploadPages, MaxPageRows, &error))
+                JoinFaxPages({received.fileName()}, path, &error);
+        }
         QMetaObject::invokeMethod(
             this,
             [this, k, connection, path, size = bytes.size(), error] {

@@ -228,10 +228,13 @@ void WorkstationClient::handle(const QByteArray& message) {
             uploadAnswered(message);
     } else if (message.startsWith("<FAX MESSAGES AMOUNT>")) {
         emit faxMessagesAmount(ValInt(FromCp1252(Body(message, 21))));
+    } else if (message.startsWith("<FORWARD RESPONSE>")) {
+        // Nobody waits for a forward: its answer, arriving late, is not the answer to the request
+        // sent after it (a delete would be shown done that the server refused).
+        return;
     } else {
-        for (const QByteArray& tag :
-             {QByteArray("<MAILBOXLIST RESPONSE>"), QByteArray("<DELETE RESPONSE>"),
-              QByteArray("<FORWARD RESPONSE>"), QByteArray("<MESSAGELOG RESPONSE>")}) {
+        for (const QByteArray& tag : {QByteArray("<MAILBOXLIST RESPONSE>"), QByteArray("<DELETE RESPONSE>"),
+                                      QByteArray("<MESSAGELOG RESPONSE>")}) {
             if (message.startsWith(tag)) {
                 LastAnswer = Body(message, tag.size());
                 emit requestFinished();

@@ -32,7 +32,7 @@ public:
     QString FaxForwardEmail;
     // Where the next file read from the server is written (file-system path).
     QString ServerFetchFile;
-    // The body of the last mailbox-list, delete, forward or message-list answer.
+    // The body of the last mailbox-list, delete or message-list answer.
     QByteArray LastAnswer;
     // "send fax" while a fax job is uploaded.
     QString UploadState;
@@ -45,7 +45,8 @@ public:
     Timer NetworkAuthoriseTimer{this, 1000};
     void NetworkAuthoriseTimer_Timer();
 
-    // Requests; each is answered by requestFinished() (and its own signal where it has one).
+    // Requests; each is answered by requestFinished() (and its own signal where it has one), but
+    // Forward, which is sent and not waited for.
     void StoreSettings(const QString& name, const QString& company, const QString& fax, const QString& phone,
                        const QString& email);
     void RequestFaxLog();

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace calvora::test {
@@ -14,10 +15,17 @@ namespace calvora::test {
 bool WaitReal(const std::function<bool()>& done, int maxMs, int stepMs) {
     QElapsedTimer t;
     t.start();
+    // A turn with nothing to do sleeps a millisecond, until a real event at most: a loop that
+    // never sleeps takes the processor from the worker threads it waits for, and on a busy
+    // machine lets the program's own timeouts run out before their work is done.
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
     while (!done()) {
         if (t.elapsed() > maxMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        wake.start(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         Clock::advance(stepMs);
     }
     return true;
