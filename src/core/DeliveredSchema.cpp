@@ -213,13 +213,15 @@ QStringList upgrade(Database& db, Which which) {
         if (!db.exec(statement))
             failures << QStringLiteral("%1: %2").arg(statement, db.lastError());
     };
+    // One look at each table's columns: a start checks every column of every table.
     for (const Table& table : tables(which)) {
-        if (!db.hasTable(table.name)) {
+        const QStringList present = db.columnNames(table.name);
+        if (present.isEmpty()) {
             run(createStatement(table));
             continue;
         }
         for (const Column& column : table.columns)
-            if (!db.hasColumn(table.name, column.name))
+            if (!present.contains(column.name, Qt::CaseInsensitive))
                 run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                         .arg(quotedName(table.name), columnDefinition(column)));
     }

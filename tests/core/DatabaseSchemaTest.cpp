@@ -54,9 +54,10 @@ QString declaredType(Database& db, const QString& table, const QString& column) 
 // Every table and column of the delivered schema is there.
 void expectFullSchema(Database& db, Which which) {
     for (const DeliveredSchema::Table& table : DeliveredSchema::tables(which)) {
-        ASSERT_TRUE(db.hasTable(table.name)) << table.name.toStdString();
+        const QStringList present = db.columnNames(table.name);
+        ASSERT_FALSE(present.isEmpty()) << table.name.toStdString();
         for (const DeliveredSchema::Column& column : table.columns)
-            EXPECT_TRUE(db.hasColumn(table.name, column.name))
+            EXPECT_TRUE(present.contains(column.name, Qt::CaseInsensitive))
                 << table.name.toStdString() << "." << column.name.toStdString();
     }
 }
@@ -390,9 +391,10 @@ TEST_F(DatabaseSchemaTest, AStatementTheDatabaseRefusesIsSkippedAndTraced) {
     UpgradeDatabaseSchema(G().folders);
 
     Database& voice = *G().databases.voice;
-    EXPECT_TRUE(voice.hasColumn(QStringLiteral("FilesToCopy"), QStringLiteral("WhatAction")));
-    EXPECT_FALSE(voice.hasColumn(QStringLiteral("FilesToCopy"), QStringLiteral("FID")));
-    EXPECT_TRUE(voice.hasTable(QStringLiteral("msgwaiting")));
+    const QStringList queue = voice.columnNames(QStringLiteral("FilesToCopy"));
+    EXPECT_TRUE(queue.contains(QStringLiteral("WhatAction"), Qt::CaseInsensitive));
+    EXPECT_FALSE(queue.contains(QStringLiteral("FID"), Qt::CaseInsensitive));
+    EXPECT_FALSE(voice.columnNames(QStringLiteral("msgwaiting")).isEmpty());
     EXPECT_EQ(voice.scalar(QStringLiteral("SELECT Destination FROM FilesToCopy")).toString(),
               QStringLiteral("b.wav"));
     const QString trace = QString::fromLatin1(readFile(home() + QStringLiteral("debug/debugmain.txt")));

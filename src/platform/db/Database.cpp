@@ -178,19 +178,12 @@ bool Database::rollback() {
     return QSqlDatabase::database(m_connection, false).rollback();
 }
 
-bool Database::hasTable(const QString& table) {
-    return query(
-               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
-               {table})
-               .count() > 0;
-}
-
-bool Database::hasColumn(const QString& table, const QString& column) {
+QStringList Database::columnNames(const QString& table) {
     const Recordset rs = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    QStringList names;
     for (const QSqlRecord& r : rs.rows())
-        if (r.value(0).toString().compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+        names << r.value(0).toString();
+    return names;
 }
 
 } // namespace calvora

@@ -54,8 +54,8 @@ public:
     bool commit();
     bool rollback();
 
-    bool hasTable(const QString& table);
-    bool hasColumn(const QString& table, const QString& column);
+    // The columns of `table` in their order; none when there is no such table.
+    QStringList columnNames(const QString& table);
 
     // Checks that a file is a readable SQLite database without changing it, holding
     // `requiredTable` when one is named; "" when it is.

@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
@@ -78,9 +77,9 @@ QString SplashProgramModel(const Edition& e) {
 
 frmSplash::frmSplash(const ProgramContext& program, QWidget* parent)
     : QDialog(parent), m_frame1(new QFrame(this)), m_productName(new QLabel), m_programModel(new QLabel),
-      m_version(new QLabel), m_aboutText(new QPlainTextEdit),
-      m_label1(new QLabel(QStringLiteral("Starting :"))), m_delayBar(new QProgressBar),
-      m_timer1(new Timer(this, 500)), m_enableDebug(new QCheckBox(QStringLiteral("Enable Debug"))),
+      m_version(new QLabel), m_aboutText(new QLabel), m_label1(new QLabel(QStringLiteral("Starting :"))),
+      m_delayBar(new QProgressBar), m_timer1(new Timer(this, 500)),
+      m_enableDebug(new QCheckBox(QStringLiteral("Enable Debug"))),
       m_okButton(new QPushButton(QStringLiteral("Skip Delay"))),
       m_helpButton(new QPushButton(QStringLiteral("&Help"))),
       m_webButton(new QPushButton(QStringLiteral("Go To Web"))), m_program(program) {
@@ -120,10 +119,12 @@ frmSplash::frmSplash(const ProgramContext& program, QWidget* parent)
     m_programModel->setFont(modelFont);
     auto* staticLabel = new QLabel(QStringLiteral("Telephony server for one PC"));
     staticLabel->setStyleSheet(QStringLiteral("color: #555;"));
-    m_aboutText->setReadOnly(true);
+    // A label, not a text box: the notice is short and only read, and a label lays it out at a
+    // fraction of the cost on the way to the lines answering.
+    m_aboutText->setTextFormat(Qt::PlainText);
+    m_aboutText->setWordWrap(true);
+    m_aboutText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_aboutText->setFixedHeight(130);
-    m_aboutText->setFrameShape(QFrame::NoFrame);
-    m_aboutText->setStyleSheet(QStringLiteral("background: transparent;"));
     m_delayBar->setTextVisible(false);
     m_delayBar->setFixedHeight(14);
     m_okButton->setDefault(true);
@@ -173,7 +174,7 @@ frmSplash::frmSplash(const ProgramContext& program, QWidget* parent)
     m_version->setText(SplashVersionText(program.edition));
     m_productName->setText(SplashProductName(program.edition));
     m_programModel->setText(SplashProgramModel(program.edition));
-    m_aboutText->setPlainText(QString::fromUtf8(kNotice));
+    m_aboutText->setText(QString::fromUtf8(kNotice));
     DelayTicks = StartupDelayTicks();
     m_delayBar->setMaximum(DelayTicks + 1);
     m_delayBar->setMinimum(0);

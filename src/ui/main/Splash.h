@@ -12,7 +12,6 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -57,7 +56,7 @@ private:
     QLabel* m_productName = nullptr;
     QLabel* m_programModel = nullptr;
     QLabel* m_version = nullptr;
-    QPlainTextEdit* m_aboutText = nullptr;
+    QLabel* m_aboutText = nullptr;
     QLabel* m_label1 = nullptr;
     QProgressBar* m_delayBar = nullptr;
     Timer* m_timer1 = nullptr;
