@@ -116,7 +116,7 @@ void FaxThroughTheLineAgainstTheBarePair(benchmark::State& state) {
             [&] {
                 return caller->state() == tapi::FarEndCall::State::Ended && status() == Status_WaitingForCall;
             },
-            600'000);
+            600'000, media::kFrameMs);
         lineCpu += CpuSeconds() - before;
         if (!ended || faxed != kPages) {
             state.SkipWithError("the line did not receive the fax");

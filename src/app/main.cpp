@@ -6,6 +6,7 @@
 #include "runtime/ScriptLine.h"
 #include "telephony/LineControl.h"
 #include "ui/common/QtPrompter.h"
+#include "ui/common/SharedIconStyle.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ProgramEnd.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "No display found: running with the offscreen platform.\n");
     }
     QApplication app(argc, argv);
+    QApplication::setStyle(new calvora::SharedIconStyle);
     // What is left once Qt has taken its own options (-platform and the like).
     if (const int code = handleCommandLine(QCoreApplication::arguments().mid(1)); code >= 0)
         return code;

@@ -253,7 +253,8 @@ TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitK
         onDisplay("xdotool", {"search", "--onlyvisible", "--name", "^Calvora Advanced Telephony"})
             .split('\n', Qt::SkipEmptyParts)
             .value(0);
-    ASSERT_FALSE(mainWindow.isEmpty()) << windowTitles().toStdString();
+    ASSERT_FALSE(mainWindow.isEmpty()) << windowTitles().toStdString() << outputOf(program).toStdString()
+                                       << " state " << program->state() << " exit " << program->exitCode();
     onDisplay("xdotool", {"windowfocus", "--sync", mainWindow});
     onDisplay("xdotool", {"key", "ctrl+q"});
     ASSERT_TRUE(program->waitForFinished(20000)) << "Exit ends the program";
