@@ -63,7 +63,7 @@ bool openOne(const QString& path, DeliveredSchema::Which which, std::unique_ptr<
     if (!QFileInfo::exists(path) && !createWhole(path, which, error))
         return false;
     auto db = std::make_unique<Database>();
-    if (!db->open(path)) {
+    if (!db->open(path, Database::OpenMode::CheckedExisting)) {
         *error = db->lastError();
         return false;
     }
@@ -104,7 +104,7 @@ bool OpenSystemDatabases(const ProgramFolders& folders, SystemDatabases& databas
 
 void UpgradeDatabaseSchema(const ProgramFolders& folders) {
     Database voice;
-    if (!voice.open(folders.file(QStringLiteral("voice.mdb")))) {
+    if (!voice.open(folders.file(QStringLiteral("voice.mdb")), Database::OpenMode::CheckedExisting)) {
         TraceError(QStringLiteral("main"), 3044, voice.lastError(),
                    QStringLiteral("tq7311:UpgradeDatabaseSchema"));
         return;
@@ -117,7 +117,7 @@ void UpgradeDatabaseSchema(const ProgramFolders& folders) {
     if (!QFileInfo(faxPath).isFile())
         return;
     Database fax;
-    if (fax.open(faxPath))
+    if (fax.open(faxPath, Database::OpenMode::CheckedExisting))
         upgradeOne(fax, DeliveredSchema::Which::Fax);
     else
         TraceError(QStringLiteral("main"), 3044, fax.lastError(),

@@ -9,11 +9,12 @@ namespace calvora {
 // missing (it will be created) or a readable database, else a message naming the file.
 QString CheckSystemDatabases(const QString& appFolder);
 // Opens voice.mdb and fax.mdb of the program folder, creating a missing one with the delivered
-// schema. False with a message naming the file on failure.
+// schema. False with a message naming the file on failure. An existing file is taken as
+// CheckSystemDatabases found it: the start checks each file once, before it touches any.
 bool OpenSystemDatabases(const ProgramFolders& folders, SystemDatabases& databases, QString* error);
 // Adds the tables and columns of the delivered schema that older databases lack, leaving every
 // existing table, column and row as it is. A statement that fails is skipped and traced; a missing
-// fax.mdb is skipped.
+// fax.mdb is skipped. The files are those OpenSystemDatabases opened.
 void UpgradeDatabaseSchema(const ProgramFolders& folders);
 
 } // namespace calvora

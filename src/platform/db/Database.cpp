@@ -72,11 +72,12 @@ QString Database::checkFile(const QString& fsPath, const QString& requiredTable)
 bool Database::open(const QString& fsPath, OpenMode mode) {
     close();
     if (QFileInfo::exists(fsPath)) {
-        if (const QString problem = checkFile(fsPath); !problem.isEmpty()) {
-            m_lastError = problem;
-            return false;
-        }
-    } else if (mode == OpenMode::ExistingOnly) {
+        if (mode != OpenMode::CheckedExisting)
+            if (const QString problem = checkFile(fsPath); !problem.isEmpty()) {
+                m_lastError = problem;
+                return false;
+            }
+    } else if (mode != OpenMode::CreateIfMissing) {
         m_lastError = QStringLiteral("The database %1 does not exist.").arg(fsPath);
         return false;
     }

@@ -28,7 +28,9 @@ private:
 
 class Database {
 public:
-    enum class OpenMode { ExistingOnly, CreateIfMissing };
+    // CheckedExisting: an existing file the caller has just checked with checkFile(), so the
+    // check (a read of the whole file) is not made again.
+    enum class OpenMode { ExistingOnly, CreateIfMissing, CheckedExisting };
     Database() = default;
     ~Database();
     Database(const Database&) = delete;

@@ -1,7 +1,9 @@
 #pragma once
-// The program's style: the platform's own, except that each standard icon (a toolbar's overflow
-// arrow, a window's title buttons) is loaded once and shared. The base style reads its icon files
-// anew for every toolbar and window, and every script window has both.
+// The program's style: the platform's own, except for its standard icons. Each is made once and
+// shared (the base style makes it anew for every toolbar and window, and every script window has
+// both), and the few the windows show at start-up (a window's title buttons, a toolbar's overflow
+// arrow) are drawn here: reading them from the style's image files loads every image format
+// plugin on the way to the lines answering.
 #include <QHash>
 #include <QProxyStyle>
 
