@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kSizes[] = {16, 32};
 
-// A glyph in a 16-unit square, in the window text colour of the palette's default.
+// A glyph drawn in dark grey in a 16-unit square, at the sizes a title bar and a toolbar use.
 QIcon drawnIcon(const std::function<void(QPainter&)>& glyph) {
     QIcon icon;
     for (const int size : kSizes) {
@@ -73,11 +73,13 @@ QIcon SharedIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOpt
     if (found != m_icons.constEnd())
         return *found;
     QIcon icon = drawn(standardIcon);
-    // Any other icon asked for with an option may depend on it (its state, its palette): not shared.
-    if (icon.isNull() && option)
-        return QProxyStyle::standardIcon(standardIcon, option, widget);
-    if (icon.isNull())
+    if (icon.isNull()) {
+        // Any other icon asked for with an option may depend on it (its state, its palette): not
+        // shared.
+        if (option)
+            return QProxyStyle::standardIcon(standardIcon, option, widget);
         icon = QProxyStyle::standardIcon(standardIcon, nullptr, widget);
+    }
     return *m_icons.insert(int(standardIcon), icon);
 }
 
