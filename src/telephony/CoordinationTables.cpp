@@ -15,7 +15,7 @@ QString boolText(bool b) {
 CoordinationTables::CoordinationTables(QString tag, Database& db) : m_tag(std::move(tag)), m_db(db) {}
 
 void CoordinationTables::exec(const QString& sql, const QVariantList& params, const QString& context) {
-    if (!m_db.exec(sql, params))
+    if (!m_db.execTransient(sql, params))
         TraceError(m_tag, 3000, m_db.lastError(), context);
 }
 
@@ -66,7 +66,7 @@ bool CoordinationTables::dbsRequestStartTapi() {
 bool CoordinationTables::AddToTapiDeviceStack(const QString& addressName, const QString& serviceProvider,
                                               int addressIndex) {
     Trace(m_tag, QStringLiteral("Add to stack"));
-    return m_db.exec(
+    return m_db.execTransient(
         QStringLiteral("INSERT INTO tapidevicestack (addressname,tsp,addressindex,formindex,status) "
                        "VALUES(?,?,?,?,0)"),
         {addressName, serviceProvider, addressIndex, m_tag});
@@ -74,7 +74,8 @@ bool CoordinationTables::AddToTapiDeviceStack(const QString& addressName, const 
 
 bool CoordinationTables::RemoveFromTapiDeviceStack(const QString& addressName) {
     Trace(m_tag, QStringLiteral("Remove from stack"));
-    return m_db.exec(QStringLiteral("DELETE FROM tapidevicestack WHERE addressname=?"), {Trim(addressName)});
+    return m_db.execTransient(QStringLiteral("DELETE FROM tapidevicestack WHERE addressname=?"),
+                              {Trim(addressName)});
 }
 
 std::optional<bool> CoordinationTables::TapiCheckStack(const QString& addressName) {
@@ -105,7 +106,7 @@ bool CoordinationTables::CallerIdAnswerQueued() {
 
 void CoordinationTables::ClearAll(Database& db) {
     for (const char* table : {"do_cid_now", "tapidevicestack", "off_hook", "booting"})
-        if (!db.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)))
+        if (!db.execTransient(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)))
             TraceError(QStringLiteral("main"), 3000, db.lastError(), QStringLiteral("MainForm:Form_Load"));
 }
 

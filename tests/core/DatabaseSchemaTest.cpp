@@ -427,4 +427,8 @@ TEST_F(DatabaseSchemaTest, AnotherProgramsReaderLeavesOurWritesVisible) {
         << G().databases.fax->lastError().toStdString();
     EXPECT_EQ(outside("select count(*) from faxes"), "1");
     EXPECT_TRUE(QFileInfo::exists(path + "-wal"));
+    // Rows rebuilt at every start skip their own flush to the disk; every other commit still flushes.
+    ASSERT_TRUE(G().databases.fax->execTransient("DELETE FROM faxes"));
+    EXPECT_EQ(outside("select count(*) from faxes"), "0");
+    EXPECT_EQ(G().databases.fax->scalar("PRAGMA synchronous").toInt(), 2);
 }

@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <sys/stat.h>
 
 using namespace calvora;
 
@@ -18,6 +20,25 @@ TEST_F(SettingsTest, KeysMatchWithoutRegardToCaseAndMissingKeysGiveTheDefault) {
     // The stored value survives a fresh read from the file.
     ResetSettingsCache();
     EXPECT_EQ(GetAppSetting("settings", "DEBUGLINES", "x"), "0");
+}
+
+// Every write replaces the whole file; one that changes nothing leaves it as it is.
+TEST_F(SettingsTest, OnlyAChangedValueRewritesTheFile) {
+    const auto inode = [] {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(SettingsFilePath("qeltmodem")).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+    const auto written = inode();
+    ASSERT_NE(written, 0u);
+    SaveAppSetting("Settings", "DefaultDevice", "Simulated Modem 1");
+    EXPECT_EQ(inode(), written);
+    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
+    EXPECT_NE(inode(), written);
+    SaveAppSetting("settings", "fresh", "");
+    const QSettings onDisk(SettingsFilePath("qeltmodem"), QSettings::IniFormat);
+    EXPECT_EQ(onDisk.value("settings/defaultdevice").toString(), "Simulated Modem 2");
+    EXPECT_TRUE(onDisk.contains("settings/fresh"));
 }
 
 TEST_F(SettingsTest, MailForwardingLivesUnderTheProductTitle) {

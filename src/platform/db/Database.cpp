@@ -169,6 +169,16 @@ qint64 Database::lastInsertId() const {
     return q.exec(QStringLiteral("SELECT last_insert_rowid()")) && q.next() ? q.value(0).toLongLong() : -1;
 }
 
+bool Database::execTransient(const QString& sql, const QVariantList& params) {
+    if (!isOpen())
+        return exec(sql, params);
+    QSqlQuery pragma(QSqlDatabase::database(m_connection, false));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    const bool done = exec(sql, params);
+    pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    return done;
+}
+
 bool Database::transaction() {
     return QSqlDatabase::database(m_connection, false).transaction();
 }

@@ -46,6 +46,10 @@ public:
 
     // Runs one statement with positional "?" parameters; false with lastError() on failure.
     bool exec(const QString& sql, const QVariantList& params = {});
+    // As exec(), for rows that are rebuilt at every start: the commit is not flushed to the disk
+    // at once (a power cut may undo it; a crash of the program does not), which spares the lines
+    // a disk flush at every change of state. Later ordinary commits flush it with theirs.
+    bool execTransient(const QString& sql, const QVariantList& params = {});
     // Runs a query and fetches all rows; an empty set on failure (see lastError()).
     Recordset query(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant.

@@ -98,7 +98,11 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value) {
     QSettings& s = store(appName);
-    s.setValue(fold(section, key), value);
+    const QString name = fold(section, key);
+    // Each write rewrites and syncs the whole file: a value already stored is not written again.
+    if (const QVariant stored = s.value(name); stored.isValid() && stored.toString() == value)
+        return;
+    s.setValue(name, value);
     s.sync();
     reportUnwritable(s);
     restrictToOwner(s.fileName());

@@ -1,11 +1,14 @@
 #include "ui/common/ActionIcons.h"
 
+#include <QApplication>
 #include <QColor>
-#include <QCoreApplication>
 #include <QFont>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace calvora {
 
@@ -94,6 +97,44 @@ QPixmap draw(const Badge& badge, int size) {
     return pixmap;
 }
 
+// Draws a badge at the sizes it is shown at, when it is first shown there: a script window's
+// toolbar asks for every badge at one size, so none is drawn at a size nobody looks at.
+class BadgeEngine : public QIconEngine {
+public:
+    explicit BadgeEngine(const Badge& badge) : m_badge(badge) {}
+
+    QIconEngine* clone() const override { return new BadgeEngine(*this); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = qMax(1, qMin(size.width(), size.height()));
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {{16, 16}, {32, 32}}; }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const int side = actualSize(size, mode, state).width();
+        QPixmap& normal = m_drawn[side];
+        if (normal.isNull())
+            normal = draw(m_badge, side);
+        if (mode == QIcon::Normal || mode == QIcon::Active)
+            return normal;
+        QPixmap& shaded = m_shaded[side * 4 + int(mode)];
+        if (shaded.isNull()) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            shaded = QApplication::style()->generatedIconPixmap(mode, normal, &option);
+        }
+        return shaded;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+private:
+    Badge m_badge;
+    QHash<int, QPixmap> m_drawn;
+    QHash<int, QPixmap> m_shaded;
+};
+
 } // namespace
 
 QString ActionIconKey(int16_t actionType) {
@@ -170,9 +211,7 @@ QIcon ActionIcon(const QString& key) {
     const auto badge = badges().constFind(key);
     if (badge == badges().constEnd())
         return QIcon();
-    QIcon icon;
-    for (int size : {16, 32})
-        icon.addPixmap(draw(*badge, size));
+    const QIcon icon(new BadgeEngine(*badge));
     drawn.insert(key, icon);
     return icon;
 }
