@@ -34,8 +34,25 @@ TEST_F(ProgramTest, CommandLineOptionsTouchNoFolder) {
     }
 }
 
+namespace {
+// The shared libraries of `kOpenedWhenUsed` a running program has loaded.
+const QStringList kOpenedWhenUsed = {"libspandsp.so", "libtiff.so", "libsndfile.so", "libsamplerate.so",
+                                     "libodbc.so"};
+QStringList LoadedOfThose(const QProcess* program) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program->processId()));
+    const QByteArray text = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    QStringList loaded;
+    for (const QString& name : kOpenedWhenUsed)
+        if (text.contains("/" + name.toLatin1()))
+            loaded << name;
+    return loaded;
+}
+} // namespace
+
 TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessageBeingRecorded) {
     QProcess* program = startProgram();
+    // The fax, sound file, resampling and ODBC libraries wait for their first use.
+    EXPECT_EQ(LoadedOfThose(program).join(" ").toStdString(), "");
 
     // Private to the user: every folder 0700, every file 0600.
     QDirIterator it(home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -59,6 +76,9 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
         {"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1", "--hangup-after", "20"});
     ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
     EXPECT_EQ(wholeMessages().size(), 1) << out.toStdString();
+    // The call listened for keys and played and recorded sound files.
+    EXPECT_TRUE(LoadedOfThose(program).contains("libspandsp.so"));
+    EXPECT_TRUE(LoadedOfThose(program).contains("libsndfile.so"));
 
     // A caller speaks after the greeting; the program is told to end while it records.
     QProcess caller;

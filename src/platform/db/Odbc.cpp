@@ -1,6 +1,7 @@
 #include "platform/db/Odbc.h"
 
 #include "platform/db/SqlSupport.h"
+#include "platform/loader/LazyLibrary.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -13,6 +14,11 @@
 namespace calvora {
 
 namespace {
+
+#define CALVORA_ODBC_FUNCTIONS(X) X(SQLAllocHandle) X(SQLSetEnvAttr) X(SQLDataSources) X(SQLFreeHandle)
+// The driver manager, for the list of data sources; queries go through Qt's ODBC driver.
+CALVORA_LAZY_TABLE(OdbcApi, CALVORA_ODBC_FUNCTIONS)
+CALVORA_LAZY_OPEN(OdbcApi, odbc, CALVORA_ODBC_FUNCTIONS, "odbc", 2, "ODBC")
 
 QString errorText(const QSqlError& e) {
     return SqlErrorText(e, QStringLiteral("unknown ODBC error"));
@@ -55,18 +61,19 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params,
 
 QList<OdbcDataSource> OdbcDataSources() {
     QList<OdbcDataSource> out;
+    const OdbcApi* api = odbc();
     SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+    if (!api || !SQL_SUCCEEDED(api->SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         return out;
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    api->SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLCHAR name[1024];
     SQLCHAR description[1024];
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT descriptionLength = 0;
-    while (SQL_SUCCEEDED(SQLDataSources(env, SQL_FETCH_NEXT, name, sizeof name, &nameLength, description,
-                                        sizeof description, &descriptionLength)))
+    while (SQL_SUCCEEDED(api->SQLDataSources(env, SQL_FETCH_NEXT, name, sizeof name, &nameLength, description,
+                                             sizeof description, &descriptionLength)))
         out.append({fromSqlChars(name, nameLength), fromSqlChars(description, descriptionLength)});
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    api->SQLFreeHandle(SQL_HANDLE_ENV, env);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/faxengine/FaxPages.h"
 
+#include "platform/loader/LazyLibrary.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -15,15 +17,26 @@ bool IsFaxWidth(uint32_t width) {
     return width == 1728 || width == 2048 || width == 2432;
 }
 
-// libtiff reports problems on stderr by default; the callers report them their own way.
-void Quiet() {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-}
+#define CALVORA_TIFF_FUNCTIONS(X)                                                                            \
+    X(TIFFOpen)                                                                                              \
+    X(TIFFClose)                                                                                             \
+    X(TIFFSetErrorHandler) X(TIFFSetWarningHandler) X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFSetField) \
+        X(TIFFScanlineSize) X(TIFFReadScanline) X(TIFFWriteScanline) X(TIFFReadDirectory)                    \
+            X(TIFFWriteDirectory) X(TIFFNumberOfDirectories)
+CALVORA_LAZY_TABLE(TiffApi, CALVORA_TIFF_FUNCTIONS)
+// Opened with the first page read or written; every TIFF handle comes from Open(), so the
+// functions on a handle find the library open.
+CALVORA_LAZY_OPEN(TiffApi, libTiff, CALVORA_TIFF_FUNCTIONS, "tiff", 6, "TIFF")
 
+// Null when the file cannot be opened, or the library (the error output says why).
 TIFF* Open(const QString& fsPath, const char* mode) {
-    Quiet();
-    return TIFFOpen(QFile::encodeName(fsPath).constData(), mode);
+    const TiffApi* api = libTiff();
+    if (!api)
+        return nullptr;
+    // libtiff reports problems on stderr by default; the callers report them their own way.
+    api->TIFFSetErrorHandler(nullptr);
+    api->TIFFSetWarningHandler(nullptr);
+    return api->TIFFOpen(QFile::encodeName(fsPath).constData(), mode);
 }
 
 // The fax resolution a page's lines per inch stand for: standard, fine or superfine.
@@ -59,7 +72,7 @@ FaxPageReader::FaxPageReader(const QString& fsPath) : m_path(fsPath), m_tiff(Ope
 
 FaxPageReader::~FaxPageReader() {
     if (m_tiff)
-        TIFFClose(m_tiff);
+        libTiff()->TIFFClose(m_tiff);
 }
 
 bool FaxPageReader::next(FaxPage* page, QString* error) {
@@ -81,14 +94,14 @@ bool FaxPageReader::next(FaxPage* page, QString* error) {
     uint32_t width = 0, length = 0;
     uint16_t bits = 1, samples = 1, unit = RESUNIT_INCH, photometric = PHOTOMETRIC_MINISWHITE;
     float xres = 204.0f, yres = kFineLpi;
-    TIFFGetField(m_tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(m_tiff, TIFFTAG_IMAGELENGTH, &length);
-    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(m_tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-    TIFFGetField(m_tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetField(m_tiff, TIFFTAG_XRESOLUTION, &xres);
-    TIFFGetField(m_tiff, TIFFTAG_YRESOLUTION, &yres);
+    libTiff()->TIFFGetField(m_tiff, TIFFTAG_IMAGEWIDTH, &width);
+    libTiff()->TIFFGetField(m_tiff, TIFFTAG_IMAGELENGTH, &length);
+    libTiff()->TIFFGetFieldDefaulted(m_tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    libTiff()->TIFFGetFieldDefaulted(m_tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    libTiff()->TIFFGetFieldDefaulted(m_tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    libTiff()->TIFFGetField(m_tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    libTiff()->TIFFGetField(m_tiff, TIFFTAG_XRESOLUTION, &xres);
+    libTiff()->TIFFGetField(m_tiff, TIFFTAG_YRESOLUTION, &yres);
     if (bits != 1 || samples != 1)
         return fail(QStringLiteral(" is not a black-and-white page"));
     if (!IsFaxWidth(width))
@@ -99,9 +112,9 @@ bool FaxPageReader::next(FaxPage* page, QString* error) {
     }
     FaxPage read(int(width), int(length), yres > 0 ? yres : kFineLpi);
     read.xres = xres > 0 ? xres : 204.0f;
-    std::vector<uint8_t> line(size_t(std::max<tmsize_t>(TIFFScanlineSize(m_tiff), read.stride())));
+    std::vector<uint8_t> line(size_t(std::max<tmsize_t>(libTiff()->TIFFScanlineSize(m_tiff), read.stride())));
     for (uint32_t y = 0; y < length; ++y) {
-        if (TIFFReadScanline(m_tiff, line.data(), y, 0) < 0)
+        if (libTiff()->TIFFReadScanline(m_tiff, line.data(), y, 0) < 0)
             return fail(QStringLiteral(" cannot be read"));
         // Pages stored black-is-zero are turned to the fax's white-is-zero.
         if (photometric == PHOTOMETRIC_MINISBLACK)
@@ -111,7 +124,7 @@ bool FaxPageReader::next(FaxPage* page, QString* error) {
     }
     *page = std::move(read);
     ++m_page;
-    m_done = !TIFFReadDirectory(m_tiff);
+    m_done = !libTiff()->TIFFReadDirectory(m_tiff);
     return true;
 }
 
@@ -125,31 +138,31 @@ bool FaxPageWriter::write(const FaxPage& page) {
     if (!m_tiff || m_failed)
         return false;
     TIFF* out = m_tiff;
-    TIFFSetField(out, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, uint32_t(page.width));
-    TIFFSetField(out, TIFFTAG_IMAGELENGTH, uint32_t(page.rows));
-    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
-    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(out, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-    TIFFSetField(out, TIFFTAG_GROUP3OPTIONS, uint32_t(0));
-    TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
-    TIFFSetField(out, TIFFTAG_XRESOLUTION, page.xres);
-    TIFFSetField(out, TIFFTAG_YRESOLUTION, page.yres);
-    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, uint32_t(page.rows));
-    TIFFSetField(out, TIFFTAG_PAGENUMBER, uint16_t(m_written), uint16_t(m_pages));
+    libTiff()->TIFFSetField(out, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    libTiff()->TIFFSetField(out, TIFFTAG_IMAGEWIDTH, uint32_t(page.width));
+    libTiff()->TIFFSetField(out, TIFFTAG_IMAGELENGTH, uint32_t(page.rows));
+    libTiff()->TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    libTiff()->TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    libTiff()->TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    libTiff()->TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    libTiff()->TIFFSetField(out, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    libTiff()->TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    libTiff()->TIFFSetField(out, TIFFTAG_GROUP3OPTIONS, uint32_t(0));
+    libTiff()->TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    libTiff()->TIFFSetField(out, TIFFTAG_XRESOLUTION, page.xres);
+    libTiff()->TIFFSetField(out, TIFFTAG_YRESOLUTION, page.yres);
+    libTiff()->TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, uint32_t(page.rows));
+    libTiff()->TIFFSetField(out, TIFFTAG_PAGENUMBER, uint16_t(m_written), uint16_t(m_pages));
     std::vector<uint8_t> line(size_t(page.stride()));
     for (int y = 0; y < page.rows; ++y) {
         // libtiff may change the buffer it is given.
         std::copy_n(page.row(y), page.stride(), line.data());
-        if (TIFFWriteScanline(out, line.data(), uint32_t(y), 0) < 0) {
+        if (libTiff()->TIFFWriteScanline(out, line.data(), uint32_t(y), 0) < 0) {
             m_failed = true;
             return false;
         }
     }
-    if (!TIFFWriteDirectory(out)) {
+    if (!libTiff()->TIFFWriteDirectory(out)) {
         m_failed = true;
         return false;
     }
@@ -160,7 +173,7 @@ bool FaxPageWriter::write(const FaxPage& page) {
 bool FaxPageWriter::close() {
     if (!m_tiff)
         return false;
-    TIFFClose(m_tiff);
+    libTiff()->TIFFClose(m_tiff);
     m_tiff = nullptr;
     return !m_failed;
 }
@@ -169,8 +182,8 @@ int TiffPageCount(const QString& fsPath) {
     TIFF* in = Open(fsPath, "r");
     if (!in)
         return 0;
-    const int pages = int(TIFFNumberOfDirectories(in));
-    TIFFClose(in);
+    const int pages = int(libTiff()->TIFFNumberOfDirectories(in));
+    libTiff()->TIFFClose(in);
     return pages;
 }
 
@@ -215,7 +228,7 @@ bool CheckFaxPageLimits(const QString& fsPath, int maxPages, int maxRows, QStrin
     };
     const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(Open(fsPath, "r"), [](TIFF* t) {
         if (t)
-            TIFFClose(t);
+            libTiff()->TIFFClose(t);
     });
     if (!tiff)
         return fail(QStringLiteral("The file is not a readable TIFF file"));
@@ -224,11 +237,11 @@ bool CheckFaxPageLimits(const QString& fsPath, int maxPages, int maxRows, QStrin
         if (++page > maxPages)
             return fail(QStringLiteral("The file has more than %1 pages").arg(maxPages));
         uint32_t width = 0, length = 0;
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &length);
+        libTiff()->TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+        libTiff()->TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &length);
         if (!IsFaxWidth(width) || length == 0 || length > uint32_t(maxRows))
             return fail(QStringLiteral("Page %1 is not of a fax page's size").arg(page));
-    } while (TIFFReadDirectory(tiff.get()));
+    } while (libTiff()->TIFFReadDirectory(tiff.get()));
     return true;
 }
 

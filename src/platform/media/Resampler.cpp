@@ -1,14 +1,27 @@
 #include "platform/media/Resampler.h"
 
+#include "platform/loader/LazyLibrary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <samplerate.h>
 
 namespace calvora::media {
 
+namespace {
+
+#define CALVORA_SAMPLERATE_FUNCTIONS(X) X(src_simple) X(src_new) X(src_delete) X(src_process)
+CALVORA_LAZY_TABLE(SampleRateApi, CALVORA_SAMPLERATE_FUNCTIONS)
+CALVORA_LAZY_OPEN(SampleRateApi, sampleRate, CALVORA_SAMPLERATE_FUNCTIONS, "samplerate", 0, "resampling")
+
+} // namespace
+
 std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate) {
     if (fromRate == toRate || in.empty())
         return in;
+    const SampleRateApi* api = sampleRate();
+    if (!api)
+        return {};
     const double ratio = double(toRate) / double(fromRate);
     std::vector<float> out(size_t(std::ceil(double(in.size()) * ratio)) + 16);
     SRC_DATA data{};
@@ -17,7 +30,7 @@ std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRa
     data.data_out = out.data();
     data.output_frames = long(out.size());
     data.src_ratio = ratio;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0)
+    if (api->src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0)
         return {};
     out.resize(size_t(data.output_frames_gen));
     return out;
@@ -28,15 +41,16 @@ struct StreamResampler::State {
     double ratio = 1;
     ~State() {
         if (converter)
-            src_delete(converter);
+            sampleRate()->src_delete(converter);
     }
 };
 
 StreamResampler::StreamResampler(int fromRate, int toRate) : m_state(std::make_unique<State>()) {
     m_state->ratio = double(toRate) / double(fromRate);
     int error = 0;
-    if (fromRate != toRate)
-        m_state->converter = src_new(SRC_SINC_MEDIUM_QUALITY, 1, &error);
+    // Without the library the audio passes at its own rate (the error output says why).
+    if (fromRate != toRate && sampleRate())
+        m_state->converter = sampleRate()->src_new(SRC_SINC_MEDIUM_QUALITY, 1, &error);
 }
 
 StreamResampler::~StreamResampler() = default;
@@ -56,7 +70,7 @@ void StreamResampler::convert(const std::vector<float>& in, bool last, std::vect
     for (;;) {
         data.data_out = block.data();
         data.output_frames = long(block.size());
-        if (src_process(m_state->converter, &data) != 0)
+        if (sampleRate()->src_process(m_state->converter, &data) != 0)
             return;
         out.insert(out.end(), block.begin(), block.begin() + data.output_frames_gen);
         data.data_in += data.input_frames_used;

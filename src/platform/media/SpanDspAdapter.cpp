@@ -1,7 +1,8 @@
-// The one source file that talks to spandsp (its integer typedefs clash with sphinxbase's).
+// DTMF and fax tones through spandsp. Without the library a line hears no keys and sends none
+// (the error output says why) and still answers.
 #include "platform/media/Dtmf.h"
+#include "platform/media/SpanDspApi.h"
 
-#include <spandsp.h>
 #include <vector>
 
 namespace calvora::media {
@@ -15,6 +16,7 @@ qint64 samplesToMs(qint64 samples) {
 // ---- DTMF detection -------------------------------------------------------------------------
 
 struct DtmfDetector::State {
+    const SpanDspApi* api = SpanDsp();
     dtmf_rx_state_t* rx = nullptr;
     dc_restore_state_t dc{};
     std::function<void(const DtmfEvent&)> listener;
@@ -25,11 +27,13 @@ struct DtmfDetector::State {
     std::vector<int16_t> buffer;
 
     void init() {
-        rx = dtmf_rx_init(nullptr, nullptr, nullptr);
+        rx = api ? api->dtmf_rx_init(nullptr, nullptr, nullptr) : nullptr;
         // The dial-tone filter keeps a far end's dial tone from masking keys; twist and level
         // keep the library's defaults.
-        dtmf_rx_parms(rx, 1, -1, -1, -99);
-        dtmf_rx_set_realtime_callback(rx, &State::onTone, this);
+        if (rx) {
+            api->dtmf_rx_parms(rx, 1, -1, -1, -99);
+            api->dtmf_rx_set_realtime_callback(rx, &State::onTone, this);
+        }
         dc_restore_init(&dc);
         current = 0;
         samples = 0;
@@ -60,7 +64,8 @@ DtmfDetector::DtmfDetector() : m_state(std::make_unique<State>()) {
 }
 
 DtmfDetector::~DtmfDetector() {
-    dtmf_rx_free(m_state->rx);
+    if (m_state->rx)
+        m_state->api->dtmf_rx_free(m_state->rx);
 }
 
 void DtmfDetector::setListener(std::function<void(const DtmfEvent&)> listener) {
@@ -73,7 +78,8 @@ void DtmfDetector::process(const Sample* samples, int count) {
     for (int i = 0; i < count; ++i)
         m_state->buffer[size_t(i)] = dc_restore(&m_state->dc, samples[i]);
     m_state->samples += count;
-    dtmf_rx(m_state->rx, m_state->buffer.data(), count);
+    if (m_state->rx)
+        m_state->api->dtmf_rx(m_state->rx, m_state->buffer.data(), count);
 }
 
 QString DtmfDetector::takeDigits() {
@@ -83,7 +89,8 @@ QString DtmfDetector::takeDigits() {
 }
 
 void DtmfDetector::reset() {
-    dtmf_rx_free(m_state->rx);
+    if (m_state->rx)
+        m_state->api->dtmf_rx_free(m_state->rx);
     m_state->init();
 }
 
@@ -94,6 +101,7 @@ qint64 DtmfDetector::elapsedMs() const {
 // ---- DTMF generation ------------------------------------------------------------------------
 
 struct DtmfGenerator::State {
+    const SpanDspApi* api = SpanDsp();
     dtmf_tx_state_t* tx = nullptr;
     int queued = 0; // keys queued and not yet fully sent
     bool busy = false;
@@ -101,8 +109,9 @@ struct DtmfGenerator::State {
     int offMs = 100;
 
     void init() {
-        tx = dtmf_tx_init(nullptr);
-        dtmf_tx_set_timing(tx, onMs, offMs);
+        tx = api ? api->dtmf_tx_init(nullptr) : nullptr;
+        if (tx)
+            api->dtmf_tx_set_timing(tx, onMs, offMs);
         busy = false;
         queued = 0;
     }
@@ -115,7 +124,8 @@ DtmfGenerator::DtmfGenerator(int onMs, int offMs) : m_state(std::make_unique<Sta
 }
 
 DtmfGenerator::~DtmfGenerator() {
-    dtmf_tx_free(m_state->tx);
+    if (m_state->tx)
+        m_state->api->dtmf_tx_free(m_state->tx);
 }
 
 bool DtmfGenerator::isDtmfDigit(QChar c) {
@@ -125,7 +135,8 @@ bool DtmfGenerator::isDtmfDigit(QChar c) {
 void DtmfGenerator::setTiming(int onMs, int offMs) {
     m_state->onMs = onMs;
     m_state->offMs = offMs;
-    dtmf_tx_set_timing(m_state->tx, onMs, offMs);
+    if (m_state->tx)
+        m_state->api->dtmf_tx_set_timing(m_state->tx, onMs, offMs);
 }
 
 bool DtmfGenerator::queue(const QString& digits) {
@@ -137,7 +148,8 @@ bool DtmfGenerator::queue(const QString& digits) {
         return false;
     const QByteArray keys = digits.toLatin1();
     // This library version queues the whole string or nothing and returns what did not fit.
-    if (keys.isEmpty() || dtmf_tx_put(m_state->tx, keys.constData(), int(keys.size())) != 0)
+    if (keys.isEmpty() || !m_state->tx ||
+        m_state->api->dtmf_tx_put(m_state->tx, keys.constData(), int(keys.size())) != 0)
         return keys.isEmpty();
     m_state->queued += int(keys.size());
     m_state->busy = true;
@@ -147,7 +159,7 @@ bool DtmfGenerator::queue(const QString& digits) {
 bool DtmfGenerator::fill(AudioFrame& frame) {
     int made = 0;
     if (m_state->busy) {
-        made = dtmf_tx(m_state->tx, frame.data(), int(frame.size()));
+        made = m_state->api->dtmf_tx(m_state->tx, frame.data(), int(frame.size()));
         if (made < int(frame.size())) {
             m_state->busy = false;
             m_state->queued = 0;
@@ -162,13 +174,15 @@ bool DtmfGenerator::busy() const {
 }
 
 void DtmfGenerator::cancel() {
-    dtmf_tx_free(m_state->tx);
+    if (m_state->tx)
+        m_state->api->dtmf_tx_free(m_state->tx);
     m_state->init();
 }
 
 // ---- Fax tones ------------------------------------------------------------------------------
 
 struct ToneDetector::State {
+    const SpanDspApi* api = SpanDsp();
     modem_connect_tones_rx_state_t* rx = nullptr;
     LineTone tone = LineTone::FaxCalling;
     std::function<void(LineTone, qint64)> listener;
@@ -188,11 +202,13 @@ struct ToneDetector::State {
 ToneDetector::ToneDetector(LineTone tone) : m_state(std::make_unique<State>()) {
     m_state->tone = tone;
     const int type = tone == LineTone::FaxCalling ? MODEM_CONNECT_TONES_FAX_CNG : MODEM_CONNECT_TONES_FAX_CED;
-    m_state->rx = modem_connect_tones_rx_init(nullptr, type, &State::onTone, m_state.get());
+    if (m_state->api)
+        m_state->rx = m_state->api->modem_connect_tones_rx_init(nullptr, type, &State::onTone, m_state.get());
 }
 
 ToneDetector::~ToneDetector() {
-    modem_connect_tones_rx_free(m_state->rx);
+    if (m_state->rx)
+        m_state->api->modem_connect_tones_rx_free(m_state->rx);
 }
 
 void ToneDetector::setListener(std::function<void(LineTone, qint64)> listener) {
@@ -201,8 +217,10 @@ void ToneDetector::setListener(std::function<void(LineTone, qint64)> listener) {
 
 void ToneDetector::process(const Sample* samples, int count) {
     m_state->samples += count;
-    modem_connect_tones_rx(m_state->rx, samples, count);
-    if (!m_state->detected && modem_connect_tones_rx_get(m_state->rx))
+    if (!m_state->rx)
+        return;
+    m_state->api->modem_connect_tones_rx(m_state->rx, samples, count);
+    if (!m_state->detected && m_state->api->modem_connect_tones_rx_get(m_state->rx))
         State::onTone(m_state.get(),
                       int(m_state->tone == LineTone::FaxCalling ? MODEM_CONNECT_TONES_FAX_CNG
                                                                 : MODEM_CONNECT_TONES_FAX_CED),

@@ -1,5 +1,6 @@
 #include "platform/media/WaveFile.h"
 
+#include "platform/loader/LazyLibrary.h"
 #include "platform/media/AviFileWriter.h"
 #include "platform/media/Resampler.h"
 
@@ -12,8 +13,27 @@ namespace calvora::media {
 
 namespace {
 
+#define CALVORA_SNDFILE_FUNCTIONS(X)                                                                         \
+    X(sf_open) X(sf_close) X(sf_strerror) X(sf_readf_float) X(sf_command) X(sf_write_float) X(sf_write_short)
+CALVORA_LAZY_TABLE(SndFileApi, CALVORA_SNDFILE_FUNCTIONS)
+CALVORA_LAZY_OPEN(SndFileApi, sndFile, CALVORA_SNDFILE_FUNCTIONS, "sndfile", 1, "sound file")
+
 QString sndError(SNDFILE* f) {
-    return QString::fromLocal8Bit(sf_strerror(f));
+    return QString::fromLocal8Bit(sndFile()->sf_strerror(f));
+}
+
+SNDFILE* open(const QString& fsPath, int mode, SF_INFO* info, QString* error) {
+    const SndFileApi* api = sndFile();
+    if (!api) {
+        if (error)
+            *error = sndFileLibrary().error();
+        return nullptr;
+    }
+    SNDFILE* f = api->sf_open(QFile::encodeName(fsPath).constData(), mode, info);
+    if (!f && error)
+        *error =
+            mode == SFM_READ ? QStringLiteral("%1: %2").arg(fsPath, sndError(nullptr)) : sndError(nullptr);
+    return f;
 }
 
 SNDFILE* openForWrite(const QString& fsPath, int rate, int bits, QString* error) {
@@ -21,10 +41,7 @@ SNDFILE* openForWrite(const QString& fsPath, int rate, int bits, QString* error)
     info.samplerate = rate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | (bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-    SNDFILE* f = sf_open(QFile::encodeName(fsPath).constData(), SFM_WRITE, &info);
-    if (!f && error)
-        *error = sndError(nullptr);
-    return f;
+    return open(fsPath, SFM_WRITE, &info, error);
 }
 
 } // namespace
@@ -40,18 +57,15 @@ bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString*
         return true;
     }
     SF_INFO info{};
-    SNDFILE* f = sf_open(QFile::encodeName(fsPath).constData(), SFM_READ, &info);
-    if (!f) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fsPath, sndError(nullptr));
+    SNDFILE* f = open(fsPath, SFM_READ, &info, error);
+    if (!f)
         return false;
-    }
     const int channels = std::max(1, info.channels);
     std::vector<float> mono;
     mono.reserve(size_t(std::max<sf_count_t>(info.frames, 0)));
     std::vector<float> block(size_t(4096) * size_t(channels));
     for (;;) {
-        const sf_count_t got = sf_readf_float(f, block.data(), 4096);
+        const sf_count_t got = sndFile()->sf_readf_float(f, block.data(), 4096);
         if (got <= 0)
             break;
         for (sf_count_t i = 0; i < got; ++i) {
@@ -61,7 +75,7 @@ bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString*
             mono.push_back(sum / float(channels));
         }
     }
-    sf_close(f);
+    sndFile()->sf_close(f);
     samples = ToInt16(Resample(mono, info.samplerate, kLineSampleRate));
     return true;
 }
@@ -74,12 +88,12 @@ bool WriteWave(const QString& fsPath, const std::vector<float>& samples, int sam
         return false;
     const std::vector<float> out = Resample(samples, sampleRate, SampleRateOf(format));
     // Clipping happens here rather than by wrap-around in the integer conversion.
-    sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const sf_count_t put = sf_write_float(f, out.data(), sf_count_t(out.size()));
+    sndFile()->sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const sf_count_t put = sndFile()->sf_write_float(f, out.data(), sf_count_t(out.size()));
     const bool ok = put == sf_count_t(out.size());
     if (!ok && error)
         *error = sndError(f);
-    sf_close(f);
+    sndFile()->sf_close(f);
     return ok && file.commit(error);
 }
 
@@ -90,11 +104,11 @@ bool WriteLineWave(const QString& fsPath, const std::vector<Sample>& samples, Li
         SNDFILE* f = openForWrite(file.tempPath(), kLineSampleRate, 16, error);
         if (!f)
             return false;
-        const bool ok =
-            sf_write_short(f, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
+        const bool ok = sndFile()->sf_write_short(f, samples.data(), sf_count_t(samples.size())) ==
+                        sf_count_t(samples.size());
         if (!ok && error)
             *error = sndError(f);
-        sf_close(f);
+        sndFile()->sf_close(f);
         return ok && file.commit(error);
     }
     return WriteWave(fsPath, ToFloat(samples), kLineSampleRate, format, error);
@@ -104,7 +118,7 @@ struct WaveFileWriter::SndFile {
     SNDFILE* handle = nullptr;
     ~SndFile() {
         if (handle)
-            sf_close(handle);
+            sndFile()->sf_close(handle);
     }
 };
 
@@ -121,7 +135,7 @@ bool WaveFileWriter::open(QString* error) {
 bool WaveFileWriter::write(const Sample* samples, int count) {
     if (!m_snd || !m_snd->handle)
         return false;
-    const sf_count_t put = sf_write_short(m_snd->handle, samples, count);
+    const sf_count_t put = sndFile()->sf_write_short(m_snd->handle, samples, count);
     m_written += put;
     return put == count;
 }

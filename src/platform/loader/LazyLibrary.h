@@ -1,0 +1,84 @@
+#pragma once
+// A C library the program opens when it is first needed rather than at every start: the fax,
+// sound file, resampling and ODBC libraries (and the many they bring) would cost every start,
+// also one that never sends a fax or plays a file.
+//
+// A library's functions are a table of pointers with the library's own prototypes, filled by
+// name from one X-list, so a call reads `sndFile()->sf_open(...)`:
+//     #define SNDFILE_FUNCTIONS(X) X(sf_open) X(sf_close)
+//     CALVORA_LAZY_TABLE(SndFileApi, SNDFILE_FUNCTIONS)
+//     CALVORA_LAZY_OPEN(SndFileApi, sndFile, SNDFILE_FUNCTIONS, "sndfile", 1, "sound file")
+// defines sndFile() (null when the library cannot be used) and sndFileLibrary() (its error()).
+#include <QLibrary>
+#include <QString>
+
+namespace calvora {
+
+class LazyLibrary {
+public:
+    // "lib<name>.so.<version>"; `purpose` names the library for the user ("fax").
+    LazyLibrary(const char* name, int version, const char* purpose);
+
+    // The address of the function, opening the library first; null when the library or the
+    // function cannot be found (error() says why; the error output is told once).
+    void* function(const char* name);
+    QString error() const { return m_error; }
+
+private:
+    void fail(const QString& why);
+
+    QLibrary m_library;
+    const char* m_purpose;
+    QString m_error;
+};
+
+// Fills the pointers of a table one by one; ok() once every name was found.
+class LazyResolver {
+public:
+    explicit LazyResolver(LazyLibrary& library) : m_library(library) {}
+    template <class Pointer> void operator()(Pointer& slot, const char* name) {
+        if (m_ok) {
+            slot = reinterpret_cast<Pointer>(m_library.function(name));
+            m_ok = slot != nullptr;
+        }
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    LazyLibrary& m_library;
+    bool m_ok = true;
+};
+
+#define CALVORA_LAZY_POINTER(name) decltype(&::name) name = nullptr;
+#define CALVORA_LAZY_RESOLVE(name) resolve(api.name, #name);
+
+// The table of `library`, filled on the first call (from any thread, once); null when the library
+// or one of its functions cannot be found. One call site per table.
+template <class Api, class Fill> const Api* LazyApi(LazyLibrary& library, Fill fill) {
+    static const Api* const table = [&]() -> const Api* {
+        static Api api;
+        LazyResolver resolve(library);
+        fill(api, resolve);
+        return resolve.ok() ? &api : nullptr;
+    }();
+    return table;
+}
+
+// The table `Api` of the functions in the X-list `LIST`.
+#define CALVORA_LAZY_TABLE(Api, LIST)                                                                        \
+    struct Api {                                                                                             \
+        LIST(CALVORA_LAZY_POINTER)                                                                           \
+    };
+
+// `accessor##Library()`: lib<name>.so.<version>; `accessor()`: its table, null when it cannot be used.
+#define CALVORA_LAZY_OPEN(Api, accessor, LIST, name, version, purpose)                                       \
+    LazyLibrary& accessor##Library() {                                                                       \
+        static LazyLibrary library(name, version, purpose);                                                  \
+        return library;                                                                                      \
+    }                                                                                                        \
+    const Api* accessor() {                                                                                  \
+        return LazyApi<Api>(accessor##Library(),                                                             \
+                            [](Api& api, LazyResolver& resolve) { LIST(CALVORA_LAZY_RESOLVE) });             \
+    }
+
+} // namespace calvora

@@ -1,0 +1,17 @@
+#include "platform/media/SpanDspApi.h"
+
+namespace calvora::media {
+
+namespace {
+CALVORA_LAZY_OPEN(SpanDspApi, spanDsp, CALVORA_SPANDSP_FUNCTIONS, "spandsp", 2, "fax and tone")
+} // namespace
+
+const SpanDspApi* SpanDsp() {
+    return spanDsp();
+}
+
+QString SpanDspError() {
+    return spanDspLibrary().error();
+}
+
+} // namespace calvora::media
