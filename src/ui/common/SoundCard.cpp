@@ -1,60 +1,65 @@
 #include "ui/common/SoundCard.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include "platform/media/Resampler.h"
+#include "ui/common/QtMediaLoader.h"
 
 namespace calvora {
 
-SoundCard::SoundCard(QObject* parent) : QObject(parent) {}
+SoundCard::SoundCard(QObject* parent) : SoundCard(QtMediaLoader::program(), parent) {}
 
-SoundCard::~SoundCard() {
-    if (m_sink)
-        m_sink->stop();
-}
+SoundCard::SoundCard(QtMediaLoader& loader, QObject* parent) : QObject(parent), m_loader(loader) {}
+
+SoundCard::~SoundCard() = default;
 
 bool SoundCard::play(const std::vector<int16_t>& samples, int sampleRate, QString* error) {
     stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
+    const auto fail = [error](const QString& why) {
         if (error)
-            *error = QStringLiteral("There is no sound device on this computer to play on.");
+            *error = why;
         return false;
-    }
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) {
-        if (error)
-            *error = QStringLiteral("The sound device %1 cannot play this sound.").arg(device.description());
-        return false;
-    }
-    m_buffer.close();
-    m_buffer.setData(reinterpret_cast<const char*>(samples.data()),
-                     qsizetype(samples.size() * sizeof(int16_t)));
-    m_buffer.open(QIODevice::ReadOnly);
-    m_sink = std::make_unique<QAudioSink>(device, format);
-    connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::IdleState || state == QAudio::StoppedState)
-            QMetaObject::invokeMethod(this, &SoundCard::end, Qt::QueuedConnection);
+    };
+    const qtmedia::Factories* module = m_loader.factories();
+    if (!module)
+        return fail(m_loader.error());
+    std::unique_ptr<qtmedia::AudioOutput> output = module->output();
+    const int deviceRate = output->open(sampleRate);
+    if (deviceRate <= 0)
+        return fail(QStringLiteral("There is no sound device on this computer to play on."));
+    const int play = ++m_play;
+    output->onEnded([this, play] {
+        QMetaObject::invokeMethod(
+            this, [this, play] { end(play); }, Qt::QueuedConnection);
     });
-    m_sink->start(&m_buffer);
+    if (!output->start(media::Resample(media::ToFloat(samples), sampleRate, deviceRate)))
+        return fail(QStringLiteral("The sound device %1 cannot play this sound.").arg(output->description()));
+    m_output = std::move(output);
+    m_rate = sampleRate;
     return true;
 }
 
-void SoundCard::stop() {
-    if (m_sink)
-        m_sink->stop();
+void SoundCard::pause() {
+    if (m_output)
+        m_output->pause();
 }
 
-void SoundCard::end() {
-    if (!m_sink)
+void SoundCard::resume() {
+    if (m_output)
+        m_output->resume();
+}
+
+void SoundCard::stop() {
+    if (m_output)
+        m_output->stop();
+}
+
+qint64 SoundCard::playedSamples() const {
+    return m_output ? m_output->playedMicroseconds() * m_rate / 1000000 : 0;
+}
+
+void SoundCard::end(int play) {
+    if (!m_output || play != m_play)
         return;
-    m_sink->stop();
-    m_sink->disconnect(this);
-    m_sink.release()->deleteLater();
+    m_output.reset();
     emit finished();
 }
 

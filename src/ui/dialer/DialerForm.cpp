@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/QtMediaLoader.h"
 #include "ui/devices/ModemSelectForm.h"
 #include "ui/dialer/FirewallForm.h"
 #include "ui/dialer/IpDialerSetupForm.h"
@@ -27,7 +28,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSoundEffect>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -309,14 +309,16 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     }
     m_toolbar->hide();
 
-    m_ring = new QSoundEffect(this);
-    m_ring->setLoopCount(QSoundEffect::Infinite);
     connect(m_phone.get(), &DialerPhone::ringSound, this, [this](const QString& file) {
-        m_ring->stop();
-        if (!file.isEmpty()) {
-            m_ring->setSource(QUrl::fromLocalFile(file));
-            m_ring->play();
-        }
+        if (m_ring)
+            m_ring->stop();
+        if (file.isEmpty())
+            return;
+        // Without Qt Multimedia the call rings in the window alone.
+        if (const qtmedia::Factories* module = QtMediaLoader::program().factories(); module && !m_ring)
+            m_ring = module->ring();
+        if (m_ring)
+            m_ring->play(file);
     });
     connect(m_phone.get(), &DialerPhone::changed, this, &DialerForm::refresh);
     connect(&m_timer1, &Timer::timeout, this, &DialerForm::Timer1_Timer);

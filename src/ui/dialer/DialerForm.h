@@ -18,11 +18,13 @@ class QPushButton;
 class QTextBrowser;
 class QToolBar;
 class QGroupBox;
-class QSoundEffect;
 
 namespace calvora {
 
 class VideoWindowViews;
+namespace qtmedia {
+class RingSound;
+}
 
 class DialerForm : public QMainWindow {
     Q_OBJECT
@@ -101,7 +103,8 @@ private:
     VideoWindowViews* m_videoViews = nullptr;
     QToolBar* m_toolbar = nullptr;
     QList<QWidget*> m_levelControls;
-    QSoundEffect* m_ring = nullptr;
+    // Made at the first ring, so Qt Multimedia loads only when a call rings.
+    std::unique_ptr<qtmedia::RingSound> m_ring;
     bool m_refreshing = false;
 };
 

@@ -1,13 +1,9 @@
 #include "ui/dialer/VideoWindowView.h"
 
 #include "platform/tapi/TapiConstants.h"
+#include "ui/common/QtMediaLoader.h"
 
-#include <QCamera>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPainter>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace calvora {
 
@@ -112,22 +108,20 @@ void VideoWindowViews::created(VideoWindow* window) {
 }
 
 void VideoWindowViews::startCamera() {
+    // Without Qt Multimedia, as without a camera, the window keeps its test pattern.
     if (m_camera)
         return;
-    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
-    if (cameras.isEmpty())
+    const qtmedia::Factories* module = QtMediaLoader::program().factories();
+    if (!module)
         return;
-    m_session = new QMediaCaptureSession(this);
-    m_camera = new QCamera(cameras.first(), this);
-    m_sink = new QVideoSink(this);
-    m_session->setCamera(m_camera);
-    m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        m_cameraFrame = frame.toImage();
+    std::unique_ptr<qtmedia::Camera> camera = module->camera();
+    const bool started = camera->start([this](const QImage& frame) {
+        m_cameraFrame = frame;
         for (VideoWindowView* view : m_floatingOwner->findChildren<VideoWindowView*>())
             view->update();
     });
-    m_camera->start();
+    if (started)
+        m_camera = std::move(camera);
 }
 
 } // namespace calvora

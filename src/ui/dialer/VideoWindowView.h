@@ -9,12 +9,13 @@
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
-
-class QCamera;
-class QMediaCaptureSession;
-class QVideoSink;
+#include <memory>
 
 namespace calvora {
+
+namespace qtmedia {
+class Camera;
+}
 
 class VideoWindowView : public QWidget {
     Q_OBJECT
@@ -53,9 +54,7 @@ private:
     QWidget* m_floatingOwner;
     QMap<quintptr, QPointer<QWidget>> m_boxes;
     QImage m_cameraFrame;
-    QCamera* m_camera = nullptr;
-    QMediaCaptureSession* m_session = nullptr;
-    QVideoSink* m_sink = nullptr;
+    std::unique_ptr<qtmedia::Camera> m_camera;
 };
 
 } // namespace calvora

@@ -1,7 +1,8 @@
 #pragma once
 // The local sound card: an output that plays line audio (8 kHz, 16-bit, mono) and an input that
-// records it from the microphone. The default devices go through Qt Multimedia; without an audio
-// device they fail to start and say why, and nothing else is affected.
+// records it from the microphone. The default devices go through Qt Multimedia, loaded on first
+// use; without an audio device or without Qt Multimedia they fail to start and say why, and
+// nothing else is affected.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,7 @@ struct SoundDevices {
     std::function<std::unique_ptr<SoundInput>()> input;
 };
 
-// The sound card through Qt Multimedia.
+// The sound card through the Qt Multimedia module beside the program.
 const SoundDevices& QtSoundDevices();
 
 } // namespace calvora

@@ -2,16 +2,15 @@
 // the SQL statement with its connection text, and the text-to-speech preview.
 #include "EditorFixture.h"
 
+#include "ui/common/QtMediaLoader.h"
 #include "ui/editor/ActionDialogs.h"
 #include "ui/editor/SqlForm.h"
 #include "ui/editor/TtsForm.h"
 #include "ui/editor/UserVariablesForm.h"
 
-#include <QAudioDevice>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QPlainTextEdit>
 
 using namespace calvora;
@@ -180,7 +179,9 @@ TEST_F(EditorDialogsTest, SpeechPreviewSaysWhenThereIsNoSoundDevice) {
     EXPECT_EQ(form.text(), "   ~CallerID~");
     form.setText("Hello <SPELL>AB1</SPELL> bye");
     form.PLayButton_Click();
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
+    const qtmedia::Factories* module = QtMediaLoader::program().factories();
+    ASSERT_NE(module, nullptr) << QtMediaLoader::program().error().toStdString();
+    if (module->output()->open(8000) == 0) {
         ASSERT_EQ(prompter().messages().size(), 1);
         EXPECT_TRUE(prompter().messages().first().contains("no sound device"))
             << prompter().messages().first().toStdString();

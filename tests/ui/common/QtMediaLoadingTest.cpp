@@ -1,0 +1,63 @@
+// Qt Multimedia is loaded only when the sound card is first used, and a program whose Qt
+// Multimedia module cannot be loaded says so where it would play, and goes on.
+#include "ui/common/QtMediaLoader.h"
+#include "ui/common/SoundCard.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace calvora;
+
+namespace {
+
+// What the probe program says, by the first word of its lines.
+QMap<QString, QString> Probe(const QString& use) {
+    QProcess probe;
+    probe.start(QCoreApplication::applicationDirPath() + "/calvora-qtmedia-probe", {use});
+    EXPECT_TRUE(probe.waitForFinished(30000)) << use.toStdString();
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    QMap<QString, QString> said;
+    for (const QString& line :
+         QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        said.insert(line.section(' ', 0, 0), line.section(' ', 1));
+    return said;
+}
+
+TEST(QtMediaLoadingTest, QtMultimediaIsLoadedWhenTheSoundCardIsFirstUsed) {
+    // Whether or not this computer has a sound device: without one the use fails with the
+    // device's message, but only after the module was loaded to ask.
+    const struct {
+        const char* use;
+        const char* noDevice;
+    } uses[] = {{"play", "There is no sound device on this computer to play on."},
+                {"record", "No sound input device was found: nothing can be recorded here."}};
+    for (const auto& use : uses) {
+        const QMap<QString, QString> said = Probe(use.use);
+        EXPECT_EQ(said.value("before"), "no") << use.use;
+        EXPECT_EQ(said.value("after"), "yes") << use.use;
+        const QString outcome = said.value("outcome");
+        EXPECT_TRUE(outcome == "started" || outcome == use.noDevice)
+            << use.use << ": " << outcome.toStdString();
+    }
+}
+
+TEST(QtMediaLoadingTest, WithoutTheModuleTheSoundCardNamesWhatCouldNotBeLoaded) {
+    QTemporaryDir folder;
+    const QString module = folder.path() + "/libcalvora-qtmedia.so";
+    QtMediaLoader loader(module);
+    SoundCard card(loader);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString error;
+        EXPECT_FALSE(card.play(std::vector<int16_t>(800), 8000, &error));
+        EXPECT_TRUE(
+            error.startsWith("The sound card and camera cannot be used: Qt Multimedia could not be loaded"))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(module)) << error.toStdString();
+        EXPECT_FALSE(card.playing());
+    }
+    EXPECT_EQ(loader.factories(), nullptr);
+}
+
+} // namespace
