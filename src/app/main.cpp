@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -140,6 +141,13 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setStyle(new calvora::SharedIconStyle);
+    // Latin text is laid out without the shaping engine (no kerning): the windows lay out their
+    // captions and labels again at every change of a line's state, and shaping each time costs more
+    // than everything else a start does with text.
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    QApplication::setFont(font);
     // What is left once Qt has taken its own options (-platform and the like).
     if (const int code = handleCommandLine(QCoreApplication::arguments().mid(1)); code >= 0)
         return code;
