@@ -4,8 +4,7 @@
 #include "base/Timer.h"
 #include "core/DebugLog.h"
 #include "platform/db/Database.h"
-
-#include <QSerialPort>
+#include "telephony/QtSerialLoader.h"
 
 namespace calvora {
 
@@ -29,19 +28,17 @@ ExternalCallerIdReader::ExternalCallerIdReader(Database& voiceDb, QObject* paren
 ExternalCallerIdReader::~ExternalCallerIdReader() = default;
 
 bool ExternalCallerIdReader::open(const QString& portName, QString* error) {
-    delete m_port;
-    m_port = new QSerialPort(portName, this);
-    m_port->setBaudRate(QSerialPort::Baud1200);
-    m_port->setParity(QSerialPort::NoParity);
-    m_port->setDataBits(QSerialPort::Data8);
-    m_port->setStopBits(QSerialPort::OneStop);
-    if (!m_port->open(QIODevice::ReadOnly)) {
+    m_port.reset();
+    const qtserial::Functions* serial = QtSerialModule().table<qtserial::Functions>();
+    if (!serial) {
         if (error)
-            *error = m_port->errorString();
+            *error = QtSerialModule().error();
         return false;
     }
-    connect(m_port, &QSerialPort::readyRead, this, [this] { feed(m_port->readAll()); });
-    return true;
+    m_port = serial->open(
+        portName, {.readOnly = true, .callRecordLine = true},
+        [this](const QByteArray& bytes) { feed(bytes); }, error);
+    return m_port != nullptr;
 }
 
 void ExternalCallerIdReader::feed(const QByteArray& bytes) {

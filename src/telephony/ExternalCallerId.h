@@ -6,12 +6,14 @@
 // each kind of fault is logged once until a good record comes again, and reading goes on.
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
-
-class QSerialPort;
 
 namespace calvora {
 
+namespace qtserial {
+class Port;
+}
 class Database;
 
 struct SwitchboardRecord {
@@ -44,7 +46,7 @@ private:
     void refuse(Fault fault, const QString& text);
 
     Database& m_voiceDb;
-    QSerialPort* m_port = nullptr;
+    std::unique_ptr<qtserial::Port> m_port;
     QByteArray m_buffer;
     bool m_skippingLongLine = false;
     QList<Fault> m_logged;

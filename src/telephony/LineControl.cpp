@@ -19,8 +19,7 @@
 #include "telephony/CallerIdSetup.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineSlots.h"
-
-#include <QSerialPort>
+#include "telephony/QtSerialLoader.h"
 
 namespace calvora {
 
@@ -176,16 +175,20 @@ void LineControl::startLine(bool interactive) {
         return;
     }
     if (!device.Port.isEmpty()) {
-        QSerialPort port(device.Port);
-        const bool opened = port.open(QIODevice::ReadWrite);
-        Trace(m_tag, QStringLiteral("opening port result:") + (opened ? QString() : port.errorString()));
+        const qtserial::Functions* serial = QtSerialModule().table<qtserial::Functions>();
+        if (!serial) {
+            refuseStart(QtSerialModule().error(), interactive);
+            return;
+        }
+        QString why;
+        const bool opened = serial->open(device.Port, {}, {}, &why) != nullptr;
+        Trace(m_tag, QStringLiteral("opening port result:") + why);
         if (!opened) {
             refuseStart(QStringLiteral("The Selected device is in use by another application.\r\n"
                                        "Please close this application and try again."),
                         interactive);
             return;
         }
-        port.close();
     }
     m_tables.dbsSetBootStatus(true);
     m_booting = true;

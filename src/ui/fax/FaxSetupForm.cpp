@@ -7,6 +7,7 @@
 #include "network/WorkstationClient.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/QtPrintLoader.h"
 #include "ui/fax/FaxSetupAdvanced.h"
 #include "ui/network/NetworkDialogs.h"
 
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -173,7 +173,7 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     m_printerList = new QComboBox;
     m_printerList->setObjectName(QStringLiteral("PrinterList"));
     const QString stored = Fax("defaultprinter", "");
-    for (const QString& printer : QPrinterInfo::availablePrinterNames()) {
+    for (const QString& printer : InstalledPrinterNames()) {
         m_printerList->addItem(printer);
         if (printer == stored)
             m_printerList->setCurrentIndex(m_printerList->count() - 1);

@@ -1,13 +1,14 @@
 #include "ui/fax/TiffPrinter.h"
 
+#include "ui/common/QtPrintLoader.h"
+
 #include <QImage>
 #include <QImageReader>
 #include <QList>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 namespace calvora {
+
+TiffPrinter::TiffPrinter() : TiffPrinter(QtPrintModule()) {}
 
 bool TiffPrinter::PrintTiff(const QString& fsPath, const QString& deviceName, QString* error) {
     const auto fail = [error](const QString& text) {
@@ -29,31 +30,13 @@ bool TiffPrinter::PrintTiff(const QString& fsPath, const QString& deviceName, QS
     }
     if (pages.isEmpty() || pages.size() < count)
         return fail(QStringLiteral("Error loading picture ") + fsPath);
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-        if (info.printerName() == deviceName) {
-            m_current = deviceName;
-            break;
-        }
-    QPrinter printer(QPrinter::HighResolution);
-    if (!m_pdf.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_pdf);
-    } else if (!m_current.isEmpty()) {
-        printer.setPrinterName(m_current);
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        return fail(QStringLiteral("No printer is installed to print ") + fsPath);
-    }
-    printer.setDocName(fsPath);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return fail(QStringLiteral("The printer cannot print ") + fsPath);
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            printer.newPage();
-        // The fax page fills the sheet; its own resolutions differ, so its shape is not kept.
-        painter.drawImage(painter.viewport(), pages[i]);
-    }
-    return painter.end() || fail(QStringLiteral("The printer did not take ") + fsPath);
+    const qtprint::Functions* print = m_printModule.table<qtprint::Functions>();
+    if (!print)
+        return fail(m_printModule.error());
+    if (print->printerNames().contains(deviceName))
+        m_current = deviceName;
+    const QString refused = print->print(pages, fsPath, m_current, m_pdf);
+    return refused.isEmpty() || fail(refused);
 }
 
 } // namespace calvora

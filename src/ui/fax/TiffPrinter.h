@@ -6,16 +6,23 @@
 
 namespace calvora {
 
+class ProgramModule;
+
 class TiffPrinter {
 public:
-    // False with a reason (nothing printed) when the file holds no readable page or no printer
-    // can take the job.
+    // Prints through the program's Qt PrintSupport module, or through `printModule`.
+    TiffPrinter();
+    explicit TiffPrinter(ProgramModule& printModule) : m_printModule(printModule) {}
+
+    // False with a reason (nothing printed) when the file holds no readable page, printing
+    // cannot be loaded or no printer can take the job.
     bool PrintTiff(const QString& fsPath, const QString& deviceName, QString* error);
     // Prints into a PDF file instead of a printer (tests, and machines without one).
     void setPdfOutput(const QString& pdfPath) { m_pdf = pdfPath; }
     QString currentPrinter() const { return m_current; }
 
 private:
+    ProgramModule& m_printModule;
     QString m_current;
     QString m_pdf;
 };

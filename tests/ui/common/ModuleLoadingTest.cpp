@@ -1,9 +1,12 @@
-// Qt Multimedia is loaded only when the sound card is first used, and a program whose Qt
-// Multimedia module cannot be loaded says so where it would play, and goes on.
+// Qt Multimedia, PrintSupport and SerialPort are loaded only when first used, and a program whose
+// module cannot be loaded says so where it would play or print, and goes on.
 #include "ui/common/QtMediaLoader.h"
+#include "ui/common/QtPrintLoader.h"
 #include "ui/common/SoundCard.h"
+#include "ui/fax/TiffPrinter.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,7 +18,7 @@ namespace {
 // What the probe program says, by the first word of its lines.
 QMap<QString, QString> Probe(const QString& use) {
     QProcess probe;
-    probe.start(QCoreApplication::applicationDirPath() + "/calvora-qtmedia-probe", {use});
+    probe.start(QCoreApplication::applicationDirPath() + "/calvora-module-probe", {use});
     EXPECT_TRUE(probe.waitForFinished(30000)) << use.toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     QMap<QString, QString> said;
@@ -25,7 +28,7 @@ QMap<QString, QString> Probe(const QString& use) {
     return said;
 }
 
-TEST(QtMediaLoadingTest, QtMultimediaIsLoadedWhenTheSoundCardIsFirstUsed) {
+TEST(ModuleLoadingTest, QtMultimediaIsLoadedWhenTheSoundCardIsFirstUsed) {
     // Whether or not this computer has a sound device: without one the use fails with the
     // device's message, but only after the module was loaded to ask.
     const struct {
@@ -43,7 +46,20 @@ TEST(QtMediaLoadingTest, QtMultimediaIsLoadedWhenTheSoundCardIsFirstUsed) {
     }
 }
 
-TEST(QtMediaLoadingTest, WithoutTheModuleTheSoundCardNamesWhatCouldNotBeLoaded) {
+TEST(ModuleLoadingTest, QtPrintSupportAndSerialPortAreLoadedWhenFirstUsed) {
+    const QMap<QString, QString> printed = Probe("print");
+    EXPECT_EQ(printed.value("before"), "no");
+    EXPECT_EQ(printed.value("after"), "yes");
+    EXPECT_EQ(printed.value("outcome"), "started");
+    // A port that does not exist is refused by the module, which had to be loaded to say so.
+    const QMap<QString, QString> opened = Probe("serial");
+    EXPECT_EQ(opened.value("before"), "no");
+    EXPECT_EQ(opened.value("after"), "yes");
+    EXPECT_NE(opened.value("outcome"), "started");
+    EXPECT_FALSE(opened.value("outcome").isEmpty());
+}
+
+TEST(ModuleLoadingTest, WithoutTheModuleTheSoundCardNamesWhatCouldNotBeLoaded) {
     QTemporaryDir folder;
     const QString module = folder.path() + "/libcalvora-qtmedia.so";
     QtMediaLoader loader(module);
@@ -58,6 +74,23 @@ TEST(QtMediaLoadingTest, WithoutTheModuleTheSoundCardNamesWhatCouldNotBeLoaded) 
         EXPECT_FALSE(card.playing());
     }
     EXPECT_EQ(loader.factories(), nullptr);
+}
+
+TEST(ModuleLoadingTest, WithoutTheModulePrintingNamesWhatCouldNotBeLoaded) {
+    QTemporaryDir folder;
+    const QString fax = folder.path() + "/fax.tif", module = folder.path() + "/libcalvora-qtprint.so";
+    QImage page(200, 100, QImage::Format_Mono);
+    page.fill(1);
+    ASSERT_TRUE(page.save(fax, "tiff"));
+    ProgramModule print = MakeQtPrintModule(module);
+    TiffPrinter printer(print);
+    printer.setPdfOutput(folder.path() + "/fax.pdf");
+    QString error;
+    EXPECT_FALSE(printer.PrintTiff(fax, QString(), &error));
+    EXPECT_TRUE(error.startsWith("Printing is not possible: Qt PrintSupport could not be loaded"))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(module)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.path() + "/fax.pdf"));
 }
 
 } // namespace
