@@ -4,8 +4,15 @@
 
 namespace calvora {
 
-LazyLibrary::LazyLibrary(const char* name, int version, const char* purpose) : m_purpose(purpose) {
+LazyLibrary::LazyLibrary(const char* name, int version, const char* purpose)
+    : m_failure(QStringLiteral("The %1 library cannot be used (%2); the program's packages need to be "
+                               "installed again.")
+                    .arg(QString::fromLatin1(purpose), QStringLiteral("%1"))) {
     m_library.setFileNameAndVersion(QString::fromLatin1(name), version);
+}
+
+LazyLibrary::LazyLibrary(const QString& fileName, QString failure) : m_failure(std::move(failure)) {
+    m_library.setFileName(fileName);
 }
 
 void* LazyLibrary::function(const char* name) {
@@ -24,9 +31,7 @@ void* LazyLibrary::function(const char* name) {
 void LazyLibrary::fail(const QString& why) {
     if (!m_error.isEmpty())
         return;
-    m_error = QStringLiteral("The %1 library cannot be used (%2); the program's packages need to be "
-                             "installed again.")
-                  .arg(QString::fromLatin1(m_purpose), why);
+    m_error = m_failure.arg(why);
     std::fprintf(stderr, "%s\n", qPrintable(m_error));
 }
 

@@ -18,6 +18,9 @@ class LazyLibrary {
 public:
     // "lib<name>.so.<version>"; `purpose` names the library for the user ("fax").
     LazyLibrary(const char* name, int version, const char* purpose);
+    // The library file `fileName`; `failure` is the user's message when it cannot be used, its
+    // "%1" the reason (which names the file).
+    LazyLibrary(const QString& fileName, QString failure);
 
     // The address of the function, opening the library first; null when the library or the
     // function cannot be found (error() says why; the error output is told once).
@@ -28,7 +31,7 @@ private:
     void fail(const QString& why);
 
     QLibrary m_library;
-    const char* m_purpose;
+    QString m_failure;
     QString m_error;
 };
 

@@ -5,21 +5,15 @@
 namespace calvora {
 
 ProgramModule::ProgramModule(const QString& path, const char* entry, QString failure)
-    : m_library(path), m_entry(entry), m_failure(std::move(failure)) {}
+    : m_library(path, std::move(failure)), m_entry(entry) {}
 
 const void* ProgramModule::open() {
     if (m_tried)
         return m_table;
     m_tried = true;
     using Entry = const void* (*)();
-    if (m_library.load()) {
-        if (auto entry = reinterpret_cast<Entry>(m_library.resolve(m_entry)))
-            m_table = entry();
-    }
-    if (!m_table) {
-        m_error = m_failure.arg(m_library.errorString());
-        qWarning("%s", qPrintable(m_error));
-    }
+    if (auto entry = reinterpret_cast<Entry>(m_library.function(m_entry)))
+        m_table = entry();
     return m_table;
 }
 

@@ -4,7 +4,8 @@
 // start. A module has one extern "C" entry returning its table of plain functions or factories:
 // the program exports none of its symbols to a module, so nothing in the table may rest on code
 // of the program.
-#include <QLibrary>
+#include "platform/loader/LazyLibrary.h"
+
 #include <QString>
 
 namespace calvora {
@@ -21,7 +22,7 @@ public:
     // (the error output is told once).
     template <class Table> const Table* table() { return static_cast<const Table*>(open()); }
     // Why the module could not be loaded ("" while it can).
-    QString error() const { return m_error; }
+    QString error() const { return m_library.error(); }
 
     // The path of the module file `fileName` beside the running program.
     static QString besideProgram(const QString& fileName);
@@ -29,12 +30,10 @@ public:
 private:
     const void* open();
 
-    QLibrary m_library;
+    LazyLibrary m_library;
     const char* m_entry;
-    QString m_failure;
     bool m_tried = false;
     const void* m_table = nullptr;
-    QString m_error;
 };
 
 } // namespace calvora
