@@ -5,9 +5,9 @@ class QUrl;
 
 namespace calvora {
 
-// Opens a page of the help (the help file's folder of HTML pages, shipped with the program data)
-// with the desktop's browser. A topic without a page, or a desktop that opens no browser, is told
-// in a message box. Returns whether the page was handed to the browser.
+// Shows the page of the topic of the help file (AppFolder + HelpFile) in the program's help window
+// (HelpWindow), at its contents when no topic is given. A topic without a page is told in a
+// message box. Returns whether the page is shown.
 bool ShowHtmlHelp(const QString& helpFile, const QString& topic = QString());
 
 // Hands a web page, a mail address or a file to the desktop's program for it; when the desktop

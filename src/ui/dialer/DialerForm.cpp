@@ -576,7 +576,8 @@ void DialerForm::ModemButton_Click() {
         SetupAnswerPhoneForm setup(
             VoiceMailContext{*m_program.databases.voice, m_program.folders, m_edition, QtSoundDevices()},
             [this] {
-                FaxSetupForm device(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this);
+                FaxSetupForm device(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this,
+                                    FaxSetupLinks{m_program.folders.file(m_edition.HelpFile)});
                 Prompts().exec(device);
             },
             this);
@@ -585,7 +586,8 @@ void DialerForm::ModemButton_Click() {
     }
     const int code = m_edition.code();
     if (code == 5 || code == 9 || code == 1) {
-        FaxSetupForm setup(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this);
+        FaxSetupForm setup(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this,
+                           FaxSetupLinks{m_program.folders.file(m_edition.HelpFile)});
         Prompts().exec(setup);
         return;
     }

@@ -1,16 +1,64 @@
-// The program's own help pages, opened in the desktop's browser, and what the user is told when a
-// page or the browser is missing.
+// The program's own help window: every edition's pages, the topic a window asks for, links, back
+// and forward, and links that leave the help for the desktop.
 #include "ui/common/HtmlHelp.h"
 #include "core/ProgramContext.h"
+#include "support/HelpWindowLookup.h"
 #include "support/TestEnvironment.h"
 #include "support/UrlCatcher.h"
+#include "support/WidgetLookup.h"
+#include "ui/common/HelpPages.h"
+#include "ui/dialer/DialerForm.h"
+#include "ui/main/MainCommands.h"
+#include "ui/main/MainForm.h"
 
-#include <QDir>
-#include <QFile>
+#include <QAction>
+#include <QDialog>
+#include <QMenuBar>
 #include <QRegularExpression>
-#include <QUrl>
+#include <QSet>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolBar>
 
 using namespace calvora;
+using test::HelpPageShown;
+
+namespace {
+
+// Clicks the link with `href` in the help window as the mouse does, through the window system, so
+// that a window a modal dialog blocks takes no click.
+void clickLink(const QString& href) {
+    QTextBrowser* browser = test::HelpBrowserShown();
+    ASSERT_TRUE(browser);
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(fragment.position() + 1);
+            browser->setTextCursor(cursor);
+            browser->ensureCursorVisible();
+            const QPoint at =
+                browser->viewport()->mapTo(browser->window(), browser->cursorRect(cursor).center());
+            QTest::mouseClick(browser->window()->windowHandle(), Qt::LeftButton, {}, at);
+            return;
+        }
+    }
+    FAIL() << "no link to " << href.toStdString();
+}
+
+void trigger(const char* action) {
+    QWidget* window = test::HelpWindowShown();
+    ASSERT_TRUE(window);
+    QAction* a = window->findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_TRUE(a) << action;
+    EXPECT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+}
+
+} // namespace
 
 class HtmlHelpTest : public test::CalvoraTest {
 protected:
@@ -19,68 +67,216 @@ protected:
         startCore();
     }
     QString helpFile() const { return G().folders.file(G().edition.HelpFile); }
-    QString pages() const { return home() + "qeltmodem/"; }
+    QString shared(const char* page) const { return home() + "help/" + page; }
 };
 
-TEST_F(HtmlHelpTest, EveryTopicTheWindowsNameHasAPageWhoseLinksLeadToPages) {
-    test::UrlCatcher desktop;
+TEST_F(HtmlHelpTest, EveryEditionsHelpHoldsThePagesItsWindowsName) {
+    const QStringList voiceFax = {"", "script.htm", "messages.htm", "send_fax.htm", "fax setup.htm"};
+    const QStringList frontPanel = {"", "messages.htm", "send_fax.htm", "fax setup.htm"};
+    const QStringList boards = {"", "script.htm", "messages.htm"};
     const struct {
-        const char* topic;
-        const char* page;
-    } topics[] = {
-        {"", "index.htm"},
-        {"script.htm", "script.htm"},
-        {"send_fax.htm", "send_fax.htm"},
-        {"fax setup.htm", "fax setup.htm"},
-        {"messages.htm", "messages.htm"},
-        {"ipdialer.htm", "ipdialer.htm"},
-        {"ipdivazuraviz.htm", "ipdivazuraviz.htm"},
-        {"ipsetup.htm>sidewindow", "ipsetup.htm"},
-        {"ipvideosetup.htm>sidewindow", "ipvideosetup.htm"},
-        {"ipphonefirewalls.htm", "ipphonefirewalls.htm"},
-        {"videophonefirewalls.htm>sidewindow", "videophonefirewalls.htm"},
+        const char* code;
+        QStringList topics;
+    } editions[] = {
+        {"4", voiceFax},
+        {"3", voiceFax},
+        {"11", frontPanel},
+        {"5", frontPanel},
+        {"9", frontPanel},
+        {"1", frontPanel},
+        {"7",
+         {"", "ipdialer.htm", "ipsetup.htm>sidewindow", "ipphonefirewalls.htm>sidewindow",
+          "ipphonefirewalls.htm"}},
+        {"6",
+         {"", "ipdivazuraviz.htm", "ipvideosetup.htm>sidewindow", "videophonefirewalls.htm>sidewindow",
+          "videophonefirewalls.htm"}},
+        {"2", boards},
+        {"10", boards},
+        {"8", boards},
     };
-    for (const auto& t : topics) {
-        SCOPED_TRACE(t.topic);
-        desktop.opened.clear();
-        EXPECT_TRUE(ShowHtmlHelp(helpFile(), QString::fromLatin1(t.topic)));
-        ASSERT_EQ(desktop.opened.size(), 1);
-        EXPECT_EQ(desktop.opened.first(), QUrl::fromLocalFile(pages() + t.page));
-    }
-    EXPECT_TRUE(prompter().shown.isEmpty());
-
-    // No page links to one that is not there.
-    const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)"));
-    for (const QString& page : QDir(pages()).entryList({"*.htm"}, QDir::Files)) {
-        const QString html = QString::fromUtf8(readFile(pages() + page));
-        EXPECT_TRUE(html.contains("<title>")) << page.toStdString();
-        for (auto m = link.globalMatch(html); m.hasNext();) {
-            const QString target = m.next().captured(1);
-            EXPECT_TRUE(QFile::exists(pages() + target))
-                << page.toStdString() << " -> " << target.toStdString();
+    const QRegularExpression link(QStringLiteral("href=\"([^\"#]*)"));
+    for (const auto& e : editions) {
+        const Edition edition = Edition::forCode(QString::fromLatin1(e.code), 1);
+        SCOPED_TRACE(edition.HelpFile.toStdString());
+        const HelpPages pages(G().folders.file(edition.HelpFile));
+        const QString contents = QString::fromUtf8(readFile(pages.find("index.htm")));
+        EXPECT_TRUE(pages.find("index.htm").startsWith(pages.folder())) << "the edition's own contents";
+        EXPECT_TRUE(contents.contains("<h1>" + edition.ProductTitle + "</h1>"));
+        // The topics its windows ask for, shown in the help window, and every page their links reach.
+        QStringList toVisit;
+        for (const QString& topic : e.topics) {
+            SCOPED_TRACE(topic.toStdString());
+            const QString file = pages.find(HelpPages::pageOfTopic(topic));
+            ASSERT_FALSE(file.isEmpty());
+            EXPECT_TRUE(ShowHtmlHelp(pages.helpFile(), topic));
+            EXPECT_EQ(HelpPageShown(), file);
+            toVisit << HelpPages::pageOfTopic(topic);
         }
+        QSet<QString> seen;
+        while (!toVisit.isEmpty()) {
+            const QString page = toVisit.takeFirst();
+            if (seen.contains(page))
+                continue;
+            seen << page;
+            const QString html = QString::fromUtf8(readFile(pages.find(page)));
+            EXPECT_TRUE(html.contains("<title>")) << page.toStdString();
+            for (auto m = link.globalMatch(html); m.hasNext();) {
+                const QString target = m.next().captured(1);
+                if (target.endsWith(".htm")) {
+                    EXPECT_FALSE(pages.find(target).isEmpty())
+                        << page.toStdString() << " -> " << target.toStdString();
+                    toVisit << target;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(prompter().shown.isEmpty()) << prompter().messages().join('|').toStdString();
+}
+
+TEST_F(HtmlHelpTest, OneWindowShowsEachTopicAskedForAndFollowsLinksBackAndForward) {
+    ASSERT_TRUE(ShowHtmlHelp(helpFile()));
+    QWidget* window = test::HelpWindowShown();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(HelpPageShown(), home() + "qeltmodem/index.htm");
+    EXPECT_EQ(window->windowTitle(), "Calvora Advanced Telephony - Calvora Advanced Telephony Help");
+    EXPECT_FALSE(window->findChild<QAction*>("helpBack")->isEnabled());
+
+    clickLink("mainwindow.htm");
+    EXPECT_EQ(HelpPageShown(), shared("mainwindow.htm"));
+    clickLink("fax setup.htm");
+    EXPECT_EQ(HelpPageShown(), shared("fax setup.htm"));
+    EXPECT_EQ(window->windowTitle(), "Fax settings - Calvora Help");
+    trigger("helpBack");
+    EXPECT_EQ(HelpPageShown(), shared("mainwindow.htm"));
+    trigger("helpBack");
+    EXPECT_EQ(HelpPageShown(), home() + "qeltmodem/index.htm");
+    trigger("helpForward");
+    EXPECT_EQ(HelpPageShown(), shared("mainwindow.htm"));
+    // A shared page's contents link leads to the edition's own contents.
+    clickLink("index.htm");
+    EXPECT_EQ(HelpPageShown(), home() + "qeltmodem/index.htm");
+    EXPECT_FALSE(window->findChild<QAction*>("helpForward")->isEnabled());
+
+    // A second request shows its topic in the same window; Contents goes home.
+    ASSERT_TRUE(ShowHtmlHelp(helpFile(), "send_fax.htm"));
+    EXPECT_EQ(test::HelpWindowShown(), window);
+    EXPECT_EQ(HelpPageShown(), shared("send_fax.htm"));
+    trigger("helpContents");
+    EXPECT_EQ(HelpPageShown(), home() + "qeltmodem/index.htm");
+    // Closed, it comes back at the next request.
+    window->close();
+    EXPECT_FALSE(test::HelpWindowShown());
+    ASSERT_TRUE(ShowHtmlHelp(helpFile(), "messages.htm"));
+    EXPECT_EQ(HelpPageShown(), shared("messages.htm"));
+    EXPECT_TRUE(prompter().shown.isEmpty()) << prompter().messages().join('|').toStdString();
+}
+
+TEST_F(HtmlHelpTest, WebAndMailLinksGoToTheDesktopAndAMissingPageIsTold) {
+    writeFile(
+        home() + "qeltmodem/links.htm",
+        "<html><head><title>Links</title></head><body><p><a href=\"https://www.calvora.example/\">web</a> "
+        "<a href=\"mailto:ann@example.com\">mail</a> <a href=\"gone.htm\">gone</a> "
+        "<a href=\"../../secret.htm\">out</a></p></body></html>");
+    writeFile(home() + "secret.htm", "<html><body>not help</body></html>");
+    test::UrlCatcher desktop;
+    ASSERT_TRUE(ShowHtmlHelp(helpFile(), "links.htm"));
+    const QString links = home() + "qeltmodem/links.htm";
+    clickLink("https://www.calvora.example/");
+    clickLink("mailto:ann@example.com");
+    EXPECT_EQ(desktop.opened,
+              QList<QUrl>({QUrl("https://www.calvora.example/"), QUrl("mailto:ann@example.com")}));
+    EXPECT_EQ(HelpPageShown(), links) << "the window stays where it was";
+    EXPECT_FALSE(test::HelpWindowShown()->findChild<QAction*>("helpBack")->isEnabled());
+
+    clickLink("gone.htm");
+    clickLink("../../secret.htm");
+    EXPECT_EQ(HelpPageShown(), links);
+    const QStringList told = prompter().messages();
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[0].startsWith("There is no help page for this topic (gone.htm)"))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[1].startsWith("There is no help page for this topic (secret.htm)"))
+        << told[1].toStdString();
+
+    // A topic without a page opens nothing and says so; the desktop is not asked.
+    prompter().shown.clear();
+    desktop.opened.clear();
+    EXPECT_FALSE(ShowHtmlHelp(helpFile(), "nosuchpage.htm"));
+    ASSERT_EQ(prompter().messages().size(), 1);
+    EXPECT_TRUE(prompter().messages().first().startsWith(
+        "There is no help page for this topic (nosuchpage.htm).\r\nThe help pages are kept in " + home() +
+        "qeltmodem."))
+        << prompter().messages().first().toStdString();
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(HtmlHelpTest, HelpAskedForInAModalDialogCanBeReadWhileTheDialogWaits) {
+    QDialog dialog;
+    dialog.setModal(true);
+    QString afterClick;
+    QTimer::singleShot(0, &dialog, [&] {
+        ShowHtmlHelp(helpFile(), "mainwindow.htm");
+        clickLink("messages.htm");
+        afterClick = HelpPageShown();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(afterClick, shared("messages.htm"));
+}
+
+// The windows of the other editions open their own help, as their user reaches it.
+class EditionHelpTest : public test::CalvoraTest {
+protected:
+    QString pages(const char* folder) const { return home() + folder + "/"; }
+};
+
+TEST_F(EditionHelpTest, HelpIndexOfTheMainWindowOpensTheEditionsContents) {
+    for (const char* code : {"3", "9"}) {
+        SCOPED_TRACE(code);
+        startCore(QString::fromLatin1(code));
+        MainForm form;
+        form.MDIForm_Load();
+        QAction* index = FindMenuAction(form.menuBar(), QStringLiteral("mHelpHelp"));
+        ASSERT_TRUE(index);
+        index->trigger();
+        EXPECT_EQ(HelpPageShown(),
+                  pages(code == QLatin1String("3") ? "qeltvoicefax" : "qeltnetfax") + "index.htm");
     }
 }
 
-TEST_F(HtmlHelpTest, AMissingPageOrNoBrowserIsToldNeverNothing) {
-    {
-        test::UrlCatcher desktop;
-        EXPECT_FALSE(ShowHtmlHelp(helpFile(), "nosuchpage.htm"));
-        EXPECT_TRUE(desktop.opened.isEmpty());
-        ASSERT_EQ(prompter().messages().size(), 1);
-        EXPECT_TRUE(
-            prompter().messages().first().startsWith("There is no help page for this topic (nosuchpage.htm)"))
-            << prompter().messages().first().toStdString();
-    }
-    // Without the catcher this desktop has no browser or mail program at all.
-    prompter().shown.clear();
-    EXPECT_FALSE(ShowHtmlHelp(helpFile(), "send_fax.htm"));
-    EXPECT_FALSE(OpenOnDesktop(QUrl("mailto:ann@example.com"), "a new e-mail message"));
-    const QStringList told = prompter().messages();
-    ASSERT_EQ(told.size(), 2);
-    EXPECT_TRUE(told[0].startsWith("The desktop could not open the help page (" + pages() + "send_fax.htm)"))
-        << told[0].toStdString();
-    EXPECT_TRUE(
-        told[1].startsWith("The desktop could not open a new e-mail message (mailto:ann@example.com)"))
-        << told[1].toStdString();
+TEST_F(EditionHelpTest, ManualOfTheFaxServersFrontPanelOpensItsContentsFromTheAboutPanel) {
+    startCore("9");
+    DialerForm panel(G());
+    prompter().dialogs << [](QDialog& about) {
+        test::click(about, "HelpButton");
+        return about.result();
+    };
+    QAction* manual = test::child<QToolBar>(panel, "Toolbar1")->findChild<QAction*>("help");
+    ASSERT_TRUE(manual);
+    manual->trigger();
+    EXPECT_EQ(HelpPageShown(), pages("qeltnetfax") + "index.htm");
+    const QString html = test::HelpBrowserShown()->toPlainText();
+    EXPECT_TRUE(html.contains("Calvora Network Fax Server")) << html.toStdString();
+}
+
+TEST_F(EditionHelpTest, HelpOfTheAnswerPhonesDeviceSetupOpensTheFaxSettingsPage) {
+    startCore("11");
+    DialerForm panel(G());
+    QStringList opened;
+    prompter().dialogs << [&](QDialog& setup) {
+        opened << setup.objectName();
+        test::click(setup, "SetupDevice");
+        return int(QDialog::Rejected);
+    };
+    prompter().dialogs << [&](QDialog& device) {
+        opened << device.objectName();
+        test::click(device, "HelpButton");
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(test::child<QPushButton>(panel, "ModemButton"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({"frmSetupAnswerPhone", "FaxSetupForm"}));
+    EXPECT_EQ(HelpPageShown(), home() + "help/fax setup.htm");
+    // Its contents are the answer phone's.
+    test::HelpWindowShown()->findChild<QAction*>("helpContents")->trigger();
+    EXPECT_EQ(HelpPageShown(), pages("qeltanswer") + "index.htm");
 }

@@ -7,7 +7,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionClipboard.h"
 #include "script/ActionCreators.h"
-#include "support/UrlCatcher.h"
+#include "support/HelpWindowLookup.h"
 #include "telephony/LineControl.h"
 
 #include "ui/main/MainCommands.h"
@@ -326,10 +326,9 @@ TEST_F(ScriptEditorTest, ARightClickKeepsTheSelectionAndTheWindowKeepsToolbarAnd
 }
 
 TEST_F(ScriptEditorTest, HelpOpensThePageOfTheScriptWindow) {
-    test::UrlCatcher desktop;
     prompter().shown.clear();
     m_window->Toolbar1_ButtonClick("help");
-    EXPECT_EQ(desktop.opened, QList<QUrl>({QUrl::fromLocalFile(home() + "qeltmodem/script.htm")}));
+    EXPECT_EQ(test::HelpPageShown(), home() + "help/script.htm");
     EXPECT_TRUE(prompter().shown.isEmpty()) << prompter().messages().join('|').toStdString();
 }
 

@@ -9,10 +9,10 @@
 #include "platform/faxprinter/FaxPrinterSpool.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
+#include "support/HelpWindowLookup.h"
 #include "support/NetworkPeers.h"
 #include "support/RecordChecks.h"
 #include "support/TestEnvironment.h"
-#include "support/UrlCatcher.h"
 #include "support/WidgetLookup.h"
 #include "ui/ScreenshotSupport.h"
 #include "ui/fax/CoverPageWindow.h"
@@ -257,20 +257,23 @@ TEST_F(SendFaxWindowTest, ABroadcastMakesARowWithItsOwnPagesPerRecipient) {
 }
 
 TEST_F(SendFaxWindowTest, HelpOfTheWindowAndOfItsBroadcastListOpensTheSendAFaxPage) {
-    test::UrlCatcher desktop;
     test::MakeFaxPages(ToFsPath(outgoing(0)), 1);
     SendFaxWindow window(context());
     window.FaxFile = outgoing(0);
     window.LoadFax();
     child<QAction>(window, "mHelpHelp")->trigger();
-    prompter().dialogs << [](QDialog& d) {
+    const QString page = home() + "help/send_fax.htm";
+    EXPECT_EQ(test::HelpPageShown(), page);
+    test::HelpWindowShown()->close();
+    QString shown;
+    prompter().dialogs << [&](QDialog& d) {
         click(d, "HelpButton");
+        shown = test::HelpPageShown();
         click(d, "CancelButton");
         return 0;
     };
     child<QAction>(window, "mBroadcast")->trigger();
-    const QUrl page = QUrl::fromLocalFile(home() + "qeltmodem/send_fax.htm");
-    EXPECT_EQ(desktop.opened, QList<QUrl>({page, page}));
+    EXPECT_EQ(shown, page);
     EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
 }
 

@@ -1,0 +1,152 @@
+#include "ui/common/HelpWindow.h"
+
+#include "core/MessageBox.h"
+#include "ui/common/HtmlHelp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace calvora {
+
+namespace {
+
+QPointer<HelpWindow>& theWindow() {
+    static QPointer<HelpWindow> window;
+    return window;
+}
+
+} // namespace
+
+HelpBrowser::HelpBrowser(const HelpPages& pages, QWidget* parent) : QTextBrowser(parent), m_pages(pages) {}
+
+QVariant HelpBrowser::loadResource(int, const QUrl& name) {
+    if (!name.isRelative() && !name.isLocalFile())
+        return {};
+    QFile file(m_pages.find(name.path(QUrl::FullyDecoded)));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+HelpWindow::HelpWindow() : m_browser(new HelpBrowser(m_pages, this)) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    m_browser->setObjectName(QStringLiteral("HelpBrowser"));
+    // Every link comes here first: pages are looked up in the help folders, the rest goes out.
+    m_browser->setOpenLinks(false);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
+    connect(m_browser, &QTextBrowser::sourceChanged, this,
+            [this] { setWindowTitle(m_browser->documentTitle()); });
+
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("HelpToolbar"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto tool = [tools](const char* name, const char* caption, QKeySequence::StandardKey key) {
+        QAction* a = tools->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(key);
+        return a;
+    };
+    QAction* contents = tool("helpContents", "Contents", QKeySequence::UnknownKey);
+    connect(contents, &QAction::triggered, this, [this] { showPage(QStringLiteral("index.htm")); });
+    // Back and forward follow the browser's history, greyed at its ends.
+    QAction* back = tool("helpBack", "Back", QKeySequence::Back);
+    QAction* forward = tool("helpForward", "Forward", QKeySequence::Forward);
+    for (QAction* a : {back, forward})
+        a->setEnabled(false);
+    connect(back, &QAction::triggered, m_browser, &QTextBrowser::backward);
+    connect(forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools);
+    layout->addWidget(m_browser);
+    QSize size(720, 640);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    resize(size);
+    // The window lives until the program ends; closing it only hides it.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
+}
+
+bool HelpWindow::ShowTopic(const QString& helpFile, const QString& topic) {
+    HelpPages pages(helpFile);
+    const QString page = HelpPages::pageOfTopic(topic);
+    if (pages.find(page).isEmpty()) {
+        tellMissingIn(pages, page);
+        return false;
+    }
+    QPointer<HelpWindow>& window = theWindow();
+    if (!window)
+        window = new HelpWindow;
+    if (window->m_pages.helpFile() != helpFile) {
+        window->m_pages = pages;
+        window->m_browser->clearHistory();
+    }
+    window->showPage(page);
+    window->present();
+    return true;
+}
+
+void HelpWindow::showPage(const QString& page) {
+    const QString file = m_pages.find(page);
+    if (file.isEmpty()) {
+        tellMissingIn(m_pages, page);
+        return;
+    }
+    m_browser->setSource(QUrl::fromLocalFile(file));
+}
+
+void HelpWindow::followLink(const QUrl& url) {
+    if (!url.isRelative() && !url.isLocalFile()) {
+        OpenOnDesktop(url, url.scheme() == QLatin1String("mailto") ? QStringLiteral("a new e-mail message")
+                                                                   : QStringLiteral("the web page"));
+        return;
+    }
+    // The browser hands the link made absolute against the page shown; a page is found by its
+    // file name alone, so no link leads out of the help folders.
+    const QString page = QFileInfo(url.path(QUrl::FullyDecoded)).fileName();
+    const QString file = m_pages.find(page);
+    if (file.isEmpty()) {
+        tellMissingIn(m_pages, page);
+        return;
+    }
+    QUrl target = QUrl::fromLocalFile(file);
+    target.setFragment(url.fragment());
+    m_browser->setSource(target);
+}
+
+void HelpWindow::present() {
+    // Help asked for in a modal dialog must be readable while the dialog waits: a window the
+    // dialog owns is not blocked by it.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* owner = modal && modal != this ? modal->windowHandle() : nullptr;
+    winId();
+    if (windowHandle()->transientParent() != owner) {
+        hide();
+        windowHandle()->setTransientParent(owner);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void HelpWindow::tellMissingIn(const HelpPages& pages, const QString& page) {
+    QString folder = pages.folder();
+    folder.chop(1);
+    MsgBox(QStringLiteral("There is no help page for this topic (") + page +
+               QStringLiteral(").\r\nThe help pages are kept in ") + folder + QStringLiteral("."),
+           Buttons::Ok, Icon::Exclamation);
+}
+
+} // namespace calvora
