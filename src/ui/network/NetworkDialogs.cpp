@@ -150,6 +150,7 @@ frmSetupNetwork::frmSetupNetwork(QString helpFile, QWidget* parent)
         GetAppSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), QStringLiteral("6310")));
     connect(ok, &QPushButton::clicked, this, &frmSetupNetwork::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelp(m_helpFile); });
     connect(command1, &QPushButton::clicked, this, [this] {
         MailerSetupform dialog(m_helpFile, this);
         Prompts().exec(dialog);

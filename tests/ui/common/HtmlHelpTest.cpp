@@ -280,3 +280,29 @@ TEST_F(EditionHelpTest, HelpOfTheAnswerPhonesDeviceSetupOpensTheFaxSettingsPage)
     test::HelpWindowShown()->findChild<QAction*>("helpContents")->trigger();
     EXPECT_EQ(HelpPageShown(), pages("qeltanswer") + "index.htm");
 }
+
+TEST_F(EditionHelpTest, TheNetworkFaxServersSetupWindowsOpenItsHelp) {
+    startCore("9");
+    DialerForm panel(G());
+    QStringList shown;
+    prompter().dialogs << [&](QDialog& fax) {
+        test::click(fax, "HelpButton");
+        shown << HelpPageShown();
+        test::click(fax, "SetupNetworkButton");
+        return int(QDialog::Rejected);
+    };
+    prompter().dialogs << [&](QDialog& network) {
+        test::click(network, "HelpButton");
+        shown << HelpPageShown();
+        test::click(network, "Command1");
+        return int(QDialog::Rejected);
+    };
+    prompter().dialogs << [&](QDialog& mail) {
+        test::click(mail, "Helpbutton");
+        shown << HelpPageShown() + " (mail)";
+        return int(QDialog::Rejected);
+    };
+    test::child<QToolBar>(panel, "Toolbar1")->findChild<QAction*>("setup")->trigger();
+    EXPECT_EQ(shown, QStringList({home() + "help/fax setup.htm", pages("qeltnetfax") + "index.htm",
+                                  pages("qeltnetfax") + "index.htm (mail)"}));
+}
