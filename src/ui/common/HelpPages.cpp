@@ -7,6 +7,9 @@
 namespace calvora {
 
 HelpPages::HelpPages(const QString& helpFile) : m_helpFile(helpFile) {
+    // Without a help file there are no pages (never a folder relative to wherever the program runs).
+    if (helpFile.isEmpty())
+        return;
     QString base = ToFsPath(helpFile);
     const int slash = int(base.lastIndexOf(u'/'));
     const int dot = int(base.lastIndexOf(u'.'));

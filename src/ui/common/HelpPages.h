@@ -19,8 +19,8 @@ public:
     // The file of a page, by its plain name ("fax setup.htm"); "" when neither folder holds it.
     // A name with folders in it is taken by its last part, so a link never leaves the help.
     QString find(const QString& page) const;
-    // The edition's own folder, ending in "/".
-    QString folder() const { return m_folders.first(); }
+    // The edition's own folder, ending in "/"; "" without a help file.
+    QString folder() const { return m_folders.value(0); }
     const QString& helpFile() const { return m_helpFile; }
 
 private:
