@@ -186,7 +186,8 @@ TEST_F(FaxSendLineTest, AnUrgentCoverPageGoesFirstAndEveryPageCarriesTheHeader) 
     ASSERT_EQ(got.size(), 3u);
     // Page 1 is the urgent cover page: its title as the layout draws it, the fax's values below.
     const faxengine::FaxPage urgent =
-        faxengine::CoverFaxPage(faxengine::CoverPage(faxengine::CoverKind::Urgent, {}), faxengine::kFineLpi);
+        faxengine::CoverFaxPage(faxengine::CoverPage(faxengine::CoverKind::Urgent, {}), faxengine::kFineLpi,
+                                faxengine::PageRows(faxengine::kFineLpi));
     ASSERT_EQ(got[0].rows, urgent.rows);
     const int header = faxengine::HeaderRows(faxengine::kFineLpi), values = header + 390;
     EXPECT_TRUE(std::equal(got[0].row(header), got[0].row(values), urgent.row(header)));

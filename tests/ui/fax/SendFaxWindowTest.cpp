@@ -497,7 +497,8 @@ TEST_F(SendFaxWindowTest, CoverPagesAsSentBesideTheirPreviews) {
 
         data.DateTime = faxengine::SendingDateTime(sentAt);
         CoverPageWindow preview(kind, data);
-        faxengine::FaxPage drawn = faxengine::CoverFaxPage(preview.page(), faxengine::kFineLpi);
+        faxengine::FaxPage drawn = faxengine::CoverFaxPage(preview.page(), faxengine::kFineLpi,
+                                                           faxengine::PageRows(faxengine::kFineLpi));
         faxengine::StampHeader(drawn, "from : Ann Smith, Calvora Office  fax : 5550199 | page 1 of 1 | " +
                                           data.DateTime);
         EXPECT_TRUE(pages[0].bits == drawn.bits) << name;
