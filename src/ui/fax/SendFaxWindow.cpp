@@ -144,7 +144,7 @@ void SendFaxWindow::build() {
     m_faxNumber->setEditable(true);
     m_faxNumber->setInsertPolicy(QComboBox::NoInsert);
     // Typed keys only; a number from the history, the phone book or a job keeps its blanks.
-    AcceptTypedKeys(m_faxNumber->lineEdit(), QStringLiteral("0123456789,*#!-"));
+    AcceptTypedKeys(m_faxNumber, QStringLiteral("0123456789,*#!-"));
     connect(m_faxNumber, &QComboBox::activated, this, [this] { FaxNumber_Click(); });
     m_faxName = Edit("FaxName", 40);
     m_faxCompany = Edit("FaxCompany", 40);
