@@ -726,8 +726,7 @@ void MainForm::CheckFaxDevice() {
                            "This fax will not be send until you have selected a device to send faxes with.\n"
                            "You can do this in Setup. Do you want to open the fax set-up now?"),
                        Buttons::YesNo, Icon::Question) == Answer::Yes) {
-            if (QAction* setup = FindMenuAction(menuBar(), QStringLiteral("mSetupFax")))
-                setup->trigger();
+            openFaxSetup();
         }
         return;
     }
@@ -779,9 +778,26 @@ void MainForm::mReceiveFax_Click() {
         MsgBox(QStringLiteral("You cannot receive fax at this moment"));
         return;
     }
+    // Only the fax line's queue opens the call for a fax on request: asked of another line, the
+    // request would wait for ever with the commands greyed.
+    const QString faxDevice = FaxDeviceInEffect(DeviceCatalogue::instance().ports());
+    const QString lineDevice = window->lineControl().LineDevice().AddressName;
+    if (!G().edition.linesAreFaxLines() && lineDevice != faxDevice) {
+        if (MsgBox(QStringLiteral("Faxes are received on %1, not on %2, the device of the first line.\n"
+                                  "Do you want to open the fax set-up now?")
+                       .arg(faxDevice, lineDevice),
+                   Buttons::YesNo, Icon::Question) == Answer::Yes)
+            openFaxSetup();
+        return;
+    }
     ReceiveFaxCommands::instance().setEnabled(false);
     window->document().IWantAFaxNow = true;
     LineFaxOf(window->scriptLine()).ReceiveNow();
+}
+
+void MainForm::openFaxSetup() {
+    if (QAction* setup = FindMenuAction(menuBar(), QStringLiteral("mSetupFax")))
+        setup->trigger();
 }
 
 bool MainForm::statusWindowShown() const {

@@ -503,6 +503,31 @@ TEST_F(ScriptWindowsTest, OnAFreshInstallationRecvFaxTakesAFaxOnTheDeviceTheFaxS
     EXPECT_TRUE(Clock::advanceUntil([&] { return !view.lineRuns(); }, 10'000));
 }
 
+// Recv Fax asked of a line that is not the fax line says where faxes are received and offers the
+// fax set-up, rather than wait for ever with the command greyed.
+TEST_F(ScriptWindowsTest, RecvFaxOnALineThatIsNotTheFaxLineOffersTheFaxSetup) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
+    MainForm form;
+    form.MDIForm_Load();
+    ScriptWindow* line = waitingAnswerMachine(form);
+    QAction* receive = FindButton(form.Toolbar1(), "receivefax");
+    QString shown;
+    prompter().answers = {Answer::Yes};
+    prompter().dialogs = {[&](QDialog& d) {
+        shown = d.windowTitle();
+        return int(QDialog::Rejected);
+    }};
+    receive->trigger();
+    EXPECT_EQ(prompter().messages(),
+              QStringList({"Faxes are received on Simulated Modem 2, not on Simulated Modem 1, the device of "
+                           "the first line.\nDo you want to open the fax set-up now?"}));
+    EXPECT_EQ(shown, "Fax Setup");
+    EXPECT_TRUE(receive->isEnabled());
+    EXPECT_FALSE(line->scriptLine().runState().IWantAFaxNow);
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
+}
+
 // "Cancel Fax", from the line's button or its drop-down menu, while the line waits for a fax that
 // no machine sends gives the line back.
 TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBack) {
