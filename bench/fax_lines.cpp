@@ -126,7 +126,8 @@ void DrawCoverPage(benchmark::State& state) {
     data.Comments = QStringLiteral("The figures of the first quarter are attached. ").repeated(20);
     int kind = 0;
     for (auto _ : state) {
-        const FaxPage page = CoverFaxPage(CoverPage(static_cast<CoverKind>(kind++ % 3), data), lpi);
+        const FaxPage page =
+            CoverFaxPage(CoverPage(static_cast<CoverKind>(kind++ % 3), data), lpi, PageRows(lpi));
         benchmark::DoNotOptimize(page.bits.data());
     }
 }

@@ -31,8 +31,5 @@ bool autoPrint() {
 QString defaultPrinter() {
     return fax("defaultprinter", "");
 }
-QString faxDevice(const QString& fallback) {
-    return GetAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), fallback);
-}
 
 } // namespace calvora::FaxSettings

@@ -1,5 +1,5 @@
 #pragma once
-// The fax options in the settings store (section "fax", and the fax device of "settings"), each
+// The fax options in the settings store (section "fax"; the fax device is line/FaxDevice.h), each
 // read with its default when it is needed, so a change applies to the next transmission,
 // reception or poll.
 #include <QString>
@@ -16,7 +16,5 @@ QString speakerMode();   // "0" off, "1" on, "2" on until the fax starts
 QString speakerVolume(); // "0" low, "1" medium, "2" high
 bool autoPrint();        // "enableautoprint" is exactly "1"
 QString defaultPrinter();
-// "settings"/"faxdevice" with the given default.
-QString faxDevice(const QString& fallback);
 
 } // namespace calvora::FaxSettings

@@ -5,8 +5,10 @@
 #include "core/ReceiveFaxCommands.h"
 #include "fax/FaxSettings.h"
 #include "fax/FaxTransmission.h"
+#include "line/FaxDevice.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
+#include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
 #include "voicemail/MessageStore.h"
 
@@ -96,7 +98,7 @@ bool LineFax::isFaxLine() {
     const Edition& edition = m_context.edition;
     const QString own = m_line.LineDevice().AddressName;
     const QString device =
-        edition.linesAreFaxLines() ? own : FaxSettings::faxDevice(QLatin1String(FaxSettings::kNoDevice));
+        edition.linesAreFaxLines() ? own : FaxDeviceInEffect(DeviceCatalogue::instance().ports());
     if (device == QLatin1String(FaxSettings::kNoDevice) || device.isEmpty() || device != own) {
         m_faxSendTimer.setInterval(60000);
         m_faxSendTimer.setEnabled(true);

@@ -3,8 +3,8 @@
 #include "base/Paths.h"
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
+#include "line/FaxDevice.h"
 #include "line/LineStatus.h"
-#include "platform/settings/Settings.h"
 #include "telephony/DeviceCatalogue.h"
 
 namespace calvora {
@@ -17,11 +17,7 @@ bool StatusDisplay::isFaxLine(const PortRecord& device) const {
         return false;
     if (m_context.edition.linesAreFaxLines())
         return true;
-    const PortList& ports = DeviceCatalogue::instance().ports();
-    const QString noDevice =
-        ports.isEmpty() ? QStringLiteral("Use No Tapi Device") : ports.first().AddressName;
-    return device.AddressName ==
-           GetAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), noDevice);
+    return device.AddressName == FaxDeviceInEffect(DeviceCatalogue::instance().ports());
 }
 
 void StatusDisplay::setPicture(const QString& name) {

@@ -139,11 +139,7 @@ protected:
         return job;
     }
     bool sentTo(const QString& received, qint64 id) {
-        QObject::connect(exchange().line(1), &tapi::SimulatedLine::outgoingCall,
-                         [received](tapi::FarEndCall* party, const QString&) {
-                             party->receiveFax(received);
-                             party->answer();
-                         });
+        test::AnswerAsFaxMachine(exchange().line(1), received);
         start();
         return Clock::advanceUntil([&] { return row(id).lastTry == 1; }, 600000) &&
                Clock::advanceUntil([&] { return QFile::exists(received); }, 10000);
@@ -155,12 +151,7 @@ protected:
 TEST_F(FaxSendLineTest, ADueJobIsSentToTheFaxMachineItDials) {
     const QString received = home() + "/far.tif";
     QString dialled;
-    QObject::connect(exchange().line(1), &tapi::SimulatedLine::outgoingCall,
-                     [&](tapi::FarEndCall* party, const QString& number) {
-                         dialled = number;
-                         party->receiveFax(received);
-                         party->answer();
-                     });
+    test::AnswerAsFaxMachine(exchange().line(1), received, &dialled);
     const qint64 id = submit(2);
     start();
     ASSERT_TRUE(Clock::advanceUntil([&] { return row(id).lastTry == 3; }, 600000));
@@ -186,7 +177,8 @@ TEST_F(FaxSendLineTest, AnUrgentCoverPageGoesFirstAndEveryPageCarriesTheHeader) 
     ASSERT_EQ(got.size(), 3u);
     // Page 1 is the urgent cover page: its title as the layout draws it, the fax's values below.
     const faxengine::FaxPage urgent =
-        faxengine::CoverFaxPage(faxengine::CoverPage(faxengine::CoverKind::Urgent, {}), faxengine::kFineLpi);
+        faxengine::CoverFaxPage(faxengine::CoverPage(faxengine::CoverKind::Urgent, {}), faxengine::kFineLpi,
+                                faxengine::PageRows(faxengine::kFineLpi));
     ASSERT_EQ(got[0].rows, urgent.rows);
     const int header = faxengine::HeaderRows(faxengine::kFineLpi), values = header + 390;
     EXPECT_TRUE(std::equal(got[0].row(header), got[0].row(values), urgent.row(header)));

@@ -5,6 +5,7 @@
 #include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
 #include "telephony/CoordinationTables.h"
+#include "telephony/DeviceCatalogue.h"
 
 using namespace calvora;
 using namespace calvora::test;
@@ -110,6 +111,14 @@ TEST_F(RingAndAnswerTest, CallerShownAtTheRingAndVariablesFreshAtTheConnect) {
 
 TEST_F(RingAndAnswerTest, FaxLineSwitchesTheReceiveFaxCommands) {
     m_far->device.HasFax = true;
+    // The fax device is a fax modem of the catalogue.
+    AddressDescription modem;
+    modem.name = m_far->device.AddressName;
+    modem.serviceProvider = QStringLiteral("unimdm.tsp");
+    modem.addressTypes = 1;
+    modem.hasTerminalSupport = true;
+    DeviceCatalogue::instance().EnumerateTapiDevices({modem}, G().edition, G().folders);
+    ASSERT_TRUE(DeviceCatalogue::instance().byName(modem.name)->HasFax);
     SaveAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), m_far->device.AddressName);
     ReceiveFaxCommands::instance().setEnabled(false);
     listen();

@@ -116,14 +116,21 @@ void PutCoverValues(faxengine::FaxEngine& engine, const faxengine::CoverPageData
     engine.put(Comments, data.Comments);
 }
 
+QMetaObject::Connection AnswerAsFaxMachine(tapi::SimulatedLine* line, const QString& received,
+                                           QString* dialled) {
+    return QObject::connect(line, &tapi::SimulatedLine::outgoingCall,
+                            [received, dialled](tapi::FarEndCall* party, const QString& number) {
+                                if (dialled)
+                                    *dialled = number;
+                                party->receiveFax(received);
+                                party->answer();
+                            });
+}
+
 faxengine::FaxEngineStatus SendToFaxMachine(tapi::SimulatedExchange& exchange, faxengine::FaxEngine& engine,
                                             const QString& received, QDateTime* startedAt) {
     using namespace calvora::tapi;
-    const QMetaObject::Connection answer = QObject::connect(exchange.line(1), &SimulatedLine::outgoingCall,
-                                                            [received](FarEndCall* party, const QString&) {
-                                                                party->receiveFax(received);
-                                                                party->answer();
-                                                            });
+    const QMetaObject::Connection answer = AnswerAsFaxMachine(exchange.line(1), received);
     Tapi tapi;
     EXPECT_EQ(tapi.Initialize(), S_OK);
     const CallPtr call = tapi.Addresses().value(0)->CreateCall(QString(), LINEADDRESSTYPE_PHONENUMBER,

@@ -5,12 +5,14 @@
 #include "platform/faxengine/FaxPages.h"
 
 #include <QDateTime>
+#include <QMetaObject>
 #include <QString>
 #include <vector>
 
 namespace calvora::tapi {
 class SimulatedExchange;
-}
+class SimulatedLine;
+} // namespace calvora::tapi
 namespace calvora::faxengine {
 class FaxEngine;
 struct FaxEngineStatus;
@@ -38,6 +40,11 @@ bool SamePagesUnderHeader(const QString& source, const QString& received, int fi
 faxengine::CoverPageData CoverValues();
 // Puts the values into the engine's settings, the recipient's number as the dial string.
 void PutCoverValues(faxengine::FaxEngine& engine, const faxengine::CoverPageData& data);
+
+// The far end of `line` becomes a fax machine: it answers each call the line places and receives
+// the fax into `received`; `dialled`, when given, gets the number the line dialled.
+QMetaObject::Connection AnswerAsFaxMachine(tapi::SimulatedLine* line, const QString& received,
+                                           QString* dialled = nullptr);
 
 // Sends what `engine` is set to send (its dial string included) on a pass-through data call of
 // line 1 to a far-end fax machine that receives into `received`; the engine's completion, after

@@ -32,21 +32,28 @@ int ComposeFax(const FaxContent& content, const QString& outFsPath, QString* err
             StampHeader(page, ExpandPageHeader(content.headerFormat, content.header, number, total));
         return out.write(page);
     };
-    if (content.cover) {
+    // The cover page takes the length of the page it goes before, so that it prints as one page
+    // with the others; alone it is a page of the usual length.
+    bool coverPending = content.cover.has_value();
+    const auto sendCover = [&](int rows) {
+        coverPending = false;
         CoverPageData data = content.coverData;
         data.DateTime = SendingDateTime(content.header.sentAt);
         data.Pages = QString::number(total);
-        FaxPage page = CoverFaxPage(CoverPage(*content.cover, data), content.lpi);
-        if (!send(page))
-            return fail(QStringLiteral("Cannot write ") + outFsPath);
-    }
-    const bool written = ForEachFaxPage(
+        FaxPage page = CoverFaxPage(CoverPage(*content.cover, data), content.lpi, rows);
+        return send(page);
+    };
+    bool written = ForEachFaxPage(
         content.pageFiles,
         [&](FaxPage& page) {
             FaxPage sent = AtResolution(page, content.lpi);
+            if (coverPending && !sendCover(sent.rows))
+                return false;
             return send(sent);
         },
         &reason);
+    if (written && coverPending)
+        written = sendCover(PageRows(content.lpi));
     if (!written || !out.close())
         return fail(reason.isEmpty() ? QStringLiteral("Cannot write ") + outFsPath : reason);
     return total;

@@ -16,6 +16,8 @@ constexpr int kFaxWidth = 1728;
 constexpr int kHeaderBandTwips = 288;
 constexpr int kHeaderTextTwips = 180;
 constexpr int kHeaderLeftTwips = 144;
+// The length of a page a fax machine prints when nothing says otherwise: 2156 fine rows.
+constexpr double kPageLengthInches = 11.0;
 
 // A page drawn in grey by `draw` and cut to black and white at half grey: edges stay smooth where
 // a dot is mostly covered, and thin strokes do not vanish between dots.
@@ -106,14 +108,22 @@ QString SendingDateTime(const QDateTime& at) {
     return ExpandPageHeader(QStringLiteral("%d %t"), values, 0, 0);
 }
 
-FaxPage CoverFaxPage(const CoverPage& cover, float lpi) {
+int PageRows(float lpi) {
+    return int(std::lround(kPageLengthInches * lpi));
+}
+
+FaxPage CoverFaxPage(const CoverPage& cover, float lpi, int rows) {
     const QSize area = cover.pageAreaTwips().size();
-    const double dotsPerTwip = double(kFaxWidth) / area.width();
-    const double rowsPerTwip = dotsPerTwip * lpi / 204.0;
     const int band = HeaderRows(lpi);
-    const int rows = band + int(std::ceil(area.height() * rowsPerTwip));
-    return Drawn(kFaxWidth, rows, 204.0f, lpi, [&](QPainter& painter) {
-        painter.translate(0, band);
+    // Dots are 204 to the inch across and `lpi` down: the page area keeps its shape on paper,
+    // as large as the page's width and the rows below the header allow, centred across.
+    const double widthScale = double(kFaxWidth) / area.width();
+    const double heightScale = double(std::max(1, rows - band)) * 204.0 / lpi / area.height();
+    const double dotsPerTwip = std::min(widthScale, heightScale);
+    const double rowsPerTwip = dotsPerTwip * lpi / 204.0;
+    const double left = (kFaxWidth - area.width() * dotsPerTwip) / 2;
+    return Drawn(kFaxWidth, std::max(rows, band + 1), 204.0f, lpi, [&](QPainter& painter) {
+        painter.translate(left, band);
         painter.scale(dotsPerTwip, rowsPerTwip);
         cover.draw(painter);
     });

@@ -31,9 +31,12 @@ QString ExpandPageHeader(const QString& format, const PageHeaderValues& values, 
 // The date and time of sending as the cover page shows it: the header's "%d %t".
 QString SendingDateTime(const QDateTime& at);
 
-// The cover page on a 1728-dot page at `lpi`, the layout's page area scaled to the page's width,
-// below an empty band for the header line.
-FaxPage CoverFaxPage(const CoverPage& cover, float lpi);
+// Rows of a fax page of the usual length (11 inches, as Ghostscript's fax pages) at `lpi`.
+int PageRows(float lpi);
+
+// The cover page on a 1728-dot page of `rows` rows at `lpi`: below an empty band for the header
+// line, the layout's page area keeps its shape and is scaled as large as the page allows.
+FaxPage CoverFaxPage(const CoverPage& cover, float lpi, int rows);
 
 // Writes `text` as one line into the page's top rows, over whatever they held.
 void StampHeader(FaxPage& page, const QString& text);

@@ -1,5 +1,6 @@
 #include "ui/common/DialogParts.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -76,8 +77,12 @@ QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancel
     return row;
 }
 
-void AcceptTypedKeys(QLineEdit* box, const QString& allowed) {
+void AcceptTypedKeys(QWidget* box, const QString& allowed) {
     box->installEventFilter(new TypedKeyFilter(allowed, box));
+    // An editable drop-down box takes the keyboard's keys itself and hands them to its line edit
+    // directly, past any filter there; keys sent to the line edit alone come in through it.
+    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(new TypedKeyFilter(allowed, combo->lineEdit()));
 }
 
 } // namespace calvora

@@ -8,7 +8,6 @@
 class QBoxLayout;
 class QDialog;
 class QHBoxLayout;
-class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -23,9 +22,10 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 // OK and Cancel at the bottom right; OK runs `ok`, Cancel rejects the dialog.
 QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancelName,
                          const std::function<void()>& ok);
-// Keys typed into the box are taken only when their character is one of `allowed`, or Backspace;
-// every other key that types (letters, the blank, Enter, copy and paste by keyboard) is dropped.
-// Text set otherwise is not filtered, and what the box holds never blocks a typed key.
-void AcceptTypedKeys(QLineEdit* box, const QString& allowed);
+// Keys typed into the box (a line edit, or an editable drop-down box) are taken only when their
+// character is one of `allowed`, or Backspace; every other key that types (letters, the blank,
+// Enter, copy and paste by keyboard) is dropped. Text set otherwise is not filtered, and what the
+// box holds never blocks a typed key.
+void AcceptTypedKeys(QWidget* box, const QString& allowed);
 
 } // namespace calvora

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "core/MessageBox.h"
 #include "fax/FaxJobs.h"
+#include "line/FaxDevice.h"
 #include "network/WorkstationClient.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
@@ -216,7 +217,7 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
             m_useForFax->setCurrentIndex(found);
         UseForFax_Click();
     };
-    selectDevice(GetAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), QString()));
+    selectDevice(FaxDeviceInEffect(ports));
 
     const std::optional<Answering> answering = AnsweringOf(edition);
     if (answering) {

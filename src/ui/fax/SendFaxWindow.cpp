@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
+#include "base/Timer.h"
 #include "core/MessageBox.h"
 #include "fax/CoverDataFile.h"
 #include "fax/FaxEmail.h"
@@ -144,7 +145,7 @@ void SendFaxWindow::build() {
     m_faxNumber->setEditable(true);
     m_faxNumber->setInsertPolicy(QComboBox::NoInsert);
     // Typed keys only; a number from the history, the phone book or a job keeps its blanks.
-    AcceptTypedKeys(m_faxNumber->lineEdit(), QStringLiteral("0123456789,*#!-"));
+    AcceptTypedKeys(m_faxNumber, QStringLiteral("0123456789,*#!-"));
     connect(m_faxNumber, &QComboBox::activated, this, [this] { FaxNumber_Click(); });
     m_faxName = Edit("FaxName", 40);
     m_faxCompany = Edit("FaxCompany", 40);
@@ -277,7 +278,7 @@ void SendFaxWindow::LoadFax() {
         m_fromCompany->setText(m_context.senderCompany);
         m_fromFax->setText(m_context.senderFax);
         m_fromPhone->setText(m_context.senderPhone);
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = Clock::now();
         m_sendTH->setText(ZeroPad(QString::number(now.time().hour()), 2));
         m_sendTM->setText(ZeroPad(QString::number(now.time().minute()), 2));
         m_sendDD->setText(ZeroPad(QString::number(now.date().day()), 2));
@@ -406,7 +407,7 @@ void SendFaxWindow::mSendFax_Click() {
         const QList<FaxRecipient> to = broadcast
                                            ? m_broadcast->recipients()
                                            : QList<FaxRecipient>{{f.faxNumber, f.faxName, f.faxCompany}};
-        if (!submitToServer(submission.serverStatements(f, to, QDateTime::currentDateTime()), f.attachments))
+        if (!submitToServer(submission.serverStatements(f, to, Clock::now()), f.attachments))
             return;
         if (broadcast)
             m_broadcast.reset();
@@ -416,10 +417,10 @@ void SendFaxWindow::mSendFax_Click() {
     }
     SubmitResult result;
     if (broadcast) {
-        result = submission.submitBroadcast(f, m_broadcast->recipients(), QDateTime::currentDateTime());
+        result = submission.submitBroadcast(f, m_broadcast->recipients(), Clock::now());
     } else {
         m_history.SaveNumberHistory(f.faxNumber, f.faxName, f.faxCompany);
-        result = submission.submitSingle(f, QDateTime::currentDateTime());
+        result = submission.submitSingle(f, Clock::now());
     }
     if (!result.error.isEmpty())
         MsgBox(result.error);
@@ -556,7 +557,7 @@ void SendFaxWindow::showCoverPreview() {
     data.ToName = m_faxName->text();
     data.ToCompany = m_faxCompany->text();
     data.ToFax = m_faxNumber->currentText();
-    data.DateTime = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    data.DateTime = QLocale().toString(Clock::now(), QLocale::ShortFormat);
     data.Pages = QStringLiteral("?");
     data.Subject = m_faxSubject->text();
     data.CoverPageName = m_coverPage->currentText();

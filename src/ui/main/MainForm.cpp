@@ -11,6 +11,7 @@
 #include "core/ReceiveFaxCommands.h"
 #include "fax/FaxJobs.h"
 #include "fax/LineFax.h"
+#include "line/FaxDevice.h"
 #include "line/LineView.h"
 #include "network/MailForwarding.h"
 #include "network/WorkstationServer.h"
@@ -712,16 +713,20 @@ void MainForm::CheckFaxDevice() {
                 QStringLiteral("Faxes will not be send until you have a selected a valid device in setup."));
         return;
     }
-    const QString device = setting("settings", "faxdevice", "");
+    // The device the fax set-up shows is the one in effect, also before the set-up was saved.
+    const QString device = FaxDeviceInEffect(DeviceCatalogue::instance().ports());
     const bool oneLine = edition.code() == 4 && edition.MaxPorts == 1;
-    if (device.isEmpty() || device == QLatin1String(DeviceCatalogue::NoDeviceName)) {
+    if (device == QLatin1String(DeviceCatalogue::NoDeviceName)) {
         if (oneLine) {
             if (MsgBox(ask, Buttons::YesNo) == Answer::Yes)
                 RunFaxScript(false);
-        } else if (!edition.isWorkstation()) {
-            MsgBox(QStringLiteral(
-                "This fax will not be send until you have selected a device to send faxes with.\n"
-                "You can do this in Setup."));
+        } else if (!edition.isWorkstation() &&
+                   MsgBox(
+                       QStringLiteral(
+                           "This fax will not be send until you have selected a device to send faxes with.\n"
+                           "You can do this in Setup. Do you want to open the fax set-up now?"),
+                       Buttons::YesNo, Icon::Question) == Answer::Yes) {
+            openFaxSetup();
         }
         return;
     }
@@ -773,9 +778,26 @@ void MainForm::mReceiveFax_Click() {
         MsgBox(QStringLiteral("You cannot receive fax at this moment"));
         return;
     }
+    // Only the fax line's queue opens the call for a fax on request: asked of another line, the
+    // request would wait for ever with the commands greyed.
+    const QString faxDevice = FaxDeviceInEffect(DeviceCatalogue::instance().ports());
+    const QString lineDevice = window->lineControl().LineDevice().AddressName;
+    if (!G().edition.linesAreFaxLines() && lineDevice != faxDevice) {
+        if (MsgBox(QStringLiteral("Faxes are received on %1, not on %2, the device of the first line.\n"
+                                  "Do you want to open the fax set-up now?")
+                       .arg(faxDevice, lineDevice),
+                   Buttons::YesNo, Icon::Question) == Answer::Yes)
+            openFaxSetup();
+        return;
+    }
     ReceiveFaxCommands::instance().setEnabled(false);
     window->document().IWantAFaxNow = true;
     LineFaxOf(window->scriptLine()).ReceiveNow();
+}
+
+void MainForm::openFaxSetup() {
+    if (QAction* setup = FindMenuAction(menuBar(), QStringLiteral("mSetupFax")))
+        setup->trigger();
 }
 
 bool MainForm::statusWindowShown() const {

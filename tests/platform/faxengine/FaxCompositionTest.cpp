@@ -80,7 +80,7 @@ TEST_F(FaxCompositionTest, TheHeaderFillsItsPlaceholders) {
 TEST_F(FaxCompositionTest, EachCoverPageReadsAsItsLayoutSaysAtEitherResolution) {
     for (float lpi : {kFineLpi, kStandardLpi}) {
         for (CoverKind kind : {CoverKind::Confidential, CoverKind::ForYourInformation, CoverKind::Urgent}) {
-            const FaxPage page = CoverFaxPage(CoverPage(kind, CoverValues()), lpi);
+            const FaxPage page = CoverFaxPage(CoverPage(kind, CoverValues()), lpi, PageRows(lpi));
             EXPECT_EQ(page.width, 1728);
             EXPECT_EQ(page.yres, lpi);
             const QString text = PageText(page);
@@ -98,15 +98,57 @@ TEST_F(FaxCompositionTest, EachCoverPageReadsAsItsLayoutSaysAtEitherResolution) 
     }
 }
 
+// A cover page prints as one page with the pages it goes before: as long as the first of them at
+// the fax's resolution, or a page of the usual length when it goes alone, and all of it drawn.
+TEST_F(FaxCompositionTest, ACoverPageIsAsLongAsThePagesItTravelsWith) {
+    const QString fine = home() + "/fine.tif", standard = home() + "/standard.tif",
+                  shortPage = home() + "/short.tif", out = home() + "/fax.tif";
+    MakeFaxPages(fine, 1, true);
+    MakeFaxPages(standard, 1, false);
+    {
+        FaxPageWriter writer(shortPage, 1);
+        ASSERT_TRUE(writer.write(FaxPage(1728, 1500, kFineLpi)));
+        ASSERT_TRUE(writer.close());
+    }
+    struct Case {
+        QStringList files;
+        float lpi;
+        int rows;
+    };
+    for (const Case& c : {Case{{}, kFineLpi, 2156}, Case{{}, kStandardLpi, 1078},
+                          Case{{fine}, kFineLpi, 2156}, Case{{standard}, kFineLpi, 2156},
+                          Case{{fine}, kStandardLpi, 1078}, Case{{shortPage, fine}, kFineLpi, 1500}}) {
+        for (CoverKind kind : {CoverKind::Confidential, CoverKind::ForYourInformation, CoverKind::Urgent}) {
+            FaxContent content;
+            content.cover = kind;
+            content.coverData = CoverValues();
+            content.pageFiles = c.files;
+            content.lpi = c.lpi;
+            QString error;
+            ASSERT_EQ(ComposeFax(content, out, &error), 1 + c.files.size()) << error.toStdString();
+            const std::vector<FaxPage> pages = ReadFaxPages(out);
+            const std::string at = std::to_string(int(kind)) + " at " + std::to_string(c.lpi) + " with " +
+                                   c.files.join(",").toStdString();
+            ASSERT_EQ(pages[0].rows, c.rows) << at;
+            ASSERT_EQ(pages[0].yres, c.lpi) << at;
+            // Nothing of the layout is cut off: the comments at its foot are on the page.
+            EXPECT_TRUE(PageText(pages[0]).contains("Please call me back")) << at;
+        }
+    }
+}
+
 TEST_F(FaxCompositionTest, ACommentLongerThanItsBoxIsCutAtTheBoxEdge) {
     CoverPageData data = CoverValues();
-    const FaxPage shortComment = CoverFaxPage(CoverPage(CoverKind::ForYourInformation, data), kFineLpi);
+    const FaxPage shortComment =
+        CoverFaxPage(CoverPage(CoverKind::ForYourInformation, data), kFineLpi, PageRows(kFineLpi));
     data.Comments = QString("A long comment that fills its box. ").repeated(150);
-    const FaxPage longComment = CoverFaxPage(CoverPage(CoverKind::ForYourInformation, data), kFineLpi);
+    const FaxPage longComment =
+        CoverFaxPage(CoverPage(CoverKind::ForYourInformation, data), kFineLpi, PageRows(kFineLpi));
     ASSERT_EQ(longComment.rows, shortComment.rows);
     // The box ends at 8280 twips of the page, the bar at its foot starts at 8415: what lies
     // between, and the bar below, are the same on both pages.
-    const double rowsPerTwip = 1728.0 / 6135 * kFineLpi / 204;
+    // The page area, 8685 twips high, fills the page below the header line.
+    const double rowsPerTwip = double(PageRows(kFineLpi) - HeaderRows(kFineLpi)) / 8685;
     const int boxEnd = HeaderRows(kFineLpi) + int(std::ceil(8280 * rowsPerTwip)) + 1;
     EXPECT_TRUE(SameRows(shortComment, longComment, boxEnd, longComment.rows));
     EXPECT_FALSE(SameRows(shortComment, longComment, 0, boxEnd));
@@ -135,7 +177,7 @@ TEST_F(FaxCompositionTest, AFaxIsItsCoverPageThenItsPagesAtItsResolutionEachUnde
     CoverPageData data = CoverValues();
     data.DateTime = "02 Mar 2026 09:05";
     data.Pages = "4";
-    FaxPage cover = CoverFaxPage(CoverPage(CoverKind::Urgent, data), kStandardLpi);
+    FaxPage cover = CoverFaxPage(CoverPage(CoverKind::Urgent, data), kStandardLpi, PageRows(kStandardLpi));
     StampHeader(cover, "from : Ann Smith | page 1 of 4");
     EXPECT_EQ(pages[0].bits, cover.bits);
     // The fine pages are halved, the standard one kept; each carries its own header line.

@@ -122,12 +122,48 @@ TEST_F(FaxEngineTest, SendsACoverPageAloneDrawnFromItsSettings) {
 
     data.DateTime = SendingDateTime(sentAt);
     data.Pages = "1";
-    FaxPage expected = CoverFaxPage(CoverPage(CoverKind::Confidential, data), kStandardLpi);
+    FaxPage expected =
+        CoverFaxPage(CoverPage(CoverKind::Confidential, data), kStandardLpi, PageRows(kStandardLpi));
     StampHeader(expected, "from : Ann Smith, Calvora Office  fax : OFFICE | page 1 of 1 | " + data.DateTime);
     const std::vector<FaxPage> pages = ReadFaxPages(received);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].yres, kStandardLpi);
     EXPECT_TRUE(pages[0].bits == expected.bits);
+}
+
+// As the recipient's machine gets them, every page of a fax is as long as the others, the cover
+// page too: each kind sent through the line, alone or before pages of a length of their own.
+TEST_F(FaxEngineTest, EachCoverPageArrivesAsLongAsThePagesItTravelsWith) {
+    const QString fine = home() + "/fine.tif", shortPage = home() + "/short.tif";
+    MakeFaxPages(fine, 1, true);
+    {
+        FaxPageWriter writer(shortPage, 1);
+        ASSERT_TRUE(writer.write(FaxPage(1728, 1500, kFineLpi)));
+        ASSERT_TRUE(writer.close());
+    }
+    struct Case {
+        const char* coverFile;
+        QString pageFiles;
+        bool fine;
+        std::vector<int> rows;
+    };
+    for (const Case& c :
+         {Case{"kx1.cpe", "", false, {1078}}, Case{"kx2.cpe", fine, true, {2156, 2156}},
+          Case{"kx3.cpe", shortPage, true, {1500, 1500}}, Case{"kx3.cpe", "", true, {2156}}}) {
+        const QString received = home() + "/far-" + c.coverFile + QString::number(c.rows.size()) + ".tif";
+        FaxEngine engine;
+        PutCoverValues(engine, CoverValues());
+        engine.put(CoverPageFile, c.coverFile);
+        engine.put(PageFiles, c.pageFiles);
+        engine.put(FineResolution, c.fine ? 1 : 0);
+        engine.put(PageHeaderFormat, "page %c of %p");
+        const FaxEngineStatus done = SendToFaxMachine(exchange(), engine, received, nullptr);
+        ASSERT_EQ(done.ResultCode, FaxResultOk) << done.ResultText.toStdString();
+        std::vector<int> rows;
+        for (const FaxPage& page : ReadFaxPages(received))
+            rows.push_back(page.rows);
+        EXPECT_EQ(rows, c.rows) << c.coverFile << " " << c.pageFiles.toStdString();
+    }
 }
 
 TEST_F(FaxEngineTest, ABusyOrSilentNumberOrAMissingPageFileEndsTheAttempt) {

@@ -171,23 +171,34 @@ TEST_F(SendFaxWindowTest, ARefusedJobKeepsTheWindowOpenWithTheReason) {
         << prompter().messages().join("|").toStdString();
 }
 
+// Keys go where a keyboard sends them: to the focused widget, which for the number is the box
+// itself, not the line edit inside it.
 TEST_F(SendFaxWindowTest, TypedFaxNumbersTakeDialKeysOnlyWhileOtherTextKeepsItsBlanks) {
     SendFaxWindow window(context());
     window.LoadFax();
+    window.show();
+    QApplication::setActiveWindow(&window);
     auto* number = child<QComboBox>(window, "FaxNumber");
-    QTest::keyClicks(number->lineEdit(), "0 1+a2,*#!-9");
+    QTest::mouseClick(number->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == number || focused == number->lineEdit());
+    QTest::keyClicks(focused, "555 01a00");
+    EXPECT_EQ(number->currentText(), "5550100");
+    number->clearEditText();
+    QTest::keyClicks(QApplication::focusWidget(), "0 1+a2,*#!-9");
     EXPECT_EQ(number->currentText(), "012,*#!-9");
-    QTest::keyClick(number->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClick(number->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(number->currentText(), "012,*#!-");
     QApplication::clipboard()->setText("555");
-    QTest::keySequence(number->lineEdit(), QKeySequence::Paste);
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
     EXPECT_EQ(number->currentText(), "012,*#!-");
 
     // A number from a job or the phone book keeps its blank, and typing goes on after it.
     number->setEditText("0123 456");
     number->lineEdit()->end(false);
-    QTest::keyClicks(number->lineEdit(), "7 ");
+    QTest::keyClicks(QApplication::focusWidget(), "7 ");
     EXPECT_EQ(number->currentText(), "0123 4567");
 }
 
@@ -500,7 +511,8 @@ TEST_F(SendFaxWindowTest, CoverPagesAsSentBesideTheirPreviews) {
 
         data.DateTime = faxengine::SendingDateTime(sentAt);
         CoverPageWindow preview(kind, data);
-        faxengine::FaxPage drawn = faxengine::CoverFaxPage(preview.page(), faxengine::kFineLpi);
+        faxengine::FaxPage drawn = faxengine::CoverFaxPage(preview.page(), faxengine::kFineLpi,
+                                                           faxengine::PageRows(faxengine::kFineLpi));
         faxengine::StampHeader(drawn, "from : Ann Smith, Calvora Office  fax : 5550199 | page 1 of 1 | " +
                                           data.DateTime);
         EXPECT_TRUE(pages[0].bits == drawn.bits) << name;

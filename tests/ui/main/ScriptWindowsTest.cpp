@@ -14,14 +14,19 @@
 #include "telephony/LineSlots.h"
 #include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
+#include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ProgramEnd.h"
 #include "ui/main/StatusWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <cmath>
 #include <sys/stat.h>
@@ -62,6 +67,15 @@ protected:
     }
     static bool waitForPanel(ScriptWindow* w, const QString& text, qint64 ms = 10'000) {
         return Clock::advanceUntil([&] { return w->scriptLine().view().statusText == text; }, ms);
+    }
+    // The shipped answering machine opened and started in a window of its own, waiting for calls.
+    ScriptWindow* waitingAnswerMachine(MainForm& form) {
+        prompter().files = {home() + "scripts/samples/answermachine.cfe"};
+        form.CMenuFileOpen_Click();
+        ScriptWindow* line = form.scriptWindows().last();
+        line->Toolbar1_ButtonClick("connect_disconnect");
+        EXPECT_TRUE(waitForPanel(line, kWaiting));
+        return line;
     }
 };
 
@@ -404,11 +418,7 @@ TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
     form.MDIForm_Load();
-    prompter().files = {home() + "scripts/samples/answermachine.cfe"};
-    form.CMenuFileOpen_Click();
-    ScriptWindow* line = form.scriptWindows().last();
-    line->Toolbar1_ButtonClick("connect_disconnect");
-    ASSERT_TRUE(waitForPanel(line, kWaiting));
+    ScriptWindow* line = waitingAnswerMachine(form);
     form.mReceiveFax_Click();
     ASSERT_TRUE(Clock::advanceUntil([&] { return line->scriptLine().view().connectCaption == "Cancel Fax"; },
                                     20'000));
@@ -439,6 +449,81 @@ TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
     EXPECT_TRUE(Clock::advanceUntil(
         [&] { return line->scriptLine().view().statusText.startsWith("Status: Ringing"); }, 10'000));
     exchange().HangUpAll();
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
+}
+
+// A fresh installation, its fax set-up never saved: the device the set-up shows is the fax line.
+// Recv Fax takes a fax on it, and while the fax comes in the line's button offers Cancel Fax, which
+// ends the reception and gives the line back; Recv Fax then works again.
+TEST_F(ScriptWindowsTest, OnAFreshInstallationRecvFaxTakesAFaxOnTheDeviceTheFaxSetupShows) {
+    MainForm form;
+    form.MDIForm_Load();
+    ScriptWindow* line = waitingAnswerMachine(form);
+    QString shown;
+    prompter().dialogs = {[&](QDialog& d) {
+        shown = d.findChild<QComboBox*>("UseForFax")->currentText();
+        return int(QDialog::Rejected);
+    }};
+    FindMenuAction(form.menuBar(), "mSetupFax")->trigger();
+    EXPECT_EQ(shown, "Simulated Modem 1");
+    EXPECT_EQ(GetAppSetting("settings", "faxdevice", "unset"), "unset");
+
+    const QString sent = home() + "page.tif";
+    test::MakeFaxPages(sent, 3);
+    const LineView& view = line->scriptLine().view();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "received");
+        QAction* receive = FindButton(form.Toolbar1(), "receivefax");
+        ASSERT_TRUE(receive->isEnabled());
+        receive->trigger();
+        EXPECT_FALSE(receive->isEnabled());
+        ASSERT_TRUE(Clock::advanceUntil([&] { return view.connectCaption == "Cancel Fax"; }, 20'000))
+            << view.statusText.toStdString();
+        tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
+        ASSERT_TRUE(machine->sendFax(sent));
+        ASSERT_TRUE(
+            Clock::advanceUntil([&] { return view.statusText == "Status: Receiving Fax, page 2"; }, 300'000))
+            << view.statusText.toStdString();
+        EXPECT_EQ(view.connectCaption, "Cancel Fax");
+        EXPECT_TRUE(view.isEnabled("connect_disconnect"));
+        if (cancel)
+            line->Toolbar1_ButtonClick("connect_disconnect");
+        ASSERT_TRUE(Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; },
+                                        cancel ? 60'000 : 300'000));
+        ASSERT_TRUE(waitForPanel(line, kWaiting, 30'000)) << view.statusText.toStdString();
+        EXPECT_EQ(view.connectCaption, "Active");
+        EXPECT_TRUE(receive->isEnabled());
+        // What came before the cancel is kept, as every reception is.
+        const QStringList faxes = QDir(home() + "messages/box100/").entryList({"f*.new"}, QDir::Files);
+        EXPECT_EQ(faxes.size(), cancel ? 1 : 2);
+    }
+    exchange().HangUpAll();
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(Clock::advanceUntil([&] { return !view.lineRuns(); }, 10'000));
+}
+
+// Recv Fax asked of a line that is not the fax line says where faxes are received and offers the
+// fax set-up, rather than wait for ever with the command greyed.
+TEST_F(ScriptWindowsTest, RecvFaxOnALineThatIsNotTheFaxLineOffersTheFaxSetup) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
+    MainForm form;
+    form.MDIForm_Load();
+    ScriptWindow* line = waitingAnswerMachine(form);
+    QAction* receive = FindButton(form.Toolbar1(), "receivefax");
+    QString shown;
+    prompter().answers = {Answer::Yes};
+    prompter().dialogs = {[&](QDialog& d) {
+        shown = d.windowTitle();
+        return int(QDialog::Rejected);
+    }};
+    receive->trigger();
+    EXPECT_EQ(prompter().messages(),
+              QStringList({"Faxes are received on Simulated Modem 2, not on Simulated Modem 1, the device of "
+                           "the first line.\nDo you want to open the fax set-up now?"}));
+    EXPECT_EQ(shown, "Fax Setup");
+    EXPECT_TRUE(receive->isEnabled());
+    EXPECT_FALSE(line->scriptLine().runState().IWantAFaxNow);
     line->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
 }
@@ -505,5 +590,41 @@ TEST_P(AutomaticStartTest, StartsTheEditionsLineInAHiddenWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerPhoneAndFaxEditions, AutomaticStartTest, ::testing::Values("11", "5"));
+
+class FreshFaxServerTest : public test::CalvoraTest {};
+
+// A fresh network fax server, its fax set-up never saved: a fax sent from the front panel is queued
+// without a word about a device and goes out on the server's line.
+TEST_F(FreshFaxServerTest, AFaxSentFromTheFrontPanelGoesOutOnTheServersLine) {
+    startCore("9");
+    exchange().reload();
+    MainForm form;
+    form.MDIForm_Load();
+    form.show();
+    Clock::advance(10);
+    ASSERT_EQ(form.scriptWindows().size(), 1);
+    ScriptWindow* line = form.scriptWindows().first();
+    ASSERT_TRUE(
+        Clock::advanceUntil([&] { return line->scriptLine().view().statusText == kWaiting; }, 10'000));
+    const QString received = home() + "far.tif";
+    QString dialled;
+    test::AnswerAsFaxMachine(exchange().line(1), received, &dialled);
+    prompter().dialogs = {[](QDialog& d) {
+        d.findChild<QComboBox*>("FaxNumber")->setEditText("5550100");
+        d.findChild<QComboBox*>("CoverPage")->setCurrentText("Urgent!");
+        d.findChild<QPushButton*>("SendFaxButton")->click();
+        return d.result();
+    }};
+    ASSERT_TRUE(form.dialerWindow());
+    form.dialerWindow()->findChild<QPushButton*>("SendFaxButton")->click();
+    for (const QString& message : prompter().messages())
+        EXPECT_FALSE(message.contains("will not be send")) << message.toStdString();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return QFile::exists(received); }, 300'000))
+        << G().databases.fax->query("SELECT current_status FROM faxes")
+               .text(0, "current_status")
+               .toStdString();
+    EXPECT_TRUE(dialled.endsWith("5550100")) << dialled.toStdString();
+    EXPECT_EQ(test::ReadFaxPages(received).size(), 1u);
+}
 
 } // namespace

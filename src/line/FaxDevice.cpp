@@ -1,0 +1,23 @@
+#include "line/FaxDevice.h"
+
+#include "platform/settings/Settings.h"
+
+namespace calvora {
+
+QString FaxDeviceInEffect(const PortList& ports) {
+    const QString stored = GetAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"));
+    const PortRecord* first = nullptr;
+    for (qsizetype i = 1; i < ports.size(); ++i) {
+        if (!ports[i].HasFax)
+            continue;
+        if (ports[i].AddressName == stored)
+            return stored;
+        if (!first)
+            first = &ports[i];
+    }
+    if (first)
+        return first->AddressName;
+    return ports.isEmpty() ? QStringLiteral("Use No Tapi Device") : ports.first().AddressName;
+}
+
+} // namespace calvora
