@@ -30,9 +30,11 @@ frmShutDown::frmShutDown(const QString& productTitle, std::function<QList<QWidge
 void frmShutDown::Timer1_Timer() {
     m_timer1->setEnabled(false);
     m_timer1->setInterval(2000);
-    const QList<QWidget*> windows = m_pending();
+    // Watched: a window may go while the message below waits for the user, or with another.
+    const QList<QWidget*> pending = m_pending();
+    const QList<QPointer<QWidget>> windows(pending.cbegin(), pending.cend());
     QStringList captions;
-    for (const QWidget* window : windows)
+    for (const QPointer<QWidget>& window : windows)
         captions << window->windowTitle();
     m_list1->clear();
     m_list1->addItems(captions);
@@ -46,9 +48,7 @@ void frmShutDown::Timer1_Timer() {
         MsgBox(QStringLiteral("These windows did not finish in time and will be closed now:\n") +
                    captions.join(QStringLiteral("\n")),
                Buttons::Ok, Icon::Exclamation);
-        // Closing one window may take another with it.
-        const QList<QPointer<QWidget>> open(windows.cbegin(), windows.cend());
-        for (const QPointer<QWidget>& window : open)
+        for (const QPointer<QWidget>& window : windows)
             if (window)
                 window->close();
         accept();
