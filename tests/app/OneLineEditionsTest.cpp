@@ -65,15 +65,29 @@ protected:
             QThread::msleep(100);
         return done();
     }
-    // The height of a window's menu bar: the window is the fixed client height plus its menu.
-    int menuBarHeight(const QString& window, int clientTwips) {
+    // Where the keypad's design (in twips, 15 to a pixel at its smallest) lies in the window: the
+    // keypad grows with the font, across and down apart, and starts below the menu bar, where the
+    // keypad's own grey begins.
+    struct Keypad {
+        int menu = 0;
+        double across = 1;
+        double down = 1;
+    };
+    Keypad keypadOf(const QString& window) {
         const QString geometry = xdotool({"getwindowgeometry", window});
         const QString size = geometry.section("Geometry: ", 1).section('\n', 0, 0);
-        return size.section('x', 1).toInt() - (clientTwips + 7) / 15;
+        Keypad k;
+        k.menu = test::FirstRowOfColour(display, window.toULong(), 2, 0xE0E0E0);
+        EXPECT_GT(k.menu, 0) << "the keypad's grey under the menu bar";
+        k.across = size.section('x', 0, 0).toInt() / double((2415 + 7) / 15);
+        k.down = (size.section('x', 1).toInt() - k.menu) / double((6360 + 7) / 15);
+        return k;
     }
-    // A point of the keypad window given in the design's twips (15 to a pixel), below the menu.
-    void clickTwips(const QString& window, int menu, int left, int top, int width = 440, int height = 440) {
-        clickAt(window, (left + width / 2) / 15, menu + (top + height / 2) / 15);
+    // A point of the keypad window given in the design's twips: the middle of a button there.
+    void clickTwips(const QString& window, const Keypad& k, int left, int top, int width = 440,
+                    int height = 440) {
+        clickAt(window, int((left + width / 2) / 15 * k.across),
+                k.menu + int((top + height / 2) / 15 * k.down));
     }
     std::optional<FaxJob> job(qint64 id) {
         Database fax;
@@ -119,22 +133,22 @@ TEST_F(OneLineEditionTest, AnswerPhoneAnswersAndItsFrontPanelDialsOnItsLine) {
     QProcess* far = startPhone({"expect-call", "--number", "5550100", "--answer", "--timeout", "60"});
     QByteArray farOut;
     ASSERT_TRUE(waitOutput(far, farOut, "waiting"));
-    const int menu = menuBarHeight(panel, 6360);
+    const Keypad keypad = keypadOf(panel);
     const int lefts[] = {420, 924, 1440};
     const int tops[] = {3060, 3540, 4020, 4515};
     // Key n of the pad sits in row (n-1)/3, column (n-1)%3; "0" in the middle of the last row.
     for (const int key : {5, 5, 5, 0, 1, 0, 0}) {
         if (key == 0)
-            clickTwips(panel, menu, 922, tops[3]);
+            clickTwips(panel, keypad, 922, tops[3]);
         else
-            clickTwips(panel, menu, lefts[(key - 1) % 3], tops[(key - 1) / 3]);
+            clickTwips(panel, keypad, lefts[(key - 1) % 3], tops[(key - 1) / 3]);
     }
-    clickTwips(panel, menu, 643, 5040);
+    clickTwips(panel, keypad, 643, 5040);
     ASSERT_TRUE(waitOutput(far, farOut, "answered")) << farOut.toStdString() << outputOf(p).toStdString();
     EXPECT_TRUE(farOut.contains("dialled 5550100")) << farOut.toStdString();
     // The same button hangs up.
     QThread::msleep(2000);
-    clickTwips(panel, menu, 643, 5040);
+    clickTwips(panel, keypad, 643, 5040);
     ASSERT_TRUE(far->waitForFinished(30000));
     farOut += far->readAllStandardOutput();
     EXPECT_TRUE(farOut.contains("remote hang-up")) << farOut.toStdString();
@@ -233,7 +247,7 @@ TEST_F(OneLineEditionTest, VoiceAndFaxDialerTakesTheAutoRunLineAndClosingTheMain
     QElapsedTimer sinceRing;
     sinceRing.start();
     QThread::msleep(1500); // the first ring reaches the dialer
-    clickTwips(dialer, menuBarHeight(dialer, 6360), 643, 5040);
+    clickTwips(dialer, keypadOf(dialer), 643, 5040);
     ASSERT_TRUE(waitOutput(caller, heard, "answered", 20000)) << heard.toStdString();
     EXPECT_LT(sinceRing.elapsed(), 5000) << "the script answers only at the second ring, six seconds on";
     ASSERT_TRUE(caller->waitForFinished(30000));

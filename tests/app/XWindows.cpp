@@ -1,6 +1,7 @@
 #include "XWindows.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace calvora::test {
 
@@ -19,6 +20,24 @@ bool AskWindowToClose(const QString& display, unsigned long window) {
     XFlush(d);
     XCloseDisplay(d);
     return true;
+}
+
+int FirstRowOfColour(const QString& display, unsigned long window, int x, unsigned long rgb) {
+    ::Display* d = XOpenDisplay(display.toLatin1().constData());
+    if (!d)
+        return -1;
+    int row = -1;
+    XWindowAttributes a = {};
+    if (XGetWindowAttributes(d, window, &a) && x >= 0 && x < a.width) {
+        if (XImage* column = XGetImage(d, window, x, 0, 1, unsigned(a.height), AllPlanes, ZPixmap)) {
+            for (int y = 0; y < a.height && row < 0; ++y)
+                if ((XGetPixel(column, 0, y) & 0xFFFFFF) == rgb)
+                    row = y;
+            XDestroyImage(column);
+        }
+    }
+    XCloseDisplay(d);
+    return row;
 }
 
 } // namespace calvora::test

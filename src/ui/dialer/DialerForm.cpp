@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -347,6 +348,8 @@ void DialerForm::showMessageCounts() {
             // The other buttons are text only; this one shows its picture beside the text.
             if (auto* tool = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(messages)))
                 tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            if (!m_toolbar->isHidden())
+                fitCompactWidth();
         }
     }
 }
@@ -384,11 +387,44 @@ void DialerForm::Form_Load() {
 }
 
 void DialerForm::keypadLayout() {
-    setFixedSize(Px(2415), Px(6360) + menuBar()->sizeHint().height());
     if (m_edition.isAnswerPhone()) {
         findChild<QPushButton*>(QStringLiteral("MainButton"))->hide();
         m_modemButton->setToolTip(QStringLiteral("Setup"));
     }
+    // The design lays the device button over the phone-book button; the row holds the four side
+    // by side, from the phone-book button's left to the backspace button's.
+    const char* const row[] = {"ModemButton", "Phonebookbutton", "AddThoPhoneBookButton", "BackButton"};
+    for (int i = 0; i < 4; ++i)
+        m_client->findChild<QPushButton*>(QString::fromLatin1(row[i]))
+            ->move(Px(75 + (1810 - 75) * i / 3), Px(1770));
+    fitKeypadToFont();
+}
+
+void DialerForm::fitKeypadToFont() {
+    const QFontMetrics metrics(m_client->font());
+    const int buttonMargin = style()->pixelMetric(QStyle::PM_ButtonMargin) +
+                             2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    double across = 1.0;
+    const auto fit = [&](const QWidget* w, const QString& text, int margin) {
+        across = qMax(across, double(metrics.horizontalAdvance(text) + margin) / w->width());
+    };
+    for (const QPushButton* b : m_client->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (!b->isHidden())
+            fit(b, b->text(), buttonMargin);
+    // The captions the call and record buttons change to.
+    for (const char* text : {"Hang", "Pick"})
+        fit(m_dialHangupButton, QString::fromLatin1(text), buttonMargin);
+    fit(m_recordButton, QStringLiteral("Stop"), buttonMargin);
+    fit(m_dialStatus, QStringLiteral("Waiting for Incoming Call"), 2 * m_dialStatus->frameWidth() + 2);
+    // The level labels are the lowest that hold a line of text.
+    const double down = qMax(1.0, double(metrics.height()) / Px(200));
+    for (QWidget* w : m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect r = w->geometry();
+        const int left = qRound(r.left() * across);
+        const int top = qRound(r.top() * down);
+        w->setGeometry(left, top, qRound(r.right() * across) - left + 1, qRound(r.bottom() * down) - top + 1);
+    }
+    setFixedSize(qRound(Px(2415) * across), qRound(Px(6360) * down) + menuBar()->sizeHint().height());
 }
 
 void DialerForm::compactLayout() {
@@ -407,7 +443,6 @@ void DialerForm::compactLayout() {
         panel->setText(m_phone->panel().status.isEmpty() ? QStringLiteral("Not Active")
                                                          : m_phone->panel().status);
     });
-    setFixedWidth(Px(5600));
     if (m_edition.isWorkstation()) {
         // No line of its own: the workstation sends and reads through its server, once logged in.
         for (const char* key : {"receivefax", "cancelfax", "phonebook"})
@@ -415,6 +450,11 @@ void DialerForm::compactLayout() {
         for (const char* key : {"sendfax", "messages"})
             m_toolbar->findChild<QAction*>(QString::fromLatin1(key))->setEnabled(false);
     }
+    fitCompactWidth();
+}
+
+void DialerForm::fitCompactWidth() {
+    setFixedWidth(qMax(Px(5600), m_toolbar->sizeHint().width()));
 }
 
 void DialerForm::ConnectedToServer() {

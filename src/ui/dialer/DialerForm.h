@@ -71,7 +71,12 @@ private:
                         const QString& tip = QString());
     QLabel* label(const QString& name, const QString& text, int left, int top, int width, int height);
     void keypadLayout();
+    // The keypad's design places suit a smaller font than the desktop's: they grow, across by its
+    // widest caption and down by its line height, so that no label or status is cut.
+    void fitKeypadToFont();
     void compactLayout();
+    // The compact panel is as wide as its toolbar, so that no button hides behind "»".
+    void fitCompactWidth();
     void ipLayout();
 
     ProgramContext& m_program;

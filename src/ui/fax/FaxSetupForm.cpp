@@ -244,9 +244,11 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
             edition.code() == 11
                 ? QStringLiteral("Tapi Device Used for Answerphone, Sending && Manual Receiving Faxes")
                 : QStringLiteral("Tapi Device Used for Sending && Receiving Faxes"));
-        if (edition.code() == 11)
+        if (edition.code() == 11) {
             selectDevice(
                 GetAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), QString()));
+            m_answerPhoneDevice = m_useForFax->currentText();
+        }
     }
     // With one line the fax device is that line's own.
     if (edition.code() == 4 && edition.MaxPorts == 1)
@@ -410,11 +412,9 @@ void FaxSetupForm::Okbutton_Click() {
         SaveAppSetting(section, QLatin1String(a->rings), rings);
     }
     if (m_edition.code() == 11) {
-        if (GetAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), QString()) !=
-            device) {
-            SaveAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), device);
+        SaveAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), device);
+        if (device != m_answerPhoneDevice)
             MsgBox(restart);
-        }
     } else {
         SaveAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), device);
     }

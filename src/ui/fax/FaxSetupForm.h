@@ -57,6 +57,9 @@ private:
     QCheckBox* m_enableAutoPrint = nullptr;
     QComboBox* m_printerList = nullptr;
     QComboBox* m_useForFax = nullptr;
+    // The answer-phone's line as the window opened: with none stored, the first device, which the
+    // line already uses.
+    QString m_answerPhoneDevice;
     QWidget* m_advanced = nullptr;
     QCheckBox* m_autoStart = nullptr;
     QSpinBox* m_rings = nullptr;

@@ -58,6 +58,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -122,13 +123,13 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     pendingWindows = [this] { return otherOpenWindows(); };
 }
 
-QStringList MainForm::otherOpenWindows() const {
-    QStringList captions;
+QList<QWidget*> MainForm::otherOpenWindows() const {
+    QList<QWidget*> windows;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this && window->isWindow() && window->isVisible() && !qobject_cast<QMenu*>(window) &&
             !qobject_cast<frmShutDown*>(window) && !qobject_cast<ScriptWindow*>(window))
-            captions << window->windowTitle();
-    return captions;
+            windows << window;
+    return windows;
 }
 
 void MainForm::tileSubWindows(Qt::Orientation orientation) {
@@ -148,6 +149,10 @@ void MainForm::tileSubWindows(Qt::Orientation orientation) {
             const int top = area.height() * i / n;
             windows[i]->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
         }
+        // A window keeps its minimum size; where that takes it past the frame's edge it moves back in.
+        const QRect placed = windows[i]->geometry();
+        windows[i]->move(qMax(0, qMin(placed.x(), area.width() - placed.width())),
+                         qMax(0, qMin(placed.y(), area.height() - placed.height())));
     }
 }
 
@@ -219,8 +224,14 @@ void MainForm::connectCommands() {
     on("buttonhelp", [] { ShowHtmlHelp(G().folders.file(G().edition.HelpFile)); });
     on("buttonweb", [] { OpenOnDesktop(QUrl(G().edition.WebUrl), QStringLiteral("the web page")); });
     on("buttonsetup", [this] {
-        if (QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup")))
-            setup->popup(mapToGlobal(QPoint(0, m_toolBar->geometry().bottom())));
+        // Under the Setup button: its left edge, the toolbar's bottom.
+        QMenu* setup = FindMenu(menuBar(), QStringLiteral("mSetup"));
+        QAction* button = FindButton(m_toolBar, QStringLiteral("buttonsetup"));
+        if (!setup || !button)
+            return;
+        const QWidget* clicked = m_toolBar->widgetForAction(button);
+        const int left = clicked ? clicked->mapTo(this, QPoint(0, 0)).x() : 0;
+        setup->popup(mapToGlobal(QPoint(left, m_toolBar->y() + m_toolBar->height())));
     });
     on("mViewMessages", [this] { mViewMessages_Click(voiceMail(station())); });
     on("buttonmessage", [this] { mViewMessages_Click(voiceMail(station())); });
@@ -401,7 +412,7 @@ void MainForm::MDIForm_Load() {
     m_status = new frmStatus(m_lineStates);
     connect(&DeviceCatalogue::instance(), &DeviceCatalogue::portsAdded, this,
             [this] { m_lineStates.AddPorts(); });
-    connect(m_status, &frmStatus::closedByUser, this, [this] { mShowStatusWindow_Click(); });
+    connect(m_status, &frmStatus::closedByUser, this, [this] { showStatusWindow(false); });
     DeviceCatalogue::instance().reset();
     EnumerateTapiDevices(edition, g.folders);
     ShowModemDriverNotices(g.folders, DeviceCatalogue::instance().driverNotices());
@@ -609,6 +620,9 @@ void MainForm::mInsertAction_Click(int16_t Index) {
 
 void MainForm::showScriptWindow(ScriptWindow* window, bool visible) {
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+    // However the frame gets its size (tiled, cascaded, dragged), never below the script window's
+    // minimum, which follows its toolbar.
+    sub->layout()->setSizeConstraint(QLayout::SetMinimumSize);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(ActionIcon(QStringLiteral("script")));
     sub->setVisible(visible);
@@ -805,17 +819,21 @@ bool MainForm::statusWindowShown() const {
 }
 
 void MainForm::mShowStatusWindow_Click() {
-    QAction* item = FindMenuAction(menuBar(), QStringLiteral("mShowStatusWindow"));
-    const bool shown = item && item->isChecked() && statusWindowShown();
+    // The menu item's check mark has already flipped when its click gets here: the window says
+    // whether it shows.
+    showStatusWindow(!(m_statusSub && !m_statusSub->isHidden()));
+}
+
+void MainForm::showStatusWindow(bool show) {
     SaveAppSetting(QStringLiteral("statuswindow"), QStringLiteral("show"),
-                   shown ? QStringLiteral("0") : QStringLiteral("1"));
+                   show ? QStringLiteral("1") : QStringLiteral("0"));
     if (m_statusSub) {
-        m_statusSub->setVisible(!shown);
-        m_status->setVisible(!shown);
+        m_statusSub->setVisible(show);
+        m_status->setVisible(show);
     }
-    if (item) {
+    if (QAction* item = FindMenuAction(menuBar(), QStringLiteral("mShowStatusWindow"))) {
         item->setCheckable(true);
-        item->setChecked(!shown);
+        item->setChecked(show);
     }
 }
 

@@ -46,6 +46,8 @@ public:
     frmStatus* statusWindow() const { return m_status; }
     bool statusWindowShown() const;
 
+    // Shows the status window when it is hidden and hides it when it shows (the check mark and the
+    // setting follow).
     void mShowStatusWindow_Click();
     void TakeControl();
 
@@ -94,9 +96,9 @@ public:
     MailForwarding* mailForwarding() const { return m_mail; }
     WorkstationServer* workstationServer() const { return m_server; }
 
-    // Captions of the windows other than script windows that the shutdown still waits for: by
-    // default every other window still open.
-    std::function<QStringList()> pendingWindows;
+    // The windows other than script windows that the shutdown still waits for: by default every
+    // other window still open.
+    std::function<QList<QWidget*>()> pendingWindows;
     // The Window menu's tiling: Qt::Vertical side by side, Qt::Horizontal one above the other.
     void tileSubWindows(Qt::Orientation orientation);
     // "Arrange Icons": lines up the minimised windows along the bottom of the frame.
@@ -108,9 +110,10 @@ protected:
 
 private:
     void connectCommands();
+    void showStatusWindow(bool show);
     // The Window menu's list of the open windows, made afresh each time the menu opens.
     void listOpenWindows(QMenu* menu);
-    QStringList otherOpenWindows() const;
+    QList<QWidget*> otherOpenWindows() const;
     void updateCaption();
     void readFaxIdentity();
     void readDisconnectRemove();

@@ -5,11 +5,13 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace calvora {
 
-frmShutDown::frmShutDown(const QString& productTitle, std::function<QStringList()> pending, QWidget* parent)
+frmShutDown::frmShutDown(const QString& productTitle, std::function<QList<QWidget*>()> pending,
+                         QWidget* parent)
     : QDialog(parent),
       m_label1(new QLabel(QStringLiteral("Please wait while the following processes are completing:"))),
       m_list1(new QListWidget), m_timer1(new Timer(this, 500)), m_pending(std::move(pending)) {
@@ -28,18 +30,27 @@ frmShutDown::frmShutDown(const QString& productTitle, std::function<QStringList(
 void frmShutDown::Timer1_Timer() {
     m_timer1->setEnabled(false);
     m_timer1->setInterval(2000);
-    const QStringList captions = m_pending();
+    // Watched: a window may go while the message below waits for the user, or with another.
+    const QList<QWidget*> pending = m_pending();
+    const QList<QPointer<QWidget>> windows(pending.cbegin(), pending.cend());
+    QStringList captions;
+    for (const QPointer<QWidget>& window : windows)
+        captions << window->windowTitle();
     m_list1->clear();
     m_list1->addItems(captions);
     if (captions.isEmpty()) {
         accept();
         return;
     }
-    // A window that never finishes must not keep the program from ending.
+    // A window that never finishes (the tips left open at start-up, a window nobody answers) must
+    // not keep the program from ending.
     if (Clock::nowMs() - m_shownAt >= GiveUpAfterMs) {
         MsgBox(QStringLiteral("These windows did not finish in time and will be closed now:\n") +
                    captions.join(QStringLiteral("\n")),
                Buttons::Ok, Icon::Exclamation);
+        for (const QPointer<QWidget>& window : windows)
+            if (window)
+                window->close();
         accept();
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // "Shutting Down …": lists the windows that are still finishing their work while the main window
-// closes, and hides itself once they are gone.
+// closes, and hides itself once they are gone (or, after a minute, closes them).
 #include "base/Timer.h"
 
 #include <QDialog>
@@ -14,8 +14,10 @@ namespace calvora {
 class frmShutDown : public QDialog {
     Q_OBJECT
 public:
-    // `pending` gives the captions of the windows still open that the shutdown waits for.
-    frmShutDown(const QString& productTitle, std::function<QStringList()> pending, QWidget* parent = nullptr);
+    // `pending` gives the windows still open that the shutdown waits for; those still open after
+    // GiveUpAfterMs are named and closed.
+    frmShutDown(const QString& productTitle, std::function<QList<QWidget*>()> pending,
+                QWidget* parent = nullptr);
 
     static constexpr qint64 GiveUpAfterMs = 60'000;
 
@@ -25,7 +27,7 @@ private:
     Timer* m_timer1 = nullptr;
 
     void Timer1_Timer();
-    std::function<QStringList()> m_pending;
+    std::function<QList<QWidget*>()> m_pending;
     qint64 m_shownAt = 0;
 };
 

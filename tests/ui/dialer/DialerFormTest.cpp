@@ -21,11 +21,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -291,4 +293,103 @@ TEST_F(DialerFormTest, AnswerPhoneShowsTheNewMessageCountsInItsCaptionAndMailPic
     EXPECT_EQ(form.windowTitle(), "0 Voice, 0 Fax");
     EXPECT_TRUE(sameImage(mail->icon(), MailPicture("nomail")));
     EXPECT_TRUE(sameImage(messages->icon(), MailPicture("nomail")));
+}
+
+// The first use leads through the set-up to the answer-phone's line, which the window shows as it
+// is in use: Ok asks for a restart only when another line was chosen.
+TEST_F(DialerFormTest, AnswerPhoneFirstUseOkAsksForARestartOnlyForAnotherLine) {
+    start("11");
+    DialerForm form(G());
+    QString chosen;
+    const auto throughTheSetUp = [&](int pick) {
+        prompter().dialogs << [&](QDialog& setup) {
+            QTest::mouseClick(setup.findChild<QPushButton*>(QStringLiteral("SetupDevice")), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        };
+        prompter().dialogs << [&, pick](QDialog& fax) {
+            auto* device = fax.findChild<QComboBox*>(QStringLiteral("UseForFax"));
+            EXPECT_GT(device->count(), pick);
+            if (pick > 0)
+                device->setCurrentIndex(pick);
+            chosen = device->currentText();
+            QTest::mouseClick(fax.findChild<QPushButton*>(QStringLiteral("Okbutton")), Qt::LeftButton);
+            return fax.result();
+        };
+    };
+    throughTheSetUp(0);
+    prompter().answers << Answer::Ok;
+    Clock::advance(2100);
+    EXPECT_EQ(prompter().messages(),
+              QStringList{"Please configure Calvora Answer Phone before your first use"});
+    EXPECT_EQ(chosen, "Simulated Modem 1");
+    EXPECT_EQ(GetAppSetting("settings", "answerphonedevice"), "Simulated Modem 1");
+
+    prompter().shown.clear();
+    throughTheSetUp(1);
+    QTest::mouseClick(child<QPushButton>(form, "ModemButton"), Qt::LeftButton);
+    EXPECT_EQ(prompter().messages(),
+              QStringList{"Please restart the program for the changes to take effect"});
+    EXPECT_EQ(GetAppSetting("settings", "answerphonedevice"), chosen);
+    EXPECT_NE(chosen, "Simulated Modem 1");
+}
+
+// A front panel opens showing everything it holds: the compact panels their whole toolbar (also
+// once the messages button shows its picture), the keypad its labels and status line uncut.
+TEST_F(DialerFormTest, FrontPanelsOpenAtASizeThatShowsAllTheyHold) {
+    for (const char* edition : {"9", "5", "1"}) {
+        SCOPED_TRACE(edition);
+        start(edition);
+        NewMessages::instance().setEdition(G().edition);
+        DialerForm form(G());
+        form.show();
+        auto* toolbar = child<QToolBar>(form, "Toolbar1");
+        const auto wholeToolbar = [&](const char* when) {
+            QApplication::processEvents();
+            for (QAction* a : toolbar->actions()) {
+                if (a->isVisible()) {
+                    EXPECT_TRUE(toolbar->widgetForAction(a)->isVisible())
+                        << when << ": " << a->text().toStdString() << " is behind \"»\"";
+                }
+            }
+        };
+        wholeToolbar("at opening");
+        NewMessages::instance().SetCounts(0, 1);
+        wholeToolbar("with the new-message picture");
+        NewMessages::instance().reset();
+    }
+
+    for (const char* edition : {"11", "3"}) {
+        SCOPED_TRACE(edition);
+        start(edition);
+        DialerForm form(G());
+        form.show();
+        form.phone().ChangeStatus("Waiting for Incoming Call", "", 1, "", "", "");
+        const QFontMetrics metrics(form.font());
+        const int margin = form.style()->pixelMetric(QStyle::PM_ButtonMargin);
+        QList<QRect> taken;
+        for (QPushButton* b : form.findChildren<QPushButton*>()) {
+            if (!b->isVisible())
+                continue;
+            const QRect place(b->mapTo(&form, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(form.rect().contains(place))
+                << b->objectName().toStdString() << " is inside the window";
+            for (const QRect& other : std::as_const(taken))
+                EXPECT_FALSE(place.intersects(other))
+                    << b->objectName().toStdString() << " covers another button";
+            taken << place;
+            if (b->text().isEmpty())
+                continue;
+            EXPECT_LE(metrics.horizontalAdvance(b->text()) + margin, b->width()) << b->text().toStdString();
+            EXPECT_LE(metrics.height(), b->height()) << b->text().toStdString();
+        }
+        auto* status = child<QLabel>(form, "DialStatus");
+        EXPECT_LE(metrics.horizontalAdvance(status->text()), status->contentsRect().width());
+        EXPECT_LE(metrics.height(), status->contentsRect().height());
+        for (QLabel* l : form.findChildren<QLabel*>()) {
+            if (l->isVisible() && !l->text().isEmpty()) {
+                EXPECT_LE(metrics.height(), l->height()) << l->objectName().toStdString();
+            }
+        }
+        shoot(form, "dialer-keypad-" + QString::fromLatin1(edition));
+    }
 }

@@ -5,11 +5,15 @@
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/editor/ScriptWindow.h"
 #include "ui/main/LineStates.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
+#include "ui/main/StatusWindow.h"
+#include "ui/main/Tips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,6 +22,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
 
 using namespace calvora;
 
@@ -56,18 +64,48 @@ TEST_F(MainFormTest, LoadBuildsTheCatalogueTheStatusWindowAndTheActionMenu) {
         EXPECT_TRUE(QFileInfo(home() + folder).isDir()) << folder;
 }
 
-TEST_F(MainFormTest, StatusWindowFollowsItsSettingAndTheMenuCommand) {
+TEST_F(MainFormTest, StatusWindowFollowsItsSettingTheMenuItemAndItsCloseBox) {
     SaveAppSetting("statuswindow", "show", "1");
     MainForm form;
     form.MDIForm_Load();
     form.show();
-    EXPECT_TRUE(form.statusWindowShown());
-    form.mShowStatusWindow_Click();
-    EXPECT_FALSE(form.statusWindowShown());
-    EXPECT_EQ(GetAppSetting("statuswindow", "show"), "0");
-    form.mShowStatusWindow_Click();
-    EXPECT_TRUE(form.statusWindowShown());
-    EXPECT_EQ(GetAppSetting("statuswindow", "show"), "1");
+    QAction* item = FindMenuAction(form.menuBar(), "mShowStatusWindow");
+    ASSERT_TRUE(item);
+    const auto expectShown = [&](bool shown, const char* when) {
+        EXPECT_EQ(form.statusWindowShown(), shown) << when;
+        EXPECT_EQ(item->isChecked(), shown) << when;
+        EXPECT_EQ(GetAppSetting("statuswindow", "show"), shown ? "1" : "0") << when;
+    };
+    expectShown(true, "at start");
+    item->trigger();
+    expectShown(false, "the first click hides it");
+    item->trigger();
+    expectShown(true, "the second click brings it back");
+
+    // The window's own close box hides it, as the menu item would.
+    auto* frame = qobject_cast<QMdiSubWindow*>(form.statusWindow()->parentWidget());
+    ASSERT_TRUE(frame);
+    frame->close();
+    expectShown(false, "closed by its close box");
+    item->trigger();
+    expectShown(true, "shown again from the menu");
+}
+
+TEST_F(MainFormTest, TheSetupButtonOpensTheSetupMenuUnderItself) {
+    MainForm form;
+    form.MDIForm_Load();
+    form.move(0, 0);
+    form.show();
+    QAction* setup = FindButton(form.Toolbar1(), "buttonsetup");
+    ASSERT_TRUE(setup);
+    QWidget* button = form.Toolbar1()->widgetForAction(setup);
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu* menu = FindMenu(form.menuBar(), "mSetup");
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_GT(button->mapTo(&form, QPoint(0, 0)).x(), 0) << "not the first button";
+    EXPECT_EQ(menu->pos(), form.Toolbar1()->mapToGlobal(QPoint(button->x(), form.Toolbar1()->height())));
+    menu->hide();
 }
 
 TEST_F(MainFormTest, ClosingIsRefusedSilentlyWhileALineRuns) {
@@ -86,33 +124,78 @@ TEST_F(MainFormTest, ClosingIsRefusedSilentlyWhileALineRuns) {
     EXPECT_TRUE(accepted.isAccepted());
 }
 
-TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndGivesUpInTime) {
-    QStringList pending = {"Fax Log"};
-    frmShutDown wait(G().edition.ProductTitle, [&] { return pending; });
+TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndClosesThoseThatDoNotFinishInTime) {
+    QWidget faxLog;
+    faxLog.setWindowTitle("Fax Log");
+    faxLog.show();
+    frmShutDown wait(G().edition.ProductTitle,
+                     [&] { return faxLog.isVisible() ? QList<QWidget*>{&faxLog} : QList<QWidget*>(); });
     EXPECT_EQ(wait.windowTitle(), "Shutting Down Calvora Advanced Telephony");
     bool finished = false;
     QObject::connect(&wait, &QDialog::finished, [&] { finished = true; });
     Clock::advance(500);
     EXPECT_EQ(wait.findChild<QListWidget*>(QStringLiteral("List1"))->count(), 1);
     EXPECT_FALSE(finished);
-    pending.clear();
+    faxLog.hide();
     Clock::advance(2000);
     EXPECT_TRUE(finished);
+    EXPECT_TRUE(prompter().messages().isEmpty());
 
-    QStringList stuck = {"Hung Window"};
-    frmShutDown giveUp(G().edition.ProductTitle, [&] { return stuck; });
+    QWidget hung;
+    hung.setWindowTitle("Hung Window");
+    hung.show();
+    frmShutDown giveUp(G().edition.ProductTitle,
+                       [&] { return hung.isVisible() ? QList<QWidget*>{&hung} : QList<QWidget*>(); });
     bool gaveUp = false;
     QObject::connect(&giveUp, &QDialog::finished, [&] { gaveUp = true; });
-    Clock::advance(frmShutDown::GiveUpAfterMs + 2500);
+    Clock::advance(frmShutDown::GiveUpAfterMs - 1000);
+    EXPECT_FALSE(gaveUp) << "a minute is given";
+    EXPECT_TRUE(hung.isVisible());
+    Clock::advance(3000);
     EXPECT_TRUE(gaveUp);
     ASSERT_EQ(prompter().messages().size(), 1);
+    EXPECT_TRUE(prompter().messages().first().contains("did not finish in time and will be closed now"));
     EXPECT_TRUE(prompter().messages().first().contains("Hung Window"));
+    EXPECT_FALSE(hung.isVisible()) << "closed, as the message says";
+}
+
+// The tips window left open at start-up is what the shutdown most often waits for: after a minute
+// it is closed with the main window, and no window is left to keep the program running.
+TEST_F(MainFormTest, ClosingTheMainWindowWithTheTipsLeftOpenEndsTheProgramAfterAMinute) {
+    MainForm form;
+    form.MDIForm_Load();
+    form.show();
+    const QPointer<frmTip> tips = frmTip::OpenAtStartUp(G());
+    ASSERT_TRUE(tips && tips->isVisible());
+    QStringList listed;
+    prompter().dialogs << [&](QDialog& wait) {
+        bool finished = false;
+        QObject::connect(&wait, &QDialog::finished, [&] { finished = true; });
+        Clock::advance(500);
+        auto* list = wait.findChild<QListWidget*>(QStringLiteral("List1"));
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        Clock::advanceUntil([&] { return finished; }, frmShutDown::GiveUpAfterMs + 2500);
+        return finished ? int(QDialog::Accepted) : -1;
+    };
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(listed, QStringList{"Tip of the Day"});
+    EXPECT_EQ(prompter().messages().size(), 1);
+    EXPECT_TRUE(!tips || !tips->isVisible()) << "the tips window is closed";
+    EXPECT_FALSE(form.isVisible());
+    // What ends the program once the event loop runs: no window left open.
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
+    delete tips.data();
 }
 
 TEST_F(MainFormTest, TileVerticalPutsTheWindowsSideBySideAndHorizontalOneAboveTheOther) {
     MainForm form;
     openThreeScripts(form);
     QMdiArea* area = form.mdiArea();
+    // Wide and high enough for three script windows side by side and one above the other.
+    const QSize least = area->subWindowList().last()->minimumSize();
+    form.resize(3 * least.width() + 100, 3 * least.height() + 200);
     auto geometries = [&] {
         QList<QRect> out;
         for (QMdiSubWindow* w : area->subWindowList())
@@ -137,6 +220,38 @@ TEST_F(MainFormTest, TileVerticalPutsTheWindowsSideBySideAndHorizontalOneAboveTh
         EXPECT_EQ(horizontal[i].width(), area->viewport()->width());
         if (i > 0) {
             EXPECT_EQ(horizontal[i].top(), horizontal[i - 1].bottom() + 1);
+        }
+    }
+}
+
+// In a frame too small for three, the tiled and cascaded script windows overlap rather than cut
+// their toolbar short or hide the action tree.
+TEST_F(MainFormTest, ArrangedScriptWindowsKeepTheirMinimumWidth) {
+    MainForm form;
+    openThreeScripts(form);
+    form.resize(900, 640);
+    QMdiArea* area = form.mdiArea();
+    QList<QMdiSubWindow*> frames;
+    for (QMdiSubWindow* w : area->subWindowList())
+        if (qobject_cast<ScriptWindow*>(w->widget()))
+            frames << w;
+    ASSERT_EQ(frames.size(), 3);
+    for (const char* command : {"mWindowTileVertical", "mWindowTileHorizontal", "mWindowCascade"}) {
+        FindMenuAction(form.menuBar(), command)->trigger();
+        for (QMdiSubWindow* frame : frames) {
+            auto* script = qobject_cast<ScriptWindow*>(frame->widget());
+            EXPECT_GE(script->width(), script->minimumWidth()) << command;
+            EXPECT_TRUE(frame->contentsRect().contains(script->geometry()))
+                << command << ": the frame shows the whole script window";
+            const QWidget* modem =
+                script->findChild<QToolBar*>("Toolbar1")->widgetForAction(script->button("modem"));
+            EXPECT_TRUE(modem && modem->isVisible()) << command << ": the toolbar reaches the Modem button";
+            const auto* tree = script->findChild<QTreeView*>("ScriptWindow");
+            EXPECT_GT(tree->width(), 50) << command << ": the action tree can be seen";
+        }
+        if (QLatin1String(command) != QLatin1String("mWindowCascade")) {
+            for (QMdiSubWindow* frame : frames)
+                EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry())) << command;
         }
     }
 }

@@ -104,3 +104,24 @@ TEST_F(TipsTest, ShowTipsSwitchIsStoredOnClose) {
     EXPECT_FALSE(odd.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"))->isChecked())
         << "only \"1\" and \"0\" are written";
 }
+
+// Every edition that shows tips ships its own file, copied into the program folder like the rest of
+// what ships: a fresh installation of any edition shows a real tip.
+class ShippedTipsTest : public test::CalvoraTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedTipsTest, AFreshInstallationShowsATipOfItsEdition) {
+    startCore(QString::fromLatin1(GetParam()));
+    const QString file = G().edition.TipFile;
+    ASSERT_TRUE(QFile::exists(G().folders.root() + file)) << file.toStdString();
+    frmTip tip(G());
+    const QStringList tips = tip.tips();
+    EXPECT_GE(tips.size(), 10) << file.toStdString();
+    const QString shown = tip.findChild<QLabel*>(QStringLiteral("lblTipText"))->text();
+    EXPECT_TRUE(tips.contains(shown)) << shown.toStdString();
+    const QString all = tips.join(QLatin1Char(' '));
+    EXPECT_FALSE(all.contains(QStringLiteral("\u00e2\u20ac"))) << "Windows-1252, not UTF-8";
+    EXPECT_FALSE(all.contains(QLatin1Char('\r')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, ShippedTipsTest, ::testing::Values("4", "11", "9", "5", "1", "3"),
+                         [](const auto& info) { return std::string("Edition") + info.param; });
