@@ -13,6 +13,8 @@
 #include "telephony/SpokenText.h"
 #include "voicemail/AviWave.h"
 
+#include <QFile>
+
 namespace calvora {
 
 using namespace tapi;
@@ -90,9 +92,14 @@ QString LineControl::playbackCopy(const QString& file, const QString& extension)
         if (!FileExistsB(copy))
             break;
     }
-    if (!PrependSilence(file, copy))
+    if (!PrependSilence(file, copy)) {
         TraceError(m_tag, 0, QStringLiteral("Cannot write ") + copy,
                    QStringLiteral("Scriptform:Tapiplaywavestart"));
+        // Without room for the copy (a full disk) the prompt plays as it is, without its lead-in,
+        // rather than not at all while the caller waits in silence.
+        QFile::remove(copy);
+        return file;
+    }
     return copy;
 }
 
