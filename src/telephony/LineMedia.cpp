@@ -235,8 +235,16 @@ void LineControl::TapiEnableDetectDigits() {
     Trace(m_tag, QStringLiteral("Set digit event filter"));
     m_tapi->setEventFilter(m_tapi->EventFilter() | TE_DIGITEVENT);
     Trace(m_tag, QStringLiteral("Enable digit detection, detect digits"));
-    m_receivedCall->DetectDigits(LINEDIGITMODE_DTMF);
-    Trace(m_tag, QStringLiteral("Enabled digit detection, detection enabled"));
+    if (m_receivedCall->DetectDigits(LINEDIGITMODE_DTMF) == S_OK) {
+        Trace(m_tag, QStringLiteral("Enabled digit detection, detection enabled"));
+    } else if (!m_keysUnheard && !m_receivedCall->DigitDetectionError().isEmpty()) {
+        // Callers' keys go unheard for as long as the program runs: said once, where the user
+        // looks.
+        m_keysUnheard = true;
+        notice(QStringLiteral("This line cannot hear the keys callers press: %1")
+                   .arg(m_receivedCall->DigitDetectionError()),
+               false);
+    }
 }
 
 void LineControl::TapiDisableDetectDigits() {

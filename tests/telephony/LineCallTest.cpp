@@ -3,6 +3,7 @@
 #include "platform/media/Resampler.h"
 #include "platform/settings/Settings.h"
 #include "platform/speech/SpeechEngine.h"
+#include "platform/tapi/LineMediaEngine.h"
 #include "telephony/AnswerSchedule.h"
 #include "telephony/LineSlots.h"
 #include "telephony/SpokenText.h"
@@ -373,6 +374,42 @@ TEST_F(LineCallTest, AMessageCutShortByTheCallerIsTrimmedAndAppendedToTheOneBefo
     // Two seconds before, about three recorded, one of them cut.
     EXPECT_GT(joined.size(), 16000u + 12000u);
     EXPECT_LT(joined.size(), 16000u + 20000u);
+}
+
+namespace {
+// The line's media as a broken installation has it: every key detector it asks for is refused.
+class DeafMediaEngine : public tapi::LineMediaEngine {
+public:
+    std::unique_ptr<tapi::DigitDetector> createDigitDetector(QString* error) override {
+        if (error)
+            *error =
+                QStringLiteral("The fax and tone library cannot be used (libspandsp.so.2 has no function "
+                               "dtmf_rx_init)");
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F(LineCallTest, ALineThatCannotHearKeysSaysSoOnceInItsStatusAndErrorLog) {
+    DeafMediaEngine deaf;
+    tapi::InstallMediaEngine(&deaf);
+    struct Uninstall {
+        ~Uninstall() { tapi::InstallMediaEngine(nullptr); }
+    } uninstall;
+    tapi::FarEndCall* caller = answeredCall();
+    const QString menu = writeWave("menu.wav", Sweep(1600));
+    for (int prompt = 0; prompt < 2; ++prompt) {
+        ASSERT_TRUE(line().Tapiplaywavestart(menu, 1, 1));
+        ASSERT_TRUE(caller->sendDigits("1"));
+        run(1000);
+    }
+    EXPECT_FALSE(runtime().take().contains("digit 1"));
+    const QString said =
+        "This line cannot hear the keys callers press: The fax and tone library cannot be used "
+        "(libspandsp.so.2 has no function dtmf_rx_init)";
+    EXPECT_EQ(view().noteText, said);
+    const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt"));
+    EXPECT_EQ(log.count(said), 1) << log.toStdString();
 }
 
 // The line's work folder on a file system of its own that is full before the call begins: the
