@@ -6,6 +6,7 @@
 #include "support/WaveFixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@ QString Probe(const QString& folder, const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LD_LIBRARY_PATH", QStringLiteral(CALVORA_STANDIN_DIR "/") + folder);
     probe.setProcessEnvironment(env);
+    // Away from the build folder, where the needy stand-in finds the library it needs.
+    probe.setWorkingDirectory(QDir::tempPath());
     probe.start(QCoreApplication::applicationDirPath() + "/calvora-library-probe", args);
     EXPECT_TRUE(probe.waitForFinished(30000)) << args.join(' ').toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
@@ -60,11 +63,13 @@ TEST(StandInLibraryTest, EachUseNamesTheLibraryAndThePackageAndNothingPassesForS
          {"pages", pages},
          "error The TIFF library cannot be used (libtiff.so.6 has no function TIFFOpen); the package "
          "libtiff6 needs to be installed again."},
-        // The loader's own reason names the library that is missing, not the one asked for.
+        // The loader's own reason names the library that is missing, not the one asked for, and
+        // the package to install is that one's.
         {"standin-needy",
          {"keys"},
-         "error The fax and tone library cannot be used (libcalvora-gone.so.1: cannot open shared object "
-         "file: No such file or directory); the package libspandsp2 needs to be installed again."},
+         "error The fax and tone library cannot be used (standin-gone/libtiff.so.6: cannot open shared "
+         "object "
+         "file: No such file or directory); the package libtiff6 needs to be installed."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Probe(c.folder, c.use).toStdString(), c.said) << c.use.join(' ').toStdString();
