@@ -1,4 +1,5 @@
 #include "base/Timer.h"
+#include "core/LibraryCheck.h"
 #include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
 #include "platform/tapi/sim/FarEndServer.h"
@@ -95,14 +96,16 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 64;
 
 const char kUsageText[] =
-    "Usage: calvora [--help] [--version]\n"
+    "Usage: calvora [--help] [--version] [--check-libraries]\n"
     "\n"
     "Starts Calvora Advanced Telephony: the telephony server with its four simulated lines.\n"
     "The program folder is $CALVORA_HOME when set, else ~/.local/share/Calvora/calvora; the\n"
     "settings are kept in ~/.config/Calvora/qeltmodem.ini. calvora-phone drives the lines.\n"
     "\n"
     "  --help     shows this text and ends\n"
-    "  --version  shows the version and ends\n";
+    "  --version  shows the version and ends\n"
+    "  --check-libraries  names each library the program cannot use, and the package to\n"
+    "             install, and ends (with 1 when there is one)\n";
 
 // The program's own options end it before any folder, setting or database is touched. Returns
 // the exit code when the command line ends the program, -1 when it starts.
@@ -111,6 +114,12 @@ int handleCommandLine(const QStringList& args) {
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(kUsageText, stdout);
             return 0;
+        }
+        if (arg == QLatin1String("--check-libraries")) {
+            const QStringList problems = calvora::UnusableLibraries();
+            for (const QString& problem : problems)
+                std::printf("%s\n", qPrintable(problem));
+            return problems.isEmpty() ? 0 : kFailed;
         }
         if (arg == QLatin1String("--version")) {
             std::printf("calvora %d.%d.%d\n", CALVORA_VERSION_MAJOR, CALVORA_VERSION_MINOR,
@@ -132,7 +141,7 @@ int main(int argc, char** argv) {
     ::umask(077);
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h") ||
-            !std::strcmp(argv[i], "--version"))
+            !std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "--check-libraries"))
             return handleCommandLine({QString::fromLocal8Bit(argv[i])});
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -209,6 +218,9 @@ int main(int argc, char** argv) {
     if (!farEnd.listen(calvora::G().folders.root(), &farEndError))
         std::fprintf(stderr, "The simulated lines cannot be driven from outside: %s\n",
                      qPrintable(farEndError));
+    // The libraries opened on first use are checked once the lines serve, in a process of their own.
+    calvora::LibraryCheck libraries(QCoreApplication::applicationFilePath(),
+                                    {QStringLiteral("--check-libraries")});
     // Told once the auto-activated lines listen, so a call placed on the word is answered.
     calvora::Timer linesUp(&app, 100);
     QElapsedTimer sinceLoad;
@@ -220,6 +232,7 @@ int main(int argc, char** argv) {
         linesUp.stop();
         std::fprintf(stderr, "%s started; program folder %s\n", qPrintable(calvora::G().edition.ProductTitle),
                      qPrintable(calvora::G().folders.root()));
+        libraries.start();
     });
     linesUp.setEnabled(true);
     // Closing the main window (or the front panel standing for it) ends the program; a refused

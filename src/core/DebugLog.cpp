@@ -46,7 +46,8 @@ bool DebugLog(const QString& logName, const QString& text) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray line = ToCp1252(DebugTimestamp() + u' ' + text + QStringLiteral("\r\n"));
-    return f.write(line) == line.size();
+    // Flushed here, so that a full disk is known to the caller.
+    return f.write(line) == line.size() && f.flush();
 }
 
 bool LogError(const QString& tag, qint32 errorNumber, const QString& errorText, const QString& context) {

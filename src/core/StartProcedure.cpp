@@ -28,9 +28,9 @@ bool speechModelInstalled() {
 
 // No line runs yet, so what lies in temp/ was left by a program that ended without finishing its
 // calls (partial recordings, play-back work files). Kept are a greeting that waits in the copy
-// queue for its move and the mail files that wait for the mail server. In the mailbox folders the
-// work files of a fax being received or sent ("~*.part") and of a file being written (".*.part")
-// are no messages: they go too.
+// queue for its move and the mail files that wait for the mail server, with their counts of tries.
+// In the mailbox folders the work files of a fax being received or sent ("~*.part") and of a file
+// being written (".*.part") are no messages: they go too.
 void removeTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb) {
     QSet<QString> queued;
     const Recordset rows = voiceDb.query(QStringLiteral("SELECT Source FROM FilesToCopy"));
@@ -42,8 +42,13 @@ void removeTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb) 
     };
     const QDir temp(folders.temp());
     const QStringList mailFiles = temp.entryList({QStringLiteral("email*.tme")}, QDir::Files);
+    // A mail file's count of failed tries ("email<N>.try") stays with it.
+    const auto mailKept = [&](const QFileInfo& file) {
+        return mailFiles.contains(file.fileName()) || (file.suffix() == QLatin1String("try") &&
+                                                       mailFiles.contains(file.completeBaseName() + ".tme"));
+    };
     for (const QFileInfo& file : temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (!queued.contains(file.absoluteFilePath()) && !mailFiles.contains(file.fileName()))
+        if (!queued.contains(file.absoluteFilePath()) && !mailKept(file))
             remove(file);
     const QDir messages(folders.messages());
     for (const QString& box : messages.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {

@@ -51,6 +51,27 @@ QList<int> QueuedMailFiles(const ProgramFolders& folders) {
     return numbers;
 }
 
+namespace {
+QString MailTriesPath(const ProgramFolders& folders, int n) {
+    return folders.temp(QStringLiteral("email") + QString::number(n) + QStringLiteral(".try"));
+}
+} // namespace
+
+int MailTries(const ProgramFolders& folders, int n) {
+    QFile file(MailTriesPath(folders, n));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return std::max(0, file.read(16).trimmed().toInt());
+}
+
+bool SaveMailTries(const ProgramFolders& folders, int n, int tries) {
+    return WriteFileAtomically(MailTriesPath(folders, n), QByteArray::number(tries) + "\r\n", nullptr);
+}
+
+void ForgetMailTries(const ProgramFolders& folders, int n) {
+    QFile::remove(MailTriesPath(folders, n));
+}
+
 QString FailedMailFolder(const ProgramFolders& folders) {
     return folders.file(QStringLiteral("failedmail/"));
 }
@@ -67,6 +88,7 @@ QString KeepFailedMail(const ProgramFolders& folders, int n) {
         if (!QFile::rename(MailFilePath(folders, n), target))
             return {};
         SyncFolderOf(target);
+        ForgetMailTries(folders, n);
         return target;
     }
     return {};
@@ -150,6 +172,9 @@ bool WriteMailFile(const ProgramFolders& folders, int n, const QString& recipien
         return false;
     }
     const QByteArray content = in.readAll();
+    // A count left by an earlier mail of this number (one delivered just before the program ended)
+    // is not this mail's.
+    ForgetMailTries(folders, n);
     return WriteFileAtomically(MailFilePath(folders, n), ComposeMailFile(recipient, source, content), error);
 }
 

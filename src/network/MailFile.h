@@ -14,6 +14,13 @@ QString MailFilePath(const ProgramFolders& folders, int n);
 // The numbers of the mail files waiting to be sent, lowest first.
 QList<int> QueuedMailFiles(const ProgramFolders& folders);
 
+// The failed tries of mail file N so far, kept beside it ("temp/email" + N + ".try") so that a
+// restart does not start them again; 0 for a mail never tried (or queued before they were kept).
+int MailTries(const ProgramFolders& folders, int n);
+// false when the count cannot be written (the next start then counts from the last one kept).
+bool SaveMailTries(const ProgramFolders& folders, int n, int tries);
+void ForgetMailTries(const ProgramFolders& folders, int n);
+
 // Where the mail the server refused for good, or that was given up after many tries, is kept.
 QString FailedMailFolder(const ProgramFolders& folders);
 // Moves mail file N into the failed-mail folder under a name no earlier failed mail has; the path

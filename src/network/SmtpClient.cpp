@@ -54,6 +54,10 @@ qsizetype ReplyEnd(const QByteArray& data) {
 
 } // namespace
 
+int SmtpClient::tries(int mail) const {
+    return MailTries(m_folders, mail);
+}
+
 qint64 SmtpClient::retryDelayMs(int tries) {
     qint64 delay = kFirstRetryMs;
     for (int i = 1; i < tries && delay < kLongestRetryMs; ++i)
@@ -88,12 +92,12 @@ QSslSocket& SmtpClient::socket() {
 
 void SmtpClient::start() {
     const QList<int> waiting = QueuedMailFiles(m_folders);
-    for (auto it = m_retries.begin(); it != m_retries.end();)
-        it = waiting.contains(it.key()) ? std::next(it) : m_retries.erase(it);
+    for (auto it = m_dueMs.begin(); it != m_dueMs.end();)
+        it = waiting.contains(it.key()) ? std::next(it) : m_dueMs.erase(it);
     m_due.clear();
     const qint64 now = Clock::nowMs();
     for (const int mail : waiting)
-        if (m_retries.value(mail).dueMs <= now)
+        if (m_dueMs.value(mail) <= now)
             m_due.append(mail);
     if (m_due.isEmpty()) {
         emit deliveryFinished();
@@ -219,29 +223,35 @@ void SmtpClient::next() {
                  QStringLiteral("The %1 to %2 was not delivered: %3%4").arg(name, m_recipient, reason, where),
                  QStringLiteral("SmtpClient:Delivery"));
         if (kept.isEmpty()) {
-            m_retries[mail].dueMs = Clock::nowMs() + kLongestRetryMs;
+            m_dueMs[mail] = Clock::nowMs() + kLongestRetryMs;
             return;
         }
-        m_retries.remove(mail);
+        m_dueMs.remove(mail);
         emit mailFailed(reason);
     };
     switch (m_outcome) {
     case Outcome::Delivered:
-        m_retries.remove(mail);
+        m_dueMs.remove(mail);
+        ForgetMailTries(m_folders, mail);
         break;
     case Outcome::Refused:
         giveUp(m_reason);
         break;
     case Outcome::Open:
     case Outcome::Retry: {
-        Retry& retry = m_retries[mail];
-        ++retry.tries;
+        const int tries = MailTries(m_folders, mail) + 1;
         const QString reason = m_reason.isEmpty() ? QStringLiteral("The conversation ended early") : m_reason;
-        if (retry.tries >= kMaxTries) {
-            giveUp(QStringLiteral("%1 tries failed, the last: %2").arg(retry.tries).arg(reason));
+        if (tries >= kMaxTries) {
+            giveUp(QStringLiteral("%1 tries failed, the last: %2").arg(tries).arg(reason));
         } else {
-            const qint64 delay = retryDelayMs(retry.tries);
-            retry.dueMs = Clock::nowMs() + delay;
+            if (!SaveMailTries(m_folders, mail, tries))
+                LogError(
+                    kErrorTag, 0,
+                    QStringLiteral("The tries of the %1 cannot be kept in %2; a restart counts them again")
+                        .arg(name, m_folders.temp()),
+                    QStringLiteral("SmtpClient:Delivery"));
+            const qint64 delay = retryDelayMs(tries);
+            m_dueMs[mail] = Clock::nowMs() + delay;
             LogError(kErrorTag, 0,
                      QStringLiteral("The %1 was not delivered yet: %2; it is tried again in %3 minutes")
                          .arg(name, reason)

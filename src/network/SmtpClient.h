@@ -38,8 +38,8 @@ public:
     void WaitTimer_Timer();
     void TimeOutTimer_Timer();
 
-    // Tries a waiting mail has had; after this many it is given up.
-    int tries(int mail) const { return m_retries.value(mail).tries; }
+    // Failed tries a waiting mail has had, also before a restart; after this many it is given up.
+    int tries(int mail) const;
     static constexpr int kMaxTries = 20;
     // The wait before the next try after `tries` failed ones: one minute, doubled each time, at most
     // an hour.
@@ -53,10 +53,6 @@ signals:
 
 private:
     enum class Outcome { Open, Delivered, Retry, Refused };
-    struct Retry {
-        int tries = 0;
-        qint64 dueMs = 0;
-    };
 
     void onReadyRead();
     void onError();
@@ -83,7 +79,8 @@ private:
     QString m_reason;
     QString m_recipient;
     QList<int> m_due;
-    QHash<int, Retry> m_retries;
+    // When each mail that failed is due again.
+    QHash<int, qint64> m_dueMs;
 };
 
 } // namespace calvora

@@ -289,6 +289,8 @@ private:
     QString m_recordTargetFile;
     // The last recording could not be stored: the user has been told.
     bool m_recordingFailing = false;
+    // The line cannot hear keys (said once).
+    bool m_keysUnheard = false;
     tapi::TerminalPtr m_speechTerminal;
     std::vector<media::Sample> m_utterance;
     int m_loudFrames = 0;

@@ -13,6 +13,8 @@
 #include "telephony/SpokenText.h"
 #include "voicemail/AviWave.h"
 
+#include <QFile>
+
 namespace calvora {
 
 using namespace tapi;
@@ -90,9 +92,14 @@ QString LineControl::playbackCopy(const QString& file, const QString& extension)
         if (!FileExistsB(copy))
             break;
     }
-    if (!PrependSilence(file, copy))
+    if (!PrependSilence(file, copy)) {
         TraceError(m_tag, 0, QStringLiteral("Cannot write ") + copy,
                    QStringLiteral("Scriptform:Tapiplaywavestart"));
+        // Without room for the copy (a full disk) the prompt plays as it is, without its lead-in,
+        // rather than not at all while the caller waits in silence.
+        QFile::remove(copy);
+        return file;
+    }
     return copy;
 }
 
@@ -228,8 +235,16 @@ void LineControl::TapiEnableDetectDigits() {
     Trace(m_tag, QStringLiteral("Set digit event filter"));
     m_tapi->setEventFilter(m_tapi->EventFilter() | TE_DIGITEVENT);
     Trace(m_tag, QStringLiteral("Enable digit detection, detect digits"));
-    m_receivedCall->DetectDigits(LINEDIGITMODE_DTMF);
-    Trace(m_tag, QStringLiteral("Enabled digit detection, detection enabled"));
+    if (m_receivedCall->DetectDigits(LINEDIGITMODE_DTMF) == S_OK) {
+        Trace(m_tag, QStringLiteral("Enabled digit detection, detection enabled"));
+    } else if (!m_keysUnheard && !m_receivedCall->DigitDetectionError().isEmpty()) {
+        // Callers' keys go unheard for as long as the program runs: said once, where the user
+        // looks.
+        m_keysUnheard = true;
+        notice(QStringLiteral("This line cannot hear the keys callers press: %1")
+                   .arg(m_receivedCall->DigitDetectionError()),
+               false);
+    }
 }
 
 void LineControl::TapiDisableDetectDigits() {

@@ -206,16 +206,21 @@ protected:
     QProcess* startProgram(const QString& shellPrefix = QString()) {
         return waitUntilServing(launch({}, shellPrefix));
     }
-    // The same with the program's messages folder on a filesystem of `size` of its own, in a mount
-    // namespace of the program: the test reaches it through /proc/<pid>/root.
-    QProcess* startProgramWithSmallMessagesFolder(const QString& size) {
-        EXPECT_TRUE(QDir().mkpath(home + "messages"));
-        QProcess* p = waitUntilServing(
-            run("unshare", {"-rm", "/bin/sh", "-c",
-                            "mount -t tmpfs -o size=" + size + " calvora-test \"$1\" && exec \"$0\"",
-                            kBin + "/" + program, home + "messages"}));
-        messagesFolder = QStringLiteral("/proc/%1/root%2messages/").arg(p->processId()).arg(home);
+    // The same with `folder` of the program folder ("messages/", or "" for all of it) on a
+    // filesystem of `size` of its own, in a mount namespace of the program: the test reaches the
+    // program folder there through `homeSeen`, its messages folder through `messagesFolder`.
+    QProcess* startProgramWithSmallFolder(const QString& folder, const QString& size) {
+        EXPECT_TRUE(QDir().mkpath(home + folder));
+        QProcess* p = waitUntilServing(run(
+            "unshare", {"-rm", "/bin/sh", "-c",
+                        "mount -t tmpfs -o mode=0700,size=" + size + " calvora-test \"$1\" && exec \"$0\"",
+                        kBin + "/" + program, home + folder}));
+        homeSeen = QStringLiteral("/proc/%1/root%2").arg(p->processId()).arg(home);
+        messagesFolder = homeSeen + "messages/";
         return p;
+    }
+    QProcess* startProgramWithSmallMessagesFolder(const QString& size) {
+        return startProgramWithSmallFolder("messages/", size);
     }
     QProcess* waitUntilServing(QProcess* p) {
         QElapsedTimer t;
@@ -321,6 +326,7 @@ protected:
     // The case's X display (":n"), empty for the offscreen platform.
     QString display;
     // Where the program sees its messages folder, when not under `home`.
+    QString homeSeen;
     QString messagesFolder;
 
 private:

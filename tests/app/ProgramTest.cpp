@@ -11,6 +11,23 @@ using calvora::test::ProgramTest;
 
 namespace {
 
+// What a log file of the program holds ("" when there is none).
+QString TextOf(const QString& fsPath) {
+    QFile file(fsPath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+// Fills the file system of `fsPath` to the last byte with that file.
+bool FillUp(const QString& fsPath) {
+    QFile filler(fsPath);
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    return true;
+}
+
 TEST_F(ProgramTest, CommandLineOptionsTouchNoFolder) {
     const struct {
         QStringList args;
@@ -20,6 +37,7 @@ TEST_F(ProgramTest, CommandLineOptionsTouchNoFolder) {
         {{"--help"}, 0, "Usage: calvora [--help] [--version]"},
         {{"-h"}, 0, "Usage: calvora [--help] [--version]"},
         {{"--version"}, 0, "calvora 4.0.0"},
+        {{"--check-libraries"}, 0, ""},
         {{"--frobnicate"}, 64, "calvora: unknown argument \"--frobnicate\""},
         {{"voice.mdb"}, 64, "calvora: unknown argument \"voice.mdb\""},
     };
@@ -152,12 +170,7 @@ TEST_F(ProgramTest, AFullDiskLeavesNoMessageWithoutSoundAndTheFirstCallAfterSpac
     QProcess* program = startProgramWithSmallMessagesFolder("1m");
     ASSERT_TRUE(QFileInfo(messagesFolder + "box100").isDir()) << messagesFolder.toStdString();
     // Fill the folder's filesystem to the last byte.
-    QFile filler(messagesFolder + "filler");
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
-    filler.close();
+    ASSERT_TRUE(FillUp(messagesFolder + "filler"));
     const QStringList call = {"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "20"};
     for (int i = 0; i < 2; ++i) {
         const QString out = phone(call);
@@ -177,6 +190,69 @@ TEST_F(ProgramTest, AFullDiskLeavesNoMessageWithoutSoundAndTheFirstCallAfterSpac
     const QString out = phone(call);
     ASSERT_TRUE(out.contains("answered")) << out.toStdString();
     EXPECT_EQ(wholeMessages().size(), 1);
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+TEST_F(ProgramTest, AStandInLibraryIsNamedOnceAtStartAndTheLineThatCannotHearKeysSaysSo) {
+    // A broken installation: copies of the resampling and tone libraries without their functions
+    // come first on the loader's path.
+    QProcess* program = startProgram("export LD_LIBRARY_PATH=" CALVORA_STANDIN_DIR "/standin");
+    const QString notice = "Some libraries the program needs cannot be used";
+    QElapsedTimer waited;
+    waited.start();
+    while (!outputOf(program).contains(notice) && waited.elapsed() < 20000)
+        QThread::msleep(100);
+    const QString output = outputOf(program);
+    EXPECT_EQ(output.count(notice), 1) << output.toStdString();
+    for (const char* package : {"libsamplerate0", "libspandsp2", "libtiff6"})
+        EXPECT_TRUE(output.contains(QString("the package %1 needs to be installed again").arg(package)))
+            << package << output.toStdString();
+    const QString mainLog = TextOf(home + "debug/debugerrmain.txt");
+    EXPECT_TRUE(mainLog.contains("libspandsp.so.2 has no function")) << mainLog.toStdString();
+
+    const QStringList call = {"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "8"};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = phone(call);
+        ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    }
+    const QString lineLog = TextOf(home + "debug/debugerrIndex 1.txt");
+    EXPECT_EQ(
+        lineLog.count("This line cannot hear the keys callers press: The fax and tone library cannot be "
+                      "used (libspandsp.so.2 has no function"),
+        1)
+        << lineLog.toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostRecordingIsToldOnce) {
+    QProcess* program = startProgramWithSmallFolder("", "8m");
+    ASSERT_TRUE(QFileInfo(messagesFolder + "box100").isDir()) << messagesFolder.toStdString();
+    ASSERT_TRUE(FillUp(homeSeen + "filler"));
+    for (int i = 0; i < 2; ++i) {
+        const QString heard = root + QString("heard%1.wav").arg(i);
+        // The program's socket lies on its own file system, which the phone reaches as the test does.
+        QProcess phone;
+        QProcessEnvironment env = environment();
+        env.insert("CALVORA_HOME", homeSeen);
+        phone.setProcessEnvironment(env);
+        phone.start(kBin + "/calvora-phone",
+                    {"call", "201", "--from", "5551234", "--record", heard, "--hangup-after", "15"});
+        ASSERT_TRUE(phone.waitForFinished(60000));
+        const QString out =
+            QString::fromLocal8Bit(phone.readAllStandardOutput() + phone.readAllStandardError());
+        ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+        std::vector<media::Sample> audio;
+        ASSERT_TRUE(media::ReadLineAudio(heard, audio));
+        EXPECT_GT(
+            std::count_if(audio.begin(), audio.end(), [](media::Sample s) { return std::abs(s) > 500; }),
+            8000)
+            << "the caller heard the greeting";
+    }
+    EXPECT_EQ(QDir(messagesFolder + "box100").entryList({"*.new"}, QDir::Files), QStringList());
+    // Told once: in the line's error log, or where the full disk would not take even that, on the
+    // error output.
+    const QString told = outputOf(program) + TextOf(homeSeen + "debug/debugerrIndex 1.txt");
+    EXPECT_EQ(told.count("A recording could not be stored"), 1) << told.toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 

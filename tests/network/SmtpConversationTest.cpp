@@ -272,5 +272,45 @@ TEST_F(SmtpConversationTest, AServerThatIsDownOrBreaksTlsKeepsTheMailQueued) {
     }
 }
 
+TEST_F(SmtpConversationTest, TheTriesOfAMailOutlastARestart) {
+    ScriptedSmtpServer server;
+    server.greeting = "421 busy";
+    for (int tries = 1; tries < SmtpClient::kMaxTries; ++tries) {
+        if (tries > 1)
+            later(SmtpClient::retryDelayMs(tries - 1));
+        finished = 0;
+        ASSERT_TRUE(deliver(server)) << tries;
+        if (tries % 5 == 0) {
+            // The program ends and starts again: the mail and its tries are still there.
+            forwarding.reset();
+            startCore();
+            forwarding = std::make_unique<MailForwarding>(*G().databases.voice, G().folders);
+            QObject::connect(&forwarding->smtp, &SmtpClient::deliveryFinished, [this] { ++finished; });
+        }
+        ASSERT_EQ(forwarding->smtp.tries(1), tries);
+    }
+    EXPECT_EQ(QueuedMailFiles(G().folders), QList<int>({1}));
+    later(SmtpClient::retryDelayMs(SmtpClient::kMaxTries));
+    finished = 0;
+    ASSERT_TRUE(deliver(server));
+    EXPECT_EQ(server.connectedAt.size(), SmtpClient::kMaxTries);
+    EXPECT_TRUE(QueuedMailFiles(G().folders).isEmpty());
+    EXPECT_EQ(FailedMailCount(G().folders), 1);
+    EXPECT_TRUE(errorLog().contains("20 tries failed")) << errorLog().toStdString();
+    EXPECT_EQ(QDir(G().folders.temp()).entryList({"email*"}, QDir::Files), QStringList());
+
+    // A count left behind (the program ended between a delivery and its removal) is not that of a
+    // new mail under the same number.
+    writeFile(G().folders.temp("email1.try"), "7\r\n");
+    forwarding = std::make_unique<MailForwarding>(*G().databases.voice, G().folders);
+    QObject::connect(&forwarding->smtp, &SmtpClient::deliveryFinished, [this] { ++finished; });
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, G().folders.messages("box100/v1.wav"), "bob@example.com",
+                              "email"));
+    finished = 0;
+    ASSERT_TRUE(deliver(server));
+    ASSERT_EQ(QueuedMailFiles(G().folders), QList<int>({1}));
+    EXPECT_EQ(forwarding->smtp.tries(1), 1);
+}
+
 } // namespace
 } // namespace calvora

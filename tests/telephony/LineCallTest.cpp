@@ -3,9 +3,14 @@
 #include "platform/media/Resampler.h"
 #include "platform/settings/Settings.h"
 #include "platform/speech/SpeechEngine.h"
+#include "platform/tapi/LineMediaEngine.h"
 #include "telephony/AnswerSchedule.h"
 #include "telephony/LineSlots.h"
 #include "telephony/SpokenText.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 using namespace calvora;
 using namespace calvora::test;
@@ -369,4 +374,83 @@ TEST_F(LineCallTest, AMessageCutShortByTheCallerIsTrimmedAndAppendedToTheOneBefo
     // Two seconds before, about three recorded, one of them cut.
     EXPECT_GT(joined.size(), 16000u + 12000u);
     EXPECT_LT(joined.size(), 16000u + 20000u);
+}
+
+namespace {
+// The line's media as a broken installation has it: every key detector it asks for is refused.
+class DeafMediaEngine : public tapi::LineMediaEngine {
+public:
+    std::unique_ptr<tapi::DigitDetector> createDigitDetector(QString* error) override {
+        if (error)
+            *error =
+                QStringLiteral("The fax and tone library cannot be used (libspandsp.so.2 has no function "
+                               "dtmf_rx_init)");
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F(LineCallTest, ALineThatCannotHearKeysSaysSoOnceInItsStatusAndErrorLog) {
+    DeafMediaEngine deaf;
+    tapi::InstallMediaEngine(&deaf);
+    struct Uninstall {
+        ~Uninstall() { tapi::InstallMediaEngine(nullptr); }
+    } uninstall;
+    tapi::FarEndCall* caller = answeredCall();
+    const QString menu = writeWave("menu.wav", Sweep(1600));
+    for (int prompt = 0; prompt < 2; ++prompt) {
+        ASSERT_TRUE(line().Tapiplaywavestart(menu, 1, 1));
+        ASSERT_TRUE(caller->sendDigits("1"));
+        run(1000);
+    }
+    EXPECT_FALSE(runtime().take().contains("digit 1"));
+    const QString said =
+        "This line cannot hear the keys callers press: The fax and tone library cannot be used "
+        "(libspandsp.so.2 has no function dtmf_rx_init)";
+    EXPECT_EQ(view().noteText, said);
+    const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt"));
+    EXPECT_EQ(log.count(said), 1) << log.toStdString();
+}
+
+// The line's work folder on a file system of its own that is full before the call begins: the
+// caller still hears the prompt, a recording ends at once instead of running on into nothing, and
+// the line says so once, in its status and its error log.
+TEST_F(LineCallTest, OnADiskAlreadyFullThePromptPlaysAndTheLostRecordingIsToldOnce) {
+    const QString temp = G().folders.temp();
+    QDir().mkpath(temp);
+    if (::mount("calvora-test", QFile::encodeName(temp).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here (" << std::strerror(errno)
+                     << "): the test needs the superuser with the right to mount";
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{temp};
+    QFile filler(temp + "filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+
+    writeWave("sysvox/beep.wav", Sweep(1600));
+    const QString greeting = writeWave("greeting.wav", Sweep(8000));
+    tapi::FarEndCall* caller = answeredCall();
+    ASSERT_TRUE(line().Tapiplaywavestart(greeting, 0, 5));
+    EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("played"); }, 5000));
+    EXPECT_GT(NonSilentSamples(caller->heardAudio()), 4000) << "the caller heard the greeting";
+    runtime().take();
+
+    QDir().mkpath(home() + "messages/box100");
+    for (int call = 0; call < 2; ++call) {
+        ASSERT_TRUE(line().TapiRecordWaveStart(home() + "messages/box100/v1.wav", 30));
+        EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("recording lost"); }, 3000))
+            << "the recording ends with the beep, not after 30 seconds";
+        runtime().take();
+        EXPECT_TRUE(view().noteText.startsWith("A recording could not be stored (cannot write ") &&
+                    view().noteText.endsWith("Is the disk full?"))
+            << view().noteText.toStdString();
+    }
+    const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt"));
+    EXPECT_EQ(log.count("A recording could not be stored"), 1) << log.toStdString();
+    EXPECT_FALSE(QFile::exists(home() + "messages/box100/v1.wav"));
 }

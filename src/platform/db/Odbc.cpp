@@ -77,6 +77,10 @@ QList<OdbcDataSource> OdbcDataSources() {
     return out;
 }
 
+QString OdbcLibraryError() {
+    return odbc() ? QString() : odbcLibrary().error();
+}
+
 OdbcDatabase::~OdbcDatabase() {
     close();
 }

@@ -21,6 +21,8 @@ struct OdbcDataSource {
 // The data sources of the driver manager (user ones, then system ones), in its order; empty when
 // no environment can be had.
 QList<OdbcDataSource> OdbcDataSources();
+// Why the ODBC driver manager cannot be used, opening it to see; "" when it can.
+QString OdbcLibraryError();
 
 class OdbcDatabase {
 public:

@@ -20,9 +20,10 @@ bool IsFaxWidth(uint32_t width) {
 #define CALVORA_TIFF_FUNCTIONS(X)                                                                            \
     X(TIFFOpen)                                                                                              \
     X(TIFFClose)                                                                                             \
-    X(TIFFSetErrorHandler) X(TIFFSetWarningHandler) X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFSetField) \
-        X(TIFFScanlineSize) X(TIFFReadScanline) X(TIFFWriteScanline) X(TIFFReadDirectory)                    \
-            X(TIFFWriteDirectory) X(TIFFNumberOfDirectories)
+    X(TIFFSetErrorHandler)                                                                                   \
+    X(TIFFSetWarningHandler)                                                                                 \
+    X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFSetField) X(TIFFScanlineSize) X(TIFFReadScanline)         \
+        X(TIFFWriteScanline) X(TIFFReadDirectory) X(TIFFWriteDirectory) X(TIFFNumberOfDirectories)
 CALVORA_LAZY_TABLE(TiffApi, CALVORA_TIFF_FUNCTIONS)
 // Opened with the first page read or written; every TIFF handle comes from Open(), so the
 // functions on a handle find the library open.
@@ -37,6 +38,11 @@ TIFF* Open(const QString& fsPath, const char* mode) {
     api->TIFFSetErrorHandler(nullptr);
     api->TIFFSetWarningHandler(nullptr);
     return api->TIFFOpen(QFile::encodeName(fsPath).constData(), mode);
+}
+
+// Why a TIFF file could not be opened: the library, or the file itself (`what` names it).
+QString OpenError(const QString& what) {
+    return libTiff() ? what + QStringLiteral(" is not a readable TIFF file") : libTiffLibrary().error();
 }
 
 // The fax resolution a page's lines per inch stand for: standard, fine or superfine.
@@ -86,7 +92,7 @@ bool FaxPageReader::next(FaxPage* page, QString* error) {
     };
     if (!m_tiff) {
         if (error)
-            *error = m_path + QStringLiteral(" is not a readable TIFF file");
+            *error = OpenError(m_path);
         return false;
     }
     if (m_done)
@@ -178,6 +184,10 @@ bool FaxPageWriter::close() {
     return !m_failed;
 }
 
+QString TiffLibraryError() {
+    return libTiff() ? QString() : libTiffLibrary().error();
+}
+
 int TiffPageCount(const QString& fsPath) {
     TIFF* in = Open(fsPath, "r");
     if (!in)
@@ -193,7 +203,7 @@ int CountFaxPages(const QStringList& fsPaths, QString* error) {
         const int pages = TiffPageCount(path);
         if (pages == 0) {
             if (error)
-                *error = path + QStringLiteral(" is not a readable TIFF file");
+                *error = OpenError(path);
             return 0;
         }
         total += pages;
@@ -231,7 +241,7 @@ bool CheckFaxPageLimits(const QString& fsPath, int maxPages, int maxRows, QStrin
             libTiff()->TIFFClose(t);
     });
     if (!tiff)
-        return fail(QStringLiteral("The file is not a readable TIFF file"));
+        return fail(OpenError(QStringLiteral("The file")));
     int page = 0;
     do {
         if (++page > maxPages)
@@ -258,7 +268,7 @@ bool JoinFaxPages(const QStringList& fsPaths, const QString& outFsPath, QString*
         return fail(reason);
     FaxPageWriter out(outFsPath, total);
     if (!out.isOpen())
-        return fail(QStringLiteral("Cannot write ") + outFsPath);
+        return fail(libTiff() ? QStringLiteral("Cannot write ") + outFsPath : libTiffLibrary().error());
     if (!ForEachFaxPage(
             fsPaths, [&](FaxPage& page) { return out.write(page); }, &reason) ||
         !out.close())

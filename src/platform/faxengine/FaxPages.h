@@ -76,6 +76,9 @@ private:
     bool m_failed = false;
 };
 
+// Why the TIFF library cannot be used, opening it to see; "" when it can.
+QString TiffLibraryError();
+
 // Number of pages of a TIFF file; 0 when it cannot be read.
 int TiffPageCount(const QString& fsPath);
 

@@ -19,7 +19,9 @@ namespace {
 constexpr qint64 kMaxJobBytes = 64 * 1024 * 1024;
 
 const QRegularExpression& JobName() {
-    static const QRegularExpression name(QStringLiteral("^calvorafax-job-([0-9]{1,9})-[0-9]{1,9}$"));
+    // Anchored at the very end: "$" alone lets a name end in a line break.
+    static const QRegularExpression name(
+        QRegularExpression::anchoredPattern(QStringLiteral("calvorafax-job-([0-9]{1,9})-[0-9]{1,9}")));
     return name;
 }
 
@@ -101,20 +103,27 @@ void FaxPrinterSpool::RemoveLeftovers(const QString& workFsFolder) {
 
 bool FaxPrinterSpool::start(QString* error) {
     const auto refuse = [&](const QString& why) {
+        // The folder's name comes from the settings: one message stays one line of the log.
         if (error)
-            *error = QStringLiteral("The fax printer folder ") + m_folder + why;
+            *error = QStringLiteral("The fax printer folder ") + WithoutControlCharacters(m_folder) + why;
         return false;
     };
     const QByteArray path = QFile::encodeName(m_folder);
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0) {
-        if (!QDir().mkpath(m_folder) || ::chmod(path.constData(), 0700) != 0 ||
-            ::stat(path.constData(), &st) != 0)
+    // The folder itself, never what a link there points to: in the shared print folder another
+    // user could have put a link to a folder of theirs, or one that all may write to, under this
+    // user's name.
+    if (::lstat(path.constData(), &st) != 0) {
+        if (!QDir().mkpath(m_folder) || ::lstat(path.constData(), &st) != 0 ||
+            (S_ISDIR(st.st_mode) && ::chmod(path.constData(), 0700) != 0) ||
+            ::lstat(path.constData(), &st) != 0)
             return refuse(QStringLiteral(" cannot be made"));
     }
+    if (S_ISLNK(st.st_mode))
+        return refuse(QStringLiteral(" is a link; printed documents are not taken from it"));
     if (!S_ISDIR(st.st_mode))
         return refuse(QStringLiteral(" is not a folder"));
-    if (st.st_uid != geteuid() && st.st_uid != 0)
+    if (st.st_uid != geteuid())
         return refuse(QStringLiteral(" belongs to another user; printed documents are not taken from it"));
     // Where others may write, only the sticky bit keeps them from renaming or removing this user's
     // jobs and putting files of their own under those names.

@@ -1,37 +1,102 @@
 #include "platform/loader/LazyLibrary.h"
 
+#include <QFile>
 #include <cstdio>
+#include <dlfcn.h>
 
 namespace calvora {
 
-LazyLibrary::LazyLibrary(const char* name, int version, const char* purpose)
-    : m_failure(QStringLiteral("The %1 library cannot be used (%2); the program's packages need to be "
-                               "installed again.")
-                    .arg(QString::fromLatin1(purpose), QStringLiteral("%1"))) {
-    m_library.setFileNameAndVersion(QString::fromLatin1(name), version);
+namespace {
+
+// The Debian 12 packages of the libraries opened here and of those they bring, by file name.
+QString PackageOf(const QString& soname) {
+    static const std::pair<const char*, const char*> packages[] = {{"libsndfile.so.1", "libsndfile1"},
+                                                                   {"libsamplerate.so.0", "libsamplerate0"},
+                                                                   {"libspandsp.so.2", "libspandsp2"},
+                                                                   {"libtiff.so.6", "libtiff6"},
+                                                                   {"libodbc.so.2", "libodbc2"},
+                                                                   {"libltdl.so.7", "libltdl7"},
+                                                                   {"libz.so.1", "zlib1g"},
+                                                                   {"libjpeg.so.62", "libjpeg62-turbo"},
+                                                                   {"libwebp.so.7", "libwebp7"},
+                                                                   {"libzstd.so.1", "libzstd1"},
+                                                                   {"liblzma.so.5", "liblzma5"},
+                                                                   {"libLerc.so.4", "liblerc4"},
+                                                                   {"libjbig.so.0", "libjbig0"},
+                                                                   {"libdeflate.so.0", "libdeflate0"},
+                                                                   {"libFLAC.so.12", "libflac12"},
+                                                                   {"libvorbis.so.0", "libvorbis0a"},
+                                                                   {"libvorbisenc.so.2", "libvorbisenc2"},
+                                                                   {"libopus.so.0", "libopus0"},
+                                                                   {"libogg.so.0", "libogg0"},
+                                                                   {"libmpg123.so.0", "libmpg123-0"},
+                                                                   {"libmp3lame.so.0", "libmp3lame0"}};
+    for (const auto& [file, package] : packages)
+        if (soname == QLatin1String(file))
+            return QString::fromLatin1(package);
+    return {};
 }
 
-LazyLibrary::LazyLibrary(const QString& fileName, QString failure) : m_failure(std::move(failure)) {
-    m_library.setFileName(fileName);
+// What the user can do about it: the package to install, that of the missing library where the
+// loader names one it could not find (a library this one needs), else this one's own.
+QString Remedy(const QString& soname, const QString& why) {
+    static const QLatin1String notFound(": cannot open shared object file");
+    const qsizetype at = why.indexOf(notFound);
+    if (at > 0 && !why.left(at).contains(u' ')) {
+        const QString missing = why.left(at).section(u'/', -1);
+        const QString package = PackageOf(missing);
+        if (!package.isEmpty())
+            return QStringLiteral("the package %1 needs to be installed").arg(package);
+    }
+    const QString own = PackageOf(soname);
+    if (!own.isEmpty())
+        return QStringLiteral("the package %1 needs to be installed again").arg(own);
+    return QStringLiteral("the program's packages need to be installed again");
 }
+
+} // namespace
+
+LazyLibrary::LazyLibrary(const char* name, int version, const char* purpose)
+    : m_fileName(QStringLiteral("lib%1.so.%2").arg(QString::fromLatin1(name)).arg(version)),
+      m_failure(QStringLiteral("The %1 library cannot be used (%2); %3.")
+                    .arg(QString::fromLatin1(purpose), QStringLiteral("%1"), QStringLiteral("%2"))),
+      m_namesPackage(true) {}
+
+LazyLibrary::LazyLibrary(const QString& fileName, QString failure)
+    : m_fileName(fileName), m_failure(std::move(failure)) {}
 
 void* LazyLibrary::function(const char* name) {
-    // Kept loaded for the rest of the program (QLibrary never unloads on its own): its functions
-    // may be in use on any line.
-    if (!m_library.isLoaded() && !m_library.load()) {
-        fail(m_library.errorString());
+    if (!open())
         return nullptr;
-    }
-    void* address = reinterpret_cast<void*>(m_library.resolve(name));
+    void* address = ::dlsym(m_handle, name);
     if (!address)
-        fail(QStringLiteral("%1 has no function %2").arg(m_library.fileName(), QString::fromLatin1(name)));
+        fail(QStringLiteral("%1 has no function %2").arg(m_fileName, QString::fromLatin1(name)));
     return address;
+}
+
+bool LazyLibrary::open() {
+    if (m_handle || !m_error.isEmpty())
+        return m_handle != nullptr;
+    // Opened by its exact name, so that the loader's own reason is what the user hears (a library
+    // it needs that is missing, say), and kept for the rest of the program: its functions may be
+    // in use on any line.
+    m_handle = ::dlopen(QFile::encodeName(m_fileName).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) {
+        const char* why = ::dlerror();
+        fail(why ? QString::fromLocal8Bit(why) : m_fileName + QStringLiteral(" cannot be opened"));
+    }
+    return m_handle != nullptr;
+}
+
+void LazyLibrary::refuse(const QString& why) {
+    if (!m_handle)
+        fail(why);
 }
 
 void LazyLibrary::fail(const QString& why) {
     if (!m_error.isEmpty())
         return;
-    m_error = m_failure.arg(why);
+    m_error = m_namesPackage ? m_failure.arg(why, Remedy(m_fileName, why)) : m_failure.arg(why);
     std::fprintf(stderr, "%s\n", qPrintable(m_error));
 }
 

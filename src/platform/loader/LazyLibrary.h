@@ -9,29 +9,37 @@
 //     CALVORA_LAZY_TABLE(SndFileApi, SNDFILE_FUNCTIONS)
 //     CALVORA_LAZY_OPEN(SndFileApi, sndFile, SNDFILE_FUNCTIONS, "sndfile", 1, "sound file")
 // defines sndFile() (null when the library cannot be used) and sndFileLibrary() (its error()).
-#include <QLibrary>
 #include <QString>
 
 namespace calvora {
 
 class LazyLibrary {
 public:
-    // "lib<name>.so.<version>"; `purpose` names the library for the user ("fax").
+    // "lib<name>.so.<version>" of the system; `purpose` names the library for the user ("fax"),
+    // and its failure names the package to install.
     LazyLibrary(const char* name, int version, const char* purpose);
     // The library file `fileName`; `failure` is the user's message when it cannot be used, its
     // "%1" the reason (which names the file).
     LazyLibrary(const QString& fileName, QString failure);
+    LazyLibrary(const LazyLibrary&) = delete;
+    LazyLibrary& operator=(const LazyLibrary&) = delete;
 
     // The address of the function, opening the library first; null when the library or the
     // function cannot be found (error() says why; the error output is told once).
     void* function(const char* name);
     QString error() const { return m_error; }
+    const QString& fileName() const { return m_fileName; }
+    // Keeps a library that is not open yet from being opened; error() then gives `why`.
+    void refuse(const QString& why);
 
 private:
+    bool open();
     void fail(const QString& why);
 
-    QLibrary m_library;
+    QString m_fileName;
     QString m_failure;
+    bool m_namesPackage = false;
+    void* m_handle = nullptr;
     QString m_error;
 };
 

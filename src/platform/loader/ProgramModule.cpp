@@ -1,8 +1,28 @@
 #include "platform/loader/ProgramModule.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace calvora {
+
+namespace {
+
+// Why the module file may not be loaded: code in it runs as this user, so only this user or the
+// superuser may have put it there, and nobody else may change it. "" when it may.
+QString Distrust(const QString& fsPath) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(fsPath).constData(), &st) != 0)
+        return {}; // the loader says what is missing
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return fsPath + QStringLiteral(" belongs to another user and is not loaded");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return fsPath + QStringLiteral(" can be changed by other users and is not loaded");
+    return {};
+}
+
+} // namespace
 
 ProgramModule::ProgramModule(const QString& path, const char* entry, QString failure)
     : m_library(path, std::move(failure)), m_entry(entry) {}
@@ -11,6 +31,10 @@ const void* ProgramModule::open() {
     if (m_tried)
         return m_table;
     m_tried = true;
+    if (const QString why = Distrust(m_library.fileName()); !why.isEmpty()) {
+        m_library.refuse(why);
+        return nullptr;
+    }
     using Entry = const void* (*)();
     if (auto entry = reinterpret_cast<Entry>(m_library.function(m_entry)))
         m_table = entry();

@@ -97,7 +97,10 @@ bool AviFileWriter::open(QString* error) {
     m_out.setFileName(m_file.tempPath());
     const QByteArray h = headers();
     Q_ASSERT(h.size() == kHeaderBytes);
-    if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate) || m_out.write(h) != h.size()) {
+    // The headers go to the disk at once: a disk already full refuses the recording before it
+    // begins, not once the call is over.
+    if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate) || m_out.write(h) != h.size() ||
+        !m_out.flush()) {
         if (error)
             *error = m_out.errorString();
         m_failed = true;

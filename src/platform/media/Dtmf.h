@@ -35,12 +35,17 @@ public:
     QString takeDigits();
     void reset();
     qint64 elapsedMs() const;
+    // Why no keys are heard (the tone library cannot be used); "" while they are.
+    QString error() const;
 
     struct State;
 
 private:
     std::unique_ptr<State> m_state;
 };
+
+// Why the library of touch-tones and fax tones cannot be used, opening it to see; "" when it can.
+QString ToneLibraryError();
 
 class DtmfGenerator {
 public:

@@ -10,18 +10,21 @@ namespace calvora::media {
 
 namespace {
 
-#define CALVORA_SAMPLERATE_FUNCTIONS(X) X(src_simple) X(src_new) X(src_delete) X(src_process)
+#define CALVORA_SAMPLERATE_FUNCTIONS(X) X(src_simple) X(src_new) X(src_delete) X(src_process) X(src_strerror)
 CALVORA_LAZY_TABLE(SampleRateApi, CALVORA_SAMPLERATE_FUNCTIONS)
 CALVORA_LAZY_OPEN(SampleRateApi, sampleRate, CALVORA_SAMPLERATE_FUNCTIONS, "samplerate", 0, "resampling")
 
 } // namespace
 
-std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate) {
+std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate, QString* error) {
     if (fromRate == toRate || in.empty())
         return in;
     const SampleRateApi* api = sampleRate();
-    if (!api)
+    if (!api) {
+        if (error)
+            *error = sampleRateLibrary().error();
         return {};
+    }
     const double ratio = double(toRate) / double(fromRate);
     std::vector<float> out(size_t(std::ceil(double(in.size()) * ratio)) + 16);
     SRC_DATA data{};
@@ -30,8 +33,14 @@ std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRa
     data.data_out = out.data();
     data.output_frames = long(out.size());
     data.src_ratio = ratio;
-    if (api->src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0)
+    if (const int failed = api->src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1)) {
+        if (error)
+            *error = QStringLiteral("The sound cannot be converted from %1 Hz to %2 Hz: %3")
+                         .arg(fromRate)
+                         .arg(toRate)
+                         .arg(QString::fromLocal8Bit(api->src_strerror(failed)));
         return {};
+    }
     out.resize(size_t(data.output_frames_gen));
     return out;
 }
@@ -39,6 +48,7 @@ std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRa
 struct StreamResampler::State {
     SRC_STATE* converter = nullptr;
     double ratio = 1;
+    QString error;
     ~State() {
         if (converter)
             sampleRate()->src_delete(converter);
@@ -47,15 +57,27 @@ struct StreamResampler::State {
 
 StreamResampler::StreamResampler(int fromRate, int toRate) : m_state(std::make_unique<State>()) {
     m_state->ratio = double(toRate) / double(fromRate);
+    if (fromRate == toRate)
+        return;
+    if (!sampleRate()) {
+        m_state->error = sampleRateLibrary().error();
+        return;
+    }
     int error = 0;
-    // Without the library the audio passes at its own rate (the error output says why).
-    if (fromRate != toRate && sampleRate())
-        m_state->converter = sampleRate()->src_new(SRC_SINC_MEDIUM_QUALITY, 1, &error);
+    m_state->converter = sampleRate()->src_new(SRC_SINC_MEDIUM_QUALITY, 1, &error);
+    if (!m_state->converter)
+        m_state->error = QString::fromLocal8Bit(sampleRate()->src_strerror(error));
 }
 
 StreamResampler::~StreamResampler() = default;
 
+QString StreamResampler::error() const {
+    return m_state->error;
+}
+
 void StreamResampler::convert(const std::vector<float>& in, bool last, std::vector<float>& out) {
+    if (!m_state->error.isEmpty())
+        return;
     if (!m_state->converter) {
         out.insert(out.end(), in.begin(), in.end());
         return;
@@ -70,14 +92,20 @@ void StreamResampler::convert(const std::vector<float>& in, bool last, std::vect
     for (;;) {
         data.data_out = block.data();
         data.output_frames = long(block.size());
-        if (sampleRate()->src_process(m_state->converter, &data) != 0)
+        if (const int failed = sampleRate()->src_process(m_state->converter, &data)) {
+            m_state->error = QString::fromLocal8Bit(sampleRate()->src_strerror(failed));
             return;
+        }
         out.insert(out.end(), block.begin(), block.begin() + data.output_frames_gen);
         data.data_in += data.input_frames_used;
         data.input_frames -= data.input_frames_used;
         if (data.input_frames == 0 && (!last || data.output_frames_gen == 0))
             return;
     }
+}
+
+QString ResamplingLibraryError() {
+    return sampleRate() ? QString() : sampleRateLibrary().error();
 }
 
 std::vector<float> ToFloat(const std::vector<int16_t>& in) {

@@ -1,5 +1,5 @@
 // DTMF and fax tones through spandsp. Without the library a line hears no keys and sends none
-// (the error output says why) and still answers.
+// (the detector's error() says why) and still answers.
 #include "platform/media/Dtmf.h"
 #include "platform/media/SpanDspApi.h"
 
@@ -96,6 +96,16 @@ void DtmfDetector::reset() {
 
 qint64 DtmfDetector::elapsedMs() const {
     return samplesToMs(m_state->samples);
+}
+
+QString ToneLibraryError() {
+    return SpanDsp() ? QString() : SpanDspError();
+}
+
+QString DtmfDetector::error() const {
+    if (!m_state->api)
+        return SpanDspError();
+    return m_state->rx ? QString() : QStringLiteral("spandsp cannot make a touch-tone receiver");
 }
 
 // ---- DTMF generation ------------------------------------------------------------------------

@@ -44,7 +44,25 @@ SNDFILE* openForWrite(const QString& fsPath, int rate, int bits, QString* error)
     return open(fsPath, SFM_WRITE, &info, error);
 }
 
+// Mono audio of `rate` as line audio; false, with the reason, when it cannot be converted: a prompt
+// never plays as silence in its place.
+bool ToLineAudio(const std::vector<float>& mono, int rate, std::vector<Sample>& samples, QString* error) {
+    QString failed;
+    const std::vector<float> line = Resample(mono, rate, kLineSampleRate, &failed);
+    if (!failed.isEmpty()) {
+        if (error)
+            *error = failed;
+        return false;
+    }
+    samples = ToInt16(line);
+    return true;
+}
+
 } // namespace
+
+QString SoundFileLibraryError() {
+    return sndFile() ? QString() : sndFileLibrary().error();
+}
 
 bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString* error) {
     samples.clear();
@@ -53,8 +71,7 @@ bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString*
         int rate = 0;
         if (!ReadAviAudio(fsPath, mono, rate, error))
             return false;
-        samples = ToInt16(Resample(mono, rate, kLineSampleRate));
-        return true;
+        return ToLineAudio(mono, rate, samples, error);
     }
     SF_INFO info{};
     SNDFILE* f = open(fsPath, SFM_READ, &info, error);
@@ -76,17 +93,22 @@ bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString*
         }
     }
     sndFile()->sf_close(f);
-    samples = ToInt16(Resample(mono, info.samplerate, kLineSampleRate));
-    return true;
+    return ToLineAudio(mono, info.samplerate, samples, error);
 }
 
 bool WriteWave(const QString& fsPath, const std::vector<float>& samples, int sampleRate,
                LineWaveFormat format, QString* error) {
+    QString failed;
+    const std::vector<float> out = Resample(samples, sampleRate, SampleRateOf(format), &failed);
+    if (!failed.isEmpty()) {
+        if (error)
+            *error = failed;
+        return false;
+    }
     CommittedFile file(fsPath);
     SNDFILE* f = openForWrite(file.tempPath(), SampleRateOf(format), BitsOf(format), error);
     if (!f)
         return false;
-    const std::vector<float> out = Resample(samples, sampleRate, SampleRateOf(format));
     // Clipping happens here rather than by wrap-around in the integer conversion.
     sndFile()->sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const sf_count_t put = sndFile()->sf_write_float(f, out.data(), sf_count_t(out.size()));

@@ -15,6 +15,9 @@ namespace calvora::media {
 // with a reason when the file cannot be read.
 bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString* error = nullptr);
 
+// Why the sound file library cannot be used, opening it to see; "" when it can.
+QString SoundFileLibraryError();
+
 // Writes mono samples of the given rate (float, full scale 1.0) as a wave of `format`.
 bool WriteWave(const QString& fsPath, const std::vector<float>& samples, int sampleRate,
                LineWaveFormat format, QString* error = nullptr);

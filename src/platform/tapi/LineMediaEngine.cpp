@@ -48,6 +48,7 @@ public:
         m_detector.process(frame);
         return m_detector.takeDigits();
     }
+    QString error() const { return m_detector.error(); }
 
 private:
     media::DtmfDetector m_detector;
@@ -124,8 +125,14 @@ std::unique_ptr<FrameSink> LineMediaEngine::openRecording(const QString& path, Q
     return std::make_unique<RecordingSink>(std::move(writer));
 }
 
-std::unique_ptr<DigitDetector> LineMediaEngine::createDigitDetector() {
-    return std::make_unique<DtmfDigitDetector>();
+std::unique_ptr<DigitDetector> LineMediaEngine::createDigitDetector(QString* error) {
+    auto detector = std::make_unique<DtmfDigitDetector>();
+    if (const QString why = detector->error(); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    return detector;
 }
 
 std::unique_ptr<DigitGenerator> LineMediaEngine::createDigitGenerator() {

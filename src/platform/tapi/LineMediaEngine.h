@@ -9,7 +9,7 @@ class LineMediaEngine : public MediaEngine {
 public:
     std::unique_ptr<FrameSource> openPlayList(const QStringList& files, QString* error) override;
     std::unique_ptr<FrameSink> openRecording(const QString& path, QString* error) override;
-    std::unique_ptr<DigitDetector> createDigitDetector() override;
+    std::unique_ptr<DigitDetector> createDigitDetector(QString* error) override;
     std::unique_ptr<DigitGenerator> createDigitGenerator() override;
     // 0 Hz: silence; 1100 Hz: the fax calling tone; 2100 Hz: the fax answer tone; others: null.
     std::unique_ptr<ToneDetector> createToneDetector(int frequencyHz, int durationMs) override;

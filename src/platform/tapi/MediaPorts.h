@@ -79,7 +79,8 @@ public:
     virtual std::unique_ptr<FrameSource> openPlayList(const QStringList& files, QString* error) = 0;
     // A recording into `path` (wave, or PCM AVI when the name ends in "avi").
     virtual std::unique_ptr<FrameSink> openRecording(const QString& path, QString* error) = 0;
-    virtual std::unique_ptr<DigitDetector> createDigitDetector() = 0;
+    // Null, with the reason in `error`, when keys cannot be heard.
+    virtual std::unique_ptr<DigitDetector> createDigitDetector(QString* error) = 0;
     virtual std::unique_ptr<DigitGenerator> createDigitGenerator() = 0;
     // frequencyHz 0 detects silence.
     virtual std::unique_ptr<ToneDetector> createToneDetector(int frequencyHz, int durationMs) = 0;

@@ -641,8 +641,8 @@ TapiResult Call::DetectDigits(int32_t digitMode) {
     if (!InstalledMediaEngine())
         return TAPI_E_NOMEDIA;
     if (!m_digitDetector)
-        m_digitDetector = InstalledMediaEngine()->createDigitDetector();
-    return S_OK;
+        m_digitDetector = InstalledMediaEngine()->createDigitDetector(&m_digitDetectionError);
+    return m_digitDetector ? S_OK : TAPI_E_NOMEDIA;
 }
 
 TapiResult Call::GenerateDigits(const QString& digits, int32_t digitMode) {

@@ -286,6 +286,8 @@ public:
     // ITLegacyCallMediaControl2
     TapiResult SetMediaType(int32_t mediaType);
     TapiResult DetectDigits(int32_t digitMode);
+    // Why DetectDigits could not listen for keys.
+    QString DigitDetectionError() const { return m_digitDetectionError; }
     TapiResult GenerateDigits(const QString& digits, int32_t digitMode);
     // Replaces the tones detected on the call; an empty list stops tone detection.
     TapiResult DetectTonesByCollection(const QList<DetectTone>& tones);
@@ -352,6 +354,7 @@ private:
     QList<TerminalPtr> m_terminals;
     QList<StreamPtr> m_streams;
     std::unique_ptr<DigitDetector> m_digitDetector;
+    QString m_digitDetectionError;
     std::unique_ptr<DigitGenerator> m_digitGenerator;
     bool m_generating = false;
     std::vector<std::pair<DetectTone, std::unique_ptr<ToneDetector>>> m_tones;

@@ -258,4 +258,65 @@ TEST_F(FaxPrinterTest, AJobThatCannotBeRemovedIsTakenOnce) {
     EXPECT_TRUE(QFile::exists(job));
 }
 
+TEST_F(FaxPrinterTest, OnlyARealFolderOfThisUserIsAPrintFolder) {
+    // What another user may have put under this user's name in the shared print folder: a link to
+    // a folder all may write to, or to a folder of this user's own.
+    const QString shared = path("shared");
+    const QString own = path("own");
+    for (const QString& folder : {shared, own}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeText(folder + "/calvorafax-job-1-1", postScript(1));
+    }
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    ::chmod(QFile::encodeName(own).constData(), 0700);
+    for (const QString& target : {shared, own}) {
+        const QString link = path("link");
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        FaxPrinterSpool printer(link, path("work"), [&] { return path("kxf0.tif"); });
+        QString error;
+        EXPECT_FALSE(printer.start(&error)) << target.toStdString();
+        EXPECT_TRUE(error.contains("is a link")) << error.toStdString();
+        EXPECT_FALSE(printer.busy());
+        EXPECT_TRUE(QFile::exists(target + "/calvorafax-job-1-1"));
+    }
+    if (geteuid() != 0 || !AsNobody("true"))
+        return;
+    // A real folder, but another user's.
+    ASSERT_TRUE(QDir().mkpath(path("theirs")));
+    ASSERT_EQ(::chown(QFile::encodeName(path("theirs")).constData(), 65534, 65534), 0);
+    FaxPrinterSpool printer(path("theirs"), path("work"), [&] { return path("kxf0.tif"); });
+    QString error;
+    EXPECT_FALSE(printer.start(&error));
+    EXPECT_TRUE(error.contains("belongs to another user")) << error.toStdString();
+}
+
+TEST_F(FaxPrinterTest, NamesWithLineBreaksAreNoJobsAndSplitNoLogLine) {
+    EXPECT_FALSE(FaxPrinterSpool::IsJobName("calvorafax-job-1-1\n"));
+    EXPECT_FALSE(FaxPrinterSpool::IsJobName("calvorafax-job-1-1\r\n"));
+    EXPECT_TRUE(FaxPrinterSpool::IsJobName("calvorafax-job-1-1"));
+    const QString spool = path("spool");
+    ASSERT_TRUE(QDir().mkpath(spool));
+    ::chmod(QFile::encodeName(spool).constData(), 0700);
+    writeText(spool + "/calvorafax-job-1-1\n", postScript(1));
+    int n = 0;
+    FaxPrinterSpool printer(spool, path("work"), [&] { return path(QString("kxf%1.tif").arg(n++)); });
+    QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
+    ASSERT_TRUE(printer.start());
+    EXPECT_FALSE(printer.busy());
+    WaitReal([] { return false; }, 300);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_TRUE(QFile::exists(spool + "/calvorafax-job-1-1\n"));
+
+    // A folder named in the settings is told in one line.
+    const QString open = path("open\nThe fax printer is ready");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    FaxPrinterSpool refused(open, path("work"), [&] { return path("kxf0.tif"); });
+    QString error;
+    EXPECT_FALSE(refused.start(&error));
+    EXPECT_TRUE(error.contains("is not sticky")) << error.toStdString();
+    EXPECT_FALSE(error.contains('\n')) << error.toStdString();
+}
+
 } // namespace calvora::test

@@ -6,10 +6,13 @@
 #include "ui/fax/TiffPrinter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace calvora;
 
@@ -26,6 +29,13 @@ QMap<QString, QString> Probe(const QString& use) {
          QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
         said.insert(line.section(' ', 0, 0), line.section(' ', 1));
     return said;
+}
+
+// A one-page fax to print.
+bool SaveBlankFax(const QString& fsPath) {
+    QImage page(200, 100, QImage::Format_Mono);
+    page.fill(1);
+    return page.save(fsPath, "tiff");
 }
 
 TEST(ModuleLoadingTest, QtMultimediaIsLoadedWhenTheSoundCardIsFirstUsed) {
@@ -79,9 +89,7 @@ TEST(ModuleLoadingTest, WithoutTheModuleTheSoundCardNamesWhatCouldNotBeLoaded) {
 TEST(ModuleLoadingTest, WithoutTheModulePrintingNamesWhatCouldNotBeLoaded) {
     QTemporaryDir folder;
     const QString fax = folder.path() + "/fax.tif", module = folder.path() + "/libcalvora-qtprint.so";
-    QImage page(200, 100, QImage::Format_Mono);
-    page.fill(1);
-    ASSERT_TRUE(page.save(fax, "tiff"));
+    ASSERT_TRUE(SaveBlankFax(fax));
     ProgramModule print = MakeQtPrintModule(module);
     TiffPrinter printer(print);
     printer.setPdfOutput(folder.path() + "/fax.pdf");
@@ -91,6 +99,45 @@ TEST(ModuleLoadingTest, WithoutTheModulePrintingNamesWhatCouldNotBeLoaded) {
         << error.toStdString();
     EXPECT_TRUE(error.contains(module)) << error.toStdString();
     EXPECT_FALSE(QFile::exists(folder.path() + "/fax.pdf"));
+}
+
+// A module beside the program runs as this user: one that another user owns or may change is not
+// loaded, and printing says why.
+TEST(ModuleLoadingTest, AModuleOthersCouldHaveChangedIsNotLoaded) {
+    QTemporaryDir folder;
+    const QString fax = folder.path() + "/fax.tif", module = folder.path() + "/libcalvora-qtprint.so";
+    ASSERT_TRUE(SaveBlankFax(fax));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/libcalvora-qtprint.so", module));
+    const struct {
+        int mode;
+        unsigned owner;
+        const char* refusal;
+    } cases[] = {{0666, ::geteuid(), "can be changed by other users"},
+                 {0664, ::geteuid(), "can be changed by other users"},
+                 {0755, 65534, "belongs to another user"},
+                 {0755, ::geteuid(), nullptr}};
+    for (const auto& c : cases) {
+        if (c.owner != ::geteuid() && ::geteuid() != 0)
+            continue; // giving a file away needs the superuser
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode << " owner " << std::dec << c.owner);
+        ASSERT_EQ(::chown(QFile::encodeName(module).constData(), c.owner, gid_t(-1)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(module).constData(), mode_t(c.mode)), 0);
+        ProgramModule print = MakeQtPrintModule(module);
+        TiffPrinter printer(print);
+        QFile::remove(folder.path() + "/fax.pdf");
+        printer.setPdfOutput(folder.path() + "/fax.pdf");
+        QString error;
+        const bool printed = printer.PrintTiff(fax, QString(), &error);
+        if (!c.refusal) {
+            EXPECT_TRUE(printed) << error.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(printed);
+        EXPECT_TRUE(error.startsWith("Printing is not possible: Qt PrintSupport could not be loaded"))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(module + " " + c.refusal)) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.path() + "/fax.pdf"));
+    }
 }
 
 } // namespace

@@ -79,7 +79,7 @@ void FarEndCall::hangUp() {
 void FarEndCall::lineAnswered() {
     m_state = State::Connected;
     if (!m_detector && InstalledMediaEngine())
-        m_detector = InstalledMediaEngine()->createDigitDetector();
+        m_detector = InstalledMediaEngine()->createDigitDetector(nullptr);
     emit answered();
     if (m_hangupAfterMs > 0) {
         QPointer<FarEndCall> self(this);
