@@ -123,5 +123,6 @@ TEST_P(ShippedTipsTest, AFreshInstallationShowsATipOfItsEdition) {
     EXPECT_FALSE(all.contains(QLatin1Char('\r')));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, ShippedTipsTest, ::testing::Values("4", "11", "9", "5", "1", "3"),
+INSTANTIATE_TEST_SUITE_P(Editions, ShippedTipsTest,
+                         ::testing::Values("4", "11", "9", "5", "1", "3", "2", "10", "8", "6", "7"),
                          [](const auto& info) { return std::string("Edition") + info.param; });
