@@ -585,7 +585,8 @@ void DialerForm::ModemButton_Click() {
     }
     const int code = m_edition.code();
     if (code == 5 || code == 9 || code == 1) {
-        FaxSetupForm setup(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this);
+        FaxSetupForm setup(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this,
+                           faxSetupLinks ? faxSetupLinks() : FaxSetupLinks{});
         Prompts().exec(setup);
         return;
     }
