@@ -36,6 +36,13 @@ const QString& UnknownMailboxHash() {
     return hash;
 }
 
+// A server listening on every address sees IPv4 peers as IPv4-mapped IPv6 addresses.
+QHostAddress Unmapped(const QHostAddress& address) {
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip) : address;
+}
+
 QByteArray Cp(const QString& text) {
     return ToCp1252(text);
 }
@@ -78,10 +85,7 @@ quint16 WorkstationServer::port() const {
 }
 
 bool WorkstationServer::IsThisComputer(const QHostAddress& address) {
-    // A server listening on every address sees IPv4 peers as IPv4-mapped IPv6 addresses.
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    const QHostAddress peer = mapped ? QHostAddress(v4) : address;
+    const QHostAddress peer = Unmapped(address);
     if (peer.isLoopback())
         return true;
     const QList<QHostAddress> own = QNetworkInterface::allAddresses();
@@ -106,12 +110,21 @@ int WorkstationServer::LoginDelayMs(int failures) {
 void WorkstationServer::onNewConnection() {
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
         const QHostAddress peer = socket->peerAddress();
+        // A workstation's login may wait unread behind a burst of new connections: it is read
+        // before the connections that have not asked to log in are told apart from the others.
+        const auto free = [](const Slot& slot) {
+            return !slot.socket || slot.socket->state() != QAbstractSocket::ConnectedState;
+        };
+        if (std::none_of(m_slots.begin(), m_slots.end(), free))
+            for (Slot& slot : m_slots)
+                if (slot.mailbox.isEmpty() && !slot.loginPending && !slot.closing)
+                    slot.socket->waitForReadyRead(0);
         int k = -1;
         int givesWay = -1;
         int fromPeer = 0;
         for (int i = 0; i < int(m_slots.size()); ++i) {
             const Slot& slot = m_slots[i];
-            const bool connected = slot.socket && slot.socket->state() == QAbstractSocket::ConnectedState;
+            const bool connected = !free(slot);
             if (connected && slot.socket->peerAddress() == peer)
                 ++fromPeer;
             if (!connected && k < 0)
@@ -246,7 +259,7 @@ void WorkstationServer::login(int k, const QByteArray& message) {
         m_peers.removeIf([now](QHash<QString, Peer>::iterator peer) {
             return peer.value().nextLoginMs + kPeerMemoryMs < now;
         });
-    const QHostAddress address = slot.socket->peerAddress();
+    const QHostAddress address = Unmapped(slot.socket->peerAddress());
     Peer& peer = m_peers[address.toString()];
     // Failures long past are forgiven.
     if (peer.nextLoginMs + kPeerMemoryMs < now)

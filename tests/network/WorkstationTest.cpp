@@ -500,6 +500,24 @@ TEST_F(WorkstationTest, ConnectionsThatNeverLogInGiveWayToAWorkstation) {
     EXPECT_TRUE(workstation.ask("<MAILBOXLIST>[EOFTQ7311]").startsWith("<MAILBOXLIST RESPONSE>"));
 }
 
+TEST_F(WorkstationTest, ALoginWaitingBehindABurstOfConnectionsIsNotPushedOut) {
+    WorkstationServer full(*G().databases.voice, *G().databases.fax, G().folders, G().fax, 10);
+    ASSERT_EQ(full.listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
+    std::vector<std::unique_ptr<Peer>> idle;
+    for (int i = 0; i < 9; ++i)
+        idle.push_back(std::make_unique<Peer>(full.port(), QString("127.0.3.%1").arg(i % 3 + 1)));
+    test::WaitReal([] { return false; }, 200, 0);
+    // The workstation's login and nine more connections reach the server before it takes any of
+    // them: the new ones push out the idle ones, and then one another, but not the workstation.
+    Peer workstation(full.port(), "127.0.3.4");
+    workstation.socket.write(LoginRequest("101", "555"));
+    ASSERT_TRUE(workstation.socket.flush());
+    for (int i = 0; i < 9; ++i)
+        idle.push_back(std::make_unique<Peer>(full.port(), QString("127.0.4.%1").arg(i % 3 + 1)));
+    ASSERT_TRUE(test::WaitReal([&] { return workstation.answered(); }, 5000, 0));
+    EXPECT_TRUE(workstation.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
+}
+
 TEST_F(WorkstationTest, UploadsOfAWorkstationThatLeavesAreRemoved) {
     const QString faxout = G().folders.file("faxout");
     const QString page = home() + "/page.tif";
