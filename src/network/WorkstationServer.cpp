@@ -265,8 +265,9 @@ void WorkstationServer::login(int k, const QByteArray& message) {
     if (peer.nextLoginMs + kPeerMemoryMs < now)
         peer = Peer();
     const qint64 turn = std::max(now, peer.nextLoginMs);
-    peer.nextLoginMs = turn + LoginDelayMs(peer.failures + 1);
-    const PendingLogin pending{k, slot.connection, address, mailbox, password};
+    const int delay = LoginDelayMs(peer.failures + 1);
+    peer.nextLoginMs = turn + delay;
+    const PendingLogin pending{k, slot.connection, address, mailbox, password, delay};
     if (turn <= now)
         return queueLogin(pending);
     Timer::singleShot(int(turn - now), this, [this, pending] { queueLogin(pending); });
@@ -274,12 +275,20 @@ void WorkstationServer::login(int k, const QByteArray& message) {
 
 bool WorkstationServer::current(const PendingLogin& login) const {
     const Slot& slot = m_slots[login.slot];
-    return slot.connection == login.connection && !slot.closing;
+    return slot.connection == login.connection && !slot.closing &&
+           slot.socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void WorkstationServer::dropLogin(const PendingLogin& login) {
+    // A login whose connection went before its check was no guess: the address gets its turn back.
+    const auto peer = m_peers.find(login.peer.toString());
+    if (peer != m_peers.end())
+        peer->nextLoginMs = std::max(Clock::nowMs(), peer->nextLoginMs - login.reservedMs);
 }
 
 void WorkstationServer::queueLogin(const PendingLogin& login) {
     if (!current(login))
-        return;
+        return dropLogin(login);
     m_logins.push_back(login);
     checkNextLogin();
 }
@@ -288,8 +297,10 @@ void WorkstationServer::checkNextLogin() {
     if (m_checking)
         return;
     // Logins whose connection went are not checked.
-    while (!m_logins.empty() && !current(m_logins.front()))
+    while (!m_logins.empty() && !current(m_logins.front())) {
+        dropLogin(m_logins.front());
         m_logins.pop_front();
+    }
     if (m_logins.empty())
         return;
     const qint64 now = Clock::nowMs();

@@ -92,6 +92,8 @@ private:
         QHostAddress peer;
         QString mailbox;
         QString password;
+        // The wait this login added to its address's next turn.
+        int reservedMs = 0;
     };
     // Failed logins by peer address, and when the next login from there may be answered.
     struct Peer {
@@ -108,9 +110,10 @@ private:
     void closeSlot(Slot& slot, int delayMs);
 
     void login(int k, const QByteArray& message);
-    // The connection that sent the login is still there.
+    // The connection that sent the login is still there to hear the answer.
     bool current(const PendingLogin& login) const;
     void queueLogin(const PendingLogin& login);
+    void dropLogin(const PendingLogin& login);
     void checkNextLogin();
     void loginChecked(const PendingLogin& login, bool verified, const QString& email);
     void answerLogin(int k, const QString& mailbox, const QString& email);

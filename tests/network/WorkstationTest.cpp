@@ -304,6 +304,23 @@ TEST_F(WorkstationTest, FailedLoginsSlowTheNextOnesFromThatAddressAcrossReconnec
     EXPECT_EQ(Clock::nowMs() - now, 0);
 }
 
+TEST_F(WorkstationTest, ALoginWhoseConnectionGoesBeforeItsTurnDoesNotDelayTheNext) {
+    Peer wrong(server->port());
+    ASSERT_EQ(wrong.ask(LoginRequest("100", "999"), Terminator, 0), "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
+    const qint64 failed = Clock::nowMs();
+    {
+        // Its turn would come a second after the failure; it goes before that.
+        Peer gone(server->port());
+        gone.socket.write(LoginRequest("100", "998"));
+        test::WaitReal([] { return false; }, 50, 0);
+    }
+    test::WaitReal([] { return false; }, 50, 0);
+    Clock::advance(1000);
+    Peer next(server->port());
+    ASSERT_TRUE(next.login("100", "100", 100));
+    EXPECT_LT(Clock::nowMs() - failed, 3000) << "the login that went kept no turn for itself";
+}
+
 TEST_F(WorkstationTest, ALoginTakesAsLongForAMailboxThatDoesNotExist) {
     // Real time, the median of a few logins each: the password check runs either way.
     const auto median = [&](const QByteArray& mailbox) {
