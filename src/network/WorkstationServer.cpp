@@ -264,8 +264,10 @@ void WorkstationServer::login(int k, const QByteArray& message) {
     // Failures long past are forgiven.
     if (peer.nextLoginMs + kPeerMemoryMs < now)
         peer = Peer();
-    const qint64 turn = std::max(now, peer.nextLoginMs);
+    // Turns kept by logins that have not had them yet never put a login further off than the
+    // address's own penalty.
     const int delay = LoginDelayMs(peer.failures + 1);
+    const qint64 turn = std::min(std::max(now, peer.nextLoginMs), now + delay);
     peer.nextLoginMs = turn + delay;
     const PendingLogin pending{k, slot.connection, address, mailbox, password, delay};
     if (turn <= now)

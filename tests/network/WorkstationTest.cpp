@@ -304,7 +304,7 @@ TEST_F(WorkstationTest, FailedLoginsSlowTheNextOnesFromThatAddressAcrossReconnec
     EXPECT_EQ(Clock::nowMs() - now, 0);
 }
 
-TEST_F(WorkstationTest, ALoginWhoseConnectionGoesBeforeItsTurnDoesNotDelayTheNext) {
+TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext) {
     Peer wrong(server->port());
     ASSERT_EQ(wrong.ask(LoginRequest("100", "999"), Terminator, 0), "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
     const qint64 failed = Clock::nowMs();
@@ -319,6 +319,19 @@ TEST_F(WorkstationTest, ALoginWhoseConnectionGoesBeforeItsTurnDoesNotDelayTheNex
     Peer next(server->port());
     ASSERT_TRUE(next.login("100", "100", 100));
     EXPECT_LT(Clock::nowMs() - failed, 3000) << "the login that went kept no turn for itself";
+
+    // Many of them, each going before the turns of the others came, put the next login no
+    // further off than the address's penalty.
+    ASSERT_EQ(wrong.ask(LoginRequest("100", "997"), Terminator, 0), "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
+    const qint64 failedAgain = Clock::nowMs();
+    for (int i = 0; i < 30; ++i) {
+        Peer gone(server->port());
+        gone.socket.write(LoginRequest("100", "996"));
+        test::WaitReal([] { return false; }, 20, 0);
+    }
+    Peer last(server->port());
+    ASSERT_TRUE(last.login("100", "100", 100));
+    EXPECT_LT(Clock::nowMs() - failedAgain, 5000);
 }
 
 TEST_F(WorkstationTest, ALoginTakesAsLongForAMailboxThatDoesNotExist) {
