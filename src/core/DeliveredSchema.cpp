@@ -143,10 +143,6 @@ const QList<Table> kFax = {
     {QStringLiteral("tempfaxes"), faxJobColumns(QStringLiteral("INTEGER"))},
 };
 
-// Mailbox "100" comes with every database: it cannot be deleted, receives the faxes and answers
-// the answer-phone. Its password is its number until the owner sets another.
-const char* const kDeliveredMailbox = "100";
-
 QString quotedName(const QString& name) {
     return name.contains(u' ') ? u'[' + name + u']' : name;
 }
@@ -169,8 +165,8 @@ bool insertDeliveredRows(Database& db) {
                                   "DaysDeleteNotPlayed, forw_email, reply_by_voice, retrieve_email, "
                                   "forw_unallocated_email, default_fax_box) "
                                   "VALUES (?, ?, ?, ?, 'no', 1, 1, 0, 0, 0, 0, 0, 0, 1)"),
-                   {QString::fromLatin1(kDeliveredMailbox),
-                    MailboxPassword::hash(QString::fromLatin1(kDeliveredMailbox)), QStringLiteral("Main"),
+                   {QString::fromLatin1(DeliveredMailbox),
+                    MailboxPassword::hash(QString::fromLatin1(DeliveredMailbox)), QStringLiteral("Main"),
                     QStringLiteral("Mailbox")});
 }
 

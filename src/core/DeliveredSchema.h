@@ -11,6 +11,10 @@ namespace calvora::DeliveredSchema {
 
 enum class Which { Voice, Fax };
 
+// Mailbox "100" comes with every database: it cannot be deleted, receives the faxes and answers
+// the answer-phone. Its password is its number until the owner sets another.
+inline constexpr char DeliveredMailbox[] = "100";
+
 struct Column {
     QString name;
     QString type; // Jet type, e.g. "TEXT(50)", "INTEGER", "COUNTER", "MEMO"

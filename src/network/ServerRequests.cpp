@@ -179,7 +179,9 @@ void WorkstationServer::writeFax(int k, const QByteArray& message) {
 void WorkstationServer::uploadDone(int k, quint64 connection, const QString& path, qint64 bytes,
                                    const QString& error) {
     Slot& slot = m_slots[k];
-    if (slot.connection != connection) {
+    // The workstation went meanwhile: it cannot send the job that would name the file.
+    if (slot.connection != connection || !slot.socket ||
+        slot.socket->state() != QAbstractSocket::ConnectedState) {
         QFile::remove(path);
         return;
     }

@@ -1,7 +1,10 @@
 #include "network/WorkstationServer.h"
 
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "base/Timer.h"
+#include "core/DebugLog.h"
+#include "core/DeliveredSchema.h"
 #include "core/MailboxPassword.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
@@ -9,6 +12,9 @@
 
 #include <QDir>
 #include <QHostAddress>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -30,6 +36,13 @@ const QString& UnknownMailboxHash() {
     return hash;
 }
 
+// A server listening on every address sees IPv4 peers as IPv4-mapped IPv6 addresses.
+QHostAddress Unmapped(const QHostAddress& address) {
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip) : address;
+}
+
 QByteArray Cp(const QString& text) {
     return ToCp1252(text);
 }
@@ -47,10 +60,13 @@ WorkstationServer::WorkstationServer(Database& voiceDb, Database& faxDb, const P
       m_listener(new QTcpServer(this)), m_slots(std::max(1, networkUsers - 1)) {
     connect(m_listener, &QTcpServer::newConnection, this, &WorkstationServer::onNewConnection);
     m_workers.setMaxThreadCount(2);
+    m_checker.setMaxThreadCount(1);
+    removeUnsentUploads();
 }
 
 WorkstationServer::~WorkstationServer() {
     m_workers.waitForDone();
+    m_checker.waitForDone();
     for (Slot& slot : m_slots)
         if (slot.socket)
             slot.socket->abort();
@@ -68,6 +84,25 @@ quint16 WorkstationServer::port() const {
     return m_listener->serverPort();
 }
 
+bool WorkstationServer::IsThisComputer(const QHostAddress& address) {
+    const QHostAddress peer = Unmapped(address);
+    if (peer.isLoopback())
+        return true;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    return std::any_of(own.begin(), own.end(), [&](const QHostAddress& a) { return a.isEqual(peer); });
+}
+
+void WorkstationServer::setThisComputer(PeerCheck isThisComputer) {
+    m_isThisComputer = std::move(isThisComputer);
+}
+
+bool WorkstationServer::installedPasswordInUse() const {
+    const QString mailbox = QString::fromLatin1(DeliveredSchema::DeliveredMailbox);
+    const QVariant stored =
+        m_voiceDb.scalar(QStringLiteral("Select pasword from userinfo where mailboxnr=?"), {mailbox});
+    return stored.isValid() && !stored.isNull() && MailboxPassword::verify(mailbox, stored.toString());
+}
+
 int WorkstationServer::LoginDelayMs(int failures) {
     return failures <= 0 ? 0 : std::min(kMaxPenaltyMs, 1000 << std::min(failures - 1, 16));
 }
@@ -75,19 +110,41 @@ int WorkstationServer::LoginDelayMs(int failures) {
 void WorkstationServer::onNewConnection() {
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
         const QHostAddress peer = socket->peerAddress();
+        // A workstation's login may wait unread behind a burst of new connections: it is read
+        // before the connections that have not asked to log in are told apart from the others.
+        const auto free = [](const Slot& slot) {
+            return !slot.socket || slot.socket->state() != QAbstractSocket::ConnectedState;
+        };
+        if (std::none_of(m_slots.begin(), m_slots.end(), free))
+            for (Slot& slot : m_slots)
+                if (slot.mailbox.isEmpty() && !slot.loginPending && !slot.closing)
+                    slot.socket->waitForReadyRead(0);
         int k = -1;
+        int givesWay = -1;
         int fromPeer = 0;
         for (int i = 0; i < int(m_slots.size()); ++i) {
-            const QTcpSocket* other = m_slots[i].socket;
-            const bool connected = other && other->state() == QAbstractSocket::ConnectedState;
-            if (connected && other->peerAddress() == peer)
+            const Slot& slot = m_slots[i];
+            const bool connected = !free(slot);
+            if (connected && slot.socket->peerAddress() == peer)
                 ++fromPeer;
             if (!connected && k < 0)
                 k = i;
+            // Of the connections that have not logged in, one that has not even asked to goes
+            // first, then the one that came first.
+            if (connected && slot.mailbox.isEmpty()) {
+                const Slot* other = givesWay < 0 ? nullptr : &m_slots[givesWay];
+                if (!other || std::pair(slot.loginPending, slot.connection) <
+                                  std::pair(other->loginPending, other->connection))
+                    givesWay = i;
+            }
         }
+        // When every place is taken, a connection that has not logged in gives way: connections
+        // that never log in do not keep workstations out. Logged-in workstations stay.
+        if (k < 0)
+            k = givesWay;
         if (k < 0 || fromPeer >= MaxConnectionsPerPeer) {
-            // Every place is taken, or this address holds its share: the workstation sees the
-            // connection closed.
+            // Every place is held by a logged-in workstation, or this address holds its share:
+            // the workstation sees the connection closed.
             socket->abort();
             socket->deleteLater();
             continue;
@@ -103,6 +160,11 @@ void WorkstationServer::onNewConnection() {
         slot.socket = socket;
         slot.connection = ++m_connections;
         connect(socket, &QTcpSocket::readyRead, this, [this, k] { onReadyRead(k); });
+        // So do the uploads of a workstation that leaves before it sends its job.
+        connect(socket, &QTcpSocket::disconnected, this, [this, k, socket] {
+            if (m_slots[k].socket == socket)
+                dropUploads(m_slots[k]);
+        });
         // A connection that has not logged in in time gives its place to others.
         Timer::singleShot(LoginTimeoutMs, socket, [this, k, socket] {
             Slot& s = m_slots[k];
@@ -187,6 +249,9 @@ void WorkstationServer::login(int k, const QByteArray& message) {
     const QString mailbox = m < 0 ? QStringLiteral("0") : LeadingNumber(text.mid(m + 8));
     dropUploads(slot);
     slot.mailbox.clear();
+    // The slot's next request waits for the answer.
+    slot.busy = true;
+    slot.loginPending = true;
     // Logins from one address take turns; each turn after a failed one comes later, however the
     // workstation reconnects. The turn after this one is kept as if this one failed.
     const qint64 now = Clock::nowMs();
@@ -194,42 +259,122 @@ void WorkstationServer::login(int k, const QByteArray& message) {
         m_peers.removeIf([now](QHash<QString, Peer>::iterator peer) {
             return peer.value().nextLoginMs + kPeerMemoryMs < now;
         });
-    Peer& peer = m_peers[slot.socket->peerAddress().toString()];
+    const QHostAddress address = Unmapped(slot.socket->peerAddress());
+    Peer& peer = m_peers[address.toString()];
     // Failures long past are forgiven.
     if (peer.nextLoginMs + kPeerMemoryMs < now)
         peer = Peer();
-    const qint64 turn = std::max(now, peer.nextLoginMs);
-    peer.nextLoginMs = turn + LoginDelayMs(peer.failures + 1);
+    // Turns kept by logins that have not had them yet never put a login further off than the
+    // address's own penalty.
+    const int delay = LoginDelayMs(peer.failures + 1);
+    const qint64 turn = std::min(std::max(now, peer.nextLoginMs), now + delay);
+    peer.nextLoginMs = turn + delay;
+    const PendingLogin pending{k, slot.connection, address, mailbox, password, delay};
     if (turn <= now)
-        return answerLogin(k, mailbox, password);
-    slot.busy = true;
-    const quint64 connection = slot.connection;
-    Timer::singleShot(int(turn - now), this, [this, k, connection, mailbox, password] {
-        Slot& waiting = m_slots[k];
-        if (waiting.connection != connection || waiting.closing)
-            return;
-        waiting.busy = false;
-        answerLogin(k, mailbox, password);
-        drain(k);
+        return queueLogin(pending);
+    Timer::singleShot(int(turn - now), this, [this, pending] { queueLogin(pending); });
+}
+
+bool WorkstationServer::current(const PendingLogin& login) const {
+    const Slot& slot = m_slots[login.slot];
+    return slot.connection == login.connection && !slot.closing &&
+           slot.socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void WorkstationServer::dropLogin(const PendingLogin& login) {
+    // A login whose connection went before its check was no guess: the address gets its turn back.
+    const auto peer = m_peers.find(login.peer.toString());
+    if (peer != m_peers.end())
+        peer->nextLoginMs = std::max(Clock::nowMs(), peer->nextLoginMs - login.reservedMs);
+}
+
+void WorkstationServer::queueLogin(const PendingLogin& login) {
+    if (!current(login))
+        return dropLogin(login);
+    m_logins.push_back(login);
+    checkNextLogin();
+}
+
+void WorkstationServer::checkNextLogin() {
+    if (m_checking)
+        return;
+    // Logins whose connection went are not checked.
+    while (!m_logins.empty() && !current(m_logins.front())) {
+        dropLogin(m_logins.front());
+        m_logins.pop_front();
+    }
+    if (m_logins.empty())
+        return;
+    const qint64 now = Clock::nowMs();
+    const qint64 due = m_budget.nextCheckMs(now);
+    if (due > now) {
+        if (!m_nextCheckScheduled) {
+            m_nextCheckScheduled = true;
+            Timer::singleShot(int(due - now), this, [this] {
+                m_nextCheckScheduled = false;
+                checkNextLogin();
+            });
+        }
+        return;
+    }
+    const PendingLogin login = m_logins.front();
+    m_logins.pop_front();
+    m_budget.checkStarted(now);
+    m_checking = true;
+    const Recordset rows =
+        m_voiceDb.query(QStringLiteral("Select * from userinfo where mailboxnr=?"), {login.mailbox});
+    const bool known = !rows.isEmpty();
+    const QString stored = known ? rows.text(0, QStringLiteral("pasword")) : QString();
+    const QString email = known ? rows.text(0, QStringLiteral("email")) : QString();
+    // The check takes its time beside the event loop, so that the lines' audio goes on meanwhile;
+    // the password is checked against a hash either way, so the answer takes as long whether the
+    // mailbox exists or not.
+    m_checker.start([this, login, known, stored, email] {
+        const bool verified = MailboxPassword::verify(login.password, known ? stored : UnknownMailboxHash());
+        QMetaObject::invokeMethod(
+            this,
+            [this, login, verified = known && verified, email] { loginChecked(login, verified, email); },
+            Qt::QueuedConnection);
     });
 }
 
-void WorkstationServer::answerLogin(int k, const QString& mailbox, const QString& password) {
-    Slot& slot = m_slots[k];
-    const Recordset rows =
-        m_voiceDb.query(QStringLiteral("Select * from userinfo where mailboxnr=?"), {mailbox});
-    const QString address = slot.socket->peerAddress().toString();
-    // The password is checked against a hash either way, so the answer takes as long whether the
-    // mailbox exists or not.
-    const bool known = !rows.isEmpty();
-    const bool verified = MailboxPassword::verify(password, known ? rows.text(0, QStringLiteral("pasword"))
-                                                                  : UnknownMailboxHash());
-    if (!known || !verified) {
-        ++m_peers[address].failures;
-        send(slot, "<LOGIN RESPONSE>", "FAILED");
-        return;
+void WorkstationServer::loginChecked(const PendingLogin& login, bool verified, const QString& email) {
+    m_checking = false;
+    bool accepted = verified;
+    // The password a fresh installation gives mailbox 100 is known to everybody: it opens the
+    // mailbox from this computer only.
+    if (accepted && login.mailbox == QLatin1String(DeliveredSchema::DeliveredMailbox) &&
+        login.password == QLatin1String(DeliveredSchema::DeliveredMailbox) && !m_isThisComputer(login.peer)) {
+        accepted = false;
+        LogError(QStringLiteral("main"), 0,
+                 QStringLiteral("A workstation at %1 was refused mailbox %2: its password is still the one "
+                                "it was installed with, which opens it from this computer only")
+                     .arg(login.peer.toString(), login.mailbox),
+                 QStringLiteral("MainForm:TalkSock_DataArrival"));
     }
-    m_peers.remove(address);
+    const QString address = login.peer.toString();
+    if (accepted) {
+        m_peers.remove(address);
+    } else {
+        // A guess counts, whether or not its connection is still there to hear the answer.
+        m_budget.failed(Clock::nowMs());
+        ++m_peers[address].failures;
+    }
+    if (current(login)) {
+        Slot& slot = m_slots[login.slot];
+        slot.busy = false;
+        slot.loginPending = false;
+        if (accepted)
+            answerLogin(login.slot, login.mailbox, email);
+        else
+            send(slot, "<LOGIN RESPONSE>", "FAILED");
+        drain(login.slot);
+    }
+    checkNextLogin();
+}
+
+void WorkstationServer::answerLogin(int k, const QString& mailbox, const QString& email) {
+    Slot& slot = m_slots[k];
     slot.mailbox = mailbox;
     const auto identity = [&](const char* key, const QString& fallback) {
         return GetAppSetting(QStringLiteral("fax"), QString::fromLatin1(key) + mailbox, fallback);
@@ -242,7 +387,7 @@ void WorkstationServer::answerLogin(int k, const QString& mailbox, const QString
     body += ElementText("FAX_RETRIES",
                         GetAppSetting(QStringLiteral("fax"), QStringLiteral("retries"), QStringLiteral("0")),
                         "<FAX_RETRIES>");
-    body += ElementText("FAX_EMAIL", rows.text(0, QStringLiteral("email")));
+    body += ElementText("FAX_EMAIL", email);
     send(slot, "<LOGIN RESPONSE>", body);
     UpdateWorkStation(mailbox);
 }
@@ -267,6 +412,23 @@ void WorkstationServer::dropUploads(Slot& slot) {
         QFile::remove(path);
     slot.uploads.clear();
     slot.uploadedBytes = 0;
+}
+
+void WorkstationServer::removeUnsentUploads() {
+    const QDir faxout(m_folders.file(QStringLiteral("faxout")));
+    const Recordset jobs = m_faxDb.query(QStringLiteral("Select attachments from faxes"));
+    // Without the jobs nobody can tell which uploads they need: all stay.
+    if (!faxout.exists() || !m_faxDb.lastError().isEmpty())
+        return;
+    QSet<QString> named;
+    for (int i = 0; i < jobs.count(); ++i)
+        for (const QString& entry : jobs.text(i, QStringLiteral("attachments")).split(u'+'))
+            named.insert(QFileInfo(ToFsPath(Trim(entry))).fileName().toLower());
+    static const QRegularExpression upload(QStringLiteral("^kxt[0-9]+_[0-9]+\\.tif$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const QString& name : faxout.entryList(QDir::Files))
+        if (upload.match(name).hasMatch() && !named.contains(name.toLower()))
+            QFile::remove(faxout.filePath(name));
 }
 
 } // namespace calvora

@@ -3,16 +3,23 @@
 // each a connection slot, logs it in against the mailbox table and answers its requests. Every
 // request but the login is refused until the login succeeded, and each request reaches only the
 // logged-in mailbox's own files and fax jobs. A connection that does not log in soon is closed,
-// one address holds only a few slots, logins from an address that failed wait longer each time
-// (across reconnects too), and uploaded fax pages are checked and rewritten on a worker thread.
+// one address holds only a few slots, and when every slot is taken the connection that has waited
+// longest without logging in gives way. Logins from an address that failed wait longer each time
+// (across reconnects too), many failures from all addresses together slow every login down, and
+// the installed password of mailbox 100 opens it only from this computer. Passwords are checked
+// and uploaded fax pages rewritten on worker threads; uploads that no job names are removed.
 #include "base/ProgramFolders.h"
 #include "core/ProgramContext.h"
+#include "network/LoginBudget.h"
 #include "network/WorkstationProtocol.h"
 
 #include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <deque>
+#include <functional>
 #include <vector>
 
 class QTcpServer;
@@ -33,6 +40,17 @@ public:
     enum class ListenResult { Listening, PortInUse, Failed };
     ListenResult listen(quint16 port, const QString& address = QString());
     quint16 port() const;
+
+    // Whether a peer address is this computer (a loopback address or one of its own interfaces'),
+    // rather than another computer on the network.
+    using PeerCheck = std::function<bool(const QHostAddress&)>;
+    static bool IsThisComputer(const QHostAddress& address);
+    // Tests stand other computers in for some loopback addresses.
+    void setThisComputer(PeerCheck isThisComputer);
+
+    // Mailbox 100 still has the password it was installed with: workstations on other computers
+    // cannot log in to it.
+    bool installedPasswordInUse() const;
 
     // Tells the workstation logged in to `mailbox` (the lowest such slot) how many faxes its
     // mailbox folder holds.
@@ -64,6 +82,18 @@ private:
         bool closing = false;
         // A login waits its turn, or an upload is being converted: later requests wait.
         bool busy = false;
+        // A login of this connection waits for its check.
+        bool loginPending = false;
+    };
+    // A login request waiting for its turn across all addresses, and then for its check.
+    struct PendingLogin {
+        int slot = 0;
+        quint64 connection = 0;
+        QHostAddress peer;
+        QString mailbox;
+        QString password;
+        // The wait this login added to its address's next turn.
+        int reservedMs = 0;
     };
     // Failed logins by peer address, and when the next login from there may be answered.
     struct Peer {
@@ -80,7 +110,13 @@ private:
     void closeSlot(Slot& slot, int delayMs);
 
     void login(int k, const QByteArray& message);
-    void answerLogin(int k, const QString& mailbox, const QString& password);
+    // The connection that sent the login is still there to hear the answer.
+    bool current(const PendingLogin& login) const;
+    void queueLogin(const PendingLogin& login);
+    void dropLogin(const PendingLogin& login);
+    void checkNextLogin();
+    void loginChecked(const PendingLogin& login, bool verified, const QString& email);
+    void answerLogin(int k, const QString& mailbox, const QString& email);
     void storeSettings(Slot& slot, const QByteArray& message);
     void writeFax(int k, const QByteArray& message);
     void uploadDone(int k, quint64 connection, const QString& path, qint64 bytes, const QString& error);
@@ -95,6 +131,8 @@ private:
     // The file-system path of a protocol path inside the slot's own mailbox folder, or "".
     QString ownMessageFile(const Slot& slot, const QString& relative) const;
     void dropUploads(Slot& slot);
+    // Uploads left in faxout by workstations that went before their job was sent.
+    void removeUnsentUploads();
 
     Database& m_voiceDb;
     Database& m_faxDb;
@@ -104,8 +142,16 @@ private:
     std::vector<Slot> m_slots;
     quint64 m_connections = 0;
     QHash<QString, Peer> m_peers;
-    // Upload conversions; waited for before the server goes.
+    PeerCheck m_isThisComputer = IsThisComputer;
+    LoginBudget m_budget;
+    std::deque<PendingLogin> m_logins;
+    // One password is checked at a time, beside the event loop, so that the budget knows every
+    // failure before it lets the next login be checked.
+    bool m_checking = false;
+    bool m_nextCheckScheduled = false;
+    // Upload conversions and password checks; waited for before the server goes.
     QThreadPool m_workers;
+    QThreadPool m_checker;
 };
 
 } // namespace calvora

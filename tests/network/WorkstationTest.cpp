@@ -1,6 +1,8 @@
 // The workstation server and client over real sockets on 127.0.0.1.
 #include "support/NetworkPeers.h"
 
+#include "base/Paths.h"
+#include "core/MailboxPassword.h"
 #include "core/ProgramContext.h"
 #include "network/WorkstationClient.h"
 #include "network/WorkstationServer.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -64,12 +67,21 @@ protected:
     int faxJobs() { return G().databases.fax->scalar("SELECT COUNT(*) FROM faxes").toInt(); }
 
     // A raw connection that speaks the protocol by hand.
+    // `from` is the address it connects from: Linux routes all of 127/8 to the loopback
+    // interface, so each 127.x.y.z stands for a computer of its own.
     struct Peer {
         QTcpSocket socket;
         QByteArray received;
-        explicit Peer(quint16 port) {
+        explicit Peer(quint16 port, const QString& from = QString()) {
+            if (!from.isEmpty())
+                socket.bind(QHostAddress(from));
             socket.connectToHost("127.0.0.1", port);
             socket.waitForConnected(5000);
+        }
+        // The answer to what was written so far, once it is complete.
+        bool answered() {
+            received += socket.readAll();
+            return received.contains(Terminator);
         }
         QByteArray ask(const QByteArray& raw, const QByteArray& expect = Terminator, int stepMs = 20) {
             received.clear();
@@ -83,11 +95,13 @@ protected:
             return received;
         }
         bool login(const QByteArray& mailbox, const QByteArray& password, int stepMs = 20) {
-            return ask("<LOGIN><MAILBOX=" + mailbox + "><PASSWORD=" + password + "></LOGIN>[EOFTQ7311]",
-                       "<FAX MESSAGES AMOUNT>", stepMs)
+            return ask(LoginRequest(mailbox, password), "<FAX MESSAGES AMOUNT>", stepMs)
                 .contains("AUTHORIZED");
         }
     };
+    static QByteArray LoginRequest(const QByteArray& mailbox, const QByteArray& password) {
+        return "<LOGIN><MAILBOX=" + mailbox + "><PASSWORD=" + password + "></LOGIN>[EOFTQ7311]";
+    }
 
     std::unique_ptr<WorkstationServer> server;
     QString box100, box101;
@@ -262,20 +276,21 @@ TEST_F(WorkstationTest, StoredValuesLoseTheirControlCharacters) {
 
 TEST_F(WorkstationTest, FailedLoginsSlowTheNextOnesFromThatAddressAcrossReconnects) {
     // Each wrong guess comes on a new connection, as a password guesser would send it; the turns of
-    // the address come 1, 2, 4, 8 seconds apart.
+    // the address come 1, 2, 4, 8 seconds apart. The first is answered while the virtual clock
+    // stands still (the check itself takes real time).
     const qint64 start = Clock::nowMs();
     QList<qint64> answeredAt;
     for (int attempt = 0; attempt < 4; ++attempt) {
         Peer peer(server->port());
         EXPECT_EQ(peer.ask(attempt % 2 ? "<LOGIN><MAILBOX=100><PASSWORD=999></LOGIN>[EOFTQ7311]"
                                        : "<LOGIN><MAILBOX=4711><PASSWORD=1></LOGIN>[EOFTQ7311]",
-                           Terminator, 100),
+                           Terminator, attempt == 0 ? 0 : 100),
                   "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
         answeredAt.append(Clock::nowMs() - start);
         // The refused connection is served nothing else.
         EXPECT_EQ(peer.ask("<MAILBOXLIST>[EOFTQ7311]", "never"), "");
     }
-    EXPECT_LT(answeredAt.at(0), 500);
+    EXPECT_EQ(answeredAt.at(0), 0);
     EXPECT_GE(answeredAt.at(1), 1000);
     EXPECT_GE(answeredAt.at(2), 3000);
     EXPECT_GE(answeredAt.at(3), 7000);
@@ -285,8 +300,38 @@ TEST_F(WorkstationTest, FailedLoginsSlowTheNextOnesFromThatAddressAcrossReconnec
     EXPECT_GE(Clock::nowMs() - start, 15000);
     Peer next(server->port());
     const qint64 now = Clock::nowMs();
-    ASSERT_TRUE(next.login("101", "555"));
-    EXPECT_LT(Clock::nowMs() - now, 500);
+    ASSERT_TRUE(next.login("101", "555", 0));
+    EXPECT_EQ(Clock::nowMs() - now, 0);
+}
+
+TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext) {
+    Peer wrong(server->port());
+    ASSERT_EQ(wrong.ask(LoginRequest("100", "999"), Terminator, 0), "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
+    const qint64 failed = Clock::nowMs();
+    {
+        // Its turn would come a second after the failure; it goes before that.
+        Peer gone(server->port());
+        gone.socket.write(LoginRequest("100", "998"));
+        test::WaitReal([] { return false; }, 50, 0);
+    }
+    test::WaitReal([] { return false; }, 50, 0);
+    Clock::advance(1000);
+    Peer next(server->port());
+    ASSERT_TRUE(next.login("100", "100", 100));
+    EXPECT_LT(Clock::nowMs() - failed, 3000) << "the login that went kept no turn for itself";
+
+    // Many of them, each going before the turns of the others came, put the next login no
+    // further off than the address's penalty.
+    ASSERT_EQ(wrong.ask(LoginRequest("100", "997"), Terminator, 0), "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
+    const qint64 failedAgain = Clock::nowMs();
+    for (int i = 0; i < 30; ++i) {
+        Peer gone(server->port());
+        gone.socket.write(LoginRequest("100", "996"));
+        test::WaitReal([] { return false; }, 20, 0);
+    }
+    Peer last(server->port());
+    ASSERT_TRUE(last.login("100", "100", 100));
+    EXPECT_LT(Clock::nowMs() - failedAgain, 5000);
 }
 
 TEST_F(WorkstationTest, ALoginTakesAsLongForAMailboxThatDoesNotExist) {
@@ -333,6 +378,200 @@ TEST_F(WorkstationTest, ConnectionsThatDoNotLogInGiveTheirPlacesBack) {
     Clock::advance(WorkstationServer::LoginTimeoutMs + 1000);
     test::WaitReal([] { return false; }, 200);
     EXPECT_TRUE(open(workstation.socket));
+}
+
+TEST_F(WorkstationTest, FailedLoginsFromManyAddressesShareOneBudget) {
+    WorkstationServer wide(*G().databases.voice, *G().databases.fax, G().folders, G().fax, 21);
+    ASSERT_EQ(wide.listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
+    // One wrong guess from each address, so that no address waits for failures of its own.
+    std::vector<std::unique_ptr<Peer>> peers;
+    const auto login = [&](const QByteArray& mailbox, const QByteArray& password) {
+        const int n = int(peers.size());
+        peers.push_back(
+            std::make_unique<Peer>(wide.port(), QString("127.0.%1.%2").arg(n / 200 + 1).arg(n % 200 + 1)));
+        peers.back()->socket.write(LoginRequest(mailbox, password));
+        // Each arrives before the next.
+        test::WaitReal([] { return false; }, 30, 0);
+    };
+    const auto answered = [&] {
+        return int(
+            std::count_if(peers.begin(), peers.end(), [](const auto& peer) { return peer->answered(); }));
+    };
+    const auto guesses = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            login("100", QByteArray::number(2000 + peers.size()));
+    };
+    // The virtual clock stands still while the first ten failures are answered at once.
+    guesses(LoginBudget::Failures);
+    ASSERT_TRUE(test::WaitReal([&] { return answered() == LoginBudget::Failures; }, 15000, 0));
+    // From here on one login a second is checked, in the order they came, the right one too.
+    guesses(2);
+    login("100", "100");
+    guesses(1);
+    test::WaitReal([] { return false; }, 300, 0);
+    EXPECT_EQ(answered(), LoginBudget::Failures);
+    for (int next = LoginBudget::Failures; next < int(peers.size()); ++next) {
+        SCOPED_TRACE(next);
+        Clock::advance(LoginBudget::ThrottledIntervalMs - 1);
+        test::WaitReal([] { return false; }, 100, 0);
+        EXPECT_EQ(answered(), next);
+        Clock::advance(1);
+        ASSERT_TRUE(test::WaitReal([&] { return answered() == next + 1; }, 15000, 0));
+        EXPECT_TRUE(peers[next]->answered());
+    }
+    EXPECT_TRUE(peers[LoginBudget::Failures + 2]->received.contains("AUTHORIZED"));
+    // The logins stay slow until a minute passes without a failure.
+    Clock::advance(LoginBudget::WindowMs - 2000);
+    guesses(2);
+    ASSERT_TRUE(test::WaitReal([&] { return answered() == int(peers.size()) - 1; }, 15000, 0));
+    test::WaitReal([] { return false; }, 100, 0);
+    EXPECT_FALSE(peers.back()->answered());
+    Clock::advance(LoginBudget::ThrottledIntervalMs);
+    ASSERT_TRUE(test::WaitReal([&] { return peers.back()->answered(); }, 15000, 0));
+    Clock::advance(LoginBudget::WindowMs);
+    guesses(3);
+    EXPECT_TRUE(test::WaitReal([&] { return answered() == int(peers.size()); }, 15000, 0));
+}
+
+TEST_F(WorkstationTest, PasswordsAreCheckedBesideTheEventLoop) {
+    // A password stored with a work factor that takes a good part of a second to check.
+    ASSERT_TRUE(
+        G().databases.voice->exec("INSERT INTO Userinfo (mailboxnr, pasword) VALUES ('102', ?)",
+                                  {"pbkdf2$400000$000102030405060708090a0b0c0d0e0f$"
+                                   "4b02fe5f35e975c41d08e306cffe02e0adb3a7765a3394d9a150171d22f19cce"}));
+    Peer workstation(server->port());
+    ASSERT_TRUE(workstation.login("101", "555"));
+    Peer slow(server->port(), "127.0.0.2");
+    slow.socket.write(LoginRequest("102", "4242"));
+    test::WaitReal([] { return false; }, 50, 0);
+    EXPECT_TRUE(
+        workstation.ask("<MAILBOXLIST>[EOFTQ7311]", Terminator, 0).startsWith("<MAILBOXLIST RESPONSE>"));
+    EXPECT_FALSE(slow.answered()) << "the other workstation was served while the password was checked";
+    ASSERT_TRUE(test::WaitReal([&] { return slow.answered(); }, 30000, 0));
+    EXPECT_TRUE(slow.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
+}
+
+TEST_F(WorkstationTest, TheInstalledPasswordOpensMailbox100FromThisComputerOnly) {
+    for (const char* address : {"127.0.0.1", "127.8.9.10", "::1", "::ffff:127.0.0.1"})
+        EXPECT_TRUE(WorkstationServer::IsThisComputer(QHostAddress(address))) << address;
+    for (const QHostAddress& own : QNetworkInterface::allAddresses())
+        EXPECT_TRUE(WorkstationServer::IsThisComputer(own)) << own.toString().toStdString();
+    const QHostAddress elsewhere("198.51.100.7");
+    if (!QNetworkInterface::allAddresses().contains(elsewhere)) {
+        EXPECT_FALSE(WorkstationServer::IsThisComputer(elsewhere));
+    }
+
+    // 127.0.0.1 is this computer; the other loopback addresses stand for computers on the network.
+    server->setThisComputer([](const QHostAddress& peer) { return peer == QHostAddress("127.0.0.1"); });
+    EXPECT_TRUE(server->installedPasswordInUse());
+    struct Case {
+        const char* from;
+        QByteArray mailbox, password;
+        bool in;
+    };
+    for (const Case& c : {Case{"127.0.0.1", "100", "100", true}, Case{"127.0.0.2", "100", "100", false},
+                          Case{"127.0.0.3", "0100", "00100", false}, Case{"127.0.0.2", "101", "555", true}}) {
+        SCOPED_TRACE((c.from + (" " + c.mailbox)).toStdString());
+        Peer peer(server->port(), c.from);
+        const QByteArray answer =
+            peer.ask(LoginRequest(c.mailbox, c.password), c.in ? "<FAX MESSAGES AMOUNT>" : Terminator);
+        EXPECT_EQ(answer.contains("AUTHORIZED"), c.in) << answer.toStdString();
+        if (!c.in) {
+            EXPECT_EQ(answer, "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
+        }
+    }
+    const QStringList log = QString::fromLatin1(readFile(G().folders.debug("debugerrmain.txt")))
+                                .split("\r\n")
+                                .filter("refused mailbox 100");
+    ASSERT_EQ(log.size(), 2) << log.join("|").toStdString();
+    EXPECT_TRUE(log.at(0).contains("127.0.0.2"));
+    EXPECT_TRUE(log.at(1).contains("127.0.0.3"));
+
+    // With a password of its own the mailbox opens from anywhere.
+    ASSERT_TRUE(G().databases.voice->exec("UPDATE Userinfo SET pasword=? WHERE mailboxnr='100'",
+                                          {MailboxPassword::hash("2468")}));
+    EXPECT_FALSE(server->installedPasswordInUse());
+    Peer peer(server->port(), "127.0.0.4");
+    EXPECT_TRUE(peer.login("100", "2468"));
+}
+
+TEST_F(WorkstationTest, ConnectionsThatNeverLogInGiveWayToAWorkstation) {
+    WorkstationServer full(*G().databases.voice, *G().databases.fax, G().folders, G().fax, 10);
+    ASSERT_EQ(full.listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
+    // Three idle connections from each of three addresses take all nine places, and each is
+    // opened again as soon as the server closes it.
+    std::vector<std::unique_ptr<QTcpSocket>> idle(9);
+    int reopened = 0;
+    // Goes first, and the reopening with it.
+    QObject reopening;
+    std::function<void(int)> open = [&](int i) {
+        auto* socket = new QTcpSocket;
+        socket->bind(QHostAddress(QString("127.0.1.%1").arg(i % 3 + 1)));
+        QObject::connect(socket, &QTcpSocket::disconnected, &reopening, [&, i, socket] {
+            if (idle[i].get() != socket || reopened >= 50)
+                return;
+            ++reopened;
+            idle[i].release()->deleteLater();
+            open(i);
+        });
+        idle[i].reset(socket);
+        socket->connectToHost("127.0.0.1", full.port());
+    };
+    for (int i = 0; i < 9; ++i)
+        open(i);
+    test::WaitReal([] { return false; }, 200, 0);
+    ASSERT_EQ(reopened, 0);
+    Peer workstation(full.port(), "127.0.1.4");
+    ASSERT_TRUE(workstation.login("101", "555", 0));
+    EXPECT_GE(reopened, 1) << "an idle connection gave way";
+    // The idle ones come back and push each other out; the logged-in workstation stays.
+    test::WaitReal([] { return false; }, 300, 0);
+    EXPECT_EQ(workstation.socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(workstation.ask("<MAILBOXLIST>[EOFTQ7311]").startsWith("<MAILBOXLIST RESPONSE>"));
+}
+
+TEST_F(WorkstationTest, ALoginWaitingBehindABurstOfConnectionsIsNotPushedOut) {
+    WorkstationServer full(*G().databases.voice, *G().databases.fax, G().folders, G().fax, 10);
+    ASSERT_EQ(full.listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
+    std::vector<std::unique_ptr<Peer>> idle;
+    for (int i = 0; i < 9; ++i)
+        idle.push_back(std::make_unique<Peer>(full.port(), QString("127.0.3.%1").arg(i % 3 + 1)));
+    test::WaitReal([] { return false; }, 200, 0);
+    // The workstation's login and nine more connections reach the server before it takes any of
+    // them: the new ones push out the idle ones, and then one another, but not the workstation.
+    Peer workstation(full.port(), "127.0.3.4");
+    workstation.socket.write(LoginRequest("101", "555"));
+    ASSERT_TRUE(workstation.socket.flush());
+    for (int i = 0; i < 9; ++i)
+        idle.push_back(std::make_unique<Peer>(full.port(), QString("127.0.4.%1").arg(i % 3 + 1)));
+    ASSERT_TRUE(test::WaitReal([&] { return workstation.answered(); }, 5000, 0));
+    EXPECT_TRUE(workstation.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
+}
+
+TEST_F(WorkstationTest, UploadsOfAWorkstationThatLeavesAreRemoved) {
+    const QString faxout = G().folders.file("faxout");
+    const QString page = home() + "/page.tif";
+    test::MakeFaxPages(page, 1);
+    {
+        Peer peer(server->port());
+        ASSERT_TRUE(peer.login("100", "100"));
+        ASSERT_EQ(peer.ask("<WRITE FAX>" + readFile(page) + "[EOFTQ7311]"),
+                  "<WRITE FAX RESPONSE>OK[EOFTQ7311]");
+        ASSERT_EQ(QDir(faxout).entryList(QDir::Files), QStringList{"kxt1_1.tif"});
+    }
+    EXPECT_TRUE(test::WaitReal([&] { return QDir(faxout).entryList(QDir::Files).isEmpty(); }, 5000));
+
+    // At start, the uploads that no job names: those of a workstation that left before a restart.
+    for (const char* name : {"kxt1_3.tif", "KXT2_9.TIF", "kxt2_4.tif", "kxf5.tif", "kxt1_1.tif.txt"})
+        writeFile(faxout + "/" + name, "page");
+    ASSERT_TRUE(G().databases.fax->exec("INSERT INTO faxes (faxmailbox, attachments) VALUES (100, ?)",
+                                        {ToStoredPath(faxout + "/kxt2_4.tif") + "+ "}));
+    server.reset();
+    server = std::make_unique<WorkstationServer>(*G().databases.voice, *G().databases.fax, G().folders,
+                                                 G().fax, 3);
+    QStringList left = QDir(faxout).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"kxf5.tif", "kxt1_1.tif.txt", "kxt2_4.tif"}));
 }
 
 TEST_F(WorkstationTest, UploadsAreCheckedAndConvertedBesideTheEventLoop) {

@@ -627,7 +627,8 @@ void DialerForm::ModemButton_Click() {
     const int code = m_edition.code();
     if (code == 5 || code == 9 || code == 1) {
         FaxSetupForm setup(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this,
-                           FaxSetupLinks{m_program.folders.file(m_edition.HelpFile)});
+                           faxSetupLinks ? faxSetupLinks()
+                                         : FaxSetupLinks{m_program.folders.file(m_edition.HelpFile)});
         Prompts().exec(setup);
         return;
     }

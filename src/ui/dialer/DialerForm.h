@@ -22,6 +22,7 @@ class QGroupBox;
 namespace calvora {
 
 class VideoWindowViews;
+struct FaxSetupLinks;
 namespace qtmedia {
 class RingSound;
 }
@@ -41,6 +42,8 @@ public:
     std::function<void()> receiveFax;
     // The workstation edition logs in to its server (asks for the login, connects).
     std::function<void()> connectToServer;
+    // Where the fax set-up of the fax server editions leads (their users and network set-up).
+    std::function<FaxSetupLinks()> faxSetupLinks;
 
     // Brings the window to the front.
     void TakeControl();

@@ -273,7 +273,7 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
         };
         frame("NetworkSetupFrame", "Network Setup", "SetupNetworkButton",
               "Press here to adjust the settings for the network parameters.", [this] {
-                  frmSetupNetwork network(m_links.helpFile, this);
+                  frmSetupNetwork network(m_links.helpFile, this, m_links.workstationServer);
                   Prompts().exec(network);
               });
         frame("UserSetupFrame", "Users Setup", "SetupUsersButton", "Press here to add/edit/delete users",

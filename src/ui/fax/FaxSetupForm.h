@@ -18,6 +18,7 @@ class QSpinBox;
 namespace calvora {
 
 class WorkstationClient;
+class WorkstationServer;
 
 // Where the set-up leads beyond its own settings.
 struct FaxSetupLinks {
@@ -26,6 +27,8 @@ struct FaxSetupLinks {
     WorkstationClient* server = nullptr;
     // The network fax server's mailbox list.
     std::function<void()> setupUsers;
+    // The network fax server's workstation server, whose network set-up it opens.
+    const WorkstationServer* workstationServer = nullptr;
 };
 
 class FaxSetupForm : public QDialog {

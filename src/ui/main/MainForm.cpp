@@ -176,15 +176,7 @@ void MainForm::connectCommands() {
     on("mSendFax", [this] { m_faxDesk->openSendFax(); });
     on("sendfax", [this] { m_faxDesk->openSendFax(); });
     on("mSetupFax", [this] {
-        FaxSetupLinks links{G().folders.file(G().edition.HelpFile), station(), [] {
-                                SelectMailboxForm users(voiceMail());
-                                users.findChild<QWidget*>(QStringLiteral("Okbutton"))->hide();
-                                users.findChild<QPushButton*>(QStringLiteral("Cancelbutton"))
-                                    ->setText(QStringLiteral("Close"));
-                                Prompts().exec(users);
-                            }};
-        FaxSetupForm dialog(G().edition, G().fax, DeviceCatalogue::instance().ports(), this,
-                            std::move(links));
+        FaxSetupForm dialog(G().edition, G().fax, DeviceCatalogue::instance().ports(), this, faxSetupLinks());
         Prompts().exec(dialog);
     });
     on("mReceiveFax", [this] { mReceiveFax_Click(); });
@@ -214,7 +206,7 @@ void MainForm::connectCommands() {
         Prompts().exec(dialog);
     });
     on("mNetworkSetup", [this] {
-        frmSetupNetwork dialog(G().folders.file(G().edition.HelpFile), this);
+        frmSetupNetwork dialog(G().folders.file(G().edition.HelpFile), this, m_server);
         Prompts().exec(dialog);
     });
     on("mShowStatusWindow", [this] { mShowStatusWindow_Click(); });
@@ -458,6 +450,18 @@ void MainForm::MDIForm_Load() {
     m_faxDesk->StartUpDone();
 }
 
+FaxSetupLinks MainForm::faxSetupLinks() const {
+    FaxSetupLinks links{
+        G().folders.file(G().edition.HelpFile), station(), [] {
+            SelectMailboxForm users(voiceMail());
+            users.findChild<QWidget*>(QStringLiteral("Okbutton"))->hide();
+            users.findChild<QPushButton*>(QStringLiteral("Cancelbutton"))->setText(QStringLiteral("Close"));
+            Prompts().exec(users);
+        }};
+    links.workstationServer = m_server;
+    return links;
+}
+
 void MainForm::loadDialer() {
     m_dialer = new DialerForm(G(), this);
     m_dialer->setWindowFlag(Qt::Window);
@@ -473,6 +477,7 @@ void MainForm::loadDialer() {
     m_dialer->sendFax = [this] { m_faxDesk->openSendFax(QString(), m_dialer); };
     m_dialer->showMessages = [this] { mViewMessages_Click(voiceMail(station())); };
     m_dialer->connectToServer = [this] { ConnectToServer(); };
+    m_dialer->faxSetupLinks = [this] { return faxSetupLinks(); };
     m_faxDesk->DialerForm_Load(m_dialer);
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
         connect(button, &QAction::triggered, m_dialer, [this] {

@@ -17,6 +17,7 @@ class QToolBar;
 
 namespace calvora {
 
+struct FaxSetupLinks;
 class LineView;
 class MailForwarding;
 class MarkedSetWorker;
@@ -129,6 +130,8 @@ private:
     void discardScriptWindow(ScriptWindow* window);
     void setReceiveFaxEnabled(bool enabled);
     void loadDialer();
+    // Where the fax set-up leads: the help, the workstation's server, the users and the network.
+    FaxSetupLinks faxSetupLinks() const;
     void startWorkstationServer();
     // The workstation's connection to its server, once it logged in.
     WorkstationClient* station() const;

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "core/MessageBox.h"
 #include "network/WorkstationClient.h"
+#include "network/WorkstationServer.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
 
@@ -110,7 +111,7 @@ void MailerSetupform::okClicked() {
     accept();
 }
 
-frmSetupNetwork::frmSetupNetwork(QString helpFile, QWidget* parent)
+frmSetupNetwork::frmSetupNetwork(QString helpFile, QWidget* parent, const WorkstationServer* server)
     : QDialog(parent), m_portBox(Box("PortBox", this)), m_helpFile(std::move(helpFile)) {
     setObjectName(QStringLiteral("frmSetupNetwork"));
     setWindowTitle(QStringLiteral("Network Setup"));
@@ -142,6 +143,16 @@ frmSetupNetwork::frmSetupNetwork(QString helpFile, QWidget* parent)
     buttons->addWidget(cancel);
     buttons->addWidget(help);
     auto* layout = new QVBoxLayout(this);
+    if (server && server->installedPasswordInUse()) {
+        auto* note = new QLabel(
+            QStringLiteral("Mailbox 100 still has the password it was installed with, which everybody can "
+                           "know: workstations on other computers cannot log in to it until it has a "
+                           "password of its own. Workstations on this computer log in as before."),
+            this);
+        note->setObjectName(QStringLiteral("InstalledPasswordNote"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     layout->addWidget(listening);
     layout->addWidget(mail);
     layout->addLayout(buttons);

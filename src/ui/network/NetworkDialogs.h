@@ -15,6 +15,7 @@ class QPushButton;
 namespace calvora {
 
 class WorkstationClient;
+class WorkstationServer;
 
 // "EMail Setup": the settings of section "netmailing".
 class MailerSetupform : public QDialog {
@@ -38,11 +39,13 @@ private:
     QString m_helpFile;
 };
 
-// "Network Setup": the server's listening port and the way to the mail settings.
+// "Network Setup": the server's listening port and the way to the mail settings. With the
+// workstation server running it also says when mailbox 100 cannot be reached from other computers.
 class frmSetupNetwork : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSetupNetwork(QString helpFile, QWidget* parent = nullptr);
+    explicit frmSetupNetwork(QString helpFile, QWidget* parent = nullptr,
+                             const WorkstationServer* server = nullptr);
 
 private:
     void okClicked();

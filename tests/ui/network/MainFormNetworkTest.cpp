@@ -5,9 +5,15 @@
 #include "network/WorkstationServer.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
+#include "ui/dialer/DialerForm.h"
 #include "ui/main/MainForm.h"
 
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTcpServer>
+#include <QToolBar>
 
 namespace calvora {
 namespace {
@@ -54,6 +60,33 @@ TEST_F(MainFormNetworkTest, APortInUseIsToldAndStartUpGoesOn) {
         "Please change the port in Setup/Network.");
     EXPECT_EQ(prompter().shown.first().icon, Icon::Critical);
     EXPECT_TRUE(form.mailForwarding());
+}
+
+TEST_F(MainFormNetworkTest, TheFrontPanelsNetworkSetupSaysWhyMailbox100IsClosedToOtherComputers) {
+    startCore("9");
+    SaveAppSetting("ipdialer", "showsetup", "1");
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    SaveAppSetting("networksetup", "listensock", QString::number(probe.serverPort()));
+    probe.close();
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_TRUE(form.dialerWindow());
+    // Setup on the front panel, then the network set-up's button in the fax set-up.
+    QString note = "(none)";
+    prompter().dialogs << [&](QDialog& setup) {
+        prompter().dialogs << [&](QDialog& network) {
+            EXPECT_EQ(network.objectName(), "frmSetupNetwork");
+            if (const QLabel* label = network.findChild<QLabel*>("InstalledPasswordNote"))
+                note = label->text();
+            return int(QDialog::Rejected);
+        };
+        setup.findChild<QPushButton*>("SetupNetworkButton")->click();
+        return int(QDialog::Rejected);
+    };
+    form.dialerWindow()->findChild<QToolBar*>("Toolbar1")->findChild<QAction*>("setup")->trigger();
+    EXPECT_TRUE(note.startsWith("Mailbox 100 still has the password it was installed with"))
+        << note.toStdString();
 }
 
 } // namespace

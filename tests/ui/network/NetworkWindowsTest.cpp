@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "support/NetworkPeers.h"
 #include "support/TestEnvironment.h"
+#include "ui/fax/FaxSetupForm.h"
 #include "ui/network/NetworkDialogs.h"
 #include "ui/network/WorkstationSession.h"
 
@@ -93,6 +94,27 @@ TEST_F(NetworkWindowsTest, NetworkSetupChecksThePort) {
         EXPECT_EQ(prompter().messages(), c.message ? QStringList{c.message} : QStringList{});
         EXPECT_EQ(GetAppSetting("networksetup", "listensock", "6310"), c.stored ? c.port : "6310");
     }
+}
+
+TEST_F(NetworkWindowsTest, NetworkSetupSaysWhenMailbox100IsClosedToOtherComputers) {
+    FaxIdentity identity;
+    WorkstationServer server(*G().databases.voice, *G().databases.fax, G().folders, identity, 10);
+    FaxSetupForm setup(Edition::forCode("9", 1), identity, PortList(1), nullptr,
+                       {QString(), nullptr, {}, &server});
+    const auto note = [&] {
+        QString shown = "(none)";
+        prompter().dialogs << [&](QDialog& d) {
+            if (const QLabel* label = d.findChild<QLabel*>("InstalledPasswordNote"))
+                shown = label->text();
+            return int(QDialog::Rejected);
+        };
+        setup.findChild<QPushButton*>("SetupNetworkButton")->click();
+        return shown;
+    };
+    EXPECT_TRUE(note().startsWith("Mailbox 100 still has the password it was installed with"));
+    ASSERT_TRUE(G().databases.voice->exec("UPDATE Userinfo SET pasword=? WHERE mailboxnr='100'",
+                                          {MailboxPassword::hash("2468")}));
+    EXPECT_EQ(note(), "(none)");
 }
 
 TEST_F(NetworkWindowsTest, WorkstationLogsInThroughItsWindowsAfterARefusal) {
