@@ -605,6 +605,12 @@ void DialerForm::TakeControl() {
     QCoreApplication::processEvents();
 }
 
+FaxSetupLinks DialerForm::helpOnlyLinks() const {
+    FaxSetupLinks links;
+    links.helpFile = m_program.folders.file(m_edition.HelpFile);
+    return links;
+}
+
 void DialerForm::ModemButton_Click() {
     if (m_edition.isIpPhone()) {
         openIpSetup();
@@ -617,7 +623,7 @@ void DialerForm::ModemButton_Click() {
             VoiceMailContext{*m_program.databases.voice, m_program.folders, m_edition, QtSoundDevices()},
             [this] {
                 FaxSetupForm device(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this,
-                                    FaxSetupLinks{m_program.folders.file(m_edition.HelpFile)});
+                                    helpOnlyLinks());
                 Prompts().exec(device);
             },
             this);
@@ -627,8 +633,7 @@ void DialerForm::ModemButton_Click() {
     const int code = m_edition.code();
     if (code == 5 || code == 9 || code == 1) {
         FaxSetupForm setup(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this,
-                           faxSetupLinks ? faxSetupLinks()
-                                         : FaxSetupLinks{m_program.folders.file(m_edition.HelpFile)});
+                           faxSetupLinks ? faxSetupLinks() : helpOnlyLinks());
         Prompts().exec(setup);
         return;
     }

@@ -57,6 +57,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The fax set-up's links when no main window gives more: its help alone.
+    FaxSetupLinks helpOnlyLinks() const;
     void Form_Load();
     void Timer1_Timer();
     void SendFaxButton_Click();
