@@ -10,7 +10,6 @@
 #include "ui/dialer/FirewallForm.h"
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/dialer/VideoWindowView.h"
-#include "ui/fax/FaxSetupForm.h"
 #include "ui/main/Splash.h"
 #include "ui/phonebook/PhoneEntryForm.h"
 #include "ui/phonebook/PhonebookForm.h"
@@ -576,8 +575,8 @@ void DialerForm::ModemButton_Click() {
         SetupAnswerPhoneForm setup(
             VoiceMailContext{*m_program.databases.voice, m_program.folders, m_edition, QtSoundDevices()},
             [this] {
-                FaxSetupForm device(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this);
-                Prompts().exec(device);
+                if (setupFax)
+                    setupFax();
             },
             this);
         Prompts().exec(setup);
@@ -585,8 +584,8 @@ void DialerForm::ModemButton_Click() {
     }
     const int code = m_edition.code();
     if (code == 5 || code == 9 || code == 1) {
-        FaxSetupForm setup(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this);
-        Prompts().exec(setup);
+        if (setupFax)
+            setupFax();
         return;
     }
     if (m_phone->panel().buttonState == QLatin1String("Hangup")) {

@@ -41,6 +41,8 @@ public:
     std::function<void()> receiveFax;
     // The workstation edition logs in to its server (asks for the login, connects).
     std::function<void()> connectToServer;
+    // The fax set-up as the main window opens it, with the links its buttons lead to.
+    std::function<void()> setupFax;
 
     // Brings the window to the front.
     void TakeControl();
