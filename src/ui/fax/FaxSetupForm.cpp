@@ -246,6 +246,8 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
         if (edition.code() == 11)
             selectDevice(
                 GetAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), QString()));
+        // Before the first Ok no device is stored and the line runs on the one shown.
+        m_shownDevice = m_useForFax->currentText();
     }
     // With one line the fax device is that line's own.
     if (edition.code() == 4 && edition.MaxPorts == 1)
@@ -409,11 +411,9 @@ void FaxSetupForm::Okbutton_Click() {
         SaveAppSetting(section, QLatin1String(a->rings), rings);
     }
     if (m_edition.code() == 11) {
-        if (GetAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), QString()) !=
-            device) {
-            SaveAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), device);
+        SaveAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), device);
+        if (device != m_shownDevice)
             MsgBox(restart);
-        }
     } else {
         SaveAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), device);
     }

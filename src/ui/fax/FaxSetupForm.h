@@ -60,6 +60,8 @@ private:
     QWidget* m_advanced = nullptr;
     QCheckBox* m_autoStart = nullptr;
     QSpinBox* m_rings = nullptr;
+    // The answering device the window opened with.
+    QString m_shownDevice;
     QLineEdit* m_serverAddress = nullptr;
     QLineEdit* m_talkPort = nullptr;
     QLineEdit* m_emailForwardAddress = nullptr;
