@@ -1,7 +1,9 @@
 #pragma once
-// Broadcast list files: one recipient a line, "number","name","company". A double quote inside a
-// value is written doubled, so commas, quotes and line breaks in a value survive; the reader also
-// takes the looser lines of hand-made lists (unquoted values, blanks around them, missing fields).
+// Broadcast list files: one recipient a line, "number","name","company", each value written as it
+// stands. The reader also takes the looser lines of hand-made lists (unquoted values, blanks
+// around them, missing fields): the first comma ends the number, the next one the name, and the
+// company is the rest of the line. Each value loses its outer blanks, is cut to 50 characters and
+// then loses every double quote, so a comma or a quote inside a value does not come back as it was.
 #include "fax/FaxSubmission.h"
 
 #include <QList>
@@ -11,9 +13,5 @@ namespace calvora {
 
 QByteArray WriteBroadcastList(const QList<FaxRecipient>& recipients);
 QList<FaxRecipient> ReadBroadcastList(const QByteArray& content);
-
-// One quoted CSV field and the records of a CSV text (quoted fields may hold line breaks).
-QString CsvField(const QString& value);
-QList<QStringList> ParseCsv(const QString& text);
 
 } // namespace calvora

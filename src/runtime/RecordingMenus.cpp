@@ -236,6 +236,14 @@ void Interpreter::HangupSave(int32_t status) {
     m_saveInterrupted = m_state.PreviousMessageFile.isEmpty();
     if (concatenates(currentAction()) && !m_state.PreviousMessageFile.isEmpty())
         m_state.HeldMessageWaitingNumber = m_state.MessageWaitingNumber;
+    // With a message held, the recording the caller had not yet saved at its options stays in its
+    // own files; marked, so that the next start does not list it as a message.
+    if (status == Status_LeaveMessageOptions && !m_saveInterrupted &&
+        m_state.CurrentMessageFile != m_state.PreviousMessageFile &&
+        !MessageStore::MarkUnsavedRecording(m_state.CurrentMessageFile))
+        TraceError(m_tag, 0,
+                   QStringLiteral("Cannot mark the unsaved recording ") + m_state.CurrentMessageFile,
+                   QStringLiteral("Scriptform:VoiceEventHangup"));
     if (status == Status_LeaveMessageRecording) {
         m_finishAfterRecording = true;
         m_recordEndFallback.setEnabled(true);

@@ -238,6 +238,8 @@ private:
     // Media helpers.
     const ScriptAction* runningAction() const;
     speech::SpeakRequest spokenRequest(const ScriptAction& action) const;
+    // Where a spoken prompt's rendering is kept: "temp/tempTTS" + tag + ".wav".
+    QString renderingFile() const;
     // An IP line's spoken prompt, rendered into a wave before it plays.
     QString renderTextToSpeech(const ScriptAction& action, bool* ok);
     // A telephone line's spoken prompt, played while it is spoken.

@@ -6,6 +6,7 @@
 #include "core/DebugLog.h"
 #include "line/LineEvents.h"
 #include "line/RunState.h"
+#include "platform/media/WaveFile.h"
 #include "platform/speech/SpeechEngine.h"
 #include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
@@ -44,11 +45,15 @@ speech::SpeakRequest LineControl::spokenRequest(const ScriptAction& action) cons
     return request;
 }
 
+QString LineControl::renderingFile() const {
+    return m_context.folders.temp(QStringLiteral("tempTTS") + m_tag + QStringLiteral(".wav"));
+}
+
 QString LineControl::renderTextToSpeech(const ScriptAction& action, bool* ok) {
     *ok = false;
     if (Trim(action.setting(5)).isEmpty())
         return QString();
-    const QString path = m_context.folders.temp(QStringLiteral("tempTTS") + m_tag + QStringLiteral(".wav"));
+    const QString path = renderingFile();
     QString error;
     if (!speech::SpeechEngine::instance().renderToWave(spokenRequest(action), path,
                                                        media::LineWaveFormat::Pcm8k16Mono, &error))
@@ -69,8 +74,16 @@ bool LineControl::playSpokenText(const ScriptAction& action, int16_t allowDigits
     const speech::SpeakRequest request = spokenRequest(action);
     const int leadIn = SilenceForByteRate(uint32_t(media::kLineSampleRate) * 2).prependBytes / 2;
     m_playSecondsLeft = SpokenSecondsBound(request.text, request.rate);
-    if (!startPlayback(QString(), std::make_unique<SpokenPromptSource>(engine.speak(request),
-                                                                       engine.nativeRate(), leadIn)))
+    // The rendering is kept in the program folder, in the line's wave format, as it was heard.
+    const media::LineWaveFormat format =
+        isProvider("d41mt.tsp") ? media::LineWaveFormat::Pcm11k8Mono : media::LineWaveFormat::Pcm8k16Mono;
+    auto keep = [file = renderingFile(), format, tag = m_tag](const std::vector<float>& spoken) {
+        QString error;
+        if (!media::WriteWave(file, spoken, media::kLineSampleRate, format, &error))
+            TraceError(tag, 0, error, QStringLiteral("Scriptform:Tapiplaywavestart"));
+    };
+    if (!startPlayback(QString(), std::make_unique<SpokenPromptSource>(
+                                      engine.speak(request), engine.nativeRate(), leadIn, std::move(keep))))
         return true;
     return startPlayTerminal(allowDigits);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace calvora {
 
@@ -14,19 +15,38 @@ constexpr int kWaitMs = 2000;
 } // namespace
 
 SpokenPromptSource::SpokenPromptSource(std::shared_ptr<speech::SpeechStream> stream, int nativeRate,
-                                       int leadInSamples)
+                                       int leadInSamples, Spoken spoken)
     : m_stream(std::move(stream)), m_resampler(nativeRate, media::kLineSampleRate),
-      m_line(size_t(std::max(0, leadInSamples)), 0.0f) {}
+      m_line(size_t(std::max(0, leadInSamples)), 0.0f), m_whenSpoken(std::move(spoken)) {}
 
 SpokenPromptSource::~SpokenPromptSource() {
+    // Stopped early: what the engine has made so far is kept, without waiting for more.
+    if (!m_spoken) {
+        const bool ended = m_stream->ended();
+        std::vector<float> made;
+        m_stream->take(made, 0);
+        takeSpoken(std::move(made), ended);
+    }
     m_stream->cancel();
+    if (m_whenSpoken)
+        m_whenSpoken(m_rendered);
+}
+
+void SpokenPromptSource::takeSpoken(std::vector<float> made, bool ended) {
+    const size_t before = m_line.size();
+    m_resampler.convert(made, ended, m_line);
+    if (m_whenSpoken)
+        m_rendered.insert(m_rendered.end(), m_line.begin() + std::ptrdiff_t(before), m_line.end());
+    m_spoken = ended;
+    if (ended && m_whenSpoken)
+        std::exchange(m_whenSpoken, {})(m_rendered);
 }
 
 bool SpokenPromptSource::readFrame(tapi::Frame& frame) {
     while (m_line.size() - m_pos < frame.size() && !m_spoken) {
         std::vector<float> made;
-        m_spoken = !m_stream->take(made, kWaitMs);
-        m_resampler.convert(made, m_spoken, m_line);
+        const bool more = m_stream->take(made, kWaitMs);
+        takeSpoken(std::move(made), !more);
     }
     frame.fill(0);
     if (m_pos >= m_line.size())

@@ -1,10 +1,13 @@
 #pragma once
 // A text-to-speech prompt played while it is spoken: the lead-in silence every prompt starts with,
-// then the engine's samples, converted to line audio, as they are made.
+// then the engine's samples, converted to line audio, as they are made. The whole of what was
+// spoken, as line audio without the lead-in, is handed on once the engine has ended (or, for a
+// prompt stopped early, as far as the engine had got).
 #include "platform/media/Resampler.h"
 #include "platform/speech/SpeechEngine.h"
 #include "platform/tapi/MediaPorts.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,17 +15,23 @@ namespace calvora {
 
 class SpokenPromptSource : public tapi::FrameSource {
 public:
-    SpokenPromptSource(std::shared_ptr<speech::SpeechStream> stream, int nativeRate, int leadInSamples);
+    using Spoken = std::function<void(const std::vector<float>& lineAudio)>;
+    SpokenPromptSource(std::shared_ptr<speech::SpeechStream> stream, int nativeRate, int leadInSamples,
+                       Spoken spoken = {});
     // A prompt stopped early stops the engine too.
     ~SpokenPromptSource() override;
     bool readFrame(tapi::Frame& frame) override;
 
 private:
+    void takeSpoken(std::vector<float> made, bool ended);
+
     std::shared_ptr<speech::SpeechStream> m_stream;
     media::StreamResampler m_resampler;
     std::vector<float> m_line; // line-rate samples not yet played, from m_pos
     size_t m_pos = 0;
     bool m_spoken = false;
+    Spoken m_whenSpoken;
+    std::vector<float> m_rendered; // all line-rate samples of the speech so far
 };
 
 // Seconds a spoken text can take at its rate at the most: the bound of the prompt's playback.

@@ -27,6 +27,10 @@ QString extensionOf(const QString& lowerName) {
     const qsizetype dot = lowerName.lastIndexOf(u'.');
     return dot < 0 ? QString() : lowerName.mid(dot + 1);
 }
+
+bool createMarker(const QString& setFile, QLatin1String extension) {
+    return WriteFileAtomically(setFile.left(setFile.size() - 3) + extension, {});
+}
 } // namespace
 
 QString CheckMailboxNumber(const QString& number) {
@@ -68,7 +72,11 @@ QString GreetingTemplate(const ProgramFolders& folders) {
 }
 
 bool MarkJoinedPart(const QString& partFile) {
-    return WriteFileAtomically(partFile.left(partFile.size() - 3) + kJoinedPartExtension, {});
+    return createMarker(partFile, kJoinedPartExtension);
+}
+
+bool MarkUnsavedRecording(const QString& recordingFile) {
+    return createMarker(recordingFile, kUnsavedRecordingExtension);
 }
 
 std::optional<QStringList> MailboxNumbers(Database& voiceDb) {

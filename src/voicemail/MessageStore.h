@@ -47,6 +47,11 @@ bool EnsureGreeting(const ProgramFolders& folders, const QString& number);
 inline constexpr QLatin1String kJoinedPartExtension("prt");
 // Creates the marker for the part whose file (any file of its set) is given, durably.
 bool MarkJoinedPart(const QString& partFile);
+// A recording the caller never saved: he hung up at the options after it while an earlier message
+// of the call was held. It stays in its own files, and this marker tells the start-up check that
+// it is no message cut off by a crash.
+inline constexpr QLatin1String kUnsavedRecordingExtension("hup");
+bool MarkUnsavedRecording(const QString& recordingFile);
 
 // Moves one file without ever replacing another (Qt falls back to copy-then-remove across file
 // systems). False when the target name is taken or the move failed; the original then stays.

@@ -96,13 +96,14 @@ QList<MarkedSet> MessageStoreCheck::markedSets(const FolderListing& folder) cons
 
 // A voice message is written whole before its marker: a program that ended between the two left
 // a message nobody would hear. It is listed as new. A recording already joined to another message
-// is heard in that message and stays unlisted.
+// is heard in that message, and one the caller left unsaved was never a message: both stay unlisted.
 void MessageStoreCheck::markUnmarkedMessages(FolderListing& folder) {
     bool marked = false;
     for (const QString& wave : folder.match(QStringLiteral("v*.wav"))) {
         const QString base = wave.left(wave.size() - 3);
         if (folder.contains(base + QStringLiteral("new")) || folder.contains(base + QStringLiteral("old")) ||
-            folder.contains(base + QStringLiteral("del")) || folder.contains(base + kJoinedPartExtension))
+            folder.contains(base + QStringLiteral("del")) || folder.contains(base + kJoinedPartExtension) ||
+            folder.contains(base + kUnsavedRecordingExtension))
             continue;
         QFile marker(folder.folder() + u'/' + base + QStringLiteral("new"));
         if (marker.open(QIODevice::WriteOnly)) {

@@ -2,7 +2,8 @@
 // The start-up maintenance of the message store: every mailbox of `Userinfo` gets its folder and
 // greeting, the sets that owners deleted by telephone (marked ".del") are removed or moved to
 // the recycle bin, by the setting "DeleteMessage" of section "settings", and a voice message left
-// without any marker is marked new (a recording joined to another message is not one).
+// without any marker is marked new (a recording joined to another message, or one the caller left
+// unsaved, is not one).
 #include "voicemail/MarkedSets.h"
 #include "voicemail/MessageStore.h"
 

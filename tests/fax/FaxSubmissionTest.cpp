@@ -3,7 +3,6 @@
 #include "fax/FaxSubmission.h"
 #include "base/Paths.h"
 #include "core/ProgramContext.h"
-#include "fax/BroadcastList.h"
 #include "fax/FaxEmail.h"
 #include "fax/FaxLog.h"
 #include "fax/FaxNumberHistory.h"
@@ -240,26 +239,6 @@ TEST_F(FaxSubmissionTest, AFaxForTheMailProgramCarriesEachPageInBase64) {
               "You cannot email a coverpage, you can only send attachments");
     EXPECT_EQ(WriteFaxEmail(G().folders, "", "", {outgoing(9)}, "1", "C").error,
               outgoing(9) + " does not exist");
-}
-
-TEST_F(FaxSubmissionTest, BroadcastListsKeepCommasQuotesAndLineBreaks) {
-    const QList<FaxRecipient> list = {
-        {"0123456", "Smith", "Acme"}, {"1", "O\"Neil, \"Jr\"", "Line\nbreak"}, {"2", "", ""}};
-    const QByteArray file = WriteBroadcastList(list);
-    EXPECT_TRUE(file.startsWith("\"0123456\",\"Smith\",\"Acme\"\r\n"));
-    const QList<FaxRecipient> back = ReadBroadcastList(file);
-    ASSERT_EQ(back.size(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(back[i].fax, list[i].fax);
-        EXPECT_EQ(back[i].name, list[i].name);
-        EXPECT_EQ(back[i].company, list[i].company);
-    }
-    // Hand-made lines: unquoted values, blanks around them, missing fields.
-    const QList<FaxRecipient> loose = ReadBroadcastList(" 555 , Ann Lee\r\n777\r\n");
-    ASSERT_EQ(loose.size(), 2);
-    EXPECT_EQ(loose[0].fax, "555");
-    EXPECT_EQ(loose[0].name, "Ann Lee");
-    EXPECT_EQ(loose[1].company, "");
 }
 
 } // namespace calvora::test

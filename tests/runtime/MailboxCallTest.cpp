@@ -128,6 +128,33 @@ TEST_F(MailboxCallTest, AJoinedPartCutShortByTheHangUpIsNoMessageOfItsOwn) {
     EXPECT_EQ(boxFiles().filter(".new"), QStringList({"v11.new"}));
 }
 
+TEST_F(MailboxCallTest, ARecordingLeftAtItsOptionsWhileAMessageIsHeldIsNoMessageAfterARestart) {
+    const int first = addLeaveMessage(1, "no", "no", "yes");
+    addLeaveMessage(first, "no", "yes", "yes");
+    tapi::FarEndCall* caller = startAndRing();
+    speakAndEnd(caller, Status_LeaveMessageRecording);
+    ASSERT_TRUE(Clock::advanceUntil([&] { return status() != Status_LeaveMessageRecording; }, 5000));
+    // The second recording is done; the caller hangs up while its options play.
+    speakAndEnd(caller, Status_LeaveMessageRecording);
+    ASSERT_TRUE(waitFor(Status_LeaveMessageOptions));
+    Clock::advance(500);
+    caller->hangUp();
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+    Clock::advance(1000);
+
+    EXPECT_EQ(boxFiles(), QStringList({"v11.new", "v11.txt", "v11.wav", "v12.hup", "v12.txt", "v12.wav"}));
+    EXPECT_EQ(readFile(m_box + "v11.txt"), "Caller ID: 0123\r\n");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 1);
+
+    // The next start lists the held message alone; a recording cut off by a crash is still listed.
+    writeFile(m_box + "v13.wav", tone(1));
+    writeFile(m_box + "v13.txt", {});
+    ASSERT_EQ(MessageStoreCheck(*G().databases.voice, G().folders).CheckMessageStore(),
+              MessageStoreCheck::Outcome::Done);
+    EXPECT_EQ(boxFiles().filter(".new"), QStringList({"v11.new", "v13.new"}));
+    EXPECT_TRUE(QFile::exists(m_box + "v12.wav")) << "the recording itself stays";
+}
+
 TEST_F(MailboxCallTest, OwnerChecksInHearsDeletesAndRecordsAGreeting) {
     ASSERT_TRUE(MailboxTable(*G().databases.voice, G().folders).setPassword("100", "4321"));
     makeMessage("v11", ".new");

@@ -1,6 +1,7 @@
 #include "LineFixture.h"
 
 #include "platform/media/Resampler.h"
+#include "platform/media/WaveFile.h"
 #include "platform/settings/Settings.h"
 #include "platform/speech/SpeechEngine.h"
 #include "platform/tapi/LineMediaEngine.h"
@@ -8,6 +9,7 @@
 #include "telephony/LineSlots.h"
 #include "telephony/SpokenText.h"
 
+#include <QtEndian>
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
@@ -294,6 +296,18 @@ TEST_F(LineCallTest, TextToSpeechIsHeardAtTheFarEnd) {
     const std::vector<int16_t> expected = media::ToInt16(media::Resample(spoken, engine.nativeRate(), 8000));
     EXPECT_NEAR(heard, NonSilentSamples(QVector<int16_t>(expected.begin(), expected.end())), heard / 20);
     EXPECT_EQ(NonSilentSamples(prompt.first(2000)), 0);
+
+    // The rendering stays in the program folder as the caller heard it, without the lead-in, as an
+    // 8 kHz 16-bit mono wave.
+    const QString rendering = home() + "temp/tempTTSIndex 1.wav";
+    const QByteArray header = readFile(rendering).left(44);
+    ASSERT_EQ(header.size(), 44);
+    EXPECT_EQ(qFromLittleEndian<quint16>(header.constData() + 22), 1);
+    EXPECT_EQ(qFromLittleEndian<quint32>(header.constData() + 24), 8000u);
+    EXPECT_EQ(qFromLittleEndian<quint16>(header.constData() + 34), 16);
+    std::vector<int16_t> kept;
+    ASSERT_TRUE(media::ReadLineAudio(rendering, kept));
+    EXPECT_NEAR(NonSilentSamples(QVector<int16_t>(kept.begin(), kept.end())), heard, heard / 50);
 }
 
 TEST(SpokenTextTest, TokensSpellingAndEmptyText) {

@@ -3,7 +3,9 @@
 #include "telephony/SpokenPrompt.h"
 #include "platform/media/Resampler.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace calvora;
 
@@ -38,7 +40,9 @@ TEST(SpokenPromptTest, PlaysTheSilenceThenTheWholeUtteranceAsItIsSpoken) {
     const std::vector<int16_t> expected = media::ToInt16(media::Resample(whole, engine.nativeRate(), 8000));
 
     const auto stream = engine.speak({kText});
-    SpokenPromptSource source(stream, engine.nativeRate(), 2000);
+    std::vector<std::vector<float>> handedOn;
+    SpokenPromptSource source(stream, engine.nativeRate(), 2000,
+                              [&](const std::vector<float>& spoken) { handedOn.push_back(spoken); });
     tapi::Frame first;
     ASSERT_TRUE(source.readFrame(first));
     EXPECT_FALSE(stream->ended()) << "the prompt starts before the engine has spoken it all";
@@ -49,6 +53,33 @@ TEST(SpokenPromptTest, PlaysTheSilenceThenTheWholeUtteranceAsItIsSpoken) {
     EXPECT_TRUE(std::all_of(played.begin(), played.begin() + 2000, [](media::Sample s) { return s == 0; }));
     EXPECT_NEAR(double(played.size()), double(2000 + expected.size()), double(expected.size()) / 100 + 160);
     EXPECT_NEAR(Loud(played), Loud(expected), Loud(expected) / 20);
+
+    // The whole utterance is handed on once, as it was played and without the silence.
+    ASSERT_EQ(handedOn.size(), 1u);
+    const std::vector<int16_t> kept = media::ToInt16(handedOn[0]);
+    EXPECT_NEAR(double(kept.size()), double(played.size() - 2000), 160);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), played.begin() + 2000));
+}
+
+TEST(SpokenPromptTest, APromptStoppedAfterTheEngineHasEndedHandsOnTheWholeUtterance) {
+    speech::SpeechEngine& engine = speech::SpeechEngine::instance();
+    std::vector<float> whole;
+    ASSERT_TRUE(engine.synthesize({kText}, whole));
+    const auto stream = engine.speak({kText});
+    std::vector<std::vector<float>> handedOn;
+    {
+        SpokenPromptSource source(stream, engine.nativeRate(), 2000,
+                                  [&](const std::vector<float>& spoken) { handedOn.push_back(spoken); });
+        tapi::Frame frame;
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(source.readFrame(frame));
+        for (int i = 0; i < 500 && !stream->ended(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(stream->ended());
+    }
+    ASSERT_EQ(handedOn.size(), 1u);
+    const double expected = double(whole.size()) * 8000 / engine.nativeRate();
+    EXPECT_NEAR(double(handedOn[0].size()), expected, expected / 100 + 160);
 }
 
 TEST(SpokenPromptTest, APromptStoppedEarlyStopsTheEngine) {

@@ -10,7 +10,6 @@
 #include "ui/dialer/FirewallForm.h"
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/dialer/VideoWindowView.h"
-#include "ui/fax/FaxSetupForm.h"
 #include "ui/main/Splash.h"
 #include "ui/phonebook/PhoneEntryForm.h"
 #include "ui/phonebook/PhonebookForm.h"
@@ -605,12 +604,6 @@ void DialerForm::TakeControl() {
     QCoreApplication::processEvents();
 }
 
-FaxSetupLinks DialerForm::helpOnlyLinks() const {
-    FaxSetupLinks links;
-    links.helpFile = m_program.folders.file(m_edition.HelpFile);
-    return links;
-}
-
 void DialerForm::ModemButton_Click() {
     if (m_edition.isIpPhone()) {
         openIpSetup();
@@ -622,9 +615,8 @@ void DialerForm::ModemButton_Click() {
         SetupAnswerPhoneForm setup(
             VoiceMailContext{*m_program.databases.voice, m_program.folders, m_edition, QtSoundDevices()},
             [this] {
-                FaxSetupForm device(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this,
-                                    helpOnlyLinks());
-                Prompts().exec(device);
+                if (setupFax)
+                    setupFax();
             },
             this);
         Prompts().exec(setup);
@@ -632,9 +624,8 @@ void DialerForm::ModemButton_Click() {
     }
     const int code = m_edition.code();
     if (code == 5 || code == 9 || code == 1) {
-        FaxSetupForm setup(m_edition, m_program.fax, DeviceCatalogue::instance().ports(), this,
-                           faxSetupLinks ? faxSetupLinks() : helpOnlyLinks());
-        Prompts().exec(setup);
+        if (setupFax)
+            setupFax();
         return;
     }
     if (m_phone->panel().buttonState == QLatin1String("Hangup")) {

@@ -42,8 +42,8 @@ public:
     std::function<void()> receiveFax;
     // The workstation edition logs in to its server (asks for the login, connects).
     std::function<void()> connectToServer;
-    // Where the fax set-up of the fax server editions leads (their users and network set-up).
-    std::function<FaxSetupLinks()> faxSetupLinks;
+    // The fax set-up as the main window opens it, with the links its buttons lead to.
+    std::function<void()> setupFax;
 
     // Brings the window to the front.
     void TakeControl();
@@ -57,8 +57,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The fax set-up's links when no main window gives more: its help alone.
-    FaxSetupLinks helpOnlyLinks() const;
     void Form_Load();
     void Timer1_Timer();
     void SendFaxButton_Click();

@@ -147,8 +147,10 @@ void FaxBroadcastWindow::SaveButton_Click() {
         return;
     const QString file = Prompts().saveFile(QStringLiteral("Enter or Select a file name"), m_folders.root(),
                                             QStringLiteral("text files(*.txt)"));
+    // A cancelled choice names no file: nothing to say.
     if (file.isEmpty())
         return;
+    MsgBox(file);
     QString error;
     if (!WriteFileAtomically(file, WriteBroadcastList(recipients()), &error))
         MsgBox(error);

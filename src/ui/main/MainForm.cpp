@@ -175,10 +175,7 @@ void MainForm::connectCommands() {
     on("buttonopen", [this] { CMenuFileOpen_Click(); });
     on("mSendFax", [this] { m_faxDesk->openSendFax(); });
     on("sendfax", [this] { m_faxDesk->openSendFax(); });
-    on("mSetupFax", [this] {
-        FaxSetupForm dialog(G().edition, G().fax, DeviceCatalogue::instance().ports(), this, faxSetupLinks());
-        Prompts().exec(dialog);
-    });
+    on("mSetupFax", [this] { mSetupFax_Click(this); });
     on("mReceiveFax", [this] { mReceiveFax_Click(); });
     on("receivefax", [this] { mReceiveFax_Click(); });
     on("CmenuFileExit", [this] { CmenuFileExit_Click(); });
@@ -450,18 +447,6 @@ void MainForm::MDIForm_Load() {
     m_faxDesk->StartUpDone();
 }
 
-FaxSetupLinks MainForm::faxSetupLinks() const {
-    FaxSetupLinks links{
-        G().folders.file(G().edition.HelpFile), station(), [] {
-            SelectMailboxForm users(voiceMail());
-            users.findChild<QWidget*>(QStringLiteral("Okbutton"))->hide();
-            users.findChild<QPushButton*>(QStringLiteral("Cancelbutton"))->setText(QStringLiteral("Close"));
-            Prompts().exec(users);
-        }};
-    links.workstationServer = m_server;
-    return links;
-}
-
 void MainForm::loadDialer() {
     m_dialer = new DialerForm(G(), this);
     m_dialer->setWindowFlag(Qt::Window);
@@ -477,7 +462,7 @@ void MainForm::loadDialer() {
     m_dialer->sendFax = [this] { m_faxDesk->openSendFax(QString(), m_dialer); };
     m_dialer->showMessages = [this] { mViewMessages_Click(voiceMail(station())); };
     m_dialer->connectToServer = [this] { ConnectToServer(); };
-    m_dialer->faxSetupLinks = [this] { return faxSetupLinks(); };
+    m_dialer->setupFax = [this] { mSetupFax_Click(m_dialer); };
     m_faxDesk->DialerForm_Load(m_dialer);
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
         connect(button, &QAction::triggered, m_dialer, [this] {
@@ -489,6 +474,19 @@ void MainForm::loadDialer() {
         if (G().edition.isIpPhone())
             m_dialer->directoryTimer().start();
     }
+}
+
+void MainForm::mSetupFax_Click(QWidget* parent) {
+    FaxSetupLinks links{
+        G().folders.file(G().edition.HelpFile), station(), [parent] {
+            SelectMailboxForm users(voiceMail(), parent);
+            users.findChild<QWidget*>(QStringLiteral("Okbutton"))->hide();
+            users.findChild<QPushButton*>(QStringLiteral("Cancelbutton"))->setText(QStringLiteral("Close"));
+            Prompts().exec(users);
+        }};
+    links.workstationServer = m_server;
+    FaxSetupForm dialog(G().edition, G().fax, DeviceCatalogue::instance().ports(), parent, std::move(links));
+    Prompts().exec(dialog);
 }
 
 void MainForm::startWorkstationServer() {

@@ -130,8 +130,9 @@ private:
     void discardScriptWindow(ScriptWindow* window);
     void setReceiveFaxEnabled(bool enabled);
     void loadDialer();
-    // Where the fax set-up leads: the help, the workstation's server, the users and the network.
-    FaxSetupLinks faxSetupLinks() const;
+    // Setup, Fax, and the front panel's set-up: the fax set-up with the help file, the
+    // workstation's server and the network fax server's users, over `parent`.
+    void mSetupFax_Click(QWidget* parent);
     void startWorkstationServer();
     // The workstation's connection to its server, once it logged in.
     WorkstationClient* station() const;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -97,6 +98,10 @@ MailboxForm::MailboxForm(const VoiceMailContext& context, QWidget* parent)
         m_boxes.insert(edit->objectName(), edit);
         boxForm->addRow(QString::fromLatin1(def.label), edit);
     }
+    // A mailbox number is digits only: a key that is none is refused as it is typed.
+    box("mailboxnr")
+        ->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box("mailboxnr")));
     box("pasword")->setPlaceholderText(QStringLiteral("new password"));
     connect(box("pasword"), &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
     m_leaveMessage->setObjectName(QStringLiteral("LeaveMessage_Enabled"));

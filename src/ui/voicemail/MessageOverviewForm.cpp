@@ -374,7 +374,31 @@ void MessageOverViewform::mRefresh_Click() {
     SaveMessageComment();
     send(QStringLiteral("stop"));
     send(QStringLiteral("close"));
+    // The messages selected before stay selected where they are still listed.
+    QStringList selected;
+    for (QTreeWidgetItem* item : m_list->selectedItems())
+        if (const MessageListRow* row = rowOf(item))
+            selected << row->tag;
+    const MessageListRow* current = rowOf(selectedItem());
+    const QString currentTag = current ? current->tag : QString();
     buildList();
+    QTreeWidgetItem* again = nullptr;
+    QList<QTreeWidgetItem*> reselected;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        const QString tag = rowOf(item)->tag;
+        if (tag == currentTag)
+            again = item;
+        if (selected.contains(tag))
+            reselected << item;
+    }
+    if (!again)
+        return;
+    m_list->setCurrentItem(again);
+    m_list->clearSelection();
+    for (QTreeWidgetItem* item : std::as_const(reselected))
+        item->setSelected(true);
+    MessageViewBox_Click();
 }
 
 void MessageOverViewform::MenuDeleteSelected_Click() {
@@ -433,8 +457,10 @@ void MessageOverViewform::menuCopyMessage_Click() {
     const QList<MailboxListEntry> others =
         workstation ? serverMailboxes()
                     : MailboxEntries(m_context.voiceDb, MailboxOrder::ByNumber, row->mailboxnr);
-    if (others.isEmpty())
+    if (others.isEmpty()) {
+        MsgBox(QStringLiteral("There is no other mailbox to forward this message to."));
         return;
+    }
     MultiSelectForm dialog(this);
     for (const MailboxListEntry& entry : others)
         dialog.addMailbox(entry);

@@ -82,6 +82,8 @@ RecorderInterfaceForm::RecorderInterfaceForm(const VoiceMailContext& context, QW
     m_description->setObjectName(QStringLiteral("VoxFileInfo"));
     m_description->setPlaceholderText(
         QStringLiteral("Text entered here will be saved with a .txt extension"));
+    // The text is saved beside a file: until one is new or open there is nowhere to keep it.
+    m_description->setEnabled(false);
     auto* frame = new QGroupBox(QStringLiteral("Voice File Text"));
     frame->setObjectName(QStringLiteral("Frame1"));
     (new QVBoxLayout(frame))->addWidget(m_description);
@@ -298,6 +300,7 @@ void RecorderInterfaceForm::LoadDescription() {
     QFile file(descriptionFile(Filename));
     m_description->setPlainText(file.open(QIODevice::ReadOnly) ? FromCp1252(file.readAll()) : QString());
     m_savedDescription = m_description->toPlainText();
+    m_description->setEnabled(true);
 }
 
 void RecorderInterfaceForm::SaveDescription() {

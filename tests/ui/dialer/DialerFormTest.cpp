@@ -222,6 +222,7 @@ TEST_F(DialerFormTest, AnswerPhoneDeviceButtonLeadsThroughItsSetUpToTheFaxSetUp)
     start("11");
     DialerForm form(G());
     QStringList opened;
+    form.setupFax = [&] { opened << "fax set-up"; };
     prompter().dialogs << [&](QDialog& setup) {
         opened << setup.objectName();
         auto* device = setup.findChild<QPushButton*>(QStringLiteral("SetupDevice"));
@@ -230,12 +231,8 @@ TEST_F(DialerFormTest, AnswerPhoneDeviceButtonLeadsThroughItsSetUpToTheFaxSetUp)
             QTest::mouseClick(device, Qt::LeftButton);
         return int(QDialog::Rejected);
     };
-    prompter().dialogs << [&](QDialog& fax) {
-        opened << fax.objectName();
-        return int(QDialog::Rejected);
-    };
     QTest::mouseClick(child<QPushButton>(form, "ModemButton"), Qt::LeftButton);
-    EXPECT_EQ(opened, QStringList({"frmSetupAnswerPhone", "FaxSetupForm"}));
+    EXPECT_EQ(opened, QStringList({"frmSetupAnswerPhone", "fax set-up"}));
 }
 
 TEST_F(DialerFormTest, FaxEditionsDeviceButtonOpensTheFaxSetUp) {
@@ -243,13 +240,10 @@ TEST_F(DialerFormTest, FaxEditionsDeviceButtonOpensTheFaxSetUp) {
         SCOPED_TRACE(edition);
         start(edition);
         DialerForm form(G());
-        QStringList opened;
-        prompter().dialogs << [&](QDialog& setup) {
-            opened << setup.objectName();
-            return int(QDialog::Rejected);
-        };
+        int opened = 0;
+        form.setupFax = [&] { ++opened; };
         QTest::mouseClick(child<QPushButton>(form, "ModemButton"), Qt::LeftButton);
-        EXPECT_EQ(opened, QStringList({"FaxSetupForm"}));
+        EXPECT_EQ(opened, 1);
     }
 }
 

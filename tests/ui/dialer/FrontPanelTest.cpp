@@ -24,6 +24,7 @@
 #include "ui/main/ProgramEnd.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -199,6 +200,30 @@ TEST_P(FaxServerPanelTest, AnotherApplicationsCallShowsAndStopsReceiving) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, FaxServerPanelTest, ::testing::Values("5", "9"),
+                         [](const auto& info) { return std::string("Edition") + info.param; });
+
+class NetworkFaxServerPanelTest : public FrontPanelTest {};
+
+// The panel's Setup opens the fax set-up as Setup, Fax of the main window does: its Users Setup
+// lists the mailboxes, its users.
+TEST_P(NetworkFaxServerPanelTest, SetupLeadsToTheUsers) {
+    QStringList opened;
+    prompter().dialogs << [&](QDialog& setup) {
+        opened << setup.objectName();
+        prompter().dialogs << [&](QDialog& users) {
+            opened << users.objectName();
+            EXPECT_EQ(child<QPushButton>(users, "Cancelbutton")->text(), "Close");
+            EXPECT_TRUE(child<QPushButton>(users, "Okbutton")->isHidden());
+            return int(QDialog::Rejected);
+        };
+        child<QPushButton>(setup, "SetupUsersButton")->click();
+        return int(QDialog::Rejected);
+    };
+    tool("setup")->trigger();
+    EXPECT_EQ(opened, QStringList({"FaxSetupForm", "SelectMailboxForm"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, NetworkFaxServerPanelTest, ::testing::Values("9"),
                          [](const auto& info) { return std::string("Edition") + info.param; });
 
 class AnswerPhonePanelTest : public FrontPanelTest {};

@@ -562,6 +562,35 @@ TEST_F(SendFaxWindowTest, TheSetupSavesTheSenderAndTheDevice) {
     EXPECT_FALSE(child<QWidget>(none, "Advancedbutton")->isEnabled());
 }
 
+// The answer-phone restarts its line only for another device: the first Ok, on the device shown
+// since the first start, keeps it as it is.
+TEST_F(SendFaxWindowTest, TheAnswerPhoneSetupAsksForARestartOnlyForAnotherDevice) {
+    PortList ports(3);
+    ports[0].AddressName = "Use No Tapi Device";
+    ports[1].AddressName = "Simulated Modem 1";
+    ports[2].AddressName = "Simulated Modem 2";
+    ports[1].HasFax = ports[2].HasFax = true;
+    const Edition eleven = Edition::forCode("11", 1);
+    FaxIdentity identity;
+    const QString restart = "Please restart the program for the changes to take effect";
+    struct Case {
+        const char* choose;
+        QStringList messages;
+    };
+    for (const Case& c : {Case{nullptr, {}}, Case{"Simulated Modem 2", {restart}}, Case{nullptr, {}},
+                          Case{"Simulated Modem 1", {restart}}}) {
+        SCOPED_TRACE(c.choose ? c.choose : "unchanged");
+        prompter().shown.clear();
+        FaxSetupForm form(eleven, identity, ports);
+        if (c.choose)
+            child<QComboBox>(form, "UseForFax")->setCurrentText(c.choose);
+        const QString shown = child<QComboBox>(form, "UseForFax")->currentText();
+        click(form, "Okbutton");
+        EXPECT_EQ(prompter().messages(), c.messages);
+        EXPECT_EQ(GetAppSetting("settings", "answerphonedevice"), shown);
+    }
+}
+
 // The network fax server's set-up leads to the network set-up, where the e-mail forwarding is
 // set, and to its users; the other editions have neither.
 TEST_F(SendFaxWindowTest, TheNetworkFaxServerSetupLeadsToTheNetworkAndTheUsers) {

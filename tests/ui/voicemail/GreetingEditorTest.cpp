@@ -9,10 +9,12 @@
 #include "ui/voicemail/RecorderInterfaceForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace calvora;
 
@@ -196,6 +198,38 @@ TEST_F(GreetingEditorTest, ATypedDescriptionIsAskedAboutBeforeOpenAndCloseLikeAR
     EXPECT_EQ(readFile(G().folders.uservox("welcome.txt")), "Welcome to the shop\r\n");
     EXPECT_EQ(readFile(welcome), tone(1));
     EXPECT_EQ(readFile(greeting), greetingWave);
+}
+
+TEST_F(GreetingEditorTest, TextCanBeTypedOnlyOnceAFileIsNewOrOpenAndIsThenAskedAbout) {
+    RecorderInterfaceForm editor(context());
+    editor.setWindowTitle("Greeting Editor");
+    editor.ShowEditOptions();
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    auto* description = editor.findChild<QPlainTextEdit*>("VoxFileInfo");
+    const auto typeIntoDescription = [&](const QString& text) {
+        QTest::mouseClick(description->viewport(), Qt::LeftButton);
+        if (QWidget* focus = QApplication::focusWidget())
+            QTest::keyClicks(focus, text);
+    };
+    // No file yet: the text would have nowhere to go, so the box takes none.
+    typeIntoDescription("Office hours");
+    EXPECT_EQ(description->toPlainText(), "");
+
+    prompter().dialogs << [](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("Filename")->setText("hours");
+        dialog.findChild<QPushButton*>("okbutton")->click();
+        return dialog.result();
+    };
+    trigger(editor, "new");
+    typeIntoDescription("Office hours");
+    EXPECT_EQ(description->toPlainText(), "Office hours");
+    prompter().answers << Answer::Yes;
+    trigger(editor, "exit");
+    EXPECT_EQ(prompter().messages(),
+              QStringList({"Save Changes to " + ToStoredPath(G().folders.uservox("hours.wav")) + "?"}));
+    EXPECT_EQ(readFile(G().folders.uservox("hours.txt")), "Office hours\r\n");
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 #include "ui/voicemail/SelectMailboxForm.h"
 #include "voicemail/MailboxTable.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -184,6 +186,21 @@ TEST_F(MailboxWindowsTest, PickersReportCancelUntilOkIsPressed) {
     EXPECT_EQ(date.Cancel, -1);
     click(date, "OkButton");
     EXPECT_EQ(date.Cancel, 0);
+}
+
+TEST_F(MailboxWindowsTest, TheMailboxNumberTakesOnlyDigitsAsTheyAreTyped) {
+    MailboxForm editor(context());
+    editor.ShowOptions("add");
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QTabBar* tabs = editor.findChild<QTabWidget*>("TabStrip1")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    auto* number = editor.findChild<QLineEdit*>("mailboxnr");
+    QTest::mouseClick(number, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), number);
+    QTest::keyClicks(QApplication::focusWidget(), "12a 3-");
+    EXPECT_EQ(number->text(), "123");
 }
 
 } // namespace

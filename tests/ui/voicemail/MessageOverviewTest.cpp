@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace calvora;
@@ -189,6 +190,51 @@ TEST_F(MessageOverviewTest, SortOrderIsKeptCommentsAreSavedAndDeletesGoToTheRecy
     EXPECT_EQ(panel(overview, "oldbox"), "0 Old Messages");
     EXPECT_EQ(filesIn(G().folders.messages() + "recycle bin/box100"), QStringList({"v11.txt", "v11.wav"}));
     EXPECT_EQ(filesIn(G().folders.messages() + "recycle bin/box20"), QStringList({"v31.wav"}));
+}
+
+TEST_F(MessageOverviewTest, RefreshKeepsTheSelectionAndForwardWithNoOtherMailboxSaysSo) {
+    // Each message has a length of its own, which tells the rows apart.
+    for (int n = 1; n <= 3; ++n) {
+        makeMessage(QString("v%1").arg(n), ".new");
+        writeFile(m_box + QString("v%1.wav").arg(n), tone(n));
+        writeFile(m_box + QString("v%1.txt").arg(n), QString("Call %1\r\n").arg(n).toLatin1());
+    }
+    MessageOverViewform overview(context());
+    overview.show();
+    ASSERT_EQ(list(overview)->topLevelItemCount(), 3);
+    const auto clickRow = [&](int row, Qt::KeyboardModifiers keys = {}) {
+        QTreeWidget* view = list(overview);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, keys,
+                          view->visualItemRect(view->topLevelItem(row)).center());
+    };
+    const auto selectedTags = [&] {
+        QStringList tags;
+        for (QTreeWidgetItem* item : list(overview)->selectedItems())
+            tags << item->text(3);
+        tags.sort();
+        return tags;
+    };
+    clickRow(2);
+    clickRow(1, Qt::ControlModifier);
+    const QString current = list(overview)->currentItem()->text(3);
+    const QStringList selected = selectedTags();
+    ASSERT_EQ(selected.size(), 2);
+    const QString comment = overview.findChild<QPlainTextEdit*>("messageinfo")->toPlainText();
+    ASSERT_TRUE(comment.startsWith("Call "));
+
+    // A new message comes in at the top; the ones chosen stay chosen, the comment with them.
+    makeMessage("v4", ".new");
+    writeFile(m_box + "v4.wav", tone(4));
+    trigger(overview, "refresh");
+    EXPECT_EQ(list(overview)->topLevelItemCount(), 4);
+    EXPECT_EQ(list(overview)->currentItem()->text(3), current);
+    EXPECT_EQ(selectedTags(), selected);
+    EXPECT_EQ(overview.findChild<QPlainTextEdit*>("messageinfo")->toPlainText(), comment);
+
+    // Mailbox 100 is the only mailbox: nobody to forward to, and the user is told so.
+    trigger(overview, "copy");
+    EXPECT_EQ(prompter().messages(), QStringList({"There is no other mailbox to forward this message to."}));
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 0);
 }
 
 TEST_F(MessageOverviewTest, WithoutASoundCardPlayingSaysSoInTheWindow) {

@@ -1,0 +1,120 @@
+// The broadcast list's Open and Save as its user works them: the buttons clicked, the file chosen
+// in the file dialog, real list files on disk.
+#include "ui/fax/FaxBroadcastWindow.h"
+#include "core/ProgramContext.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetLookup.h"
+
+#include <QFile>
+#include <QTreeWidget>
+
+using namespace calvora;
+
+namespace {
+
+using test::child;
+using test::click;
+
+class FaxBroadcastWindowTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+    }
+    std::unique_ptr<FaxBroadcastWindow> window() {
+        return std::make_unique<FaxBroadcastWindow>(G().edition, G().folders, *G().databases.voice);
+    }
+    // The rows as "number|name|company", each followed by its key.
+    static QStringList rows(FaxBroadcastWindow& w) {
+        QStringList out;
+        QTreeWidget* list = child<QTreeWidget>(w, "ListView1");
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            out << item->text(0) + '|' + item->text(1) + '|' + item->text(2) + ' ' +
+                       item->data(0, Qt::UserRole).toString();
+        }
+        return out;
+    }
+    void open(FaxBroadcastWindow& w, const QString& file) {
+        prompter().files << file;
+        click(w, "OpenButton");
+    }
+};
+
+TEST_F(FaxBroadcastWindowTest, OpenTakesNumberNameAndTheRestOfTheLineEachCutTo50Characters) {
+    const QByteArray digits60 = QByteArray("0123456789").repeated(6);
+    const struct {
+        const char* what;
+        QByteArray line;
+        QStringList rows;
+    } cases[] = {
+        {"as saved", "\"0123456\",\"Smith\",\"Acme\"\r\n", {"0123456|Smith|Acme L0"}},
+        {"the company is the rest of the line",
+         "0123456,Smith,John,Acme\r\n",
+         {"0123456|Smith|John,Acme L0"}},
+        {"a saved name with a comma",
+         "\"0123456\",\"Smith, John\",\"Acme\"\r\n",
+         {"0123456|Smith|John,Acme L0"}},
+        {"a number alone", "0123456\r\n", {"0123456|| L0"}},
+        {"no number", ",Smith\n", {"|Smith| L0"}},
+        {"blanks around values stay out", "  555 , Ann Lee ,  Lee & Co  \n", {"555|Ann Lee|Lee & Co L0"}},
+        {"60 digits", digits60 + "\r\n", {QString(digits60.left(50)) + "|| L0"}},
+        {"60 digits in quotes (the quotes count)",
+         '"' + digits60 + "\"\r\n",
+         {QString(digits60.left(49)) + "|| L0"}},
+        {"a company cut to 50", "1,2," + QByteArray(60, 'x') + "\r\n", {"1|2|" + QString(50, 'x') + " L0"}},
+        {"empty lines and blanks add nothing", "\r\n   \r\n1,a\n\n2,b", {"1|a| L0", "2|b| L1"}},
+        {"Windows-1252 text", "1,M\xfcller,\x80 Corp\r\n", {"1|M\u00fcller|\u20ac Corp L0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = home() + "/list.txt";
+        writeFile(file, c.line);
+        auto w = window();
+        open(*w, file);
+        EXPECT_EQ(rows(*w), c.rows);
+    }
+}
+
+TEST_F(FaxBroadcastWindowTest, OpenAppendsAndACancelledOrMissingFileChangesNothing) {
+    const QString file = home() + "/list.txt";
+    writeFile(file, "1,a\r\n2,b\r\n");
+    auto w = window();
+    open(*w, file);
+    open(*w, file);
+    EXPECT_EQ(rows(*w), QStringList({"1|a| L0", "2|b| L1", "1|a| L2", "2|b| L3"}));
+    click(*w, "OpenButton"); // the dialog cancelled
+    open(*w, home() + "/none.txt");
+    EXPECT_EQ(rows(*w).size(), 4);
+    EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+TEST_F(FaxBroadcastWindowTest, SaveNamesTheFileAndWritesTheRowsAsTheyStand) {
+    auto w = window();
+    w->addRecipient({"0123456", "Smith", "Acme"});
+    w->addRecipient({"0123456", "Smith, John", "Acme"});
+    w->addRecipient({"777", "", "Two\nlines"});
+    const QString file = home() + "/saved list.txt";
+    prompter().files << file;
+    click(*w, "SaveButton");
+    EXPECT_EQ(prompter().messages(), QStringList({file}));
+    EXPECT_EQ(readFile(file), "\"0123456\",\"Smith\",\"Acme\"\r\n"
+                              "\"0123456\",\"Smith, John\",\"Acme\"\r\n"
+                              "\"777\",\"\",\"Twolines\"\r\n");
+
+    // Read back, a value without a comma comes back as it was; one with a comma does not.
+    auto again = window();
+    open(*again, file);
+    EXPECT_EQ(rows(*again),
+              QStringList({"0123456|Smith|Acme L0", "0123456|Smith|John,Acme L1", "777||Twolines L2"}));
+
+    // A cancelled choice says nothing and writes nothing; an empty list asks for no file.
+    prompter().shown.clear();
+    click(*w, "SaveButton");
+    auto empty = window();
+    click(*empty, "SaveButton");
+    ASSERT_EQ(prompter().shown.size(), 1);
+    EXPECT_EQ(prompter().shown[0].kind, "save");
+}
+
+} // namespace
