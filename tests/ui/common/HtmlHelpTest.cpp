@@ -246,7 +246,9 @@ TEST_F(EditionHelpTest, HelpIndexOfTheMainWindowOpensTheEditionsContents) {
 
 TEST_F(EditionHelpTest, ManualOfTheFaxServersFrontPanelOpensItsContentsFromTheAboutPanel) {
     startCore("9");
-    DialerForm panel(G());
+    MainForm form;
+    form.MDIForm_Load();
+    DialerForm& panel = *form.dialerWindow();
     prompter().dialogs << [](QDialog& about) {
         test::click(about, "HelpButton");
         return about.result();
@@ -261,7 +263,9 @@ TEST_F(EditionHelpTest, ManualOfTheFaxServersFrontPanelOpensItsContentsFromTheAb
 
 TEST_F(EditionHelpTest, HelpOfTheAnswerPhonesDeviceSetupOpensTheFaxSettingsPage) {
     startCore("11");
-    DialerForm panel(G());
+    MainForm form;
+    form.MDIForm_Load();
+    DialerForm& panel = *form.dialerWindow();
     QStringList opened;
     prompter().dialogs << [&](QDialog& setup) {
         opened << setup.objectName();
@@ -283,7 +287,9 @@ TEST_F(EditionHelpTest, HelpOfTheAnswerPhonesDeviceSetupOpensTheFaxSettingsPage)
 
 TEST_F(EditionHelpTest, TheNetworkFaxServersSetupWindowsOpenItsHelp) {
     startCore("9");
-    DialerForm panel(G());
+    MainForm form;
+    form.MDIForm_Load();
+    DialerForm& panel = *form.dialerWindow();
     QStringList shown;
     prompter().dialogs << [&](QDialog& fax) {
         test::click(fax, "HelpButton");

@@ -12,6 +12,7 @@
 #include "support/UrlCatcher.h"
 #include "ui/dialer/BusyTimeOut.h"
 #include "ui/dialer/IpDialerSetupForm.h"
+#include "ui/main/MainForm.h"
 #include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
@@ -293,7 +294,9 @@ TEST_F(DialerFormTest, AnswerPhoneShowsTheNewMessageCountsInItsCaptionAndMailPic
 // is in use: Ok asks for a restart only when another line was chosen.
 TEST_F(DialerFormTest, AnswerPhoneFirstUseOkAsksForARestartOnlyForAnotherLine) {
     start("11");
-    DialerForm form(G());
+    MainForm main;
+    main.MDIForm_Load();
+    DialerForm& form = *main.dialerWindow();
     QString chosen;
     const auto throughTheSetUp = [&](int pick) {
         prompter().dialogs << [&](QDialog& setup) {
