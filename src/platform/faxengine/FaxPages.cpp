@@ -22,8 +22,9 @@ bool IsFaxWidth(uint32_t width) {
     X(TIFFClose)                                                                                             \
     X(TIFFSetErrorHandler)                                                                                   \
     X(TIFFSetWarningHandler)                                                                                 \
-    X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFSetField) X(TIFFScanlineSize) X(TIFFReadScanline)         \
-        X(TIFFWriteScanline) X(TIFFReadDirectory) X(TIFFWriteDirectory) X(TIFFNumberOfDirectories)
+    X(TIFFGetField)                                                                                          \
+    X(TIFFGetFieldDefaulted) X(TIFFSetField) X(TIFFScanlineSize) X(TIFFReadScanline) X(TIFFWriteScanline)    \
+        X(TIFFReadDirectory) X(TIFFWriteDirectory) X(TIFFNumberOfDirectories)
 CALVORA_LAZY_TABLE(TiffApi, CALVORA_TIFF_FUNCTIONS)
 // Opened with the first page read or written; every TIFF handle comes from Open(), so the
 // functions on a handle find the library open.
