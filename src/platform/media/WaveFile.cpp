@@ -44,16 +44,23 @@ SNDFILE* openForWrite(const QString& fsPath, int rate, int bits, QString* error)
     return open(fsPath, SFM_WRITE, &info, error);
 }
 
-// Mono audio of `rate` as line audio; false, with the reason, when it cannot be converted: a prompt
-// never plays as silence in its place.
-bool ToLineAudio(const std::vector<float>& mono, int rate, std::vector<Sample>& samples, QString* error) {
+// The samples at another rate; false, with the reason, when they cannot be converted: a prompt
+// never plays as silence in their place, nor is a silent file written.
+bool Converted(const std::vector<float>& in, int fromRate, int toRate, std::vector<float>& out,
+               QString* error) {
     QString failed;
-    const std::vector<float> line = Resample(mono, rate, kLineSampleRate, &failed);
-    if (!failed.isEmpty()) {
-        if (error)
-            *error = failed;
+    out = Resample(in, fromRate, toRate, &failed);
+    if (failed.isEmpty())
+        return true;
+    if (error)
+        *error = failed;
+    return false;
+}
+
+bool ToLineAudio(const std::vector<float>& mono, int rate, std::vector<Sample>& samples, QString* error) {
+    std::vector<float> line;
+    if (!Converted(mono, rate, kLineSampleRate, line, error))
         return false;
-    }
     samples = ToInt16(line);
     return true;
 }
@@ -98,13 +105,9 @@ bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString*
 
 bool WriteWave(const QString& fsPath, const std::vector<float>& samples, int sampleRate,
                LineWaveFormat format, QString* error) {
-    QString failed;
-    const std::vector<float> out = Resample(samples, sampleRate, SampleRateOf(format), &failed);
-    if (!failed.isEmpty()) {
-        if (error)
-            *error = failed;
+    std::vector<float> out;
+    if (!Converted(samples, sampleRate, SampleRateOf(format), out, error))
         return false;
-    }
     CommittedFile file(fsPath);
     SNDFILE* f = openForWrite(file.tempPath(), SampleRateOf(format), BitsOf(format), error);
     if (!f)

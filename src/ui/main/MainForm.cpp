@@ -743,7 +743,7 @@ void MainForm::CheckFaxDevice() {
                            "This fax will not be send until you have selected a device to send faxes with.\n"
                            "You can do this in Setup. Do you want to open the fax set-up now?"),
                        Buttons::YesNo, Icon::Question) == Answer::Yes) {
-            openFaxSetup();
+            mSetupFax_Click(this);
         }
         return;
     }
@@ -804,17 +804,12 @@ void MainForm::mReceiveFax_Click() {
                                   "Do you want to open the fax set-up now?")
                        .arg(faxDevice, lineDevice),
                    Buttons::YesNo, Icon::Question) == Answer::Yes)
-            openFaxSetup();
+            mSetupFax_Click(this);
         return;
     }
     ReceiveFaxCommands::instance().setEnabled(false);
     window->document().IWantAFaxNow = true;
     LineFaxOf(window->scriptLine()).ReceiveNow();
-}
-
-void MainForm::openFaxSetup() {
-    if (QAction* setup = FindMenuAction(menuBar(), QStringLiteral("mSetupFax")))
-        setup->trigger();
 }
 
 bool MainForm::statusWindowShown() const {

@@ -65,8 +65,6 @@ public:
     Timer StartTimer{this, 1};
     // Receive a fax now: on a line waiting for calls, or on a new fax line.
     void mReceiveFax_Click();
-    // Setup, Fax, as the menu opens it.
-    void openFaxSetup();
     // An item of the Action menu: inserts its action type into the script window that raised the
     // menu (else the active one).
     void mInsertAction_Click(int16_t Index);
