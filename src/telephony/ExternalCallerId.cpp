@@ -29,10 +29,10 @@ ExternalCallerIdReader::~ExternalCallerIdReader() = default;
 
 bool ExternalCallerIdReader::open(const QString& portName, QString* error) {
     m_port.reset();
-    const qtserial::Functions* serial = QtSerialModule().table<qtserial::Functions>();
+    const qtserial::Functions* serial = QtSerialLoader::program().table();
     if (!serial) {
         if (error)
-            *error = QtSerialModule().error();
+            *error = QtSerialLoader::program().error();
         return false;
     }
     m_port = serial->open(

@@ -179,9 +179,9 @@ void LineControl::startLine(bool interactive) {
         return;
     }
     if (!device.Port.isEmpty()) {
-        const qtserial::Functions* serial = QtSerialModule().table<qtserial::Functions>();
+        const qtserial::Functions* serial = QtSerialLoader::program().table();
         if (!serial) {
-            refuseStart(QtSerialModule().error(), interactive);
+            refuseStart(QtSerialLoader::program().error(), interactive);
             return;
         }
         QString why;

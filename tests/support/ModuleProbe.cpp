@@ -47,10 +47,10 @@ int main(int argc, char** argv) {
         printer.setPdfOutput(folder.path() + "/fax.pdf");
         started = printer.PrintTiff(folder.path() + "/fax.tif", QString(), &error);
     } else if (use == QLatin1String("serial")) {
-        if (const auto* serial = calvora::QtSerialModule().table<calvora::qtserial::Functions>())
+        if (const auto* serial = calvora::QtSerialLoader::program().table())
             started = serial->open(QStringLiteral("/dev/calvora-no-such-port"), {}, {}, &error) != nullptr;
         else
-            error = calvora::QtSerialModule().error();
+            error = calvora::QtSerialLoader::program().error();
     } else {
         out << "usage: calvora-module-probe play|record|print|serial" << Qt::endl;
         return 2;

@@ -15,10 +15,16 @@ namespace calvora {
 
 namespace {
 
-#define CALVORA_ODBC_FUNCTIONS(X) X(SQLAllocHandle) X(SQLSetEnvAttr) X(SQLDataSources) X(SQLFreeHandle)
+// clang-format off
+#define CALVORA_ODBC_FUNCTIONS(X) \
+    X(SQLAllocHandle) \
+    X(SQLSetEnvAttr) \
+    X(SQLDataSources) \
+    X(SQLFreeHandle)
+// clang-format on
 // The driver manager, for the list of data sources; queries go through Qt's ODBC driver.
 CALVORA_LAZY_TABLE(OdbcApi, CALVORA_ODBC_FUNCTIONS)
-CALVORA_LAZY_OPEN(OdbcApi, odbc, CALVORA_ODBC_FUNCTIONS, "odbc", 2, "ODBC")
+CALVORA_LAZY_OPEN(OdbcApi, odbc, CALVORA_ODBC_FUNCTIONS, CALVORA_LIBRARY_ODBC, "ODBC")
 
 QString errorText(const QSqlError& e) {
     return SqlErrorText(e, QStringLiteral("unknown ODBC error"));

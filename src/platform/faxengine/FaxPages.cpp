@@ -17,18 +17,26 @@ bool IsFaxWidth(uint32_t width) {
     return width == 1728 || width == 2048 || width == 2432;
 }
 
-#define CALVORA_TIFF_FUNCTIONS(X)                                                                            \
-    X(TIFFOpen)                                                                                              \
-    X(TIFFClose)                                                                                             \
-    X(TIFFSetErrorHandler)                                                                                   \
-    X(TIFFSetWarningHandler)                                                                                 \
-    X(TIFFGetField)                                                                                          \
-    X(TIFFGetFieldDefaulted) X(TIFFSetField) X(TIFFScanlineSize) X(TIFFReadScanline) X(TIFFWriteScanline)    \
-        X(TIFFReadDirectory) X(TIFFWriteDirectory) X(TIFFNumberOfDirectories)
+// clang-format off
+#define CALVORA_TIFF_FUNCTIONS(X) \
+    X(TIFFOpen) \
+    X(TIFFClose) \
+    X(TIFFSetErrorHandler) \
+    X(TIFFSetWarningHandler) \
+    X(TIFFGetField) \
+    X(TIFFGetFieldDefaulted) \
+    X(TIFFSetField) \
+    X(TIFFScanlineSize) \
+    X(TIFFReadScanline) \
+    X(TIFFWriteScanline) \
+    X(TIFFReadDirectory) \
+    X(TIFFWriteDirectory) \
+    X(TIFFNumberOfDirectories)
+// clang-format on
 CALVORA_LAZY_TABLE(TiffApi, CALVORA_TIFF_FUNCTIONS)
 // Opened with the first page read or written; every TIFF handle comes from Open(), so the
 // functions on a handle find the library open.
-CALVORA_LAZY_OPEN(TiffApi, libTiff, CALVORA_TIFF_FUNCTIONS, "tiff", 6, "TIFF")
+CALVORA_LAZY_OPEN(TiffApi, libTiff, CALVORA_TIFF_FUNCTIONS, CALVORA_LIBRARY_TIFF, "TIFF")
 
 // Null when the file cannot be opened, or the library (the error output says why).
 TIFF* Open(const QString& fsPath, const char* mode) {

@@ -8,29 +8,32 @@ namespace calvora {
 
 namespace {
 
-// The Debian 12 packages of the libraries opened here and of those they bring, by file name.
+// The Debian packages of the libraries opened here (as the build found them) and of those they
+// bring, by file name.
 QString PackageOf(const QString& soname) {
-    static const std::pair<const char*, const char*> packages[] = {{"libsndfile.so.1", "libsndfile1"},
-                                                                   {"libsamplerate.so.0", "libsamplerate0"},
-                                                                   {"libspandsp.so.2", "libspandsp2"},
-                                                                   {"libtiff.so.6", "libtiff6"},
-                                                                   {"libodbc.so.2", "libodbc2"},
-                                                                   {"libltdl.so.7", "libltdl7"},
-                                                                   {"libz.so.1", "zlib1g"},
-                                                                   {"libjpeg.so.62", "libjpeg62-turbo"},
-                                                                   {"libwebp.so.7", "libwebp7"},
-                                                                   {"libzstd.so.1", "libzstd1"},
-                                                                   {"liblzma.so.5", "liblzma5"},
-                                                                   {"libLerc.so.4", "liblerc4"},
-                                                                   {"libjbig.so.0", "libjbig0"},
-                                                                   {"libdeflate.so.0", "libdeflate0"},
-                                                                   {"libFLAC.so.12", "libflac12"},
-                                                                   {"libvorbis.so.0", "libvorbis0a"},
-                                                                   {"libvorbisenc.so.2", "libvorbisenc2"},
-                                                                   {"libopus.so.0", "libopus0"},
-                                                                   {"libogg.so.0", "libogg0"},
-                                                                   {"libmpg123.so.0", "libmpg123-0"},
-                                                                   {"libmp3lame.so.0", "libmp3lame0"}};
+#define CALVORA_PACKAGE_ROW(file, package) {file, package},
+    // clang-format off
+    static const std::pair<const char*, const char*> packages[] = {
+        CALVORA_SYSTEM_LIBRARIES(CALVORA_PACKAGE_ROW)
+        {"libltdl.so.7", "libltdl7"},
+        {"libz.so.1", "zlib1g"},
+        {"libjpeg.so.62", "libjpeg62-turbo"},
+        {"libwebp.so.7", "libwebp7"},
+        {"libzstd.so.1", "libzstd1"},
+        {"liblzma.so.5", "liblzma5"},
+        {"libLerc.so.4", "liblerc4"},
+        {"libjbig.so.0", "libjbig0"},
+        {"libdeflate.so.0", "libdeflate0"},
+        {"libFLAC.so.12", "libflac12"},
+        {"libvorbis.so.0", "libvorbis0a"},
+        {"libvorbisenc.so.2", "libvorbisenc2"},
+        {"libopus.so.0", "libopus0"},
+        {"libogg.so.0", "libogg0"},
+        {"libmpg123.so.0", "libmpg123-0"},
+        {"libmp3lame.so.0", "libmp3lame0"},
+    };
+    // clang-format on
+#undef CALVORA_PACKAGE_ROW
     for (const auto& [file, package] : packages)
         if (soname == QLatin1String(file))
             return QString::fromLatin1(package);
@@ -56,8 +59,8 @@ QString Remedy(const QString& soname, const QString& why) {
 
 } // namespace
 
-LazyLibrary::LazyLibrary(const char* name, int version, const char* purpose)
-    : m_fileName(QStringLiteral("lib%1.so.%2").arg(QString::fromLatin1(name)).arg(version)),
+LazyLibrary::LazyLibrary(const char* fileName, const char* purpose)
+    : m_fileName(QString::fromLatin1(fileName)),
       m_failure(QStringLiteral("The %1 library cannot be used (%2); %3.")
                     .arg(QString::fromLatin1(purpose), QStringLiteral("%1"), QStringLiteral("%2"))),
       m_namesPackage(true) {}
@@ -65,35 +68,34 @@ LazyLibrary::LazyLibrary(const char* name, int version, const char* purpose)
 LazyLibrary::LazyLibrary(const QString& fileName, QString failure)
     : m_fileName(fileName), m_failure(std::move(failure)) {}
 
+void* LazyLibrary::symbol(const char* name) {
+    return open() ? ::dlsym(m_handle, name) : nullptr;
+}
+
 void* LazyLibrary::function(const char* name) {
-    if (!open())
-        return nullptr;
-    void* address = ::dlsym(m_handle, name);
-    if (!address)
-        fail(QStringLiteral("%1 has no function %2").arg(m_fileName, QString::fromLatin1(name)));
+    void* address = symbol(name);
+    if (!address && m_error.isEmpty())
+        refuse(QStringLiteral("%1 has no function %2").arg(m_fileName, QString::fromLatin1(name)));
     return address;
 }
 
 bool LazyLibrary::open() {
-    if (m_handle || !m_error.isEmpty())
-        return m_handle != nullptr;
+    if (!m_error.isEmpty())
+        return false;
+    if (m_handle)
+        return true;
     // Opened by its exact name, so that the loader's own reason is what the user hears (a library
     // it needs that is missing, say), and kept for the rest of the program: its functions may be
     // in use on any line.
     m_handle = ::dlopen(QFile::encodeName(m_fileName).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
         const char* why = ::dlerror();
-        fail(why ? QString::fromLocal8Bit(why) : m_fileName + QStringLiteral(" cannot be opened"));
+        refuse(why ? QString::fromLocal8Bit(why) : m_fileName + QStringLiteral(" cannot be opened"));
     }
     return m_handle != nullptr;
 }
 
 void LazyLibrary::refuse(const QString& why) {
-    if (!m_handle)
-        fail(why);
-}
-
-void LazyLibrary::fail(const QString& why) {
     if (!m_error.isEmpty())
         return;
     m_error = m_namesPackage ? m_failure.arg(why, Remedy(m_fileName, why)) : m_failure.arg(why);

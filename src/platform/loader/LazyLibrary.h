@@ -7,17 +7,21 @@
 // name from one X-list, so a call reads `sndFile()->sf_open(...)`:
 //     #define SNDFILE_FUNCTIONS(X) X(sf_open) X(sf_close)
 //     CALVORA_LAZY_TABLE(SndFileApi, SNDFILE_FUNCTIONS)
-//     CALVORA_LAZY_OPEN(SndFileApi, sndFile, SNDFILE_FUNCTIONS, "sndfile", 1, "sound file")
+//     CALVORA_LAZY_OPEN(SndFileApi, sndFile, SNDFILE_FUNCTIONS, CALVORA_LIBRARY_SNDFILE, "sound file")
 // defines sndFile() (null when the library cannot be used) and sndFileLibrary() (its error()).
+// The library's file name comes from SystemLibraries.h, which the build writes from the library
+// the headers belong to.
+#include "SystemLibraries.h"
+
 #include <QString>
 
 namespace calvora {
 
 class LazyLibrary {
 public:
-    // "lib<name>.so.<version>" of the system; `purpose` names the library for the user ("fax"),
-    // and its failure names the package to install.
-    LazyLibrary(const char* name, int version, const char* purpose);
+    // The system's library `fileName` ("libsndfile.so.1"); `purpose` names it for the user
+    // ("sound file"), and its failure names the package to install.
+    LazyLibrary(const char* fileName, const char* purpose);
     // The library file `fileName`; `failure` is the user's message when it cannot be used, its
     // "%1" the reason (which names the file).
     LazyLibrary(const QString& fileName, QString failure);
@@ -27,14 +31,17 @@ public:
     // The address of the function, opening the library first; null when the library or the
     // function cannot be found (error() says why; the error output is told once).
     void* function(const char* name);
+    // The address of `name`, opening the library first; null when the library cannot be opened
+    // (an error) or has no such name (not one by itself).
+    void* symbol(const char* name);
     QString error() const { return m_error; }
     const QString& fileName() const { return m_fileName; }
-    // Keeps a library that is not open yet from being opened; error() then gives `why`.
+    // Keeps the library from being used from now on; error() then gives `why` (the first reason
+    // stays; the error output is told once).
     void refuse(const QString& why);
 
 private:
     bool open();
-    void fail(const QString& why);
 
     QString m_fileName;
     QString m_failure;
@@ -81,10 +88,11 @@ template <class Api, class Fill> const Api* LazyApi(LazyLibrary& library, Fill f
         LIST(CALVORA_LAZY_POINTER)                                                                           \
     };
 
-// `accessor##Library()`: lib<name>.so.<version>; `accessor()`: its table, null when it cannot be used.
-#define CALVORA_LAZY_OPEN(Api, accessor, LIST, name, version, purpose)                                       \
+// `accessor##Library()`: the library, made from the LazyLibrary arguments `...`; `accessor()`: its
+// table, null when it cannot be used.
+#define CALVORA_LAZY_OPEN(Api, accessor, LIST, ...)                                                          \
     LazyLibrary& accessor##Library() {                                                                       \
-        static LazyLibrary library(name, version, purpose);                                                  \
+        static LazyLibrary library(__VA_ARGS__);                                                             \
         return library;                                                                                      \
     }                                                                                                        \
     const Api* accessor() {                                                                                  \

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +25,8 @@ QString Distrust(const QString& fsPath) {
 
 } // namespace
 
-ProgramModule::ProgramModule(const QString& path, const char* entry, QString failure)
-    : m_library(path, std::move(failure)), m_entry(entry) {}
+ProgramModule::ProgramModule(const QString& path, const char* entry, const char* interface, QString failure)
+    : m_library(path, std::move(failure)), m_entry(entry), m_interface(interface) {}
 
 const void* ProgramModule::open() {
     if (m_tried)
@@ -33,6 +34,14 @@ const void* ProgramModule::open() {
     m_tried = true;
     if (const QString why = Distrust(m_library.fileName()); !why.isEmpty()) {
         m_library.refuse(why);
+        return nullptr;
+    }
+    const auto* carried = static_cast<const char*>(m_library.symbol("calvora_module_interface"));
+    if (!m_library.error().isEmpty())
+        return nullptr;
+    if (!carried || std::strcmp(carried, m_interface) != 0) {
+        m_library.refuse(m_library.fileName() +
+                         QStringLiteral(" was built for another version of the program and is not loaded"));
         return nullptr;
     }
     using Entry = const void* (*)();

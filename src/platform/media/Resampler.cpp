@@ -10,9 +10,17 @@ namespace calvora::media {
 
 namespace {
 
-#define CALVORA_SAMPLERATE_FUNCTIONS(X) X(src_simple) X(src_new) X(src_delete) X(src_process) X(src_strerror)
+// clang-format off
+#define CALVORA_SAMPLERATE_FUNCTIONS(X) \
+    X(src_simple) \
+    X(src_new) \
+    X(src_delete) \
+    X(src_process) \
+    X(src_strerror)
+// clang-format on
 CALVORA_LAZY_TABLE(SampleRateApi, CALVORA_SAMPLERATE_FUNCTIONS)
-CALVORA_LAZY_OPEN(SampleRateApi, sampleRate, CALVORA_SAMPLERATE_FUNCTIONS, "samplerate", 0, "resampling")
+CALVORA_LAZY_OPEN(SampleRateApi, sampleRate, CALVORA_SAMPLERATE_FUNCTIONS, CALVORA_LIBRARY_SAMPLERATE,
+                  "resampling")
 
 } // namespace
 

@@ -3,7 +3,7 @@
 namespace calvora::media {
 
 namespace {
-CALVORA_LAZY_OPEN(SpanDspApi, spanDsp, CALVORA_SPANDSP_FUNCTIONS, "spandsp", 2, "fax and tone")
+CALVORA_LAZY_OPEN(SpanDspApi, spanDsp, CALVORA_SPANDSP_FUNCTIONS, CALVORA_LIBRARY_SPANDSP, "fax and tone")
 } // namespace
 
 const SpanDspApi* SpanDsp() {

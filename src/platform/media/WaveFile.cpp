@@ -13,10 +13,18 @@ namespace calvora::media {
 
 namespace {
 
-#define CALVORA_SNDFILE_FUNCTIONS(X)                                                                         \
-    X(sf_open) X(sf_close) X(sf_strerror) X(sf_readf_float) X(sf_command) X(sf_write_float) X(sf_write_short)
+// clang-format off
+#define CALVORA_SNDFILE_FUNCTIONS(X) \
+    X(sf_open) \
+    X(sf_close) \
+    X(sf_strerror) \
+    X(sf_readf_float) \
+    X(sf_command) \
+    X(sf_write_float) \
+    X(sf_write_short)
+// clang-format on
 CALVORA_LAZY_TABLE(SndFileApi, CALVORA_SNDFILE_FUNCTIONS)
-CALVORA_LAZY_OPEN(SndFileApi, sndFile, CALVORA_SNDFILE_FUNCTIONS, "sndfile", 1, "sound file")
+CALVORA_LAZY_OPEN(SndFileApi, sndFile, CALVORA_SNDFILE_FUNCTIONS, CALVORA_LIBRARY_SNDFILE, "sound file")
 
 QString sndError(SNDFILE* f) {
     return QString::fromLocal8Bit(sndFile()->sf_strerror(f));

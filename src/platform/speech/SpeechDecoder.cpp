@@ -1,7 +1,7 @@
 // pocketsphinx and sphinxbase live in this file only: their typedefs clash with spandsp's.
 #include "platform/speech/SpeechDecoder.h"
 
-#include "platform/speech/SharedLibrary.h"
+#include "platform/loader/LazyLibrary.h"
 
 #include <QFile>
 #include <cmath>
@@ -63,46 +63,40 @@ std::vector<int16_t> ModelAudio(const std::vector<media::Sample>& line) {
 
 } // namespace
 
-// The functions of pocketsphinx and sphinxbase, resolved when the decoder is first wanted.
-struct Pocketsphinx {
-    QLibrary library;
-    QLibrary base;
-    decltype(::ps_args)* args = nullptr;
-    decltype(::ps_init)* init = nullptr;
-    decltype(::ps_free)* release = nullptr;
-    decltype(::ps_lookup_word)* lookupWord = nullptr;
-    decltype(::ps_set_jsgf_string)* setJsgfString = nullptr;
-    decltype(::ps_set_search)* setSearch = nullptr;
-    decltype(::ps_unset_search)* unsetSearch = nullptr;
-    decltype(::ps_start_utt)* startUtt = nullptr;
-    decltype(::ps_process_raw)* processRaw = nullptr;
-    decltype(::ps_end_utt)* endUtt = nullptr;
-    decltype(::ps_get_hyp)* getHyp = nullptr;
-    decltype(::cmd_ln_init)* cmdLnInit = nullptr;
-    decltype(::cmd_ln_free_r)* cmdLnFree = nullptr;
-    decltype(::ckd_free)* ckdFree = nullptr;
+namespace {
 
-    bool load(QString* error) {
-        if (!Open(base, QStringLiteral("sphinxbase"), 3, error) ||
-            !Open(library, QStringLiteral("pocketsphinx"), 3, error))
-            return false;
-        const bool all =
-            Resolve(library, "ps_args", args) && Resolve(library, "ps_init", init) &&
-            Resolve(library, "ps_free", release) && Resolve(library, "ps_lookup_word", lookupWord) &&
-            Resolve(library, "ps_set_jsgf_string", setJsgfString) &&
-            Resolve(library, "ps_set_search", setSearch) &&
-            Resolve(library, "ps_unset_search", unsetSearch) && Resolve(library, "ps_start_utt", startUtt) &&
-            Resolve(library, "ps_process_raw", processRaw) && Resolve(library, "ps_end_utt", endUtt) &&
-            Resolve(library, "ps_get_hyp", getHyp) && Resolve(base, "cmd_ln_init", cmdLnInit) &&
-            Resolve(base, "cmd_ln_free_r", cmdLnFree) && Resolve(base, "ckd_free", ckdFree);
-        if (!all)
-            *error = QStringLiteral("a function is missing");
-        return all;
-    }
-};
+// The functions of pocketsphinx and sphinxbase, opened when the decoder is first wanted.
+// clang-format off
+#define CALVORA_POCKETSPHINX_FUNCTIONS(X) \
+    X(ps_args) \
+    X(ps_init) \
+    X(ps_free) \
+    X(ps_lookup_word) \
+    X(ps_set_jsgf_string) \
+    X(ps_set_search) \
+    X(ps_unset_search) \
+    X(ps_start_utt) \
+    X(ps_process_raw) \
+    X(ps_end_utt) \
+    X(ps_get_hyp)
+#define CALVORA_SPHINXBASE_FUNCTIONS(X) \
+    X(cmd_ln_init) \
+    X(cmd_ln_free_r) \
+    X(ckd_free)
+// clang-format on
+CALVORA_LAZY_TABLE(PocketsphinxApi, CALVORA_POCKETSPHINX_FUNCTIONS)
+CALVORA_LAZY_TABLE(SphinxBaseApi, CALVORA_SPHINXBASE_FUNCTIONS)
+const QString kNotLoaded = QStringLiteral("The speech recognizer pocketsphinx could not be loaded: %1");
+CALVORA_LAZY_OPEN(PocketsphinxApi, pocketsphinx, CALVORA_POCKETSPHINX_FUNCTIONS, CALVORA_LIBRARY_POCKETSPHINX,
+                  kNotLoaded)
+CALVORA_LAZY_OPEN(SphinxBaseApi, sphinxBase, CALVORA_SPHINXBASE_FUNCTIONS, CALVORA_LIBRARY_SPHINXBASE,
+                  kNotLoaded)
+
+} // namespace
 
 struct SpeechDecoder::Decoder {
-    Pocketsphinx api;
+    const PocketsphinxApi* api = nullptr;
+    const SphinxBaseApi* base = nullptr;
     ps_decoder_t* ps = nullptr;
 };
 
@@ -118,29 +112,32 @@ SpeechDecoder::SpeechDecoder() {
         return;
     }
     auto decoder = std::make_unique<Decoder>();
-    Pocketsphinx& api = decoder->api;
-    QString error;
-    if (!api.load(&error)) {
-        m_error = QStringLiteral("The speech recognizer pocketsphinx could not be loaded: ") + error;
+    // sphinxbase first: pocketsphinx needs it.
+    decoder->base = sphinxBase();
+    decoder->api = decoder->base ? pocketsphinx() : nullptr;
+    if (!decoder->api) {
+        m_error = decoder->base ? pocketsphinxLibrary().error() : sphinxBaseLibrary().error();
         return;
     }
+    const PocketsphinxApi& api = *decoder->api;
+    const SphinxBaseApi& base = *decoder->base;
     // The noise removal takes the faint fricatives of telephone-band speech for noise: off.
     cmd_ln_t* config =
-        api.cmdLnInit(nullptr, api.args(), TRUE, "-hmm", kModel, "-dict", kDictionary, "-logfn", "/dev/null",
-                      "-samprate", "16000", "-remove_noise", "no", nullptr);
+        base.cmd_ln_init(nullptr, api.ps_args(), TRUE, "-hmm", kModel, "-dict", kDictionary, "-logfn",
+                         "/dev/null", "-samprate", "16000", "-remove_noise", "no", nullptr);
     if (!config) {
         m_error = QStringLiteral("The speech recognizer's settings were refused");
         return;
     }
-    ps_decoder_t* ps = api.init(config);
-    api.cmdLnFree(config);
+    ps_decoder_t* ps = api.ps_init(config);
+    base.cmd_ln_free_r(config);
     if (!ps) {
         m_error = QStringLiteral("The speech recognition model could not be loaded");
         return;
     }
     // A search that stays while each answer's grammar comes and goes.
-    if (api.setJsgfString(ps, kKeepSearch, "#JSGF V1.0;\ngrammar keep;\npublic <keep> = uh ;\n") != 0) {
-        api.release(ps);
+    if (api.ps_set_jsgf_string(ps, kKeepSearch, "#JSGF V1.0;\ngrammar keep;\npublic <keep> = uh ;\n") != 0) {
+        api.ps_free(ps);
         m_error = QStringLiteral("The speech recognizer cannot take a grammar");
         return;
     }
@@ -150,15 +147,15 @@ SpeechDecoder::SpeechDecoder() {
 
 SpeechDecoder::~SpeechDecoder() {
     if (m_decoder) {
-        m_decoder->api.release(m_decoder->ps);
+        m_decoder->api->ps_free(m_decoder->ps);
         delete m_decoder;
     }
 }
 
 bool SpeechDecoder::known(const QString& word) const {
-    char* phones = m_decoder->api.lookupWord(m_decoder->ps, word.toUtf8().constData());
+    char* phones = m_decoder->api->ps_lookup_word(m_decoder->ps, word.toUtf8().constData());
     const bool found = phones != nullptr;
-    m_decoder->api.ckdFree(phones);
+    m_decoder->base->ckd_free(phones);
     return found;
 }
 
@@ -167,19 +164,19 @@ QString SpeechDecoder::decode(const std::vector<media::Sample>& lineAudio, const
         return QString();
     const std::vector<int16_t> audio = ModelAudio(lineAudio);
     ps_decoder_t* ps = m_decoder->ps;
-    const Pocketsphinx& api = m_decoder->api;
+    const PocketsphinxApi& api = *m_decoder->api;
     const QByteArray name = "g" + QByteArray::number(++m_grammarCount);
-    if (api.setJsgfString(ps, name.constData(), jsgf.toUtf8().constData()) != 0)
+    if (api.ps_set_jsgf_string(ps, name.constData(), jsgf.toUtf8().constData()) != 0)
         return QString();
-    api.setSearch(ps, name.constData());
-    api.startUtt(ps);
-    api.processRaw(ps, audio.data(), audio.size(), FALSE, TRUE);
-    api.endUtt(ps);
+    api.ps_set_search(ps, name.constData());
+    api.ps_start_utt(ps);
+    api.ps_process_raw(ps, audio.data(), audio.size(), FALSE, TRUE);
+    api.ps_end_utt(ps);
     int32 score = 0;
-    const char* hyp = api.getHyp(ps, &score);
+    const char* hyp = api.ps_get_hyp(ps, &score);
     const QString words = hyp ? QString::fromUtf8(hyp).simplified() : QString();
-    api.setSearch(ps, kKeepSearch);
-    api.unsetSearch(ps, name.constData());
+    api.ps_set_search(ps, kKeepSearch);
+    api.ps_unset_search(ps, name.constData());
     return words;
 }
 

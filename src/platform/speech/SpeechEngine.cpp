@@ -1,7 +1,7 @@
 #include "platform/speech/SpeechEngine.h"
 
+#include "platform/loader/LazyLibrary.h"
 #include "platform/media/WaveFile.h"
-#include "platform/speech/SharedLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,37 +15,20 @@ namespace {
 // The stream of the utterance the engine's thread is speaking; touched by that thread only.
 SpeechStream* g_stream = nullptr;
 
-// The functions of espeak-ng, resolved on the engine's thread when it starts.
-struct Espeak {
-    QLibrary library;
-    decltype(::espeak_Initialize)* initialize = nullptr;
-    decltype(::espeak_SetSynthCallback)* setSynthCallback = nullptr;
-    decltype(::espeak_ListVoices)* listVoices = nullptr;
-    decltype(::espeak_SetVoiceByName)* setVoiceByName = nullptr;
-    decltype(::espeak_SetParameter)* setParameter = nullptr;
-    decltype(::espeak_Synth)* synth = nullptr;
-    decltype(::espeak_Synchronize)* synchronize = nullptr;
-
-    bool load(QString* error) {
-        if (!Open(library, QStringLiteral("espeak-ng"), 1, error))
-            return false;
-        const bool all = Resolve(library, "espeak_Initialize", initialize) &&
-                         Resolve(library, "espeak_SetSynthCallback", setSynthCallback) &&
-                         Resolve(library, "espeak_ListVoices", listVoices) &&
-                         Resolve(library, "espeak_SetVoiceByName", setVoiceByName) &&
-                         Resolve(library, "espeak_SetParameter", setParameter) &&
-                         Resolve(library, "espeak_Synth", synth) &&
-                         Resolve(library, "espeak_Synchronize", synchronize);
-        if (!all)
-            *error = library.errorString();
-        return all;
-    }
-};
-
-Espeak& espeak() {
-    static Espeak api;
-    return api;
-}
+// The functions of espeak-ng, opened on the engine's thread when it starts.
+// clang-format off
+#define CALVORA_ESPEAK_FUNCTIONS(X) \
+    X(espeak_Initialize) \
+    X(espeak_SetSynthCallback) \
+    X(espeak_ListVoices) \
+    X(espeak_SetVoiceByName) \
+    X(espeak_SetParameter) \
+    X(espeak_Synth) \
+    X(espeak_Synchronize)
+// clang-format on
+CALVORA_LAZY_TABLE(EspeakApi, CALVORA_ESPEAK_FUNCTIONS)
+CALVORA_LAZY_OPEN(EspeakApi, espeak, CALVORA_ESPEAK_FUNCTIONS, CALVORA_LIBRARY_ESPEAK_NG,
+                  QStringLiteral("The speech engine espeak-ng could not be loaded: %1"))
 
 // Blocks of 20 ms: the first samples of an utterance are handed on as soon as they are made.
 constexpr int kBlockMs = 20;
@@ -157,22 +140,21 @@ void SpeechEngine::runJobs() {
 }
 
 void SpeechEngine::start() {
-    QString error;
-    if (!espeak().load(&error)) {
-        m_error = QStringLiteral("The speech engine espeak-ng could not be loaded: ") + error;
+    if (!espeak()) {
+        m_error = espeakLibrary().error();
         return;
     }
-    m_sampleRate = espeak().initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBlockMs, nullptr, 0);
+    m_sampleRate = espeak()->espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBlockMs, nullptr, 0);
     if (m_sampleRate <= 0) {
         m_sampleRate = 0;
         m_error =
             QStringLiteral("The speech engine espeak-ng could not be started (is espeak-ng-data installed?)");
         return;
     }
-    espeak().setSynthCallback(&collect);
+    espeak()->espeak_SetSynthCallback(&collect);
     QList<TtsVoice> english;
     QList<TtsVoice> others;
-    for (const espeak_VOICE** v = espeak().listVoices(nullptr); v && *v; ++v) {
+    for (const espeak_VOICE** v = espeak()->espeak_ListVoices(nullptr); v && *v; ++v) {
         TtsVoice voice{QString::fromUtf8((*v)->name), languageOf(*v), QString::fromUtf8((*v)->identifier)};
         (voice.language.startsWith(QStringLiteral("en")) ? english : others).append(voice);
     }
@@ -203,16 +185,16 @@ void SpeechEngine::utter(const SpeakRequest& request, SpeechStream& stream) {
     if (!m_voices.isEmpty()) {
         const int index =
             request.voiceIndex >= 0 && request.voiceIndex < m_voices.size() ? request.voiceIndex : 0;
-        espeak().setVoiceByName(m_voices.at(index).identifier.toUtf8().constData());
+        espeak()->espeak_SetVoiceByName(m_voices.at(index).identifier.toUtf8().constData());
     }
-    espeak().setParameter(espeakRATE, WordsPerMinute(request.rate), 0);
-    espeak().setParameter(espeakVOLUME, EngineVolume(request.volume), 0);
+    espeak()->espeak_SetParameter(espeakRATE, WordsPerMinute(request.rate), 0);
+    espeak()->espeak_SetParameter(espeakVOLUME, EngineVolume(request.volume), 0);
     const QByteArray text = request.text.toUtf8();
     unsigned flags = espeakCHARS_UTF8 | (request.markup ? espeakSSML : 0);
     g_stream = &stream;
-    const espeak_ERROR rc = espeak().synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0,
-                                           flags, nullptr, nullptr);
-    espeak().synchronize();
+    const espeak_ERROR rc = espeak()->espeak_Synth(text.constData(), size_t(text.size()) + 1, 0,
+                                                   POS_CHARACTER, 0, flags, nullptr, nullptr);
+    espeak()->espeak_Synchronize();
     g_stream = nullptr;
     stream.end(rc == EE_OK ? QString()
                            : QStringLiteral("The speech engine refused the text (error %1)").arg(int(rc)));

@@ -2,20 +2,8 @@
 
 namespace calvora {
 
-ProgramModule MakeQtPrintModule(const QString& path) {
-    return ProgramModule(
-        path, CALVORA_QTPRINT_ENTRY,
-        QStringLiteral("Printing is not possible: Qt PrintSupport could not be loaded (%1)."));
-}
-
-ProgramModule& QtPrintModule() {
-    static ProgramModule module =
-        MakeQtPrintModule(ProgramModule::besideProgram(QStringLiteral("libcalvora-qtprint.so")));
-    return module;
-}
-
 QStringList InstalledPrinterNames() {
-    const qtprint::Functions* print = QtPrintModule().table<qtprint::Functions>();
+    const qtprint::Functions* print = QtPrintLoader::program().table();
     return print ? print->printerNames() : QStringList();
 }
 

@@ -18,7 +18,7 @@ bool SoundCard::play(const std::vector<int16_t>& samples, int sampleRate, QStrin
             *error = why;
         return false;
     };
-    const qtmedia::Factories* module = m_loader.factories();
+    const qtmedia::Factories* module = m_loader.table();
     if (!module)
         return fail(m_loader.error());
     std::unique_ptr<qtmedia::AudioOutput> output = module->output();

@@ -8,7 +8,9 @@
 
 namespace calvora {
 
-class QtMediaLoader;
+template <class Face> class ModuleLoader;
+struct QtMediaFace;
+using QtMediaLoader = ModuleLoader<QtMediaFace>;
 namespace qtmedia {
 class AudioOutput;
 }

@@ -315,7 +315,7 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
         if (file.isEmpty())
             return;
         // Without Qt Multimedia the call rings in the window alone.
-        if (const qtmedia::Factories* module = QtMediaLoader::program().factories(); module && !m_ring)
+        if (const qtmedia::Factories* module = QtMediaLoader::program().table(); module && !m_ring)
             m_ring = module->ring();
         if (m_ring)
             m_ring->play(file);

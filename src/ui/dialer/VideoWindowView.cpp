@@ -111,7 +111,7 @@ void VideoWindowViews::startCamera() {
     // Without Qt Multimedia, as without a camera, the window keeps its test pattern.
     if (m_camera)
         return;
-    const qtmedia::Factories* module = QtMediaLoader::program().factories();
+    const qtmedia::Factories* module = QtMediaLoader::program().table();
     if (!module)
         return;
     std::unique_ptr<qtmedia::Camera> camera = module->camera();

@@ -8,7 +8,7 @@
 
 namespace calvora {
 
-TiffPrinter::TiffPrinter() : TiffPrinter(QtPrintModule()) {}
+TiffPrinter::TiffPrinter() : TiffPrinter(QtPrintLoader::program()) {}
 
 bool TiffPrinter::PrintTiff(const QString& fsPath, const QString& deviceName, QString* error) {
     const auto fail = [error](const QString& text) {
@@ -30,7 +30,7 @@ bool TiffPrinter::PrintTiff(const QString& fsPath, const QString& deviceName, QS
     }
     if (pages.isEmpty() || pages.size() < count)
         return fail(QStringLiteral("Error loading picture ") + fsPath);
-    const qtprint::Functions* print = m_printModule.table<qtprint::Functions>();
+    const qtprint::Functions* print = m_printModule.table();
     if (!print)
         return fail(m_printModule.error());
     if (print->printerNames().contains(deviceName))

@@ -6,13 +6,15 @@
 
 namespace calvora {
 
-class ProgramModule;
+template <class Face> class ModuleLoader;
+struct QtPrintFace;
+using QtPrintLoader = ModuleLoader<QtPrintFace>;
 
 class TiffPrinter {
 public:
     // Prints through the program's Qt PrintSupport module, or through `printModule`.
     TiffPrinter();
-    explicit TiffPrinter(ProgramModule& printModule) : m_printModule(printModule) {}
+    explicit TiffPrinter(QtPrintLoader& printModule) : m_printModule(printModule) {}
 
     // False with a reason (nothing printed) when the file holds no readable page, printing
     // cannot be loaded or no printer can take the job.
@@ -22,7 +24,7 @@ public:
     QString currentPrinter() const { return m_current; }
 
 private:
-    ProgramModule& m_printModule;
+    QtPrintLoader& m_printModule;
     QString m_current;
     QString m_pdf;
 };

@@ -33,7 +33,7 @@ class QtInput : public SoundInput {
 public:
     bool start() override {
         stop();
-        const qtmedia::Factories* module = QtMediaLoader::program().factories();
+        const qtmedia::Factories* module = QtMediaLoader::program().table();
         if (!module)
             return fail(QtMediaLoader::program().error());
         m_input = module->input();

@@ -8,7 +8,7 @@ using namespace calvora;
 namespace {
 #define TEST_ZLIB_FUNCTIONS(X) X(zlibVersion) X(crc32)
 CALVORA_LAZY_TABLE(ZlibApi, TEST_ZLIB_FUNCTIONS)
-CALVORA_LAZY_OPEN(ZlibApi, zlib, TEST_ZLIB_FUNCTIONS, "z", 1, "compression")
+CALVORA_LAZY_OPEN(ZlibApi, zlib, TEST_ZLIB_FUNCTIONS, "libz.so.1", "compression")
 } // namespace
 
 // A library that is there is opened on the first call and its functions work through the table.
@@ -23,14 +23,27 @@ TEST(LazyLibraryTest, TheTableCallsTheLibrarysOwnFunctions) {
 
 // A missing library or function gives no table and a message that names what is missing.
 TEST(LazyLibraryTest, AMissingLibraryOrFunctionIsToldNeverCalled) {
-    LazyLibrary missing("calvora-no-such-library", 3, "test");
+    LazyLibrary missing("libcalvora-no-such-library.so.3", "test");
     EXPECT_EQ(missing.function("anything"), nullptr);
     EXPECT_TRUE(missing.error().startsWith("The test library cannot be used ("))
         << missing.error().toStdString();
     EXPECT_TRUE(missing.error().contains("calvora-no-such-library")) << missing.error().toStdString();
 
-    LazyLibrary zlib("z", 1, "compression");
+    LazyLibrary zlib("libz.so.1", "compression");
     EXPECT_NE(zlib.function("crc32"), nullptr);
     EXPECT_EQ(zlib.function("calvora_no_such_function"), nullptr);
     EXPECT_TRUE(zlib.error().contains("calvora_no_such_function")) << zlib.error().toStdString();
+}
+
+// Each library the build found opens by the file name the build read from it.
+TEST(LazyLibraryTest, EachLibraryTheBuildFoundOpensByItsFileName) {
+#define TEST_FILE_NAME(file, package) file,
+    const char* const files[] = {CALVORA_SYSTEM_LIBRARIES(TEST_FILE_NAME)};
+#undef TEST_FILE_NAME
+    EXPECT_GE(std::size(files), 8u);
+    for (const char* file : files) {
+        LazyLibrary library(file, "test");
+        EXPECT_EQ(library.symbol("calvora_no_such_function"), nullptr) << file;
+        EXPECT_EQ(library.error(), QString()) << file;
+    }
 }

@@ -18,10 +18,12 @@ using namespace calvora;
 
 namespace {
 
-// What the probe program says, by the first word of its lines.
-QMap<QString, QString> Probe(const QString& use) {
+// What the probe program (the one built, or `program`) says, by the first word of its lines.
+QMap<QString, QString> Probe(const QString& use, const QString& program = {}) {
     QProcess probe;
-    probe.start(QCoreApplication::applicationDirPath() + "/calvora-module-probe", {use});
+    probe.start(program.isEmpty() ? QCoreApplication::applicationDirPath() + "/calvora-module-probe"
+                                  : program,
+                {use});
     EXPECT_TRUE(probe.waitForFinished(30000)) << use.toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     QMap<QString, QString> said;
@@ -83,14 +85,14 @@ TEST(ModuleLoadingTest, WithoutTheModuleTheSoundCardNamesWhatCouldNotBeLoaded) {
         EXPECT_TRUE(error.contains(module)) << error.toStdString();
         EXPECT_FALSE(card.playing());
     }
-    EXPECT_EQ(loader.factories(), nullptr);
+    EXPECT_EQ(loader.table(), nullptr);
 }
 
 TEST(ModuleLoadingTest, WithoutTheModulePrintingNamesWhatCouldNotBeLoaded) {
     QTemporaryDir folder;
     const QString fax = folder.path() + "/fax.tif", module = folder.path() + "/libcalvora-qtprint.so";
     ASSERT_TRUE(SaveBlankFax(fax));
-    ProgramModule print = MakeQtPrintModule(module);
+    QtPrintLoader print(module);
     TiffPrinter printer(print);
     printer.setPdfOutput(folder.path() + "/fax.pdf");
     QString error;
@@ -122,7 +124,7 @@ TEST(ModuleLoadingTest, AModuleOthersCouldHaveChangedIsNotLoaded) {
         SCOPED_TRACE(testing::Message() << std::oct << c.mode << " owner " << std::dec << c.owner);
         ASSERT_EQ(::chown(QFile::encodeName(module).constData(), c.owner, gid_t(-1)), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(module).constData(), mode_t(c.mode)), 0);
-        ProgramModule print = MakeQtPrintModule(module);
+        QtPrintLoader print(module);
         TiffPrinter printer(print);
         QFile::remove(folder.path() + "/fax.pdf");
         printer.setPdfOutput(folder.path() + "/fax.pdf");
@@ -137,6 +139,32 @@ TEST(ModuleLoadingTest, AModuleOthersCouldHaveChangedIsNotLoaded) {
             << error.toStdString();
         EXPECT_TRUE(error.contains(module + " " + c.refusal)) << error.toStdString();
         EXPECT_FALSE(QFile::exists(folder.path() + "/fax.pdf"));
+    }
+}
+
+// A module left beside the program by a build of another version, or another module under its
+// name, is refused before it is called, and printing names the file and why.
+TEST(ModuleLoadingTest, AModuleOfAnotherVersionBesideTheProgramIsRefused) {
+    const QString built = QCoreApplication::applicationDirPath();
+    const struct {
+        const char* what;
+        QString module;
+        bool refused;
+    } cases[] = {{"this build's module", built + "/libcalvora-qtprint.so", false},
+                 {"a module of another version", CALVORA_STALE_MODULE_DIR "/libcalvora-qtprint.so", true},
+                 {"another module", built + "/libcalvora-qtserial.so", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString program = folder.path() + "/calvora-module-probe",
+                      module = folder.path() + "/libcalvora-qtprint.so";
+        ASSERT_TRUE(QFile::copy(built + "/calvora-module-probe", program));
+        ASSERT_TRUE(QFile::copy(c.module, module));
+        const QString outcome = Probe("print", program).value("outcome");
+        EXPECT_EQ(outcome, c.refused
+                               ? "Printing is not possible: Qt PrintSupport could not be loaded (" + module +
+                                     " was built for another version of the program and is not loaded)."
+                               : QString("started"));
     }
 }
 

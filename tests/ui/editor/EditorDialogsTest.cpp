@@ -179,7 +179,7 @@ TEST_F(EditorDialogsTest, SpeechPreviewSaysWhenThereIsNoSoundDevice) {
     EXPECT_EQ(form.text(), "   ~CallerID~");
     form.setText("Hello <SPELL>AB1</SPELL> bye");
     form.PLayButton_Click();
-    const qtmedia::Factories* module = QtMediaLoader::program().factories();
+    const qtmedia::Factories* module = QtMediaLoader::program().table();
     ASSERT_NE(module, nullptr) << QtMediaLoader::program().error().toStdString();
     if (module->output()->open(8000) == 0) {
         ASSERT_EQ(prompter().messages().size(), 1);
