@@ -142,17 +142,20 @@ TEST(ModuleLoadingTest, AModuleOthersCouldHaveChangedIsNotLoaded) {
     }
 }
 
-// A module left beside the program by a build of another version, or another module under its
-// name, is refused before it is called, and printing names the file and why.
+// A module left beside the program by a build of another version (or one from before modules
+// carried their interface), or another module under its name, is refused before it is called, and
+// printing names the file and why.
 TEST(ModuleLoadingTest, AModuleOfAnotherVersionBesideTheProgramIsRefused) {
     const QString built = QCoreApplication::applicationDirPath();
     const struct {
         const char* what;
         QString module;
         bool refused;
-    } cases[] = {{"this build's module", built + "/libcalvora-qtprint.so", false},
-                 {"a module of another version", CALVORA_STALE_MODULE_DIR "/libcalvora-qtprint.so", true},
-                 {"another module", built + "/libcalvora-qtserial.so", true}};
+    } cases[] = {
+        {"this build's module", built + "/libcalvora-qtprint.so", false},
+        {"a module of another version", CALVORA_STALE_MODULE_DIR "/libcalvora-qtprint.so", true},
+        {"another module", built + "/libcalvora-qtserial.so", true},
+        {"a library that carries no interface", CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
@@ -161,10 +164,11 @@ TEST(ModuleLoadingTest, AModuleOfAnotherVersionBesideTheProgramIsRefused) {
         ASSERT_TRUE(QFile::copy(built + "/calvora-module-probe", program));
         ASSERT_TRUE(QFile::copy(c.module, module));
         const QString outcome = Probe("print", program).value("outcome");
-        EXPECT_EQ(outcome, c.refused
-                               ? "Printing is not possible: Qt PrintSupport could not be loaded (" + module +
-                                     " was built for another version of the program and is not loaded)."
-                               : QString("started"));
+        const QString expected =
+            c.refused ? "Printing is not possible: Qt PrintSupport could not be loaded (" + module +
+                            " was built for another version of the program and is not loaded)."
+                      : QString("started");
+        EXPECT_EQ(outcome.toStdString(), expected.toStdString());
     }
 }
 
