@@ -61,10 +61,6 @@ std::vector<int16_t> ModelAudio(const std::vector<media::Sample>& line) {
     return out;
 }
 
-} // namespace
-
-namespace {
-
 // The functions of pocketsphinx and sphinxbase, opened when the decoder is first wanted.
 // clang-format off
 #define CALVORA_POCKETSPHINX_FUNCTIONS(X) \
