@@ -120,7 +120,6 @@ FaxLogWindow::~FaxLogWindow() {
 }
 
 void FaxLogWindow::FillList() {
-    m_list->setSortingEnabled(false);
     m_list->clear();
     for (const FaxLogRow& row : m_log.FillList()) {
         auto* item = new QTreeWidgetItem(
