@@ -2,8 +2,10 @@
 
 #include "base/Text.h"
 #include "core/DebugLog.h"
+#include "core/IpDialerSettings.h"
 #include "core/MessageBox.h"
 #include "core/ReceiveFaxCommands.h"
+#include "dialer/DialerGeneralSettings.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/IpPhoneMessages.h"
@@ -28,7 +30,6 @@ const QString kHangup = QStringLiteral("Hangup");
 const QString kPickup = QStringLiteral("Pickup");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kLog = QStringLiteral("dialer");
-const QString kIpDialer = QStringLiteral("ipdialer");
 const QString kSettings = QStringLiteral("settings");
 const QString kKeys = QStringLiteral("123456789*0#!");
 // Multi-track media of the file-recording terminal.
@@ -37,10 +38,6 @@ constexpr int32_t kMultiTrack = 0x10000;
 constexpr uint32_t kPhoneLevelStep = 13107;
 constexpr int kNoLimitBelow = std::numeric_limits<int>::min();
 constexpr int kNoLimitAbove = std::numeric_limits<int>::max();
-
-QString IpSetting(const QString& key, const QString& def = QString()) {
-    return GetAppSetting(kIpDialer, key, def);
-}
 
 QString FirstLine(const QString& text) {
     const qsizetype cr = text.indexOf(QLatin1Char('\r'));
@@ -326,7 +323,7 @@ void DialerPhone::onTapiEvent(int32_t tapiEvent, const TapiEventInfo& info) {
             } else if (m_edition.isVideoPhone()) {
                 m_panel.otherPartyCaption = FirstLine(m_panel.number);
                 placeVideoWindows();
-                if (IpSetting(QStringLiteral("usecamera"), QStringLiteral("1")) == QLatin1String("1"))
+                if (IpDialerSettings::read().useCamera)
                     SetCamera(m_streams.video);
             }
             break;
@@ -501,8 +498,7 @@ void DialerPhone::ChangeStatus(const QString& statusMessage, const QString&, int
     const bool followsAll = code == 5 || code == 9 || code == 6 || code == 7 || code == 11;
     if (portIndex != m_dialAddressIndex && !followsAll)
         return;
-    const bool screening =
-        GetAppSetting(QStringLiteral("general"), QStringLiteral("screencalls"), "0") == "1";
+    const bool screening = DialerGeneralSettings::read().screenCalls;
     const QString head = statusMessage.left(7);
     if (ipEdition()) {
         const QString lower = head.toLower();
@@ -585,7 +581,7 @@ void DialerPhone::ChangeStatus(const QString& statusMessage, const QString&, int
             CallerNumber = callerId;
             CallerFirstName = callerName;
             CallerDirectoryID = directoryId;
-            if (callerId == IpSetting(QStringLiteral("lastlocalip"))) {
+            if (callerId == IpDialerSettings::read().lastLocalIp) {
                 m_panel.number = callerName.isEmpty() ? QStringLiteral("unknown caller") : callerName;
                 CallerNumber = m_panel.number;
             } else {
@@ -632,8 +628,7 @@ void DialerPhone::logMissedCall() {
 }
 
 void DialerPhone::playRing() {
-    const QString file =
-        m_folders.uservox(IpSetting(QStringLiteral("ringfile"), QStringLiteral("default\\ring.wav")));
+    const QString file = m_folders.uservox(IpDialerSettings::read().ringFile);
     if (QFile::exists(file))
         emit ringSound(file);
 }
@@ -648,10 +643,8 @@ void DialerPhone::TransmitIDTimer_Timer() {
     m_transmitIdTimer.stop();
     if (!m_call)
         return;
-    OwnIdentity own{IpSetting(QStringLiteral("lastlocalip")), IpSetting(QStringLiteral("fenmarkid")),
-                    IpSetting(QStringLiteral("fenmarksalutation")),
-                    IpSetting(QStringLiteral("fenmarkfirstname")),
-                    IpSetting(QStringLiteral("fenmarklastname"))};
+    const IpDialerSettings ip = IpDialerSettings::read();
+    OwnIdentity own{ip.lastLocalIp, ip.directoryId, ip.salutation, ip.firstName, ip.lastName};
     m_call->setCallInfoBuffer(CIB_USERUSERINFO, EncodeUserUserInfo(IdentityMessage(own)));
 }
 
@@ -668,9 +661,8 @@ void DialerPhone::TransmitButton_Click(const QString& text) {
 }
 
 void DialerPhone::UpdateChatBox(const QString& updateType, const QString& data) {
-    const QString own = ChatTranscript::OwnName(IpSetting(QStringLiteral("fenmarksalutation")),
-                                                IpSetting(QStringLiteral("fenmarkfirstname")),
-                                                IpSetting(QStringLiteral("fenmarklastname")));
+    const IpDialerSettings ip = IpDialerSettings::read();
+    const QString own = ChatTranscript::OwnName(ip.salutation, ip.firstName, ip.lastName);
     if (!m_chat.append(updateType, data, own, ChatTranscript::OtherPartyName(m_panel.number)))
         return;
     m_panel.chatTranscript = m_chat.html();
@@ -681,7 +673,9 @@ void DialerPhone::UpdateChatBox(const QString& updateType, const QString& data) 
 
 void DialerPhone::ChatButton_Click() {
     m_panel.chatShown = !m_panel.chatShown;
-    SaveAppSetting(kIpDialer, QStringLiteral("showchat"), m_panel.chatShown ? "1" : "0");
+    IpDialerSettings ip = IpDialerSettings::read();
+    ip.showChat = m_panel.chatShown;
+    ip.save();
     notify();
 }
 

@@ -1,6 +1,6 @@
 #include "dialer/DirectoryService.h"
 
-#include "platform/settings/Settings.h"
+#include "core/IpDialerSettings.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -12,7 +12,6 @@ namespace calvora {
 
 namespace {
 
-const QString kIpDialer = QStringLiteral("ipdialer");
 const QString kUpdateRefused =
     QStringLiteral("If you used this id before, then you have entered an invalid "
                    "password.\r\nIf this is a new ID then this ID is already in use.");
@@ -42,8 +41,7 @@ DirectoryHttp::~DirectoryHttp() {
 }
 
 QString DirectoryHttp::ServerUrl() {
-    return GetAppSetting(kIpDialer, QStringLiteral("directoryserver"),
-                         QStringLiteral("http://directory.calvora.example"));
+    return IpDialerSettings::read().directoryServer;
 }
 
 void DirectoryHttp::cancel() {
@@ -138,23 +136,21 @@ DirectoryRegistration::DirectoryRegistration(DirectoryService& service, QObject*
 
 void DirectoryRegistration::DirectoryTimer_Timer() {
     m_timer.stop();
-    const QString id = GetAppSetting(kIpDialer, QStringLiteral("fenmarkid"));
-    const QString password = GetAppSetting(kIpDialer, QStringLiteral("fenmarkpassword"));
-    const QString address =
-        GetAppSetting(kIpDialer, QStringLiteral("hasfixedIPAddress"), QStringLiteral("0")) ==
-                QLatin1String("1")
-            ? GetAppSetting(kIpDialer, QStringLiteral("fixedipaddress"))
-            : m_service.DiscoverPublicAddress(GetAppSetting(kIpDialer, QStringLiteral("connectiontype"),
-                                                            QStringLiteral("Dialup Adapter")),
-                                              &m_addressHttp);
+    const IpDialerSettings ip = IpDialerSettings::read();
+    const QString address = ip.hasFixedIpAddress
+                                ? ip.fixedIpAddress
+                                : m_service.DiscoverPublicAddress(ip.connectionType, &m_addressHttp);
     if (address.isEmpty()) {
         m_timer.setEnabled(true);
         return;
     }
-    if (!id.isEmpty() && !password.isEmpty() &&
-        address != GetAppSetting(kIpDialer, QStringLiteral("lastlocalip")) &&
-        m_service.UpdateDirectory(id, password, address).isEmpty())
-        SaveAppSetting(kIpDialer, QStringLiteral("lastlocalip"), address);
+    if (!ip.directoryId.isEmpty() && !ip.password.isEmpty() && address != ip.lastLocalIp &&
+        m_service.UpdateDirectory(ip.directoryId, ip.password, address).isEmpty()) {
+        // Read again: the registration waited in the event loop, where the set-up may have saved.
+        IpDialerSettings registered = IpDialerSettings::read();
+        registered.lastLocalIp = address;
+        registered.save();
+    }
     m_timer.start(60000);
 }
 

@@ -1,46 +1,31 @@
 #include "dialer/IpPhoneSetup.h"
 
+#include "core/IpDialerSettings.h"
+#include "dialer/DialerGeneralSettings.h"
 #include "dialer/DirectoryService.h"
-#include "platform/settings/Settings.h"
 
 #include <QNetworkInterface>
 
 namespace calvora {
 
-namespace {
-const QString kSection = QStringLiteral("ipdialer");
-
-QString Get(const char* key, const char* def = "") {
-    return GetAppSetting(kSection, QString::fromLatin1(key), QString::fromLatin1(def));
-}
-void Put(const char* key, const QString& value) {
-    SaveAppSetting(kSection, QString::fromLatin1(key), value);
-}
-QString Flag(bool on) {
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-} // namespace
-
 IpPhoneSetup IpPhoneSetup::Load() {
+    const IpDialerSettings stored = IpDialerSettings::read();
     IpPhoneSetup s;
-    s.salutation = Get("fenmarksalutation");
-    if (s.salutation.isEmpty())
-        s.salutation = QStringLiteral("Mr.");
-    s.firstName = Get("fenmarkfirstname");
-    s.lastName = Get("fenmarklastname");
-    s.directoryId = Get("fenmarkid");
-    s.password = Get("fenmarkpassword");
-    s.cameraRefresh = Get("camerarefresh", "3").toInt();
-    s.pictureQuality = Get("picturequality", "3").toInt();
-    s.hasFixedIpAddress = Get("hasfixedipaddress", "0") == QLatin1String("1");
-    s.ipAddress = s.hasFixedIpAddress ? Get("fixedipaddress") : Get("lastlocalip");
-    s.ringFile = Get("ringfile", "default\\ring.wav");
-    s.useCamera = Get("usecamera", "1") == QLatin1String("1");
-    s.floatingWindows = Get("floatingwindows", "0") == QLatin1String("1");
-    const QString saved = Get("connectiontype", "Dialup Adapter");
-    s.connectionType = ConnectionTypes().contains(saved) ? saved : QStringLiteral("Dialup Adapter");
-    s.screenCalls =
-        GetAppSetting(QStringLiteral("general"), QStringLiteral("screencalls"), "0") == QLatin1String("1");
+    s.salutation = stored.salutation.isEmpty() ? QStringLiteral("Mr.") : stored.salutation;
+    s.firstName = stored.firstName;
+    s.lastName = stored.lastName;
+    s.directoryId = stored.directoryId;
+    s.password = stored.password;
+    s.cameraRefresh = stored.cameraRefresh;
+    s.pictureQuality = stored.pictureQuality;
+    s.hasFixedIpAddress = stored.hasFixedIpAddress;
+    s.ipAddress = s.hasFixedIpAddress ? stored.fixedIpAddress : stored.lastLocalIp;
+    s.ringFile = stored.ringFile;
+    s.useCamera = stored.useCamera;
+    s.floatingWindows = stored.floatingWindowsBox;
+    s.connectionType = ConnectionTypes().contains(stored.connectionType) ? stored.connectionType
+                                                                         : QStringLiteral("Dialup Adapter");
+    s.screenCalls = DialerGeneralSettings::read().screenCalls;
     return s;
 }
 
@@ -58,8 +43,9 @@ std::optional<IpPhoneSetup::Refusal> IpPhoneSetup::Confirm(DirectoryService& dir
     if (directoryId.contains(QLatin1Char(' ')))
         return Refusal{QStringLiteral("You cannot have spaces in your directory ID"), Field::DirectoryId};
     password = password.trimmed();
-    const bool changed = directoryId.toLower() != Get("fenmarkid").toLower() ||
-                         password.toLower() != Get("fenmarkpassword").toLower();
+    const IpDialerSettings before = IpDialerSettings::read();
+    const bool changed = directoryId.toLower() != before.directoryId.toLower() ||
+                         password.toLower() != before.password.toLower();
     if (changed && !(directoryId.isEmpty() && password.isEmpty())) {
         if (directoryId.size() < 6)
             return Refusal{QStringLiteral("The ID should be at least 6 characters"), Field::DirectoryId};
@@ -69,21 +55,27 @@ std::optional<IpPhoneSetup::Refusal> IpPhoneSetup::Confirm(DirectoryService& dir
         if (!refused.isEmpty())
             return Refusal{refused, Field::None};
     }
-    Put("fenmarksalutation", salutation);
-    Put("fenmarkfirstname", firstName);
-    Put("fenmarklastname", lastName);
-    Put("fenmarkpassword", password);
-    Put("fenmarkid", directoryId);
-    Put("camerarefresh", QString::number(cameraRefresh));
-    Put("picturequality", QString::number(pictureQuality));
-    Put("hasfixedipaddress", Flag(hasFixedIpAddress));
+    // Read again: the registration waits in the event loop, where the directory timer may store
+    // the address it registered.
+    IpDialerSettings stored = IpDialerSettings::read();
+    stored.salutation = salutation;
+    stored.firstName = firstName;
+    stored.lastName = lastName;
+    stored.password = password;
+    stored.directoryId = directoryId;
+    stored.cameraRefresh = cameraRefresh;
+    stored.pictureQuality = pictureQuality;
+    stored.hasFixedIpAddress = hasFixedIpAddress;
     if (hasFixedIpAddress)
-        Put("fixedipaddress", ipAddress);
-    Put("ringfile", ringFile);
-    Put("usecamera", Flag(useCamera));
-    Put("floatingwindows", Flag(floatingWindows));
-    Put("connectiontype", connectionType);
-    SaveAppSetting(QStringLiteral("general"), QStringLiteral("screencalls"), Flag(screenCalls));
+        stored.fixedIpAddress = ipAddress;
+    stored.ringFile = ringFile;
+    stored.useCamera = useCamera;
+    stored.floatingWindows = floatingWindows;
+    stored.connectionType = connectionType;
+    stored.save();
+    DialerGeneralSettings general = DialerGeneralSettings::read();
+    general.screenCalls = screenCalls;
+    general.save();
     return std::nullopt;
 }
 

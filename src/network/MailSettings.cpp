@@ -13,8 +13,22 @@ QString get(const char* key, const char* defaultValue) {
     return GetAppSetting(kSection, QString::fromLatin1(key), QString::fromLatin1(defaultValue));
 }
 
+void put(const char* key, const QString& value) {
+    SaveAppSetting(kSection, QString::fromLatin1(key), value);
+}
+
 bool present(const char* key) {
     return get(key, "-1") != QLatin1String("-1");
+}
+
+// A stored value trimmed; a missing one ("-1") empty.
+QString shown(const char* key) {
+    const QString v = Trim(get(key, "-1"));
+    return v == QLatin1String("-1") ? QString() : v;
+}
+
+bool authenticates() {
+    return ValInt(get("netmailing_authenticate", "0")) == 1;
 }
 
 } // namespace
@@ -32,11 +46,35 @@ MailForwardingSettings MailForwardingSettings::read() {
     return s;
 }
 
+MailForwardingSettings MailForwardingSettings::readForSetup() {
+    MailForwardingSettings s = read();
+    s.serverName = shown("netmailing_servername");
+    s.serverPort = shown("netmailing_serverport");
+    if (s.serverPort.isEmpty())
+        s.serverPort = QStringLiteral("25");
+    s.emailAddress = shown("netmailing_emailaddress");
+    s.authenticate = authenticates();
+    s.userName = shown("netmailing_username");
+    s.password = shown("netmailing_password");
+    return s;
+}
+
+void MailForwardingSettings::save() const {
+    put("netmailing_servername", serverName);
+    put("netmailing_serverport", serverPort);
+    put("netmailing_emailaddress", emailAddress);
+    put("netmailing_authenticate", authenticate ? QStringLiteral("1") : QStringLiteral("0"));
+    put("netmailing_username", userName);
+    put("netmailing_password", password);
+    put("netmailing_allowplainauth", allowPlainAuth ? QStringLiteral("1") : QStringLiteral("0"));
+    put("netmailing_cafile", caFile);
+}
+
 bool MailForwardingSettings::complete() {
     if (!present("netmailing_servername") || !present("netmailing_emailaddress") ||
         !present("netmailing_serverport"))
         return false;
-    if (ValInt(get("netmailing_authenticate", "0")) == 1)
+    if (authenticates())
         return present("netmailing_username") && present("netmailing_password");
     return true;
 }

@@ -5,20 +5,29 @@
 
 namespace calvora {
 
+// Written by the e-mail set-up dialog; read by the SMTP client and the copy-queue worker, which
+// fill a missing key each their own way (see read() and readForSetup()).
 struct MailForwardingSettings {
-    QString serverName;
-    QString serverPort;
-    QString emailAddress;
-    bool authenticate = false;
-    QString userName;
-    QString password;
-    // AUTH LOGIN over a connection without TLS; off unless the user stored "1".
+    QString serverName;        // "netmailing_servername", trimmed
+    QString serverPort;        // "netmailing_serverport", trimmed
+    QString emailAddress;      // "netmailing_emailaddress", trimmed
+    bool authenticate = false; // "netmailing_authenticate": "1" logs in (see read())
+    QString userName;          // "netmailing_username", trimmed
+    QString password;          // "netmailing_password", replayed to the server
+    // "netmailing_allowplainauth": AUTH LOGIN over a connection without TLS; off unless the user
+    // stored "1".
     bool allowPlainAuth = false;
-    // A certificate file trusted besides the system's authorities (a private mail server).
+    // "netmailing_cafile", trimmed: a certificate file trusted besides the system's authorities (a
+    // private mail server). Set by hand only.
     QString caFile;
 
-    // The values as the SMTP client uses them, with their defaults.
+    // The values as the SMTP client uses them: a missing server or address is "-1", the port 25,
+    // the user name and password "plomb"; authentication only at exactly "1".
     static MailForwardingSettings read();
+    // The values as the set-up dialog shows them: a missing key (or "-1") is empty, an empty port
+    // 25, the password trimmed; authentication at the numeric value 1, as the worker's check.
+    static MailForwardingSettings readForSetup();
+    void save() const;
     // The copy-queue worker's check: server, address and port stored, and with authentication the
     // user name and password too. A stored empty value counts as present.
     static bool complete();

@@ -1,7 +1,7 @@
 #include "telephony/IpCallMedia.h"
 
 #include "base/Text.h"
-#include "platform/settings/Settings.h"
+#include "core/IpDialerSettings.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -11,14 +11,6 @@ namespace calvora {
 using namespace tapi;
 
 namespace {
-
-QString IpSetting(const char* key, const char* def) {
-    return GetAppSetting(QStringLiteral("ipdialer"), QString::fromLatin1(key), QString::fromLatin1(def));
-}
-
-bool FloatingWindows() {
-    return IpSetting("floatingwindows", "0") != QLatin1String("0");
-}
 
 void Report(const MediaErrorLog& log, const char* context, TapiResult result) {
     if (log)
@@ -76,7 +68,7 @@ QList<TerminalPtr> ChooseTerminals(const AddressPtr& address, const Edition& edi
                                  address->GetDefaultStaticTerminal(TAPIMEDIATYPE_AUDIO, TD_CAPTURE), window})
         if (t)
             terminals << t;
-    if (camera && IpSetting("usecamera", "1") == QLatin1String("1"))
+    if (camera && IpDialerSettings::read().useCamera)
         terminals << camera;
     return terminals;
 }
@@ -145,7 +137,7 @@ TerminalPtr ShowVideoWindowTerminals(const CallPtr& call, const VideoBoxes& boxe
     std::optional<QList<TerminalPtr>> terminals;
     if (Call_GetTerminalsInUse(call, terminals, log) != 1 || !terminals)
         return nullptr;
-    const bool floating = FloatingWindows();
+    const bool floating = IpDialerSettings::read().floatingWindows;
     TerminalPtr preview;
     int k = 0;
     for (const TerminalPtr& t : *terminals) {
@@ -184,7 +176,7 @@ void ShowPreviewWindow(const TerminalPtr& preview, const VideoBox& box) {
     if (!window)
         return;
     window->setCaption(QStringLiteral("My Camera"));
-    if (!FloatingWindows()) {
+    if (!IpDialerSettings::read().floatingWindows) {
         Yield();
         Dock(*window, box);
     }
@@ -244,7 +236,7 @@ void SetSoundCard(const QString& what, const CallPtr& call, const AddressPtr& ad
         Report(log, "SetSoundcard", r);
         return;
     }
-    if (IpSetting("enableechocancellation", "0") == QLatin1String("0")) {
+    if (!IpDialerSettings::read().echoCancellation) {
         if (range.min == 0)
             audioCapture->Set(AudioDevice_AcousticEchoCancellation, 0, TAPIControl_Flags_Manual);
     } else if (range.max == 1) {
@@ -288,7 +280,8 @@ void SetCamera(const StreamPtr& videoCapture, const MediaErrorLog& log) {
         return;
     Stream::Range range;
     // A high refresh rate is a short frame interval.
-    int refresh = IpSetting("camerarefresh", "3").toInt();
+    const IpDialerSettings ip = IpDialerSettings::read();
+    int refresh = ip.cameraRefresh;
     if (refresh == 1 || refresh == 2 || refresh == 4 || refresh == 5)
         refresh = 6 - refresh;
     const auto set = [&](int32_t property, int position) {
@@ -299,7 +292,7 @@ void SetCamera(const StreamPtr& videoCapture, const MediaErrorLog& log) {
             Report(log, "SetCamera", r);
     };
     set(StreamQuality_MinFrameInterval, refresh);
-    set(StreamQuality_MaxBitrate, IpSetting("picturequality", "3").toInt());
+    set(StreamQuality_MaxBitrate, ip.pictureQuality);
 }
 
 } // namespace calvora

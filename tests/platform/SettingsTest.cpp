@@ -22,6 +22,16 @@ TEST_F(SettingsTest, KeysMatchWithoutRegardToCaseAndMissingKeysGiveTheDefault) {
     EXPECT_EQ(GetAppSetting("settings", "DEBUGLINES", "x"), "0");
 }
 
+// The INI format keeps a section named "general" as "[%General]"; a restart reads it back.
+TEST_F(SettingsTest, TheGeneralSectionIsReadBackAfterARestart) {
+    const QString path = SettingsFilePath("qeltmodem");
+    SaveAppSetting("general", "screencalls", "1");
+    EXPECT_TRUE(readFile(path).contains("[%General]\nscreencalls=1")) << readFile(path).toStdString();
+    ResetSettingsCache();
+    writeFile(path, "[%General]\nscreencalls=1\n");
+    EXPECT_EQ(GetAppSetting("General", "ScreenCalls", "0"), "1");
+}
+
 // Every write replaces the whole file; one that changes nothing leaves it as it is.
 TEST_F(SettingsTest, OnlyAChangedValueRewritesTheFile) {
     const auto inode = [] {

@@ -26,9 +26,14 @@ std::map<QString, std::unique_ptr<QSettings>>& cache() {
 }
 
 // INI names are case-sensitive on this platform; the system writes the same key in different
-// cases, so every section and key is stored in lower case.
+// cases, so every section and key is stored in lower case. The one exception is "General": Qt
+// writes that group as "[%General]" and reads it back only as "General", so in lower case the
+// section (the dialer's call screening) would be lost at every restart.
 QString fold(const QString& section, const QString& key) {
-    return section.toLower() + u'/' + key.toLower();
+    QString group = section.toLower();
+    if (group == QLatin1String("general"))
+        group = QStringLiteral("General");
+    return group + u'/' + key.toLower();
 }
 
 void restrictToOwner(const QString& path) {

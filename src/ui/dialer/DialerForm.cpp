@@ -1,8 +1,9 @@
 #include "ui/dialer/DialerForm.h"
 
 #include "base/Text.h"
+#include "core/IpDialerSettings.h"
 #include "core/MessageBox.h"
-#include "platform/settings/Settings.h"
+#include "network/NetworkSetupSettings.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/QtMediaLoader.h"
@@ -484,13 +485,13 @@ void DialerForm::ipLayout() {
         m_otherPartyFrame->show();
     }
     fitIpWindow();
-    if (GetAppSetting("ipdialer", "showchat", "0") == QLatin1String("1") && !m_phone->panel().chatShown)
+    if (IpDialerSettings::read().showChat && !m_phone->panel().chatShown)
         m_phone->ChatButton_Click();
 }
 
 void DialerForm::fitIpWindow() {
     int width = Px(2415);
-    const bool docked = GetAppSetting("ipdialer", "floatingwindows", "0") == QLatin1String("0");
+    const bool docked = !IpDialerSettings::read().floatingWindows;
     if (m_edition.isVideoPhone() && docked)
         width = Px(5880);
     if (m_phone->panel().chatShown) {
@@ -555,8 +556,9 @@ void DialerForm::Timer1_Timer() {
         if (QAction* a = m_toolbar->findChild<QAction*>(QString::fromLatin1(key)))
             a->setEnabled(enabled);
     };
-    if (GetAppSetting("ipdialer", "showsetup", "0") == QLatin1String("0")) {
-        SaveAppSetting("ipdialer", "showsetup", "1");
+    if (IpDialerSettings ip = IpDialerSettings::read(); !ip.setupShown) {
+        ip.setupShown = true;
+        ip.save();
         if (MsgBox(QStringLiteral("Please configure ") + m_edition.ProductTitle +
                        QStringLiteral(" before your first use"),
                    Buttons::OkCancel) == Answer::Ok) {
@@ -580,10 +582,11 @@ void DialerForm::Timer1_Timer() {
     // The workstation connects to its server.
     enableTool("setup", true);
     enableTool("help", true);
-    if (int(Val(GetAppSetting("networksetup", "talksock", "6310"))) == 0) {
+    const NetworkSetupSettings network = NetworkSetupSettings::read();
+    if (int(Val(network.talkPort)) == 0) {
         MsgBox(QStringLiteral("You have not specified a port. Please enter a port in setup"));
         enableTool("sendfax", false);
-    } else if (GetAppSetting("networksetup", "servername", "").isEmpty()) {
+    } else if (network.serverName.isEmpty()) {
         MsgBox(
             QStringLiteral("You have not specified a IP address or computer name.\r\nPlease enter a computer "
                            "name or IP address in Setup"));

@@ -1,7 +1,7 @@
 #include "ui/dialer/FirewallForm.h"
 
+#include "core/IpDialerSettings.h"
 #include "core/MessageBox.h"
-#include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
 
 #include <QCheckBox>
@@ -70,13 +70,13 @@ FirewallForm::FirewallForm(const Edition& edition, const ProgramFolders& folders
 }
 
 bool FirewallForm::wanted() {
-    return GetAppSetting(QStringLiteral("ipdialer"), QStringLiteral("dontshowfirewall"),
-                         QStringLiteral("0")) != QLatin1String("1");
+    return !IpDialerSettings::read().dontShowFirewall;
 }
 
 void FirewallForm::done(int result) {
-    SaveAppSetting(QStringLiteral("ipdialer"), QStringLiteral("dontshowfirewall"),
-                   m_dontShow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    IpDialerSettings ip = IpDialerSettings::read();
+    ip.dontShowFirewall = m_dontShow->isChecked();
+    ip.save();
     QDialog::done(result);
 }
 

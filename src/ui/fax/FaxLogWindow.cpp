@@ -4,9 +4,9 @@
 #include "base/Prompts.h"
 #include "core/MessageBox.h"
 #include "fax/FaxJobs.h"
+#include "fax/FaxSendLogSettings.h"
 #include "network/WorkstationClient.h"
 #include "platform/db/Database.h"
-#include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/fax/CoverPageWindow.h"
 #include "ui/fax/FaxPageViewer.h"
@@ -22,10 +22,6 @@
 namespace calvora {
 
 namespace {
-
-const QString kSection = QStringLiteral("faxsendlog");
-const char* const kWidthKeys[] = {"columnwidth1", "columnwidth2", "columnwidth3", "columnwidth4"};
-const char* const kWidthDefaults[] = {"1440", "2500", "1440", "1500"};
 
 int Px(double twips) {
     return int(twips * 96 / 1440);
@@ -103,33 +99,27 @@ FaxLogWindow::FaxLogWindow(SendFaxContext context, QWidget* parent)
             m_context, QStringLiteral("Loading Log"),
             [](WorkstationClient& client) { client.RequestFaxLog(); }, this);
     FillList();
-    m_sortColumn =
-        std::clamp(GetAppSetting(kSection, QStringLiteral("sortkey"), QStringLiteral("0")).toInt(), 0, 5);
-    m_sortOrder =
-        GetAppSetting(kSection, QStringLiteral("sortorder"), QStringLiteral("0")) == QLatin1String("1")
-            ? Qt::DescendingOrder
-            : Qt::AscendingOrder;
+    const FaxSendLogSettings stored = FaxSendLogSettings::read();
+    m_sortColumn = stored.sortColumn;
+    m_sortOrder = stored.descending ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_list->sortItems(m_sortColumn, m_sortOrder);
-    for (int i = 0; i < 4; ++i)
-        m_list->setColumnWidth(
-            i, Px(GetAppSetting(kSection, QLatin1String(kWidthKeys[i]), QLatin1String(kWidthDefaults[i]))
-                      .toDouble()));
+    for (int i = 0; i < int(stored.columnWidths.size()); ++i)
+        m_list->setColumnWidth(i, Px(stored.columnWidths[size_t(i)]));
     m_list->setColumnHidden(4, true);
     m_list->setColumnHidden(5, true);
     resize(720, 420);
 }
 
 FaxLogWindow::~FaxLogWindow() {
-    SaveAppSetting(kSection, QStringLiteral("sortkey"), QString::number(m_sortColumn));
-    SaveAppSetting(kSection, QStringLiteral("sortorder"),
-                   m_sortOrder == Qt::DescendingOrder ? QStringLiteral("1") : QStringLiteral("0"));
-    for (int i = 0; i < 4; ++i)
-        SaveAppSetting(kSection, QLatin1String(kWidthKeys[i]),
-                       QString::number(m_list->columnWidth(i) * 1440 / 96));
+    FaxSendLogSettings stored = FaxSendLogSettings::read();
+    stored.sortColumn = m_sortColumn;
+    stored.descending = m_sortOrder == Qt::DescendingOrder;
+    for (int i = 0; i < int(stored.columnWidths.size()); ++i)
+        stored.columnWidths[size_t(i)] = m_list->columnWidth(i) * 1440 / 96;
+    stored.save();
 }
 
 void FaxLogWindow::FillList() {
-    m_list->setSortingEnabled(false);
     m_list->clear();
     for (const FaxLogRow& row : m_log.FillList()) {
         auto* item = new QTreeWidgetItem(

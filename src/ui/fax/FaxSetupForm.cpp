@@ -5,6 +5,7 @@
 #include "core/MessageBox.h"
 #include "fax/FaxJobs.h"
 #include "line/FaxDevice.h"
+#include "network/NetworkSetupSettings.h"
 #include "network/WorkstationClient.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
@@ -121,10 +122,9 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
         auto* server = new QGroupBox(QStringLiteral("IP Address or Computer Name of Fax Server"));
         server->setObjectName(QStringLiteral("ServerFrame"));
         auto* serverRows = new QFormLayout(server);
-        m_serverAddress = Edit("ServerAddress", GetAppSetting(QStringLiteral("networksetup"),
-                                                              QStringLiteral("servername"), QString()));
-        m_talkPort = Edit("TalkPort", GetAppSetting(QStringLiteral("networksetup"),
-                                                    QStringLiteral("talksock"), QStringLiteral("6310")));
+        const NetworkSetupSettings network = NetworkSetupSettings::read();
+        m_serverAddress = Edit("ServerAddress", network.serverName);
+        m_talkPort = Edit("TalkPort", network.talkPort);
         serverRows->addRow(QStringLiteral("Address/Name :"), m_serverAddress);
         serverRows->addRow(QStringLiteral("Port :"), m_talkPort);
         left->addWidget(server);
@@ -328,16 +328,15 @@ void FaxSetupForm::workstationOk() {
         return;
     }
     WorkstationClient* client = m_links.server;
-    const QString usedName =
-        client ? client->ServerName
-               : GetAppSetting(QStringLiteral("networksetup"), QStringLiteral("servername"));
-    const QString usedPort = client ? client->ServerPort
-                                    : GetAppSetting(QStringLiteral("networksetup"),
-                                                    QStringLiteral("talksock"), QStringLiteral("6310"));
+    const NetworkSetupSettings used = NetworkSetupSettings::read();
+    const QString usedName = client ? client->ServerName : used.serverName;
+    const QString usedPort = client ? client->ServerPort : used.talkPort;
     if (usedName != address || usedPort != port)
         MsgBox(QStringLiteral("Please restart the Workstation for the network settings to take effect"));
-    SaveAppSetting(QStringLiteral("networksetup"), QStringLiteral("talksock"), port);
-    SaveAppSetting(QStringLiteral("networksetup"), QStringLiteral("servername"), address);
+    NetworkSetupSettings network = NetworkSetupSettings::read();
+    network.talkPort = port;
+    network.serverName = address;
+    network.save();
     const QString name = m_name->text().trimmed(), company = m_company->text().trimmed(),
                   fax = m_faxNumber->text().trimmed(), phone = m_telephone->text().trimmed(),
                   email = m_emailForwardAddress->text().trimmed();

@@ -7,11 +7,11 @@
 #include "fax/CoverDataFile.h"
 #include "fax/FaxEmail.h"
 #include "fax/FaxJobs.h"
+#include "fax/FaxSendSetup.h"
 #include "network/WorkstationClient.h"
 #include "phonebook/PhoneBookTable.h"
 #include "platform/db/Database.h"
 #include "platform/faxprinter/FaxDocument.h"
-#include "platform/settings/Settings.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/fax/CoverPageWindow.h"
@@ -45,7 +45,6 @@ namespace calvora {
 
 namespace {
 
-const QString kSetup = QStringLiteral("setup");
 const QString kCoverPageEntryText = QString::fromLatin1(kCoverPageEntry);
 
 QLineEdit* Edit(const char* name, int maxLength = 0) {
@@ -72,14 +71,14 @@ SendFaxWindow::SendFaxWindow(SendFaxContext context, QWidget* parent)
         m_faxNumber->addItem(entry.number);
     m_faxNumber->setCurrentIndex(-1);
     m_faxNumber->setEditText(QString());
-    if (GetAppSetting(kSetup, QStringLiteral("faxresolution"), QStringLiteral("fine")) ==
-        QLatin1String("normal"))
+    if (FaxSendSetup::read().standardResolution)
         m_resolutionStandard->setChecked(true);
 }
 
 SendFaxWindow::~SendFaxWindow() {
-    SaveAppSetting(kSetup, QStringLiteral("faxresolution"),
-                   m_resolutionStandard->isChecked() ? QStringLiteral("normal") : QStringLiteral("fine"));
+    FaxSendSetup setup = FaxSendSetup::read();
+    setup.standardResolution = m_resolutionStandard->isChecked();
+    setup.save();
 }
 
 void SendFaxWindow::build() {

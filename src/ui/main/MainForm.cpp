@@ -14,6 +14,7 @@
 #include "line/FaxDevice.h"
 #include "line/LineView.h"
 #include "network/MailForwarding.h"
+#include "network/NetworkSetupSettings.h"
 #include "network/WorkstationServer.h"
 #include "platform/faxprinter/FaxPrinterSpool.h"
 #include "platform/settings/Settings.h"
@@ -44,6 +45,7 @@
 #include "ui/main/ShutdownWindow.h"
 #include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
+#include "ui/main/StatusWindowSettings.h"
 #include "ui/main/Tips.h"
 #include "ui/network/NetworkDialogs.h"
 #include "ui/network/WorkstationSession.h"
@@ -416,8 +418,7 @@ void MainForm::MDIForm_Load() {
     m_statusSub = m_mdi->addSubWindow(m_status);
     m_statusSub->setWindowIcon(ActionIcon(QStringLiteral("modem")));
     const bool fullWindow = !frontPanelEdition(edition);
-    const bool show =
-        g.edition.VoiceEnabled && fullWindow && setting("statuswindow", "show", "0") == QLatin1String("1");
+    const bool show = g.edition.VoiceEnabled && fullWindow && StatusWindowSettings::read().show;
     m_statusSub->setVisible(show);
     if (QAction* item = FindMenuAction(menuBar(), QStringLiteral("mShowStatusWindow"))) {
         item->setCheckable(true);
@@ -493,10 +494,9 @@ void MainForm::startWorkstationServer() {
     ProgramContext& g = G();
     m_server = new WorkstationServer(*g.databases.voice, *g.databases.fax, g.folders, g.fax,
                                      g.edition.NetworkUsers, this);
-    const int port =
-        RangedSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), 6310, 1, 65535);
+    const int port = NetworkSetupSettings::ListenPort();
     // All addresses unless the settings name one: workstations reach the server over the LAN.
-    const QString address = Trim(setting("networksetup", "listenaddress", ""));
+    const QString address = NetworkSetupSettings::read().listenAddress;
     const WorkstationServer::ListenResult listening = m_server->listen(quint16(port), address);
     if (listening == WorkstationServer::ListenResult::Failed)
         qWarning("The workstation server cannot listen on %s port %d.",
@@ -823,8 +823,9 @@ void MainForm::mShowStatusWindow_Click() {
 }
 
 void MainForm::showStatusWindow(bool show) {
-    SaveAppSetting(QStringLiteral("statuswindow"), QStringLiteral("show"),
-                   show ? QStringLiteral("1") : QStringLiteral("0"));
+    StatusWindowSettings shown = StatusWindowSettings::read();
+    shown.show = show;
+    shown.save();
     if (m_statusSub) {
         m_statusSub->setVisible(show);
         m_status->setVisible(show);

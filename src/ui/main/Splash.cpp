@@ -5,6 +5,7 @@
 #include "base/Timer.h"
 #include "core/AutoRun.h"
 #include "core/DebugLog.h"
+#include "core/IpDialerSettings.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
@@ -209,7 +210,7 @@ void frmSplash::prepareDialerAbout() {
     const int code = m_program.edition.code();
     if (code != 1 && code != 5) {
         m_label1->setText(QStringLiteral("IP Address of this computer: ") +
-                          GetAppSetting(QStringLiteral("ipdialer"), QStringLiteral("lastlocalip")));
+                          IpDialerSettings::read().lastLocalIp);
         m_label1->setAlignment(Qt::AlignCenter);
     } else {
         m_label1->hide();

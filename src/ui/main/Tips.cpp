@@ -5,7 +5,7 @@
 #include "base/Text.h"
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
-#include "platform/settings/Settings.h"
+#include "ui/main/TipOptions.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -16,13 +16,6 @@
 #include <QVBoxLayout>
 
 namespace calvora {
-
-namespace {
-
-const QString kSection = QStringLiteral("Options");
-const QString kKey = QStringLiteral("ShowTips");
-
-} // namespace
 
 std::optional<QStringList> ReadTipsFile(const QString& path) {
     if (path.isEmpty() || !FileExists(path))
@@ -80,8 +73,7 @@ frmTip::frmTip(const ProgramContext& program, QWidget* parent)
     connect(m_nextTip, &QPushButton::clicked, this, &frmTip::pickRandomTip);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    // Only "1" and "0" are ever written; anything else shows as off.
-    m_loadTipsAtStartup->setChecked(Val(GetAppSetting(kSection, kKey, QStringLiteral("1"))) == 1);
+    m_loadTipsAtStartup->setChecked(TipOptions::read().showTipsBox);
     const QString tipFile = program.edition.TipFile;
     if (!LoadTips(program.folders.file(tipFile)))
         m_tipText->setText(QStringLiteral("That the ") + tipFile + QStringLiteral(" file was not found? "));
@@ -110,8 +102,9 @@ void frmTip::DisplayCurrentTip() {
 }
 
 void frmTip::done(int result) {
-    SaveAppSetting(kSection, kKey,
-                   m_loadTipsAtStartup->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    TipOptions options = TipOptions::read();
+    options.showTips = m_loadTipsAtStartup->isChecked();
+    options.save();
     QDialog::done(result);
 }
 
@@ -129,7 +122,7 @@ frmTip* frmTip::OpenAtStartUp(const ProgramContext& program) {
 }
 
 bool frmTip::ShowAtStartup(const ProgramContext& program) {
-    return !program.unattended && GetAppSetting(kSection, kKey, QStringLiteral("1")) == QLatin1String("1");
+    return !program.unattended && TipOptions::read().showTips;
 }
 
 } // namespace calvora

@@ -3,9 +3,11 @@
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "core/MessageBox.h"
+#include "network/MailSettings.h"
+#include "network/NetworkLoginSettings.h"
+#include "network/NetworkSetupSettings.h"
 #include "network/WorkstationClient.h"
 #include "network/WorkstationServer.h"
-#include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
 
 #include <QCheckBox>
@@ -33,17 +35,6 @@ QLineEdit* Box(const char* name, QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     return e;
-}
-
-QString MailSetting(const char* key, const char* defaultValue) {
-    return GetAppSetting(QStringLiteral("netmailing"), QString::fromLatin1(key),
-                         QString::fromLatin1(defaultValue));
-}
-
-// A stored value shown trimmed; a missing one ("-1") leaves the box empty.
-QString Shown(const char* key) {
-    const QString v = Trim(MailSetting(key, "-1"));
-    return v == QLatin1String("-1") ? QString() : v;
 }
 
 } // namespace
@@ -77,13 +68,13 @@ MailerSetupform::MailerSetupform(QString helpFile, QWidget* parent)
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    m_serverName->setText(Shown("netmailing_servername"));
-    const QString port = Shown("netmailing_serverport");
-    m_serverPort->setText(port.isEmpty() ? QStringLiteral("25") : port);
-    m_emailAddress->setText(Shown("netmailing_emailaddress"));
-    m_userName->setText(Shown("netmailing_username"));
-    m_password->setText(Shown("netmailing_password"));
-    m_authenticate->setChecked(ValInt(MailSetting("netmailing_authenticate", "0")) == 1);
+    const MailForwardingSettings mail = MailForwardingSettings::readForSetup();
+    m_serverName->setText(mail.serverName);
+    m_serverPort->setText(mail.serverPort);
+    m_emailAddress->setText(mail.emailAddress);
+    m_userName->setText(mail.userName);
+    m_password->setText(mail.password);
+    m_authenticate->setChecked(mail.authenticate);
     authenticateChanged();
     connect(m_authenticate, &QCheckBox::toggled, this, &MailerSetupform::authenticateChanged);
     connect(ok, &QPushButton::clicked, this, &MailerSetupform::okClicked);
@@ -99,15 +90,14 @@ void MailerSetupform::authenticateChanged() {
 }
 
 void MailerSetupform::okClicked() {
-    const auto save = [](const char* key, const QString& value) {
-        SaveAppSetting(QStringLiteral("netmailing"), QString::fromLatin1(key), value);
-    };
-    save("netmailing_servername", Trim(m_serverName->text()));
-    save("netmailing_serverport", Trim(m_serverPort->text()));
-    save("netmailing_emailaddress", Trim(m_emailAddress->text()));
-    save("netmailing_authenticate", m_authenticate->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    save("netmailing_username", Trim(m_userName->text()));
-    save("netmailing_password", Trim(m_password->text()));
+    MailForwardingSettings mail = MailForwardingSettings::readForSetup();
+    mail.serverName = Trim(m_serverName->text());
+    mail.serverPort = Trim(m_serverPort->text());
+    mail.emailAddress = Trim(m_emailAddress->text());
+    mail.authenticate = m_authenticate->isChecked();
+    mail.userName = Trim(m_userName->text());
+    mail.password = Trim(m_password->text());
+    mail.save();
     accept();
 }
 
@@ -157,8 +147,7 @@ frmSetupNetwork::frmSetupNetwork(QString helpFile, QWidget* parent, const Workst
     layout->addWidget(mail);
     layout->addLayout(buttons);
 
-    m_portBox->setText(
-        GetAppSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), QStringLiteral("6310")));
+    m_portBox->setText(NetworkSetupSettings::read().listenSock);
     connect(ok, &QPushButton::clicked, this, &frmSetupNetwork::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelp(m_helpFile); });
@@ -179,10 +168,10 @@ void frmSetupNetwork::okClicked() {
         MsgBox(QStringLiteral("The port number must be a value between 1 and 65535"));
         return;
     }
-    const QString stored =
-        GetAppSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), QStringLiteral("6310"));
-    if (port != Val(stored)) {
-        SaveAppSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), text);
+    NetworkSetupSettings network = NetworkSetupSettings::read();
+    if (port != Val(network.listenSock)) {
+        network.listenSock = text;
+        network.save();
         MsgBox(QStringLiteral("You need to restart the program for the changes to take effect"));
     }
     accept();
@@ -207,12 +196,9 @@ frmLogin::frmLogin(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    const auto setting = [](const char* key) {
-        return GetAppSetting(QStringLiteral("networklogin"), QString::fromLatin1(key), QString());
-    };
-    if (setting("save") == QLatin1String("1")) {
-        m_mailboxBox->setText(setting("mailbox"));
-        m_passwordBox->setText(setting("password"));
+    if (const NetworkLoginSettings login = NetworkLoginSettings::read(); login.remember) {
+        m_mailboxBox->setText(login.mailbox);
+        m_passwordBox->setText(login.password);
         m_saveStuff->setChecked(true);
     }
     connect(ok, &QPushButton::clicked, this, &frmLogin::okClicked);
@@ -236,16 +222,13 @@ void frmLogin::okClicked() {
         MsgBox(QStringLiteral("You must enter a password"));
         return;
     }
-    const auto save = [](const char* key, const QString& value) {
-        SaveAppSetting(QStringLiteral("networklogin"), QString::fromLatin1(key), value);
-    };
-    if (m_saveStuff->isChecked()) {
-        save("save", QStringLiteral("1"));
-        save("mailbox", m_mailboxBox->text());
-        save("password", m_passwordBox->text());
-    } else {
-        save("save", QStringLiteral("0"));
+    NetworkLoginSettings login = NetworkLoginSettings::read();
+    login.remember = m_saveStuff->isChecked();
+    if (login.remember) {
+        login.mailbox = m_mailboxBox->text();
+        login.password = m_passwordBox->text();
     }
+    login.save();
     Cancel = false;
     accept();
 }

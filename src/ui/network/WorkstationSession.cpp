@@ -1,7 +1,7 @@
 #include "ui/network/WorkstationSession.h"
 
 #include "base/Prompts.h"
-#include "platform/settings/Settings.h"
+#include "network/NetworkSetupSettings.h"
 #include "ui/network/NetworkDialogs.h"
 
 namespace calvora {
@@ -12,10 +12,9 @@ WorkstationSession::WorkstationSession(Database& faxDb, FaxIdentity& identity, Q
 }
 
 bool WorkstationSession::Start() {
-    m_client.ServerName =
-        GetAppSetting(QStringLiteral("networksetup"), QStringLiteral("servername"), QString());
-    m_client.ServerPort =
-        GetAppSetting(QStringLiteral("networksetup"), QStringLiteral("talksock"), QStringLiteral("6310"));
+    const NetworkSetupSettings server = NetworkSetupSettings::read();
+    m_client.ServerName = server.serverName;
+    m_client.ServerPort = server.talkPort;
     for (;;) {
         frmLogin login;
         Prompts().exec(login);

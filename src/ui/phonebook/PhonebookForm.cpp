@@ -4,9 +4,10 @@
 
 #include "base/Prompts.h"
 #include "base/Text.h"
+#include "core/IpDialerSettings.h"
 #include "core/MessageBox.h"
+#include "phonebook/PhoneBookColumnSizes.h"
 #include "phonebook/PhoneBookTable.h"
-#include "platform/settings/Settings.h"
 #include "ui/phonebook/PhoneEntryForm.h"
 
 #include <QApplication>
@@ -104,19 +105,19 @@ PhonebookForm::PhonebookForm(const Edition& edition, Database& voiceDb, QWidget*
 
 void PhonebookForm::applyColumnWidths() {
     const int columns = m_phoneList->columnCount();
+    const PhoneBookColumnSizes sizes = PhoneBookColumnSizes::read(columns);
     for (int n = 1; n <= columns; ++n) {
-        const int twips =
-            ValInt(GetAppSetting(QStringLiteral("phonebookcolumnsize"),
-                                 QStringLiteral("column") + QString::number(n), QStringLiteral("0")));
+        const int twips = sizes.widths.at(n - 1);
         const double stored = twips >= 50 ? twips : width() * kTwipsPerPixel / columns - 100;
         m_phoneList->setColumnWidth(n - 1, qMax(1, int(stored / kTwipsPerPixel)));
     }
 }
 
 void PhonebookForm::saveColumnWidths() {
+    PhoneBookColumnSizes sizes;
     for (int n = 1; n <= m_phoneList->columnCount(); ++n)
-        SaveAppSetting(QStringLiteral("phonebookcolumnsize"), QStringLiteral("column") + QString::number(n),
-                       QString::number(m_phoneList->columnWidth(n - 1) * kTwipsPerPixel));
+        sizes.widths.append(int(m_phoneList->columnWidth(n - 1) * kTwipsPerPixel));
+    sizes.save();
 }
 
 void PhonebookForm::LoadPhoneList(const QString& filter) {
@@ -250,16 +251,13 @@ void PhonebookForm::urlButton_Click() {
         MsgBox(QStringLiteral("You must enter a Directory ID"));
         return;
     }
-    const QString section = QStringLiteral("ipdialer");
-    const QString ownId = GetAppSetting(section, QStringLiteral("fenmarkid"));
-    if (ownId.isEmpty()) {
+    const IpDialerSettings own = IpDialerSettings::read();
+    if (own.directoryId.isEmpty()) {
         MsgBox(QStringLiteral("You need to set up your own ID first. Please go to Setup to do this"));
         return;
     }
     QApplication::clipboard()->setText(DirectoryService::CallMeLink(
-        ownId, contactId, GetAppSetting(section, QStringLiteral("fenmarksalutation")),
-        GetAppSetting(section, QStringLiteral("fenmarkfirstname")),
-        GetAppSetting(section, QStringLiteral("fenmarklastname"))));
+        own.directoryId, contactId, own.salutation, own.firstName, own.lastName));
     MsgBox(QStringLiteral(
         "You have copied a link to the clipboard that you can paste into an email or any program "
         "of your choice.\r\nWhen your friend or colleague clicks on this link they will be able "

@@ -5,7 +5,6 @@
 #include "network/WorkstationClient.h"
 #include "network/WorkstationMessages.h"
 #include "platform/db/Database.h"
-#include "platform/settings/Settings.h"
 #include "ui/common/DesktopFiles.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/fax/FaxPageViewer.h"
@@ -14,6 +13,7 @@
 #include "ui/voicemail/MediaControl.h"
 #include "ui/voicemail/MultiSelectForm.h"
 #include "voicemail/MailboxList.h"
+#include "voicemail/MessageListSettings.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -35,7 +35,6 @@ namespace calvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("messages");
 constexpr int kKeyRole = Qt::UserRole;
 
 // Columns with their header texts and widths (twips / 15 as pixels); 5 and 6 are hidden.
@@ -184,8 +183,7 @@ MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidge
             [this](qint64 ms) { m_timerbox->setText(QString::number(ms / 1000)); });
 
     m_policies = ReadMessagePolicies(m_context.voiceDb);
-    m_sort.column = ValInt(GetAppSetting(kSection, QStringLiteral("sortkey"), QStringLiteral("0")));
-    m_sort.order = ValInt(GetAppSetting(kSection, QStringLiteral("sortorder"), QStringLiteral("0")));
+    m_sort = MessageListSettings::read().sort;
     // A workstation lists its mailbox's messages from the server when it is connected.
     if (!m_context.edition.isWorkstation() || connectedToServer())
         buildList();
@@ -544,8 +542,9 @@ QList<MailboxListEntry> MessageOverViewform::serverMailboxes() {
 
 void MessageOverViewform::done(int result) {
     SaveMessageComment();
-    SaveAppSetting(kSection, QStringLiteral("sortkey"), QString::number(m_sort.column));
-    SaveAppSetting(kSection, QStringLiteral("sortorder"), QString::number(m_sort.order));
+    MessageListSettings list = MessageListSettings::read();
+    list.sort = m_sort;
+    list.save();
     m_media->command(QStringLiteral("close"));
     QDialog::done(result);
 }

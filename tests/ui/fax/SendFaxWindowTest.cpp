@@ -306,10 +306,18 @@ TEST_F(SendFaxWindowTest, TheLogListsSortsResubmitsAndDeletes) {
         shown = dynamic_cast<FaxLogWindow*>(&d);
         QTreeWidget* list = child<QTreeWidget>(d, "FaxList");
         EXPECT_EQ(list->topLevelItemCount(), 3);
-        list->header()->sectionClicked(3);
+        // A click on the header, where the user sorts.
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QHeaderView* header = list->header();
+        const auto clickHeader = [header](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        };
+        clickHeader(3);
         EXPECT_EQ(list->topLevelItem(0)->text(2), "100 ");
         EXPECT_EQ(list->topLevelItem(0)->text(3), "Jan-01-2027 09:05");
-        list->header()->sectionClicked(3);
+        clickHeader(3);
         EXPECT_EQ(list->topLevelItem(0)->text(2), "300 ");
         test::shoot(d, "fax-log");
         // Delete the newest with its page file.

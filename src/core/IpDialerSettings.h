@@ -1,0 +1,40 @@
+#pragma once
+// Section "ipdialer": the IP phone's own identity, directory registration, video and dialer
+// window options. The IP phone set-up writes most of it; the directory registration writes the
+// address, the dialer window the chat and first-use flags, the firewall advice its own box.
+#include <QString>
+
+namespace calvora {
+
+struct IpDialerSettings {
+    QString directoryId;            // "fenmarkid"
+    QString password;               // "fenmarkpassword", kept as typed: it is replayed to the directory
+    QString salutation;             // "fenmarksalutation"
+    QString firstName;              // "fenmarkfirstname"
+    QString lastName;               // "fenmarklastname"
+    int cameraRefresh = 3;          // "camerarefresh", the slider position 1 to 5
+    int pictureQuality = 3;         // "picturequality", the slider position 1 to 5
+    bool hasFixedIpAddress = false; // "hasfixedipaddress": "1" uses the typed address
+    QString fixedIpAddress;         // "fixedipaddress"
+    QString connectionType = QStringLiteral("Dialup Adapter"); // "connectiontype"
+    QString lastLocalIp; // "lastlocalip": the address last registered with the directory
+    QString ringFile = QStringLiteral("default\\ring.wav"); // "ringfile", under the user prompts
+    bool useCamera = true;                                  // "usecamera": on only when exactly "1"
+    bool floatingWindows = false;                           // "floatingwindows": the video floats unless "0"
+    // The set-up's "Use Floating windows" box has always been ticked only by exactly "1"; a
+    // hand-written other value floats the video with the box clear. Not saved: the box sets
+    // `floatingWindows`.
+    bool floatingWindowsBox = false;
+    bool showChat = false;         // "showchat": "1" opens the dialer with its chat shown
+    bool setupShown = false;       // "showsetup": anything but "0" once the first-use prompt was shown
+    bool echoCancellation = false; // "enableechocancellation": on unless "0"; written by hand only
+    bool dontShowFirewall = false; // "dontshowfirewall": "1" hides the firewall advice
+    // "directoryserver": the directory to register with; set by hand only (a private directory)
+    // and never written, so that the built-in one is not frozen into the file.
+    QString directoryServer = QStringLiteral("http://directory.calvora.example");
+
+    static IpDialerSettings read();
+    void save() const; // writes every field but `directoryServer`
+};
+
+} // namespace calvora

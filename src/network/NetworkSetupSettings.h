@@ -1,0 +1,25 @@
+#pragma once
+// Section "networksetup": where the workstation server listens (the network set-up) and which
+// server a workstation connects to (the workstation's fax set-up).
+#include <QString>
+
+namespace calvora {
+
+struct NetworkSetupSettings {
+    // "listensock" as stored: the network set-up shows and compares it as text; the server takes
+    // it through ListenPort().
+    QString listenSock = QStringLiteral("6310");
+    // "listenaddress", trimmed: the one address the server listens on; empty, all addresses.
+    // Set by hand only.
+    QString listenAddress;
+    QString talkPort = QStringLiteral("6310"); // "talksock": the server's port, on a workstation
+    QString serverName;                        // "servername": the server's host, on a workstation
+
+    static NetworkSetupSettings read();
+    void save() const;
+    // The port the server listens on: "listensock" when it is a whole number from 1 to 65535,
+    // else 6310 (the refusal goes to the error log).
+    static int ListenPort();
+};
+
+} // namespace calvora

@@ -1,0 +1,30 @@
+#include "phonebook/PhoneBookColumnSizes.h"
+
+#include "base/Text.h"
+#include "platform/settings/Settings.h"
+
+namespace calvora {
+
+namespace {
+
+const QString kSection = QStringLiteral("phonebookcolumnsize");
+
+QString Key(qsizetype index) {
+    return QStringLiteral("column") + QString::number(index + 1);
+}
+
+} // namespace
+
+PhoneBookColumnSizes PhoneBookColumnSizes::read(int columns) {
+    PhoneBookColumnSizes s;
+    for (int i = 0; i < columns; ++i)
+        s.widths.append(ValInt(GetAppSetting(kSection, Key(i), QStringLiteral("0"))));
+    return s;
+}
+
+void PhoneBookColumnSizes::save() const {
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        SaveAppSetting(kSection, Key(i), QString::number(widths.at(i)));
+}
+
+} // namespace calvora

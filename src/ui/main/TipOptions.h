@@ -1,0 +1,15 @@
+#pragma once
+// Section "Options": whether the tip of the day shows at start-up; the tips window's box writes it.
+namespace calvora {
+
+struct TipOptions {
+    bool showTips = true; // "ShowTips": the start-up shows a tip only when exactly "1"
+    // The tips window's box has always been ticked by the numeric value 1 ("1", "1.0"); only "1"
+    // and "0" are ever written. Not saved: the box sets `showTips`.
+    bool showTipsBox = true;
+
+    static TipOptions read();
+    void save() const;
+};
+
+} // namespace calvora
