@@ -3,8 +3,8 @@
 // set to "text to speech"; the time runs from the line showing the greeting's status to the first
 // sample of speech the caller hears. Every prompt starts with a quarter second of silence, so the
 // floor is that silence plus the engine's own time, measured in the same run as `espeak-ng
-// --stdout` speaking the same text on its own. The first sound waits for no more of the text than
-// espeak-ng alone does, so the long text has the short one's goal.
+// --stdout` speaking the same text with the same voice on its own. The first sound waits for no
+// more of the text than espeak-ng alone does, so the long text has the short one's goal.
 // Counters: "first_sound_ms", "espeak_alone_ms", and "first_sound_goal_ms" (the silence plus 1.5
 // times the engine alone); "leading_silence_ms", the silence the caller hears beyond the quarter
 // second, with its goal "espeak_leading_silence_ms", the silence espeak-ng alone makes before the
@@ -12,6 +12,7 @@
 #include "BenchProgram.h"
 
 #include "line/LineStatus.h"
+#include "platform/speech/SpeechEngine.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
@@ -47,12 +48,16 @@ struct EspeakAlone {
     double leadingSilenceMs = 0; // before the first sound of what it made
 };
 
-// `espeak-ng --stdout` speaking the text on its own.
+// `espeak-ng --stdout` speaking the text with the prompt's voice (the first of the engine's list).
 EspeakAlone RunEspeakAlone(const QString& text) {
+    QStringList arguments{QStringLiteral("--stdout")};
+    if (const QList<speech::TtsVoice>& voices = speech::SpeechEngine::instance().voices(); !voices.isEmpty())
+        arguments << QStringLiteral("-v") << voices.first().identifier;
+    arguments << text;
     QProcess espeak;
     QElapsedTimer wall;
     wall.start();
-    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("--stdout"), text});
+    espeak.start(QStringLiteral("espeak-ng"), arguments);
     EspeakAlone alone;
     if (!espeak.waitForFinished(10'000) || espeak.exitCode() != 0)
         return alone;
