@@ -22,7 +22,8 @@ SpokenPromptSource::SpokenPromptSource(std::shared_ptr<speech::SpeechStream> str
       m_line(size_t(std::max(0, leadInSamples)), 0.0f), m_whenSpoken(std::move(spoken)) {}
 
 SpokenPromptSource::~SpokenPromptSource() {
-    // Stopped early: what the engine has made so far is kept, without waiting for more.
+    // Stopped early: what the engine has made so far is converted and kept, without waiting for
+    // more.
     if (!m_spoken) {
         const bool ended = m_stream->ended();
         m_stream->take(m_native, 0);
