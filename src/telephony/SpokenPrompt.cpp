@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 namespace calvora {
@@ -17,36 +18,45 @@ constexpr int kWaitMs = 2000;
 SpokenPromptSource::SpokenPromptSource(std::shared_ptr<speech::SpeechStream> stream, int nativeRate,
                                        int leadInSamples, Spoken spoken)
     : m_stream(std::move(stream)), m_resampler(nativeRate, media::kLineSampleRate),
+      m_block(size_t(std::max(1, nativeRate / media::kFramesPerSecond))),
       m_line(size_t(std::max(0, leadInSamples)), 0.0f), m_whenSpoken(std::move(spoken)) {}
 
 SpokenPromptSource::~SpokenPromptSource() {
-    // Stopped early: what the engine has made so far is kept, without waiting for more.
+    // Stopped early: what the engine has made so far is converted and kept, without waiting for
+    // more.
     if (!m_spoken) {
         const bool ended = m_stream->ended();
-        std::vector<float> made;
-        m_stream->take(made, 0);
-        takeSpoken(std::move(made), ended);
+        m_stream->take(m_native, 0);
+        m_engineDone = ended;
+        convert(m_native.size() - m_nativePos);
     }
     m_stream->cancel();
     if (m_whenSpoken)
         m_whenSpoken(m_rendered);
 }
 
-void SpokenPromptSource::takeSpoken(std::vector<float> made, bool ended) {
+void SpokenPromptSource::convert(size_t count) {
+    const std::span<const float> block(m_native.data() + m_nativePos,
+                                       std::min(count, m_native.size() - m_nativePos));
+    m_nativePos += block.size();
+    const bool last = m_engineDone && m_nativePos == m_native.size();
     const size_t before = m_line.size();
-    m_resampler.convert(made, ended, m_line);
+    m_resampler.convert(block, last, m_line);
     if (m_whenSpoken)
         m_rendered.insert(m_rendered.end(), m_line.begin() + std::ptrdiff_t(before), m_line.end());
-    m_spoken = ended;
-    if (ended && m_whenSpoken)
+    m_spoken = last;
+    if (last && m_whenSpoken)
         std::exchange(m_whenSpoken, {})(m_rendered);
 }
 
 bool SpokenPromptSource::readFrame(tapi::Frame& frame) {
     while (m_line.size() - m_pos < frame.size() && !m_spoken) {
-        std::vector<float> made;
-        const bool more = m_stream->take(made, kWaitMs);
-        takeSpoken(std::move(made), !more);
+        if (m_nativePos == m_native.size()) {
+            m_native.clear();
+            m_nativePos = 0;
+            m_engineDone = !m_stream->take(m_native, kWaitMs);
+        }
+        convert(m_block);
     }
     frame.fill(0);
     if (m_pos >= m_line.size())

@@ -4,7 +4,9 @@
 #include "platform/media/Resampler.h"
 
 #include <chrono>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <thread>
 
 using namespace calvora;
@@ -99,4 +101,47 @@ TEST(SpokenPromptTest, APromptStoppedEarlyStopsTheEngine) {
     }
     EXPECT_TRUE(stream->ended());
     EXPECT_LT(made.size(), once.size() * 4);
+}
+
+TEST(SpokenPromptTest, TheEngineBlocksPlayAsOneWholeWithNothingLostOrDoubledAtTheirEdges) {
+    // Three seconds of a rising tone at the engine's rate, handed on in blocks of uneven sizes
+    // while the line already plays, some after the line has caught up and waits.
+    constexpr int kRate = 22050;
+    std::vector<short> tone(kRate * 3);
+    for (size_t i = 0; i < tone.size(); ++i) {
+        const double t = double(i) / kRate;
+        tone[i] = short(12000 * std::sin(2 * std::numbers::pi * (200 * t + 500 * t * t)));
+    }
+    const auto stream = std::make_shared<speech::SpeechStream>();
+    std::thread engine([&] {
+        const size_t sizes[] = {1, 440, 441, 442, 7, 5000, 2205, 13, 30000};
+        size_t at = 0;
+        for (size_t k = 0; at < tone.size(); ++k) {
+            const size_t count = std::min(sizes[k % std::size(sizes)], tone.size() - at);
+            stream->deliver(tone.data() + at, int(count));
+            at += count;
+            if (k % 3 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        stream->end(QString());
+    });
+    std::vector<std::vector<float>> handedOn;
+    SpokenPromptSource source(stream, kRate, 160,
+                              [&](const std::vector<float>& spoken) { handedOn.push_back(spoken); });
+    const std::vector<media::Sample> played = PlayOut(source);
+    engine.join();
+
+    // Converted in one piece, the tone is what the caller hears after the lead-in, to the sample.
+    const std::vector<int16_t> whole = media::ToInt16(media::Resample(media::ToFloat(tone), kRate, 8000));
+    ASSERT_GE(played.size(), 160 + whole.size());
+    EXPECT_LT(played.size(), 160 + whole.size() + 160) << "only the last frame is padded";
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        differing += std::abs(played[160 + i] - whole[i]) > 1 ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    ASSERT_EQ(handedOn.size(), 1u);
+    EXPECT_EQ(media::ToInt16(handedOn[0]),
+              std::vector<int16_t>(played.begin() + 160,
+                                   played.begin() + 160 + std::ptrdiff_t(handedOn[0].size())));
+    EXPECT_EQ(handedOn[0].size(), whole.size());
 }

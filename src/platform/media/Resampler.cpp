@@ -83,7 +83,7 @@ QString StreamResampler::error() const {
     return m_state->error;
 }
 
-void StreamResampler::convert(const std::vector<float>& in, bool last, std::vector<float>& out) {
+void StreamResampler::convert(std::span<const float> in, bool last, std::vector<float>& out) {
     if (!m_state->error.isEmpty())
         return;
     if (!m_state->converter) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace calvora::media {
@@ -21,7 +22,7 @@ public:
     StreamResampler& operator=(const StreamResampler&) = delete;
     // Appends the conversion of `in` to `out`; `last` also gives out what the converter holds.
     // Nothing is appended once the conversion cannot be made; error() then says why.
-    void convert(const std::vector<float>& in, bool last, std::vector<float>& out);
+    void convert(std::span<const float> in, bool last, std::vector<float>& out);
     QString error() const;
 
 private:
