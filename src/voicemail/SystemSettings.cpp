@@ -24,15 +24,19 @@ SystemSettings SystemSettings::read() {
 }
 
 void SystemSettings::save() const {
-    const SettingsSection& s = kSection;
-    s.save("incomingvolume", incomingVolume);
-    s.save("messagewaitingdevice", messageWaitingDevice);
-    s.save("disconnectremove", disconnectRemove);
-    s.save("messagewaitingpredialtime", messageWaitingPredialTime);
-    s.save("messagewaitingpostdialtime", messageWaitingPostDialTime);
-    s.save("pausetime", pauseTime);
-    s.save("dtmfdigitlength", dtmfDigitLength);
-    s.save("interdigitdelay", interDigitDelay);
+    const SystemSettings stored = read();
+    const auto put = [&](const char* key, auto SystemSettings::*field) {
+        if (this->*field != stored.*field)
+            kSection.save(key, this->*field);
+    };
+    put("incomingvolume", &SystemSettings::incomingVolume);
+    put("messagewaitingdevice", &SystemSettings::messageWaitingDevice);
+    put("disconnectremove", &SystemSettings::disconnectRemove);
+    put("messagewaitingpredialtime", &SystemSettings::messageWaitingPredialTime);
+    put("messagewaitingpostdialtime", &SystemSettings::messageWaitingPostDialTime);
+    put("pausetime", &SystemSettings::pauseTime);
+    put("dtmfdigitlength", &SystemSettings::dtmfDigitLength);
+    put("interdigitdelay", &SystemSettings::interDigitDelay);
 }
 
 int SystemSettings::disconnectRemoveSeconds() const {

@@ -27,7 +27,8 @@ struct SystemSettings {
     QString interDigitDelay = QStringLiteral("50");           // "interdigitdelay": ms between digits
 
     static SystemSettings read();
-    // Writes every field; an absent message-waiting device stays absent.
+    // Writes the fields that differ from the section as stored: a key still at its default is not
+    // added, so the advanced options store only the values they accepted.
     void save() const;
 
     // The seconds cut from a recording: "disconnectremove" when from 0 up to (not) 10, else 0.

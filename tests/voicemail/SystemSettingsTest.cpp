@@ -16,12 +16,15 @@ TEST_F(SystemSettingsTest, DisconnectRemovalAndTheMessageWaitingDevice) {
         EXPECT_EQ(SystemSettings::read().disconnectRemoveSeconds(), c.seconds) << c.stored;
     }
 
-    // A device never chosen stays unchosen: the set-up and the lines read it with defaults of their own.
+    // A device never chosen stays unchosen: the set-up and the lines read it with defaults of their
+    // own. Nor does saving add the defaults of the other keys.
     SystemSettings settings = SystemSettings::read();
     EXPECT_FALSE(settings.messageWaitingDevice.has_value());
+    settings.pauseTime = QStringLiteral("1500");
     settings.save();
     EXPECT_TRUE(GetAppSetting("system", "messagewaitingdevice").isNull());
-    EXPECT_EQ(GetAppSetting("system", "pausetime"), QStringLiteral("2000"));
+    EXPECT_TRUE(GetAppSetting("system", "dtmfdigitlength").isNull());
+    EXPECT_EQ(GetAppSetting("system", "pausetime"), QStringLiteral("1500"));
     settings.messageWaitingDevice = QStringLiteral("Simulated Modem 2");
     settings.save();
     EXPECT_EQ(SystemSettings::read().messageWaitingDevice,
