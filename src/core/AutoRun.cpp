@@ -1,7 +1,7 @@
 #include "core/AutoRun.h"
 
 #include "base/Text.h"
-#include "platform/settings/Settings.h"
+#include "core/StartupSettings.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,9 +10,6 @@ namespace calvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("startup");
-const QString kDelay = QStringLiteral("autorundelay");
-const QString kActive = QStringLiteral("autorundelayactivate");
 constexpr int kMaxTicks = std::numeric_limits<int>::max() - 1;
 
 AutoRunEntry fromRow(const Recordset& rs, int i) {
@@ -69,20 +66,23 @@ QString NormalizeStartupDelay(const QString& text) {
 
 QString SaveStartupSettings(const QString& delayText, bool anyAutoActivate) {
     const QString delay = NormalizeStartupDelay(delayText);
-    SaveAppSetting(kSection, kDelay, delay);
-    SaveAppSetting(kSection, kActive, anyAutoActivate ? QStringLiteral("1") : QStringLiteral("0"));
+    StartupSettings s = StartupSettings::read();
+    s.autoRunDelay = delay;
+    s.autoRunDelayActivate = anyAutoActivate;
+    s.save();
     return delay;
 }
 
 QString StartupDelaySetting() {
-    return GetAppSetting(kSection, kDelay, QStringLiteral("0"));
+    return StartupSettings::read().autoRunDelay;
 }
 
 int StartupDelayTicks() {
-    if (GetAppSetting(kSection, kActive, QStringLiteral("0")) != QLatin1String("1"))
+    const StartupSettings s = StartupSettings::read();
+    if (!s.autoRunDelayActivate)
         return 2;
     // A stored negative delay means none; a huge one is held to what a tick counter can count.
-    const double ticks = std::clamp(2 * Val(StartupDelaySetting()) + 2, 2.0, double(kMaxTicks));
+    const double ticks = std::clamp(2 * Val(s.autoRunDelay) + 2, 2.0, double(kMaxTicks));
     return int(RoundHalfEven(ticks));
 }
 

@@ -7,7 +7,12 @@
 namespace calvora {
 
 int RangedSetting(const QString& section, const QString& key, int defaultValue, int min, int max) {
-    const QString stored = GetAppSetting(section, key, QString::number(defaultValue));
+    return RangedValue(GetAppSetting(section, key, QString::number(defaultValue)), section, key, defaultValue,
+                       min, max);
+}
+
+int RangedValue(const QString& stored, const QString& section, const QString& key, int defaultValue, int min,
+                int max) {
     const double value = Val(stored);
     if (IsNumeric(stored) && value >= min && value <= max && value == double(qint64(value)))
         return int(value);

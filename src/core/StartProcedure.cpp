@@ -5,7 +5,9 @@
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
+#include "core/GeneralSettings.h"
 #include "core/MessageBox.h"
+#include "core/PhonebookSourceSettings.h"
 #include "core/ProgramContext.h"
 #include "core/SystemDatabases.h"
 #include "platform/settings/Settings.h"
@@ -110,7 +112,7 @@ StartProcedure::Outcome StartProcedure::run() {
     }
 
     // Every start returns the phone book to its own table.
-    SaveAppSetting(QStringLiteral("ODBC"), QStringLiteral("Book"), QStringLiteral("0"));
+    PhonebookSourceSettings::WriteKind(BookKind::Internal);
 
     QString error;
     if (!PrepareProgramFolder(appFolder, &error) || !OpenSystemDatabases(g.folders, g.databases, &error)) {
@@ -121,19 +123,16 @@ StartProcedure::Outcome StartProcedure::run() {
     UpgradeDatabaseSchema(g.folders);
     removeTemporaryLeftovers(g.folders, *g.databases.voice);
 
-    if (g.edition.ExternalCallerIdEnabled &&
-        GetAppSetting(QStringLiteral("settings"), QStringLiteral("calleridtype"),
-                      QStringLiteral("internal")) != QLatin1String("internal"))
-        g.calls.externalCidSource = int32_t(RoundHalfEven(Val(GetAppSetting(
-            QStringLiteral("settings"), QStringLiteral("externalsource"), QStringLiteral("0")))));
+    const GeneralSettings settings = GeneralSettings::read();
+    if (g.edition.ExternalCallerIdEnabled && !settings.callerIdFromLine())
+        g.calls.externalCidSource = settings.externalSource;
     else
         g.calls.externalCidSource = -1;
     return Outcome::Ready;
 }
 
 void StartProcedure::rereadDebugLines() {
-    SetTracing(GetAppSetting(QStringLiteral("settings"), QStringLiteral("debuglines"), QStringLiteral("0")) ==
-               QLatin1String("1"));
+    SetTracing(GeneralSettings::read().debugLines);
 }
 
 } // namespace calvora

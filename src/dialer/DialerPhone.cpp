@@ -7,7 +7,6 @@
 #include "core/ReceiveFaxCommands.h"
 #include "dialer/DialerGeneralSettings.h"
 #include "platform/db/Database.h"
-#include "platform/settings/Settings.h"
 #include "platform/tapi/IpPhoneMessages.h"
 #include "runtime/LineAssembly.h"
 #include "runtime/ScriptLine.h"
@@ -30,7 +29,6 @@ const QString kHangup = QStringLiteral("Hangup");
 const QString kPickup = QStringLiteral("Pickup");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kLog = QStringLiteral("dialer");
-const QString kSettings = QStringLiteral("settings");
 const QString kKeys = QStringLiteral("123456789*0#!");
 // Multi-track media of the file-recording terminal.
 constexpr int32_t kMultiTrack = 0x10000;
@@ -57,8 +55,7 @@ int LevelOf(const QString& label) {
 DialerPhone::DialerPhone(const Edition& edition, const ProgramFolders& folders, Database& voiceDb,
                          QObject* parent)
     : QObject(parent), m_edition(edition), m_folders(folders), m_voiceDb(voiceDb) {
-    m_busyOrHangupTimer.setInterval(
-        int(Val(GetAppSetting(kSettings, QStringLiteral("busy"), QStringLiteral("5")))) * 1000);
+    m_busyOrHangupTimer.setInterval(GeneralSettings::read().busySeconds() * 1000);
     connect(&m_busyOrHangupTimer, &Timer::timeout, this, &DialerPhone::BusyOrHangupTimer_Timer);
     connect(&m_relaxTimer, &Timer::timeout, this, &DialerPhone::RelaxTimer_Timer);
     connect(&m_rejectTimer, &Timer::timeout, this, &DialerPhone::RejectTimer_Timer);
@@ -731,9 +728,9 @@ void DialerPhone::AddPorts(const PortList& ports) {
     if (ports.isEmpty())
         return;
     m_panel.caption = ports.first().AddressName;
-    const QString saved = GetAppSetting(
-        kSettings, ipEdition() ? QStringLiteral("divazuravizdevice") : QStringLiteral("dialdevice"),
-        ports.first().AddressName);
+    const GeneralSettings settings = GeneralSettings::read();
+    const QString saved =
+        (ipEdition() ? settings.divazuravizDevice : settings.dialDevice).value_or(ports.first().AddressName);
     for (const PortRecord& p : ports) {
         if (p.AddressName != saved)
             continue;
@@ -746,15 +743,14 @@ void DialerPhone::AddPorts(const PortList& ports) {
         m_panel.speakerPhoneTag = handset ? QStringLiteral("1") : QStringLiteral("0");
         break;
     }
-    m_panel.volume = GetAppSetting(kSettings, QStringLiteral("volume"), QStringLiteral("2"));
-    m_panel.mic = GetAppSetting(kSettings, QStringLiteral("mike"), QStringLiteral("2"));
-    if (GetAppSetting(kSettings, QStringLiteral("speaker"), QStringLiteral("on")) == QLatin1String("on"))
+    m_panel.volume = settings.volume;
+    m_panel.mic = settings.mike;
+    if (settings.speaker)
         m_panel.speakerOn = true;
-    if (GetAppSetting(kSettings, QStringLiteral("mute"), QStringLiteral("off")) == QLatin1String("on"))
+    if (settings.mute)
         m_panel.muted = true;
     if (m_panel.speakerPhoneEnabled)
-        SpeakerPhone_Click(
-            Val(GetAppSetting(kSettings, QStringLiteral("usespeakerphone"), QStringLiteral("1"))) == 1);
+        SpeakerPhone_Click(settings.useSpeakerphone);
     const int code = m_edition.code();
     if (ipEdition())
         m_panel.caption = m_edition.ProductTitle;
@@ -768,7 +764,9 @@ void DialerPhone::chooseDevice(const PortList& ports, int32_t addressIndex) {
     for (const PortRecord& p : ports) {
         if (p.AddressIndex != addressIndex)
             continue;
-        SaveAppSetting(kSettings, QStringLiteral("dialdevice"), p.AddressName);
+        GeneralSettings settings = GeneralSettings::read();
+        settings.dialDevice = p.AddressName;
+        settings.save();
         m_panel.caption = p.AddressName;
         m_panel.speakerPhoneEnabled = p.Speakerphone;
         m_panel.levelsEnabled = p.Speakerphone;
@@ -783,12 +781,13 @@ void DialerPhone::SpeakerPhone_Click(bool ticked) {
     m_panel.levelsEnabled = ticked;
     if (ticked)
         m_panel.speakerPhoneTag = QStringLiteral("1");
-    SaveAppSetting(kSettings, QStringLiteral("usespeakerphone"), ticked ? "1" : "0");
-    notify();
+    saveSettings([ticked](GeneralSettings& s) { s.useSpeakerphone = ticked; });
 }
 
-void DialerPhone::saveLevel(const QString& key, const QString& value) {
-    SaveAppSetting(kSettings, key, value);
+void DialerPhone::saveSettings(const std::function<void(GeneralSettings&)>& change) {
+    GeneralSettings settings = GeneralSettings::read();
+    change(settings);
+    settings.save();
     notify();
 }
 
@@ -809,45 +808,45 @@ void DialerPhone::applyLevel(const QString& what) {
     control.SetSoundCard(what, levels);
 }
 
-void DialerPhone::stepLevel(QString DialerPanel::*label, const QString& key, int delta, int lowest,
-                            int highest, const QString& what) {
+void DialerPhone::stepLevel(QString DialerPanel::*label, QString GeneralSettings::*setting, int delta,
+                            int lowest, int highest, const QString& what) {
     // A level outside the button's range is left as shown (a stored level is never clipped).
     const int level = LevelOf(m_panel.*label) + delta;
     if (level < lowest || level > highest)
         return;
     m_panel.*label = QString::number(level);
-    saveLevel(key, m_panel.*label);
+    saveSettings([&](GeneralSettings& s) { s.*setting = m_panel.*label; });
     applyLevel(what);
 }
 
 void DialerPhone::MicupButton_Click() {
-    stepLevel(&DialerPanel::mic, QStringLiteral("mike"), 1, kNoLimitBelow, ipEdition() ? 10 : 5,
+    stepLevel(&DialerPanel::mic, &GeneralSettings::mike, 1, kNoLimitBelow, ipEdition() ? 10 : 5,
               QStringLiteral("gain"));
 }
 
 void DialerPhone::MicDownButton_Click() {
-    stepLevel(&DialerPanel::mic, QStringLiteral("mike"), -1, ipEdition() ? 1 : 0, kNoLimitAbove,
+    stepLevel(&DialerPanel::mic, &GeneralSettings::mike, -1, ipEdition() ? 1 : 0, kNoLimitAbove,
               QStringLiteral("gain"));
 }
 
 void DialerPhone::VolumeUpButton_Click() {
-    stepLevel(&DialerPanel::volume, QStringLiteral("volume"), 1, kNoLimitBelow, ipEdition() ? 10 : 5,
+    stepLevel(&DialerPanel::volume, &GeneralSettings::volume, 1, kNoLimitBelow, ipEdition() ? 10 : 5,
               QStringLiteral("volume"));
 }
 
 void DialerPhone::VolumeDownButton_Click() {
-    stepLevel(&DialerPanel::volume, QStringLiteral("volume"), -1, 0, kNoLimitAbove, QStringLiteral("volume"));
+    stepLevel(&DialerPanel::volume, &GeneralSettings::volume, -1, 0, kNoLimitAbove, QStringLiteral("volume"));
 }
 
 void DialerPhone::MuteButton_Click(bool ticked) {
     m_panel.muted = ticked;
-    saveLevel(QStringLiteral("mute"), ticked ? "on" : "off");
+    saveSettings([ticked](GeneralSettings& s) { s.mute = ticked; });
     applyLevel(QStringLiteral("gain"));
 }
 
 void DialerPhone::SpeakerButton_Click(bool ticked) {
     m_panel.speakerOn = ticked;
-    saveLevel(QStringLiteral("speaker"), ticked ? "on" : "off");
+    saveSettings([ticked](GeneralSettings& s) { s.speaker = ticked; });
     applyLevel(QStringLiteral("volume"));
 }
 

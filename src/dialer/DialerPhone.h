@@ -7,6 +7,7 @@
 #include "base/Edition.h"
 #include "base/ProgramFolders.h"
 #include "base/Timer.h"
+#include "core/GeneralSettings.h"
 #include "dialer/ChatTranscript.h"
 #include "dialer/DialerPanel.h"
 #include "line/DialerLink.h"
@@ -148,9 +149,10 @@ private:
     void logMissedCall();
     void stopRing();
     void playRing();
-    void saveLevel(const QString& key, const QString& value);
-    void stepLevel(QString DialerPanel::*label, const QString& key, int delta, int lowest, int highest,
-                   const QString& what);
+    // Changes the stored dialer settings ("settings" section) and shows the panel.
+    void saveSettings(const std::function<void(GeneralSettings&)>& change);
+    void stepLevel(QString DialerPanel::*label, QString GeneralSettings::*setting, int delta, int lowest,
+                   int highest, const QString& what);
     void applyLevel(const QString& what);
     void closePhone();
     void phoneEvent();

@@ -3,8 +3,8 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
+#include "core/FaxSettings.h"
 #include "fax/FaxJobs.h"
-#include "fax/FaxSettings.h"
 #include "voicemail/MessageCommands.h"
 #include "voicemail/NewMessages.h"
 
@@ -215,7 +215,8 @@ void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& statu
         text << QStringLiteral("Caller ID: ") + caller;
     text << QStringLiteral("Remote ID : ") + status.RemoteStationId;
     text << QStringLiteral("Number of Pages : ") + pages;
-    const bool print = FaxSettings::autoPrint();
+    const FaxSettings settings = FaxSettings::read();
+    const bool print = settings.autoPrint();
     if (print)
         text << QStringLiteral("Automatically sent to printer on : ") +
                     QLocale::system().toString(Clock::now(), QLocale::ShortFormat);
@@ -224,7 +225,7 @@ void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& statu
         QString error;
         if (!m_printer)
             Trace(kMain, QStringLiteral("No printer to print the received fax ") + tiff);
-        else if (!m_printer(tiff, FaxSettings::defaultPrinter(), &error))
+        else if (!m_printer(tiff, settings.defaultPrinter, &error))
             TraceError(kMain, 999, error, QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
     }
     // The marker last: the message is new only once all of it is in place.

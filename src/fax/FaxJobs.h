@@ -3,6 +3,7 @@
 // jobs the queue may send, the outcome of each attempt and the page files of the "faxout" folder.
 // Every value is bound, so names, paths and texts with apostrophes are stored as they are.
 #include "base/ProgramFolders.h"
+#include "core/FaxSettings.h"
 #include "platform/db/Database.h"
 
 #include <QDateTime>
@@ -29,10 +30,6 @@ struct NewFaxJob {
     QStringList attachments;
     int32_t retries = 0;
 };
-
-// The most retries a job may have: the fax set-up offers no more, and a job (from a workstation,
-// say) that asks for more is refused.
-constexpr int32_t kMaxFaxRetries = 15;
 
 // One row as the queue and the completion read it.
 struct FaxJob {

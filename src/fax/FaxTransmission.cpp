@@ -1,7 +1,7 @@
 #include "fax/FaxTransmission.h"
 
 #include "base/Text.h"
-#include "fax/FaxSettings.h"
+#include "core/FaxSettings.h"
 
 namespace calvora {
 
@@ -50,16 +50,17 @@ void FaxStartSending(FaxEngine& engine, const FaxJob& job, const PortRecord& dev
     engine.put(RecipientCompany, job.tocompany);
     engine.put(Subject, job.subject);
     engine.put(Comments, job.comments);
-    engine.put(LocalStationId, FaxSettings::localId());
+    const FaxSettings settings = FaxSettings::read();
+    engine.put(LocalStationId, settings.localId);
     engine.put(PageHeaderFormat, kFaxHeaderFormat);
     QString pages = Trim(job.attachments);
     if (pages.endsWith(u'+'))
         pages.chop(1);
     engine.put(PageFiles, pages);
-    engine.put(DialString, FaxDialString(job, FaxSettings::outsideLine(), FaxSettings::callingCard()));
+    engine.put(DialString, FaxDialString(job, settings.outsideLine, settings.callingCard));
     // The codes go to the engine's copy only: they never pile up in the device's own string.
-    engine.put(ModemInitString, WithSpeakerCodes(device.FaxInitString, FaxSettings::speakerMode(),
-                                                 FaxSettings::speakerVolume()));
+    engine.put(ModemInitString,
+               WithSpeakerCodes(device.FaxInitString, settings.speakerMode, settings.speakerVolume));
     engine.put(ModemHandle, modemHandle);
     engine.invoke(StartSendingMethod);
 }

@@ -2,8 +2,8 @@
 
 #include "base/Text.h"
 #include "core/DebugLog.h"
+#include "core/FaxSettings.h"
 #include "core/ReceiveFaxCommands.h"
-#include "fax/FaxSettings.h"
 #include "fax/FaxTransmission.h"
 #include "line/FaxDevice.h"
 #include "line/LineEvents.h"

@@ -1,11 +1,11 @@
 #include "line/FaxDevice.h"
 
-#include "platform/settings/Settings.h"
+#include "core/GeneralSettings.h"
 
 namespace calvora {
 
 QString FaxDeviceInEffect(const PortList& ports) {
-    const QString stored = GetAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"));
+    const QString stored = GeneralSettings::read().faxDevice;
     const PortRecord* first = nullptr;
     for (qsizetype i = 1; i < ports.size(); ++i) {
         if (!ports[i].HasFax)

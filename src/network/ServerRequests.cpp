@@ -8,9 +8,9 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "core/FaxSettings.h"
 #include "platform/db/Database.h"
 #include "platform/faxengine/FaxPages.h"
-#include "platform/settings/Settings.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MessageStore.h"
 
@@ -119,9 +119,12 @@ void WorkstationServer::storeSettings(Slot& slot, const QByteArray& message) {
     for (const QString& value : values)
         ok = ok && value.size() <= kMaxIdentityValue;
     if (ok) {
-        const char* keys[] = {"name", "company", "fax", "phone"};
-        for (int i = 0; i < 4; ++i)
-            SaveAppSetting(QStringLiteral("fax"), QString::fromLatin1(keys[i]) + m, values.at(i));
+        FaxSenderIdentity identity = FaxSenderIdentity::read(m);
+        identity.name = values.at(0);
+        identity.company = values.at(1);
+        identity.fax = values.at(2);
+        identity.phone = values.at(3);
+        identity.save(m);
         ok = m_voiceDb.exec(QStringLiteral("update userinfo set email=? where mailboxnr=?"),
                             {email.isEmpty() ? QVariant() : QVariant(email), m});
     }

@@ -5,9 +5,9 @@
 #include "base/Timer.h"
 #include "core/DebugLog.h"
 #include "core/DeliveredSchema.h"
+#include "core/FaxSettings.h"
 #include "core/MailboxPassword.h"
 #include "platform/db/Database.h"
-#include "platform/settings/Settings.h"
 #include "voicemail/MessageStore.h"
 
 #include <QDir>
@@ -376,17 +376,13 @@ void WorkstationServer::loginChecked(const PendingLogin& login, bool verified, c
 void WorkstationServer::answerLogin(int k, const QString& mailbox, const QString& email) {
     Slot& slot = m_slots[k];
     slot.mailbox = mailbox;
-    const auto identity = [&](const char* key, const QString& fallback) {
-        return GetAppSetting(QStringLiteral("fax"), QString::fromLatin1(key) + mailbox, fallback);
-    };
+    const FaxSenderIdentity identity = FaxSenderIdentity::read(mailbox);
     QByteArray body = "AUTHORIZED";
-    body += ElementText("FAX_NAME", identity("name", m_defaults.senderName));
-    body += ElementText("FAX_COMPANY", identity("company", m_defaults.senderCompany));
-    body += ElementText("FAX_FAX", identity("fax", m_defaults.senderFax));
-    body += ElementText("FAX_PHONE", identity("phone", m_defaults.senderPhone));
-    body += ElementText("FAX_RETRIES",
-                        GetAppSetting(QStringLiteral("fax"), QStringLiteral("retries"), QStringLiteral("0")),
-                        "<FAX_RETRIES>");
+    body += ElementText("FAX_NAME", identity.name.value_or(m_defaults.senderName));
+    body += ElementText("FAX_COMPANY", identity.company.value_or(m_defaults.senderCompany));
+    body += ElementText("FAX_FAX", identity.fax.value_or(m_defaults.senderFax));
+    body += ElementText("FAX_PHONE", identity.phone.value_or(m_defaults.senderPhone));
+    body += ElementText("FAX_RETRIES", FaxSettings::read().retries, "<FAX_RETRIES>");
     body += ElementText("FAX_EMAIL", email);
     send(slot, "<LOGIN RESPONSE>", body);
     UpdateWorkStation(mailbox);

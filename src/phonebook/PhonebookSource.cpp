@@ -1,57 +1,6 @@
 #include "phonebook/PhonebookSource.h"
 
-#include "platform/settings/Settings.h"
-
 namespace calvora {
-
-namespace {
-
-const QString kSection = QStringLiteral("ODBC");
-
-QString read(const char* key, const QString& defaultValue = QString()) {
-    return GetAppSetting(kSection, QString::fromLatin1(key), defaultValue);
-}
-
-void write(const char* key, const QString& value) {
-    SaveAppSetting(kSection, QString::fromLatin1(key), value);
-}
-
-} // namespace
-
-PhonebookSourceSettings PhonebookSourceSettings::Read(const QString& bookDefault) {
-    PhonebookSourceSettings s;
-    const QString unset = QStringLiteral("-1");
-    s.Book = read("Book", bookDefault);
-    s.connectstring = read("connectstring");
-    s.DSN = read("DSN", unset);
-    s.UID = read("UID");
-    s.PWD = read("PWD");
-    s.server = read("server");
-    s.database = read("database");
-    s.driver = read("driver", unset);
-    s.table = read("table");
-    for (int i = 0; i < 5; ++i)
-        s.labels[i] = GetAppSetting(kSection, QStringLiteral("label") + QString::number(i));
-    return s;
-}
-
-void PhonebookSourceSettings::WriteKind(const QString& book) {
-    write("Book", book);
-}
-
-void PhonebookSourceSettings::WriteExternal() const {
-    write("Book", BookKind::External);
-    write("connectstring", connectstring);
-    write("DSN", DSN);
-    write("UID", UID);
-    write("PWD", PWD);
-    write("server", server);
-    write("database", database);
-    write("driver", driver);
-    write("table", table);
-    for (int i = 0; i < 5; ++i)
-        SaveAppSetting(kSection, QStringLiteral("label") + QString::number(i), labels[i]);
-}
 
 OdbcChoices GetDSNsAndDrivers(const QList<OdbcDataSource>& sources) {
     OdbcChoices choices;

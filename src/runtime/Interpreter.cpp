@@ -1,10 +1,11 @@
 #include "runtime/Interpreter.h"
 
 #include "base/Text.h"
+#include "core/AnswerPhoneSettings.h"
 #include "core/DebugLog.h"
+#include "core/FaxSettings.h"
 #include "line/LineServices.h"
 #include "line/LineStatus.h"
-#include "platform/settings/Settings.h"
 #include "runtime/RunVariables.h"
 #include "script/ActionCodes.h"
 #include "script/ScriptDocument.h"
@@ -166,12 +167,10 @@ void Interpreter::VoiceEventRing() {
         return;
     }
     if (edition.isAnswerPhone()) {
-        if (GetAppSetting(QStringLiteral("answerphone"), QStringLiteral("answer"), QStringLiteral("1")) ==
-            QLatin1String("1"))
+        if (AnswerPhoneSettings::read().answersCalls())
             m_line->TapiAnswer();
     } else if (edition.isFaxServer()) {
-        if (GetAppSetting(QStringLiteral("fax"), QStringLiteral("onlyfaxanswer"), QStringLiteral("1")) ==
-            QLatin1String("1"))
+        if (FaxSettings::read().answersCalls())
             m_line->TapiAnswer();
     } else {
         m_line->TapiAnswer();

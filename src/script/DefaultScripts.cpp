@@ -3,8 +3,10 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
+#include "core/AnswerPhoneSettings.h"
+#include "core/FaxSettings.h"
+#include "core/GeneralSettings.h"
 #include "core/MessageBox.h"
-#include "platform/settings/Settings.h"
 #include "script/ActionCodes.h"
 
 #include <QFile>
@@ -37,12 +39,11 @@ ScriptAction childAction(int16_t type, const QString& key, const QString& descri
 
 } // namespace
 
-void ScriptDocument::chooseDevice(const PortList& ports, int startEntry, const QString& settingKey,
-                                  const QString& settingDefault, bool needsVoiceOrFax) {
+void ScriptDocument::chooseDevice(const PortList& ports, int startEntry, const QString& name,
+                                  bool needsVoiceOrFax) {
     int16_t chosen = 0;
     if (ports.size() > 1) {
         chosen = ports.at(startEntry - 1).AddressIndex;
-        const QString name = GetAppSetting(QStringLiteral("settings"), settingKey, settingDefault);
         for (const PortRecord& p : ports) {
             if (name.isEmpty() || p.AddressName != name)
                 continue;
@@ -72,8 +73,10 @@ void ScriptDocument::InitScript(const PortList& ports) {
     m_actions.append(root);
     RedrawScript();
     InsertChildNode(1, -1, QStringLiteral("Hangup the line"), ActionCode::HangupNode, 0, 0);
-    chooseDevice(ports, 1, QStringLiteral("defaultdevice"),
-                 ports.isEmpty() ? QString() : ports.first().AddressName, true);
+    chooseDevice(ports, 1,
+                 GeneralSettings::read().defaultDevice.value_or(ports.isEmpty() ? QString()
+                                                                                : ports.first().AddressName),
+                 true);
     Caption += QStringLiteral(" on ") + LineDevice.AddressName;
 }
 
@@ -87,14 +90,13 @@ void ScriptDocument::InitDialerScript(const PortList& ports) {
     resetTo({rootAction(rootKey, QStringLiteral("90")), delay, hangup}, {});
     WindowSize = QSize(7000, 7000);
     RedrawScript();
-    chooseDevice(ports, 2, QStringLiteral("divazuravizdevice"), QString(), false);
+    chooseDevice(ports, 2, GeneralSettings::read().divazuravizDevice.value_or(QString()), false);
 }
 
 void ScriptDocument::InitFaxScript(bool receiving, const PortList& ports) {
     IWantAFaxNow = receiving;
     const QString rootKey = KeyFor(NextActionId++);
-    const QString rings =
-        GetAppSetting(QStringLiteral("fax"), QStringLiteral("onlyfaxrings"), QStringLiteral("4"));
+    const QString rings = FaxSettings::read().onlyFaxRings;
     ScriptAction fax = childAction(ActionCode::ReceiveFax, KeyFor(NextActionId++),
                                    QStringLiteral("Receive a fax now"), rootKey, -1, -1);
     // The mailbox of every new Receive Fax action: without one the action would refuse each fax.
@@ -107,8 +109,9 @@ void ScriptDocument::InitFaxScript(bool receiving, const PortList& ports) {
     RedrawScript();
     const Edition& edition = m_context.edition;
     const bool oneLineModem = edition.isVoiceFaxModem() && edition.MaxPorts == 1;
-    chooseDevice(ports, 2, oneLineModem ? QStringLiteral("defaultdevice") : QStringLiteral("faxdevice"),
-                 QString(), false);
+    const GeneralSettings settings = GeneralSettings::read();
+    chooseDevice(ports, 2, oneLineModem ? settings.defaultDevice.value_or(QString()) : settings.faxDevice,
+                 false);
     if (edition.isFaxServer())
         LineDevice.HasVoice = false;
     Caption = QStringLiteral("Fax Script on ") + LineDevice.AddressName;
@@ -131,9 +134,8 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
                           .arg(path, reason.isEmpty() ? file.errorString() : reason);
         return false;
     }
-    action(1).setting(1) =
-        GetAppSetting(QStringLiteral("answerphone"), QStringLiteral("rings"), QStringLiteral("4"));
-    chooseDevice(ports, 2, QStringLiteral("answerphonedevice"), QString(), false);
+    action(1).setting(1) = AnswerPhoneSettings::read().rings;
+    chooseDevice(ports, 2, GeneralSettings::read().answerPhoneDevice, false);
     return true;
 }
 

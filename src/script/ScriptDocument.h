@@ -111,8 +111,9 @@ private:
     int makeRecord(int anchorIndex, bool asChild, int16_t actionType, const QString& description,
                    int16_t insertAllowed, int16_t deleteAllowed);
     void resetTo(QList<ScriptAction> actions, QList<ScriptVariable> variables);
-    void chooseDevice(const PortList& ports, int startEntry, const QString& settingKey,
-                      const QString& settingDefault, bool needsVoiceOrFax);
+    // The device named `name` (its setting, or that setting's default); else the port list's
+    // entry `startEntry`.
+    void chooseDevice(const PortList& ports, int startEntry, const QString& name, bool needsVoiceOrFax);
 
     LineContext m_context;
     QList<ScriptAction> m_actions;

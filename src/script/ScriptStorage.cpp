@@ -3,8 +3,8 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
+#include "core/GeneralSettings.h"
 #include "core/MessageBox.h"
-#include "platform/settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,8 +82,7 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
         name = deviceIndex;
     } else if (ports.size() > 1) {
         name = ports.first().AddressName;
-        const QString wanted = GetAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"),
-                                             ports.first().AddressName);
+        const QString wanted = GeneralSettings::read().defaultDevice.value_or(ports.first().AddressName);
         for (const PortRecord& p : ports) {
             if (!wanted.isEmpty() && p.AddressName == wanted && (p.HasFax || p.HasVoice)) {
                 name = wanted;

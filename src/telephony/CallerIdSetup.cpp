@@ -1,46 +1,34 @@
 #include "telephony/CallerIdSetup.h"
 
 #include "base/Text.h"
-#include "platform/settings/Settings.h"
+#include "core/GeneralSettings.h"
 
 namespace calvora {
 
-namespace {
-
-QString Setting(const QString& key, const QString& fallback) {
-    return GetAppSetting(QStringLiteral("settings"), key, fallback);
-}
-
-void Store(const QString& key, const QString& value) {
-    SaveAppSetting(QStringLiteral("settings"), key, value);
-}
-
-QString ExtensionKey(int addressIndex) {
-    return QStringLiteral("externalcid") + QString::number(addressIndex);
-}
-
-} // namespace
-
 CallerIdSource CallerIdSource::Load() {
+    const GeneralSettings settings = GeneralSettings::read();
     CallerIdSource s;
-    s.external =
-        Setting(QStringLiteral("calleridtype"), QStringLiteral("internal")) == QLatin1String("external");
-    s.source = ValInt(Setting(QStringLiteral("externalsource"), QStringLiteral("0")));
+    s.external = settings.externalCallerIdChosen();
+    s.source = settings.externalSource;
     return s;
 }
 
 void CallerIdSource::Save() const {
-    Store(QStringLiteral("calleridtype"), external ? QStringLiteral("external") : QStringLiteral("internal"));
+    GeneralSettings settings = GeneralSettings::read();
+    settings.callerIdType = external ? QStringLiteral("external") : QStringLiteral("internal");
     if (external)
-        Store(QStringLiteral("externalsource"), QString::number(source));
+        settings.externalSource = source;
+    settings.save();
 }
 
 int SwitchboardPortIndex() {
-    return ValInt(Setting(QStringLiteral("externalport"), QStringLiteral("0")));
+    return GeneralSettings::read().externalPort;
 }
 
 void SaveSwitchboardPortIndex(int index) {
-    Store(QStringLiteral("externalport"), QString::number(index));
+    GeneralSettings settings = GeneralSettings::read();
+    settings.externalPort = index;
+    settings.save();
 }
 
 QString SwitchboardPortDevice(int index) {
@@ -48,11 +36,11 @@ QString SwitchboardPortDevice(int index) {
 }
 
 QString LineExtension(int addressIndex) {
-    return Setting(ExtensionKey(addressIndex), QString());
+    return GeneralSettings::lineExtension(addressIndex);
 }
 
 void SaveLineExtension(int addressIndex, const QString& extension) {
-    Store(ExtensionKey(addressIndex), extension);
+    GeneralSettings::saveLineExtension(addressIndex, extension);
 }
 
 QString ExtensionOfAnswer(const QString& answer) {

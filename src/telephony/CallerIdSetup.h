@@ -13,7 +13,7 @@ struct CallerIdSource {
     int source = 0;
 
     static CallerIdSource Load();
-    // Writes the choice; the source index only when the external source is chosen.
+    // Writes the choice; the source index changes only when the external source is chosen.
     void Save() const;
 };
 

@@ -2,10 +2,12 @@
 
 #include "base/Text.h"
 #include "core/DebugLog.h"
+#include "core/GeneralSettings.h"
 #include "core/ReceiveFaxCommands.h"
-#include "platform/settings/Settings.h"
+#include "telephony/DeviceFaxStrings.h"
 #include "telephony/ModemDriverList.h"
 #include "telephony/ModemRegistry.h"
+#include "voicemail/SystemSettings.h"
 
 namespace calvora {
 
@@ -22,10 +24,14 @@ void reject(PortRecord& r, const QString& comment) {
     r.HasFax = r.HasVoice = r.DeviceAccepted = r.Speakerphone = false;
 }
 
-int32_t dialogicTiming(const char* key, const char* defaultValue, int32_t minimum) {
-    const auto value = int32_t(RoundHalfEven(Val(GetAppSetting(
-        QStringLiteral("system"), QString::fromLatin1(key), QString::fromLatin1(defaultValue)))));
-    return std::max(value, minimum);
+int32_t dialogicTiming(const QString& stored, int32_t minimum) {
+    return std::max(int32_t(RoundHalfEven(Val(stored))), minimum);
+}
+
+void saveDialerDevice(const QString& device) {
+    GeneralSettings settings = GeneralSettings::read();
+    settings.divazuravizDevice = device;
+    settings.save();
 }
 
 const QString kNoCalls = QStringLiteral("Does not support answering/dialing phone calls");
@@ -106,10 +112,9 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
             ReceiveFaxCommands::instance().setEnabled(true);
         r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
         r.DeviceAccepted = true;
-        r.FaxInitString =
-            GetAppSetting(QStringLiteral("FaxInitString"), r.AddressName, QStringLiteral("ATV1&C1&D2"));
-        r.FaxResetString =
-            GetAppSetting(QStringLiteral("faxResetString"), r.AddressName, QStringLiteral("AT"));
+        const DeviceFaxStrings strings = DeviceFaxStrings::read(r.AddressName);
+        r.FaxInitString = strings.init;
+        r.FaxResetString = strings.reset;
         return r;
     }
 
@@ -133,16 +138,16 @@ PortRecord DeviceCatalogue::describe(const AddressDescription& address, int inde
             r.Comment = kNotSupported;
         r.Speakerphone = ModemHasSpeakerphone(r.AddressName);
         r.DeviceAccepted = true;
-        r.DtmfDigitLength = dialogicTiming("dtmfdigitlength", "100", 100);
-        r.PauseTime = dialogicTiming("pausetime", "2000", 1000);
-        r.InterDigitDelay = dialogicTiming("interdigitdelay", "50", 50);
+        const SystemSettings timing = SystemSettings::read();
+        r.DtmfDigitLength = dialogicTiming(timing.dtmfDigitLength, SystemSettings::kMinDtmfDigitLength);
+        r.PauseTime = dialogicTiming(timing.pauseTime, SystemSettings::kMinPauseTime);
+        r.InterDigitDelay = dialogicTiming(timing.interDigitDelay, SystemSettings::kMinInterDigitDelay);
     } else { // h323.tsp
         if (edition == 2 || edition == 4 || edition == 10 || edition == 11) {
             r.Comment = kNotSupported;
         } else {
             if (edition == 6 || edition == 7)
-                SaveAppSetting(QStringLiteral("settings"), QStringLiteral("divazuravizdevice"),
-                               r.AddressName);
+                saveDialerDevice(r.AddressName);
             r.HasVoice = true;
         }
         r.Speakerphone = true;

@@ -12,7 +12,6 @@
 #include "line/LineView.h"
 #include "line/RunState.h"
 #include "phonebook/PhoneBookTable.h"
-#include "platform/settings/Settings.h"
 #include "script/ScriptDocument.h"
 #include "telephony/AddressCapabilityReport.h"
 #include "telephony/AnswerSchedule.h"

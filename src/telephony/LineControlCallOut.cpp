@@ -4,10 +4,10 @@
 #include "core/DebugLog.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
-#include "platform/settings/Settings.h"
 #include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
 #include "telephony/LineSlots.h"
+#include "voicemail/SystemSettings.h"
 
 #include <limits>
 
@@ -19,10 +19,6 @@ namespace {
 
 // The longest a message-waiting call-out stays up, and the longest it may ring unanswered.
 constexpr int kLongestCallOutMs = 60000;
-
-QString SystemSetting(const char* key, const char* fallback) {
-    return GetAppSetting(QStringLiteral("system"), QLatin1String(key), QLatin1String(fallback));
-}
 
 } // namespace
 
@@ -105,9 +101,10 @@ void LineControl::dropConsultationCall() {
 // ---- Message-waiting call-outs ----
 
 void LineControl::ArmMessageWaitingDialout() {
-    if (SystemSetting("messagewaitingdevice", "0") != m_doc.LineDevice.AddressName)
+    const SystemSettings settings = SystemSettings::read();
+    if (settings.messageWaitingDevice.value_or(QStringLiteral("0")) != m_doc.LineDevice.AddressName)
         return;
-    const qint64 ms = RoundHalfEven(Val(SystemSetting("messagewaitingpredialtime", "3")) * 1000);
+    const qint64 ms = RoundHalfEven(Val(settings.messageWaitingPredialTime) * 1000);
     m_dialoutTimer.setInterval(int(qBound<qint64>(0, ms, qint64(std::numeric_limits<int>::max()))));
     m_dialoutTimer.setEnabled(true);
 }
@@ -132,7 +129,7 @@ void LineControl::Dialouttimer_Timer() {
             dialMs += (c == u',' ? d.PauseTime : d.DtmfDigitLength) + d.InterDigitDelay;
         dialMs -= d.InterDigitDelay;
     }
-    const double wait = Val(SystemSetting("messagewaitingpostdialtime", "1")) * 1000 + dialMs;
+    const double wait = Val(SystemSettings::read().messageWaitingPostDialTime) * 1000 + dialMs;
     m_callOutMs = int(qBound<qint64>(0, RoundHalfEven(wait), qint64(kLongestCallOutMs)));
     m_messageWaitingTimer.setInterval(m_callOutMs);
 

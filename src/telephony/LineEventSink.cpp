@@ -7,7 +7,6 @@
 #include "line/LineStatus.h"
 #include "line/LineView.h"
 #include "line/RunState.h"
-#include "platform/settings/Settings.h"
 #include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
 #include "telephony/LineSlots.h"

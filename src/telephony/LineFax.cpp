@@ -2,11 +2,11 @@
 // mailbox, and the line's own data call for sending.
 #include "base/Text.h"
 #include "core/DebugLog.h"
+#include "core/FaxSettings.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
 #include "line/LineView.h"
 #include "line/RunState.h"
-#include "platform/settings/Settings.h"
 #include "platform/tapi/Tapi2.h"
 #include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
@@ -181,8 +181,7 @@ void LineControl::FAXStartReceiving() {
     engine.put(ModemResetString, device.FaxResetString);
     engine.put(ModemInitString, device.FaxInitString);
     engine.put(FaxFolder, MessageStore::MailboxFolder(m_context.folders, mailbox) + u'/');
-    engine.put(LocalStationId,
-               GetAppSetting(QStringLiteral("fax"), QStringLiteral("localid"), QStringLiteral(" ")));
+    engine.put(LocalStationId, FaxSettings::read().localId);
     engine.put(ModemHandle, handle);
     m_view.enabled[QStringLiteral("connect_disconnect")] = false;
     m_view.notify();

@@ -1,37 +1,32 @@
 #include "telephony/ModemRegistry.h"
 
 #include "core/DebugLog.h"
-#include "platform/settings/Settings.h"
+#include "telephony/ModemEntry.h"
+
+#include <optional>
 
 namespace calvora {
 
-const char* const ModemClassAppName = "modemclass";
-
 namespace {
 
-QString app() {
-    return QString::fromLatin1(ModemClassAppName);
-}
-
-// The section of the first modem whose friendly name equals the name exactly, or "".
-QString findModem(const QString& modemName) {
+// The entry of the first modem whose friendly name equals the name exactly.
+std::optional<ModemEntry> findModem(const QString& modemName) {
     Trace(QStringLiteral("reg"), QStringLiteral("Key opened ok"));
-    for (const QString& section : SettingsSections(app())) {
-        const QString friendly = GetSetting(app(), section, QStringLiteral("FriendlyName"));
+    for (const QString& section : ModemEntry::sections()) {
+        const ModemEntry entry = ModemEntry::read(section);
         Trace(QStringLiteral("reg"), section);
         Trace(QStringLiteral("reg"), QStringLiteral("amount of chars: ") + QString::number(section.size()));
         Trace(QStringLiteral("reg"), QStringLiteral("SubKey opened ok"));
-        Trace(QStringLiteral("reg"), friendly);
-        if (friendly == modemName)
-            return section;
+        Trace(QStringLiteral("reg"), entry.friendlyName);
+        if (entry.friendlyName == modemName)
+            return entry;
     }
-    return QString();
+    return std::nullopt;
 }
 
-QString lookup(const QString& modemName, const QString& value) {
-    const QString section = findModem(modemName);
-    const QString result = section.isEmpty() ? QStringLiteral("NONE")
-                                             : GetSetting(app(), section, value, QStringLiteral("NONE"));
+QString lookup(const QString& modemName, QString ModemEntry::*value) {
+    const std::optional<ModemEntry> entry = findModem(modemName);
+    const QString result = entry ? (*entry).*value : QStringLiteral("NONE");
     Trace(QStringLiteral("reg"), result);
     Trace(QStringLiteral("reg"), QStringLiteral("Key closed ok"));
     return result;
@@ -40,19 +35,18 @@ QString lookup(const QString& modemName, const QString& value) {
 } // namespace
 
 QString ModemManufacturer(const QString& modemName) {
-    return lookup(modemName, QStringLiteral("Manufacturer"));
+    return lookup(modemName, &ModemEntry::manufacturer);
 }
 QString ModemDriverVersion(const QString& modemName) {
-    return lookup(modemName, QStringLiteral("DriverVersion"));
+    return lookup(modemName, &ModemEntry::driverVersion);
 }
 QString ModemAttachedTo(const QString& modemName) {
-    return lookup(modemName, QStringLiteral("Attachedto"));
+    return lookup(modemName, &ModemEntry::attachedTo);
 }
 
 bool ModemHasSpeakerphone(const QString& modemName) {
-    const QString section = findModem(modemName);
-    const bool has =
-        !section.isEmpty() && !GetSetting(app(), section, QStringLiteral("SpeakerPhoneEnable")).isNull();
+    const std::optional<ModemEntry> entry = findModem(modemName);
+    const bool has = entry && entry->speakerphone;
     Trace(QStringLiteral("reg"),
           has ? QStringLiteral("SpeakerPhoneKey opened ok, so speakerphone is supported")
               : QStringLiteral("SpeakerPhoneKey not opened ok, so speakerphone is not supported"));
@@ -61,12 +55,13 @@ bool ModemHasSpeakerphone(const QString& modemName) {
 
 void RegisterModem(const QString& section, const QString& friendlyName, const QString& manufacturer,
                    const QString& driverVersion, const QString& attachedTo, bool speakerphone) {
-    SaveSetting(app(), section, QStringLiteral("FriendlyName"), friendlyName);
-    SaveSetting(app(), section, QStringLiteral("Manufacturer"), manufacturer);
-    SaveSetting(app(), section, QStringLiteral("DriverVersion"), driverVersion);
-    SaveSetting(app(), section, QStringLiteral("Attachedto"), attachedTo);
-    if (speakerphone)
-        SaveSetting(app(), section, QStringLiteral("SpeakerPhoneEnable"), QStringLiteral("1"));
+    ModemEntry entry;
+    entry.friendlyName = friendlyName;
+    entry.manufacturer = manufacturer;
+    entry.driverVersion = driverVersion;
+    entry.attachedTo = attachedTo;
+    entry.speakerphone = speakerphone;
+    entry.save(section);
 }
 
 } // namespace calvora

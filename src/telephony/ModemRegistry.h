@@ -1,13 +1,11 @@
 #pragma once
 // What the telephony layer does not tell about a modem: its serial port, manufacturer, driver
-// version and speakerphone. The machine's modem list is kept under the settings application name
-// "modemclass", one section per installed modem with the values "FriendlyName", "Manufacturer",
-// "DriverVersion", "Attachedto" and, for a modem with a speakerphone, "SpeakerPhoneEnable".
+// version and speakerphone, from the machine's modem list (telephony/ModemEntry.h).
+#include "telephony/ModemEntry.h"
+
 #include <QString>
 
 namespace calvora {
-
-extern const char* const ModemClassAppName;
 
 QString ModemManufacturer(const QString& modemName);
 QString ModemDriverVersion(const QString& modemName);

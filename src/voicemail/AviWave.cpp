@@ -5,7 +5,7 @@
 #include "platform/media/AviFileWriter.h"
 #include "platform/media/LittleEndian.h"
 #include "platform/media/WaveFile.h"
-#include "platform/settings/Settings.h"
+#include "voicemail/SystemSettings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,8 +65,7 @@ private:
 };
 
 int16_t incomingVolume() {
-    const double v =
-        Val(GetAppSetting(QStringLiteral("system"), QStringLiteral("incomingvolume"), QStringLiteral("10")));
+    const double v = Val(SystemSettings::read().incomingVolume);
     return int16_t(std::clamp<qint64>(RoundHalfEven(v * 10.0), std::numeric_limits<int16_t>::min(),
                                       std::numeric_limits<int16_t>::max()));
 }

@@ -3,7 +3,7 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "platform/settings/Settings.h"
+#include "core/GeneralSettings.h"
 #include "voicemail/MessageStore.h"
 
 #include <QDir>
@@ -24,16 +24,11 @@ MessageStoreCheck::MessageStoreCheck(Database& voiceDb, const ProgramFolders& fo
     : m_db(voiceDb), m_folders(folders), m_progress(std::move(progress)),
       m_folderChecked(std::move(folderChecked)) {}
 
-bool MessageStoreCheck::DeletesMarkedSets(const QString& deleteMessageSetting) {
-    return deleteMessageSetting == QStringLiteral("-1") || deleteMessageSetting == QStringLiteral("1");
-}
-
 MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
     const std::optional<QStringList> rows = MailboxNumbers(m_db);
     if (!rows)
         return Outcome::MailboxTableUnreadable;
-    m_delete = DeletesMarkedSets(
-        GetAppSetting(QStringLiteral("settings"), QStringLiteral("DeleteMessage"), QStringLiteral("-1")));
+    m_delete = GeneralSettings::read().deleteMessage;
 
     QList<MarkedFolder> marked;
     const qsizetype total = rows->size();

@@ -38,9 +38,6 @@ public:
     void deferMarkedSets() { m_defer = true; }
     MarkedSetDisposal takeMarkedSets() { return std::move(m_marked); }
 
-    // "-1" and "1" delete marked sets; every other value keeps them in the recycle bin.
-    static bool DeletesMarkedSets(const QString& deleteMessageSetting);
-
 private:
     QList<MarkedSet> markedSets(const MessageStore::FolderListing& folder) const;
     void markUnmarkedMessages(MessageStore::FolderListing& folder);

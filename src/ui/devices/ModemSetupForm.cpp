@@ -1,6 +1,6 @@
 #include "ui/devices/ModemSetupForm.h"
 
-#include "platform/settings/Settings.h"
+#include "core/GeneralSettings.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/devices/ModemSelectForm.h"
 
@@ -70,8 +70,7 @@ ModemSetupForm::ModemSetupForm(const Edition& edition, std::function<void(int)> 
         if (i > 0 && ports[i].Comment.isEmpty())
             AddDeviceRow(m_modemList, ports[i], m_withFax, true);
     }
-    const QString chosen =
-        GetAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"), QString());
+    const QString chosen = GeneralSettings::read().defaultDevice.value_or(QString());
     m_defaultDevice->setCurrentIndex(0);
     if (const int at = m_defaultDevice->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive); at >= 0)
         m_defaultDevice->setCurrentIndex(at);
@@ -116,8 +115,9 @@ void ModemSetupForm::ShowAllDevices() {
 }
 
 void ModemSetupForm::accept() {
-    SaveAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"),
-                   m_defaultDevice->currentText());
+    GeneralSettings settings = GeneralSettings::read();
+    settings.defaultDevice = m_defaultDevice->currentText();
+    settings.save();
     QDialog::accept();
 }
 

@@ -2,8 +2,8 @@
 
 #include "base/Prompts.h"
 #include "base/Text.h"
+#include "core/GeneralSettings.h"
 #include "core/MessageBox.h"
-#include "platform/settings/Settings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,12 +59,13 @@ void BusyTimeOut::Okbutton_Click() {
 
 void BusyTimeOut::Edit(QWidget* parent) {
     BusyTimeOut dialog(parent);
-    const QString section = QStringLiteral("settings");
-    dialog.TreatAsHangup()->setText(
-        QString::number(int(Val(GetAppSetting(section, QStringLiteral("busy"), QStringLiteral("5"))))));
+    dialog.TreatAsHangup()->setText(QString::number(GeneralSettings::read().busySeconds()));
     Prompts().exec(dialog);
-    if (dialog.Cancel == 0)
-        SaveAppSetting(section, QStringLiteral("busy"), dialog.TreatAsHangup()->text().trimmed());
+    if (dialog.Cancel == 0) {
+        GeneralSettings settings = GeneralSettings::read();
+        settings.busy = dialog.TreatAsHangup()->text().trimmed();
+        settings.save();
+    }
 }
 
 } // namespace calvora

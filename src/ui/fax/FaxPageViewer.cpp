@@ -1,7 +1,7 @@
 #include "ui/fax/FaxPageViewer.h"
 
+#include "core/FaxSettings.h"
 #include "core/MessageBox.h"
-#include "platform/settings/Settings.h"
 #include "ui/fax/TiffPrinter.h"
 
 #include <QHBoxLayout>
@@ -53,8 +53,7 @@ FaxPageViewer::FaxPageViewer(const QString& fsPath, QWidget* parent)
     button("PrintButton", "P&rint", [this] {
         TiffPrinter printer;
         QString error;
-        if (!printer.PrintTiff(m_path, GetAppSetting(QStringLiteral("fax"), QStringLiteral("defaultprinter")),
-                               &error))
+        if (!printer.PrintTiff(m_path, FaxSettings::read().defaultPrinter, &error))
             MsgBox(error);
     });
     button("CloseButton", "&Close", [this] { reject(); });

@@ -1,7 +1,7 @@
 #include "ui/fax/FaxSetupAdvanced.h"
 
-#include "platform/settings/Settings.h"
 #include "telephony/DeviceCatalogue.h"
+#include "telephony/DeviceFaxStrings.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -53,8 +53,10 @@ void FaxSetupAdvanced::Okbutton_Click() {
     if (const PortRecord* device = catalogue.at(m_entry)) {
         const QString name = device->AddressName;
         // Taken as typed: an empty box stores an empty string.
-        SaveAppSetting(QStringLiteral("FaxResetString"), name, m_resetString->text());
-        SaveAppSetting(QStringLiteral("FaxInitString"), name, m_initString->text());
+        DeviceFaxStrings strings;
+        strings.init = m_initString->text();
+        strings.reset = m_resetString->text();
+        strings.save(name);
         // Devices of one name share their strings, as they do from the settings at start-up.
         for (int i = 1; PortRecord* entry = catalogue.at(i); ++i)
             if (entry->AddressName == name) {

@@ -2,12 +2,14 @@
 
 #include "base/Prompts.h"
 #include "base/Text.h"
+#include "core/AnswerPhoneSettings.h"
+#include "core/FaxSettings.h"
+#include "core/GeneralSettings.h"
 #include "core/MessageBox.h"
 #include "fax/FaxJobs.h"
 #include "line/FaxDevice.h"
 #include "network/NetworkSetupSettings.h"
 #include "network/WorkstationClient.h"
-#include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/QtPrintLoader.h"
 #include "ui/fax/FaxSetupAdvanced.h"
@@ -31,12 +33,6 @@ namespace calvora {
 
 namespace {
 
-const QString kFax = QStringLiteral("fax");
-
-QString Fax(const char* key, const char* fallback) {
-    return GetAppSetting(kFax, QLatin1String(key), QLatin1String(fallback));
-}
-
 QLineEdit* Edit(const char* name, const QString& text) {
     auto* edit = new QLineEdit(text);
     edit->setObjectName(QString::fromLatin1(name));
@@ -56,19 +52,44 @@ QList<QRadioButton*> Options(QGroupBox* frame, const char* name, const QStringLi
     return options;
 }
 
-// The answering values of the single-purpose editions: section, answer key and rings key.
+// The answering values of the single-purpose editions, as stored: the answer-phone's own, or the
+// fax server's in the fax options.
 struct Answering {
-    const char* section;
-    const char* answer;
-    const char* rings;
+    QString answer;
+    QString rings;
 };
 
-std::optional<Answering> AnsweringOf(const Edition& edition) {
+enum class AnsweringOwner { AnswerPhone, FaxServer };
+
+std::optional<AnsweringOwner> AnsweringOf(const Edition& edition) {
     if (edition.code() == 11)
-        return Answering{"answerphone", "answer", "rings"};
+        return AnsweringOwner::AnswerPhone;
     if (edition.code() == 5 || edition.code() == 9)
-        return Answering{"fax", "onlyfaxanswer", "onlyfaxrings"};
+        return AnsweringOwner::FaxServer;
     return std::nullopt;
+}
+
+Answering ReadAnswering(AnsweringOwner owner) {
+    if (owner == AnsweringOwner::AnswerPhone) {
+        const AnswerPhoneSettings s = AnswerPhoneSettings::read();
+        return {s.answer, s.rings};
+    }
+    const FaxSettings s = FaxSettings::read();
+    return {s.onlyFaxAnswer, s.onlyFaxRings};
+}
+
+void SaveAnswering(AnsweringOwner owner, const Answering& answering) {
+    if (owner == AnsweringOwner::AnswerPhone) {
+        AnswerPhoneSettings s = AnswerPhoneSettings::read();
+        s.answer = answering.answer;
+        s.rings = answering.rings;
+        s.save();
+        return;
+    }
+    FaxSettings s = FaxSettings::read();
+    s.onlyFaxAnswer = answering.answer;
+    s.onlyFaxRings = answering.rings;
+    s.save();
 }
 
 } // namespace
@@ -95,6 +116,7 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     info->setWordWrap(true);
     root->addWidget(info);
 
+    const FaxSettings fax = FaxSettings::read();
     auto* columns = new QHBoxLayout;
     root->addLayout(columns);
     auto* left = new QVBoxLayout;
@@ -103,11 +125,11 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     left->addLayout(sender);
     m_name = Edit("FaxName", identity.senderName);
     m_company = Edit("FaxCompany", identity.senderCompany);
-    m_localId = Edit("FaxLocalID", Fax("localid", " "));
+    m_localId = Edit("FaxLocalID", fax.localId);
     m_faxNumber = Edit("FaxNumber", identity.senderFax);
     m_telephone = Edit("Telephone", identity.senderPhone);
-    m_outsideLine = Edit("OutsideLine", Fax("outsideline", " "));
-    m_callingCard = Edit("CallingCard", Fax("callingcard", " "));
+    m_outsideLine = Edit("OutsideLine", fax.outsideLine);
+    m_callingCard = Edit("CallingCard", fax.callingCard);
     sender->addRow(QStringLiteral("Name : "), m_name);
     sender->addRow(QStringLiteral("Company Name : "), m_company);
     sender->addRow(QStringLiteral("Local ID : "), m_localId);
@@ -148,7 +170,7 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     m_retries = new QSpinBox;
     m_retries->setObjectName(QStringLiteral("Retries"));
     m_retries->setRange(0, kMaxFaxRetries);
-    m_retries->setValue(Fax("retries", "0").trimmed().toInt());
+    m_retries->setValue(fax.retriesShown());
     retriesRow->addRow(QStringLiteral("Number of Retries : "), m_retries);
     right->addWidget(retries);
     auto* mode = new QGroupBox(QStringLiteral("Speakermode when sending a Fax"));
@@ -156,14 +178,14 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     m_speakerMode = Options(mode, "Speakermode",
                             {QStringLiteral("Speaker always off"), QStringLiteral("Speaker always on"),
                              QStringLiteral("Speaker on till fax starts")},
-                            Fax("speakermode", "0").toInt());
+                            fax.speakerMode.toInt());
     right->addWidget(mode);
     auto* volume = new QGroupBox(QStringLiteral("Speaker Volume when sending a Fax"));
     volume->setObjectName(QStringLiteral("SpeakervolumeFrame"));
     m_speakerVolume = Options(
         volume, "Speakervolume",
         {QStringLiteral("Low volume"), QStringLiteral("Medium Volume"), QStringLiteral("High volume")},
-        Fax("speakervolume", "0").toInt());
+        fax.speakerVolume.toInt());
     right->addWidget(volume);
 
     auto* print = new QGroupBox(QStringLiteral("Automatically print incoming faxes"));
@@ -173,13 +195,12 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     m_enableAutoPrint->setObjectName(QStringLiteral("EnableAutoPrint"));
     m_printerList = new QComboBox;
     m_printerList->setObjectName(QStringLiteral("PrinterList"));
-    const QString stored = Fax("defaultprinter", "");
     for (const QString& printer : InstalledPrinterNames()) {
         m_printerList->addItem(printer);
-        if (printer == stored)
+        if (printer == fax.defaultPrinter)
             m_printerList->setCurrentIndex(m_printerList->count() - 1);
     }
-    m_enableAutoPrint->setChecked(Fax("enableautoprint", "0").toInt() != 0);
+    m_enableAutoPrint->setChecked(fax.autoPrintTicked());
     if (m_printerList->count() == 0) {
         m_enableAutoPrint->setChecked(false);
         m_enableAutoPrint->setEnabled(false);
@@ -219,22 +240,18 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     };
     selectDevice(FaxDeviceInEffect(ports));
 
-    const std::optional<Answering> answering = AnsweringOf(edition);
-    if (answering) {
+    if (const std::optional<AnsweringOwner> owner = AnsweringOf(edition)) {
+        const Answering answering = ReadAnswering(*owner);
         auto* answer = new QGroupBox(QStringLiteral("Answering Calls"));
         answer->setObjectName(QStringLiteral("StartUpFrame"));
         auto* answerRow = new QHBoxLayout(answer);
         m_autoStart = new QCheckBox(QStringLiteral("Answer Incoming Calls."));
         m_autoStart->setObjectName(QStringLiteral("mAutoStart"));
-        m_autoStart->setChecked(GetAppSetting(QLatin1String(answering->section),
-                                              QLatin1String(answering->answer), QStringLiteral("1"))
-                                    .toInt() != 0);
+        m_autoStart->setChecked(answering.answer.toInt() != 0);
         m_rings = new QSpinBox;
         m_rings->setObjectName(QStringLiteral("xRings"));
         m_rings->setRange(1, 10);
-        m_rings->setValue(GetAppSetting(QLatin1String(answering->section), QLatin1String(answering->rings),
-                                        QStringLiteral("4"))
-                              .toInt());
+        m_rings->setValue(answering.rings.toInt());
         answerRow->addWidget(m_autoStart);
         answerRow->addWidget(new QLabel(QStringLiteral("Answer after : ")));
         answerRow->addWidget(m_rings);
@@ -245,8 +262,7 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
                 ? QStringLiteral("Tapi Device Used for Answerphone, Sending && Manual Receiving Faxes")
                 : QStringLiteral("Tapi Device Used for Sending && Receiving Faxes"));
         if (edition.code() == 11) {
-            selectDevice(
-                GetAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), QString()));
+            selectDevice(GeneralSettings::read().answerPhoneDevice);
             m_answerPhoneDevice = m_useForFax->currentText();
         }
     }
@@ -379,43 +395,43 @@ void FaxSetupForm::Okbutton_Click() {
     m_identity.senderCompany = m_company->text().trimmed();
     m_identity.senderFax = m_faxNumber->text().trimmed();
     m_identity.senderPhone = m_telephone->text().trimmed();
-    const auto save = [](const char* key, const QString& value) {
-        SaveAppSetting(kFax, QLatin1String(key), value);
-    };
-    save("name", m_identity.senderName);
-    save("company", m_identity.senderCompany);
-    save("fax", m_identity.senderFax);
-    save("phone", m_identity.senderPhone);
-    save("localid", m_localId->text().trimmed());
-    save("outsideline", m_outsideLine->text().trimmed());
-    save("callingcard", m_callingCard->text().trimmed());
-    save("retries", QString::number(m_retries->value()));
-    save("defaultprinter", m_printerList->currentText());
-    save("enableautoprint", m_enableAutoPrint->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    FaxSettings fax = FaxSettings::read();
+    fax.name = m_identity.senderName;
+    fax.company = m_identity.senderCompany;
+    fax.fax = m_identity.senderFax;
+    fax.phone = m_identity.senderPhone;
+    fax.localId = m_localId->text().trimmed();
+    fax.outsideLine = m_outsideLine->text().trimmed();
+    fax.callingCard = m_callingCard->text().trimmed();
+    fax.retries = QString::number(m_retries->value());
+    fax.defaultPrinter = m_printerList->currentText();
+    fax.enableAutoPrint = m_enableAutoPrint->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     for (int i = 0; i < 3; ++i) {
         if (m_speakerVolume[i]->isChecked())
-            save("speakervolume", QString::number(i));
+            fax.speakerVolume = QString::number(i);
         if (m_speakerMode[i]->isChecked())
-            save("speakermode", QString::number(i));
+            fax.speakerMode = QString::number(i);
     }
+    fax.save();
     const QString restart = QStringLiteral("Please restart the program for the changes to take effect");
     const QString device = m_useForFax->currentText();
-    if (const std::optional<Answering> a = AnsweringOf(m_edition)) {
-        const QString section = QLatin1String(a->section);
-        const QString answer = m_autoStart->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-        const QString rings = QString::number(m_rings->value());
-        if (GetAppSetting(section, QLatin1String(a->answer), QStringLiteral("1")).toInt() != answer.toInt() ||
-            GetAppSetting(section, QLatin1String(a->rings), QStringLiteral("4")) != rings)
+    if (const std::optional<AnsweringOwner> owner = AnsweringOf(m_edition)) {
+        const Answering stored = ReadAnswering(*owner);
+        const Answering chosen{m_autoStart->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                               QString::number(m_rings->value())};
+        if (stored.answer.toInt() != chosen.answer.toInt() || stored.rings != chosen.rings)
             MsgBox(restart);
-        SaveAppSetting(section, QLatin1String(a->answer), answer);
-        SaveAppSetting(section, QLatin1String(a->rings), rings);
+        SaveAnswering(*owner, chosen);
     }
+    GeneralSettings settings = GeneralSettings::read();
     if (m_edition.code() == 11) {
-        SaveAppSetting(QStringLiteral("settings"), QStringLiteral("answerphonedevice"), device);
+        settings.answerPhoneDevice = device;
+        settings.save();
         if (device != m_answerPhoneDevice)
             MsgBox(restart);
     } else {
-        SaveAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), device);
+        settings.faxDevice = device;
+        settings.save();
     }
     accept();
 }

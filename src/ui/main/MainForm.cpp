@@ -5,9 +5,10 @@
 #include "base/Text.h"
 #include "core/AutoRun.h"
 #include "core/DebugLog.h"
+#include "core/FaxSettings.h"
+#include "core/GeneralSettings.h"
 #include "core/MessageBox.h"
 #include "core/ProgramContext.h"
-#include "core/RangedSetting.h"
 #include "core/ReceiveFaxCommands.h"
 #include "fax/FaxJobs.h"
 #include "fax/LineFax.h"
@@ -17,7 +18,6 @@
 #include "network/NetworkSetupSettings.h"
 #include "network/WorkstationServer.h"
 #include "platform/faxprinter/FaxPrinterSpool.h"
-#include "platform/settings/Settings.h"
 #include "runtime/LineAssembly.h"
 #include "telephony/CallerIdSetup.h"
 #include "telephony/CoordinationTables.h"
@@ -55,6 +55,7 @@
 #include "ui/voicemail/SelectMailboxForm.h"
 #include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
+#include "voicemail/SystemSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,11 +75,6 @@
 namespace calvora {
 
 namespace {
-
-QString setting(const char* section, const char* key, const char* defaultValue) {
-    return GetAppSetting(QString::fromLatin1(section), QString::fromLatin1(key),
-                         QString::fromLatin1(defaultValue));
-}
 
 VoiceMailContext voiceMail(WorkstationClient* station = nullptr) {
     ProgramContext& g = G();
@@ -308,17 +304,17 @@ void MainForm::readFaxIdentity() {
         g.fax.retries = 0;
         return;
     }
-    g.fax.senderName = setting("fax", "name", " ");
-    g.fax.senderCompany = setting("fax", "company", " ");
-    g.fax.senderFax = setting("fax", "fax", " ");
-    g.fax.senderPhone = setting("fax", "phone", " ");
-    g.fax.retries = RangedSetting(QStringLiteral("fax"), QStringLiteral("retries"), 0, 0, kMaxFaxRetries);
+    const FaxSettings fax = FaxSettings::read();
+    g.fax.senderName = fax.name;
+    g.fax.senderCompany = fax.company;
+    g.fax.senderFax = fax.fax;
+    g.fax.senderPhone = fax.phone;
+    g.fax.retries = fax.retriesInRange();
     g.fax.mailbox = QStringLiteral("100");
 }
 
 void MainForm::readDisconnectRemove() {
-    const double v = Val(setting("system", "disconnectremove", "0"));
-    G().calls.disconnectRemoveSeconds = v >= 0 && v < 10 ? int(v) : 0;
+    G().calls.disconnectRemoveSeconds = SystemSettings::read().disconnectRemoveSeconds();
 }
 
 void MainForm::seedExternalCallerIds() {
@@ -385,8 +381,7 @@ void MainForm::MDIForm_Load() {
     if ((edition.FaxEnabled || edition.isWorkstation()) && g.databases.fax) {
         // The fax printer's jobs wait in its folder until the main window can take them.
         QString error;
-        const QString spool =
-            GetAppSetting(QStringLiteral("fax"), QStringLiteral("printerspool"), DefaultFaxPrinterFolder());
+        const QString spool = FaxSettings::read().printerSpool.value_or(DefaultFaxPrinterFolder());
         if (!m_faxDesk->startPrinter(spool, g.folders, &error))
             qWarning("%s", qPrintable(error));
     }
@@ -771,7 +766,7 @@ void MainForm::mReceiveFax_Click() {
                                   "calls. Do you want to start listening now?"),
                    Buttons::YesNo, Icon::Question) != Answer::Yes)
             return;
-        const QString device = setting("settings", "defaultdevice", "");
+        const QString device = GeneralSettings::read().defaultDevice.value_or(QString());
         if (device.isEmpty() || device == QLatin1String(DeviceCatalogue::NoDeviceName)) {
             ModemSelectForm dialog(G().edition);
             dialog.setWindowTitle(QStringLiteral("Select a device to receive a fax"));
@@ -780,7 +775,9 @@ void MainForm::mReceiveFax_Click() {
             const PortRecord* chosen = DeviceCatalogue::instance().at(int(dialog.SelectedPortIndex) + 1);
             if (dialog.Cancel == -1 || !chosen)
                 return;
-            SaveAppSetting(QStringLiteral("settings"), QStringLiteral("defaultdevice"), chosen->AddressName);
+            GeneralSettings settings = GeneralSettings::read();
+            settings.defaultDevice = chosen->AddressName;
+            settings.save();
         }
         ReceiveFaxCommands::instance().setEnabled(false);
         RunFaxScript(true);

@@ -5,9 +5,9 @@
 #include "base/Timer.h"
 #include "core/AutoRun.h"
 #include "core/DebugLog.h"
+#include "core/GeneralSettings.h"
 #include "core/IpDialerSettings.h"
 #include "core/ProgramContext.h"
-#include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/main/Tips.h"
 
@@ -254,8 +254,9 @@ void frmSplash::pressOk() {
     m_timer1->setEnabled(false);
     if (!m_enableDebug->isHidden()) {
         const bool on = m_enableDebug->isChecked();
-        SaveAppSetting(QStringLiteral("settings"), QStringLiteral("debuglines"),
-                       on ? QStringLiteral("1") : QStringLiteral("0"));
+        GeneralSettings settings = GeneralSettings::read();
+        settings.debugLines = on;
+        settings.save();
         SetTracing(on);
     }
     done(QDialog::Accepted);

@@ -4,9 +4,9 @@
 #include "core/MessageBox.h"
 #include "network/MailFile.h"
 #include "platform/db/Database.h"
-#include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
 #include "voicemail/MessageCommands.h"
+#include "voicemail/SystemSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,7 +25,6 @@ namespace calvora {
 
 namespace {
 
-const QString kSystem = QStringLiteral("system");
 const QString kPlain = QStringLiteral("Calvora");
 
 QString plainNumber(const QString& text) {
@@ -61,25 +60,24 @@ QHBoxLayout* okCancelHelp(QDialog* dialog, const std::function<void()>& ok, cons
 struct AdvancedKey {
     const char* box;
     const char* label;
-    const char* key;
-    const char* defaultValue;
+    QString SystemSettings::*field;
     double minimum;
     const char* refusal;
 };
 
 const AdvancedKey kAdvanced[] = {
     {"MessageWaitingPredialTime", "Seconds delay after finishing call before dialing Msg Waiting",
-     "messagewaitingpredialtime", "3", 3,
+     &SystemSettings::messageWaitingPredialTime, SystemSettings::kMinPredialTime,
      "Pre dialing time for Message waiting needs to be at least 3 seconds"},
     {"MessageWaitingPostDialTime", "Seconds delay after dialing Msg Waiting number",
-     "messagewaitingpostdialtime", "1", 1,
+     &SystemSettings::messageWaitingPostDialTime, SystemSettings::kMinPostDialTime,
      "Post dialing time for Message waiting needs to be at least 1 seconds"},
-    {"PauseTime", "Pause Time ( Milliseconds)", "pausetime", "2000", 1000,
+    {"PauseTime", "Pause Time ( Milliseconds)", &SystemSettings::pauseTime, SystemSettings::kMinPauseTime,
      "Pause time needs to be at least 1000 milli seconds"},
-    {"DTMFDigitLength", "DTMF Digit Length ( Milliseconds)", "dtmfdigitlength", "100", 100,
-     "DTMF Digit length needs to be at least 100 milliseconds"},
-    {"Interdigitdelay", "Interdigit Delay ( Milliseconds)", "interdigitdelay", "50", 50,
-     "Interdigit Delay needs to be at least 50 milliseconds"},
+    {"DTMFDigitLength", "DTMF Digit Length ( Milliseconds)", &SystemSettings::dtmfDigitLength,
+     SystemSettings::kMinDtmfDigitLength, "DTMF Digit length needs to be at least 100 milliseconds"},
+    {"Interdigitdelay", "Interdigit Delay ( Milliseconds)", &SystemSettings::interDigitDelay,
+     SystemSettings::kMinInterDigitDelay, "Interdigit Delay needs to be at least 50 milliseconds"},
 };
 
 } // namespace
@@ -167,12 +165,12 @@ SetupMessagesForm::SetupMessagesForm(const VoiceMailContext& context, const Port
     for (qsizetype i = 0; i < ports.size(); ++i)
         if (i == 0 || ports.at(i).HasVoice)
             m_device->addItem(ports.at(i).AddressName);
-    const QString stored = GetAppSetting(kSystem, QStringLiteral("messagewaitingdevice"),
-                                         m_device->count() > 0 ? m_device->itemText(0) : QString());
+    const SystemSettings settings = SystemSettings::read();
+    const QString stored =
+        settings.messageWaitingDevice.value_or(m_device->count() > 0 ? m_device->itemText(0) : QString());
     m_originalDeviceIndex = m_device->findText(stored, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     m_device->setCurrentIndex(m_originalDeviceIndex);
-    m_volume->setValue(
-        ValInt(GetAppSetting(kSystem, QStringLiteral("incomingvolume"), QStringLiteral("10"))));
+    m_volume->setValue(ValInt(settings.incomingVolume));
     if (!e.VoiceEnabled)
         for (QGroupBox* f : {waitingFrame, deleteFrame, disconnectFrame, playbackFrame})
             f->hide();
@@ -199,9 +197,11 @@ void SetupMessagesForm::ButtonOk_Click() {
             Buttons::Ok, Icon::Exclamation);
         return;
     }
+    SystemSettings settings = SystemSettings::read();
     const double seconds = Val(m_disconnectRemove->text());
     if (seconds >= 0 && seconds < 10) {
-        SaveAppSetting(kSystem, QStringLiteral("disconnectremove"), m_disconnectRemove->text());
+        settings.disconnectRemove = m_disconnectRemove->text();
+        settings.save();
         m_disconnectRemoveSeconds = m_disconnectRemove->text();
     }
     if (m_device->currentIndex() < 0) {
@@ -212,7 +212,7 @@ void SetupMessagesForm::ButtonOk_Click() {
             Buttons::Ok, Icon::None, kPlain);
         return;
     }
-    SaveAppSetting(kSystem, QStringLiteral("messagewaitingdevice"), m_device->currentText());
+    settings.messageWaitingDevice = m_device->currentText();
     if (m_device->currentIndex() != m_originalDeviceIndex) {
         const Edition& e = m_context.edition;
         Prompts().message(QStringLiteral("You need to restart ") + e.ProductTitle +
@@ -220,7 +220,8 @@ void SetupMessagesForm::ButtonOk_Click() {
                               QStringLiteral(" for the Message waiting changes to take effect"),
                           Buttons::Ok, Icon::None, kPlain);
     }
-    SaveAppSetting(kSystem, QStringLiteral("incomingvolume"), QString::number(m_volume->value()));
+    settings.incomingVolume = QString::number(m_volume->value());
+    settings.save();
     accept();
 }
 
@@ -262,9 +263,9 @@ SetupMsgsAdvancedForm::SetupMsgsAdvancedForm(const VoiceMailContext& context, QW
     setObjectName(QStringLiteral("Setup_MsgsAdvanced"));
     setWindowTitle(QStringLiteral("Advanced Settings"));
     auto* form = new QFormLayout;
+    const SystemSettings settings = SystemSettings::read();
     for (const AdvancedKey& k : kAdvanced) {
-        auto* edit = new QLineEdit(
-            GetAppSetting(kSystem, QString::fromLatin1(k.key), QString::fromLatin1(k.defaultValue)));
+        auto* edit = new QLineEdit(settings.*k.field);
         edit->setObjectName(QString::fromLatin1(k.box));
         form->addRow(QString::fromLatin1(k.label), edit);
         m_boxes << edit;
@@ -276,16 +277,20 @@ SetupMsgsAdvancedForm::SetupMsgsAdvancedForm(const VoiceMailContext& context, QW
 }
 
 void SetupMsgsAdvancedForm::ButtonOk_Click() {
+    // The values before a refused one are stored; the refused one and those after it are not.
+    SystemSettings settings = SystemSettings::read();
     for (qsizetype i = 0; i < m_boxes.size(); ++i) {
         const AdvancedKey& k = kAdvanced[i];
         QLineEdit* edit = m_boxes.at(i);
         edit->setText(plainNumber(edit->text()));
         if (Val(edit->text()) < k.minimum) {
+            settings.save();
             Prompts().message(QString::fromLatin1(k.refusal), Buttons::Ok, Icon::None, kPlain);
             return;
         }
-        SaveAppSetting(kSystem, QString::fromLatin1(k.key), edit->text());
+        settings.*k.field = edit->text();
     }
+    settings.save();
     accept();
 }
 

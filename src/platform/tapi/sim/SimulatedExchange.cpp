@@ -1,8 +1,8 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 
 #include "base/Timer.h"
-#include "platform/settings/Settings.h"
 #include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedLinesSettings.h"
 
 #include <QMetaObject>
 #include <iterator>
@@ -12,12 +12,6 @@ namespace calvora::tapi {
 namespace {
 
 using Registration = CallRegistrations::Registration;
-
-const QString kSection = QStringLiteral("simulatedlines");
-
-bool YesNo(const QString& text) {
-    return text.trimmed().compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0 || text.trimmed() == "1";
-}
 
 bool IsIsdn(const QString& provider) {
     return provider.compare(QStringLiteral("avmtapi.tsp"), Qt::CaseInsensitive) == 0 ||
@@ -181,24 +175,20 @@ void SimulatedExchange::reload() {
     qDeleteAll(m_lines);
     m_lines.clear();
     updateMedia();
-    const int count =
-        qBound(0, GetAppSetting(kSection, QStringLiteral("count"), QStringLiteral("4")).toInt(), 32);
-    for (int i = 1; i <= count; ++i) {
-        const QString n = QString::number(i);
+    for (const SimulatedLineSettings& line : SimulatedLinesSettings::read().lines) {
         LineConfig c;
-        c.name = ConfiguredLineName(i);
-        c.number = GetAppSetting(kSection, "number" + n, QString::number(200 + i));
-        c.provider = GetAppSetting(kSection, "provider" + n, QStringLiteral("unimdm.tsp"));
-        c.voice = YesNo(GetAppSetting(kSection, "voice" + n, QStringLiteral("yes")));
-        c.fax = YesNo(GetAppSetting(kSection, "fax" + n, QStringLiteral("yes")));
-        c.speakerphone = YesNo(GetAppSetting(kSection, "speakerphone" + n, QStringLiteral("no")));
+        c.name = line.name;
+        c.number = line.number;
+        c.provider = line.provider;
+        c.voice = line.voice;
+        c.fax = line.fax;
+        c.speakerphone = line.speakerphone;
         addLine(c);
     }
 }
 
 QString SimulatedExchange::ConfiguredLineName(int index) {
-    const QString n = QString::number(index);
-    return GetAppSetting(kSection, "name" + n, "Simulated Modem " + n);
+    return SimulatedLineSettings::read(index).name;
 }
 
 void SimulatedExchange::HangUpAll() {

@@ -1,0 +1,21 @@
+#pragma once
+// Section "answerphone": whether the answer-phone edition's line answers calls, and after how
+// many rings. Written by the fax set-up of that edition; read when a call rings and when the
+// answer-phone script is built.
+#include <QString>
+
+namespace calvora {
+
+struct AnswerPhoneSettings {
+    QString answer = QStringLiteral("1"); // "answer": "1"/"0"
+    QString rings = QStringLiteral("4");  // "rings": the script's rings before answering
+
+    static AnswerPhoneSettings read();
+    void save() const; // writes every field
+
+    // The line answers only when "answer" is exactly "1"; the set-up ticks its box for any other
+    // number than 0.
+    bool answersCalls() const { return answer == QLatin1String("1"); }
+};
+
+} // namespace calvora

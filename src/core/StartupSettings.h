@@ -1,0 +1,16 @@
+#pragma once
+// Section "startup": the delay that holds the start back while auto-activated lines come up.
+// Written by the auto-run window; read when the program starts.
+#include <QString>
+
+namespace calvora {
+
+struct StartupSettings {
+    QString autoRunDelay = QStringLiteral("0"); // "autorundelay": seconds, as normalized on saving
+    bool autoRunDelayActivate = false;          // "autorundelayactivate": on only when exactly "1"
+
+    static StartupSettings read();
+    void save() const; // writes every field
+};
+
+} // namespace calvora
