@@ -8,11 +8,11 @@
 #include "telephony/LineControl.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/common/SharedIconStyle.h"
+#include "ui/common/Splash.h"
+#include "ui/common/Tips.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ProgramEnd.h"
-#include "ui/main/Splash.h"
-#include "ui/main/Tips.h"
 
 #include <QApplication>
 #include <QDialog>

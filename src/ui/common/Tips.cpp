@@ -1,4 +1,4 @@
-#include "ui/main/Tips.h"
+#include "ui/common/Tips.h"
 
 #include "base/Paths.h"
 #include "base/Prompts.h"

@@ -1,4 +1,4 @@
-#include "ui/main/Splash.h"
+#include "ui/common/Splash.h"
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
@@ -8,7 +8,7 @@
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "ui/common/HtmlHelp.h"
-#include "ui/main/Tips.h"
+#include "ui/common/Tips.h"
 
 #include <QCheckBox>
 #include <QFrame>
