@@ -26,12 +26,14 @@ bool speechModelInstalled() {
            QFileInfo(QStringLiteral("/usr/share/pocketsphinx/model/en-us/en-us")).isDir();
 }
 
+} // namespace
+
 // No line runs yet, so what lies in temp/ was left by a program that ended without finishing its
 // calls (partial recordings, play-back work files). Kept are a greeting that waits in the copy
 // queue for its move and the mail files that wait for the mail server, with their counts of tries.
 // In the mailbox folders the work files of a fax being received or sent ("~*.part") and of a file
 // being written (".*.part") are no messages: they go too.
-void removeTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb) {
+void RemoveTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb) {
     QSet<QString> queued;
     const Recordset rows = voiceDb.query(QStringLiteral("SELECT Source FROM FilesToCopy"));
     for (int i = 0; i < rows.count(); ++i)
@@ -59,8 +61,6 @@ void removeTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb) 
             remove(file);
     }
 }
-
-} // namespace
 
 StartProcedure::StartProcedure(QString editionCode, int maxPorts)
     : m_editionCode(std::move(editionCode)), m_maxPorts(maxPorts) {}
@@ -119,7 +119,7 @@ StartProcedure::Outcome StartProcedure::run() {
         return Outcome::Failed;
     }
     UpgradeDatabaseSchema(g.folders);
-    removeTemporaryLeftovers(g.folders, *g.databases.voice);
+    RemoveTemporaryLeftovers(g.folders, *g.databases.voice);
 
     if (g.edition.ExternalCallerIdEnabled &&
         GetAppSetting(QStringLiteral("settings"), QStringLiteral("calleridtype"),

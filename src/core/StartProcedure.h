@@ -5,6 +5,13 @@
 
 namespace calvora {
 
+class Database;
+class ProgramFolders;
+
+// Removes what a program that ended without finishing its calls left in temp/ and the mailbox
+// folders; the start procedure does it before any line runs.
+void RemoveTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb);
+
 // The start procedure: fixes the edition configuration and the program globals, refuses a second
 // instance, opens the databases and prepares the program folder. The windows that follow it
 // (splash, main window) are shown by the caller.
