@@ -1,12 +1,12 @@
 // The start-up work on the message store, on a store of messages in 50 mailboxes, one in ten of
 // them marked deleted:
 // - StartupWaitsAgainstFind (50,000 and 200,000 messages, each mailbox folder also holding the work
-//   files a program that ended mid-way leaves): what start-up waits for, the removal of those
-//   leftovers and the check (folders, greetings, unmarked messages, the marked sets gathered) with
-//   the count of new messages made from the folders it listed, against the floor: `find`, run as a
-//   process, listing the names of the same folders once. The two run alternately; "check_ms" and
-//   "find_ms" are their times per run, and the goal "check_goal_ms" is the floor: the check costs
-//   no more than listing the names once.
+//   files a program that ended mid-way leaves): what start-up waits for, the start's removal of
+//   leftovers and the check (folders, greetings, leftovers, unmarked messages, the marked sets
+//   gathered) with the count of new messages made from the folders it listed, against the floor:
+//   `find`, run as a process, listing the names of the same folders once. The two run alternately;
+//   "check_ms" and "find_ms" are their times per run, and the goal "check_goal_ms" is the floor:
+//   the check costs no more than listing the names once.
 // - MarkedSetsOnWorker: moving the marked sets to the recycle bin, which the worker thread does
 //   while the program already runs.
 #include "core/DeliveredSchema.h"
@@ -103,7 +103,7 @@ MarkedSetDisposal checkAndCount() {
 double startupWaits() {
     QElapsedTimer timer;
     timer.start();
-    RemoveTemporaryLeftovers(G().folders, *G().databases.voice);
+    RemoveTemporaryLeftovers(G().folders, *G().databases.voice, MailboxLeftovers::RemovedByTheStoreCheck);
     benchmark::DoNotOptimize(checkAndCount());
     return double(timer.nsecsElapsed()) / 1e6;
 }

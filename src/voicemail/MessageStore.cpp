@@ -23,9 +23,9 @@ namespace calvora::MessageStore {
 namespace {
 constexpr int kMaxMailboxDigits = 25;
 
-QString extensionOf(const QString& lowerName) {
+QStringView extensionOf(const QString& lowerName) {
     const qsizetype dot = lowerName.lastIndexOf(u'.');
-    return dot < 0 ? QString() : lowerName.mid(dot + 1);
+    return dot < 0 ? QStringView() : QStringView(lowerName).mid(dot + 1);
 }
 
 bool createMarker(const QString& setFile, QLatin1String extension) {
@@ -154,11 +154,12 @@ FolderListing::FolderListing(const QString& folder) : m_folder(folder) {
         m_byLower.insert(lower, name);
         if (m_byLower.size() == before)
             continue; // a name that differs from another only in case
-        const QString extension = extensionOf(lower);
+        // A view: only an extension not met before in the folder is copied.
+        const QStringView extension = extensionOf(lower);
         auto list = std::find_if(byExtension.begin(), byExtension.end(),
                                  [&](const auto& e) { return e.first == extension; });
         if (list == byExtension.end())
-            list = byExtension.insert(byExtension.end(), {extension, {}});
+            list = byExtension.insert(byExtension.end(), {extension.toString(), {}});
         list->second.append(lower);
     }
     for (auto& [extension, list] : byExtension)
@@ -188,6 +189,12 @@ bool FolderListing::matches(QStringView name, QStringView pattern) {
 }
 
 QStringList FolderListing::match(const QString& pattern) const {
+    QStringList found = matchUnordered(pattern);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+QStringList FolderListing::matchUnordered(const QString& pattern) const {
     const QString lower = pattern.toLower();
     const auto wild =
         std::find_if(lower.cbegin(), lower.cend(), [](QChar c) { return c == u'*' || c == u'?'; });
@@ -215,7 +222,6 @@ QStringList FolderListing::match(const QString& pattern) const {
             if (matches(it.key(), lower))
                 found << it.value();
     }
-    std::sort(found.begin(), found.end());
     return found;
 }
 
@@ -228,14 +234,14 @@ void FolderListing::added(const QString& name) {
     if (!m_sorted.isEmpty() && !m_byLower.contains(lower))
         m_sorted.insert(std::lower_bound(m_sorted.begin(), m_sorted.end(), lower) - m_sorted.begin(), lower);
     if (!m_byLower.contains(lower))
-        m_byExtension[extensionOf(lower)].append(lower);
+        m_byExtension[extensionOf(lower).toString()].append(lower);
     m_byLower.insert(lower, name);
 }
 
 void FolderListing::removed(const QString& name) {
     const QString lower = name.toLower();
     if (m_byLower.contains(lower))
-        m_byExtension[extensionOf(lower)].removeOne(lower);
+        m_byExtension[extensionOf(lower).toString()].removeOne(lower);
     if (m_byLower.remove(lower) && !m_sorted.isEmpty()) {
         const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lower);
         if (it != m_sorted.end() && *it == lower)

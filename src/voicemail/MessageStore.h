@@ -65,6 +65,9 @@ public:
     bool exists() const { return m_exists; }
     QString folder() const { return m_folder; }
     QStringList match(const QString& pattern) const;
+    // The same names in no order, for a caller that needs none: sorting thousands of names costs
+    // more than finding them.
+    QStringList matchUnordered(const QString& pattern) const;
     // The name as stored on disk, or "" when no file has that name.
     QString find(const QString& name) const;
     bool contains(const QString& name) const { return m_byLower.contains(name.toLower()); }

@@ -37,7 +37,7 @@ bool NewMessages::CountNewMessages(Database& voiceDb, const ProgramFolders& fold
 
 void NewMessages::CountFolder(const FolderListing& folder, qint32& voice, qint32& fax) {
     for (const QString& pattern : {QStringLiteral("v*.new"), QStringLiteral("f*.new")})
-        for (const QString& marker : folder.match(pattern)) {
+        for (const QString& marker : folder.matchUnordered(pattern)) {
             const QString base = marker.left(marker.size() - 3);
             // Only a lower-case "v" makes a voice message; any other letter is tested as a fax.
             const bool isVoice = marker.at(0) == u'v';

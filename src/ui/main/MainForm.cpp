@@ -391,7 +391,7 @@ void MainForm::MDIForm_Load() {
 
     // Sets that owners deleted by telephone are disposed of once the lines run; nothing lists them.
     MarkedSetDisposal markedSets;
-    if (edition.VoiceEnabled && !edition.isIpPhone()) {
+    if (MessageStoreCheck::RunsAtStart(edition)) {
         if (ShowDatabaseCheck(*g.databases.voice, g.folders, markedSets) != MessageStoreCheck::Outcome::Done)
             NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
     } else if (!g.edition.VoiceEnabled) {
