@@ -149,6 +149,7 @@ FolderListing::FolderListing(const QString& folder) : m_folder(folder) {
         // The store writes its names in lower case: those need no folding.
         const bool lowerAlready =
             std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isUpper(); });
+        m_allLower = m_allLower && lowerAlready;
         const QString lower = lowerAlready ? name : name.toLower();
         const qsizetype before = m_byLower.size();
         m_byLower.insert(lower, name);
@@ -206,7 +207,7 @@ QStringList FolderListing::matchUnordered(const QString& pattern) const {
         // A pattern that names one extension looks only at the names with it.
         for (const QString& name : m_byExtension.value(extension.toString()))
             if (matches(name, lower))
-                found << m_byLower.value(name);
+                found << (m_allLower ? name : m_byLower.value(name));
     } else if (fixed.size() > 1) {
         // A set's files by its base name: found in the names in order, sorted once per listing.
         if (m_sorted.isEmpty() && !m_byLower.isEmpty()) {
@@ -216,7 +217,7 @@ QStringList FolderListing::matchUnordered(const QString& pattern) const {
         for (auto it = std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), fixed);
              it != m_sorted.cend() && it->startsWith(fixed); ++it)
             if (matches(*it, lower))
-                found << m_byLower.value(*it);
+                found << (m_allLower ? *it : m_byLower.value(*it));
     } else {
         for (auto it = m_byLower.cbegin(); it != m_byLower.cend(); ++it)
             if (matches(it.key(), lower))
@@ -231,6 +232,7 @@ QString FolderListing::find(const QString& name) const {
 
 void FolderListing::added(const QString& name) {
     const QString lower = name.toLower();
+    m_allLower = m_allLower && lower == name;
     if (!m_sorted.isEmpty() && !m_byLower.contains(lower))
         m_sorted.insert(std::lower_bound(m_sorted.begin(), m_sorted.end(), lower) - m_sorted.begin(), lower);
     if (!m_byLower.contains(lower))
