@@ -1,19 +1,26 @@
-// The start-up work on the message store, on a store of 10,000 and of 50,000 messages in 50
-// mailboxes, one in ten of them marked deleted:
-// - StartupWaits: what start-up waits for, the check (folders, greetings, unmarked messages, the
-//   marked sets gathered) with the count of new messages made from the folders it listed. Target:
-//   under 0.3 s per iteration at 50,000.
+// The start-up work on the message store, on a store of messages in 50 mailboxes, one in ten of
+// them marked deleted:
+// - StartupWaitsAgainstFind (50,000 and 200,000 messages, each mailbox folder also holding the work
+//   files a program that ended mid-way leaves): what start-up waits for, the start's removal of
+//   leftovers and the check (folders, greetings, leftovers, unmarked messages, the marked sets
+//   gathered) with the count of new messages made from the folders it listed, against the floor:
+//   `find`, run as a process, listing the names of the same folders once. The two run alternately;
+//   "check_ms" and "find_ms" are their times per run, and the goal "check_goal_ms" is the floor:
+//   the check costs no more than listing the names once.
 // - MarkedSetsOnWorker: moving the marked sets to the recycle bin, which the worker thread does
 //   while the program already runs.
 #include "core/DeliveredSchema.h"
 #include "core/ProgramContext.h"
+#include "core/StartProcedure.h"
 #include "platform/settings/Settings.h"
 #include "voicemail/MessageStoreCheck.h"
 #include "voicemail/NewMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -70,6 +77,16 @@ void setUp(int perMailbox) {
     layOut(true, perMailbox);
 }
 
+// What a program that ended during a fax reception, a fax sending and a recording leaves.
+void plantLeftovers() {
+    for (int box = 1; box <= kMailboxes; ++box) {
+        const QString folder = G().folders.messages() + QStringLiteral("box%1/").arg(1000 + box);
+        touch(folder + QStringLiteral("~f20260302090000.part"));
+        touch(folder + QStringLiteral("~sending-a1b2c3.part"));
+        touch(folder + QStringLiteral(".v11.wav.0123456789ab.part"));
+    }
+}
+
 MarkedSetDisposal checkAndCount() {
     qint32 voice = 0;
     qint32 fax = 0;
@@ -82,13 +99,52 @@ MarkedSetDisposal checkAndCount() {
     return check.takeMarkedSets();
 }
 
-void StartupWaits(benchmark::State& state) {
+// The start's work on the store, in milliseconds.
+double startupWaits() {
+    QElapsedTimer timer;
+    timer.start();
+    RemoveTemporaryLeftovers(G().folders, *G().databases.voice, MailboxLeftovers::RemovedByTheStoreCheck);
+    benchmark::DoNotOptimize(checkAndCount());
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// `find` listing the names of the store once; in milliseconds, -1 when it failed. Its names go
+// to the null device, so that only the listing is counted.
+double findListing() {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    find.start(QStringLiteral("find"), {G().folders.messages()});
+    const bool listed =
+        find.waitForFinished(-1) && find.exitStatus() == QProcess::NormalExit && find.exitCode() == 0;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    return listed ? ms : -1;
+}
+
+void StartupWaitsAgainstFind(benchmark::State& state) {
     const int perMailbox = int(state.range(0)) / kMailboxes;
     setUp(perMailbox);
+    double checkMs = 0;
+    double findMs = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(checkAndCount());
+        state.PauseTiming();
+        plantLeftovers();
+        state.ResumeTiming();
+        checkMs += startupWaits();
+        const double floor = findListing();
+        if (floor < 0) {
+            state.SkipWithError("find did not list the store");
+            break;
+        }
+        findMs += floor;
     }
+    const double runs = double(state.iterations());
+    state.counters["check_ms"] = checkMs / runs;
+    state.counters["find_ms"] = findMs / runs;
+    state.counters["check_goal_ms"] = findMs / runs;
     state.counters["new_voice"] = NewMessages::instance().NewVoiceCount;
+    state.SetLabel(checkMs <= findMs ? "within the goal" : "above the goal");
     ResetGlobals();
 }
 
@@ -107,7 +163,12 @@ void MarkedSetsOnWorker(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(StartupWaits)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StartupWaitsAgainstFind)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(MarkedSetsOnWorker)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

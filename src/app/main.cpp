@@ -8,11 +8,12 @@
 #include "telephony/LineControl.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/common/SharedIconStyle.h"
+#include "ui/common/Splash.h"
+#include "ui/common/Tips.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ProgramEnd.h"
-#include "ui/main/Splash.h"
-#include "ui/main/Tips.h"
+#include "voicemail/MessageStoreCheck.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -174,6 +175,10 @@ int main(int argc, char** argv) {
         calvora::SetPrompter(std::make_unique<calvora::QtPrompter>());
 
     calvora::StartProcedure start(QStringLiteral(CALVORA_EDITION), CALVORA_LINES);
+    // The main window's check of the message store lists every mailbox folder anyway.
+    if (calvora::MessageStoreCheck::RunsAtStart(
+            calvora::Edition::forCode(QStringLiteral(CALVORA_EDITION), CALVORA_LINES)))
+        start.leaveMailboxLeftoversToTheStoreCheck();
     const auto outcome = start.run();
     calvora::G().unattended = unattended;
     switch (outcome) {

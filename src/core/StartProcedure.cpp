@@ -28,20 +28,16 @@ bool speechModelInstalled() {
            QFileInfo(QStringLiteral("/usr/share/pocketsphinx/model/en-us/en-us")).isDir();
 }
 
+} // namespace
+
 // No line runs yet, so what lies in temp/ was left by a program that ended without finishing its
 // calls (partial recordings, play-back work files). Kept are a greeting that waits in the copy
 // queue for its move and the mail files that wait for the mail server, with their counts of tries.
-// In the mailbox folders the work files of a fax being received or sent ("~*.part") and of a file
-// being written (".*.part") are no messages: they go too.
-void removeTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb) {
+void RemoveTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb, MailboxLeftovers mailboxes) {
     QSet<QString> queued;
     const Recordset rows = voiceDb.query(QStringLiteral("SELECT Source FROM FilesToCopy"));
     for (int i = 0; i < rows.count(); ++i)
         queued.insert(QFileInfo(ToFsPath(rows.text(i, QStringLiteral("Source")))).absoluteFilePath());
-    const auto remove = [](const QFileInfo& file) {
-        if (QFile::remove(file.absoluteFilePath()))
-            Trace(QStringLiteral("main"), QStringLiteral("Removed the leftover ") + file.absoluteFilePath());
-    };
     const QDir temp(folders.temp());
     const QStringList mailFiles = temp.entryList({QStringLiteral("email*.tme")}, QDir::Files);
     // A mail file's count of failed tries ("email<N>.try") stays with it.
@@ -51,18 +47,34 @@ void removeTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb) 
     };
     for (const QFileInfo& file : temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
         if (!queued.contains(file.absoluteFilePath()) && !mailKept(file))
-            remove(file);
-    const QDir messages(folders.messages());
-    for (const QString& box : messages.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QDir folder(messages.filePath(box));
-        for (const QFileInfo& file :
-             folder.entryInfoList({QStringLiteral("~*.part"), QStringLiteral(".*.part")},
-                                  QDir::Files | QDir::Hidden | QDir::System))
-            remove(file);
-    }
+            RemoveLeftover(file.absoluteFilePath());
+    if (mailboxes == MailboxLeftovers::RemovedByTheStart)
+        RemoveMailboxLeftovers(folders.messages());
 }
 
-} // namespace
+bool IsMailboxLeftover(const QString& fileName) {
+    return fileName.size() >= 6 && (fileName.front() == u'~' || fileName.front() == u'.') &&
+           fileName.endsWith(QLatin1String(".part"), Qt::CaseInsensitive);
+}
+
+bool RemoveLeftover(const QString& fsPath) {
+    if (!QFile::remove(fsPath))
+        return false;
+    Trace(QStringLiteral("main"), QStringLiteral("Removed the leftover ") + fsPath);
+    return true;
+}
+
+void RemoveMailboxLeftovers(const QString& messagesFsFolder, const QSet<QString>& listed) {
+    const QDir messages(messagesFsFolder);
+    for (const QString& box : messages.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (listed.contains(box))
+            continue;
+        const QDir folder(messages.filePath(box));
+        for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if (IsMailboxLeftover(file.fileName()))
+                RemoveLeftover(file.absoluteFilePath());
+    }
+}
 
 StartProcedure::StartProcedure(QString editionCode, int maxPorts)
     : m_editionCode(std::move(editionCode)), m_maxPorts(maxPorts) {}
@@ -121,7 +133,7 @@ StartProcedure::Outcome StartProcedure::run() {
         return Outcome::Failed;
     }
     UpgradeDatabaseSchema(g.folders);
-    removeTemporaryLeftovers(g.folders, *g.databases.voice);
+    RemoveTemporaryLeftovers(g.folders, *g.databases.voice, m_mailboxLeftovers);
 
     const GeneralSettings settings = GeneralSettings::read();
     if (g.edition.ExternalCallerIdEnabled && !settings.callerIdFromLine())

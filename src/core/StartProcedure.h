@@ -1,9 +1,27 @@
 #pragma once
 #include <QLockFile>
+#include <QSet>
 #include <QString>
 #include <memory>
 
 namespace calvora {
+
+class Database;
+class ProgramFolders;
+
+// What a program that ended without finishing its calls left behind, removed at start-up before any
+// line runs. The mailbox folders' leftovers go with the start procedure, or with the message store
+// check that follows it, in the pass the check makes over those folders anyway.
+enum class MailboxLeftovers { RemovedByTheStart, RemovedByTheStoreCheck };
+void RemoveTemporaryLeftovers(const ProgramFolders& folders, Database& voiceDb, MailboxLeftovers mailboxes);
+// The work file of a fax being received or sent ("~*.part") or of a file being written (".*.part")
+// in a mailbox folder: no message.
+bool IsMailboxLeftover(const QString& fileName);
+// Removes one leftover, noting it in the trace; false when it could not be removed.
+bool RemoveLeftover(const QString& fsPath);
+// Lists each mailbox folder (each subfolder of `messagesFsFolder` but those named in `listed`) for
+// its leftovers and removes them.
+void RemoveMailboxLeftovers(const QString& messagesFsFolder, const QSet<QString>& listed = {});
 
 // The start procedure: fixes the edition configuration and the program globals, refuses a second
 // instance, opens the databases and prepares the program folder. The windows that follow it
@@ -15,6 +33,10 @@ public:
     // The shipped edition unless told otherwise.
     explicit StartProcedure(QString editionCode = QStringLiteral("4"), int maxPorts = 4);
     Outcome run();
+    // The message store check that follows removes the mailbox folders' leftovers.
+    void leaveMailboxLeftoversToTheStoreCheck() {
+        m_mailboxLeftovers = MailboxLeftovers::RemovedByTheStoreCheck;
+    }
     // The message shown for a failed start.
     QString failure() const { return m_failure; }
     // The last step: tracing may have been switched while the windows loaded.
@@ -28,6 +50,7 @@ private:
     QString m_editionCode;
     int m_maxPorts;
     QString m_failure;
+    MailboxLeftovers m_mailboxLeftovers = MailboxLeftovers::RemovedByTheStart;
     std::unique_ptr<QLockFile> m_instanceLock;
 };
 

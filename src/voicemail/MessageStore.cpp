@@ -23,9 +23,9 @@ namespace calvora::MessageStore {
 namespace {
 constexpr int kMaxMailboxDigits = 25;
 
-QString extensionOf(const QString& lowerName) {
+QStringView extensionOf(const QString& lowerName) {
     const qsizetype dot = lowerName.lastIndexOf(u'.');
-    return dot < 0 ? QString() : lowerName.mid(dot + 1);
+    return dot < 0 ? QStringView() : QStringView(lowerName).mid(dot + 1);
 }
 
 bool createMarker(const QString& setFile, QLatin1String extension) {
@@ -149,16 +149,18 @@ FolderListing::FolderListing(const QString& folder) : m_folder(folder) {
         // The store writes its names in lower case: those need no folding.
         const bool lowerAlready =
             std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isUpper(); });
+        m_allLower = m_allLower && lowerAlready;
         const QString lower = lowerAlready ? name : name.toLower();
         const qsizetype before = m_byLower.size();
         m_byLower.insert(lower, name);
         if (m_byLower.size() == before)
             continue; // a name that differs from another only in case
-        const QString extension = extensionOf(lower);
+        // A view: only an extension not met before in the folder is copied.
+        const QStringView extension = extensionOf(lower);
         auto list = std::find_if(byExtension.begin(), byExtension.end(),
                                  [&](const auto& e) { return e.first == extension; });
         if (list == byExtension.end())
-            list = byExtension.insert(byExtension.end(), {extension, {}});
+            list = byExtension.insert(byExtension.end(), {extension.toString(), {}});
         list->second.append(lower);
     }
     for (auto& [extension, list] : byExtension)
@@ -188,6 +190,12 @@ bool FolderListing::matches(QStringView name, QStringView pattern) {
 }
 
 QStringList FolderListing::match(const QString& pattern) const {
+    QStringList found = matchUnordered(pattern);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+QStringList FolderListing::matchUnordered(const QString& pattern) const {
     const QString lower = pattern.toLower();
     const auto wild =
         std::find_if(lower.cbegin(), lower.cend(), [](QChar c) { return c == u'*' || c == u'?'; });
@@ -199,7 +207,7 @@ QStringList FolderListing::match(const QString& pattern) const {
         // A pattern that names one extension looks only at the names with it.
         for (const QString& name : m_byExtension.value(extension.toString()))
             if (matches(name, lower))
-                found << m_byLower.value(name);
+                found << (m_allLower ? name : m_byLower.value(name));
     } else if (fixed.size() > 1) {
         // A set's files by its base name: found in the names in order, sorted once per listing.
         if (m_sorted.isEmpty() && !m_byLower.isEmpty()) {
@@ -209,13 +217,12 @@ QStringList FolderListing::match(const QString& pattern) const {
         for (auto it = std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), fixed);
              it != m_sorted.cend() && it->startsWith(fixed); ++it)
             if (matches(*it, lower))
-                found << m_byLower.value(*it);
+                found << (m_allLower ? *it : m_byLower.value(*it));
     } else {
         for (auto it = m_byLower.cbegin(); it != m_byLower.cend(); ++it)
             if (matches(it.key(), lower))
                 found << it.value();
     }
-    std::sort(found.begin(), found.end());
     return found;
 }
 
@@ -225,17 +232,18 @@ QString FolderListing::find(const QString& name) const {
 
 void FolderListing::added(const QString& name) {
     const QString lower = name.toLower();
+    m_allLower = m_allLower && lower == name;
     if (!m_sorted.isEmpty() && !m_byLower.contains(lower))
         m_sorted.insert(std::lower_bound(m_sorted.begin(), m_sorted.end(), lower) - m_sorted.begin(), lower);
     if (!m_byLower.contains(lower))
-        m_byExtension[extensionOf(lower)].append(lower);
+        m_byExtension[extensionOf(lower).toString()].append(lower);
     m_byLower.insert(lower, name);
 }
 
 void FolderListing::removed(const QString& name) {
     const QString lower = name.toLower();
     if (m_byLower.contains(lower))
-        m_byExtension[extensionOf(lower)].removeOne(lower);
+        m_byExtension[extensionOf(lower).toString()].removeOne(lower);
     if (m_byLower.remove(lower) && !m_sorted.isEmpty()) {
         const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lower);
         if (it != m_sorted.end() && *it == lower)

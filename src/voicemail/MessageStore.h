@@ -65,6 +65,9 @@ public:
     bool exists() const { return m_exists; }
     QString folder() const { return m_folder; }
     QStringList match(const QString& pattern) const;
+    // The same names in no order, for a caller that needs none: sorting thousands of names costs
+    // more than finding them.
+    QStringList matchUnordered(const QString& pattern) const;
     // The name as stored on disk, or "" when no file has that name.
     QString find(const QString& name) const;
     bool contains(const QString& name) const { return m_byLower.contains(name.toLower()); }
@@ -77,6 +80,9 @@ private:
     QString m_folder;
     bool m_exists = false;
     QHash<QString, QString> m_byLower;
+    // Every name is written in lower case, as the store writes them: a name found needs no lookup
+    // of how it is written.
+    bool m_allLower = true;
     mutable QStringList m_sorted; // the lower-case names in order, made on the first lookup by a start
     // The lower-case names by their extension (what follows the last dot), for the patterns that
     // name one extension: "v*.new" looks only at the markers.

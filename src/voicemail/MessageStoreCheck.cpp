@@ -4,10 +4,12 @@
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/GeneralSettings.h"
+#include "core/StartProcedure.h"
 #include "voicemail/MessageStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <optional>
 
@@ -26,11 +28,14 @@ MessageStoreCheck::MessageStoreCheck(Database& voiceDb, const ProgramFolders& fo
 
 MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
     const std::optional<QStringList> rows = MailboxNumbers(m_db);
-    if (!rows)
+    if (!rows) {
+        RemoveMailboxLeftovers(m_folders.messages());
         return Outcome::MailboxTableUnreadable;
+    }
     m_delete = GeneralSettings::read().deleteMessage;
 
     QList<MarkedFolder> marked;
+    QSet<QString> listed;
     const qsizetype total = rows->size();
     for (qsizetype i = 0; i < total; ++i) {
         if (m_progress)
@@ -39,8 +44,11 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         if (number.isEmpty())
             continue;
         QDir().mkpath(MailboxFolder(m_folders, number));
-        // The folder is listed once; both kinds of set are looked up in the one listing.
+        // The folder is listed once; the leftovers and both kinds of set are looked up in the one
+        // listing.
         FolderListing folder(MailboxFolder(m_folders, number));
+        listed.insert(QFileInfo(folder.folder()).fileName());
+        removeLeftovers(folder);
         if (QList<MarkedSet> sets = markedSets(folder); !sets.isEmpty())
             marked.append({number, std::move(sets)});
         markUnmarkedMessages(folder);
@@ -48,6 +56,8 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
             m_folderChecked(folder);
         EnsureGreeting(m_folders, number);
     }
+    // Folders of no mailbox (the recycle bin among them) are listed for their leftovers alone.
+    RemoveMailboxLeftovers(m_folders.messages(), listed);
     m_marked = MarkedSetDisposal(m_folders, m_delete, std::move(marked));
     if (m_defer)
         return Outcome::Done;
@@ -56,6 +66,20 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         Trace(kLog, note);
     m_marked = MarkedSetDisposal();
     return disposed == MarkedSetDisposal::Outcome::RecycleBinFull ? Outcome::RecycleBinFull : Outcome::Done;
+}
+
+// No line runs yet: a work file is what a program that ended mid-way left. They go in the order a
+// listing of the folder gives them.
+void MessageStoreCheck::removeLeftovers(FolderListing& folder) {
+    QStringList leftovers = folder.match(QStringLiteral("*.part"));
+    if (leftovers.isEmpty())
+        return;
+    std::sort(leftovers.begin(), leftovers.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString& name : std::as_const(leftovers))
+        if (IsMailboxLeftover(name) &&
+            RemoveLeftover(QFileInfo(folder.folder() + u'/' + name).absoluteFilePath()))
+            folder.removed(name);
 }
 
 // The marked sets of one folder, voice before fax, each with the files that go with it: under the
@@ -93,13 +117,27 @@ QList<MarkedSet> MessageStoreCheck::markedSets(const FolderListing& folder) cons
 // a message nobody would hear. It is listed as new. A recording already joined to another message
 // is heard in that message, and one the caller left unsaved was never a message: both stay unlisted.
 void MessageStoreCheck::markUnmarkedMessages(FolderListing& folder) {
+    // Few waves lack a marker: those are found in any order and marked in the order of their names.
+    QStringList unmarked;
+    for (const QString& wave : folder.matchUnordered(QStringLiteral("v*.wav"))) {
+        // One buffer per wave, its base name followed in turn by each marker's extension.
+        const qsizetype base = wave.size() - 3;
+        QString name;
+        name.reserve(wave.size());
+        name.append(QStringView(wave).left(base));
+        const auto has = [&](QLatin1String extension) {
+            name.truncate(base);
+            name.append(extension);
+            return folder.contains(name);
+        };
+        if (!has(QLatin1String("new")) && !has(QLatin1String("old")) && !has(QLatin1String("del")) &&
+            !has(kJoinedPartExtension) && !has(kUnsavedRecordingExtension))
+            unmarked << wave;
+    }
+    std::sort(unmarked.begin(), unmarked.end());
     bool marked = false;
-    for (const QString& wave : folder.match(QStringLiteral("v*.wav"))) {
+    for (const QString& wave : std::as_const(unmarked)) {
         const QString base = wave.left(wave.size() - 3);
-        if (folder.contains(base + QStringLiteral("new")) || folder.contains(base + QStringLiteral("old")) ||
-            folder.contains(base + QStringLiteral("del")) || folder.contains(base + kJoinedPartExtension) ||
-            folder.contains(base + kUnsavedRecordingExtension))
-            continue;
         QFile marker(folder.folder() + u'/' + base + QStringLiteral("new"));
         if (marker.open(QIODevice::WriteOnly)) {
             marked = true;

@@ -3,7 +3,9 @@
 // greeting, the sets that owners deleted by telephone (marked ".del") are removed or moved to
 // the recycle bin, by the setting "DeleteMessage" of section "settings", and a voice message left
 // without any marker is marked new (a recording joined to another message, or one the caller left
-// unsaved, is not one).
+// unsaved, is not one). The work files that a program which ended mid-way left in the mailbox
+// folders are removed on the way.
+#include "base/Edition.h"
 #include "voicemail/MarkedSets.h"
 #include "voicemail/MessageStore.h"
 
@@ -38,7 +40,11 @@ public:
     void deferMarkedSets() { m_defer = true; }
     MarkedSetDisposal takeMarkedSets() { return std::move(m_marked); }
 
+    // Whether the program's start checks the store, in an edition with voice mail.
+    static bool RunsAtStart(const Edition& edition) { return edition.VoiceEnabled && !edition.isIpPhone(); }
+
 private:
+    void removeLeftovers(MessageStore::FolderListing& folder);
     QList<MarkedSet> markedSets(const MessageStore::FolderListing& folder) const;
     void markUnmarkedMessages(MessageStore::FolderListing& folder);
 

@@ -37,12 +37,15 @@ bool NewMessages::CountNewMessages(Database& voiceDb, const ProgramFolders& fold
 
 void NewMessages::CountFolder(const FolderListing& folder, qint32& voice, qint32& fax) {
     for (const QString& pattern : {QStringLiteral("v*.new"), QStringLiteral("f*.new")})
-        for (const QString& marker : folder.match(pattern)) {
-            const QString base = marker.left(marker.size() - 3);
+        for (const QString& marker : folder.matchUnordered(pattern)) {
             // Only a lower-case "v" makes a voice message; any other letter is tested as a fax.
             const bool isVoice = marker.at(0) == u'v';
             // The listing tells whether the content is there; no file is opened.
-            if (folder.contains(base + (isVoice ? QStringLiteral("wav") : QStringLiteral("tif"))))
+            QString content;
+            content.reserve(marker.size());
+            content.append(QStringView(marker).left(marker.size() - 3))
+                .append(isVoice ? QLatin1String("wav") : QLatin1String("tif"));
+            if (folder.contains(content))
                 ++(isVoice ? voice : fax);
         }
 }

@@ -215,3 +215,14 @@ TEST_F(StartProcedureTest, LeftoversAreRemovedButAQueuedGreetingAndWaitingMailSt
     EXPECT_EQ(QDir(home() + "messages/box100").entryList({"*.part", "*.wav"}, QDir::Files | QDir::Hidden),
               QStringList{"v12.wav"});
 }
+
+TEST_F(StartProcedureTest, AStartFollowedByTheStoreCheckLeavesTheMailboxLeftoversToIt) {
+    writeFile(home() + "temp/recIndex 1.avi", "partial");
+    writeFile(home() + "messages/box100/~f20260302090000.part", "half a fax");
+    StartProcedure start;
+    start.leaveMailboxLeftoversToTheStoreCheck();
+    ASSERT_EQ(start.run(), StartProcedure::Outcome::Ready) << start.failure().toStdString();
+    EXPECT_TRUE(QDir(home() + "temp").entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(home() + "messages/box100").entryList({"*.part"}, QDir::Files),
+              QStringList{"~f20260302090000.part"});
+}

@@ -4,7 +4,6 @@
 #include "telephony/QtSerialLoader.h"
 #include "ui/common/SoundCard.h"
 #include "ui/fax/TiffPrinter.h"
-#include "ui/voicemail/SoundCard.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -33,7 +32,8 @@ int main(int argc, char** argv) {
     bool started = false;
     if (use == QLatin1String("play")) {
         calvora::SoundCard card;
-        started = card.play(std::vector<int16_t>(800), 8000, &error);
+        started = card.start(std::vector<int16_t>(800));
+        error = card.error();
     } else if (use == QLatin1String("record")) {
         const std::unique_ptr<calvora::SoundInput> input = calvora::QtSoundDevices().input();
         started = input->start();

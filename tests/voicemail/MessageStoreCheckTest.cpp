@@ -113,6 +113,33 @@ TEST_F(MessageStoreCheckTest, FoldersAndMissingGreetingsAreMadeForEveryUsableRow
     EXPECT_FALSE(QFileInfo::exists(G().folders.root() + "uservox/grt12a.wav"));
 }
 
+TEST_F(MessageStoreCheckTest, LeftoversOfAnEndedProgramGoInThePassOverTheFolders) {
+    // What a program that ended during a fax reception, a fax sending and a recording left, in a
+    // mailbox's folder and in a folder of no mailbox, after a start that left them to the check.
+    addMailboxRow("800");
+    addFiles("800", {"~f20260302090000.part", "~SENDING-A1.PART", ".v11.wav.0123456789ab.part", "v11.wav",
+                     "v12.part", ".part", "~v13.txt"});
+    writeFile(box("801") + "/~f1.part", "half a fax");
+    writeFile(box("801") + "/v1.wav", "a message of a mailbox gone");
+    QStringList listed;
+    MessageStoreCheck check(*G().databases.voice, G().folders, {}, [&](const MessageStore::FolderListing& f) {
+        if (f.folder() == box("800"))
+            listed = f.match("*");
+    });
+    ASSERT_EQ(check.CheckMessageStore(), MessageStoreCheck::Outcome::Done);
+    const QStringList kept{".part", "v11.new", "v11.wav", "v12.part", "~v13.txt"};
+    EXPECT_EQ(QDir(box("800")).entryList(QDir::Files | QDir::Hidden, QDir::Name), kept);
+    listed.sort();
+    EXPECT_EQ(listed, kept) << "what follows the check sees no leftover";
+    EXPECT_EQ(QDir(box("801")).entryList(QDir::Files | QDir::Hidden), QStringList{"v1.wav"});
+
+    // With the mailbox table unreadable the leftovers still go.
+    writeFile(box("800") + "/~f2.part", "half a fax");
+    ASSERT_TRUE(G().databases.voice->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
+    EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::MailboxTableUnreadable);
+    EXPECT_EQ(QDir(box("800")).entryList(QDir::Files | QDir::Hidden, QDir::Name), kept);
+}
+
 TEST_F(MessageStoreCheckTest, UnreadableMailboxTableChangesNothing) {
     ASSERT_TRUE(G().databases.voice->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
     EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::MailboxTableUnreadable);

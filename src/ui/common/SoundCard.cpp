@@ -5,24 +5,28 @@
 
 namespace calvora {
 
+namespace {
+constexpr int kLineRate = 8000;
+} // namespace
+
 SoundCard::SoundCard(QObject* parent) : SoundCard(QtMediaLoader::program(), parent) {}
 
 SoundCard::SoundCard(QtMediaLoader& loader, QObject* parent) : QObject(parent), m_loader(loader) {}
 
 SoundCard::~SoundCard() = default;
 
-bool SoundCard::play(const std::vector<int16_t>& samples, int sampleRate, QString* error) {
-    stop();
-    const auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+bool SoundCard::fail(const QString& why) {
+    m_error = why;
+    return false;
+}
+
+bool SoundCard::start(std::vector<int16_t> samples) {
+    stopPlaying();
     const qtmedia::Factories* module = m_loader.table();
     if (!module)
         return fail(m_loader.error());
     std::unique_ptr<qtmedia::AudioOutput> output = module->output();
-    const int deviceRate = output->open(sampleRate);
+    const int deviceRate = output->open(kLineRate);
     if (deviceRate <= 0)
         return fail(QStringLiteral("There is no sound device on this computer to play on."));
     const int play = ++m_play;
@@ -30,10 +34,10 @@ bool SoundCard::play(const std::vector<int16_t>& samples, int sampleRate, QStrin
         QMetaObject::invokeMethod(
             this, [this, play] { end(play); }, Qt::QueuedConnection);
     });
-    if (!output->start(media::Resample(media::ToFloat(samples), sampleRate, deviceRate)))
+    if (!output->start(media::Resample(media::ToFloat(samples), kLineRate, deviceRate)))
         return fail(QStringLiteral("The sound device %1 cannot play this sound.").arg(output->description()));
     m_output = std::move(output);
-    m_rate = sampleRate;
+    m_samples = qint64(samples.size());
     return true;
 }
 
@@ -48,19 +52,60 @@ void SoundCard::resume() {
 }
 
 void SoundCard::stop() {
+    stopPlaying();
+    stopRecording();
+}
+
+void SoundCard::stopPlaying() {
     if (m_output)
         m_output->stop();
 }
 
 qint64 SoundCard::playedSamples() const {
-    return m_output ? m_output->playedMicroseconds() * m_rate / 1000000 : 0;
+    return m_output ? std::min(m_output->playedMicroseconds() * kLineRate / 1000000, m_samples) : 0;
 }
 
 void SoundCard::end(int play) {
     if (!m_output || play != m_play)
         return;
     m_output.reset();
-    emit finished();
+    emit ended();
+}
+
+bool SoundCard::start() {
+    stopRecording();
+    const qtmedia::Factories* module = m_loader.table();
+    if (!module)
+        return fail(m_loader.error());
+    m_input = module->input();
+    m_inputRate = m_input->open(kLineRate);
+    if (m_inputRate <= 0) {
+        m_input.reset();
+        return fail(QStringLiteral("No sound input device was found: nothing can be recorded here."));
+    }
+    if (!m_input->start()) {
+        m_input.reset();
+        return fail(QStringLiteral("The sound card could not record."));
+    }
+    return true;
+}
+
+void SoundCard::stopRecording() {
+    if (m_input)
+        m_input->stop();
+    m_input.reset();
+}
+
+std::vector<int16_t> SoundCard::take() {
+    if (!m_input)
+        return {};
+    return media::ToInt16(media::Resample(m_input->take(), m_inputRate, kLineRate));
+}
+
+const SoundDevices& QtSoundDevices() {
+    static const SoundDevices devices{[] { return std::make_unique<SoundCard>(); },
+                                      [] { return std::make_unique<SoundCard>(); }};
+    return devices;
 }
 
 } // namespace calvora

@@ -92,7 +92,7 @@ frmTTS::frmTTS(const ProgramFolders& folders, std::function<QString()> chooseVar
         if (name != QLatin1String("-1"))
             m_textToSpeak->setPlainText(m_textToSpeak->toPlainText() + u'~' + name + u'~');
     });
-    connect(m_soundCard, &SoundCard::finished, this, [this] { speaking(false); });
+    connect(m_soundCard, &SoundCard::ended, this, [this] { speaking(false); });
 }
 
 frmTTS::~frmTTS() = default;
@@ -145,8 +145,9 @@ void frmTTS::PLayButton_Click() {
                               request, wave, media::LineWaveFormat::Pcm8k16Mono, &error) &&
                           media::ReadLineAudio(wave, samples, &error);
     QFile::remove(wave);
-    if (!rendered || !m_soundCard->play(samples, 8000, &error)) {
-        MsgBox(QStringLiteral("The text cannot be played: ") + error, Buttons::Ok, Icon::Exclamation);
+    if (!rendered || !m_soundCard->start(std::move(samples))) {
+        MsgBox(QStringLiteral("The text cannot be played: ") + (rendered ? m_soundCard->error() : error),
+               Buttons::Ok, Icon::Exclamation);
         return;
     }
     if (TracingOn())

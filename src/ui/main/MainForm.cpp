@@ -29,6 +29,8 @@
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/Splash.h"
+#include "ui/common/Tips.h"
 #include "ui/devices/CallerIdSetupForms.h"
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/devices/ModemSelectForm.h"
@@ -43,10 +45,8 @@
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
-#include "ui/main/Splash.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/StatusWindowSettings.h"
-#include "ui/main/Tips.h"
 #include "ui/network/NetworkDialogs.h"
 #include "ui/network/WorkstationSession.h"
 #include "ui/phonebook/BookSetupForm.h"
@@ -388,7 +388,7 @@ void MainForm::MDIForm_Load() {
 
     // Sets that owners deleted by telephone are disposed of once the lines run; nothing lists them.
     MarkedSetDisposal markedSets;
-    if (edition.VoiceEnabled && !edition.isIpPhone()) {
+    if (MessageStoreCheck::RunsAtStart(edition)) {
         if (ShowDatabaseCheck(*g.databases.voice, g.folders, markedSets) != MessageStoreCheck::Outcome::Done)
             NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
     } else if (!g.edition.VoiceEnabled) {

@@ -3,7 +3,7 @@
 // time and worked by the commands "open", "close", "play", "record", "pause", "stop", "prev" (back
 // to the start) and "save" (write what was recorded into the open file). A finished play reports
 // `Done` with the notify code 1; the position (in milliseconds) is reported while it moves.
-#include "ui/voicemail/SoundCard.h"
+#include "ui/common/SoundCard.h"
 
 #include <QObject>
 #include <QString>

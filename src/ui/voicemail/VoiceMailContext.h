@@ -2,7 +2,7 @@
 // What the voice-mail windows work on, handed to each through its constructor.
 #include "base/Edition.h"
 #include "base/ProgramFolders.h"
-#include "ui/voicemail/SoundCard.h"
+#include "ui/common/SoundCard.h"
 
 namespace calvora {
 

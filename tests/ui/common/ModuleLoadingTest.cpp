@@ -77,13 +77,13 @@ TEST(ModuleLoadingTest, WithoutTheModuleTheSoundCardNamesWhatCouldNotBeLoaded) {
     QtMediaLoader loader(module);
     SoundCard card(loader);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QString error;
-        EXPECT_FALSE(card.play(std::vector<int16_t>(800), 8000, &error));
+        EXPECT_FALSE(card.start(std::vector<int16_t>(800)));
+        const QString error = card.error();
         EXPECT_TRUE(
             error.startsWith("The sound card and camera cannot be used: Qt Multimedia could not be loaded"))
             << error.toStdString();
         EXPECT_TRUE(error.contains(module)) << error.toStdString();
-        EXPECT_FALSE(card.playing());
+        EXPECT_TRUE(card.finished());
     }
     EXPECT_EQ(loader.table(), nullptr);
 }

@@ -5,12 +5,12 @@
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/common/Tips.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/LineStates.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
 #include "ui/main/StatusWindow.h"
-#include "ui/main/Tips.h"
 
 #include <QAction>
 #include <QApplication>

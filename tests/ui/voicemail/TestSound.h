@@ -4,7 +4,7 @@
 // missing altogether.
 #include "base/Timer.h"
 #include "platform/media/WaveFile.h"
-#include "ui/voicemail/SoundCard.h"
+#include "ui/common/SoundCard.h"
 
 namespace calvora::test {
 

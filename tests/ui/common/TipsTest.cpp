@@ -1,9 +1,9 @@
-#include "ui/main/Tips.h"
+#include "ui/common/Tips.h"
 #include "base/Text.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
-#include "ui/main/Splash.h"
+#include "ui/common/Splash.h"
 
 #include <QCheckBox>
 #include <QFile>

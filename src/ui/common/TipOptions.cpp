@@ -1,4 +1,4 @@
-#include "ui/main/TipOptions.h"
+#include "ui/common/TipOptions.h"
 
 #include "base/Text.h"
 #include "platform/settings/Settings.h"

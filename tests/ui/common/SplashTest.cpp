@@ -1,10 +1,10 @@
-#include "ui/main/Splash.h"
+#include "ui/common/Splash.h"
 #include "base/Timer.h"
 #include "core/DebugLog.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
-#include "ui/main/Tips.h"
+#include "ui/common/Tips.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/main/Splash.h"
+#include "ui/common/Splash.h"
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
@@ -9,7 +9,7 @@
 #include "core/IpDialerSettings.h"
 #include "core/ProgramContext.h"
 #include "ui/common/HtmlHelp.h"
-#include "ui/main/Tips.h"
+#include "ui/common/Tips.h"
 
 #include <QCheckBox>
 #include <QFrame>

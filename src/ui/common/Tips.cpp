@@ -1,11 +1,11 @@
-#include "ui/main/Tips.h"
+#include "ui/common/Tips.h"
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
-#include "ui/main/TipOptions.h"
+#include "ui/common/TipOptions.h"
 
 #include <QCheckBox>
 #include <QFile>
