@@ -1,72 +1,60 @@
 #include "core/IpDialerSettings.h"
 
-#include "platform/settings/Settings.h"
+#include "core/SettingsRecord.h"
 
 namespace calvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("ipdialer");
-
-QString Get(const char* key, const QString& fallback = QString()) {
-    return GetAppSetting(kSection, QString::fromLatin1(key), fallback);
-}
-
-void Put(const char* key, const QString& value) {
-    SaveAppSetting(kSection, QString::fromLatin1(key), value);
-}
-
-QString Flag(bool on) {
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
+const SettingsSection kSection(QStringLiteral("ipdialer"));
 
 } // namespace
 
 IpDialerSettings IpDialerSettings::read() {
     IpDialerSettings s;
-    s.directoryId = Get("fenmarkid");
-    s.password = Get("fenmarkpassword");
-    s.salutation = Get("fenmarksalutation");
-    s.firstName = Get("fenmarkfirstname");
-    s.lastName = Get("fenmarklastname");
-    s.cameraRefresh = Get("camerarefresh", QStringLiteral("3")).toInt();
-    s.pictureQuality = Get("picturequality", QStringLiteral("3")).toInt();
-    s.hasFixedIpAddress = Get("hasfixedipaddress", QStringLiteral("0")) == QLatin1String("1");
-    s.fixedIpAddress = Get("fixedipaddress");
-    s.connectionType = Get("connectiontype", s.connectionType);
-    s.lastLocalIp = Get("lastlocalip");
-    s.ringFile = Get("ringfile", s.ringFile);
-    s.useCamera = Get("usecamera", QStringLiteral("1")) == QLatin1String("1");
-    const QString floating = Get("floatingwindows", QStringLiteral("0"));
+    s.directoryId = kSection.text("fenmarkid");
+    s.password = kSection.text("fenmarkpassword");
+    s.salutation = kSection.text("fenmarksalutation");
+    s.firstName = kSection.text("fenmarkfirstname");
+    s.lastName = kSection.text("fenmarklastname");
+    s.cameraRefresh = kSection.text("camerarefresh", QStringLiteral("3")).toInt();
+    s.pictureQuality = kSection.text("picturequality", QStringLiteral("3")).toInt();
+    s.hasFixedIpAddress = kSection.text("hasfixedipaddress", QStringLiteral("0")) == QLatin1String("1");
+    s.fixedIpAddress = kSection.text("fixedipaddress");
+    s.connectionType = kSection.text("connectiontype", s.connectionType);
+    s.lastLocalIp = kSection.text("lastlocalip");
+    s.ringFile = kSection.text("ringfile", s.ringFile);
+    s.useCamera = kSection.text("usecamera", QStringLiteral("1")) == QLatin1String("1");
+    const QString floating = kSection.text("floatingwindows", QStringLiteral("0"));
     s.floatingWindows = floating != QLatin1String("0");
     s.floatingWindowsBox = floating == QLatin1String("1");
-    s.showChat = Get("showchat", QStringLiteral("0")) == QLatin1String("1");
-    s.setupShown = Get("showsetup", QStringLiteral("0")) != QLatin1String("0");
-    s.echoCancellation = Get("enableechocancellation", QStringLiteral("0")) != QLatin1String("0");
-    s.dontShowFirewall = Get("dontshowfirewall", QStringLiteral("0")) == QLatin1String("1");
-    s.directoryServer = Get("directoryserver", s.directoryServer);
+    s.showChat = kSection.text("showchat", QStringLiteral("0")) == QLatin1String("1");
+    s.setupShown = kSection.text("showsetup", QStringLiteral("0")) != QLatin1String("0");
+    s.echoCancellation = kSection.text("enableechocancellation", QStringLiteral("0")) != QLatin1String("0");
+    s.dontShowFirewall = kSection.text("dontshowfirewall", QStringLiteral("0")) == QLatin1String("1");
+    s.directoryServer = kSection.text("directoryserver", s.directoryServer);
     return s;
 }
 
 void IpDialerSettings::save() const {
-    Put("fenmarkid", directoryId);
-    Put("fenmarkpassword", password);
-    Put("fenmarksalutation", salutation);
-    Put("fenmarkfirstname", firstName);
-    Put("fenmarklastname", lastName);
-    Put("camerarefresh", QString::number(cameraRefresh));
-    Put("picturequality", QString::number(pictureQuality));
-    Put("hasfixedipaddress", Flag(hasFixedIpAddress));
-    Put("fixedipaddress", fixedIpAddress);
-    Put("connectiontype", connectionType);
-    Put("lastlocalip", lastLocalIp);
-    Put("ringfile", ringFile);
-    Put("usecamera", Flag(useCamera));
-    Put("floatingwindows", Flag(floatingWindows));
-    Put("showchat", Flag(showChat));
-    Put("showsetup", Flag(setupShown));
-    Put("enableechocancellation", Flag(echoCancellation));
-    Put("dontshowfirewall", Flag(dontShowFirewall));
+    kSection.save("fenmarkid", directoryId);
+    kSection.save("fenmarkpassword", password);
+    kSection.save("fenmarksalutation", salutation);
+    kSection.save("fenmarkfirstname", firstName);
+    kSection.save("fenmarklastname", lastName);
+    kSection.save("camerarefresh", QString::number(cameraRefresh));
+    kSection.save("picturequality", QString::number(pictureQuality));
+    kSection.save("hasfixedipaddress", SwitchText(hasFixedIpAddress));
+    kSection.save("fixedipaddress", fixedIpAddress);
+    kSection.save("connectiontype", connectionType);
+    kSection.save("lastlocalip", lastLocalIp);
+    kSection.save("ringfile", ringFile);
+    kSection.save("usecamera", SwitchText(useCamera));
+    kSection.save("floatingwindows", SwitchText(floatingWindows));
+    kSection.save("showchat", SwitchText(showChat));
+    kSection.save("showsetup", SwitchText(setupShown));
+    kSection.save("enableechocancellation", SwitchText(echoCancellation));
+    kSection.save("dontshowfirewall", SwitchText(dontShowFirewall));
 }
 
 } // namespace calvora

@@ -11,7 +11,7 @@ public:
     explicit SettingsSection(QString name) : m_name(std::move(name)) {}
 
     const QString& name() const { return m_name; }
-    QString text(const QString& key, const QString& fallback) const;
+    QString text(const QString& key, const QString& fallback = QString()) const;
     // The stored text, or nothing when the key is missing.
     std::optional<QString> optional(const QString& key) const;
     void save(const QString& key, const QString& value) const;

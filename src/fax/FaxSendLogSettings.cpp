@@ -1,6 +1,6 @@
 #include "fax/FaxSendLogSettings.h"
 
-#include "platform/settings/Settings.h"
+#include "core/SettingsRecord.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@ namespace calvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("faxsendlog");
+const SettingsSection kSection(QStringLiteral("faxsendlog"));
 const QString kSortKey = QStringLiteral("sortkey");
 const QString kSortOrder = QStringLiteral("sortorder");
 constexpr int kLastColumn = 5;
@@ -21,20 +21,19 @@ QString WidthKey(size_t index) {
 
 FaxSendLogSettings FaxSendLogSettings::read() {
     FaxSendLogSettings s;
-    s.sortColumn = std::clamp(GetAppSetting(kSection, kSortKey, QStringLiteral("0")).toInt(), 0, kLastColumn);
-    s.descending = GetAppSetting(kSection, kSortOrder, QStringLiteral("0")) == QLatin1String("1");
+    s.sortColumn = std::clamp(kSection.text(kSortKey, QStringLiteral("0")).toInt(), 0, kLastColumn);
+    s.descending = kSection.text(kSortOrder, QStringLiteral("0")) == QLatin1String("1");
     for (size_t i = 0; i < s.columnWidths.size(); ++i)
-        s.columnWidths[i] =
-            GetAppSetting(kSection, WidthKey(i), QString::number(s.columnWidths[i])).toDouble();
+        s.columnWidths[i] = kSection.text(WidthKey(i), QString::number(s.columnWidths[i])).toDouble();
     return s;
 }
 
 void FaxSendLogSettings::save() const {
-    SaveAppSetting(kSection, kSortKey, QString::number(sortColumn));
-    SaveAppSetting(kSection, kSortOrder, descending ? QStringLiteral("1") : QStringLiteral("0"));
+    kSection.save(kSortKey, QString::number(sortColumn));
+    kSection.save(kSortOrder, SwitchText(descending));
     // Whole twips as the window writes them; a fraction read from the file goes back unchanged.
     for (size_t i = 0; i < columnWidths.size(); ++i)
-        SaveAppSetting(kSection, WidthKey(i), QString::number(columnWidths[i], 'g', 15));
+        kSection.save(WidthKey(i), QString::number(columnWidths[i], 'g', 15));
 }
 
 } // namespace calvora

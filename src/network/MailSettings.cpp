@@ -1,20 +1,17 @@
 #include "network/MailSettings.h"
 
 #include "base/Text.h"
-#include "platform/settings/Settings.h"
+#include "core/SettingsRecord.h"
 
 namespace calvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("netmailing");
+// Stored under the product title: the store's application name for this section says so.
+const SettingsSection kSection(QStringLiteral("netmailing"));
 
 QString get(const char* key, const char* defaultValue) {
-    return GetAppSetting(kSection, QString::fromLatin1(key), QString::fromLatin1(defaultValue));
-}
-
-void put(const char* key, const QString& value) {
-    SaveAppSetting(kSection, QString::fromLatin1(key), value);
+    return kSection.text(QLatin1String(key), QLatin1String(defaultValue));
 }
 
 bool present(const char* key) {
@@ -60,14 +57,14 @@ MailForwardingSettings MailForwardingSettings::readForSetup() {
 }
 
 void MailForwardingSettings::save() const {
-    put("netmailing_servername", serverName);
-    put("netmailing_serverport", serverPort);
-    put("netmailing_emailaddress", emailAddress);
-    put("netmailing_authenticate", authenticate ? QStringLiteral("1") : QStringLiteral("0"));
-    put("netmailing_username", userName);
-    put("netmailing_password", password);
-    put("netmailing_allowplainauth", allowPlainAuth ? QStringLiteral("1") : QStringLiteral("0"));
-    put("netmailing_cafile", caFile);
+    kSection.save("netmailing_servername", serverName);
+    kSection.save("netmailing_serverport", serverPort);
+    kSection.save("netmailing_emailaddress", emailAddress);
+    kSection.save("netmailing_authenticate", SwitchText(authenticate));
+    kSection.save("netmailing_username", userName);
+    kSection.save("netmailing_password", password);
+    kSection.save("netmailing_allowplainauth", SwitchText(allowPlainAuth));
+    kSection.save("netmailing_cafile", caFile);
 }
 
 bool MailForwardingSettings::complete() {

@@ -1,11 +1,11 @@
 #include "network/NetworkLoginSettings.h"
 
-#include "platform/settings/Settings.h"
+#include "core/SettingsRecord.h"
 
 namespace calvora {
 
 namespace {
-const QString kSection = QStringLiteral("networklogin");
+const SettingsSection kSection(QStringLiteral("networklogin"));
 const QString kSave = QStringLiteral("save");
 const QString kMailbox = QStringLiteral("mailbox");
 const QString kPassword = QStringLiteral("password");
@@ -13,16 +13,16 @@ const QString kPassword = QStringLiteral("password");
 
 NetworkLoginSettings NetworkLoginSettings::read() {
     NetworkLoginSettings s;
-    s.remember = GetAppSetting(kSection, kSave, QString()) == QLatin1String("1");
-    s.mailbox = GetAppSetting(kSection, kMailbox, QString());
-    s.password = GetAppSetting(kSection, kPassword, QString());
+    s.remember = kSection.text(kSave, QString()) == QLatin1String("1");
+    s.mailbox = kSection.text(kMailbox, QString());
+    s.password = kSection.text(kPassword, QString());
     return s;
 }
 
 void NetworkLoginSettings::save() const {
-    SaveAppSetting(kSection, kSave, remember ? QStringLiteral("1") : QStringLiteral("0"));
-    SaveAppSetting(kSection, kMailbox, mailbox);
-    SaveAppSetting(kSection, kPassword, password);
+    kSection.save(kSave, SwitchText(remember));
+    kSection.save(kMailbox, mailbox);
+    kSection.save(kPassword, password);
 }
 
 } // namespace calvora

@@ -2,13 +2,13 @@
 
 #include "base/Text.h"
 #include "core/RangedSetting.h"
-#include "platform/settings/Settings.h"
+#include "core/SettingsRecord.h"
 
 namespace calvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("networksetup");
+const SettingsSection kSection(QStringLiteral("networksetup"));
 const QString kListenSock = QStringLiteral("listensock");
 const QString kListenAddress = QStringLiteral("listenaddress");
 const QString kTalkSock = QStringLiteral("talksock");
@@ -19,22 +19,22 @@ constexpr int kDefaultPort = 6310;
 
 NetworkSetupSettings NetworkSetupSettings::read() {
     NetworkSetupSettings s;
-    s.listenSock = GetAppSetting(kSection, kListenSock, s.listenSock);
-    s.listenAddress = Trim(GetAppSetting(kSection, kListenAddress, QString()));
-    s.talkPort = GetAppSetting(kSection, kTalkSock, s.talkPort);
-    s.serverName = GetAppSetting(kSection, kServerName, QString());
+    s.listenSock = kSection.text(kListenSock, s.listenSock);
+    s.listenAddress = Trim(kSection.text(kListenAddress, QString()));
+    s.talkPort = kSection.text(kTalkSock, s.talkPort);
+    s.serverName = kSection.text(kServerName, QString());
     return s;
 }
 
 void NetworkSetupSettings::save() const {
-    SaveAppSetting(kSection, kListenSock, listenSock);
-    SaveAppSetting(kSection, kListenAddress, listenAddress);
-    SaveAppSetting(kSection, kTalkSock, talkPort);
-    SaveAppSetting(kSection, kServerName, serverName);
+    kSection.save(kListenSock, listenSock);
+    kSection.save(kListenAddress, listenAddress);
+    kSection.save(kTalkSock, talkPort);
+    kSection.save(kServerName, serverName);
 }
 
 int NetworkSetupSettings::ListenPort() {
-    return RangedSetting(kSection, kListenSock, kDefaultPort, 1, 65535);
+    return RangedSetting(kSection.name(), kListenSock, kDefaultPort, 1, 65535);
 }
 
 } // namespace calvora

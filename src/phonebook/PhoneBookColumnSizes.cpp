@@ -1,13 +1,13 @@
 #include "phonebook/PhoneBookColumnSizes.h"
 
 #include "base/Text.h"
-#include "platform/settings/Settings.h"
+#include "core/SettingsRecord.h"
 
 namespace calvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("phonebookcolumnsize");
+const SettingsSection kSection(QStringLiteral("phonebookcolumnsize"));
 
 QString Key(qsizetype index) {
     return QStringLiteral("column") + QString::number(index + 1);
@@ -18,13 +18,13 @@ QString Key(qsizetype index) {
 PhoneBookColumnSizes PhoneBookColumnSizes::read(int columns) {
     PhoneBookColumnSizes s;
     for (int i = 0; i < columns; ++i)
-        s.widths.append(ValInt(GetAppSetting(kSection, Key(i), QStringLiteral("0"))));
+        s.widths.append(ValInt(kSection.text(Key(i), QStringLiteral("0"))));
     return s;
 }
 
 void PhoneBookColumnSizes::save() const {
     for (qsizetype i = 0; i < widths.size(); ++i)
-        SaveAppSetting(kSection, Key(i), QString::number(widths.at(i)));
+        kSection.save(Key(i), QString::number(widths.at(i)));
 }
 
 } // namespace calvora

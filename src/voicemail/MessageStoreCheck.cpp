@@ -71,7 +71,7 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
 // No line runs yet: a work file is what a program that ended mid-way left. They go in the order a
 // listing of the folder gives them.
 void MessageStoreCheck::removeLeftovers(FolderListing& folder) {
-    QStringList leftovers = folder.match(QStringLiteral("*.part"));
+    QStringList leftovers = folder.matchUnordered(QStringLiteral("*.part"));
     if (leftovers.isEmpty())
         return;
     std::sort(leftovers.begin(), leftovers.end(),

@@ -1,13 +1,10 @@
 #include "ui/common/SoundCard.h"
 
+#include "platform/media/AudioFormat.h"
 #include "platform/media/Resampler.h"
 #include "ui/common/QtMediaLoader.h"
 
 namespace calvora {
-
-namespace {
-constexpr int kLineRate = 8000;
-} // namespace
 
 SoundCard::SoundCard(QObject* parent) : SoundCard(QtMediaLoader::program(), parent) {}
 
@@ -26,7 +23,7 @@ bool SoundCard::start(std::vector<int16_t> samples) {
     if (!module)
         return fail(m_loader.error());
     std::unique_ptr<qtmedia::AudioOutput> output = module->output();
-    const int deviceRate = output->open(kLineRate);
+    const int deviceRate = output->open(media::kLineSampleRate);
     if (deviceRate <= 0)
         return fail(QStringLiteral("There is no sound device on this computer to play on."));
     const int play = ++m_play;
@@ -34,7 +31,7 @@ bool SoundCard::start(std::vector<int16_t> samples) {
         QMetaObject::invokeMethod(
             this, [this, play] { end(play); }, Qt::QueuedConnection);
     });
-    if (!output->start(media::Resample(media::ToFloat(samples), kLineRate, deviceRate)))
+    if (!output->start(media::Resample(media::ToFloat(samples), media::kLineSampleRate, deviceRate)))
         return fail(QStringLiteral("The sound device %1 cannot play this sound.").arg(output->description()));
     m_output = std::move(output);
     m_samples = qint64(samples.size());
@@ -62,7 +59,8 @@ void SoundCard::stopPlaying() {
 }
 
 qint64 SoundCard::playedSamples() const {
-    return m_output ? std::min(m_output->playedMicroseconds() * kLineRate / 1000000, m_samples) : 0;
+    return m_output ? std::min(m_output->playedMicroseconds() * media::kLineSampleRate / 1000000, m_samples)
+                    : 0;
 }
 
 void SoundCard::end(int play) {
@@ -78,7 +76,7 @@ bool SoundCard::start() {
     if (!module)
         return fail(m_loader.error());
     m_input = module->input();
-    m_inputRate = m_input->open(kLineRate);
+    m_inputRate = m_input->open(media::kLineSampleRate);
     if (m_inputRate <= 0) {
         m_input.reset();
         return fail(QStringLiteral("No sound input device was found: nothing can be recorded here."));
@@ -99,7 +97,7 @@ void SoundCard::stopRecording() {
 std::vector<int16_t> SoundCard::take() {
     if (!m_input)
         return {};
-    return media::ToInt16(media::Resample(m_input->take(), m_inputRate, kLineRate));
+    return media::ToInt16(media::Resample(m_input->take(), m_inputRate, media::kLineSampleRate));
 }
 
 const SoundDevices& QtSoundDevices() {

@@ -1,22 +1,22 @@
 #include "ui/main/StatusWindowSettings.h"
 
-#include "platform/settings/Settings.h"
+#include "core/SettingsRecord.h"
 
 namespace calvora {
 
 namespace {
-const QString kSection = QStringLiteral("statuswindow");
+const SettingsSection kSection(QStringLiteral("statuswindow"));
 const QString kShow = QStringLiteral("show");
 } // namespace
 
 StatusWindowSettings StatusWindowSettings::read() {
     StatusWindowSettings s;
-    s.show = GetAppSetting(kSection, kShow, QStringLiteral("0")) == QLatin1String("1");
+    s.show = kSection.text(kShow, QStringLiteral("0")) == QLatin1String("1");
     return s;
 }
 
 void StatusWindowSettings::save() const {
-    SaveAppSetting(kSection, kShow, show ? QStringLiteral("1") : QStringLiteral("0"));
+    kSection.save(kShow, SwitchText(show));
 }
 
 } // namespace calvora
