@@ -21,6 +21,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace calvora {
 namespace {
 
@@ -65,6 +67,18 @@ protected:
         CalvoraTest::TearDown();
     }
     int faxJobs() { return G().databases.fax->scalar("SELECT COUNT(*) FROM faxes").toInt(); }
+    // Waits until the server has seen all but `held` of its connections go; a connection's
+    // requests are read before its end is seen.
+    bool serverHolds(int held) {
+        return test::WaitReal(
+            [&] {
+                const QList<QTcpSocket*> sockets = server->findChildren<QTcpSocket*>();
+                return std::count_if(sockets.begin(), sockets.end(), [](const QTcpSocket* socket) {
+                           return socket->state() == QAbstractSocket::ConnectedState;
+                       }) == held;
+            },
+            5000, 0);
+    }
 
     // A raw connection that speaks the protocol by hand.
     // `from` is the address it connects from: Linux routes all of 127/8 to the loopback
@@ -305,33 +319,38 @@ TEST_F(WorkstationTest, FailedLoginsSlowTheNextOnesFromThatAddressAcrossReconnec
 }
 
 TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext) {
+    // The virtual clock moves only where the test moves it: a password check takes real time, and
+    // a clock stepped while waiting for it would put the answer further off the busier the machine.
     Peer wrong(server->port());
     ASSERT_EQ(wrong.ask(LoginRequest("100", "999"), Terminator, 0), "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
-    const qint64 failed = Clock::nowMs();
     {
         // Its turn would come a second after the failure; it goes before that.
         Peer gone(server->port());
         gone.socket.write(LoginRequest("100", "998"));
         test::WaitReal([] { return false; }, 50, 0);
     }
-    test::WaitReal([] { return false; }, 50, 0);
-    Clock::advance(1000);
+    ASSERT_TRUE(serverHolds(1));
+    Clock::advance(WorkstationServer::LoginDelayMs(1));
     Peer next(server->port());
-    ASSERT_TRUE(next.login("100", "100", 100));
-    EXPECT_LT(Clock::nowMs() - failed, 3000) << "the login that went kept no turn for itself";
+    ASSERT_TRUE(next.login("100", "100", 0)) << "the login that went kept no turn for itself";
 
     // Many of them, each going before the turns of the others came, put the next login no
     // further off than the address's penalty.
     ASSERT_EQ(wrong.ask(LoginRequest("100", "997"), Terminator, 0), "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
-    const qint64 failedAgain = Clock::nowMs();
     for (int i = 0; i < 30; ++i) {
-        Peer gone(server->port());
-        gone.socket.write(LoginRequest("100", "996"));
-        test::WaitReal([] { return false; }, 20, 0);
+        {
+            Peer gone(server->port());
+            gone.socket.write(LoginRequest("100", "996"));
+            test::WaitReal([] { return false; }, 20, 0);
+        }
+        ASSERT_TRUE(serverHolds(1));
     }
     Peer last(server->port());
-    ASSERT_TRUE(last.login("100", "100", 100));
-    EXPECT_LT(Clock::nowMs() - failedAgain, 5000);
+    last.socket.write(LoginRequest("100", "100"));
+    test::WaitReal([] { return false; }, 50, 0);
+    Clock::advance(WorkstationServer::LoginDelayMs(2));
+    ASSERT_TRUE(test::WaitReal([&] { return last.answered(); }, 5000, 0));
+    EXPECT_TRUE(last.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
 }
 
 TEST_F(WorkstationTest, ALoginTakesAsLongForAMailboxThatDoesNotExist) {
