@@ -8,10 +8,6 @@ namespace {
 
 const SettingsSection kSection(QStringLiteral("ODBC"));
 
-QString read(const char* key, const QString& defaultValue = QString()) {
-    return kSection.text(QString::fromLatin1(key), defaultValue);
-}
-
 QString labelKey(int i) {
     return QStringLiteral("label") + QString::number(i);
 }
@@ -21,17 +17,17 @@ QString labelKey(int i) {
 PhonebookSourceSettings PhonebookSourceSettings::Read(const QString& bookDefault) {
     PhonebookSourceSettings s;
     const QString unset = QStringLiteral("-1");
-    s.Book = read("Book", bookDefault);
-    s.connectstring = read("connectstring");
-    s.DSN = read("DSN", unset);
-    s.UID = read("UID");
-    s.PWD = read("PWD");
-    s.server = read("server");
-    s.database = read("database");
-    s.driver = read("driver", unset);
-    s.table = read("table");
+    s.Book = kSection.text("Book", bookDefault);
+    s.connectstring = kSection.text("connectstring");
+    s.DSN = kSection.text("DSN", unset);
+    s.UID = kSection.text("UID");
+    s.PWD = kSection.text("PWD");
+    s.server = kSection.text("server");
+    s.database = kSection.text("database");
+    s.driver = kSection.text("driver", unset);
+    s.table = kSection.text("table");
     for (int i = 0; i < 5; ++i)
-        s.labels[i] = kSection.text(labelKey(i), QString());
+        s.labels[i] = kSection.text(labelKey(i));
     return s;
 }
 
