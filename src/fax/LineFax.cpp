@@ -13,6 +13,7 @@
 #include "voicemail/MessageStore.h"
 
 #include <QSet>
+#include <utility>
 
 namespace calvora {
 
@@ -47,13 +48,18 @@ LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView&
           view, context.faxDb(), [this] { return m_currentFaxId; },
           FaxDialer{[&line] { return line.dialer(); }, [&line] { line.SenditMan().invoke(AbortMethod); }}),
       m_receiveEvents(view, run, context.voiceDb(), std::move(printer),
-                      FaxDialer{[&line] { return line.dialer(); },
-                                [&line] { line.ReceiveItMan().invoke(AbortMethod); }}) {
+                      FaxDialer{[&line] { return line.dialer(); }, [this] { CancelFax(false); }}) {
     connect(&m_faxSendTimer, &Timer::timeout, this, &LineFax::FaxSendTimer_Timer);
     connect(&m_faxDelayTimer, &Timer::timeout, this, &LineFax::FaxDelayTimer_Timer);
     connect(&m_dotTimer, &Timer::timeout, this, &LineFax::DotTimer_Timer);
     connect(&m_restartTimer, &Timer::timeout, this, &LineFax::RestartTimer_Timer);
-    connect(&line, &LineControl::faxCallConnected, this, [this] { m_faxDelayTimer.setEnabled(true); });
+    connect(&line, &LineControl::faxCallConnected, this, [this] {
+        // A fax asked for now goes to the receiver at once: its caller may be on the line already.
+        if (m_run.IWantAFaxNow)
+            FaxDelayTimer_Timer();
+        else
+            m_faxDelayTimer.setEnabled(true);
+    });
 
     FaxEngine& sender = line.SenditMan();
     connect(&sender, &FaxEngine::Status, this, [this, &sender](const FaxEngineStatus& s) {
@@ -79,8 +85,13 @@ LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView&
     connect(&receiver, &FaxEngine::CompletionStatus, this, [this, &receiver](const FaxEngineStatus& s) {
         m_receiveEvents.ReceiveItMan_CompletionStatus(s, MailboxOfFolder(receiver.get(FaxFolder).toString()));
     });
-    connect(&m_receiveEvents, &FaxReceiveEvents::completed, this,
-            [this] { m_restartTimer.setEnabled(true); });
+    connect(&m_receiveEvents, &FaxReceiveEvents::completed, this, [this] {
+        // A reception the user cancelled gives the line back at once, not a second later.
+        if (std::exchange(m_receptionCancelled, false))
+            RestartTimer_Timer();
+        else
+            m_restartTimer.setEnabled(true);
+    });
     connect(&m_receiveEvents, &FaxReceiveEvents::faxFiled, this, &LineFax::faxFiled);
 }
 
@@ -163,12 +174,19 @@ void LineFax::FaxSendTimer_Timer() {
     }
     m_run.SendFaxNow = true;
     m_run.IncomingFax = false;
+    // The line is off-hook for the fax from now on: its button offers to cancel it, as the status
+    // tells of it.
+    if (m_run.IWantAFaxNow)
+        ShowFaxRunning(m_view);
     m_line.SetStatus(m_run.IWantAFaxNow ? Status_FaxReceiveHandshake : Status_FaxSendOpenPort);
     m_events.DisplayStatus();
 }
 
 void LineFax::FaxDelayTimer_Timer() {
     m_faxDelayTimer.setEnabled(false);
+    // The call ended before its hand-over (a fax asked for and cancelled at once): nothing to hand.
+    if (!m_line.faxCall())
+        return;
     if (m_run.IWantAFaxNow)
         m_line.FAXStartReceiving();
     else
@@ -230,8 +248,22 @@ void LineFax::lineStarted() {
 
 void LineFax::ReceiveNow() {
     m_run.IWantAFaxNow = true;
-    m_faxSendTimer.setInterval(2000);
-    m_faxSendTimer.setEnabled(true);
+    // The user's request takes the line now, not at the next poll: a fax that rings right after it
+    // reaches the modem instead of the script.
+    FaxSendTimer_Timer();
+}
+
+void LineFax::CancelFax(bool sending) {
+    FaxEngine& engine = sending ? m_line.SenditMan() : m_line.ReceiveItMan();
+    if (engine.busy()) {
+        m_receptionCancelled = !sending;
+        engine.invoke(AbortMethod);
+    } else if (!sending && m_run.IWantAFaxNow && m_line.faxCall()) {
+        // The fax asked for has not reached the receiver yet: its call ends here.
+        ShowFaxFinished(m_view);
+        m_view.notify();
+        RestartTimer_Timer();
+    }
 }
 
 } // namespace calvora

@@ -36,6 +36,9 @@ public:
     void startDots() { m_dotTimer.setEnabled(true); }
     // Receive a fax now on this waiting line.
     void ReceiveNow();
+    // Cancel Fax: the sending or receiving engine stops; a fax asked for now that the receiver
+    // has not taken yet ends with its call.
+    void CancelFax(bool sending);
     int faxSendInterval() const { return m_faxSendTimer.interval(); }
 
 signals:
@@ -60,6 +63,7 @@ private:
     FaxReceiveEvents m_receiveEvents;
     qint64 m_currentFaxId = 0;
     bool m_holdsJob = false;
+    bool m_receptionCancelled = false;
     Timer m_faxSendTimer{this, 10000};
     Timer m_faxDelayTimer{this, 1500};
     Timer m_dotTimer{this, 1000};

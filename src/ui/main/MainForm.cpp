@@ -591,10 +591,8 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     m_scripts.append(window);
     // The network fax server tells a workstation logged in for the receiving mailbox.
     connect(&LineFaxOf(line), &LineFax::faxFiled, this, &MainForm::UpdateWorkStation);
-    LineControl* control = &window->lineControl();
-    window->abortFax = [control](bool sending) {
-        (sending ? control->SenditMan() : control->ReceiveItMan()).invoke(faxengine::AbortMethod);
-    };
+    LineFax* fax = &LineFaxOf(line);
+    window->abortFax = [fax](bool sending) { fax->CancelFax(sending); };
     window->setActionMenu([this, window](const QPoint& at) {
         // The window that raises the menu is the one its items insert into.
         m_actionMenuOwner = window;

@@ -5,6 +5,7 @@
 #include "core/AutoRun.h"
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
+#include "line/LineView.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
@@ -26,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cmath>
@@ -449,6 +451,73 @@ TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
     EXPECT_TRUE(Clock::advanceUntil(
         [&] { return line->scriptLine().view().statusText.startsWith("Status: Ringing"); }, 10'000));
     exchange().HangUpAll();
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
+}
+
+// Recv Fax takes the waiting line at the press: its button offers Cancel Fax as its status tells of the
+// fax, and a fax machine that rings within the next seconds reaches the modem, not the script's
+// greeting. Cancel Fax pressed before anything rang gives the line back to the script at once.
+TEST_F(ScriptWindowsTest, RecvFaxTakesTheLineWhenItIsPressed) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    MainForm form;
+    form.MDIForm_Load();
+    ScriptWindow* line = waitingAnswerMachine(form);
+    QStringList panels;
+    QObject::connect(&line->scriptLine().view(), &LineView::changed, [&] {
+        if (panels.isEmpty() || panels.last() != line->panel("status")->text())
+            panels << line->panel("status")->text();
+    });
+    const auto caption = [&] { return line->button("connect_disconnect")->text(); };
+    const auto status = [&] { return line->panel("status")->text(); };
+    QAction* receive = FindButton(form.Toolbar1(), "receivefax");
+
+    // Cancelled before the receiver has the line, and once it has: the line is back at once, and
+    // stays so.
+    for (const int cancelAfterMs : {0, 100}) {
+        SCOPED_TRACE(cancelAfterMs);
+        receive->trigger();
+        EXPECT_EQ(status(), "Status: Receiving Fax, Handshaking");
+        EXPECT_EQ(caption(), "Cancel Fax");
+        EXPECT_FALSE(receive->isEnabled());
+        if (cancelAfterMs > 0)
+            Clock::advance(cancelAfterMs);
+        ASSERT_EQ(caption(), "Cancel Fax");
+        line->Toolbar1_ButtonClick("connect_disconnect");
+        ASSERT_TRUE(waitForPanel(line, kWaiting, 200)) << status().toStdString();
+        EXPECT_EQ(caption(), "Active");
+        Clock::advance(3'000);
+        EXPECT_EQ(status(), kWaiting);
+        EXPECT_EQ(caption(), "Active");
+        EXPECT_TRUE(line->button("connect_disconnect")->isEnabled());
+        EXPECT_TRUE(receive->isEnabled());
+        EXPECT_FALSE(line->scriptLine().runState().IWantAFaxNow);
+    }
+
+    const QString sent = home() + "page.tif";
+    test::MakeFaxPages(sent, 2);
+    const QString box = home() + "messages/box100/";
+    for (const int ringAfterMs : {100, 1'500}) {
+        SCOPED_TRACE(ringAfterMs);
+        panels.clear();
+        receive->trigger();
+        EXPECT_EQ(status(), "Status: Receiving Fax, Handshaking");
+        EXPECT_EQ(caption(), "Cancel Fax");
+        Clock::advance(ringAfterMs);
+        tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
+        ASSERT_TRUE(machine->sendFax(sent));
+        bool ok = false;
+        QObject::connect(machine, &tapi::FarEndCall::faxDone,
+                         [&](bool done, int, const QString&) { ok = done; });
+        ASSERT_TRUE(
+            Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; }, 300'000));
+        EXPECT_TRUE(ok) << panels.join('|').toStdString();
+        EXPECT_FALSE(panels.contains("Status: Playing Greeting")) << panels.join('|').toStdString();
+        ASSERT_TRUE(waitForPanel(line, kWaiting)) << status().toStdString();
+        EXPECT_EQ(caption(), "Active");
+    }
+    EXPECT_EQ(QDir(box).entryList({"f*.tif"}, QDir::Files).size(), 2);
+    EXPECT_TRUE(QDir(box).entryList({"v*"}, QDir::Files).isEmpty());
     line->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
 }
