@@ -118,15 +118,18 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     connect(&ReceiveFaxCommands::instance(), &ReceiveFaxCommands::enabledChanged, this,
             &MainForm::setReceiveFaxEnabled);
     setReceiveFaxEnabled(ReceiveFaxCommands::instance().isEnabled());
-    pendingWindows = [this] { return otherOpenWindows(); };
+    pendingWindows = [this] { return otherOpenWindows(true); };
 }
 
-QList<QWidget*> MainForm::otherOpenWindows() const {
+QList<QWidget*> MainForm::otherOpenWindows(bool keepingProgramRunning) const {
     QList<QWidget*> windows;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && window->isWindow() && window->isVisible() && !qobject_cast<QMenu*>(window) &&
-            !qobject_cast<frmShutDown*>(window) && !qobject_cast<ScriptWindow*>(window))
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window != this && window->isVisible() && (type == Qt::Window || type == Qt::Dialog) &&
+            !qobject_cast<frmShutDown*>(window) && !qobject_cast<ScriptWindow*>(window) &&
+            window->testAttribute(Qt::WA_QuitOnClose) == keepingProgramRunning)
             windows << window;
+    }
     return windows;
 }
 
@@ -882,6 +885,10 @@ void MainForm::closeEvent(QCloseEvent* event) {
         m_statusSub->deleteLater();
         m_statusSub = nullptr;
     }
+    // The windows that have nothing to finish (help, tips, notices) go at once, each through its
+    // own close step.
+    for (QWidget* window : otherOpenWindows(false))
+        window->close();
     if (pendingWindows && !pendingWindows().isEmpty()) {
         frmShutDown wait(G().edition.ProductTitle, pendingWindows, this);
         Prompts().exec(wait);

@@ -3,9 +3,11 @@
 #include "core/ProgramContext.h"
 #include "line/LineView.h"
 #include "platform/settings/Settings.h"
+#include "support/HelpWindowLookup.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/common/Tips.h"
+#include "ui/devices/InvalidModemForm.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/LineStates.h"
 #include "ui/main/MainCommands.h"
@@ -159,34 +161,31 @@ TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndClosesThoseThatDoNotFinishIn
     EXPECT_FALSE(hung.isVisible()) << "closed, as the message says";
 }
 
-// The tips window left open at start-up is what the shutdown most often waits for: after a minute
-// it is closed with the main window, and no window is left to keep the program running.
-TEST_F(MainFormTest, ClosingTheMainWindowWithTheTipsLeftOpenEndsTheProgramAfterAMinute) {
+// The help, the tips left open at start-up and a modem driver notice have nothing to finish: they
+// close with the main window at once, with no wait window, and no window is left to keep the
+// program running.
+TEST_F(MainFormTest, ClosingTheMainWindowClosesTheHelpTheTipsAndTheNoticesAtOnce) {
     MainForm form;
     form.MDIForm_Load();
     form.show();
+    FindMenuAction(form.menuBar(), "mHelpHelp")->trigger();
+    ASSERT_TRUE(test::HelpWindowShown());
     const QPointer<frmTip> tips = frmTip::OpenAtStartUp(G());
-    ASSERT_TRUE(tips && tips->isVisible());
-    QStringList listed;
-    prompter().dialogs << [&](QDialog& wait) {
-        bool finished = false;
-        QObject::connect(&wait, &QDialog::finished, [&] { finished = true; });
-        Clock::advance(500);
-        auto* list = wait.findChild<QListWidget*>(QStringLiteral("List1"));
-        for (int i = 0; i < list->count(); ++i)
-            listed << list->item(i)->text();
-        Clock::advanceUntil([&] { return finished; }, frmShutDown::GiveUpAfterMs + 2500);
-        return finished ? int(QDialog::Accepted) : -1;
-    };
+    const QPointer<InvalidModemForm> notice =
+        ShowModemDriverNotices(G().folders, {{"Fast Voice 56k", "2.0", "\r\nOld."}}).value(0);
+    ASSERT_TRUE(tips && tips->isVisible() && notice && notice->isVisible());
+    const qsizetype shownBefore = prompter().shown.size();
+    const qint64 before = Clock::nowMs();
     EXPECT_TRUE(form.close());
-    EXPECT_EQ(listed, QStringList{"Tip of the Day"});
-    EXPECT_EQ(prompter().messages().size(), 1);
-    EXPECT_TRUE(!tips || !tips->isVisible()) << "the tips window is closed";
-    EXPECT_FALSE(form.isVisible());
-    // What ends the program once the event loop runs: no window left open.
+    EXPECT_EQ(prompter().shown.size(), shownBefore) << "no wait window, no message";
+    EXPECT_EQ(Clock::nowMs(), before);
+    EXPECT_FALSE(test::HelpWindowShown());
+    EXPECT_TRUE(!tips || !tips->isVisible());
+    EXPECT_TRUE(!notice || !notice->isVisible());
     for (const QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
     delete tips.data();
+    delete notice.data();
 }
 
 TEST_F(MainFormTest, TileVerticalPutsTheWindowsSideBySideAndHorizontalOneAboveTheOther) {
