@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -251,6 +253,54 @@ TEST_F(MainFormTest, ArrangedScriptWindowsKeepTheirMinimumWidth) {
         if (QLatin1String(command) != QLatin1String("mWindowCascade")) {
             for (QMdiSubWindow* frame : frames)
                 EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry())) << command;
+        }
+    }
+}
+
+// At the main window's opening size three script windows fit neither side by side nor one above
+// the other: tiled, they overlap in order and each one's title bar shows. Made narrower, the frame
+// scrolls to what no longer fits, so every window's buttons can still be reached.
+TEST_F(MainFormTest, TiledWindowsEachShowTheirTitleBarAndStayReachableInANarrowerFrame) {
+    for (const char* command : {"mWindowTileVertical", "mWindowTileHorizontal"}) {
+        SCOPED_TRACE(command);
+        MainForm form;
+        openThreeScripts(form);
+        QMdiArea* area = form.mdiArea();
+        FindMenuAction(form.menuBar(), command)->trigger();
+        QList<QMdiSubWindow*> stacked; // from the bottom up
+        for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
+            if (w->isVisible())
+                stacked << w;
+        ASSERT_EQ(stacked.size(), 3);
+        const int titleBar = stacked[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, stacked[0]);
+        for (int i = 0; i < stacked.size(); ++i) {
+            const QRect frame = stacked[i]->geometry();
+            EXPECT_TRUE(area->viewport()->rect().contains(frame)) << i;
+            const QRect titleBarRect(frame.topLeft(), QSize(frame.width(), titleBar));
+            QRegion title(titleBarRect);
+            for (int above = i + 1; above < stacked.size(); ++above) {
+                EXPECT_NE(stacked[above]->geometry(), frame) << i << " and " << above;
+                title -= stacked[above]->geometry();
+            }
+            EXPECT_EQ(title, QRegion(titleBarRect)) << "window " << i << ": its whole title bar shows";
+        }
+
+        form.resize(form.minimumWidth(), form.height());
+        QCoreApplication::sendPostedEvents();
+        QScrollBar* across = area->horizontalScrollBar();
+        QScrollBar* down = area->verticalScrollBar();
+        const auto scrollTo = [&](bool end) {
+            across->setValue(end ? across->maximum() : across->minimum());
+            down->setValue(end ? down->maximum() : down->minimum());
+        };
+        for (QMdiSubWindow* window : stacked) {
+            scrollTo(false);
+            EXPECT_GE(window->x(), 0);
+            EXPECT_GE(window->y(), 0);
+            scrollTo(true);
+            EXPECT_LE(window->geometry().right(), area->viewport()->width() - 1)
+                << "its right edge is reached";
+            EXPECT_LE(window->geometry().bottom(), area->viewport()->height() - 1) << "its bottom is reached";
         }
     }
 }
