@@ -37,6 +37,7 @@ QVariant HelpBrowser::loadResource(int, const QUrl& name) {
 
 HelpWindow::HelpWindow() : m_browser(new HelpBrowser(m_pages, this)) {
     setObjectName(QStringLiteral("HelpWindow"));
+    // Nothing to finish: it closes with the main window rather than keep the program running.
     setAttribute(Qt::WA_QuitOnClose, false);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     // Every link comes here first: pages are looked up in the help folders, the rest goes out.

@@ -96,6 +96,8 @@ void QtPrompter::notify(const QString& text, Icon icon, const QString& title) {
     auto* box = new QMessageBox;
     fill(*box, text, Buttons::Ok, icon, title);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Nothing to finish: it closes with the main window rather than keep the program running.
+    box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setModal(false);
     box->show();
 }

@@ -116,6 +116,8 @@ void frmTip::ShowTips(const ProgramContext& program) {
 frmTip* frmTip::OpenAtStartUp(const ProgramContext& program) {
     auto* tip = new frmTip(program);
     tip->setAttribute(Qt::WA_DeleteOnClose);
+    // Nothing to finish: it closes with the main window rather than keep the program running.
+    tip->setAttribute(Qt::WA_QuitOnClose, false);
     tip->setModal(false);
     tip->show();
     return tip;

@@ -44,6 +44,8 @@ QList<InvalidModemForm*> ShowModemDriverNotices(const ProgramFolders& folders,
     for (const ModemDriverNotice& notice : notices) {
         auto* form = new InvalidModemForm(notice.modemName, notice.driverVersion, notice.warning);
         form->setAttribute(Qt::WA_DeleteOnClose);
+        // Nothing to finish: it closes with the main window rather than keep the program running.
+        form->setAttribute(Qt::WA_QuitOnClose, false);
         form->setModal(false);
         QObject::connect(form, &QDialog::finished, form, [form, folders, notice] {
             if (form->dontShowAgain())

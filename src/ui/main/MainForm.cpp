@@ -47,6 +47,7 @@
 #include "ui/main/ShutdownWindow.h"
 #include "ui/main/StatusWindow.h"
 #include "ui/main/StatusWindowSettings.h"
+#include "ui/main/WindowTiling.h"
 #include "ui/network/NetworkDialogs.h"
 #include "ui/network/WorkstationSession.h"
 #include "ui/phonebook/BookSetupForm.h"
@@ -68,6 +69,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -91,6 +93,10 @@ bool frontPanelEdition(const Edition& edition) {
 MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), m_toolBar(new QToolBar) {
     setObjectName(QStringLiteral("MainForm"));
     setCentralWidget(m_mdi);
+    // A window left past the frame's edge (the frame made smaller, a window dragged out) is
+    // scrolled to rather than lost.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_toolBar->setObjectName(QStringLiteral("Toolbar1"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_toolBar->setMovable(false);
@@ -118,39 +124,40 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), 
     connect(&ReceiveFaxCommands::instance(), &ReceiveFaxCommands::enabledChanged, this,
             &MainForm::setReceiveFaxEnabled);
     setReceiveFaxEnabled(ReceiveFaxCommands::instance().isEnabled());
-    pendingWindows = [this] { return otherOpenWindows(); };
+    pendingWindows = [this] { return otherOpenWindows(true); };
 }
 
-QList<QWidget*> MainForm::otherOpenWindows() const {
+QList<QWidget*> MainForm::otherOpenWindows(bool keepingProgramRunning) const {
     QList<QWidget*> windows;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && window->isWindow() && window->isVisible() && !qobject_cast<QMenu*>(window) &&
-            !qobject_cast<frmShutDown*>(window) && !qobject_cast<ScriptWindow*>(window))
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window != this && window->isVisible() && (type == Qt::Window || type == Qt::Dialog) &&
+            !qobject_cast<frmShutDown*>(window) && !qobject_cast<ScriptWindow*>(window) &&
+            window->testAttribute(Qt::WA_QuitOnClose) == keepingProgramRunning)
             windows << window;
+    }
     return windows;
 }
 
 void MainForm::tileSubWindows(Qt::Orientation orientation) {
-    // Vertical: side by side, each the full height; horizontal: one above the other.
     QList<QMdiSubWindow*> windows;
+    QList<QSize> minimums;
     for (QMdiSubWindow* w : m_mdi->subWindowList())
-        if (w->isVisible() && !w->isMinimized())
+        if (w->isVisible() && !w->isMinimized()) {
+            w->showNormal();
             windows << w;
-    const QRect area = m_mdi->viewport()->rect();
-    const int n = int(windows.size());
-    for (int i = 0; i < n; ++i) {
-        windows[i]->showNormal();
-        if (orientation == Qt::Vertical) {
-            const int left = area.width() * i / n;
-            windows[i]->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
-        } else {
-            const int top = area.height() * i / n;
-            windows[i]->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
+            minimums << w->minimumSize().expandedTo(w->minimumSizeHint());
         }
-        // A window keeps its minimum size; where that takes it past the frame's edge it moves back in.
-        const QRect placed = windows[i]->geometry();
-        windows[i]->move(qMax(0, qMin(placed.x(), area.width() - placed.width())),
-                         qMax(0, qMin(placed.y(), area.height() - placed.height())));
+    if (windows.isEmpty())
+        return;
+    // Overlapping windows leave at least a title bar's height of each one showing.
+    const int titleBar =
+        windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first());
+    const QList<QRect> places = TiledWindowPlaces(m_mdi->viewport()->size(), minimums, orientation, titleBar);
+    // In order, each over the one before, so the part of each that shows is its leading edge.
+    for (int i = 0; i < windows.size(); ++i) {
+        windows[i]->setGeometry(places[i]);
+        windows[i]->raise();
     }
 }
 
@@ -880,6 +887,10 @@ void MainForm::closeEvent(QCloseEvent* event) {
         m_statusSub->deleteLater();
         m_statusSub = nullptr;
     }
+    // The windows that have nothing to finish (help, tips, notices) go at once, each through its
+    // own close step.
+    for (QWidget* window : otherOpenWindows(false))
+        window->close();
     if (pendingWindows && !pendingWindows().isEmpty()) {
         frmShutDown wait(G().edition.ProductTitle, pendingWindows, this);
         Prompts().exec(wait);

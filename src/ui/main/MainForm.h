@@ -96,7 +96,9 @@ public:
     WorkstationServer* workstationServer() const { return m_server; }
 
     // The windows other than script windows that the shutdown still waits for: by default every
-    // other window still open.
+    // other window still open that keeps the program running. A window with nothing to finish (the
+    // help, the tips, a notice) says so by not keeping it running (Qt::WA_QuitOnClose off) and is
+    // closed with the main window.
     std::function<QList<QWidget*>()> pendingWindows;
     // The Window menu's tiling: Qt::Vertical side by side, Qt::Horizontal one above the other.
     void tileSubWindows(Qt::Orientation orientation);
@@ -112,7 +114,9 @@ private:
     void showStatusWindow(bool show);
     // The Window menu's list of the open windows, made afresh each time the menu opens.
     void listOpenWindows(QMenu* menu);
-    QList<QWidget*> otherOpenWindows() const;
+    // The windows of their own beside the main window and its script windows that keep the program
+    // running, or those that do not.
+    QList<QWidget*> otherOpenWindows(bool keepingProgramRunning) const;
     void updateCaption();
     void readFaxIdentity();
     void readDisconnectRemove();

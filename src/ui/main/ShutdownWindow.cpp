@@ -42,8 +42,7 @@ void frmShutDown::Timer1_Timer() {
         accept();
         return;
     }
-    // A window that never finishes (the tips left open at start-up, a window nobody answers) must
-    // not keep the program from ending.
+    // A window that never finishes (one nobody answers) must not keep the program from ending.
     if (Clock::nowMs() - m_shownAt >= GiveUpAfterMs) {
         MsgBox(QStringLiteral("These windows did not finish in time and will be closed now:\n") +
                    captions.join(QStringLiteral("\n")),

@@ -3,9 +3,11 @@
 #include "core/ProgramContext.h"
 #include "line/LineView.h"
 #include "platform/settings/Settings.h"
+#include "support/HelpWindowLookup.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/common/Tips.h"
+#include "ui/devices/InvalidModemForm.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/LineStates.h"
 #include "ui/main/MainCommands.h"
@@ -23,6 +25,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -159,34 +163,31 @@ TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndClosesThoseThatDoNotFinishIn
     EXPECT_FALSE(hung.isVisible()) << "closed, as the message says";
 }
 
-// The tips window left open at start-up is what the shutdown most often waits for: after a minute
-// it is closed with the main window, and no window is left to keep the program running.
-TEST_F(MainFormTest, ClosingTheMainWindowWithTheTipsLeftOpenEndsTheProgramAfterAMinute) {
+// The help, the tips left open at start-up and a modem driver notice have nothing to finish: they
+// close with the main window at once, with no wait window, and no window is left to keep the
+// program running.
+TEST_F(MainFormTest, ClosingTheMainWindowClosesTheHelpTheTipsAndTheNoticesAtOnce) {
     MainForm form;
     form.MDIForm_Load();
     form.show();
+    FindMenuAction(form.menuBar(), "mHelpHelp")->trigger();
+    ASSERT_TRUE(test::HelpWindowShown());
     const QPointer<frmTip> tips = frmTip::OpenAtStartUp(G());
-    ASSERT_TRUE(tips && tips->isVisible());
-    QStringList listed;
-    prompter().dialogs << [&](QDialog& wait) {
-        bool finished = false;
-        QObject::connect(&wait, &QDialog::finished, [&] { finished = true; });
-        Clock::advance(500);
-        auto* list = wait.findChild<QListWidget*>(QStringLiteral("List1"));
-        for (int i = 0; i < list->count(); ++i)
-            listed << list->item(i)->text();
-        Clock::advanceUntil([&] { return finished; }, frmShutDown::GiveUpAfterMs + 2500);
-        return finished ? int(QDialog::Accepted) : -1;
-    };
+    const QPointer<InvalidModemForm> notice =
+        ShowModemDriverNotices(G().folders, {{"Fast Voice 56k", "2.0", "\r\nOld."}}).value(0);
+    ASSERT_TRUE(tips && tips->isVisible() && notice && notice->isVisible());
+    const qsizetype shownBefore = prompter().shown.size();
+    const qint64 before = Clock::nowMs();
     EXPECT_TRUE(form.close());
-    EXPECT_EQ(listed, QStringList{"Tip of the Day"});
-    EXPECT_EQ(prompter().messages().size(), 1);
-    EXPECT_TRUE(!tips || !tips->isVisible()) << "the tips window is closed";
-    EXPECT_FALSE(form.isVisible());
-    // What ends the program once the event loop runs: no window left open.
+    EXPECT_EQ(prompter().shown.size(), shownBefore) << "no wait window, no message";
+    EXPECT_EQ(Clock::nowMs(), before);
+    EXPECT_FALSE(test::HelpWindowShown());
+    EXPECT_TRUE(!tips || !tips->isVisible());
+    EXPECT_TRUE(!notice || !notice->isVisible());
     for (const QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
     delete tips.data();
+    delete notice.data();
 }
 
 TEST_F(MainFormTest, TileVerticalPutsTheWindowsSideBySideAndHorizontalOneAboveTheOther) {
@@ -252,6 +253,54 @@ TEST_F(MainFormTest, ArrangedScriptWindowsKeepTheirMinimumWidth) {
         if (QLatin1String(command) != QLatin1String("mWindowCascade")) {
             for (QMdiSubWindow* frame : frames)
                 EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry())) << command;
+        }
+    }
+}
+
+// At the main window's opening size three script windows fit neither side by side nor one above
+// the other: tiled, they overlap in order and each one's title bar shows. Made narrower, the frame
+// scrolls to what no longer fits, so every window's buttons can still be reached.
+TEST_F(MainFormTest, TiledWindowsEachShowTheirTitleBarAndStayReachableInANarrowerFrame) {
+    for (const char* command : {"mWindowTileVertical", "mWindowTileHorizontal"}) {
+        SCOPED_TRACE(command);
+        MainForm form;
+        openThreeScripts(form);
+        QMdiArea* area = form.mdiArea();
+        FindMenuAction(form.menuBar(), command)->trigger();
+        QList<QMdiSubWindow*> stacked; // from the bottom up
+        for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
+            if (w->isVisible())
+                stacked << w;
+        ASSERT_EQ(stacked.size(), 3);
+        const int titleBar = stacked[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, stacked[0]);
+        for (int i = 0; i < stacked.size(); ++i) {
+            const QRect frame = stacked[i]->geometry();
+            EXPECT_TRUE(area->viewport()->rect().contains(frame)) << i;
+            const QRect titleBarRect(frame.topLeft(), QSize(frame.width(), titleBar));
+            QRegion title(titleBarRect);
+            for (int above = i + 1; above < stacked.size(); ++above) {
+                EXPECT_NE(stacked[above]->geometry(), frame) << i << " and " << above;
+                title -= stacked[above]->geometry();
+            }
+            EXPECT_EQ(title, QRegion(titleBarRect)) << "window " << i << ": its whole title bar shows";
+        }
+
+        form.resize(form.minimumWidth(), form.height());
+        QCoreApplication::sendPostedEvents();
+        QScrollBar* across = area->horizontalScrollBar();
+        QScrollBar* down = area->verticalScrollBar();
+        const auto scrollTo = [&](bool end) {
+            across->setValue(end ? across->maximum() : across->minimum());
+            down->setValue(end ? down->maximum() : down->minimum());
+        };
+        for (QMdiSubWindow* window : stacked) {
+            scrollTo(false);
+            EXPECT_GE(window->x(), 0);
+            EXPECT_GE(window->y(), 0);
+            scrollTo(true);
+            EXPECT_LE(window->geometry().right(), area->viewport()->width() - 1)
+                << "its right edge is reached";
+            EXPECT_LE(window->geometry().bottom(), area->viewport()->height() - 1) << "its bottom is reached";
         }
     }
 }
