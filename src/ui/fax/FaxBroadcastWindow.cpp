@@ -146,7 +146,7 @@ void FaxBroadcastWindow::SaveButton_Click() {
     if (m_list->topLevelItemCount() == 0)
         return;
     const QString file = Prompts().saveFile(QStringLiteral("Enter or Select a file name"), m_folders.root(),
-                                            QStringLiteral("text files(*.txt)"));
+                                            QStringLiteral("text files(*.txt)"), QStringLiteral("txt"));
     // A cancelled choice names no file: nothing to say.
     if (file.isEmpty())
         return;

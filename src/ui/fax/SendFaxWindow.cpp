@@ -587,7 +587,7 @@ void SendFaxWindow::SaveAttachmentButton_Click() {
     QListWidgetItem* item = m_attachmentList->currentItem();
     const QString target = Prompts().saveFile(QStringLiteral("Save Attachment as"),
                                               m_context.folders.file(QStringLiteral("coverdata")),
-                                              QStringLiteral("Tiff Files(*.tif)"));
+                                              QStringLiteral("Tiff Files(*.tif)"), QStringLiteral("tif"));
     if (!item || target.isEmpty() || item->text() == kCoverPageEntryText)
         return;
     QFile::remove(target);
@@ -657,9 +657,9 @@ void SendFaxWindow::mEmail_Click() {
 }
 
 void SendFaxWindow::mSaveCoversheet_Click() {
-    const QString file = Prompts().saveFile(QStringLiteral("Save Cover Data as"),
-                                            m_context.folders.file(QStringLiteral("coverdata")),
-                                            QStringLiteral("VoiceMail Cover Data File(*.vcd)"));
+    const QString file = Prompts().saveFile(
+        QStringLiteral("Save Cover Data as"), m_context.folders.file(QStringLiteral("coverdata")),
+        QStringLiteral("VoiceMail Cover Data File(*.vcd)"), QStringLiteral("vcd"));
     if (file.isEmpty())
         return;
     QString error;

@@ -2,6 +2,7 @@
 // in the file dialog, real list files on disk.
 #include "ui/fax/FaxBroadcastWindow.h"
 #include "core/ProgramContext.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 
@@ -115,6 +116,21 @@ TEST_F(FaxBroadcastWindowTest, SaveNamesTheFileAndWritesTheRowsAsTheyStand) {
     click(*empty, "SaveButton");
     ASSERT_EQ(prompter().shown.size(), 1);
     EXPECT_EQ(prompter().shown[0].kind, "save");
+}
+
+TEST_F(FaxBroadcastWindowTest, AListSavedWithoutExtensionIsATextFileThatOpenLists) {
+    auto w = window();
+    w->addRecipient({"0123456", "Smith", "Acme"});
+    prompter().files << home() + "/saved1";
+    click(*w, "SaveButton");
+    const QString file = home() + "/saved1.txt";
+    EXPECT_EQ(prompter().messages(), QStringList({file}));
+    EXPECT_FALSE(QFile::exists(home() + "/saved1"));
+
+    auto again = window();
+    open(*again, file);
+    EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, file));
+    EXPECT_EQ(rows(*again), QStringList({"0123456|Smith|Acme L0"}));
 }
 
 } // namespace
