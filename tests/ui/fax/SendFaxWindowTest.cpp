@@ -202,6 +202,33 @@ TEST_F(SendFaxWindowTest, TypedFaxNumbersTakeDialKeysOnlyWhileOtherTextKeepsItsB
     EXPECT_EQ(number->currentText(), "0123 4567");
 }
 
+TEST_F(SendFaxWindowTest, TabLeavesTheNumberBoxAndEscapeLeavesTheWindow) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* number = child<QComboBox>(window, "FaxNumber");
+    auto* name = child<QLineEdit>(window, "FaxName");
+    QTest::mouseClick(number->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "5550100");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClicks(QApplication::focusWidget(), "Bob Receiver");
+    EXPECT_EQ(number->currentText(), "5550100");
+    EXPECT_EQ(name->text(), "Bob Receiver");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QWidget* back = QApplication::focusWidget();
+    EXPECT_TRUE(back == number || back == number->lineEdit());
+    QTest::keyClick(back, Qt::Key_Return);
+    EXPECT_EQ(number->currentText(), "5550100");
+    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.Cancel);
+}
+
 TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDialogLists) {
     const QString folder = home() + "/coverdata/";
     SendFaxWindow window(context());
