@@ -1,5 +1,6 @@
 #include "base/Prompts.h"
 
+#include <QFileInfo>
 #include <cstdio>
 
 namespace calvora {
@@ -18,7 +19,9 @@ public:
     }
     QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
     QStringList openFiles(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
+        return QString();
+    }
     int exec(QDialog&) override { return 0; }
     void notify(const QString& text, Icon, const QString& title) override {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
@@ -46,6 +49,12 @@ Answer FirstButton(Buttons b) {
         return Answer::Abort;
     }
     return Answer::Ok;
+}
+
+QString WithDefaultExtension(const QString& path, const QString& extension) {
+    if (path.isEmpty() || extension.isEmpty() || QFileInfo(path).fileName().contains(u'.'))
+        return path;
+    return path + u'.' + extension;
 }
 
 Prompter& Prompts() {

@@ -29,7 +29,10 @@ public:
     // An open picker that takes several files at once, in the order the picker returns them; empty
     // when cancelled.
     virtual QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) = 0;
-    virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+    // A save picker; "" when cancelled. A name typed without an extension takes `defaultExtension`
+    // ("tif", without the dot) before the picker asks about replacing a file of that name.
+    virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter,
+                             const QString& defaultExtension) = 0;
     // Shows a dialog modally and returns QDialog's result code.
     virtual int exec(QDialog& dialog) = 0;
     // A message that holds nothing up: it stays on the screen beside whatever runs until the user
@@ -39,6 +42,9 @@ public:
 
 // The first button of a set: what a prompter with nobody to ask answers.
 Answer FirstButton(Buttons buttons);
+
+// The name a save picker takes for `path`: `extension` added when the file name has no dot.
+QString WithDefaultExtension(const QString& path, const QString& extension);
 
 // The installed prompter. Until the application installs one (QtPrompter with a display, a console
 // prompter without), messages go to the error output and dialogs are refused.

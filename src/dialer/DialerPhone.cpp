@@ -684,12 +684,10 @@ void DialerPhone::RecordConversationButton_Click() {
     if (m_panel.recordState == QLatin1String("stopped")) {
         const QString folder = m_folders.file(QStringLiteral("recorded calls"));
         QDir().mkpath(folder);
-        QString file =
-            Prompts().saveFile(QStringLiteral("New Wave file"), folder, QStringLiteral("Wave files (*.wav)"));
+        const QString file = Prompts().saveFile(QStringLiteral("New Wave file"), folder,
+                                                QStringLiteral("Wave files (*.wav)"), QStringLiteral("wav"));
         if (file.isEmpty())
             return;
-        if (!QFileInfo(file).fileName().contains(QLatin1Char('.')))
-            file += QStringLiteral(".wav");
         m_recordingFile = file;
         if (!m_call)
             return;

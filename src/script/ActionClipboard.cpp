@@ -121,8 +121,8 @@ void CopyToMemory(ScriptDocument& doc) {
 }
 
 bool CopyToFile(ScriptDocument& doc) {
-    const QString path =
-        Prompts().saveFile(QStringLiteral("Copy to File"), doc.context().folders.scripts(), kBlockFilter);
+    const QString path = Prompts().saveFile(QStringLiteral("Copy to File"), doc.context().folders.scripts(),
+                                            kBlockFilter, QStringLiteral("cfe"));
     if (path.isEmpty())
         return false;
     const QList<ScriptAction> block = ActionPaster::ChooseBlock(doc);

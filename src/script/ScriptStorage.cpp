@@ -125,8 +125,8 @@ bool ScriptDocument::WriteScriptFiles(QString* error) {
 
 bool ScriptDocument::SaveScript(int16_t showBox) {
     if (ScriptPath.isEmpty() || showBox == -1) {
-        const QString path =
-            Prompts().saveFile(QStringLiteral("Save Script"), m_context.folders.scripts(), kScriptFilter);
+        const QString path = Prompts().saveFile(QStringLiteral("Save Script"), m_context.folders.scripts(),
+                                                kScriptFilter, QStringLiteral("cfe"));
         if (path.isEmpty())
             return false;
         ScriptPath = path;

@@ -1,6 +1,8 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 
 namespace calvora {
 
@@ -14,19 +16,20 @@ std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QStr
     return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
 }
 
-QString ScriptedPrompter::openFile(const QString& caption, const QString&, const QString&) {
-    shown.append({QStringLiteral("open"), caption, caption});
+QString ScriptedPrompter::openFile(const QString& caption, const QString&, const QString& filter) {
+    shown.append({QStringLiteral("open"), caption, caption, Buttons::Ok, Icon::None, filter});
     return files.isEmpty() ? QString() : files.takeFirst();
 }
 
-QStringList ScriptedPrompter::openFiles(const QString& caption, const QString&, const QString&) {
-    shown.append({QStringLiteral("open several"), caption, caption});
+QStringList ScriptedPrompter::openFiles(const QString& caption, const QString&, const QString& filter) {
+    shown.append({QStringLiteral("open several"), caption, caption, Buttons::Ok, Icon::None, filter});
     return fileSets.isEmpty() ? QStringList() : fileSets.takeFirst();
 }
 
-QString ScriptedPrompter::saveFile(const QString& caption, const QString&, const QString&) {
-    shown.append({QStringLiteral("save"), caption, caption});
-    return files.isEmpty() ? QString() : files.takeFirst();
+QString ScriptedPrompter::saveFile(const QString& caption, const QString&, const QString& filter,
+                                   const QString& defaultExtension) {
+    shown.append({QStringLiteral("save"), caption, caption, Buttons::Ok, Icon::None, filter});
+    return files.isEmpty() ? QString() : WithDefaultExtension(files.takeFirst(), defaultExtension);
 }
 
 int ScriptedPrompter::exec(QDialog& dialog) {
@@ -46,6 +49,14 @@ QStringList ScriptedPrompter::messages() const {
         if (s.kind == QLatin1String("message"))
             out << s.text;
     return out;
+}
+
+bool ScriptedPrompter::Lists(const QString& filter, const QString& path) {
+    // The patterns stand between the last parentheses, separated by blanks, as a Qt dialog reads them.
+    const qsizetype open = filter.lastIndexOf(u'(');
+    const qsizetype close = filter.lastIndexOf(u')');
+    const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    return QDir::match(patterns.split(u' ', Qt::SkipEmptyParts), QFileInfo(path).fileName());
 }
 
 } // namespace calvora

@@ -16,11 +16,12 @@ public:
         QString title;
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
+        QString filter; // of a file picker
     };
     QList<Shown> shown;
     QList<Answer> answers;                // for message(); empty → the first button
     QList<std::optional<QString>> inputs; // for input(); empty → cancelled
-    QStringList files;                    // for openFile/saveFile; empty → cancelled
+    QStringList files;                    // for openFile/saveFile as typed; empty → cancelled
     QList<QStringList> fileSets;          // for openFiles; empty → cancelled
     // For exec(): each handler gets the dialog, may fill and press it, and returns the result code.
     QList<std::function<int(QDialog&)>> dialogs;
@@ -30,12 +31,16 @@ public:
                                  const QString& defaultText) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
-    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    // Takes the default extension as the desktop's save dialog does.
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter,
+                     const QString& defaultExtension) override;
     int exec(QDialog& dialog) override;
     // Recorded as kind "notice"; nothing waits.
     void notify(const QString& text, Icon icon, const QString& title) override;
 
     QStringList messages() const;
+    // Whether a file picker shown with `filter` ("Tiff Files(*.tif)") lists the file at `path`.
+    static bool Lists(const QString& filter, const QString& path);
 };
 
 } // namespace calvora

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -12,28 +13,49 @@ namespace calvora {
 
 namespace {
 
+// What a key types into the box: its characters, Backspace as code 8 and the clipboard keys as
+// their control characters. The keys that move the focus or act on the window type nothing; Return
+// types a line break only in a box of several lines.
+QString typedText(const QKeyEvent& key, const QObject* box) {
+    if (key.matches(QKeySequence::Paste))
+        return QString(QChar(22));
+    if (key.matches(QKeySequence::Copy))
+        return QString(QChar(3));
+    if (key.matches(QKeySequence::Cut))
+        return QString(QChar(24));
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+        return QString(QChar(8));
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Delete:
+        return QString();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return qobject_cast<const QPlainTextEdit*>(box) ? QString(QChar(13)) : QString();
+    default:
+        return key.text();
+    }
+}
+
 class TypedKeyFilter : public QObject {
 public:
-    TypedKeyFilter(const QString& allowed, QObject* parent) : QObject(parent), m_allowed(allowed) {}
+    TypedKeyFilter(const std::function<bool(QChar)>& accept, QObject* parent)
+        : QObject(parent), m_accept(accept) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Copy) ||
-            key->matches(QKeySequence::Cut))
-            return true;
-        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->text().isEmpty())
-            return false;
-        for (const QChar c : key->text())
-            if (!m_allowed.contains(c))
+        for (const QChar c : typedText(*static_cast<QKeyEvent*>(event), watched))
+            if (!m_accept(c))
                 return true;
         return false;
     }
 
 private:
-    QString m_allowed;
+    std::function<bool(QChar)> m_accept;
 };
 
 } // namespace
@@ -77,12 +99,23 @@ QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancel
     return row;
 }
 
-void AcceptTypedKeys(QWidget* box, const QString& allowed) {
-    box->installEventFilter(new TypedKeyFilter(allowed, box));
+void AcceptTypedKeys(QWidget* box, const std::function<bool(QChar)>& accept) {
+    box->installEventFilter(new TypedKeyFilter(accept, box));
     // An editable drop-down box takes the keyboard's keys itself and hands them to its line edit
     // directly, past any filter there; keys sent to the line edit alone come in through it.
     if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
-        combo->lineEdit()->installEventFilter(new TypedKeyFilter(allowed, combo->lineEdit()));
+        combo->lineEdit()->installEventFilter(new TypedKeyFilter(accept, combo->lineEdit()));
+    // Tab leaves a box of several lines as it leaves every other box.
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(box))
+        lines->setTabChangesFocus(true);
+}
+
+void AcceptTypedKeys(QWidget* box, const QString& allowed) {
+    AcceptTypedKeys(box, [allowed](QChar c) { return c == QChar(8) || allowed.contains(c); });
+}
+
+void AcceptDialKeys(QWidget* box) {
+    AcceptTypedKeys(box, QStringLiteral("0123456789,*#!-"));
 }
 
 } // namespace calvora

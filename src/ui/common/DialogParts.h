@@ -22,10 +22,15 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 // OK and Cancel at the bottom right; OK runs `ok`, Cancel rejects the dialog.
 QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancelName,
                          const std::function<void()>& ok);
-// Keys typed into the box (a line edit, or an editable drop-down box) are taken only when their
-// character is one of `allowed`, or Backspace; every other key that types (letters, the blank,
-// Enter, copy and paste by keyboard) is dropped. Text set otherwise is not filtered, and what the
-// box holds never blocks a typed key.
+// Keys typed into the box (a line edit, an editable drop-down box or a box of several lines) are
+// taken only when `accept` takes their character; Backspace comes as code 8, copy, cut and paste by
+// keyboard as codes 3, 24 and 22, Return in a box of several lines as code 13. Tab, Shift+Tab,
+// Return and Escape otherwise type nothing: they move the focus or act on the window as in every
+// other box. Text set otherwise is not filtered, and what the box holds never blocks a typed key.
+void AcceptTypedKeys(QWidget* box, const std::function<bool(QChar)>& accept);
+// The same with the characters of `allowed` and Backspace taken, every other typed key dropped.
 void AcceptTypedKeys(QWidget* box, const QString& allowed);
+// A box for a number to dial: the digits, "," "*" "#" "!" "-" and Backspace.
+void AcceptDialKeys(QWidget* box);
 
 } // namespace calvora

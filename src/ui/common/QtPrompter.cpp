@@ -119,10 +119,17 @@ QStringList QtPrompter::openFiles(const QString& caption, const QString& folder,
     return QFileDialog::getOpenFileNames(nullptr, caption, folder, filter);
 }
 
-QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter) {
+QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter,
+                             const QString& defaultExtension) {
     if (isScriptFilter(filter))
         return chooseScript(QStringLiteral("saveas"), folder);
-    return QFileDialog::getSaveFileName(nullptr, caption, folder, filter);
+    // The dialog adds the extension itself, so that it asks before replacing the file it names.
+    QFileDialog dialog(nullptr, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultExtension);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 int QtPrompter::exec(QDialog& dialog) {
@@ -143,7 +150,7 @@ QString ConsolePrompter::openFile(const QString&, const QString&, const QString&
 QStringList ConsolePrompter::openFiles(const QString&, const QString&, const QString&) {
     return {};
 }
-QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&) {
+QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&, const QString&) {
     return QString();
 }
 int ConsolePrompter::exec(QDialog& dialog) {

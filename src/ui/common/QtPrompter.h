@@ -11,7 +11,8 @@ public:
                                  const QString& defaultText) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
-    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter,
+                     const QString& defaultExtension) override;
     int exec(QDialog& dialog) override;
     void notify(const QString& text, Icon icon, const QString& title) override;
 };
@@ -26,7 +27,8 @@ public:
                                  const QString& defaultText) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
-    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter,
+                     const QString& defaultExtension) override;
     int exec(QDialog& dialog) override;
     void notify(const QString& text, Icon icon, const QString& title) override;
 };

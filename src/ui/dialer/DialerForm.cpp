@@ -5,6 +5,7 @@
 #include "core/MessageBox.h"
 #include "network/NetworkSetupSettings.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/QtMediaLoader.h"
 #include "ui/common/Splash.h"
@@ -78,22 +79,6 @@ protected:
     }
 };
 
-// The number box passes keys through the dialer's filter.
-class NumberBox : public QPlainTextEdit {
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-    std::function<bool(QChar)> filter;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        const QString text = e->text();
-        QChar key = e->key() == Qt::Key_Backspace ? QChar(8) : (text.isEmpty() ? QChar() : text.at(0));
-        if (!key.isNull() && filter && !filter(key))
-            return;
-        QPlainTextEdit::keyPressEvent(e);
-    }
-};
-
 } // namespace
 
 DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
@@ -114,14 +99,14 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     setupItem->setObjectName(QStringLiteral("mSetupSetup"));
     connect(setupItem, &QAction::triggered, this, &DialerForm::mSetupSetup_Click);
 
-    auto* number = new NumberBox(m_client);
+    auto* number = new QPlainTextEdit(m_client);
     number->setObjectName(QStringLiteral("NumberToDial"));
     number->setGeometry(Px(90), Px(105), Px(2130), Px(870));
     QFont bold = number->font();
     bold.setBold(true);
     number->setFont(bold);
     number->setStyleSheet(QStringLiteral("background:#C0FFC0"));
-    number->filter = [this](QChar key) { return m_phone->NumberToDial_KeyPress(key); };
+    AcceptTypedKeys(number, [this](QChar key) { return m_phone->NumberToDial_KeyPress(key); });
     connect(number, &QPlainTextEdit::textChanged, this, [this, number] {
         if (!m_refreshing)
             m_phone->setNumber(number->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));

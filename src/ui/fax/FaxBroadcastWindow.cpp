@@ -4,6 +4,7 @@
 #include "base/Prompts.h"
 #include "core/MessageBox.h"
 #include "fax/BroadcastList.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/phonebook/PhonebookForm.h"
 
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -85,8 +85,7 @@ std::optional<FaxRecipient> FaxBroadcastWindow::editRecipient(const QString& cap
         return edit;
     };
     QLineEdit* number = box("FaxNumber", "Fax Number :", start.fax);
-    number->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,*#!-]*")), number));
+    AcceptDialKeys(number);
     QLineEdit* name = box("FaxNAme", "Name :", start.name);
     QLineEdit* company = box("FaxCompany", "Company Name :", start.company);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -146,7 +145,7 @@ void FaxBroadcastWindow::SaveButton_Click() {
     if (m_list->topLevelItemCount() == 0)
         return;
     const QString file = Prompts().saveFile(QStringLiteral("Enter or Select a file name"), m_folders.root(),
-                                            QStringLiteral("text files(*.txt)"));
+                                            QStringLiteral("text files(*.txt)"), QStringLiteral("txt"));
     // A cancelled choice names no file: nothing to say.
     if (file.isEmpty())
         return;

@@ -144,7 +144,7 @@ void SendFaxWindow::build() {
     m_faxNumber->setEditable(true);
     m_faxNumber->setInsertPolicy(QComboBox::NoInsert);
     // Typed keys only; a number from the history, the phone book or a job keeps its blanks.
-    AcceptTypedKeys(m_faxNumber, QStringLiteral("0123456789,*#!-"));
+    AcceptDialKeys(m_faxNumber);
     connect(m_faxNumber, &QComboBox::activated, this, [this] { FaxNumber_Click(); });
     m_faxName = Edit("FaxName", 40);
     m_faxCompany = Edit("FaxCompany", 40);
@@ -172,6 +172,11 @@ void SendFaxWindow::build() {
     toForm->addWidget(m_faxName, 1, 1, 1, 3);
     toForm->addWidget(label3, 2, 0);
     toForm->addWidget(m_faxCompany, 2, 1, 1, 3);
+    // The recipient is typed box after box; the phone book buttons come after the company.
+    setTabOrder(m_faxNumber, m_faxName);
+    setTabOrder(m_faxName, m_faxCompany);
+    setTabOrder(m_faxCompany, pick);
+    setTabOrder(pick, addToBook);
     m_recipientControls = {label1, m_faxNumber, pick, label2, m_faxName, label3, m_faxCompany, addToBook};
     left->addWidget(to);
 
@@ -587,7 +592,7 @@ void SendFaxWindow::SaveAttachmentButton_Click() {
     QListWidgetItem* item = m_attachmentList->currentItem();
     const QString target = Prompts().saveFile(QStringLiteral("Save Attachment as"),
                                               m_context.folders.file(QStringLiteral("coverdata")),
-                                              QStringLiteral("Tiff Files(*.tif)"));
+                                              QStringLiteral("Tiff Files(*.tif)"), QStringLiteral("tif"));
     if (!item || target.isEmpty() || item->text() == kCoverPageEntryText)
         return;
     QFile::remove(target);
@@ -657,9 +662,9 @@ void SendFaxWindow::mEmail_Click() {
 }
 
 void SendFaxWindow::mSaveCoversheet_Click() {
-    const QString file = Prompts().saveFile(QStringLiteral("Save Cover Data as"),
-                                            m_context.folders.file(QStringLiteral("coverdata")),
-                                            QStringLiteral("VoiceMail Cover Data File(*.vcd)"));
+    const QString file = Prompts().saveFile(
+        QStringLiteral("Save Cover Data as"), m_context.folders.file(QStringLiteral("coverdata")),
+        QStringLiteral("VoiceMail Cover Data File(*.vcd)"), QStringLiteral("vcd"));
     if (file.isEmpty())
         return;
     QString error;

@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "core/MessageBox.h"
 #include "phonebook/PhoneBookTable.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -29,10 +29,10 @@ QLineEdit* box(const char* name, int maxLength) {
     return edit;
 }
 
-// The number boxes take the digits 0 to 9 only; anything else typed or pasted is refused.
+// The number boxes take the digits 0 to 9 typed; anything else typed, pasting included, is dropped.
 QLineEdit* numberBox(const char* name) {
     QLineEdit* edit = box(name, 50);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    AcceptTypedKeys(edit, QStringLiteral("0123456789"));
     return edit;
 }
 

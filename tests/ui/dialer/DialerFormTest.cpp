@@ -70,6 +70,16 @@ TEST_F(DialerFormTest, KeypadTelephoneDialsFromItsButtons) {
     EXPECT_EQ(child<QPlainTextEdit>(form, "NumberToDial")->toPlainText(), "123");
     QTest::keyClicks(child<QPlainTextEdit>(form, "NumberToDial"), "x4");
     EXPECT_EQ(form.phone().panel().number, "1234") << "letters are swallowed";
+    // Tab leaves the number box as it leaves every box; Return types no line break into it.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* number = child<QPlainTextEdit>(form, "NumberToDial");
+    number->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), number);
+    EXPECT_EQ(form.phone().panel().number, "1234");
     QTest::mouseClick(child<QPushButton>(form, "DialHangupButton"), Qt::LeftButton);
     EXPECT_EQ(child<QLabel>(form, "DialStatus")->text(), "Dialing: 1234");
     EXPECT_FALSE(child<QPushButton>(form, "DialHangupButton")->isEnabled());

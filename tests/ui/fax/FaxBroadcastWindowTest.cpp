@@ -2,10 +2,15 @@
 // in the file dialog, real list files on disk.
 #include "ui/fax/FaxBroadcastWindow.h"
 #include "core/ProgramContext.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace calvora;
@@ -115,6 +120,47 @@ TEST_F(FaxBroadcastWindowTest, SaveNamesTheFileAndWritesTheRowsAsTheyStand) {
     click(*empty, "SaveButton");
     ASSERT_EQ(prompter().shown.size(), 1);
     EXPECT_EQ(prompter().shown[0].kind, "save");
+}
+
+TEST_F(FaxBroadcastWindowTest, AListSavedWithoutExtensionIsATextFileThatOpenLists) {
+    auto w = window();
+    w->addRecipient({"0123456", "Smith", "Acme"});
+    prompter().files << home() + "/saved1";
+    click(*w, "SaveButton");
+    const QString file = home() + "/saved1.txt";
+    EXPECT_EQ(prompter().messages(), QStringList({file}));
+    EXPECT_FALSE(QFile::exists(home() + "/saved1"));
+
+    auto again = window();
+    open(*again, file);
+    EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, file));
+    EXPECT_EQ(rows(*again), QStringList({"0123456|Smith|Acme L0"}));
+}
+
+TEST_F(FaxBroadcastWindowTest, TheNumberBoxTakesDialKeysAfterAnyTextAndTabLeavesIt) {
+    auto w = window();
+    const QString list = home() + "/list.txt";
+    writeFile(list, "555 0100,Ann\r\n");
+    open(*w, list);
+    child<QTreeWidget>(*w, "ListView1")->setCurrentItem(child<QTreeWidget>(*w, "ListView1")->topLevelItem(0));
+    prompter().dialogs << [](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto* number = d.findChild<QLineEdit*>("FaxNumber");
+        number->setFocus();
+        number->end(false);
+        QTest::keyClicks(QApplication::focusWidget(), "7a+");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), d.findChild<QLineEdit*>("FaxNAme"));
+        QTest::keyClicks(QApplication::focusWidget(), " Lee");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return d.result();
+    };
+    click(*w, "EditButton");
+    // Tab into the name box selects its text, as in every box.
+    EXPECT_EQ(rows(*w), QStringList({"555 01007| Lee| L0"}));
 }
 
 } // namespace

@@ -202,6 +202,71 @@ TEST_F(SendFaxWindowTest, TypedFaxNumbersTakeDialKeysOnlyWhileOtherTextKeepsItsB
     EXPECT_EQ(number->currentText(), "0123 4567");
 }
 
+TEST_F(SendFaxWindowTest, TabLeavesTheNumberBoxAndEscapeLeavesTheWindow) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* number = child<QComboBox>(window, "FaxNumber");
+    auto* name = child<QLineEdit>(window, "FaxName");
+    QTest::mouseClick(number->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "5550100");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClicks(QApplication::focusWidget(), "Bob Receiver");
+    EXPECT_EQ(number->currentText(), "5550100");
+    EXPECT_EQ(name->text(), "Bob Receiver");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QWidget* back = QApplication::focusWidget();
+    EXPECT_TRUE(back == number || back == number->lineEdit());
+    QTest::keyClick(back, Qt::Key_Return);
+    EXPECT_EQ(number->currentText(), "5550100");
+    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.Cancel);
+}
+
+TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDialogLists) {
+    const QString folder = home() + "/coverdata/";
+    SendFaxWindow window(context());
+    window.LoadFax();
+    child<QComboBox>(window, "FaxNumber")->setEditText("0123456");
+
+    // Cover data "cd1" is written as cd1.vcd and loads back.
+    prompter().files << folder + "cd1";
+    child<QAction>(window, "mSaveCoversheet")->trigger();
+    EXPECT_FALSE(QFile::exists(folder + "cd1"));
+    ASSERT_TRUE(QFile::exists(folder + "cd1.vcd"));
+    SendFaxWindow other(context());
+    other.LoadFax();
+    prompter().files << folder + "cd1.vcd";
+    child<QAction>(other, "mLoadCoverSheet")->trigger();
+    EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, folder + "cd1.vcd"));
+    EXPECT_EQ(child<QComboBox>(other, "FaxNumber")->currentText(), "0123456");
+
+    // An attachment saved as "page1" is page1.tif, which Add Attachment lists; a name with its own
+    // extension keeps it.
+    const QString page = home() + "/page.tif";
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("II*\0page");
+    file.close();
+    auto* list = child<QListWidget>(window, "AttachmentList");
+    list->addItem(ToStoredPath(page));
+    list->setCurrentRow(0);
+    prompter().files << folder + "page1" << folder + "page2.tiff";
+    click(window, "SaveAttachmentButton");
+    click(window, "SaveAttachmentButton");
+    EXPECT_EQ(readFile(folder + "page1.tif"), "II*\0page");
+    EXPECT_TRUE(QFile::exists(folder + "page2.tiff"));
+    click(window, "AddAttachmentbutton");
+    EXPECT_EQ(prompter().shown.last().title, "Add Attachment");
+    EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, folder + "page1.tif"));
+}
+
 TEST_F(SendFaxWindowTest, ThePlusButtonAddsTheRecipientToThePhoneBookOnce) {
     SendFaxWindow window(context());
     window.LoadFax();

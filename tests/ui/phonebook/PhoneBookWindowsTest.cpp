@@ -19,6 +19,7 @@
 #include "ui/phonebook/PhonebookForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -283,6 +284,22 @@ TEST_F(PhoneBookWindowsTest, EditorRefusesBadInputAndKeepsTheWindowOpen) {
         << prompter().messages().last().toStdString();
     EXPECT_NE(editor.result(), QDialog::Accepted);
     EXPECT_EQ(child<QLineEdit>(editor, "LastName")->text(), "Lee");
+}
+
+TEST_F(PhoneBookWindowsTest, ANumberBoxTakesDigitsAfterAnyTextItHoldsAndTabLeavesIt) {
+    PhoneEntryForm editor(db(), QString());
+    editor.prefill("+44 555", "", "", "Ann", "Shaw", "");
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QLineEdit* phone = child<QLineEdit>(editor, "PhoneNumber");
+    phone->setFocus();
+    phone->end(false);
+    QTest::keyClicks(QApplication::focusWidget(), "1x2");
+    EXPECT_EQ(phone->text(), "+44 55512");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), phone);
+    EXPECT_EQ(phone->text(), "+44 55512");
 }
 
 TEST_F(PhoneBookWindowsTest, ANewContactPrefilledByACallerIsStoredTrimmed) {
