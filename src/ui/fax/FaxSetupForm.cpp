@@ -408,7 +408,10 @@ void FaxSetupForm::Okbutton_Click() {
     fax.defaultPrinter = m_printerList->currentText();
     fax.enableAutoPrint = m_enableAutoPrint->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     fax.save({&F::name, &F::company, &F::fax, &F::phone, &F::localId, &F::outsideLine, &F::callingCard,
-              &F::retries, &F::defaultPrinter, &F::enableAutoPrint});
+              &F::retries});
+    // With no printer to list, the printer and auto-print stay as stored for when printers return.
+    if (m_printerList->count() > 0)
+        fax.save({&F::defaultPrinter, &F::enableAutoPrint});
     // A stored option the window has none for is not set, and stays as stored.
     for (int i = 0; i < 3; ++i) {
         fax.speakerVolume = fax.speakerMode = QString::number(i);

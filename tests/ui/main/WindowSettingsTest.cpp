@@ -55,6 +55,8 @@ const struct {
     {"ipdialer", "floatingwindows", "2"},
     {"ipdialer", "showsetup", "yes"},
     {"ipdialer", "camerarefresh", "4.5"},
+    {"fax", "enableautoprint", "1"},
+    {"fax", "defaultprinter", "Office Laser"},
     {"fax", "speakermode", "5"},
     {"fax", "retries", "3"},
     {"fax", "onlyfaxrings", "06"},
@@ -140,20 +142,18 @@ const Writer kWriters[] = {
          FindMenuAction(form.menuBar(), QStringLiteral("mSetupFax"))->trigger();
      },
      // The speaker mode "5" has no option to show it: it stays.
-     {"fax/callingcard", "fax/company", "fax/defaultprinter", "fax/enableautoprint", "fax/fax", "fax/localid",
-      "fax/name", "fax/outsideline", "fax/phone", "fax/speakervolume", "settings/faxdevice"}},
+     {"fax/callingcard", "fax/company", "fax/fax", "fax/localid", "fax/name", "fax/outsideline", "fax/phone",
+      "fax/speakervolume", "settings/faxdevice"}},
     {"Fax set-up of the answer-phone, Ok",
      "11",
      OkInFaxSetup,
-     {"answerphone/answer", "answerphone/rings", "fax/callingcard", "fax/company", "fax/defaultprinter",
-      "fax/enableautoprint", "fax/fax", "fax/localid", "fax/name", "fax/outsideline", "fax/phone",
-      "fax/speakervolume", "settings/answerphonedevice"}},
+     {"answerphone/answer", "answerphone/rings", "fax/callingcard", "fax/company", "fax/fax", "fax/localid",
+      "fax/name", "fax/outsideline", "fax/phone", "fax/speakervolume", "settings/answerphonedevice"}},
     {"Fax set-up of the network fax server, Ok",
      "9",
      OkInFaxSetup,
-     {"fax/callingcard", "fax/company", "fax/defaultprinter", "fax/enableautoprint", "fax/fax", "fax/localid",
-      "fax/name", "fax/onlyfaxanswer", "fax/onlyfaxrings", "fax/outsideline", "fax/phone",
-      "fax/speakervolume", "settings/faxdevice"}},
+     {"fax/callingcard", "fax/company", "fax/fax", "fax/localid", "fax/name", "fax/onlyfaxanswer",
+      "fax/onlyfaxrings", "fax/outsideline", "fax/phone", "fax/speakervolume", "settings/faxdevice"}},
     {"Fax set-up of the workstation, Ok",
      "1",
      [](ScriptedPrompter&, const std::function<void()>& ready) {
@@ -242,5 +242,17 @@ TEST_P(WindowWritesItsOwnKeys, AndNoOthers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WindowWritesItsOwnKeys, ::testing::ValuesIn(kWriters));
+
+// With no printer to list (the print service stopped), the printer and auto-print of received
+// faxes stay as stored for when the printers return.
+TEST_F(WindowSettingsTest, FaxSetupKeepsThePrinterItCannotList) {
+    start("4");
+    FaxSetupForm form(G().edition, G().fax, DeviceCatalogue::instance().ports());
+    ASSERT_EQ(child<QComboBox>(form, "PrinterList")->count(), 0) << "this computer lists no printer";
+    EXPECT_FALSE(child<QCheckBox>(form, "EnableAutoPrint")->isEnabled());
+    click(form, "Okbutton");
+    EXPECT_EQ(GetAppSetting("fax", "enableautoprint"), "1");
+    EXPECT_EQ(GetAppSetting("fax", "defaultprinter"), "Office Laser");
+}
 
 } // namespace
