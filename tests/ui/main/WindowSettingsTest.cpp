@@ -1,6 +1,7 @@
 // A window writes the keys it owns and no others: a key it does not write stays in the user's
 // settings file as it was (an odd value byte for byte), and a key never set stays absent.
 #include "core/ProgramContext.h"
+#include "dialer/DirectoryService.h"
 #include "platform/settings/Settings.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
@@ -12,6 +13,7 @@
 #include "ui/dialer/BusyTimeOut.h"
 #include "ui/dialer/DialerForm.h"
 #include "ui/dialer/FirewallForm.h"
+#include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/fax/FaxSetupForm.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
@@ -171,6 +173,22 @@ const Writer kWriters[] = {
          QTest::mouseClick(child<QPushButton>(form, "ChatButton"), Qt::LeftButton);
      },
      {"ipdialer/showchat"}},
+    {"IP Phone Setup, Ok",
+     "7",
+     [](ScriptedPrompter&, const std::function<void()>& ready) {
+         // No directory server: opening the window looks for the address in vain, at once.
+         SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+         DirectoryService directory;
+         IpDialerSetupForm form(G().edition, G().folders, directory);
+         ready();
+         QTest::mouseClick(child<QPushButton>(form, "ButtonOk"), Qt::LeftButton);
+     },
+     // Without a fixed address the typed one is not written; the floating box, clear for a
+     // stored "2", writes "0".
+     {"General/screencalls", "ipdialer/camerarefresh", "ipdialer/connectiontype", "ipdialer/fenmarkfirstname",
+      "ipdialer/fenmarkid", "ipdialer/fenmarklastname", "ipdialer/fenmarkpassword",
+      "ipdialer/fenmarksalutation", "ipdialer/floatingwindows", "ipdialer/hasfixedipaddress",
+      "ipdialer/picturequality", "ipdialer/ringfile", "ipdialer/usecamera"}},
     {"the firewall advice, closed with its box ticked",
      "6",
      [](ScriptedPrompter&, const std::function<void()>& ready) {
@@ -238,7 +256,7 @@ TEST_P(WindowWritesItsOwnKeys, AndNoOthers) {
     Ini before;
     w.act(prompter(), [&] { before = Snapshot(); });
     ASSERT_FALSE(before.empty());
-    EXPECT_EQ(Changed(before, Snapshot()), w.written);
+    EXPECT_EQ(Changed(before, Snapshot()).join(", ").toStdString(), w.written.join(", ").toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WindowWritesItsOwnKeys, ::testing::ValuesIn(kWriters));
