@@ -7,7 +7,18 @@ namespace calvora {
 
 namespace {
 
-const SettingsSection kSection(QStringLiteral("fax"));
+using F = FaxSettings;
+
+const SettingsTable<F>
+    kTable(QStringLiteral("fax"),
+           {TextField("localid", &F::localId), TextField("outsideline", &F::outsideLine),
+            TextField("callingcard", &F::callingCard), TextField("speakermode", &F::speakerMode),
+            TextField("speakervolume", &F::speakerVolume), TextField("enableautoprint", &F::enableAutoPrint),
+            TextField("defaultprinter", &F::defaultPrinter), TextField("name", &F::name),
+            TextField("company", &F::company), TextField("fax", &F::fax), TextField("phone", &F::phone),
+            TextField("retries", &F::retries), OptionalField("printerspool", &F::printerSpool),
+            TextField("onlyfaxanswer", &F::onlyFaxAnswer), TextField("onlyfaxrings", &F::onlyFaxRings)});
+const SettingsSection& kSection = kTable.section();
 
 QString mailboxKey(const char* key, const QString& mailbox) {
     return QLatin1String(key) + mailbox;
@@ -16,43 +27,11 @@ QString mailboxKey(const char* key, const QString& mailbox) {
 } // namespace
 
 FaxSettings FaxSettings::read() {
-    const SettingsSection& s = kSection;
-    FaxSettings r;
-    r.localId = s.text("localid", r.localId);
-    r.outsideLine = s.text("outsideline", r.outsideLine);
-    r.callingCard = s.text("callingcard", r.callingCard);
-    r.speakerMode = s.text("speakermode", r.speakerMode);
-    r.speakerVolume = s.text("speakervolume", r.speakerVolume);
-    r.enableAutoPrint = s.text("enableautoprint", r.enableAutoPrint);
-    r.defaultPrinter = s.text("defaultprinter", r.defaultPrinter);
-    r.name = s.text("name", r.name);
-    r.company = s.text("company", r.company);
-    r.fax = s.text("fax", r.fax);
-    r.phone = s.text("phone", r.phone);
-    r.retries = s.text("retries", r.retries);
-    r.printerSpool = s.optional("printerspool");
-    r.onlyFaxAnswer = s.text("onlyfaxanswer", r.onlyFaxAnswer);
-    r.onlyFaxRings = s.text("onlyfaxrings", r.onlyFaxRings);
-    return r;
+    return kTable.read();
 }
 
-void FaxSettings::save() const {
-    const SettingsSection& s = kSection;
-    s.save("localid", localId);
-    s.save("outsideline", outsideLine);
-    s.save("callingcard", callingCard);
-    s.save("speakermode", speakerMode);
-    s.save("speakervolume", speakerVolume);
-    s.save("enableautoprint", enableAutoPrint);
-    s.save("defaultprinter", defaultPrinter);
-    s.save("name", name);
-    s.save("company", company);
-    s.save("fax", fax);
-    s.save("phone", phone);
-    s.save("retries", retries);
-    s.save("printerspool", printerSpool);
-    s.save("onlyfaxanswer", onlyFaxAnswer);
-    s.save("onlyfaxrings", onlyFaxRings);
+void FaxSettings::save(std::initializer_list<Member> fields) const {
+    kTable.save(*this, fields);
 }
 
 int FaxSettings::retriesInRange() const {

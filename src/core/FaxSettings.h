@@ -3,6 +3,8 @@
 // they are needed, so a change applies to the next transmission, reception or poll. Numbers and
 // switches that readers convert differently are kept as stored, with one accessor per reading.
 // The fax device is "settings"/"faxdevice" (line/FaxDevice.h).
+#include "core/SettingsRecord.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -34,9 +36,11 @@ struct FaxSettings {
     QString onlyFaxAnswer = QStringLiteral("1"); // "onlyfaxanswer": fax server answers calls, "1"/"0"
     QString onlyFaxRings = QStringLiteral("4");  // "onlyfaxrings": fax server answers after this many rings
 
+    using Member = SettingsField<FaxSettings>::Member;
+
     static FaxSettings read();
-    // Writes every field; an absent print folder stays absent.
-    void save() const;
+    // Writes the named fields only; every other key stays as stored.
+    void save(std::initializer_list<Member> fields) const;
 
     // Received faxes are printed only when "enableautoprint" is exactly "1"; the set-up ticks its
     // box for any other number than 0.

@@ -7,7 +7,29 @@ namespace calvora {
 
 namespace {
 
-const SettingsSection kSection(QStringLiteral("settings"));
+using G = GeneralSettings;
+
+bool IsOn(const QString& stored) {
+    return stored == QLatin1String("on");
+}
+
+const SettingsTable<G> kTable(
+    QStringLiteral("settings"),
+    {SwitchField("debuglines", &G::debugLines, IsOne), TextField("calleridtype", &G::callerIdType),
+     NumberField("externalsource", &G::externalSource, ValInt),
+     NumberField("externalport", &G::externalPort, ValInt), OptionalField("defaultdevice", &G::defaultDevice),
+     TextField("faxdevice", &G::faxDevice), TextField("answerphonedevice", &G::answerPhoneDevice),
+     OptionalField("divazuravizdevice", &G::divazuravizDevice), OptionalField("dialdevice", &G::dialDevice),
+     TextField("busy", &G::busy),
+     SwitchField(
+         "DeleteMessage", &G::deleteMessage,
+         [](const QString& stored) { return stored == QLatin1String("-1") || stored == QLatin1String("1"); },
+         "-1"),
+     TextField("mike", &G::mike), TextField("volume", &G::volume),
+     SwitchField("speaker", &G::speaker, IsOn, "on", "off"), SwitchField("mute", &G::mute, IsOn, "on", "off"),
+     SwitchField("usespeakerphone", &G::useSpeakerphone,
+                 [](const QString& stored) { return Val(stored) == 1; })});
+const SettingsSection& kSection = kTable.section();
 
 QString extensionKey(int addressIndex) {
     return QStringLiteral("externalcid") + QString::number(addressIndex);
@@ -16,46 +38,11 @@ QString extensionKey(int addressIndex) {
 } // namespace
 
 GeneralSettings GeneralSettings::read() {
-    const SettingsSection& s = kSection;
-    GeneralSettings r;
-    r.debugLines = s.text("debuglines", "0") == QLatin1String("1");
-    r.callerIdType = s.text("calleridtype", r.callerIdType);
-    r.externalSource = ValInt(s.text("externalsource", "0"));
-    r.externalPort = ValInt(s.text("externalport", "0"));
-    r.defaultDevice = s.optional("defaultdevice");
-    r.faxDevice = s.text("faxdevice", "");
-    r.answerPhoneDevice = s.text("answerphonedevice", "");
-    r.divazuravizDevice = s.optional("divazuravizdevice");
-    r.dialDevice = s.optional("dialdevice");
-    r.busy = s.text("busy", r.busy);
-    const QString deleteMessage = s.text("DeleteMessage", "-1");
-    r.deleteMessage = deleteMessage == QLatin1String("-1") || deleteMessage == QLatin1String("1");
-    r.mike = s.text("mike", r.mike);
-    r.volume = s.text("volume", r.volume);
-    r.speaker = s.text("speaker", "on") == QLatin1String("on");
-    r.mute = s.text("mute", "off") == QLatin1String("on");
-    r.useSpeakerphone = Val(s.text("usespeakerphone", "1")) == 1;
-    return r;
+    return kTable.read();
 }
 
-void GeneralSettings::save() const {
-    const SettingsSection& s = kSection;
-    s.save("debuglines", SwitchText(debugLines));
-    s.save("calleridtype", callerIdType);
-    s.save("externalsource", QString::number(externalSource));
-    s.save("externalport", QString::number(externalPort));
-    s.save("defaultdevice", defaultDevice);
-    s.save("faxdevice", faxDevice);
-    s.save("answerphonedevice", answerPhoneDevice);
-    s.save("divazuravizdevice", divazuravizDevice);
-    s.save("dialdevice", dialDevice);
-    s.save("busy", busy);
-    s.save("DeleteMessage", SwitchText(deleteMessage, "-1"));
-    s.save("mike", mike);
-    s.save("volume", volume);
-    s.save("speaker", SwitchText(speaker, "on", "off"));
-    s.save("mute", SwitchText(mute, "on", "off"));
-    s.save("usespeakerphone", SwitchText(useSpeakerphone));
+void GeneralSettings::save(std::initializer_list<Member> fields) const {
+    kTable.save(*this, fields);
 }
 
 int GeneralSettings::busySeconds() const {

@@ -3,6 +3,8 @@
 // the message store check's deletion step and the dialer's panel. Written by the windows that
 // set them (device set-up, fax set-up, caller-ID set-up, About, the dialer). Device keys hold a
 // device's address name as the device catalogue lists it.
+#include "core/SettingsRecord.h"
+
 #include <QString>
 #include <optional>
 
@@ -29,9 +31,12 @@ struct GeneralSettings {
     bool mute = false;                    // "mute": "on"/"off"; on only when exactly "on"
     bool useSpeakerphone = true;          // "usespeakerphone": "1"/"0"; on when its number is 1
 
+    using Member = SettingsField<GeneralSettings>::Member;
+
     static GeneralSettings read();
-    // Writes every field; an absent device key stays absent.
-    void save() const;
+    // Writes the named fields only, every other key stays as stored; an absent device key stays
+    // absent.
+    void save(std::initializer_list<Member> fields) const;
 
     // Start-up takes the line's caller ID only for exactly "internal" (so "External" is external);
     // the caller-ID set-up shows the external source only for exactly "external".

@@ -6,55 +6,45 @@ namespace calvora {
 
 namespace {
 
-const SettingsSection kSection(QStringLiteral("ipdialer"));
+using S = IpDialerSettings;
+
+int ToInt(const QString& stored) {
+    return stored.toInt();
+}
+
+// The one key sets both the video's floating and the set-up's box.
+SettingsField<S> FloatingWindowsField() {
+    SettingsField<S> f = SwitchField("floatingwindows", &S::floatingWindows, IsNotZero);
+    f.read = [](S& r, const QString& stored) {
+        r.floatingWindows = IsNotZero(stored);
+        r.floatingWindowsBox = IsOne(stored);
+    };
+    return f;
+}
+
+const SettingsTable<S> kTable(
+    QStringLiteral("ipdialer"),
+    {TextField("fenmarkid", &S::directoryId), TextField("fenmarkpassword", &S::password),
+     TextField("fenmarksalutation", &S::salutation), TextField("fenmarkfirstname", &S::firstName),
+     TextField("fenmarklastname", &S::lastName), NumberField("camerarefresh", &S::cameraRefresh, ToInt),
+     NumberField("picturequality", &S::pictureQuality, ToInt),
+     SwitchField("hasfixedipaddress", &S::hasFixedIpAddress, IsOne),
+     TextField("fixedipaddress", &S::fixedIpAddress), TextField("connectiontype", &S::connectionType),
+     TextField("lastlocalip", &S::lastLocalIp), TextField("ringfile", &S::ringFile),
+     SwitchField("usecamera", &S::useCamera, IsOne), FloatingWindowsField(),
+     SwitchField("showchat", &S::showChat, IsOne), SwitchField("showsetup", &S::setupShown, IsNotZero),
+     SwitchField("enableechocancellation", &S::echoCancellation, IsNotZero),
+     SwitchField("dontshowfirewall", &S::dontShowFirewall, IsOne),
+     TextField("directoryserver", &S::directoryServer)});
 
 } // namespace
 
 IpDialerSettings IpDialerSettings::read() {
-    IpDialerSettings s;
-    s.directoryId = kSection.text("fenmarkid");
-    s.password = kSection.text("fenmarkpassword");
-    s.salutation = kSection.text("fenmarksalutation");
-    s.firstName = kSection.text("fenmarkfirstname");
-    s.lastName = kSection.text("fenmarklastname");
-    s.cameraRefresh = kSection.text("camerarefresh", QStringLiteral("3")).toInt();
-    s.pictureQuality = kSection.text("picturequality", QStringLiteral("3")).toInt();
-    s.hasFixedIpAddress = kSection.text("hasfixedipaddress", QStringLiteral("0")) == QLatin1String("1");
-    s.fixedIpAddress = kSection.text("fixedipaddress");
-    s.connectionType = kSection.text("connectiontype", s.connectionType);
-    s.lastLocalIp = kSection.text("lastlocalip");
-    s.ringFile = kSection.text("ringfile", s.ringFile);
-    s.useCamera = kSection.text("usecamera", QStringLiteral("1")) == QLatin1String("1");
-    const QString floating = kSection.text("floatingwindows", QStringLiteral("0"));
-    s.floatingWindows = floating != QLatin1String("0");
-    s.floatingWindowsBox = floating == QLatin1String("1");
-    s.showChat = kSection.text("showchat", QStringLiteral("0")) == QLatin1String("1");
-    s.setupShown = kSection.text("showsetup", QStringLiteral("0")) != QLatin1String("0");
-    s.echoCancellation = kSection.text("enableechocancellation", QStringLiteral("0")) != QLatin1String("0");
-    s.dontShowFirewall = kSection.text("dontshowfirewall", QStringLiteral("0")) == QLatin1String("1");
-    s.directoryServer = kSection.text("directoryserver", s.directoryServer);
-    return s;
+    return kTable.read();
 }
 
-void IpDialerSettings::save() const {
-    kSection.save("fenmarkid", directoryId);
-    kSection.save("fenmarkpassword", password);
-    kSection.save("fenmarksalutation", salutation);
-    kSection.save("fenmarkfirstname", firstName);
-    kSection.save("fenmarklastname", lastName);
-    kSection.save("camerarefresh", QString::number(cameraRefresh));
-    kSection.save("picturequality", QString::number(pictureQuality));
-    kSection.save("hasfixedipaddress", SwitchText(hasFixedIpAddress));
-    kSection.save("fixedipaddress", fixedIpAddress);
-    kSection.save("connectiontype", connectionType);
-    kSection.save("lastlocalip", lastLocalIp);
-    kSection.save("ringfile", ringFile);
-    kSection.save("usecamera", SwitchText(useCamera));
-    kSection.save("floatingwindows", SwitchText(floatingWindows));
-    kSection.save("showchat", SwitchText(showChat));
-    kSection.save("showsetup", SwitchText(setupShown));
-    kSection.save("enableechocancellation", SwitchText(echoCancellation));
-    kSection.save("dontshowfirewall", SwitchText(dontShowFirewall));
+void IpDialerSettings::save(std::initializer_list<Member> fields) const {
+    kTable.save(*this, fields);
 }
 
 } // namespace calvora

@@ -2,6 +2,8 @@
 // Section "ipdialer": the IP phone's own identity, directory registration, video and dialer
 // window options. The IP phone set-up writes most of it; the directory registration writes the
 // address, the dialer window the chat and first-use flags, the firewall advice its own box.
+#include "core/SettingsRecord.h"
+
 #include <QString>
 
 namespace calvora {
@@ -33,8 +35,11 @@ struct IpDialerSettings {
     // and never written, so that the built-in one is not frozen into the file.
     QString directoryServer = QStringLiteral("http://directory.calvora.example");
 
+    using Member = SettingsField<IpDialerSettings>::Member;
+
     static IpDialerSettings read();
-    void save() const; // writes every field but `directoryServer`
+    // Writes the named fields only; every other key stays as stored.
+    void save(std::initializer_list<Member> fields) const;
 };
 
 } // namespace calvora

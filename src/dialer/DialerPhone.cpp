@@ -670,9 +670,7 @@ void DialerPhone::UpdateChatBox(const QString& updateType, const QString& data) 
 
 void DialerPhone::ChatButton_Click() {
     m_panel.chatShown = !m_panel.chatShown;
-    IpDialerSettings ip = IpDialerSettings::read();
-    ip.showChat = m_panel.chatShown;
-    ip.save();
+    SaveField(&IpDialerSettings::showChat, m_panel.chatShown);
     notify();
 }
 
@@ -762,9 +760,7 @@ void DialerPhone::chooseDevice(const PortList& ports, int32_t addressIndex) {
     for (const PortRecord& p : ports) {
         if (p.AddressIndex != addressIndex)
             continue;
-        GeneralSettings settings = GeneralSettings::read();
-        settings.dialDevice = p.AddressName;
-        settings.save();
+        SaveField(&GeneralSettings::dialDevice, p.AddressName);
         m_panel.caption = p.AddressName;
         m_panel.speakerPhoneEnabled = p.Speakerphone;
         m_panel.levelsEnabled = p.Speakerphone;
@@ -779,13 +775,7 @@ void DialerPhone::SpeakerPhone_Click(bool ticked) {
     m_panel.levelsEnabled = ticked;
     if (ticked)
         m_panel.speakerPhoneTag = QStringLiteral("1");
-    saveSettings([ticked](GeneralSettings& s) { s.useSpeakerphone = ticked; });
-}
-
-void DialerPhone::saveSettings(const std::function<void(GeneralSettings&)>& change) {
-    GeneralSettings settings = GeneralSettings::read();
-    change(settings);
-    settings.save();
+    SaveField(&GeneralSettings::useSpeakerphone, ticked);
     notify();
 }
 
@@ -813,7 +803,8 @@ void DialerPhone::stepLevel(QString DialerPanel::*label, QString GeneralSettings
     if (level < lowest || level > highest)
         return;
     m_panel.*label = QString::number(level);
-    saveSettings([&](GeneralSettings& s) { s.*setting = m_panel.*label; });
+    SaveField(setting, m_panel.*label);
+    notify();
     applyLevel(what);
 }
 
@@ -838,13 +829,15 @@ void DialerPhone::VolumeDownButton_Click() {
 
 void DialerPhone::MuteButton_Click(bool ticked) {
     m_panel.muted = ticked;
-    saveSettings([ticked](GeneralSettings& s) { s.mute = ticked; });
+    SaveField(&GeneralSettings::mute, ticked);
+    notify();
     applyLevel(QStringLiteral("gain"));
 }
 
 void DialerPhone::SpeakerButton_Click(bool ticked) {
     m_panel.speakerOn = ticked;
-    saveSettings([ticked](GeneralSettings& s) { s.speaker = ticked; });
+    SaveField(&GeneralSettings::speaker, ticked);
+    notify();
     applyLevel(QStringLiteral("volume"));
 }
 

@@ -150,7 +150,6 @@ private:
     void stopRing();
     void playRing();
     // Changes the stored dialer settings ("settings" section) and shows the panel.
-    void saveSettings(const std::function<void(GeneralSettings&)>& change);
     void stepLevel(QString DialerPanel::*label, QString GeneralSettings::*setting, int delta, int lowest,
                    int highest, const QString& what);
     void applyLevel(const QString& what);

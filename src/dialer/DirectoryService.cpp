@@ -146,10 +146,7 @@ void DirectoryRegistration::DirectoryTimer_Timer() {
     }
     if (!ip.directoryId.isEmpty() && !ip.password.isEmpty() && address != ip.lastLocalIp &&
         m_service.UpdateDirectory(ip.directoryId, ip.password, address).isEmpty()) {
-        // Read again: the registration waited in the event loop, where the set-up may have saved.
-        IpDialerSettings registered = IpDialerSettings::read();
-        registered.lastLocalIp = address;
-        registered.save();
+        SaveField(&IpDialerSettings::lastLocalIp, address);
     }
     m_timer.start(60000);
 }

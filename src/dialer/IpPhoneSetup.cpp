@@ -55,9 +55,8 @@ std::optional<IpPhoneSetup::Refusal> IpPhoneSetup::Confirm(DirectoryService& dir
         if (!refused.isEmpty())
             return Refusal{refused, Field::None};
     }
-    // Read again: the registration waits in the event loop, where the directory timer may store
-    // the address it registered.
-    IpDialerSettings stored = IpDialerSettings::read();
+    using S = IpDialerSettings;
+    S stored;
     stored.salutation = salutation;
     stored.firstName = firstName;
     stored.lastName = lastName;
@@ -66,13 +65,16 @@ std::optional<IpPhoneSetup::Refusal> IpPhoneSetup::Confirm(DirectoryService& dir
     stored.cameraRefresh = cameraRefresh;
     stored.pictureQuality = pictureQuality;
     stored.hasFixedIpAddress = hasFixedIpAddress;
-    if (hasFixedIpAddress)
-        stored.fixedIpAddress = ipAddress;
+    stored.fixedIpAddress = ipAddress;
     stored.ringFile = ringFile;
     stored.useCamera = useCamera;
     stored.floatingWindows = floatingWindows;
     stored.connectionType = connectionType;
-    stored.save();
+    stored.save({&S::salutation, &S::firstName, &S::lastName, &S::password, &S::directoryId,
+                 &S::cameraRefresh, &S::pictureQuality, &S::hasFixedIpAddress});
+    if (hasFixedIpAddress)
+        stored.save({&S::fixedIpAddress});
+    stored.save({&S::ringFile, &S::useCamera, &S::floatingWindows, &S::connectionType});
     DialerGeneralSettings general = DialerGeneralSettings::read();
     general.screenCalls = screenCalls;
     general.save();

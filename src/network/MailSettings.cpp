@@ -63,8 +63,6 @@ void MailForwardingSettings::save() const {
     kSection.save("netmailing_authenticate", SwitchText(authenticate));
     kSection.save("netmailing_username", userName);
     kSection.save("netmailing_password", password);
-    kSection.save("netmailing_allowplainauth", SwitchText(allowPlainAuth));
-    kSection.save("netmailing_cafile", caFile);
 }
 
 bool MailForwardingSettings::complete() {

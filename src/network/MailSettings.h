@@ -27,6 +27,8 @@ struct MailForwardingSettings {
     // The values as the set-up dialog shows them: a missing key (or "-1") is empty, an empty port
     // 25, the password trimmed; authentication at the numeric value 1, as the worker's check.
     static MailForwardingSettings readForSetup();
+    // Writes what the set-up dialog shows: the server, port, address, authentication, user name
+    // and password; the keys set by hand stay as stored.
     void save() const;
     // The copy-queue worker's check: server, address and port stored, and with authentication the
     // user name and password too. A stored empty value counts as present.

@@ -5,24 +5,21 @@
 namespace calvora {
 
 namespace {
-const SettingsSection kSection(QStringLiteral("networklogin"));
-const QString kSave = QStringLiteral("save");
-const QString kMailbox = QStringLiteral("mailbox");
-const QString kPassword = QStringLiteral("password");
+
+using L = NetworkLoginSettings;
+
+const SettingsTable<L> kTable(QStringLiteral("networklogin"),
+                              {SwitchField("save", &L::remember, IsOne), TextField("mailbox", &L::mailbox),
+                               TextField("password", &L::password)});
+
 } // namespace
 
 NetworkLoginSettings NetworkLoginSettings::read() {
-    NetworkLoginSettings s;
-    s.remember = kSection.text(kSave, QString()) == QLatin1String("1");
-    s.mailbox = kSection.text(kMailbox, QString());
-    s.password = kSection.text(kPassword, QString());
-    return s;
+    return kTable.read();
 }
 
-void NetworkLoginSettings::save() const {
-    kSection.save(kSave, SwitchText(remember));
-    kSection.save(kMailbox, mailbox);
-    kSection.save(kPassword, password);
+void NetworkLoginSettings::save(std::initializer_list<Member> fields) const {
+    kTable.save(*this, fields);
 }
 
 } // namespace calvora

@@ -1,5 +1,7 @@
 #pragma once
 // Section "networklogin": the workstation's login, kept when the user asks the login dialog to.
+#include "core/SettingsRecord.h"
+
 #include <QString>
 
 namespace calvora {
@@ -9,8 +11,11 @@ struct NetworkLoginSettings {
     QString mailbox;       // "mailbox"
     QString password;      // "password", kept as typed: it is replayed to the server
 
+    using Member = SettingsField<NetworkLoginSettings>::Member;
+
     static NetworkLoginSettings read();
-    void save() const;
+    // Writes the named fields only; every other key stays as stored.
+    void save(std::initializer_list<Member> fields) const;
 };
 
 } // namespace calvora

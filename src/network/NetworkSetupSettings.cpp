@@ -8,33 +8,33 @@ namespace calvora {
 
 namespace {
 
-const SettingsSection kSection(QStringLiteral("networksetup"));
-const QString kListenSock = QStringLiteral("listensock");
-const QString kListenAddress = QStringLiteral("listenaddress");
-const QString kTalkSock = QStringLiteral("talksock");
-const QString kServerName = QStringLiteral("servername");
+using N = NetworkSetupSettings;
+
+constexpr const char* kListenSock = "listensock";
+
+SettingsField<N> ListenAddressField() {
+    SettingsField<N> f = TextField("listenaddress", &N::listenAddress);
+    f.read = [](N& r, const QString& stored) { r.listenAddress = Trim(stored); };
+    return f;
+}
+
+const SettingsTable<N> kTable(QStringLiteral("networksetup"),
+                              {TextField(kListenSock, &N::listenSock), ListenAddressField(),
+                               TextField("talksock", &N::talkPort), TextField("servername", &N::serverName)});
 constexpr int kDefaultPort = 6310;
 
 } // namespace
 
 NetworkSetupSettings NetworkSetupSettings::read() {
-    NetworkSetupSettings s;
-    s.listenSock = kSection.text(kListenSock, s.listenSock);
-    s.listenAddress = Trim(kSection.text(kListenAddress, QString()));
-    s.talkPort = kSection.text(kTalkSock, s.talkPort);
-    s.serverName = kSection.text(kServerName, QString());
-    return s;
+    return kTable.read();
 }
 
-void NetworkSetupSettings::save() const {
-    kSection.save(kListenSock, listenSock);
-    kSection.save(kListenAddress, listenAddress);
-    kSection.save(kTalkSock, talkPort);
-    kSection.save(kServerName, serverName);
+void NetworkSetupSettings::save(std::initializer_list<Member> fields) const {
+    kTable.save(*this, fields);
 }
 
 int NetworkSetupSettings::ListenPort() {
-    return RangedSetting(kSection.name(), kListenSock, kDefaultPort, 1, 65535);
+    return RangedSetting(kTable.section().name(), QString::fromLatin1(kListenSock), kDefaultPort, 1, 65535);
 }
 
 } // namespace calvora

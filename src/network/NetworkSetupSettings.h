@@ -1,6 +1,8 @@
 #pragma once
 // Section "networksetup": where the workstation server listens (the network set-up) and which
 // server a workstation connects to (the workstation's fax set-up).
+#include "core/SettingsRecord.h"
+
 #include <QString>
 
 namespace calvora {
@@ -15,8 +17,11 @@ struct NetworkSetupSettings {
     QString talkPort = QStringLiteral("6310"); // "talksock": the server's port, on a workstation
     QString serverName;                        // "servername": the server's host, on a workstation
 
+    using Member = SettingsField<NetworkSetupSettings>::Member;
+
     static NetworkSetupSettings read();
-    void save() const;
+    // Writes the named fields only; every other key stays as stored.
+    void save(std::initializer_list<Member> fields) const;
     // The port the server listens on: "listensock" when it is a whole number from 1 to 65535,
     // else 6310 (the refusal goes to the error log).
     static int ListenPort();

@@ -14,11 +14,13 @@ CallerIdSource CallerIdSource::Load() {
 }
 
 void CallerIdSource::Save() const {
-    GeneralSettings settings = GeneralSettings::read();
+    GeneralSettings settings;
     settings.callerIdType = external ? QStringLiteral("external") : QStringLiteral("internal");
+    settings.externalSource = source;
     if (external)
-        settings.externalSource = source;
-    settings.save();
+        settings.save({&GeneralSettings::callerIdType, &GeneralSettings::externalSource});
+    else
+        settings.save({&GeneralSettings::callerIdType});
 }
 
 int SwitchboardPortIndex() {
@@ -26,9 +28,7 @@ int SwitchboardPortIndex() {
 }
 
 void SaveSwitchboardPortIndex(int index) {
-    GeneralSettings settings = GeneralSettings::read();
-    settings.externalPort = index;
-    settings.save();
+    SaveField(&GeneralSettings::externalPort, index);
 }
 
 QString SwitchboardPortDevice(int index) {

@@ -49,6 +49,7 @@ class IpDialerSettingsTest : public test::EnvironmentTest {};
 
 // Each switch keeps the test its readers made of the stored text; a save writes "1" or "0", and
 // never the built-in directory.
+using S = IpDialerSettings;
 TEST_F(IpDialerSettingsTest, SwitchesReadAsTheirReadersDidAndSaveAsOneOrZero) {
     for (const SwitchCase& c : kSwitches) {
         SCOPED_TRACE(std::string(c.key) + "=" + (c.stored ? c.stored : "(not stored)"));
@@ -59,10 +60,13 @@ TEST_F(IpDialerSettingsTest, SwitchesReadAsTheirReadersDidAndSaveAsOneOrZero) {
                            QString::fromLatin1(c.stored));
         const IpDialerSettings read = IpDialerSettings::read();
         EXPECT_EQ(read.*(c.field), c.expected);
-        read.save();
+        read.save({&S::useCamera, &S::floatingWindows, &S::setupShown, &S::echoCancellation,
+                   &S::hasFixedIpAddress, &S::showChat, &S::dontShowFirewall});
         EXPECT_EQ(IpDialerSettings::read().*(c.field), c.afterSave.value_or(c.expected));
     }
     EXPECT_EQ(Stored("usecamera"), "1");
+    EXPECT_EQ(Stored("camerarefresh"), "<none>") << "not named, not written";
+    IpDialerSettings::read().save({&S::cameraRefresh, &S::connectionType, &S::ringFile});
     EXPECT_EQ(Stored("camerarefresh"), "3");
     EXPECT_EQ(Stored("connectiontype"), "Dialup Adapter");
     EXPECT_EQ(Stored("ringfile"), "default\\ring.wav");
@@ -74,7 +78,7 @@ TEST_F(IpDialerSettingsTest, SwitchesReadAsTheirReadersDidAndSaveAsOneOrZero) {
     EXPECT_EQ(changed.directoryServer, "http://dir.test");
     changed.floatingWindows = true;
     changed.lastLocalIp = QStringLiteral("10.0.0.7");
-    changed.save();
+    changed.save({&S::floatingWindows, &S::lastLocalIp});
     EXPECT_EQ(Stored("floatingwindows"), "1");
     EXPECT_EQ(Stored("lastlocalip"), "10.0.0.7");
     EXPECT_EQ(Stored("directoryserver"), "http://dir.test");

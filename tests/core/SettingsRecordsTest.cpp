@@ -52,8 +52,10 @@ TEST_F(SettingsRecordsTest, SwitchesReadAsTheirReadersComparedThem) {
 
 TEST_F(SettingsRecordsTest, SavingWritesTheStoredFormsAndLeavesAbsentKeysAbsent) {
     SaveAppSetting("settings", "dialdevice", "");
-    GeneralSettings::read().save();
-    FaxSettings::read().save();
+    using G = GeneralSettings;
+    G::read().save({&G::debugLines, &G::deleteMessage, &G::speaker, &G::mute, &G::useSpeakerphone, &G::busy,
+                    &G::defaultDevice, &G::divazuravizDevice, &G::dialDevice});
+    FaxSettings::read().save({&FaxSettings::localId, &FaxSettings::retries});
     const struct {
         const char* section;
         const char* key;

@@ -254,9 +254,7 @@ void frmSplash::pressOk() {
     m_timer1->setEnabled(false);
     if (!m_enableDebug->isHidden()) {
         const bool on = m_enableDebug->isChecked();
-        GeneralSettings settings = GeneralSettings::read();
-        settings.debugLines = on;
-        settings.save();
+        SaveField(&GeneralSettings::debugLines, on);
         SetTracing(on);
     }
     done(QDialog::Accepted);

@@ -115,9 +115,7 @@ void ModemSetupForm::ShowAllDevices() {
 }
 
 void ModemSetupForm::accept() {
-    GeneralSettings settings = GeneralSettings::read();
-    settings.defaultDevice = m_defaultDevice->currentText();
-    settings.save();
+    SaveField(&GeneralSettings::defaultDevice, m_defaultDevice->currentText());
     QDialog::accept();
 }
 

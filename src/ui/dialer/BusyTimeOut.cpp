@@ -62,9 +62,7 @@ void BusyTimeOut::Edit(QWidget* parent) {
     dialog.TreatAsHangup()->setText(QString::number(GeneralSettings::read().busySeconds()));
     Prompts().exec(dialog);
     if (dialog.Cancel == 0) {
-        GeneralSettings settings = GeneralSettings::read();
-        settings.busy = dialog.TreatAsHangup()->text().trimmed();
-        settings.save();
+        SaveField(&GeneralSettings::busy, dialog.TreatAsHangup()->text().trimmed());
     }
 }
 

@@ -541,9 +541,8 @@ void DialerForm::Timer1_Timer() {
         if (QAction* a = m_toolbar->findChild<QAction*>(QString::fromLatin1(key)))
             a->setEnabled(enabled);
     };
-    if (IpDialerSettings ip = IpDialerSettings::read(); !ip.setupShown) {
-        ip.setupShown = true;
-        ip.save();
+    if (!IpDialerSettings::read().setupShown) {
+        SaveField(&IpDialerSettings::setupShown, true);
         if (MsgBox(QStringLiteral("Please configure ") + m_edition.ProductTitle +
                        QStringLiteral(" before your first use"),
                    Buttons::OkCancel) == Answer::Ok) {

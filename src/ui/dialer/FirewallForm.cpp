@@ -74,9 +74,7 @@ bool FirewallForm::wanted() {
 }
 
 void FirewallForm::done(int result) {
-    IpDialerSettings ip = IpDialerSettings::read();
-    ip.dontShowFirewall = m_dontShow->isChecked();
-    ip.save();
+    SaveField(&IpDialerSettings::dontShowFirewall, m_dontShow->isChecked());
     QDialog::done(result);
 }
 

@@ -86,10 +86,10 @@ void SaveAnswering(AnsweringOwner owner, const Answering& answering) {
         s.save();
         return;
     }
-    FaxSettings s = FaxSettings::read();
+    FaxSettings s;
     s.onlyFaxAnswer = answering.answer;
     s.onlyFaxRings = answering.rings;
-    s.save();
+    s.save({&FaxSettings::onlyFaxAnswer, &FaxSettings::onlyFaxRings});
 }
 
 } // namespace
@@ -349,10 +349,10 @@ void FaxSetupForm::workstationOk() {
     const QString usedPort = client ? client->ServerPort : used.talkPort;
     if (usedName != address || usedPort != port)
         MsgBox(QStringLiteral("Please restart the Workstation for the network settings to take effect"));
-    NetworkSetupSettings network = NetworkSetupSettings::read();
+    NetworkSetupSettings network;
     network.talkPort = port;
     network.serverName = address;
-    network.save();
+    network.save({&NetworkSetupSettings::talkPort, &NetworkSetupSettings::serverName});
     const QString name = m_name->text().trimmed(), company = m_company->text().trimmed(),
                   fax = m_faxNumber->text().trimmed(), phone = m_telephone->text().trimmed(),
                   email = m_emailForwardAddress->text().trimmed();
@@ -395,7 +395,8 @@ void FaxSetupForm::Okbutton_Click() {
     m_identity.senderCompany = m_company->text().trimmed();
     m_identity.senderFax = m_faxNumber->text().trimmed();
     m_identity.senderPhone = m_telephone->text().trimmed();
-    FaxSettings fax = FaxSettings::read();
+    using F = FaxSettings;
+    F fax;
     fax.name = m_identity.senderName;
     fax.company = m_identity.senderCompany;
     fax.fax = m_identity.senderFax;
@@ -406,13 +407,19 @@ void FaxSetupForm::Okbutton_Click() {
     fax.retries = QString::number(m_retries->value());
     fax.defaultPrinter = m_printerList->currentText();
     fax.enableAutoPrint = m_enableAutoPrint->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    fax.save({&F::name, &F::company, &F::fax, &F::phone, &F::localId, &F::outsideLine, &F::callingCard,
+              &F::retries});
+    // With no printer to list, the printer and auto-print stay as stored for when printers return.
+    if (m_printerList->count() > 0)
+        fax.save({&F::defaultPrinter, &F::enableAutoPrint});
+    // A stored option the window has none for is not set, and stays as stored.
     for (int i = 0; i < 3; ++i) {
+        fax.speakerVolume = fax.speakerMode = QString::number(i);
         if (m_speakerVolume[i]->isChecked())
-            fax.speakerVolume = QString::number(i);
+            fax.save({&F::speakerVolume});
         if (m_speakerMode[i]->isChecked())
-            fax.speakerMode = QString::number(i);
+            fax.save({&F::speakerMode});
     }
-    fax.save();
     const QString restart = QStringLiteral("Please restart the program for the changes to take effect");
     const QString device = m_useForFax->currentText();
     if (const std::optional<AnsweringOwner> owner = AnsweringOf(m_edition)) {
@@ -423,15 +430,12 @@ void FaxSetupForm::Okbutton_Click() {
             MsgBox(restart);
         SaveAnswering(*owner, chosen);
     }
-    GeneralSettings settings = GeneralSettings::read();
     if (m_edition.code() == 11) {
-        settings.answerPhoneDevice = device;
-        settings.save();
+        SaveField(&GeneralSettings::answerPhoneDevice, device);
         if (device != m_answerPhoneDevice)
             MsgBox(restart);
     } else {
-        settings.faxDevice = device;
-        settings.save();
+        SaveField(&GeneralSettings::faxDevice, device);
     }
     accept();
 }

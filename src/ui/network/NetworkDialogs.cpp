@@ -171,7 +171,7 @@ void frmSetupNetwork::okClicked() {
     NetworkSetupSettings network = NetworkSetupSettings::read();
     if (port != Val(network.listenSock)) {
         network.listenSock = text;
-        network.save();
+        network.save({&NetworkSetupSettings::listenSock});
         MsgBox(QStringLiteral("You need to restart the program for the changes to take effect"));
     }
     accept();
@@ -222,13 +222,16 @@ void frmLogin::okClicked() {
         MsgBox(QStringLiteral("You must enter a password"));
         return;
     }
-    NetworkLoginSettings login = NetworkLoginSettings::read();
+    // Not ticked, the mailbox and password stored before stay as they were.
+    NetworkLoginSettings login;
     login.remember = m_saveStuff->isChecked();
-    if (login.remember) {
-        login.mailbox = m_mailboxBox->text();
-        login.password = m_passwordBox->text();
-    }
-    login.save();
+    login.mailbox = m_mailboxBox->text();
+    login.password = m_passwordBox->text();
+    if (login.remember)
+        login.save({&NetworkLoginSettings::remember, &NetworkLoginSettings::mailbox,
+                    &NetworkLoginSettings::password});
+    else
+        login.save({&NetworkLoginSettings::remember});
     Cancel = false;
     accept();
 }
