@@ -228,7 +228,7 @@ protected:
         EXPECT_TRUE(QDir().mkpath(home));
         const QString fill =
             QStringLiteral("cat /dev/zero > \"$1filler\" 2>/dev/null; ") +
-            (noFileLeft ? "i=0; while : > \"$1f$i\"; do i=$((i+1)); done 2>/dev/null; " : "");
+            (noFileLeft ? "i=0; while true > \"$1f$i\"; do i=$((i+1)); done 2>/dev/null; " : "");
         QProcess* p = run(
             "unshare", {"-rm", "/bin/sh", "-c",
                         "mount -t tmpfs -o mode=0700,size=" + size + (noFileLeft ? ",nr_inodes=4000" : "") +

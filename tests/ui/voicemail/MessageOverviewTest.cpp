@@ -266,7 +266,9 @@ TEST_F(MessageOverviewTest, ASoundCardThatCannotConvertSaysWhyAndPlaysNothing) {
         std::fprintf(stderr, "play: %s|\nrecord: %s|%s\n", qPrintable(panel(overview, "soundnotice")),
                      qPrintable(panel(recorder, "soundnotice")),
                      recorder.findChild<QAction*>("stop")->isEnabled() ? "recording" : "stopped");
-        std::exit(0);
+        // Without the destructors of a process that the test's own fixture still runs in.
+        std::fflush(stderr);
+        std::_Exit(0);
     };
     QTemporaryDir brokenInstallation;
     ASSERT_TRUE(QFile::copy(CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0",
