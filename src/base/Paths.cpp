@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -177,6 +178,44 @@ void SyncFolderOf(const QString& fsPath) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+namespace {
+
+// SQLite needs 32 KB for the shared index of a database in WAL mode before it can read it at all;
+// a recording needs some more to be worth keeping.
+constexpr qint64 kRoomNeeded = 1024 * 1024;
+
+// The nearest folder of `fsPath` that exists: the file system a new file there would land on.
+QString existingFolder(const QString& fsPath) {
+    QFileInfo info(QDir::cleanPath(QDir(fsPath).absolutePath()));
+    if (info.isDir())
+        return info.absoluteFilePath();
+    QDir folder = info.absoluteDir();
+    while (!folder.exists() && folder.cdUp()) {
+    }
+    return folder.absolutePath();
+}
+
+} // namespace
+
+bool DiskIsFull(const QString& fsPath) {
+    const QStorageInfo disk(existingFolder(fsPath));
+    return disk.isValid() && disk.bytesAvailable() < kRoomNeeded;
+}
+
+QString DiskFullText(const QString& fsPath) {
+    const QString folder = existingFolder(fsPath);
+    const QStorageInfo disk(folder);
+    return QStringLiteral("The disk of the folder %1 is full (%2 KB free)")
+        .arg(folder.endsWith(u'/') ? folder : folder + u'/')
+        .arg(disk.isValid() ? disk.bytesAvailable() / 1024 : 0);
+}
+
+QString NamingAFullDisk(const QString& fsPath, const QString& failure) {
+    if (!DiskIsFull(fsPath) || failure.isEmpty())
+        return failure;
+    return DiskFullText(fsPath) + QStringLiteral(": ") + failure.front().toLower() + failure.mid(1);
 }
 
 bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {

@@ -33,4 +33,14 @@ bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QStri
 // Makes the parent folder's entries durable after a rename into it.
 void SyncFolderOf(const QString& fsPath);
 
+// True when the file system that holds `fsPath` (a file or folder, which need not exist yet) has
+// less room left than a database needs to work or a short recording to be kept.
+bool DiskIsFull(const QString& fsPath);
+// "The disk of the folder /x/ is full (12 KB free)": the folder that holds `fsPath`, or the folder
+// itself when `fsPath` is one.
+QString DiskFullText(const QString& fsPath);
+// `failure` ("The folder /x/y cannot be created."), led by the full disk when the disk of `fsPath`
+// is full ("The disk of the folder /x/ is full (0 KB free): the folder /x/y cannot be created.").
+QString NamingAFullDisk(const QString& fsPath, const QString& failure);
+
 } // namespace calvora

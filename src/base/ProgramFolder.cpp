@@ -1,5 +1,7 @@
 #include "base/ProgramFolder.h"
 
+#include "base/Paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -69,7 +71,7 @@ bool PrepareProgramFolder(const QString& appFolder, QString* error) {
         const QString path = appFolder + QString::fromLatin1(folder);
         if (!root.mkpath(path)) {
             if (error)
-                *error = QStringLiteral("The folder %1 cannot be created.").arg(path);
+                *error = NamingAFullDisk(path, QStringLiteral("The folder %1 cannot be created.").arg(path));
             return false;
         }
     }
@@ -83,7 +85,8 @@ bool PrepareProgramFolder(const QString& appFolder, QString* error) {
         root.mkpath(QFileInfo(target).absolutePath());
         if (!QFile::copy(source, target)) {
             if (error)
-                *error = QStringLiteral("The file %1 cannot be copied to %2.").arg(source, target);
+                *error = NamingAFullDisk(
+                    target, QStringLiteral("The file %1 cannot be copied to %2.").arg(source, target));
             return false;
         }
         // A copy keeps the shipped file's mode; the program's own files are private.

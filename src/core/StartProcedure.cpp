@@ -132,7 +132,17 @@ StartProcedure::Outcome StartProcedure::run() {
         MsgBox(error, Buttons::Ok, Icon::Critical);
         return Outcome::Failed;
     }
-    UpgradeDatabaseSchema(g.folders);
+    // Databases on a disk without room still serve the lines; only what needs room fails, each
+    // where it is needed (a recording, a changed row).
+    if (g.databases.voice->onFullDisk() || g.databases.fax->onFullDisk()) {
+        const QString notice =
+            DiskFullText(appFolder) +
+            QStringLiteral(". The lines answer calls, but no message is recorded and no change "
+                           "is stored until there is room again.");
+        LogError(QStringLiteral("main"), 61, notice, QStringLiteral("tq7311:Main"));
+        Notify(notice);
+    }
+    UpgradeDatabaseSchema(g.folders, g.databases);
     RemoveTemporaryLeftovers(g.folders, *g.databases.voice, m_mailboxLeftovers);
 
     const GeneralSettings settings = GeneralSettings::read();

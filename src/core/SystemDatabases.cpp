@@ -51,7 +51,8 @@ bool createWhole(const QString& path, DeliveredSchema::Which which, QString* err
         reason = QStringLiteral("it cannot be renamed into place");
     if (!reason.isEmpty()) {
         QFile::remove(temporary);
-        *error = QStringLiteral("The database %1 cannot be created: %2").arg(path, reason);
+        *error =
+            NamingAFullDisk(path, QStringLiteral("The database %1 cannot be created: %2").arg(path, reason));
         return false;
     }
     SyncFolderOf(path);
@@ -78,6 +79,21 @@ void upgradeOne(Database& db, DeliveredSchema::Which which) {
         Trace(QStringLiteral("main"), QStringLiteral("Schema upgrade skipped %1").arg(failure));
 }
 
+// Upgrades through the program's own connection to the file where it has one: a database opened on
+// a full disk admits no other connection.
+void upgradeFile(const QString& path, Database* programs, DeliveredSchema::Which which) {
+    if (programs && programs->isOpen() && programs->path() == path) {
+        upgradeOne(*programs, which);
+        return;
+    }
+    Database own;
+    if (own.open(path, Database::OpenMode::CheckedExisting))
+        upgradeOne(own, which);
+    else
+        TraceError(QStringLiteral("main"), 3044, own.lastError(),
+                   QStringLiteral("tq7311:UpgradeDatabaseSchema"));
+}
+
 } // namespace
 
 QString CheckSystemDatabases(const QString& appFolder) {
@@ -102,26 +118,14 @@ bool OpenSystemDatabases(const ProgramFolders& folders, SystemDatabases& databas
                    error);
 }
 
-void UpgradeDatabaseSchema(const ProgramFolders& folders) {
-    Database voice;
-    if (!voice.open(folders.file(QStringLiteral("voice.mdb")), Database::OpenMode::CheckedExisting)) {
-        TraceError(QStringLiteral("main"), 3044, voice.lastError(),
-                   QStringLiteral("tq7311:UpgradeDatabaseSchema"));
-        return;
-    }
-    upgradeOne(voice, DeliveredSchema::Which::Voice);
-    voice.close();
+void UpgradeDatabaseSchema(const ProgramFolders& folders, SystemDatabases& databases) {
+    upgradeFile(folders.file(QStringLiteral("voice.mdb")), databases.voice.get(),
+                DeliveredSchema::Which::Voice);
     const QString faxPath = folders.file(QStringLiteral("fax.mdb"));
     // Only a look at the folder: opening and closing the file ourselves would drop the locks our own
     // open connection holds on it, and another program's reader could then delete its journal.
-    if (!QFileInfo(faxPath).isFile())
-        return;
-    Database fax;
-    if (fax.open(faxPath, Database::OpenMode::CheckedExisting))
-        upgradeOne(fax, DeliveredSchema::Which::Fax);
-    else
-        TraceError(QStringLiteral("main"), 3044, fax.lastError(),
-                   QStringLiteral("tq7311:UpgradeDatabaseSchema"));
+    if (QFileInfo(faxPath).isFile())
+        upgradeFile(faxPath, databases.fax.get(), DeliveredSchema::Which::Fax);
 }
 
 } // namespace calvora

@@ -14,7 +14,8 @@ QString CheckSystemDatabases(const QString& appFolder);
 bool OpenSystemDatabases(const ProgramFolders& folders, SystemDatabases& databases, QString* error);
 // Adds the tables and columns of the delivered schema that older databases lack, leaving every
 // existing table, column and row as it is. A statement that fails is skipped and traced; a missing
-// fax.mdb is skipped. The files are those OpenSystemDatabases opened.
-void UpgradeDatabaseSchema(const ProgramFolders& folders);
+// fax.mdb is skipped. A file the program holds open in `databases` is upgraded through that
+// connection.
+void UpgradeDatabaseSchema(const ProgramFolders& folders, SystemDatabases& databases);
 
 } // namespace calvora

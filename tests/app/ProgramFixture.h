@@ -219,6 +219,25 @@ protected:
         messagesFolder = homeSeen + "messages/";
         return p;
     }
+    // The program started on the folder `home` holds, copied onto a filesystem of `size` of its own
+    // (in a mount namespace of the program, reached through `homeSeen`) that is then filled to the
+    // last byte; with `noFileLeft` every file the filesystem can hold is used up too.
+    QProcess* launchOnFullDisk(const QString& size, bool noFileLeft) {
+        const QString ready = root + "ready/";
+        EXPECT_TRUE(QDir().rename(home, ready));
+        EXPECT_TRUE(QDir().mkpath(home));
+        const QString fill =
+            QStringLiteral("cat /dev/zero > \"$1filler\" 2>/dev/null; ") +
+            (noFileLeft ? "i=0; while true > \"$1f$i\"; do i=$((i+1)); done 2>/dev/null; " : "");
+        QProcess* p = run(
+            "unshare", {"-rm", "/bin/sh", "-c",
+                        "mount -t tmpfs -o mode=0700,size=" + size + (noFileLeft ? ",nr_inodes=4000" : "") +
+                            " calvora-test \"$1\" && cp -a \"$2.\" \"$1\" && { " + fill + "exec \"$0\"; }",
+                        kBin + "/" + program, home, ready});
+        homeSeen = QStringLiteral("/proc/%1/root%2").arg(p->processId()).arg(home);
+        messagesFolder = homeSeen + "messages/";
+        return p;
+    }
     QProcess* startProgramWithSmallMessagesFolder(const QString& size) {
         return startProgramWithSmallFolder("messages/", size);
     }
@@ -245,7 +264,11 @@ protected:
     // Runs calvora-phone to its end; its standard output.
     QString phone(const QStringList& args, int* exitCode = nullptr) {
         QProcess p;
-        p.setProcessEnvironment(environment());
+        QProcessEnvironment env = environment();
+        // A program on a filesystem of its own has its socket there.
+        if (!homeSeen.isEmpty())
+            env.insert("CALVORA_HOME", homeSeen);
+        p.setProcessEnvironment(env);
         p.start(kBin + "/calvora-phone", args);
         EXPECT_TRUE(p.waitForFinished(120000));
         if (exitCode)

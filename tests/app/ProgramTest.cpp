@@ -256,6 +256,42 @@ TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostR
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
+TEST_F(ProgramTest, AStartOnAFullDiskNamesTheDiskAnswersCallsAndKeepsMessagesOnceThereIsRoom) {
+    // The user's folder and databases as a program that ended left them.
+    EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
+    QProcess* program = waitUntilServing(launchOnFullDisk("64m", false));
+    const QString started = outputOf(program);
+    EXPECT_TRUE(started.contains("The disk of the folder " + home +
+                                 " is full (0 KB free). The lines answer "
+                                 "calls, but no message is recorded and no change is stored until there is "
+                                 "room again."))
+        << started.toStdString();
+    EXPECT_FALSE(started.contains("damaged")) << started.toStdString();
+
+    const QStringList call = {"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "20"};
+    QString out = phone(call);
+    ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    EXPECT_EQ(wholeMessages().size(), 0);
+    // Room again: the next caller's message is kept, as the database takes its changes.
+    ASSERT_TRUE(QFile::remove(homeSeen + "filler"));
+    out = phone(call);
+    ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    EXPECT_EQ(wholeMessages().size(), 1) << outputOf(program).toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+TEST_F(ProgramTest, AFullDiskThatTakesNotEvenAnEmptyFileEndsTheStartNamingTheDisk) {
+    EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
+    QProcess* program = launchOnFullDisk("64m", true);
+    ASSERT_TRUE(program->waitForFinished(30000));
+    EXPECT_EQ(program->exitCode(), 1);
+    const QString output = outputOf(program);
+    EXPECT_TRUE(output.contains("The disk of the folder " + home + " is full (0 KB free): the database " +
+                                home + "voice.mdb cannot be read"))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains("damaged")) << output.toStdString();
+}
+
 TEST_F(ProgramTest, AFirstStartKilledAtAnyMomentIsFollowedByACompleteOne) {
     for (const int ms : {0, 30, 60, 120, 250, 500}) {
         QDir(home).removeRecursively();

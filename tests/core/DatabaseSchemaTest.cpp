@@ -251,10 +251,10 @@ TEST_F(DatabaseSchemaTest, StartingAgainAndUpgradingChangeNothing) {
     const Snapshot faxCreated = snapshot(*G().databases.fax);
     EXPECT_TRUE(DeliveredSchema::upgrade(*G().databases.voice, Which::Voice).isEmpty());
     EXPECT_TRUE(DeliveredSchema::upgrade(*G().databases.fax, Which::Fax).isEmpty());
-    UpgradeDatabaseSchema(G().folders);
+    UpgradeDatabaseSchema(G().folders, G().databases);
 
     startCore();
-    UpgradeDatabaseSchema(G().folders);
+    UpgradeDatabaseSchema(G().folders, G().databases);
     const Snapshot voiceAgain = snapshot(*G().databases.voice);
     const Snapshot faxAgain = snapshot(*G().databases.fax);
     EXPECT_EQ(voiceAgain.schema, voiceCreated.schema);
@@ -273,7 +273,7 @@ TEST_F(DatabaseSchemaTest, MissingMsgwaitingIsAddedAloneAndEveryRowStays) {
     ASSERT_TRUE(voice.exec(QStringLiteral("DROP TABLE msgwaiting")));
     const Snapshot before = snapshot(voice);
 
-    UpgradeDatabaseSchema(G().folders);
+    UpgradeDatabaseSchema(G().folders, G().databases);
 
     const Snapshot after = snapshot(voice);
     EXPECT_EQ(after.rows, before.rows);
@@ -303,7 +303,7 @@ TEST_F(DatabaseSchemaTest, OldDatabasesGetExactlyWhatTheyLackAndKeepTheirRows) {
         {QStringLiteral("CREATE TABLE faxes (faxid COUNTER, tofax TEXT(50), current_status TEXT(255))"),
          QStringLiteral("INSERT INTO faxes (tofax, current_status) VALUES ('5551235 ', 'send ok')")});
     startCore();
-    UpgradeDatabaseSchema(G().folders);
+    UpgradeDatabaseSchema(G().folders, G().databases);
 
     Database& voice = *G().databases.voice;
     Database& fax = *G().databases.fax;
@@ -339,7 +339,7 @@ TEST_F(DatabaseSchemaTest, OldDatabasesGetExactlyWhatTheyLackAndKeepTheirRows) {
 
     // A second upgrade finds nothing to do.
     const Snapshot upgraded = snapshot(voice);
-    UpgradeDatabaseSchema(G().folders);
+    UpgradeDatabaseSchema(G().folders, G().databases);
     EXPECT_EQ(snapshot(voice).schema, upgraded.schema);
 }
 
@@ -348,7 +348,7 @@ TEST_F(DatabaseSchemaTest, WithoutFaxMdbTheVoiceDatabaseIsStillUpgraded) {
                   {QStringLiteral("CREATE TABLE Userinfo (mailboxnr TEXT(50), pasword TEXT(15))"),
                    QStringLiteral("INSERT INTO Userinfo VALUES ('100', 'x')")});
     G().folders = ProgramFolders(home());
-    UpgradeDatabaseSchema(G().folders);
+    UpgradeDatabaseSchema(G().folders, G().databases);
 
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("fax.mdb")));
     Database voice;
@@ -388,7 +388,7 @@ TEST_F(DatabaseSchemaTest, AStatementTheDatabaseRefusesIsSkippedAndTraced) {
                    QStringLiteral("INSERT INTO FilesToCopy VALUES ('a.wav', 'b.wav')")});
     startCore();
     SetTracing(true);
-    UpgradeDatabaseSchema(G().folders);
+    UpgradeDatabaseSchema(G().folders, G().databases);
 
     Database& voice = *G().databases.voice;
     const QStringList queue = voice.columnNames(QStringLiteral("FilesToCopy"));
@@ -411,7 +411,7 @@ TEST_F(DatabaseSchemaTest, AnotherProgramsReaderLeavesOurWritesVisible) {
     if (python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     startCore();
-    UpgradeDatabaseSchema(G().folders);
+    UpgradeDatabaseSchema(G().folders, G().databases);
     const QString path = G().folders.file("fax.mdb");
     auto outside = [&](const QString& statement) {
         QProcess reader;

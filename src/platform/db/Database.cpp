@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include "base/Paths.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/SqlSupport.h"
 
@@ -7,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace calvora {
 
@@ -18,6 +20,72 @@ QString newConnectionName() {
 
 QString errorText(const QSqlError& e) {
     return SqlErrorText(e, QStringLiteral("unknown database error"));
+}
+
+// SQLite's primary result codes (the low byte of an extended one) that a disk without room gives:
+// an I/O error (the shared index of a database in WAL mode cannot be sized), a full database or
+// disk, a file that cannot be made (its log).
+constexpr int kSqliteIoErr = 10;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteCantOpen = 14;
+
+bool roomMayHaveFailed(const QSqlError& e) {
+    bool isNumber = false;
+    const int code = e.nativeErrorCode().toInt(&isNumber) & 0xff;
+    return isNumber && (code == kSqliteIoErr || code == kSqliteFull || code == kSqliteCantOpen);
+}
+
+// What a connection is for: a check reads only; work reads and writes.
+enum class Use { Check, Work };
+
+// Adds the connection `name` and reads from the file once; the error of the step that failed.
+// `ownIndex` keeps the index of a database in WAL mode in the connection's own memory instead of
+// the shared file beside it: the connection then holds the file alone (exclusive locking) until it
+// closes, and a check still changes nothing (query only).
+std::optional<QSqlError> tryConnection(const QString& name, const QString& fsPath, Use use, bool ownIndex) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(fsPath);
+    // SQLite cannot take a file alone through a read-only connection.
+    db.setConnectOptions(use == Use::Check && !ownIndex ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        return db.lastError();
+    QSqlQuery q(db);
+    if (ownIndex && (!q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) ||
+                     (use == Use::Check && !q.exec(QStringLiteral("PRAGMA query_only=ON")))))
+        return q.lastError();
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return q.lastError();
+    return std::nullopt;
+}
+
+struct Connection {
+    // Why the file cannot be read; "" when it can.
+    QString error;
+    // The disk has no room: the file is read through the connection's own index, or, with an
+    // error, cannot be read until there is room.
+    bool onFullDisk = false;
+};
+
+// Opens the connection `name` on the file. A disk without room keeps SQLite from making the shared
+// index a database in WAL mode is read through, so that even a read fails with an I/O error; the
+// file is then reached through an index of the connection's own. A connection that fails is
+// removed again.
+Connection openConnection(const QString& name, const QString& fsPath, Use use) {
+    Connection c;
+    std::optional<QSqlError> failed = tryConnection(name, fsPath, use, false);
+    if (failed && roomMayHaveFailed(*failed) && DiskIsFull(fsPath)) {
+        c.onFullDisk = true;
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        failed = tryConnection(name, fsPath, use, true);
+    }
+    if (failed) {
+        c.error = errorText(*failed);
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    return c;
 }
 
 } // namespace
@@ -44,15 +112,15 @@ QString Database::checkFile(const QString& fsPath, const QString& requiredTable)
     // SQLite takes an empty file for a new database; for us it is one whose content was lost.
     if (info.size() == 0)
         return QStringLiteral("The database %1 is damaged or not a database: the file is empty").arg(fsPath);
-    const QString name = newConnectionName();
-    QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(fsPath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            problem = errorText(db.lastError());
-        } else {
+    QString name = newConnectionName();
+    const Connection c = openConnection(name, fsPath, Use::Check);
+    if (c.onFullDisk && !c.error.isEmpty())
+        return NamingAFullDisk(fsPath,
+                               QStringLiteral("The database %1 cannot be read: %2").arg(fsPath, c.error));
+    QString problem = c.error;
+    if (problem.isEmpty()) {
+        {
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
                 problem = errorText(q.lastError());
@@ -61,9 +129,8 @@ QString Database::checkFile(const QString& fsPath, const QString& requiredTable)
             else if (!requiredTable.isEmpty() && !db.tables().contains(requiredTable, Qt::CaseInsensitive))
                 problem = QStringLiteral("it has no table %1").arg(requiredTable);
         }
-        db.close();
+        CloseSqlConnection(name);
     }
-    QSqlDatabase::removeDatabase(name);
     return problem.isEmpty()
                ? QString()
                : QStringLiteral("The database %1 is damaged or not a database: %2").arg(fsPath, problem);
@@ -82,19 +149,17 @@ bool Database::open(const QString& fsPath, OpenMode mode) {
         return false;
     }
     m_connection = newConnectionName();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(fsPath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        m_lastError =
-            QStringLiteral("The database %1 cannot be opened: %2").arg(fsPath, errorText(db.lastError()));
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
+    const Connection c = openConnection(m_connection, fsPath, Use::Work);
+    if (!c.error.isEmpty()) {
+        const QString failure = QStringLiteral("The database %1 cannot be opened: %2").arg(fsPath, c.error);
+        m_lastError = c.onFullDisk ? NamingAFullDisk(fsPath, failure) : failure;
         m_connection.clear();
         return false;
     }
     m_path = fsPath;
-    QSqlQuery q(db);
+    m_onFullDisk = c.onFullDisk;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    // Fails harmlessly where the disk has no room for the change of mode.
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     return true;
@@ -103,6 +168,7 @@ bool Database::open(const QString& fsPath, OpenMode mode) {
 void Database::close() {
     CloseSqlConnection(m_connection);
     m_path.clear();
+    m_onFullDisk = false;
 }
 
 bool Database::isOpen() const {

@@ -37,10 +37,15 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens the file (fs path). ExistingOnly refuses a missing file; both refuse a file that is
-    // not a readable SQLite database, with a message naming the file.
+    // not a readable SQLite database, with a message naming the file. On a disk without room the
+    // file is still opened where it can be read; see onFullDisk().
     bool open(const QString& fsPath, OpenMode mode = OpenMode::ExistingOnly);
     void close();
     bool isOpen() const;
+    // The disk had no room when the file was opened: it is read and written through this
+    // connection alone (no other connection, of this program or another, reaches it until it
+    // closes), and what needs room fails until there is room again.
+    bool onFullDisk() const { return m_onFullDisk; }
     QString path() const { return m_path; }
     QString lastError() const { return m_lastError; }
 
@@ -64,13 +69,15 @@ public:
     QStringList columnNames(const QString& table);
 
     // Checks that a file is a readable SQLite database without changing it, holding
-    // `requiredTable` when one is named; "" when it is.
+    // `requiredTable` when one is named; "" when it is. A file that cannot be read because its
+    // disk is full is named as such, never as damaged.
     static QString checkFile(const QString& fsPath, const QString& requiredTable = QString());
 
 private:
     QString m_connection;
     QString m_path;
     QString m_lastError;
+    bool m_onFullDisk = false;
 };
 
 } // namespace calvora

@@ -31,7 +31,14 @@ bool SoundCard::start(std::vector<int16_t> samples) {
         QMetaObject::invokeMethod(
             this, [this, play] { end(play); }, Qt::QueuedConnection);
     });
-    if (!output->start(media::Resample(media::ToFloat(samples), media::kLineSampleRate, deviceRate)))
+    // A sound that cannot be brought to the device's rate is refused with the reason, never played
+    // as silence.
+    QString why;
+    const std::vector<float> played =
+        media::Resample(media::ToFloat(samples), media::kLineSampleRate, deviceRate, &why);
+    if (!why.isEmpty())
+        return fail(why);
+    if (!output->start(played))
         return fail(QStringLiteral("The sound device %1 cannot play this sound.").arg(output->description()));
     m_output = std::move(output);
     m_samples = qint64(samples.size());
@@ -81,6 +88,13 @@ bool SoundCard::start() {
         m_input.reset();
         return fail(QStringLiteral("No sound input device was found: nothing can be recorded here."));
     }
+    // What the device records is brought to the line's rate as it comes: a recording that could not
+    // be is refused before it starts, not kept empty.
+    if (m_inputRate != media::kLineSampleRate)
+        if (const QString why = media::ResamplingLibraryError(); !why.isEmpty()) {
+            m_input.reset();
+            return fail(why);
+        }
     if (!m_input->start()) {
         m_input.reset();
         return fail(QStringLiteral("The sound card could not record."));
@@ -97,7 +111,16 @@ void SoundCard::stopRecording() {
 std::vector<int16_t> SoundCard::take() {
     if (!m_input)
         return {};
-    return media::ToInt16(media::Resample(m_input->take(), m_inputRate, media::kLineSampleRate));
+    QString why;
+    const std::vector<float> line =
+        media::Resample(m_input->take(), m_inputRate, media::kLineSampleRate, &why);
+    if (!why.isEmpty()) {
+        // The recording ends here: what it took from now on could not be kept.
+        stopRecording();
+        fail(why);
+        return {};
+    }
+    return media::ToInt16(line);
 }
 
 const SoundDevices& QtSoundDevices() {

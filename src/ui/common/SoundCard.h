@@ -41,7 +41,8 @@ public:
     // Starts recording; false with error() when there is no device.
     virtual bool start() = 0;
     virtual void stop() = 0;
-    // The samples recorded since the last call, as line audio.
+    // The samples recorded since the last call, as line audio. Nothing, with error(), once they
+    // could not be converted to it: the recording has then ended.
     virtual std::vector<int16_t> take() = 0;
     virtual QString error() const = 0;
 };

@@ -8,6 +8,7 @@ namespace calvora {
 namespace {
 constexpr int kRate = 8000;
 constexpr int kStatusMs = 100;
+constexpr int kNotifyFailure = 8;
 } // namespace
 
 MediaControl::MediaControl(const SoundDevices& devices, QObject* parent)
@@ -147,6 +148,13 @@ void MediaControl::tick() {
         m_samples.insert(m_samples.end(), more.begin(), more.end());
         m_position = qint64(m_samples.size());
         emit StatusUpdate(positionMs());
+        // The sound card ended the recording: what was taken so far stays.
+        if (const QString why = m_input->error(); !why.isEmpty()) {
+            stopDevices();
+            m_mode = Mode::Stopped;
+            m_error = why;
+            emit Done(kNotifyFailure);
+        }
     } else if (m_mode == Mode::Playing && m_output) {
         m_position = std::min<qint64>(m_playFrom + m_output->playedSamples(), qint64(m_samples.size()));
         emit StatusUpdate(positionMs());

@@ -2,7 +2,8 @@
 // The media control of the greeting editor and the message overview: one wave file opened at a
 // time and worked by the commands "open", "close", "play", "record", "pause", "stop", "prev" (back
 // to the start) and "save" (write what was recorded into the open file). A finished play reports
-// `Done` with the notify code 1; the position (in milliseconds) is reported while it moves.
+// `Done` with the notify code 1, a recording the sound card ended the code 8 with error(); the
+// position (in milliseconds) is reported while it moves.
 #include "ui/common/SoundCard.h"
 
 #include <QObject>

@@ -201,6 +201,12 @@ void RecorderInterfaceForm::Stop() {
 }
 
 void RecorderInterfaceForm::Completion(int notifyCode) {
+    // The sound card ended the recording: the window says why.
+    if (notifyCode == 8) {
+        m_notice->setText(m_media->error());
+        setState(State::Idle);
+        return;
+    }
     if (notifyCode != 1)
         return;
     send(QStringLiteral("stop"));

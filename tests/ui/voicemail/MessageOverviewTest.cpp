@@ -7,9 +7,11 @@
 #include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
+#include "ui/common/QtMediaLoader.h"
 #include "ui/fax/FaxPageViewer.h"
 #include "ui/voicemail/MessageOverviewForm.h"
 #include "ui/voicemail/MultiSelectForm.h"
+#include "ui/voicemail/RecorderInterfaceForm.h"
 #include "voicemail/AviWave.h"
 
 #include <QAction>
@@ -244,6 +246,44 @@ TEST_F(MessageOverviewTest, WithoutASoundCardPlayingSaysSoInTheWindow) {
     trigger(overview, "play");
     EXPECT_EQ(panel(overview, "soundnotice"), "No sound output device was found.");
     EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+// The sound card brings what it plays and records to its device's rate (48 kHz here). Where the
+// resampling library cannot be used, the windows say why and nothing passes for a play or a
+// recording. The library is opened once for a process: that part runs in a process of its own
+// with a copy of the library that has none of its functions first on the loader's path.
+TEST_F(MessageOverviewTest, ASoundCardThatCannotConvertSaysWhyAndPlaysNothing) {
+    QtMediaLoader virtualCard(QStringLiteral(CALVORA_VIRTUAL_SOUND_DIR "/libcalvora-qtmedia.so"));
+    m_devices = {[&] { return std::make_unique<SoundCard>(virtualCard); },
+                 [&] { return std::make_unique<SoundCard>(virtualCard); }};
+    makeMessage("v1", ".new");
+    const auto playAndRecord = [&] {
+        MessageOverViewform overview(context());
+        trigger(overview, "play");
+        RecorderInterfaceForm recorder(context());
+        recorder.OpenFile(G().folders.uservox("grt100.wav"));
+        trigger(recorder, "record");
+        std::fprintf(stderr, "play: %s|\nrecord: %s|%s\n", qPrintable(panel(overview, "soundnotice")),
+                     qPrintable(panel(recorder, "soundnotice")),
+                     recorder.findChild<QAction*>("stop")->isEnabled() ? "recording" : "stopped");
+        // Without the destructors of a process that the test's own fixture still runs in.
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    QTemporaryDir brokenInstallation;
+    ASSERT_TRUE(QFile::copy(CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0",
+                            brokenInstallation.path() + "/libsamplerate.so.0"));
+    const QByteArray loaderPath = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(brokenInstallation.path()));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string reason = "The resampling library cannot be used \\(libsamplerate.so.0 has no function "
+                               "src_simple\\); the package libsamplerate0 needs to be installed again.";
+    EXPECT_EXIT(playAndRecord(), testing::ExitedWithCode(0),
+                "play: " + reason + "\\|\nrecord: " + reason + "\\|stopped");
+    qputenv("LD_LIBRARY_PATH", loaderPath);
+
+    // With the library, the same sound card plays and records.
+    EXPECT_EXIT(playAndRecord(), testing::ExitedWithCode(0), "play: \\|\nrecord: \\|recording");
 }
 
 TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer) {
