@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace calvora;
@@ -40,7 +41,7 @@ constexpr int kRounds = 15;
 constexpr int kWaitingBoundMs = 10'000;
 const QString kWaiting = QStringLiteral("Status: Waiting for Incoming Call");
 constexpr double kOwnWorkGoalMs = 100;
-constexpr double kCpuRatioGoal = 4;
+constexpr double kWholeCpuRatioGoal = 4;
 // How long a start is given, once it says it has started, to begin what it begins then.
 constexpr int kSettleMs = 100;
 
@@ -147,11 +148,28 @@ void StartUpToAllLinesWaiting(benchmark::State& state) {
 struct ProcessStart {
     // Until it said it had started.
     double wallMs = 0;
-    // The whole start: until it said it had started and the processes it began (the check of its
-    // libraries) had ended, then told to end (SIGTERM) and ended; every process counted.
+    // Until it said it had started and the processes it began then (the check of its libraries)
+    // had ended, theirs included.
     double cpuMs = 0;
+    // The whole start: that, then told to end (SIGTERM) until it has ended.
+    double wholeCpuMs = 0;
     int libraries = 0;
 };
+
+// CPU time (user and system) of a running process so far, with that of the processes it started
+// and saw end, from /proc.
+double ProcessCpuMs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command name (which may hold blanks) are separated by blanks.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    double ticks = 0;
+    for (int field = 11; field <= 14; ++field) // utime, stime, cutime, cstime
+        ticks += double(fields.value(field).toLongLong());
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
 
 // CPU time (user and system) of the processes this one has started and seen end, with theirs.
 double EndedChildrenCpuMs() {
@@ -204,7 +222,9 @@ std::optional<ProcessStart> StartAndEnd(const QString& program) {
         process.waitForReadyRead(20);
         said += process.readAllStandardError();
     }
-    ProcessStart start{double(wall.nsecsElapsed()) / 1e6, 0, LoadedLibraries(process.processId())};
+    ProcessStart start;
+    start.wallMs = double(wall.nsecsElapsed()) / 1e6;
+    start.libraries = LoadedLibraries(process.processId());
     // What the start begins on the word begins at once: a short while for it, then until it ends.
     QElapsedTimer settling;
     settling.start();
@@ -213,6 +233,7 @@ std::optional<ProcessStart> StartAndEnd(const QString& program) {
         process.waitForReadyRead(5);
         said += process.readAllStandardError();
     }
+    start.cpuMs = ProcessCpuMs(process.processId());
     process.terminate();
     if (!process.waitForFinished(10'000)) {
         process.kill();
@@ -220,7 +241,7 @@ std::optional<ProcessStart> StartAndEnd(const QString& program) {
     }
     if (!said.contains(" started"))
         return std::nullopt;
-    start.cpuMs = EndedChildrenCpuMs() - cpuBefore;
+    start.wholeCpuMs = EndedChildrenCpuMs() - cpuBefore;
     return start;
 }
 
@@ -233,10 +254,11 @@ double Median(std::vector<double> values) {
 // The program as its user starts it (build/bin/calvora, nobody at the screen, the four auto-run
 // lines), against a bare Qt program that shows one window, alternately, each figure the median of
 // the rounds: "start_ms" and "bare_start_ms" are the wall-clock times until each says it has
-// started; "cpu_ms" and "bare_cpu_ms" the CPU of each whole start (ProcessStart), "own_cpu_ms" the
-// program's beyond the bare program's, next to its goal "own_cpu_goal_ms", and "cpu_ratio" the one
-// to the other, next to "cpu_ratio_goal"; "libraries" and "bare_libraries" the shared libraries
-// each has loaded when it has started.
+// started; "cpu_ms" and "bare_cpu_ms" the CPU of each start with what it began (ProcessStart),
+// "own_cpu_ms" the program's beyond the bare program's, next to its goal "own_cpu_goal_ms";
+// "whole_cpu_ms" and "bare_whole_cpu_ms" the CPU of each whole start, ended by a signal, and
+// "whole_cpu_ratio" the one to the other, next to its goal "whole_cpu_ratio_goal"; "libraries" and
+// "bare_libraries" the shared libraries each has loaded when it has started.
 void ProgramStartAgainstBareQt(benchmark::State& state) {
     bench::BenchProgram program;
     const QString prepared = PrepareFolder(program);
@@ -246,7 +268,8 @@ void ProgramStartAgainstBareQt(benchmark::State& state) {
     }
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/");
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<double> wallMs, bareWallMs, cpuMs, bareCpuMs, ownCpuMs, cpuRatio;
+    std::vector<double> wallMs, bareWallMs, cpuMs, bareCpuMs, ownCpuMs, wholeCpuMs, bareWholeCpuMs,
+        wholeRatio;
     int libraries = 0, bareLibraries = 0;
     for (auto _ : state) {
         const std::optional<ProcessStart> floor = StartAndEnd(folder + QStringLiteral("bare_qt_window"));
@@ -262,21 +285,26 @@ void ProgramStartAgainstBareQt(benchmark::State& state) {
         cpuMs.push_back(own->cpuMs);
         bareCpuMs.push_back(floor->cpuMs);
         ownCpuMs.push_back(own->cpuMs - floor->cpuMs);
-        cpuRatio.push_back(own->cpuMs / std::max(floor->cpuMs, 1e-3));
+        wholeCpuMs.push_back(own->wholeCpuMs);
+        bareWholeCpuMs.push_back(floor->wholeCpuMs);
+        wholeRatio.push_back(own->wholeCpuMs / std::max(floor->wholeCpuMs, 1e-3));
     }
     const double ownCpu = Median(ownCpuMs);
-    const double ratio = Median(cpuRatio);
+    const double ratio = Median(wholeRatio);
     state.counters["start_ms"] = Median(wallMs);
     state.counters["bare_start_ms"] = Median(bareWallMs);
     state.counters["cpu_ms"] = Median(cpuMs);
     state.counters["bare_cpu_ms"] = Median(bareCpuMs);
     state.counters["own_cpu_ms"] = ownCpu;
     state.counters["own_cpu_goal_ms"] = kOwnWorkGoalMs;
-    state.counters["cpu_ratio"] = ratio;
-    state.counters["cpu_ratio_goal"] = kCpuRatioGoal;
+    state.counters["whole_cpu_ms"] = Median(wholeCpuMs);
+    state.counters["bare_whole_cpu_ms"] = Median(bareWholeCpuMs);
+    state.counters["whole_cpu_ratio"] = ratio;
+    state.counters["whole_cpu_ratio_goal"] = kWholeCpuRatioGoal;
     state.counters["libraries"] = libraries;
     state.counters["bare_libraries"] = bareLibraries;
-    state.SetLabel(ownCpu <= kOwnWorkGoalMs && ratio <= kCpuRatioGoal ? "within the goal" : "above the goal");
+    state.SetLabel(ownCpu <= kOwnWorkGoalMs && ratio <= kWholeCpuRatioGoal ? "within the goal"
+                                                                           : "above the goal");
 }
 
 BENCHMARK(StartUpToAllLinesWaiting)->Iterations(kStarts)->UseRealTime()->Unit(benchmark::kMillisecond);
