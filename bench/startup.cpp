@@ -19,11 +19,14 @@
 #include "telephony/DeviceCatalogue.h"
 #include "ui/main/MainForm.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,9 +36,14 @@ namespace {
 
 constexpr int kLines = 4;
 constexpr int kStarts = 10;
+// Rounds of the program against the bare Qt program.
+constexpr int kRounds = 15;
 constexpr int kWaitingBoundMs = 10'000;
 const QString kWaiting = QStringLiteral("Status: Waiting for Incoming Call");
 constexpr double kOwnWorkGoalMs = 100;
+constexpr double kWholeCpuRatioGoal = 4;
+// How long a start is given, once it says it has started, to begin what it begins then.
+constexpr int kSettleMs = 100;
 
 // Lays out the program folder once (a first start) and fills the auto-run list.
 QString PrepareFolder(bench::BenchProgram& program) {
@@ -136,14 +144,20 @@ void StartUpToAllLinesWaiting(benchmark::State& state) {
                           : "auto-load by the main window");
 }
 
-// What one started process showed when it said it had started.
+// What one start of a process cost.
 struct ProcessStart {
+    // Until it said it had started.
     double wallMs = 0;
+    // Until it said it had started and the processes it began then (the check of its libraries)
+    // had ended, theirs included.
     double cpuMs = 0;
+    // The whole start: that, then told to end (SIGTERM) until it has ended.
+    double wholeCpuMs = 0;
     int libraries = 0;
 };
 
-// CPU time of a running process so far (user and system), from /proc.
+// CPU time (user and system) of a running process so far, with that of the processes it started
+// and saw end, from /proc.
 double ProcessCpuMs(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
@@ -151,8 +165,32 @@ double ProcessCpuMs(qint64 pid) {
     // The fields after the command name (which may hold blanks) are separated by blanks.
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double ticks = double(fields.value(11).toLongLong() + fields.value(12).toLongLong());
+    double ticks = 0;
+    for (int field = 11; field <= 14; ++field) // utime, stime, cutime, cstime
+        ticks += double(fields.value(field).toLongLong());
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// CPU time (user and system) of the processes this one has started and seen end, with theirs.
+double EndedChildrenCpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Whether a process started by `pid` still runs.
+bool HasChildren(qint64 pid) {
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!entry.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // The parent is the second field after the command name (which may hold blanks).
+        const QByteArray line = stat.readAll();
+        if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == pid)
+            return true;
+    }
+    return false;
 }
 
 // Shared libraries a running process has loaded.
@@ -167,8 +205,10 @@ int LoadedLibraries(qint64 pid) {
     return int(libraries.size());
 }
 
-// Starts `program`, waits until it says " started" on its error output, and ends it again.
+// Starts `program`, waits until it says " started" on its error output and what it began then has
+// ended, and ends it again.
 std::optional<ProcessStart> StartAndEnd(const QString& program) {
+    const double cpuBefore = EndedChildrenCpuMs();
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer wall;
@@ -182,8 +222,18 @@ std::optional<ProcessStart> StartAndEnd(const QString& program) {
         process.waitForReadyRead(20);
         said += process.readAllStandardError();
     }
-    ProcessStart start{double(wall.nsecsElapsed()) / 1e6, ProcessCpuMs(process.processId()),
-                       LoadedLibraries(process.processId())};
+    ProcessStart start;
+    start.wallMs = double(wall.nsecsElapsed()) / 1e6;
+    start.libraries = LoadedLibraries(process.processId());
+    // What the start begins on the word begins at once: a short while for it, then until it ends.
+    QElapsedTimer settling;
+    settling.start();
+    while ((settling.elapsed() < kSettleMs || HasChildren(process.processId())) &&
+           settling.elapsed() < kWaitingBoundMs && process.state() == QProcess::Running) {
+        process.waitForReadyRead(5);
+        said += process.readAllStandardError();
+    }
+    start.cpuMs = ProcessCpuMs(process.processId());
     process.terminate();
     if (!process.waitForFinished(10'000)) {
         process.kill();
@@ -191,14 +241,24 @@ std::optional<ProcessStart> StartAndEnd(const QString& program) {
     }
     if (!said.contains(" started"))
         return std::nullopt;
+    start.wholeCpuMs = EndedChildrenCpuMs() - cpuBefore;
     return start;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // The program as its user starts it (build/bin/calvora, nobody at the screen, the four auto-run
-// lines), against a bare Qt program that shows one window, alternately: "own_cpu_ms" is the
-// program's CPU beyond the bare program's when each says it has started (the waits the program
-// keeps cost no CPU), next to its goal "own_cpu_goal_ms"; "start_ms" and "bare_start_ms" are the
-// wall-clock times, "libraries" and "bare_libraries" the shared libraries each has loaded.
+// lines), against a bare Qt program that shows one window, alternately, each figure the median of
+// the rounds: "start_ms" and "bare_start_ms" are the wall-clock times until each says it has
+// started; "cpu_ms" and "bare_cpu_ms" the CPU of each start with what it began (ProcessStart),
+// "own_cpu_ms" the program's beyond the bare program's, next to its goal "own_cpu_goal_ms";
+// "whole_cpu_ms" and "bare_whole_cpu_ms" the CPU of each whole start, ended by a signal, and
+// "whole_cpu_ratio" the one to the other, next to its goal "whole_cpu_ratio_goal"; "libraries" and
+// "bare_libraries" the shared libraries each has loaded when it has started.
 void ProgramStartAgainstBareQt(benchmark::State& state) {
     bench::BenchProgram program;
     const QString prepared = PrepareFolder(program);
@@ -208,7 +268,9 @@ void ProgramStartAgainstBareQt(benchmark::State& state) {
     }
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/");
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    ProcessStart calvora, bare;
+    std::vector<double> wallMs, bareWallMs, cpuMs, bareCpuMs, ownCpuMs, wholeCpuMs, bareWholeCpuMs,
+        wholeRatio;
+    int libraries = 0, bareLibraries = 0;
     for (auto _ : state) {
         const std::optional<ProcessStart> floor = StartAndEnd(folder + QStringLiteral("bare_qt_window"));
         const std::optional<ProcessStart> own = StartAndEnd(folder + QStringLiteral("calvora"));
@@ -216,24 +278,37 @@ void ProgramStartAgainstBareQt(benchmark::State& state) {
             state.SkipWithError(!floor ? "the bare Qt program did not start" : "the program did not start");
             return;
         }
-        bare = {bare.wallMs + floor->wallMs, bare.cpuMs + floor->cpuMs, floor->libraries};
-        calvora = {calvora.wallMs + own->wallMs, calvora.cpuMs + own->cpuMs, own->libraries};
+        libraries = own->libraries;
+        bareLibraries = floor->libraries;
+        wallMs.push_back(own->wallMs);
+        bareWallMs.push_back(floor->wallMs);
+        cpuMs.push_back(own->cpuMs);
+        bareCpuMs.push_back(floor->cpuMs);
+        ownCpuMs.push_back(own->cpuMs - floor->cpuMs);
+        wholeCpuMs.push_back(own->wholeCpuMs);
+        bareWholeCpuMs.push_back(floor->wholeCpuMs);
+        wholeRatio.push_back(own->wholeCpuMs / std::max(floor->wholeCpuMs, 1e-3));
     }
-    const double runs = double(state.iterations());
-    state.counters["start_ms"] = calvora.wallMs / runs;
-    state.counters["bare_start_ms"] = bare.wallMs / runs;
-    state.counters["cpu_ms"] = calvora.cpuMs / runs;
-    state.counters["bare_cpu_ms"] = bare.cpuMs / runs;
-    state.counters["own_cpu_ms"] = (calvora.cpuMs - bare.cpuMs) / runs;
+    const double ownCpu = Median(ownCpuMs);
+    const double ratio = Median(wholeRatio);
+    state.counters["start_ms"] = Median(wallMs);
+    state.counters["bare_start_ms"] = Median(bareWallMs);
+    state.counters["cpu_ms"] = Median(cpuMs);
+    state.counters["bare_cpu_ms"] = Median(bareCpuMs);
+    state.counters["own_cpu_ms"] = ownCpu;
     state.counters["own_cpu_goal_ms"] = kOwnWorkGoalMs;
-    state.counters["libraries"] = calvora.libraries;
-    state.counters["bare_libraries"] = bare.libraries;
-    state.SetLabel((calvora.cpuMs - bare.cpuMs) / runs <= kOwnWorkGoalMs ? "within the goal"
-                                                                         : "above the goal");
+    state.counters["whole_cpu_ms"] = Median(wholeCpuMs);
+    state.counters["bare_whole_cpu_ms"] = Median(bareWholeCpuMs);
+    state.counters["whole_cpu_ratio"] = ratio;
+    state.counters["whole_cpu_ratio_goal"] = kWholeCpuRatioGoal;
+    state.counters["libraries"] = libraries;
+    state.counters["bare_libraries"] = bareLibraries;
+    state.SetLabel(ownCpu <= kOwnWorkGoalMs && ratio <= kWholeCpuRatioGoal ? "within the goal"
+                                                                           : "above the goal");
 }
 
 BENCHMARK(StartUpToAllLinesWaiting)->Iterations(kStarts)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ProgramStartAgainstBareQt)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgramStartAgainstBareQt)->Iterations(kRounds)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

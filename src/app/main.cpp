@@ -108,6 +108,11 @@ const char kUsageText[] =
     "  --check-libraries  names each library the program cannot use, and the package to\n"
     "             install, and ends (with 1 when there is one)\n";
 
+// The library check's own program, beside this one.
+QString libraryCheckProgram() {
+    return QCoreApplication::applicationDirPath() + u'/' + QLatin1String(calvora::kLibraryCheckProgram);
+}
+
 // The program's own options end it before any folder, setting or database is touched. Returns
 // the exit code when the command line ends the program, -1 when it starts.
 int handleCommandLine(const QStringList& args) {
@@ -117,7 +122,7 @@ int handleCommandLine(const QStringList& args) {
             return 0;
         }
         if (arg == QLatin1String("--check-libraries")) {
-            const QStringList problems = calvora::UnusableLibraries();
+            const QStringList problems = calvora::UnusableLibraries(libraryCheckProgram());
             for (const QString& problem : problems)
                 std::printf("%s\n", qPrintable(problem));
             return problems.isEmpty() ? 0 : kFailed;
@@ -142,8 +147,11 @@ int main(int argc, char** argv) {
     ::umask(077);
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h") ||
-            !std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "--check-libraries"))
+            !std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "--check-libraries")) {
+            // Knows where the program lies, and nothing else.
+            const QCoreApplication core(argc, argv);
             return handleCommandLine({QString::fromLocal8Bit(argv[i])});
+        }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -224,8 +232,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The simulated lines cannot be driven from outside: %s\n",
                      qPrintable(farEndError));
     // The libraries opened on first use are checked once the lines serve, in a process of their own.
-    calvora::LibraryCheck libraries(QCoreApplication::applicationFilePath(),
-                                    {QStringLiteral("--check-libraries")});
+    calvora::LibraryCheck libraries(libraryCheckProgram());
     // Told once the auto-activated lines listen, so a call placed on the word is answered.
     calvora::Timer linesUp(&app, 100);
     QElapsedTimer sinceLoad;

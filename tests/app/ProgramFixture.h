@@ -182,7 +182,8 @@ protected:
     QProcess* launch(const QStringList& args, const QString& shellPrefix = QString()) {
         if (shellPrefix.isEmpty())
             return run(kBin + "/" + program, args);
-        return run("/bin/sh", {"-c", shellPrefix + " && exec \"$0\" \"$@\"", kBin + "/" + program});
+        return run("/bin/sh",
+                   QStringList{"-c", shellPrefix + " && exec \"$0\" \"$@\"", kBin + "/" + program} + args);
     }
     QProcess* run(const QString& executable, const QStringList& args) {
         auto process = std::make_unique<QProcess>();

@@ -193,17 +193,28 @@ TEST_F(ProgramTest, AFullDiskLeavesNoMessageWithoutSoundAndTheFirstCallAfterSpac
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
-TEST_F(ProgramTest, AStandInLibraryIsNamedOnceAtStartAndTheLineThatCannotHearKeysSaysSo) {
+namespace {
+class LibraryTest : public ProgramTest {
+protected:
+    // The program's output once it has told the libraries it cannot use, which it does once.
+    QString libraryNotice(QProcess* program) {
+        const QString notice = "Some libraries the program needs cannot be used";
+        QElapsedTimer waited;
+        waited.start();
+        while (!outputOf(program).contains(notice) && waited.elapsed() < 20000)
+            QThread::msleep(100);
+        const QString output = outputOf(program);
+        EXPECT_EQ(output.count(notice), 1) << output.toStdString();
+        return output;
+    }
+};
+} // namespace
+
+TEST_F(LibraryTest, AStandInLibraryIsNamedOnceAtStartAndTheLineThatCannotHearKeysSaysSo) {
     // A broken installation: copies of the resampling and tone libraries without their functions
     // come first on the loader's path.
     QProcess* program = startProgram("export LD_LIBRARY_PATH=" CALVORA_STANDIN_DIR "/standin");
-    const QString notice = "Some libraries the program needs cannot be used";
-    QElapsedTimer waited;
-    waited.start();
-    while (!outputOf(program).contains(notice) && waited.elapsed() < 20000)
-        QThread::msleep(100);
-    const QString output = outputOf(program);
-    EXPECT_EQ(output.count(notice), 1) << output.toStdString();
+    const QString output = libraryNotice(program);
     for (const char* package : {"libsamplerate0", "libspandsp2", "libtiff6"})
         EXPECT_TRUE(output.contains(QString("the package %1 needs to be installed again").arg(package)))
             << package << output.toStdString();
@@ -221,6 +232,31 @@ TEST_F(ProgramTest, AStandInLibraryIsNamedOnceAtStartAndTheLineThatCannotHearKey
                       "used (libspandsp.so.2 has no function"),
         1)
         << lineLog.toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+TEST_F(LibraryTest, AFileThatIsNoLibraryFirstOnTheLoadersPathIsNamedWithItsReasonAndPackage) {
+    const QString folder = root + "libraries/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile notALibrary(folder + "libsndfile.so.1");
+    ASSERT_TRUE(notALibrary.open(QIODevice::WriteOnly));
+    notALibrary.write("no library\n");
+    notALibrary.close();
+    const QString onPath = "export LD_LIBRARY_PATH=" + folder;
+    const QString problem =
+        "The sound file library cannot be used (" + folder +
+        "libsndfile.so.1: file too short); the package libsndfile1 needs to be installed again.";
+
+    QProcess* fromCommandLine = launch({"--check-libraries"}, onPath);
+    ASSERT_TRUE(fromCommandLine->waitForFinished(20000));
+    EXPECT_EQ(fromCommandLine->exitCode(), 1);
+    EXPECT_EQ(outputOf(fromCommandLine).trimmed(), problem);
+
+    QProcess* program = startProgram(onPath);
+    const QString output = libraryNotice(program);
+    EXPECT_EQ(output.count(problem), 1) << output.toStdString();
+    const QString mainLog = TextOf(home + "debug/debugerrmain.txt");
+    EXPECT_EQ(mainLog.count(problem), 1) << mainLog.toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 

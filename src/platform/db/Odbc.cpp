@@ -83,8 +83,8 @@ QList<OdbcDataSource> OdbcDataSources() {
     return out;
 }
 
-QString OdbcLibraryError() {
-    return odbc() ? QString() : odbcLibrary().error();
+LazyLibraryNeeds OdbcLibraryNeeds() {
+    return CALVORA_LAZY_NEEDS(odbc, CALVORA_ODBC_FUNCTIONS);
 }
 
 OdbcDatabase::~OdbcDatabase() {

@@ -4,6 +4,7 @@
 // caller writes, and without letting the driver prompt anyone. Error texts never carry the connect
 // string, which may hold a password.
 #include "platform/db/Database.h"
+#include "platform/loader/LazyLibrary.h"
 
 #include <QList>
 #include <QString>
@@ -21,8 +22,8 @@ struct OdbcDataSource {
 // The data sources of the driver manager (user ones, then system ones), in its order; empty when
 // no environment can be had.
 QList<OdbcDataSource> OdbcDataSources();
-// Why the ODBC driver manager cannot be used, opening it to see; "" when it can.
-QString OdbcLibraryError();
+// The ODBC driver manager and the functions wanted of it.
+LazyLibraryNeeds OdbcLibraryNeeds();
 
 class OdbcDatabase {
 public:

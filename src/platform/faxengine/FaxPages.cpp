@@ -193,8 +193,8 @@ bool FaxPageWriter::close() {
     return !m_failed;
 }
 
-QString TiffLibraryError() {
-    return libTiff() ? QString() : libTiffLibrary().error();
+LazyLibraryNeeds TiffLibraryNeeds() {
+    return CALVORA_LAZY_NEEDS(libTiff, CALVORA_TIFF_FUNCTIONS);
 }
 
 int TiffPageCount(const QString& fsPath) {

@@ -1,6 +1,8 @@
 #pragma once
 // Fax page files: multi-page bilevel TIFF (G3/G4) read and written through libtiff, a page at a
 // time.
+#include "platform/loader/LazyLibrary.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -76,8 +78,8 @@ private:
     bool m_failed = false;
 };
 
-// Why the TIFF library cannot be used, opening it to see; "" when it can.
-QString TiffLibraryError();
+// The TIFF library and the functions wanted of it.
+LazyLibraryNeeds TiffLibraryNeeds();
 
 // Number of pages of a TIFF file; 0 when it cannot be read.
 int TiffPageCount(const QString& fsPath);

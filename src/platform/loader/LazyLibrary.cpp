@@ -75,7 +75,7 @@ void* LazyLibrary::symbol(const char* name) {
 void* LazyLibrary::function(const char* name) {
     void* address = symbol(name);
     if (!address && m_error.isEmpty())
-        refuse(QStringLiteral("%1 has no function %2").arg(m_fileName, QString::fromLatin1(name)));
+        refuse(noFunction(QString::fromLatin1(name)));
     return address;
 }
 
@@ -98,8 +98,16 @@ bool LazyLibrary::open() {
 void LazyLibrary::refuse(const QString& why) {
     if (!m_error.isEmpty())
         return;
-    m_error = m_namesPackage ? m_failure.arg(why, Remedy(m_fileName, why)) : m_failure.arg(why);
+    m_error = failure(why);
     std::fprintf(stderr, "%s\n", qPrintable(m_error));
+}
+
+QString LazyLibrary::failure(const QString& why) const {
+    return m_namesPackage ? m_failure.arg(why, Remedy(m_fileName, why)) : m_failure.arg(why);
+}
+
+QString LazyLibrary::noFunction(const QString& name) const {
+    return QStringLiteral("%1 has no function %2").arg(m_fileName, name);
 }
 
 } // namespace calvora

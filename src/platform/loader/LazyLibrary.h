@@ -14,6 +14,7 @@
 #include "SystemLibraries.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace calvora {
 
@@ -39,6 +40,11 @@ public:
     // Keeps the library from being used from now on; error() then gives `why` (the first reason
     // stays; the error output is told once).
     void refuse(const QString& why);
+    // What error() would give for `why`, the loader's reason or noFunction(), leaving the library
+    // as it is: for a check made in another process.
+    QString failure(const QString& why) const;
+    // The reason when the library has no function `name`.
+    QString noFunction(const QString& name) const;
 
 private:
     bool open();
@@ -67,8 +73,16 @@ private:
     bool m_ok = true;
 };
 
+// A library with the names of the functions its table takes: what a check in another process
+// opens and looks up, as the first use here would.
+struct LazyLibraryNeeds {
+    LazyLibrary& library;
+    QStringList functions;
+};
+
 #define CALVORA_LAZY_POINTER(name) decltype(&::name) name = nullptr;
 #define CALVORA_LAZY_RESOLVE(name) resolve(api.name, #name);
+#define CALVORA_LAZY_NAME(name) QStringLiteral(#name),
 
 // The table of `library`, filled on the first call (from any thread, once); null when the library
 // or one of its functions cannot be found. One call site per table.
@@ -89,7 +103,7 @@ template <class Api, class Fill> const Api* LazyApi(LazyLibrary& library, Fill f
     };
 
 // `accessor##Library()`: the library, made from the LazyLibrary arguments `...`; `accessor()`: its
-// table, null when it cannot be used.
+// table, null when it cannot be used. CALVORA_LAZY_NEEDS(accessor, LIST) gives its LazyLibraryNeeds.
 #define CALVORA_LAZY_OPEN(Api, accessor, LIST, ...)                                                          \
     LazyLibrary& accessor##Library() {                                                                       \
         static LazyLibrary library(__VA_ARGS__);                                                             \
@@ -98,6 +112,13 @@ template <class Api, class Fill> const Api* LazyApi(LazyLibrary& library, Fill f
     const Api* accessor() {                                                                                  \
         return LazyApi<Api>(accessor##Library(),                                                             \
                             [](Api& api, LazyResolver& resolve) { LIST(CALVORA_LAZY_RESOLVE) });             \
+    }
+
+#define CALVORA_LAZY_NEEDS(accessor, LIST)                                                                   \
+    LazyLibraryNeeds {                                                                                       \
+        accessor##Library(), {                                                                               \
+            LIST(CALVORA_LAZY_NAME)                                                                          \
+        }                                                                                                    \
     }
 
 } // namespace calvora

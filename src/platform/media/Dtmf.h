@@ -1,6 +1,7 @@
 #pragma once
 // Touch-tone digits as audio: detection of digits in line audio (with the start and length of
 // each key press) and generation of digit audio.
+#include "platform/loader/LazyLibrary.h"
 #include "platform/media/AudioFormat.h"
 
 #include <QString>
@@ -44,8 +45,8 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Why the library of touch-tones and fax tones cannot be used, opening it to see; "" when it can.
-QString ToneLibraryError();
+// The library of touch-tones and fax tones and the functions wanted of it.
+LazyLibraryNeeds ToneLibraryNeeds();
 
 class DtmfGenerator {
 public:

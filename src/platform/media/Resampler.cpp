@@ -112,8 +112,8 @@ void StreamResampler::convert(std::span<const float> in, bool last, std::vector<
     }
 }
 
-QString ResamplingLibraryError() {
-    return sampleRate() ? QString() : sampleRateLibrary().error();
+LazyLibraryNeeds ResamplingLibraryNeeds() {
+    return CALVORA_LAZY_NEEDS(sampleRate, CALVORA_SAMPLERATE_FUNCTIONS);
 }
 
 std::vector<float> ToFloat(const std::vector<int16_t>& in) {

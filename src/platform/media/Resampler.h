@@ -1,6 +1,8 @@
 #pragma once
 // Sample-rate conversion (libsamplerate) of whole buffers or of a stream, and sample type
 // conversions.
+#include "platform/loader/LazyLibrary.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -30,8 +32,8 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Why the resampling library cannot be used, opening it to see; "" when it can.
-QString ResamplingLibraryError();
+// The resampling library and the functions wanted of it.
+LazyLibraryNeeds ResamplingLibraryNeeds();
 
 std::vector<float> ToFloat(const std::vector<int16_t>& in);
 // Rounds and clips to the 16-bit range.

@@ -98,10 +98,6 @@ qint64 DtmfDetector::elapsedMs() const {
     return samplesToMs(m_state->samples);
 }
 
-QString ToneLibraryError() {
-    return SpanDsp() ? QString() : SpanDspError();
-}
-
 QString DtmfDetector::error() const {
     if (!m_state->api)
         return SpanDspError();

@@ -1,5 +1,7 @@
 #include "platform/media/SpanDspApi.h"
 
+#include "platform/media/Dtmf.h"
+
 namespace calvora::media {
 
 namespace {
@@ -12,6 +14,10 @@ const SpanDspApi* SpanDsp() {
 
 QString SpanDspError() {
     return spanDspLibrary().error();
+}
+
+LazyLibraryNeeds ToneLibraryNeeds() {
+    return CALVORA_LAZY_NEEDS(spanDsp, CALVORA_SPANDSP_FUNCTIONS);
 }
 
 } // namespace calvora::media

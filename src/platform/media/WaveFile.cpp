@@ -75,8 +75,8 @@ bool ToLineAudio(const std::vector<float>& mono, int rate, std::vector<Sample>& 
 
 } // namespace
 
-QString SoundFileLibraryError() {
-    return sndFile() ? QString() : sndFileLibrary().error();
+LazyLibraryNeeds SoundFileLibraryNeeds() {
+    return CALVORA_LAZY_NEEDS(sndFile, CALVORA_SNDFILE_FUNCTIONS);
 }
 
 bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString* error) {

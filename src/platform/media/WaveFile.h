@@ -1,6 +1,7 @@
 #pragma once
 // Wave files through libsndfile: anything it reads becomes line audio; line audio is written as
 // 8 kHz 16-bit mono (or 11.025 kHz 8-bit mono) PCM wave, always through a temporary name.
+#include "platform/loader/LazyLibrary.h"
 #include "platform/media/AudioFormat.h"
 #include "platform/media/CommittedFile.h"
 
@@ -15,8 +16,8 @@ namespace calvora::media {
 // with a reason when the file cannot be read.
 bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString* error = nullptr);
 
-// Why the sound file library cannot be used, opening it to see; "" when it can.
-QString SoundFileLibraryError();
+// The sound file library and the functions wanted of it.
+LazyLibraryNeeds SoundFileLibraryNeeds();
 
 // Writes mono samples of the given rate (float, full scale 1.0) as a wave of `format`.
 bool WriteWave(const QString& fsPath, const std::vector<float>& samples, int sampleRate,
