@@ -8,6 +8,7 @@ namespace calvora {
 namespace {
 
 const SettingsSection kSection(QStringLiteral("settings"));
+const QString kFaxDevice = QStringLiteral("faxdevice");
 
 QString extensionKey(int addressIndex) {
     return QStringLiteral("externalcid") + QString::number(addressIndex);
@@ -23,7 +24,7 @@ GeneralSettings GeneralSettings::read() {
     r.externalSource = ValInt(s.text("externalsource", "0"));
     r.externalPort = ValInt(s.text("externalport", "0"));
     r.defaultDevice = s.optional("defaultdevice");
-    r.faxDevice = s.text("faxdevice", "");
+    r.faxDevice = storedFaxDevice();
     r.answerPhoneDevice = s.text("answerphonedevice", "");
     r.divazuravizDevice = s.optional("divazuravizdevice");
     r.dialDevice = s.optional("dialdevice");
@@ -45,7 +46,7 @@ void GeneralSettings::save() const {
     s.save("externalsource", QString::number(externalSource));
     s.save("externalport", QString::number(externalPort));
     s.save("defaultdevice", defaultDevice);
-    s.save("faxdevice", faxDevice);
+    s.save(kFaxDevice, faxDevice);
     s.save("answerphonedevice", answerPhoneDevice);
     s.save("divazuravizdevice", divazuravizDevice);
     s.save("dialdevice", dialDevice);
@@ -60,6 +61,10 @@ void GeneralSettings::save() const {
 
 int GeneralSettings::busySeconds() const {
     return int(Val(busy));
+}
+
+QString GeneralSettings::storedFaxDevice() {
+    return kSection.text(kFaxDevice, "");
 }
 
 QString GeneralSettings::lineExtension(int addressIndex) {
