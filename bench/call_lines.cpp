@@ -5,9 +5,10 @@
 // leaves a message. Beside it, both pinned to the last core the benchmark may use ("core"), runs
 // the floor: bare_call_lines, a bare Qt program woken 50 times a second that hands a frame of each
 // of N lines to spandsp's DTMF receiver. One iteration is one round of N calls (the time column is
-// its wall-clock time); "ratio" is the median over the rounds of the program's CPU during the
-// round against the floor's CPU in the same time, next to its goal "ratio_goal" (set for four
-// lines); "cpu_ms" and "floor_cpu_ms" are the medians of each. A round costs some 20 seconds.
+// its wall-clock time); "ratio" is the program's CPU during the rounds against the floor's CPU in
+// the same time, next to its goal "ratio_goal" (set for four lines); "median_round_ratio" is the
+// median of the rounds' own ratios, "cpu_ms" and "floor_cpu_ms" the medians of a round's CPU.
+// A round takes some 20 seconds.
 #include "BenchProgram.h"
 
 #include "platform/media/WaveFile.h"
@@ -213,8 +214,16 @@ void AnsweringMachineCallsAgainstFloor(benchmark::State& state) {
         floorCpu.push_back(floor.cpuMs() - floorAtStart);
         ratios.push_back(cpu.back() / std::max(floorCpu.back(), 1e-3));
     }
-    const double ratio = Median(ratios);
+    // A round's floor is a few hundred milliseconds, so a busy machine moves a round's ratio by
+    // a third either way: the rounds' totals give the figure, the median round is told beside it.
+    double total = 0, floorTotal = 0;
+    for (size_t i = 0; i < cpu.size(); ++i) {
+        total += cpu[i];
+        floorTotal += floorCpu[i];
+    }
+    const double ratio = total / std::max(floorTotal, 1e-3);
     state.counters["ratio"] = ratio;
+    state.counters["median_round_ratio"] = Median(ratios);
     state.counters["ratio_goal"] = kRatioGoal;
     state.counters["cpu_ms"] = Median(cpu);
     state.counters["floor_cpu_ms"] = Median(floorCpu);
