@@ -2,6 +2,8 @@
 // A benchmark's own program: a program folder and settings folder of its own (nothing of the
 // user's is read or touched), nobody at the screen, the start procedure run over them and the
 // simulated exchange.
+#include "base/Paths.h"
+#include "core/AutoRun.h"
 #include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
 #include "platform/settings/Settings.h"
@@ -70,6 +72,28 @@ public:
         doc.InitScript(DeviceCatalogue::instance().ports());
         doc.LineDevice = *DeviceCatalogue::instance().byName(QStringLiteral("Simulated Modem 1"));
         return line;
+    }
+    // Lays out the program folder once (a first start) with the shipped answermachine.cfe loaded
+    // and started at each start on "Simulated Modem 1" to "Simulated Modem `lines`"; an error
+    // when it cannot.
+    QString prepareAutoRunAnsweringMachines(int lines) {
+        if (!valid() || !start())
+            return QStringLiteral("the program does not start: ") + failure();
+        const QString sample = m_home + QStringLiteral("scripts/samples/answermachine.cfe");
+        if (!FileExistsB(sample))
+            return QStringLiteral("the shipped sample is missing: ") + sample;
+        // A fresh installation already answers on line 1: the list is made anew, one row a line.
+        AutoRunTable table(*G().databases.voice);
+        for (const AutoRunEntry& row : table.entries())
+            if (!table.remove(row.autorunid))
+                return QStringLiteral("the auto-run list cannot be written: ") + table.lastError();
+        for (int n = 1; n <= lines; ++n) {
+            AutoRunEntry entry{0, ToStoredPath(sample), QStringLiteral("Simulated Modem %1").arg(n), 1, 1};
+            if (!table.insert(entry))
+                return QStringLiteral("the auto-run list cannot be written: ") + table.lastError();
+        }
+        stop();
+        return QString();
     }
     tapi::SimulatedExchange& exchange() { return *m_exchange; }
     // Ends the run: exchange gone, instance lock released, globals and databases closed. The

@@ -45,23 +45,6 @@ constexpr double kWholeCpuRatioGoal = 4;
 // How long a start is given, once it says it has started, to begin what it begins then.
 constexpr int kSettleMs = 100;
 
-// Lays out the program folder once (a first start) and fills the auto-run list.
-QString PrepareFolder(bench::BenchProgram& program) {
-    if (!program.valid() || !program.start())
-        return QStringLiteral("the program does not start: ") + program.failure();
-    const QString sample = program.home() + QStringLiteral("scripts/samples/answermachine.cfe");
-    if (!FileExistsB(sample))
-        return QStringLiteral("the shipped sample is missing: ") + sample;
-    AutoRunTable table(*G().databases.voice);
-    for (int n = 1; n <= kLines; ++n) {
-        AutoRunEntry entry{0, ToStoredPath(sample), QStringLiteral("Simulated Modem %1").arg(n), 1, 1};
-        if (!table.insert(entry))
-            return QStringLiteral("the auto-run list cannot be written: ") + table.lastError();
-    }
-    program.stop();
-    return QString();
-}
-
 // The auto-load step of the main window's load, for a load that does not do it itself.
 std::vector<std::unique_ptr<ScriptLine>> AutoLoad(MainForm& form) {
     std::vector<std::unique_ptr<ScriptLine>> lines;
@@ -89,7 +72,7 @@ int RunningLines() {
 
 void StartUpToAllLinesWaiting(benchmark::State& state) {
     bench::BenchProgram program;
-    const QString prepared = PrepareFolder(program);
+    const QString prepared = program.prepareAutoRunAnsweringMachines(kLines);
     if (!prepared.isEmpty()) {
         state.SkipWithError(qPrintable(prepared));
         return;
@@ -261,7 +244,7 @@ double Median(std::vector<double> values) {
 // "bare_libraries" the shared libraries each has loaded when it has started.
 void ProgramStartAgainstBareQt(benchmark::State& state) {
     bench::BenchProgram program;
-    const QString prepared = PrepareFolder(program);
+    const QString prepared = program.prepareAutoRunAnsweringMachines(kLines);
     if (!prepared.isEmpty()) {
         state.SkipWithError(qPrintable(prepared));
         return;

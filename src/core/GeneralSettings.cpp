@@ -9,6 +9,8 @@ namespace {
 
 using G = GeneralSettings;
 
+constexpr char kFaxDevice[] = "faxdevice";
+
 bool IsOn(const QString& stored) {
     return stored == QLatin1String("on");
 }
@@ -18,7 +20,7 @@ const SettingsTable<G> kTable(
     {SwitchField("debuglines", &G::debugLines, IsOne), TextField("calleridtype", &G::callerIdType),
      NumberField("externalsource", &G::externalSource, ValInt),
      NumberField("externalport", &G::externalPort, ValInt), OptionalField("defaultdevice", &G::defaultDevice),
-     TextField("faxdevice", &G::faxDevice), TextField("answerphonedevice", &G::answerPhoneDevice),
+     TextField(kFaxDevice, &G::faxDevice), TextField("answerphonedevice", &G::answerPhoneDevice),
      OptionalField("divazuravizdevice", &G::divazuravizDevice), OptionalField("dialdevice", &G::dialDevice),
      TextField("busy", &G::busy),
      SwitchField(
@@ -47,6 +49,10 @@ void GeneralSettings::save(std::initializer_list<Member> fields) const {
 
 int GeneralSettings::busySeconds() const {
     return int(Val(busy));
+}
+
+QString GeneralSettings::storedFaxDevice() {
+    return kSection.text(kFaxDevice, "");
 }
 
 QString GeneralSettings::lineExtension(int addressIndex) {

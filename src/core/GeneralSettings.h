@@ -44,6 +44,9 @@ struct GeneralSettings {
     bool externalCallerIdChosen() const { return callerIdType == QLatin1String("external"); }
     int busySeconds() const;
 
+    // The fax device key alone ("" when never saved): the lines ask for it at every status change.
+    static QString storedFaxDevice();
+
     // "externalcid" + address index: the switchboard extension of that line ("" = none).
     static QString lineExtension(int addressIndex);
     static void saveLineExtension(int addressIndex, const QString& extension);

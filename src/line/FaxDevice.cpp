@@ -5,7 +5,7 @@
 namespace calvora {
 
 QString FaxDeviceInEffect(const PortList& ports) {
-    const QString stored = GeneralSettings::read().faxDevice;
+    const QString stored = GeneralSettings::storedFaxDevice();
     const PortRecord* first = nullptr;
     for (qsizetype i = 1; i < ports.size(); ++i) {
         if (!ports[i].HasFax)
