@@ -6,10 +6,13 @@
 // up without regard to case.
 #include "base/ProgramFolders.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace calvora {
 class Database;
@@ -61,32 +64,65 @@ bool MoveFile(const QString& from, const QString& to);
 // case. Patterns use "*" and "?"; matches come in name order.
 class FolderListing {
 public:
-    explicit FolderListing(const QString& folder);
+    FolderListing() = default;
+    explicit FolderListing(const QString& folder) { list(folder); }
+    // Lists another folder in place of this one. The memory for the names is kept: a check that
+    // goes through folder after folder of thousands of names asks the system for it once.
+    void list(const QString& folder);
     bool exists() const { return m_exists; }
     QString folder() const { return m_folder; }
     QStringList match(const QString& pattern) const;
     // The same names in no order, for a caller that needs none: sorting thousands of names costs
     // more than finding them.
     QStringList matchUnordered(const QString& pattern) const;
+    // Each match in no order, for a caller that keeps few of them: the name handed over lasts
+    // for the call only.
+    void forEachMatch(const QString& pattern, const std::function<void(const QString& name)>& visit) const;
     // The name as stored on disk, or "" when no file has that name.
-    QString find(const QString& name) const;
-    bool contains(const QString& name) const { return m_byLower.contains(name.toLower()); }
+    QString find(QStringView name) const;
+    bool contains(QStringView name) const { return indexOf(name) >= 0; }
+    // Whether the set of the name (the files that share its base name, up to its last dot) has a
+    // file with the extension.
+    bool hasSibling(QStringView name, QLatin1StringView extension) const;
     void added(const QString& name);
     void removed(const QString& name);
 
 private:
-    static bool matches(QStringView name, QStringView pattern);
+    // Names are kept as their lower-case form in UTF-8 (the key), one after the other in m_keys:
+    // a folder of thousands of messages costs no string of its own per name. The store writes
+    // its names in lower-case ASCII; only other names keep how they are written on disk.
+    struct Entry {
+        size_t hash = 0;
+        quint32 key = 0; // offset in m_keys
+        quint32 length = 0;
+        qint32 name = -1;  // in m_otherNames; -1: the key is the name
+        bool ascii = true; // the key is ASCII: matched byte by byte
+        bool gone = false; // removed since the listing
+    };
+    // Adds a name by its key, or brings it back with how it is now written; `otherName` is null
+    // when the name is its key.
+    void insert(std::string_view key, const QString& otherName);
+    // The slot that holds the key's entry, or the free slot where it would go.
+    size_t slotOf(std::string_view key, size_t hash) const;
+    void grow();
+    // The entry of name + extension, -1 when no file has that name.
+    qint32 indexOf(QStringView name, QLatin1StringView extension = {}) const;
+    std::string_view keyOf(const Entry& e) const { return std::string_view(m_keys).substr(e.key, e.length); }
+    QString nameOf(const Entry& e) const;
+    bool matches(const Entry& e, const QString& lowerPattern, std::string_view patternKey) const;
+    void visitMatches(const QString& pattern, const std::function<void(const Entry&)>& visit) const;
 
     QString m_folder;
     bool m_exists = false;
-    QHash<QString, QString> m_byLower;
-    // Every name is written in lower case, as the store writes them: a name found needs no lookup
-    // of how it is written.
-    bool m_allLower = true;
-    mutable QStringList m_sorted; // the lower-case names in order, made on the first lookup by a start
-    // The lower-case names by their extension (what follows the last dot), for the patterns that
+    std::string m_keys;
+    std::vector<Entry> m_entries;
+    QStringList m_otherNames;
+    std::vector<qint32> m_slots; // open addressing into m_entries, -1 free; a power of two long
+    size_t m_seed = 0;
+    // The entries by their key's extension (what follows the last dot), for the patterns that
     // name one extension: "v*.new" looks only at the markers.
-    QHash<QString, QStringList> m_byExtension;
+    std::vector<std::pair<std::string, std::vector<qint32>>> m_extensions;
+    mutable std::vector<qint32> m_sorted; // the entries by key, made on the first lookup by a start
 };
 
 } // namespace calvora::MessageStore

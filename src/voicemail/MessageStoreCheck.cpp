@@ -36,6 +36,9 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
 
     QList<MarkedFolder> marked;
     QSet<QString> listed;
+    // One listing serves each folder in turn, so that the memory for thousands of names is asked
+    // for once and not again for every mailbox.
+    FolderListing folder;
     const qsizetype total = rows->size();
     for (qsizetype i = 0; i < total; ++i) {
         if (m_progress)
@@ -46,7 +49,7 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         QDir().mkpath(MailboxFolder(m_folders, number));
         // The folder is listed once; the leftovers and both kinds of set are looked up in the one
         // listing.
-        FolderListing folder(MailboxFolder(m_folders, number));
+        folder.list(MailboxFolder(m_folders, number));
         listed.insert(QFileInfo(folder.folder()).fileName());
         removeLeftovers(folder);
         if (QList<MarkedSet> sets = markedSets(folder); !sets.isEmpty())
@@ -118,22 +121,14 @@ QList<MarkedSet> MessageStoreCheck::markedSets(const FolderListing& folder) cons
 // is heard in that message, and one the caller left unsaved was never a message: both stay unlisted.
 void MessageStoreCheck::markUnmarkedMessages(FolderListing& folder) {
     // Few waves lack a marker: those are found in any order and marked in the order of their names.
+    const QLatin1String markers[] = {QLatin1String("new"), QLatin1String("old"), QLatin1String("del"),
+                                     kJoinedPartExtension, kUnsavedRecordingExtension};
     QStringList unmarked;
-    for (const QString& wave : folder.matchUnordered(QStringLiteral("v*.wav"))) {
-        // One buffer per wave, its base name followed in turn by each marker's extension.
-        const qsizetype base = wave.size() - 3;
-        QString name;
-        name.reserve(wave.size());
-        name.append(QStringView(wave).left(base));
-        const auto has = [&](QLatin1String extension) {
-            name.truncate(base);
-            name.append(extension);
-            return folder.contains(name);
-        };
-        if (!has(QLatin1String("new")) && !has(QLatin1String("old")) && !has(QLatin1String("del")) &&
-            !has(kJoinedPartExtension) && !has(kUnsavedRecordingExtension))
+    folder.forEachMatch(QStringLiteral("v*.wav"), [&](const QString& wave) {
+        if (std::none_of(std::begin(markers), std::end(markers),
+                         [&](QLatin1String marker) { return folder.hasSibling(wave, marker); }))
             unmarked << wave;
-    }
+    });
     std::sort(unmarked.begin(), unmarked.end());
     bool marked = false;
     for (const QString& wave : std::as_const(unmarked)) {

@@ -37,17 +37,13 @@ bool NewMessages::CountNewMessages(Database& voiceDb, const ProgramFolders& fold
 
 void NewMessages::CountFolder(const FolderListing& folder, qint32& voice, qint32& fax) {
     for (const QString& pattern : {QStringLiteral("v*.new"), QStringLiteral("f*.new")})
-        for (const QString& marker : folder.matchUnordered(pattern)) {
+        folder.forEachMatch(pattern, [&](const QString& marker) {
             // Only a lower-case "v" makes a voice message; any other letter is tested as a fax.
             const bool isVoice = marker.at(0) == u'v';
             // The listing tells whether the content is there; no file is opened.
-            QString content;
-            content.reserve(marker.size());
-            content.append(QStringView(marker).left(marker.size() - 3))
-                .append(isVoice ? QLatin1String("wav") : QLatin1String("tif"));
-            if (folder.contains(content))
+            if (folder.hasSibling(marker, isVoice ? QLatin1String("wav") : QLatin1String("tif")))
                 ++(isVoice ? voice : fax);
-        }
+        });
 }
 
 void NewMessages::SetCounts(qint32 voice, qint32 fax) {
