@@ -116,6 +116,10 @@ LazyLibraryNeeds ResamplingLibraryNeeds() {
     return CALVORA_LAZY_NEEDS(sampleRate, CALVORA_SAMPLERATE_FUNCTIONS);
 }
 
+QString ResamplingLibraryError() {
+    return sampleRate() ? QString() : sampleRateLibrary().error();
+}
+
 std::vector<float> ToFloat(const std::vector<int16_t>& in) {
     std::vector<float> out(in.size());
     std::transform(in.begin(), in.end(), out.begin(), [](int16_t s) { return float(s) / 32768.0f; });

@@ -34,6 +34,8 @@ private:
 
 // The resampling library and the functions wanted of it.
 LazyLibraryNeeds ResamplingLibraryNeeds();
+// Why the resampling library cannot be used, opening it to see; "" when it can.
+QString ResamplingLibraryError();
 
 std::vector<float> ToFloat(const std::vector<int16_t>& in);
 // Rounds and clips to the 16-bit range.
