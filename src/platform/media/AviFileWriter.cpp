@@ -112,8 +112,10 @@ bool AviFileWriter::open(QString* error) {
 bool AviFileWriter::write(const Sample* samples, int count) {
     if (m_failed || !m_out.isOpen())
         return false;
-    for (int i = 0; i < count; ++i)
-        AppendLe16(m_pending, quint16(samples[i]));
+    // One resize per frame: appending two bytes at a time costs more than the rest of the call.
+    const qsizetype at = m_pending.size();
+    m_pending.resize(at + qsizetype(count) * 2);
+    qToLittleEndian<quint16>(samples, count, m_pending.data() + at);
     m_written += count;
     while (m_pending.size() >= kChunkBytes) {
         if (!flushChunk())

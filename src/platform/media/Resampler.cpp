@@ -128,8 +128,15 @@ std::vector<float> ToFloat(const std::vector<int16_t>& in) {
 
 std::vector<int16_t> ToInt16(const std::vector<float>& in) {
     std::vector<int16_t> out(in.size());
+    // Halves round away from zero, without a library call for each sample of every prompt played;
+    // what lies beyond the 16 bits (or is no number) is clipped to their ends.
     std::transform(in.begin(), in.end(), out.begin(), [](float f) {
-        return int16_t(std::clamp(std::lround(double(f) * 32768.0), -32768L, 32767L));
+        const double d = double(f) * 32768.0;
+        if (d >= 32767.0)
+            return int16_t(32767);
+        if (!(d > -32768.0))
+            return int16_t(-32768);
+        return int16_t(d < 0 ? d - 0.5 : d + 0.5);
     });
     return out;
 }

@@ -97,6 +97,16 @@ bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString*
     mono.reserve(size_t(std::max<sf_count_t>(info.frames, 0)));
     std::vector<float> block(size_t(4096) * size_t(channels));
     for (;;) {
+        if (channels == 1) {
+            // A mono file's samples are read straight into place: every prompt of a call is read.
+            const size_t at = mono.size();
+            mono.resize(at + 4096);
+            const sf_count_t got = sndFile()->sf_readf_float(f, mono.data() + at, 4096);
+            mono.resize(at + size_t(std::max<sf_count_t>(got, 0)));
+            if (got <= 0)
+                break;
+            continue;
+        }
         const sf_count_t got = sndFile()->sf_readf_float(f, block.data(), 4096);
         if (got <= 0)
             break;
