@@ -9,6 +9,8 @@
 #include "platform/media/SilenceDetector.h"
 #include "platform/media/WaveFile.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -57,6 +59,15 @@ void FourLinesPlayRecordAndDetect(benchmark::State& state) {
     for (int i = 0; i < 22050 * 10; ++i)
         promptHi.push_back(0.25f * float(std::sin(2 * M_PI * 440.0 * i / 22050.0)));
     WriteWave(promptPath, promptHi, 22050, LineWaveFormat::Pcm8k16Mono);
+    // A greeting recorded long before the calls: the lines share its converted audio.
+    QFile promptFile(promptPath);
+    if (!promptFile.open(QIODevice::ReadWrite)) {
+        state.SkipWithError("the prompt cannot be written");
+        return;
+    }
+    promptFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    promptFile.close();
+    LineAudioCache playedAudio;
 
     const std::vector<Sample> caller = callerSecond();
     std::vector<Line> lines(kLines);
@@ -73,7 +84,7 @@ void FourLinesPlayRecordAndDetect(benchmark::State& state) {
             const Sample* in = caller.data() + f * kFrameSamples;
             for (Line& l : lines) {
                 if (!l.play || !l.play->nextFrame(out)) {
-                    l.play = std::make_unique<PlayList>(QStringList{l.prompt});
+                    l.play = std::make_unique<PlayList>(playedAudio, QStringList{l.prompt});
                     l.play->nextFrame(out);
                 }
                 benchmark::DoNotOptimize(out);

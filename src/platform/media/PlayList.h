@@ -1,8 +1,9 @@
 #pragma once
 // The playback source of a call: files played one after another as 20 ms frames of line audio.
-// Each file is read (and converted to 8 kHz 16-bit mono) when its turn comes; a file that cannot
-// be read is skipped and named in errors().
+// Each file is read (and converted to 8 kHz 16-bit mono) through the cache when its turn comes; a
+// file that cannot be read is skipped and named in errors().
 #include "platform/media/AudioFormat.h"
+#include "platform/media/LineAudioCache.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@ namespace calvora::media {
 
 class PlayList {
 public:
-    explicit PlayList(QStringList fsPaths = {});
+    explicit PlayList(LineAudioCache& cache, QStringList fsPaths = {});
 
     void append(const QString& fsPath);
     // Fills the next frame; the last frame of the list is padded with silence. False when the list
@@ -26,10 +27,12 @@ public:
 
 private:
     bool loadNext();
+    size_t currentSize() const;
 
     QStringList m_files;
+    LineAudioCache& m_cache;
     int m_nextFile = 0;
-    std::vector<Sample> m_current;
+    LineAudioCache::Audio m_current;
     size_t m_pos = 0;
     qint64 m_framesPlayed = 0;
     QStringList m_errors;

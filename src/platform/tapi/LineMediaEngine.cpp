@@ -14,7 +14,7 @@ namespace {
 
 class PlayListSource : public FrameSource {
 public:
-    explicit PlayListSource(const QStringList& files) : m_list(files) {}
+    PlayListSource(media::LineAudioCache& cache, const QStringList& files) : m_list(cache, files) {}
     bool readFrame(Frame& frame) override { return m_list.nextFrame(frame); }
 
 private:
@@ -115,7 +115,7 @@ std::unique_ptr<FrameSource> LineMediaEngine::openPlayList(const QStringList& fi
             *error = QStringLiteral("The play list is empty.");
         return nullptr;
     }
-    return std::make_unique<PlayListSource>(files);
+    return std::make_unique<PlayListSource>(m_playedAudio, files);
 }
 
 std::unique_ptr<FrameSink> LineMediaEngine::openRecording(const QString& path, QString* error) {

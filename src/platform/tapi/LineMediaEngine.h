@@ -1,6 +1,7 @@
 #pragma once
 // The media engine of the simulated lines, built on the line audio blocks: play lists of wave
 // files, wave and PCM AVI recordings, DTMF detection and generation, fax tone and silence detection.
+#include "platform/media/LineAudioCache.h"
 #include "platform/tapi/MediaPorts.h"
 
 namespace calvora::tapi {
@@ -13,6 +14,10 @@ public:
     std::unique_ptr<DigitGenerator> createDigitGenerator() override;
     // 0 Hz: silence; 1100 Hz: the fax calling tone; 2100 Hz: the fax answer tone; others: null.
     std::unique_ptr<ToneDetector> createToneDetector(int frequencyHz, int durationMs) override;
+
+private:
+    // Prompts and greetings are played on call after call.
+    media::LineAudioCache m_playedAudio;
 };
 
 } // namespace calvora::tapi

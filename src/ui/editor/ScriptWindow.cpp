@@ -17,6 +17,7 @@
 #include "ui/editor/EditorCommands.h"
 #include "ui/editor/PropertyPanel.h"
 #include "ui/editor/PropertyPickers.h"
+#include "ui/editor/StatusPanel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -99,13 +100,11 @@ QIcon stateIcon(const QString& key) {
     return QIcon();
 }
 
-QLabel* addPanel(QStatusBar* bar, const char* key, int stretch) {
-    auto* label = new QLabel;
-    label->setObjectName(QString::fromLatin1(key));
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setFrameShadow(QFrame::Sunken);
-    bar->addWidget(label, stretch);
-    return label;
+StatusPanel* addPanel(QStatusBar* bar, const char* key, int stretch) {
+    auto* panel = new StatusPanel;
+    panel->setObjectName(QString::fromLatin1(key));
+    bar->addWidget(panel, stretch);
+    return panel;
 }
 
 struct ButtonDef {
@@ -167,6 +166,9 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
     m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar1->setSizeGripEnabled(false);
     m_picture = new QLabel;
+    // Of one size whatever it shows, so that a new picture does not lay out the window again.
+    m_picture->setFixedSize(20, 18);
+    m_picture->setAlignment(Qt::AlignCenter);
     m_statusBar1->addWidget(m_picture);
     m_status = addPanel(m_statusBar1, "status", 3);
     m_callerId = addPanel(m_statusBar1, "callerid", 3);
@@ -352,8 +354,8 @@ LineControl& ScriptWindow::lineControl() {
     return LineControlOf(*m_line);
 }
 
-QLabel* ScriptWindow::panel(const QString& key) const {
-    return m_statusBar1->findChild<QLabel*>(key);
+StatusPanel* ScriptWindow::panel(const QString& key) const {
+    return m_statusBar1->findChild<StatusPanel*>(key);
 }
 
 QAction* ScriptWindow::button(const QString& key) const {

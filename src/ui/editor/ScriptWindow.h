@@ -32,6 +32,7 @@ class EditorCommands;
 class LineControl;
 class PropertyPanel;
 class PropertyPickers;
+class StatusPanel;
 
 class ScriptWindow : public QWidget {
     Q_OBJECT
@@ -75,7 +76,7 @@ public:
     std::function<void(bool sending)> abortFax;
 
     // A status bar panel by key: "status", "callerid", "note".
-    QLabel* panel(const QString& key) const;
+    StatusPanel* panel(const QString& key) const;
     QAction* button(const QString& key) const;
 
 protected:
@@ -112,9 +113,9 @@ private:
     QPushButton* m_selectButton = nullptr;
     QMenu* m_insertMenu = nullptr;
     QLabel* m_picture = nullptr;
-    QLabel* m_status = nullptr;
-    QLabel* m_callerId = nullptr;
-    QLabel* m_note = nullptr;
+    StatusPanel* m_status = nullptr;
+    StatusPanel* m_callerId = nullptr;
+    StatusPanel* m_note = nullptr;
     QAction* m_connect = nullptr;
     QList<QAction*> m_lineActions;
     // What the window last drew of the line's view; the tree's rows are drawn again at most

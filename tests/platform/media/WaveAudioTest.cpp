@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 using namespace calvora::media;
 using calvora::test::Le16;
@@ -143,7 +146,8 @@ TEST_F(WaveAudio, PlayListPlaysFilesInOrderSkipsBadOnesAndPadsTheLastFrame) {
     std::vector<Sample> b(330, Sample(1234));
     ASSERT_TRUE(WriteLineWave(path("a.wav"), a));
     ASSERT_TRUE(WriteLineWave(path("b.wav"), b));
-    PlayList list({path("a.wav"), path("missing.wav"), path("b.wav")});
+    LineAudioCache cache;
+    PlayList list(cache, {path("a.wav"), path("missing.wav"), path("b.wav")});
     std::vector<Sample> played;
     AudioFrame frame;
     while (list.nextFrame(frame))
@@ -156,10 +160,62 @@ TEST_F(WaveAudio, PlayListPlaysFilesInOrderSkipsBadOnesAndPadsTheLastFrame) {
     EXPECT_EQ(list.framesPlayed(), 5);
     EXPECT_EQ(list.errors().size(), 1);
 
-    PlayList stopped({path("a.wav")});
+    PlayList stopped(cache, {path("a.wav")});
     EXPECT_TRUE(stopped.nextFrame(frame));
     stopped.stop();
     EXPECT_FALSE(stopped.nextFrame(frame));
+}
+
+// A greeting played on every call is kept, but never once it has been replaced or changed.
+TEST_F(WaveAudio, KeptLineAudioIsReadAnewOnceItsFileChanges) {
+    const std::vector<Sample> first = prompt8k(800), second(800, Sample(-900)), third(800, Sample(700));
+    const QString greeting = path("greeting.wav");
+    const auto settle = [](const QString& file, int secondsAgo) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - secondsAgo, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    };
+    ASSERT_TRUE(WriteLineWave(greeting, first));
+    settle(greeting, 3600);
+    LineAudioCache cache;
+    const LineAudioCache::Audio kept = cache.read(greeting);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, first);
+    EXPECT_EQ(cache.read(greeting), kept); // not read again
+
+    // Re-recorded under the same name (a new file renamed over it).
+    ASSERT_TRUE(WriteLineWave(greeting, second));
+    EXPECT_EQ(*cache.read(greeting), second);
+
+    // Rewritten in place to the same size, its time set back to where it was.
+    settle(greeting, 3600);
+    EXPECT_EQ(*cache.read(greeting), second);
+    ASSERT_TRUE(WriteLineWave(path("third.wav"), third));
+    const QByteArray thirdBytes = readAll(path("third.wav"));
+    ASSERT_EQ(thirdBytes.size(), QFileInfo(greeting).size());
+    writeBytes(greeting, thirdBytes);
+    settle(greeting, 3600);
+    EXPECT_EQ(*cache.read(greeting), third);
+
+    // Deleted: an error, never the audio it had.
+    ASSERT_TRUE(QFile::remove(greeting));
+    QString error;
+    EXPECT_FALSE(cache.read(greeting, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // What does not fit makes room by dropping the least recently played.
+    LineAudioCache small(2 * 800 * sizeof(Sample));
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        ASSERT_TRUE(WriteLineWave(path(name), first));
+        settle(path(name), 3600);
+    }
+    const LineAudioCache::Audio a = small.read(path("a.wav"));
+    const LineAudioCache::Audio b = small.read(path("b.wav"));
+    EXPECT_EQ(small.read(path("a.wav")), a);
+    small.read(path("c.wav"));
+    EXPECT_EQ(small.read(path("a.wav")), a);
+    const LineAudioCache::Audio bAgain = small.read(path("b.wav"));
+    EXPECT_NE(bAgain, b);
+    EXPECT_EQ(*bAgain, *b);
 }
 
 TEST_F(WaveAudio, AviRecordingHasTheLayoutOfALineRecording) {

@@ -93,6 +93,13 @@ TEST_F(MediaPathTest, DigitsTravelAsAudioBothWays) {
     run(2000);
     EXPECT_EQ(caller->receivedDigits(), "42#");
     EXPECT_TRUE(session->take().contains(QStringLiteral("generated %1").arg(GT_SUCCESS)));
+
+    // After long silences: one key twice in a row, and once more.
+    ASSERT_EQ(session->call->GenerateDigits("44", LINEDIGITMODE_DTMF), S_OK);
+    run(2000);
+    ASSERT_EQ(session->call->GenerateDigits("4", LINEDIGITMODE_DTMF), S_OK);
+    run(2000);
+    EXPECT_EQ(caller->receivedDigits(), "42#444");
 }
 
 TEST_F(MediaPathTest, PromptPlayedByTheLineArrivesIntact) {

@@ -12,11 +12,15 @@
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
 #include "ui/editor/NodeOptionChooser.h"
+#include "ui/editor/StatusPanel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -45,6 +49,15 @@ protected:
         CalvoraTest::TearDown();
     }
     QString panel(const char* key) { return m_window->panel(key)->text(); }
+    // The panel as the screen shows it, not drawn again for the look.
+    QImage shownPanel(const char* key) {
+        QCoreApplication::processEvents();
+        const StatusPanel* shown = m_window->panel(key);
+        const QPoint at = shown->mapTo(m_window.get(), QPoint(0, 0));
+        return m_window->screen()
+            ->grabWindow(m_window->winId(), at.x(), at.y(), shown->width(), shown->height())
+            .toImage();
+    }
     QAction* button(const char* key) { return m_window->button(key); }
     bool waitForCaption(const QString& caption) {
         return Clock::advanceUntil([&] { return button("connect_disconnect")->text() == caption; }, 10'000);
@@ -63,11 +76,13 @@ TEST_F(ScriptWindowTest, ShowsTheTreeAndStartsAndStopsTheLine) {
     EXPECT_EQ(panel("status"), "Status: Not Active");
     EXPECT_EQ(button("connect_disconnect")->text(), "Not Active");
     EXPECT_TRUE(button("modem")->isEnabled());
+    const QImage notActive = shownPanel("status");
 
     button("connect_disconnect")->trigger();
     ASSERT_TRUE(waitForCaption("Active")) << prompter().messages().join('|').toStdString();
     ASSERT_TRUE(
         Clock::advanceUntil([&] { return panel("status") == "Status: Waiting for Incoming Call"; }, 5000));
+    EXPECT_NE(shownPanel("status"), notActive) << "the new status is drawn on the screen";
     EXPECT_FALSE(button("modem")->isEnabled());
     EXPECT_FALSE(m_window->close()) << "the line runs";
     EXPECT_TRUE(prompter().messages().isEmpty());

@@ -15,6 +15,7 @@
 #include "telephony/LineSlots.h"
 #include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
+#include "ui/editor/StatusPanel.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ProgramEnd.h"
