@@ -3,6 +3,7 @@
 #include "platform/media/Dtmf.h"
 #include "platform/media/SpanDspApi.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace calvora::media {
@@ -11,6 +12,27 @@ namespace {
 qint64 samplesToMs(qint64 samples) {
     return samples * 1000 / kLineSampleRate;
 }
+
+// Digital silence (every sample zero) holds no tone, and a side of a call is silent for long
+// stretches (a caller listening to the greeting, a line recording): once a receiver has heard
+// enough of it to end any tone it was hearing, the rest is not run through it.
+class SilenceGate {
+public:
+    bool passes(const Sample* samples, int count) {
+        if (std::any_of(samples, samples + count, [](Sample s) { return s != 0; })) {
+            m_silent = 0;
+            return true;
+        }
+        if (m_silent >= kTailSamples)
+            return false;
+        m_silent += count;
+        return true;
+    }
+
+private:
+    static constexpr int kTailSamples = kLineSampleRate / 5;
+    int m_silent = 0;
+};
 } // namespace
 
 // ---- DTMF detection -------------------------------------------------------------------------
@@ -25,6 +47,7 @@ struct DtmfDetector::State {
     char current = 0;
     qint64 onAtMs = 0;
     std::vector<int16_t> buffer;
+    SilenceGate gate;
 
     void init() {
         rx = api ? api->dtmf_rx_init(nullptr, nullptr, nullptr) : nullptr;
@@ -38,6 +61,7 @@ struct DtmfDetector::State {
         current = 0;
         samples = 0;
         digits.clear();
+        gate = {};
     }
 
     static void onTone(void* user, int code, int /*level*/, int /*delay*/) {
@@ -73,6 +97,10 @@ void DtmfDetector::setListener(std::function<void(const DtmfEvent&)> listener) {
 }
 
 void DtmfDetector::process(const Sample* samples, int count) {
+    if (!m_state->gate.passes(samples, count)) {
+        m_state->samples += count;
+        return;
+    }
     // The receiver wants a signal without a DC offset.
     m_state->buffer.resize(size_t(count));
     for (int i = 0; i < count; ++i)
@@ -194,6 +222,7 @@ struct ToneDetector::State {
     std::function<void(LineTone, qint64)> listener;
     qint64 samples = 0;
     bool detected = false;
+    SilenceGate gate;
 
     static void onTone(void* user, int code, int /*level*/, int /*delay*/) {
         auto* s = static_cast<State*>(user);
@@ -223,7 +252,7 @@ void ToneDetector::setListener(std::function<void(LineTone, qint64)> listener) {
 
 void ToneDetector::process(const Sample* samples, int count) {
     m_state->samples += count;
-    if (!m_state->rx)
+    if (!m_state->rx || !m_state->gate.passes(samples, count))
         return;
     m_state->api->modem_connect_tones_rx(m_state->rx, samples, count);
     if (!m_state->detected && m_state->api->modem_connect_tones_rx_get(m_state->rx))

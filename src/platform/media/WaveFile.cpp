@@ -19,6 +19,7 @@ namespace {
     X(sf_close) \
     X(sf_strerror) \
     X(sf_readf_float) \
+    X(sf_readf_short) \
     X(sf_command) \
     X(sf_write_float) \
     X(sf_write_short)
@@ -73,6 +74,27 @@ bool ToLineAudio(const std::vector<float>& mono, int rate, std::vector<Sample>& 
     return true;
 }
 
+// Mono 8 kHz integer PCM of 16 bits or fewer: its samples are line samples as they stand, with
+// the same values the float path gives, so prompts in the line's own format skip the conversion.
+bool IsLineAudio(const SF_INFO& info) {
+    const int sub = info.format & SF_FORMAT_SUBMASK;
+    return info.channels == 1 && info.samplerate == kLineSampleRate &&
+           (sub == SF_FORMAT_PCM_16 || sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8);
+}
+
+void ReadLineSamples(SNDFILE* f, sf_count_t frames, std::vector<Sample>& samples) {
+    constexpr sf_count_t kBlock = 4096;
+    samples.reserve(size_t(std::max<sf_count_t>(frames, 0) + kBlock));
+    for (;;) {
+        const size_t at = samples.size();
+        samples.resize(at + size_t(kBlock));
+        const sf_count_t got = sndFile()->sf_readf_short(f, samples.data() + at, kBlock);
+        samples.resize(at + size_t(std::max<sf_count_t>(got, 0)));
+        if (got <= 0)
+            return;
+    }
+}
+
 } // namespace
 
 LazyLibraryNeeds SoundFileLibraryNeeds() {
@@ -92,6 +114,11 @@ bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString*
     SNDFILE* f = open(fsPath, SFM_READ, &info, error);
     if (!f)
         return false;
+    if (IsLineAudio(info)) {
+        ReadLineSamples(f, info.frames, samples);
+        sndFile()->sf_close(f);
+        return true;
+    }
     const int channels = std::max(1, info.channels);
     std::vector<float> mono;
     mono.reserve(size_t(std::max<sf_count_t>(info.frames, 0)));

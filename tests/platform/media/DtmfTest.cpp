@@ -220,4 +220,36 @@ TEST(Dtmf, FaxCallingAndAnswerTonesAreTold) {
     EXPECT_FALSE(toneHeard(LineTone::FaxCalling, toneBursts(1000, 8000, 0, 8000, 0.3)));
 }
 
+// Long stretches of digital silence (a side of the call that says nothing) neither hide what
+// follows them nor join the tones on either side of them into one.
+TEST(Dtmf, TonesAroundLongDigitalSilenceAreToldApart) {
+    const auto silence = [](int ms) { return std::vector<Sample>(size_t(ms) * 8, Sample(0)); };
+    const auto joined = [](std::initializer_list<std::vector<Sample>> parts) {
+        std::vector<Sample> out;
+        for (const std::vector<Sample>& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const auto keys = [](const std::string& k, int gapMs) {
+        std::vector<Sample> out;
+        for (double v : keySignal(k, kLineSampleRate, 80, gapMs, 0.2, 0))
+            out.push_back(Sample(std::lround(v * 32767.0)));
+        return out;
+    };
+    const DetectResult r =
+        detect(joined({silence(3000), keys("5", 60), silence(2000), keys("55", 60), silence(40)}));
+    EXPECT_EQ(r.digits, "555");
+    ASSERT_FALSE(r.events.empty());
+    EXPECT_NEAR(double(r.events.front().atMs), 3200.0, 60.0) << "the time runs on through the silence";
+
+    // Two calling-tone bursts too short for a fax, with silence between, are not one long tone.
+    const std::vector<Sample> burst = toneBursts(1100, 300, 0, 300, 0.3);
+    EXPECT_FALSE(
+        toneHeard(LineTone::FaxCalling, joined({silence(2000), burst, silence(2000), burst, silence(2000)})));
+    qint64 at = 0;
+    EXPECT_TRUE(toneHeard(LineTone::FaxCalling,
+                          joined({silence(5000), toneBursts(1100, 600, 0, 600, 0.3), silence(2000)}), &at));
+    EXPECT_GE(at, 5400);
+}
+
 } // namespace

@@ -115,6 +115,24 @@ TEST_F(WaveAudio, OtherFormatsArriveAsTheSameAudioAt8k) {
     }
 }
 
+TEST_F(WaveAudio, EightKilohertzPcmIsReadSampleForSample) {
+    const QByteArray u8("\x00\x01\x7f\x80\x81\xff", 6);
+    const std::vector<Sample> fromU8 = {-32768, -32512, -256, 0, 256, 32512};
+    const std::vector<Sample> ends = {-32768, -32767, -1, 0, 1, 32766, 32767};
+    const struct {
+        int bits;
+        QByteArray data;
+        std::vector<Sample> expected;
+    } cases[] = {{8, u8, fromU8}, {16, calvora::test::Int16Bytes(ends), ends}};
+    for (const auto& c : cases) {
+        writeBytes(path("line.wav"), calvora::test::PcmWaveBytes(8000, c.bits, 1, c.data));
+        std::vector<Sample> back;
+        QString error;
+        ASSERT_TRUE(ReadLineAudio(path("line.wav"), back, &error)) << error.toStdString();
+        EXPECT_EQ(back, c.expected) << c.bits << " bit";
+    }
+}
+
 TEST_F(WaveAudio, ElevenKilohertzEightBitFormatIsWrittenForDialogicLines) {
     const std::vector<Sample> samples = prompt8k(8000);
     ASSERT_TRUE(WriteLineWave(path("d41.wav"), samples, LineWaveFormat::Pcm11k8Mono));

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QMetaObject>
-#include <algorithm>
 #include <utility>
 
 namespace calvora::tapi {
@@ -327,21 +326,6 @@ void FarEndCall::produceFrame(Frame& frame) {
     }
 }
 
-bool FarEndCall::hearsTones(const Frame& frame) {
-    // The line is silent for long stretches (while it records the caller), and a key receiver
-    // costs as much as the line's own: past the end of any key, digital silence is not run
-    // through it. It is fed enough silence to tell two presses of one key apart.
-    constexpr int kSilenceEndingAKey = 3;
-    if (std::any_of(frame.begin(), frame.end(), [](int16_t s) { return s != 0; })) {
-        m_silentFrames = 0;
-        return true;
-    }
-    if (m_silentFrames >= kSilenceEndingAKey)
-        return false;
-    ++m_silentFrames;
-    return true;
-}
-
 void FarEndCall::consumeFrame(const Frame& frame) {
     if (m_fax) {
         m_fax->receiveFrame(frame);
@@ -351,7 +335,7 @@ void FarEndCall::consumeFrame(const Frame& frame) {
         m_recording->writeFrame(frame);
     if (m_keepAudio)
         m_heard.append(QVector<int16_t>(frame.begin(), frame.end()));
-    if (m_detector && hearsTones(frame)) {
+    if (m_detector) {
         const QString keys = m_detector->process(frame);
         for (QChar key : keys) {
             m_receivedDigits.append(key);

@@ -105,8 +105,6 @@ private:
     bool endMedia();
     void produceFrame(Frame& frame);
     void consumeFrame(const Frame& frame);
-    // Whether a frame the line sends goes through the key receiver.
-    bool hearsTones(const Frame& frame);
     void nextStep();
     void finishStep();
 
@@ -124,7 +122,6 @@ private:
     std::unique_ptr<DigitGenerator> m_generator;
     QString m_sending;
     std::unique_ptr<DigitDetector> m_detector;
-    int m_silentFrames = 0;
     bool m_keepAudio = false;
     QVector<int16_t> m_heard;
     QString m_receivedDigits;

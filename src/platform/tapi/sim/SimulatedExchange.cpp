@@ -161,7 +161,7 @@ QList<CallPtr> SimulatedLine::calls() const {
 // ---- SimulatedExchange ----
 
 SimulatedExchange::SimulatedExchange(QObject* parent) : QObject(parent) {
-    m_pumpTimer = new calvora::Timer(this, kFrameMs);
+    m_pumpTimer = new calvora::Timer(this, kFrameMs * kFramesPerTick);
     connect(m_pumpTimer, &calvora::Timer::timeout, this, &SimulatedExchange::onPump);
     reload();
 }
@@ -493,6 +493,12 @@ void SimulatedExchange::updateMedia() {
 }
 
 void SimulatedExchange::onPump() {
+    for (int i = 0; i < kFramesPerTick; ++i)
+        pumpFrame();
+    updateMedia();
+}
+
+void SimulatedExchange::pumpFrame() {
     // The list is shared with the loop, not copied: a call that ends during a frame detaches it.
     const QList<CallPtr> live = m_live;
     for (const CallPtr& call : live) {
@@ -519,7 +525,6 @@ void SimulatedExchange::onPump() {
             call->consumeFrame(otherSide);
         }
     }
-    updateMedia();
 }
 
 } // namespace calvora::tapi

@@ -120,6 +120,10 @@ private:
     CallPtr offer(int line, const QString& callerNumber, const QString& callerName,
                   const QString& calledNumber, FarEndCall* farEnd, const CallPtr& peer);
     void onPump();
+    void pumpFrame();
+    // Audio moves in 20 ms frames, two at a tick: waking the program costs more than moving the
+    // frames of four calls.
+    static constexpr int kFramesPerTick = 2;
     void postAddressEvent(int line, int32_t event);
     // Connects a caller of the line to the line's waiting fax modem call.
     void putThrough(const CallPtr& call, FarEndCall* party);
