@@ -249,8 +249,9 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
 }
 
 ScriptWindow::~ScriptWindow() {
-    // The tree view goes before the document whose model it shows.
-    m_scriptTree->setModel(nullptr);
+    // The tree view goes before the document whose model it shows. Deleting it is cheaper than
+    // unsetting the model, which parses each of the view's connections to drop it.
+    delete m_scriptTree;
 }
 
 void ScriptWindow::buildToolbar() {
