@@ -82,16 +82,37 @@ bool IsLineAudio(const SF_INFO& info) {
            (sub == SF_FORMAT_PCM_16 || sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8);
 }
 
-void ReadLineSamples(SNDFILE* f, sf_count_t frames, std::vector<Sample>& samples) {
+// Reads a mono file's frames straight into `out` through `read` (sf_readf_short or
+// sf_readf_float): every prompt of a call is read.
+template <typename T, typename Read>
+void ReadMonoFrames(SNDFILE* f, sf_count_t frames, std::vector<T>& out, Read read) {
     constexpr sf_count_t kBlock = 4096;
-    samples.reserve(size_t(std::max<sf_count_t>(frames, 0) + kBlock));
+    out.reserve(size_t(std::max<sf_count_t>(frames, 0) + kBlock));
     for (;;) {
-        const size_t at = samples.size();
-        samples.resize(at + size_t(kBlock));
-        const sf_count_t got = sndFile()->sf_readf_short(f, samples.data() + at, kBlock);
-        samples.resize(at + size_t(std::max<sf_count_t>(got, 0)));
+        const size_t at = out.size();
+        out.resize(at + size_t(kBlock));
+        const sf_count_t got = read(f, out.data() + at, kBlock);
+        out.resize(at + size_t(std::max<sf_count_t>(got, 0)));
         if (got <= 0)
             return;
+    }
+}
+
+// Reads a file of several channels as their average.
+void ReadMixedDown(SNDFILE* f, const SF_INFO& info, std::vector<float>& mono) {
+    const int channels = info.channels;
+    mono.reserve(size_t(std::max<sf_count_t>(info.frames, 0)));
+    std::vector<float> block(size_t(4096) * size_t(channels));
+    for (;;) {
+        const sf_count_t got = sndFile()->sf_readf_float(f, block.data(), 4096);
+        if (got <= 0)
+            return;
+        for (sf_count_t i = 0; i < got; ++i) {
+            float sum = 0;
+            for (int c = 0; c < channels; ++c)
+                sum += block[size_t(i) * size_t(channels) + size_t(c)];
+            mono.push_back(sum / float(channels));
+        }
     }
 }
 
@@ -115,35 +136,15 @@ bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString*
     if (!f)
         return false;
     if (IsLineAudio(info)) {
-        ReadLineSamples(f, info.frames, samples);
+        ReadMonoFrames(f, info.frames, samples, sndFile()->sf_readf_short);
         sndFile()->sf_close(f);
         return true;
     }
-    const int channels = std::max(1, info.channels);
     std::vector<float> mono;
-    mono.reserve(size_t(std::max<sf_count_t>(info.frames, 0)));
-    std::vector<float> block(size_t(4096) * size_t(channels));
-    for (;;) {
-        if (channels == 1) {
-            // A mono file's samples are read straight into place: every prompt of a call is read.
-            const size_t at = mono.size();
-            mono.resize(at + 4096);
-            const sf_count_t got = sndFile()->sf_readf_float(f, mono.data() + at, 4096);
-            mono.resize(at + size_t(std::max<sf_count_t>(got, 0)));
-            if (got <= 0)
-                break;
-            continue;
-        }
-        const sf_count_t got = sndFile()->sf_readf_float(f, block.data(), 4096);
-        if (got <= 0)
-            break;
-        for (sf_count_t i = 0; i < got; ++i) {
-            float sum = 0;
-            for (int c = 0; c < channels; ++c)
-                sum += block[size_t(i) * size_t(channels) + size_t(c)];
-            mono.push_back(sum / float(channels));
-        }
-    }
+    if (info.channels <= 1)
+        ReadMonoFrames(f, info.frames, mono, sndFile()->sf_readf_float);
+    else
+        ReadMixedDown(f, info, mono);
     sndFile()->sf_close(f);
     return ToLineAudio(mono, info.samplerate, samples, error);
 }

@@ -1,6 +1,5 @@
 #include "ui/editor/StatusPanel.h"
 
-#include <QEvent>
 #include <QPainter>
 
 namespace calvora {
@@ -42,13 +41,6 @@ void StatusPanel::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(foregroundRole()));
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
-}
-
-void StatusPanel::changeEvent(QEvent* event) {
-    // The size follows the font, never the text.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        updateGeometry();
-    QFrame::changeEvent(event);
 }
 
 } // namespace calvora
