@@ -21,11 +21,13 @@
 #include <QFont>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QWidget>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +95,24 @@ void endInOrder(calvora::tapi::SimulatedExchange& exchange, calvora::MainForm& m
     waitUntil([&] { return !mainForm.anyLineRuns(); }, 5000);
 }
 
+// A start makes and drops windows, images and tables in bursts. Memory freed on the way is kept
+// for the next ones rather than handed back to the system and taken from it anew, page by page; a
+// window's backing store (a few MiB) comes from the same kept memory.
+void keepFreedMemoryForReuse() {
+    constexpr int kLargestFromHeap = 16 << 20;
+    constexpr int kKeptAtTop = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargestFromHeap);
+    mallopt(M_TRIM_THRESHOLD, kKeptAtTop);
+}
+
+// Qt spreads a large fill over the threads of its global pool, which nothing else here uses.
+// Starting and waking a thread for each part of a window's fill costs more than the fill itself:
+// one thread, kept for the program's life, does them.
+void fillOnOneThread() {
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+}
+
 constexpr int kFailed = 1;
 constexpr int kUsage = 64;
 
@@ -145,6 +165,7 @@ int handleCommandLine(const QStringList& args) {
 int main(int argc, char** argv) {
     // Voice messages and the databases are the user's alone.
     ::umask(077);
+    keepFreedMemoryForReuse();
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h") ||
             !std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "--check-libraries")) {
@@ -158,6 +179,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "No display found: running with the offscreen platform.\n");
     }
     QApplication app(argc, argv);
+    fillOnOneThread();
     QApplication::setStyle(new calvora::SharedIconStyle);
     // Latin text is laid out without the shaping engine (no kerning): the windows lay out their
     // captions and labels again at every change of a line's state, and shaping each time costs more
