@@ -209,9 +209,10 @@ QStringList upgrade(Database& db, Which which) {
         if (!db.exec(statement))
             failures << QStringLiteral("%1: %2").arg(statement, db.lastError());
     };
-    // One look at each table's columns: a start checks every column of every table.
+    // One look at the columns of all tables: a start checks every column of every table.
+    const QHash<QString, QStringList> columns = db.columnsOfTables();
     for (const Table& table : tables(which)) {
-        const QStringList present = db.columnNames(table.name);
+        const QStringList present = columns.value(table.name.toLower());
         if (present.isEmpty()) {
             run(createStatement(table));
             continue;

@@ -28,12 +28,13 @@ public:
         qToLittleEndian(v, b);
         m_bytes.append(b, 4);
     }
-    // Refuses a text longer than its length field can say instead of cutting it.
-    bool text(const QString& t, const QString& what) {
+    // Refuses a text longer than its length field can say instead of cutting it. `what` names the
+    // text for that message: made only then, as a script writes thousands of texts.
+    template <typename Describe> bool text(const QString& t, Describe what) {
         const QByteArray bytes = ToCp1252(t);
         if (bytes.size() > kMaxFileText) {
             m_error = QStringLiteral("The %1 is %2 characters long; a script file holds at most %3.")
-                          .arg(what)
+                          .arg(what())
                           .arg(bytes.size())
                           .arg(kMaxFileText);
             return false;
@@ -118,14 +119,16 @@ bool setError(QString* error, const QString& text) {
 
 bool writeAction(Writer& w, const ScriptAction& a) {
     w.i16(a.ActionType);
-    const QString of = QStringLiteral(" of action \"%1\"").arg(a.Key.left(40));
-    if (!w.text(a.Key, QStringLiteral("key") + of) ||
-        !w.text(a.Description, QStringLiteral("description") + of))
+    const auto of = [&a](const QString& what) {
+        return what + QStringLiteral(" of action \"%1\"").arg(a.Key.left(40));
+    };
+    if (!w.text(a.Key, [&] { return of(QStringLiteral("key")); }) ||
+        !w.text(a.Description, [&] { return of(QStringLiteral("description")); }))
         return false;
     for (int n = 1; n <= kSettingCount; ++n)
-        if (!w.text(a.setting(n), QStringLiteral("setting %1").arg(n) + of))
+        if (!w.text(a.setting(n), [&] { return of(QStringLiteral("setting %1").arg(n)); }))
             return false;
-    if (!w.text(a.ChildOf, QStringLiteral("parent key") + of))
+    if (!w.text(a.ChildOf, [&] { return of(QStringLiteral("parent key")); }))
         return false;
     w.i16(a.InsertAllowed);
     w.i16(a.DeleteAllowed);
@@ -155,15 +158,17 @@ std::optional<QByteArray> EncodeScriptFile(const ScriptFileContent& c, QString* 
     w.i16(int16_t(c.Actions.size()));
     w.i16(int16_t(c.Variables.size()));
     for (int i = 0; i < kReservedTexts; ++i)
-        w.text(QString(), QString());
-    bool ok = w.text(c.CarriedText1, QStringLiteral("first carried text")) &&
-              w.text(c.CarriedText2, QStringLiteral("second carried text"));
+        w.text(QString(), [] { return QString(); });
+    bool ok = w.text(c.CarriedText1, [] { return QStringLiteral("first carried text"); }) &&
+              w.text(c.CarriedText2, [] { return QStringLiteral("second carried text"); });
     for (const ScriptAction& a : c.Actions)
         ok = ok && writeAction(w, a);
     for (const ScriptVariable& v : c.Variables) {
-        const QString of = QStringLiteral(" of variable \"%1\"").arg(v.Name.left(40));
-        ok = ok && w.text(v.Name, QStringLiteral("name") + of) &&
-             w.text(v.Value, QStringLiteral("value") + of);
+        const auto of = [&v](const QString& what) {
+            return what + QStringLiteral(" of variable \"%1\"").arg(v.Name.left(40));
+        };
+        ok = ok && w.text(v.Name, [&] { return of(QStringLiteral("name")); }) &&
+             w.text(v.Value, [&] { return of(QStringLiteral("value")); });
         w.i32(v.UseCount);
     }
     if (!ok) {
@@ -272,8 +277,8 @@ std::optional<QByteArray> EncodeSchedule(const QList<AnswerScheduleEntry>& entri
     w.i32(int32_t(entries.size()));
     for (const AnswerScheduleEntry& e : entries) {
         w.i32(e.Weekday);
-        if (!w.text(e.FromTime, QStringLiteral("start time of an answer period")) ||
-            !w.text(e.ToTime, QStringLiteral("end time of an answer period"))) {
+        if (!w.text(e.FromTime, [] { return QStringLiteral("start time of an answer period"); }) ||
+            !w.text(e.ToTime, [] { return QStringLiteral("end time of an answer period"); })) {
             setError(error, w.error());
             return std::nullopt;
         }

@@ -180,7 +180,7 @@ bool Database::exec(const QString& sql, const QVariantList& params) {
         m_lastError = QStringLiteral("The database is not open.");
         return false;
     }
-    const QStringList statements = JetSql::toSqlite(sql);
+    const QStringList statements = sqliteStatements(sql);
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     // A Jet statement that became several (columns added one by one) runs each part, so one
     // column that exists already does not keep the others out.
@@ -208,7 +208,7 @@ Recordset Database::query(const QString& sql, const QVariantList& params) {
     }
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    if (!q.prepare(JetSql::toSqlite(sql).constFirst())) {
+    if (!q.prepare(sqliteStatements(sql).constFirst())) {
         m_lastError = errorText(q.lastError());
         return {};
     }
@@ -255,12 +255,29 @@ bool Database::rollback() {
     return QSqlDatabase::database(m_connection, false).rollback();
 }
 
-QStringList Database::columnNames(const QString& table) {
-    const Recordset rs = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
-    QStringList names;
+const QStringList& Database::sqliteStatements(const QString& sql) {
+    // Statements that carry their values in the text are many: the kept ones are forgotten now
+    // and then, so that they cannot grow without end.
+    constexpr qsizetype kKept = 256;
+    if (const auto it = m_translated.constFind(sql); it != m_translated.cend())
+        return *it;
+    if (m_translated.size() >= kKept)
+        m_translated.clear();
+    return *m_translated.insert(sql, JetSql::toSqlite(sql));
+}
+
+QHash<QString, QStringList> Database::columnsOfTables() {
+    QHash<QString, QStringList> columns;
+    const Recordset rs = query(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m "
+                                              "JOIN pragma_table_info(m.name) AS p "
+                                              "WHERE m.type = 'table' ORDER BY m.name, p.cid"));
     for (const QSqlRecord& r : rs.rows())
-        names << r.value(0).toString();
-    return names;
+        columns[r.value(0).toString().toLower()] << r.value(1).toString();
+    return columns;
+}
+
+QStringList Database::columnNames(const QString& table) {
+    return columnsOfTables().value(table.toLower());
 }
 
 } // namespace calvora

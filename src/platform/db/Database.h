@@ -2,6 +2,7 @@
 // The system's two databases (voice.mdb, fax.mdb) hold SQLite. Statements written in the Jet
 // dialect pass through JetSql::toSqlite; every value that comes from a user, a file, a caller or a
 // peer is bound as a parameter, never pasted into the statement.
+#include <QHash>
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
@@ -67,6 +68,8 @@ public:
 
     // The columns of `table` in their order; none when there is no such table.
     QStringList columnNames(const QString& table);
+    // The columns of every table in their order, by the table's name in lower case.
+    QHash<QString, QStringList> columnsOfTables();
 
     // Checks that a file is a readable SQLite database without changing it, holding
     // `requiredTable` when one is named; "" when it is. A file that cannot be read because its
@@ -74,6 +77,11 @@ public:
     static QString checkFile(const QString& fsPath, const QString& requiredTable = QString());
 
 private:
+    // The statement in SQLite's dialect: the same few run again and again (the lines' coordination
+    // rows, a start's look at every table), so each is translated once.
+    const QStringList& sqliteStatements(const QString& sql);
+
+    QHash<QString, QStringList> m_translated;
     QString m_connection;
     QString m_path;
     QString m_lastError;

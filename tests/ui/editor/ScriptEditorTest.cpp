@@ -193,6 +193,54 @@ TEST_F(ScriptEditorTest, CopyPasteAndDeleteKeepTreeKeysAndUseCounts) {
     EXPECT_EQ(loaded.ActionList, doc().ActionList);
 }
 
+// A node made shows with its ancestors expanded, and a pasted branch shows whole; a branch the
+// user closed elsewhere stays closed.
+TEST_F(ScriptEditorTest, ANodeMadeShowsWhileABranchClosedElsewhereStaysClosed) {
+    auto* view = m_window->findChild<QTreeView*>("ScriptWindow");
+    ASSERT_TRUE(view);
+    const ActionTree& tree = doc().tree();
+    const auto shows = [&](const QString& key) {
+        for (QModelIndex at = tree.indexOf(key).parent(); at.isValid(); at = at.parent())
+            if (!view->isExpanded(at))
+                return false;
+        return true;
+    };
+    prompter().dialogs << test::tick({0, 1});
+    insert(Get1Digit);
+    const QString menu = selected();
+    const QString digitOne = tree.childKeys(menu).at(0);
+    const QString digitTwo = tree.childKeys(menu).at(1);
+    select(digitOne);
+    insert(Delay);
+    select(menu);
+    m_window->Toolbar1_ButtonClick("mcopy");
+
+    // The user closes the branch under key 1 and the menu above both keys, with the Left key.
+    for (const QString& key : {digitOne, menu}) {
+        select(key);
+        QTest::keyClick(view, Qt::Key_Left);
+        ASSERT_FALSE(view->isExpanded(tree.indexOf(key)));
+    }
+    select(digitTwo);
+    insert(Delay);
+    const QString made = selected();
+    EXPECT_TRUE(shows(made)) << "the menu above it is opened again";
+    EXPECT_FALSE(view->isExpanded(tree.indexOf(digitOne))) << "the branch under key 1 stays closed";
+
+    select(digitTwo);
+    m_window->Toolbar1_ButtonClick("mpaste");
+    QString pasted;
+    for (const QString& key : tree.childKeys(digitTwo))
+        if (doc().action(doc().indexOfKey(key)).ActionType == Get1Digit)
+            pasted = key;
+    ASSERT_FALSE(pasted.isEmpty()) << "the menu is pasted under key 2";
+    ASSERT_FALSE(tree.childKeys(pasted).isEmpty());
+    ASSERT_FALSE(tree.childKeys(tree.childKeys(pasted).at(0)).isEmpty());
+    const QString pastedDelay = tree.childKeys(tree.childKeys(pasted).at(0)).at(0);
+    EXPECT_TRUE(shows(pastedDelay)) << "the pasted menu shows down to the Delay under its key 1";
+    EXPECT_FALSE(view->isExpanded(tree.indexOf(digitOne)));
+}
+
 TEST_F(ScriptEditorTest, EditsAreRefusedWhileTheLineRunsAndClosingAsksToSave) {
     insert(Delay);
     const QString delay = selected();
