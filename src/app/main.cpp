@@ -253,8 +253,10 @@ int main(int argc, char** argv) {
     if (!farEnd.listen(calvora::G().folders.root(), &farEndError))
         std::fprintf(stderr, "The simulated lines cannot be driven from outside: %s\n",
                      qPrintable(farEndError));
-    // The libraries opened on first use are checked once the lines serve, in a process of their own.
-    calvora::LibraryCheck libraries(libraryCheckProgram());
+    // The libraries opened on first use are checked once the lines serve, in a process of their own,
+    // unless they are as a check found them all usable.
+    calvora::LibraryCheck libraries(libraryCheckProgram(),
+                                    calvora::G().folders.file(QStringLiteral("libraries.checked")));
     // Told once the auto-activated lines listen, so a call placed on the word is answered.
     calvora::Timer linesUp(&app, 100);
     QElapsedTimer sinceLoad;

@@ -1,9 +1,10 @@
 #pragma once
 // The libraries the program opens only when it first needs them (sound files, resampling, tones
-// and fax, TIFF pages, ODBC): checked once at start, in a process of their own so that this one
-// still opens none of them before it needs them, and told in one message that names what to
-// install. The process is a small program of its own (kLibraryCheckProgram, beside this one) that
-// loads nothing but the C library, so that the check costs little more than opening them.
+// and fax, TIFF pages, ODBC): checked at start, in a process of their own so that this one still
+// opens none of them before it needs them, and told in one message that names what to install.
+// The process is a small program of its own (kLibraryCheckProgram, beside this one) that loads
+// nothing but the C library, so that the check costs little more than opening them; a start whose
+// libraries have not changed since a check found them all usable does not check again.
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
@@ -23,7 +24,10 @@ QStringList UnusableLibraries(const QString& program);
 class LibraryCheck : public QObject {
     Q_OBJECT
 public:
-    explicit LibraryCheck(QString program, QObject* parent = nullptr);
+    // `verdictFile` keeps a check that found every library usable, with the stamps of the files the
+    // loader opened for them (and of what decides which files it opens): while all of them stay as
+    // they were, a start takes that verdict instead of checking again. Empty: each start checks.
+    explicit LibraryCheck(QString program, QString verdictFile = QString(), QObject* parent = nullptr);
     ~LibraryCheck() override;
     // Runs the check beside the event loop; what it finds goes to the error log (one entry each)
     // and into one message that waits for nobody.
@@ -36,6 +40,7 @@ private:
     void onFinished();
 
     QString m_program;
+    QString m_verdictFile;
     QProcess m_process;
 };
 

@@ -9,9 +9,13 @@
 // prints one line for each library that cannot be used, and ends with 1 when there is one:
 //   <file> TAB "loader" TAB <the loader's reason>   when it cannot be opened
 //   <file> TAB "function" TAB <name>                for the first function it does not have
+// When all can be used, it names every file the loader opened for them, so that the program can
+// tell when they have changed:
+//   "loaded" TAB <path>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
@@ -19,6 +23,13 @@ constexpr int kUsage = 64;
 
 bool IsLibrary(const char* arg) {
     return std::strcmp(arg, "-l") == 0;
+}
+
+int SayLoaded(dl_phdr_info* info, size_t, void*) {
+    // The program itself has no name here.
+    if (info->dlpi_name && info->dlpi_name[0] == '/')
+        std::printf("loaded\t%s\n", info->dlpi_name);
+    return 0;
 }
 
 } // namespace
@@ -56,5 +67,8 @@ int main(int argc, char** argv) {
             ++unusable;
         }
     }
-    return unusable > 0 ? 1 : 0;
+    if (unusable > 0)
+        return 1;
+    dl_iterate_phdr(SayLoaded, nullptr);
+    return 0;
 }

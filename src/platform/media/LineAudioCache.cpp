@@ -2,9 +2,7 @@
 
 #include "platform/media/WaveFile.h"
 
-#include <QFile>
 #include <ctime>
-#include <sys/stat.h>
 
 namespace calvora::media {
 
@@ -24,23 +22,14 @@ size_t BytesOf(const std::vector<Sample>& audio) {
 
 LineAudioCache::LineAudioCache(size_t capacityBytes) : m_capacityBytes(capacityBytes) {}
 
-bool LineAudioCache::stampOf(const QString& fsPath, Stamp& stamp) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(fsPath).constData(), &st) != 0)
-        return false;
-    stamp = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), Ns(st.st_mtim), Ns(st.st_ctim)};
-    return true;
-}
-
 LineAudioCache::Audio LineAudioCache::read(const QString& fsPath, QString* error) {
     // The stamp is taken before the read: a change during the read leaves a stamp that no longer
     // matches, so the next play reads the file again.
-    Stamp stamp;
-    const bool stamped = stampOf(fsPath, stamp);
-    if (stamped) {
+    const std::optional<FileStamp> stamp = StampOf(fsPath);
+    if (stamp) {
         QMutexLocker lock(&m_mutex);
         auto it = m_entries.find(fsPath);
-        if (it != m_entries.end() && it->stamp == stamp) {
+        if (it != m_entries.end() && it->stamp == *stamp) {
             it->lastUse = ++m_uses;
             return it->audio;
         }
@@ -57,12 +46,12 @@ LineAudioCache::Audio LineAudioCache::read(const QString& fsPath, QString* error
     Audio audio = std::move(samples);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    if (stamped && Ns(now) - stamp.modifiedNs >= kSettledNs)
-        keep(fsPath, stamp, audio);
+    if (stamp && Ns(now) - stamp->modifiedNs >= kSettledNs)
+        keep(fsPath, *stamp, audio);
     return audio;
 }
 
-void LineAudioCache::keep(const QString& fsPath, const Stamp& stamp, const Audio& audio) {
+void LineAudioCache::keep(const QString& fsPath, const FileStamp& stamp, const Audio& audio) {
     const size_t bytes = BytesOf(*audio);
     if (bytes > m_capacityBytes)
         return;

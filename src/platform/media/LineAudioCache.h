@@ -2,6 +2,7 @@
 // The line audio of the files that calls play, kept while each file stays as it was: a greeting
 // played on every call is read and converted once, not once per call. A file is read anew once
 // it is replaced or changed; a file written moments ago is not kept, as it may still be written.
+#include "base/FileStamp.h"
 #include "platform/media/AudioFormat.h"
 
 #include <QHash>
@@ -23,19 +24,12 @@ public:
     Audio read(const QString& fsPath, QString* error = nullptr);
 
 private:
-    // What tells one version of a file from the next.
-    struct Stamp {
-        quint64 device = 0, inode = 0;
-        qint64 size = 0, modifiedNs = 0, changedNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
     struct Entry {
-        Stamp stamp;
+        FileStamp stamp;
         Audio audio;
         quint64 lastUse = 0;
     };
-    static bool stampOf(const QString& fsPath, Stamp& stamp);
-    void keep(const QString& fsPath, const Stamp& stamp, const Audio& audio);
+    void keep(const QString& fsPath, const FileStamp& stamp, const Audio& audio);
     void dropLeastUsed();
 
     const size_t m_capacityBytes;
