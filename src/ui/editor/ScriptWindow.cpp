@@ -229,16 +229,13 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
     connect(&view, &LineView::changed, this, &ScriptWindow::showLineView);
     connect(&m_nodeTimer, &Timer::timeout, this, &ScriptWindow::repaintChangedNodes);
     connect(m_panel, &PropertyPanel::changed, this, &ScriptWindow::showPanel);
-    // A node made shows with its ancestors expanded, and with whatever it brings along; the rest of
-    // the tree keeps how it is shown (expanding it all at each node made costs a walk of the
-    // whole tree per node while a script loads).
-    connect(&doc.tree(), &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parent, int first, int last) {
-                for (QModelIndex ancestor = parent; ancestor.isValid(); ancestor = ancestor.parent())
-                    m_scriptTree->expand(ancestor);
-                for (int row = first; row <= last; ++row)
-                    m_scriptTree->expandRecursively(m_scriptTree->model()->index(row, 0, parent));
-            });
+    // A node made shows with its ancestors expanded (nodes are made one at a time, each without
+    // children); the rest of the tree keeps how it is shown. Expanding it all at each node made
+    // would walk the whole tree per node while a script loads.
+    connect(&doc.tree(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent) {
+        for (QModelIndex ancestor = parent; ancestor.isValid(); ancestor = ancestor.parent())
+            m_scriptTree->expand(ancestor);
+    });
     connect(&doc.tree(), &QAbstractItemModel::modelReset, m_scriptTree, &QTreeView::expandAll);
     connect(&doc.tree(), &ActionTree::selectionChanged, this, &ScriptWindow::showSelection);
     connect(m_scriptTree->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -193,8 +193,8 @@ TEST_F(ScriptEditorTest, CopyPasteAndDeleteKeepTreeKeysAndUseCounts) {
     EXPECT_EQ(loaded.ActionList, doc().ActionList);
 }
 
-// A node made shows with its ancestors expanded, and a pasted branch shows whole; a branch the
-// user closed elsewhere stays closed.
+// A node made shows with its ancestors expanded, and so does a pasted branch, node by node; a
+// branch the user closed elsewhere stays closed.
 TEST_F(ScriptEditorTest, ANodeMadeShowsWhileABranchClosedElsewhereStaysClosed) {
     auto* view = m_window->findChild<QTreeView*>("ScriptWindow");
     ASSERT_TRUE(view);
