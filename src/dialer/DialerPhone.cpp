@@ -139,6 +139,8 @@ void DialerPhone::DialButton_Click(int index) {
 }
 
 void DialerPhone::BackButton_Click() {
+    // As the backspace key typed into the box.
+    NumberFromPhoneBook = false;
     m_panel.number.chop(1);
     notify();
 }

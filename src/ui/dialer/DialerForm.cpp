@@ -130,7 +130,7 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
                    QStringLiteral("Add current number to phonebook")),
             &QPushButton::clicked, this, &DialerForm::AddThoPhoneBookButton_Click);
     connect(button(QStringLiteral("BackButton"), QStringLiteral("Back"), 1810, 1770, 440, 440, "Backspace"),
-            &QPushButton::clicked, m_phone.get(), &DialerPhone::BackButton_Click);
+            &QPushButton::clicked, this, &DialerForm::BackButton_Click);
     m_modemButton = button(QStringLiteral("ModemButton"), QStringLiteral("Dev"), 60, 1830, 440, 440,
                            QStringLiteral("Select Device"));
     connect(m_modemButton, &QPushButton::clicked, this, &DialerForm::ModemButton_Click);
@@ -170,10 +170,10 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
         const int left = row == 3 ? lastRow[i % 3] : lefts[i % 3];
         QPushButton* key = button(QStringLiteral("DialButton_%1").arg(i), QString::fromLatin1(kKeys[i]), left,
                                   tops[row], 440, 440);
-        connect(key, &QPushButton::clicked, this, [this, i] { m_phone->DialButton_Click(i); });
+        connect(key, &QPushButton::clicked, this, [this, i] { DialButton_Click(i); });
     }
     connect(button(QStringLiteral("DialButton_12"), QStringLiteral("R"), 60, 5040, 440, 440, "Flash/Recall"),
-            &QPushButton::clicked, this, [this] { m_phone->DialButton_Click(12); });
+            &QPushButton::clicked, this, [this] { DialButton_Click(12); });
     m_dialHangupButton = button(QStringLiteral("DialHangupButton"), QStringLiteral("Dial"), 643, 5040, 440,
                                 440, QStringLiteral("Dial the number entered/Picks up the phone"));
     connect(m_dialHangupButton, &QPushButton::clicked, m_phone.get(), &DialerPhone::DialHangupButton_Click);
@@ -578,6 +578,22 @@ void DialerForm::Timer1_Timer() {
     } else if (connectToServer) {
         connectToServer();
     }
+}
+
+void DialerForm::DialButton_Click(int index) {
+    m_phone->DialButton_Click(index);
+    focusNumberEnd();
+}
+
+void DialerForm::BackButton_Click() {
+    focusNumberEnd();
+    m_phone->BackButton_Click();
+}
+
+void DialerForm::focusNumberEnd() {
+    // The keys the user types next (End, Backspace, digits) reach the number, not the button.
+    m_numberToDial->setFocus();
+    m_numberToDial->moveCursor(QTextCursor::End);
 }
 
 void DialerForm::SendFaxButton_Click() {

@@ -59,6 +59,9 @@ protected:
 private:
     void Form_Load();
     void Timer1_Timer();
+    void DialButton_Click(int index);
+    void BackButton_Click();
+    void focusNumberEnd();
     void SendFaxButton_Click();
     void refresh();
     // The new-message caption and the mail picture, in the editions whose dialer shows them.

@@ -86,6 +86,34 @@ TEST_F(DialerFormTest, KeypadTelephoneDialsFromItsButtons) {
     shoot(form, "dialer-keypad");
 }
 
+TEST_F(DialerFormTest, KeypadAndBackButtonLeaveTheKeyboardWithTheNumber) {
+    // The voice-and-fax dialer and the answer-phone's front panel share the keypad.
+    for (const char* edition : {"3", "11"}) {
+        SCOPED_TRACE(edition);
+        start(edition);
+        DialerForm form(G());
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        auto* number = child<QPlainTextEdit>(form, "NumberToDial");
+        number->setFocus();
+        QTest::keyClicks(number, "12");
+        number->moveCursor(QTextCursor::Start);
+        QTest::mouseClick(child<QPushButton>(form, "DialButton_2"), Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), number);
+        // Typed at the caret: the end. Space is no key of the box, so the "3" is not pressed again.
+        QTest::keyClicks(QApplication::focusWidget(), "4 ");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        EXPECT_EQ(form.phone().panel().number, "123");
+        number->moveCursor(QTextCursor::Start);
+        QTest::mouseClick(child<QPushButton>(form, "BackButton"), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+        EXPECT_EQ(form.phone().panel().number, "125");
+    }
+}
+
 TEST_F(DialerFormTest, FaxEditionShowsTheCompactFrontPanel) {
     start("5");
     DialerForm form(G());
