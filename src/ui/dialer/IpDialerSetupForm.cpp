@@ -149,6 +149,9 @@ IpDialerSetupForm::IpDialerSetupForm(const Edition& edition, const ProgramFolder
     auto* buttons = new QHBoxLayout;
     m_ok = new QPushButton(QStringLiteral("&Ok"));
     m_ok->setObjectName(QStringLiteral("ButtonOk"));
+    // Return in a box confirms, as in every dialog; otherwise the first button after the boxes
+    // (the web link) would take it.
+    m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("&Cancel"));
     m_cancel->setObjectName(QStringLiteral("ButtonCancel"));
     auto* help = new QPushButton(QStringLiteral("&Help"));

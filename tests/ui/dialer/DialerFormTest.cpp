@@ -147,6 +147,24 @@ TEST_F(DialerFormTest, VideoPhoneWithChatPanel) {
     shoot(form, "dialer-ip-phone-chat");
 }
 
+TEST_F(DialerFormTest, ReturnInTheIpSetupPressesOk) {
+    start("11");
+    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    DialerForm form(G());
+    int cancel = 1;
+    prompter().dialogs << [&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        cancel = static_cast<IpDialerSetupForm&>(d).Cancel;
+        return d.result();
+    };
+    child<QAction>(form, "mSetupSetup")->trigger();
+    EXPECT_EQ(prompter().messages(), QStringList());
+    EXPECT_EQ(cancel, 0);
+}
+
 TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
     start("7");
     // No directory server: opening the window looks for the address in vain, at once.
