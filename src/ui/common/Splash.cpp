@@ -26,10 +26,7 @@ namespace calvora {
 
 namespace {
 
-const char* const kNotice =
-    "This program answers your telephone lines with call-flow scripts: it plays greetings, takes "
-    "messages into mailboxes, collects touch-tone choices, transfers callers and receives faxes, "
-    "on up to four lines at once.\n\n"
+const char* const kKeepFolder =
     "Scripts, messages and faxes stay in the program folder on this computer. Keep a copy of that "
     "folder: it holds everything the program has recorded and received.";
 
@@ -74,6 +71,46 @@ QString SplashProductName(const Edition& e) {
 
 QString SplashProgramModel(const Edition& e) {
     return e.ProductSubtitle + (e.ExternalCallerIdEnabled ? QStringLiteral(" (+ECID)") : QString());
+}
+
+QString SplashAboutText(const Edition& e) {
+    const QString keepFolder = QString::fromUtf8(kKeepFolder);
+    if (e.isWorkstation())
+        return QStringLiteral(
+            "This program is a workstation of a network fax server and has no telephone line of its "
+            "own: it logs in to the server with your mailbox and password, sends your faxes through "
+            "the server's line and reads the messages of your mailbox there.\n\n"
+            "Your messages and the faxes you send are kept by the server.");
+    if (e.isNetworkFaxServer())
+        return QStringLiteral("This program is a network fax server on one telephone line: it sends and "
+                              "receives faxes, and the workstations of your network log in to it to send "
+                              "their faxes through its line and read the messages of their mailboxes.\n\n") +
+               keepFolder;
+    if (e.isFaxServer())
+        return QStringLiteral("This program is a fax server on one telephone line: it receives faxes into "
+                              "mailboxes and sends the faxes you compose or print to its fax printer.\n\n") +
+               keepFolder;
+    if (e.isAnswerPhone())
+        return QStringLiteral("This program is the answering machine of your telephone line: it plays "
+                              "your greeting, takes messages, receives faxes and dials your calls from "
+                              "its front panel.\n\n") +
+               keepFolder;
+    if (e.isIpPhone())
+        return QStringLiteral("This program is a telephone for the internet: it calls other IP phones by "
+                              "their directory ID or address, with a text chat beside the call") +
+               (e.isVideoPhone() ? QStringLiteral(" and the pictures of both cameras") : QString()) +
+               QStringLiteral(".\n\nThe phone book and the settings stay on this computer.");
+    // The script editions.
+    const QString lines = e.MaxPorts == 1   ? QString()
+                          : e.MaxPorts == 4 ? QStringLiteral(", on up to four lines at once")
+                                            : QStringLiteral(", on up to %1 lines at once").arg(e.MaxPorts);
+    return QStringLiteral("This program answers your telephone %1 with call-flow scripts: it plays "
+                          "greetings, takes messages into mailboxes, collects touch-tone choices, "
+                          "transfers callers%2%3.")
+               .arg(e.MaxPorts == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+                    e.FaxEnabled ? QStringLiteral(" and receives faxes") : QString(), lines) +
+           (e.DialerEnabled ? QStringLiteral(" Its dialer places your own calls on the line.") : QString()) +
+           QStringLiteral("\n\n") + keepFolder;
 }
 
 frmSplash::frmSplash(const ProgramContext& program, QWidget* parent)
@@ -175,7 +212,7 @@ frmSplash::frmSplash(const ProgramContext& program, QWidget* parent)
     m_version->setText(SplashVersionText(program.edition));
     m_productName->setText(SplashProductName(program.edition));
     m_programModel->setText(SplashProgramModel(program.edition));
-    m_aboutText->setText(QString::fromUtf8(kNotice));
+    m_aboutText->setText(SplashAboutText(program.edition));
     DelayTicks = StartupDelayTicks();
     m_delayBar->setMaximum(DelayTicks + 1);
     m_delayBar->setMinimum(0);

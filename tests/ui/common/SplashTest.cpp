@@ -163,6 +163,43 @@ TEST_F(SplashTest, TextsPerEdition) {
     EXPECT_EQ(SplashProgramModel(G().edition), "");
 }
 
+TEST_F(SplashTest, AboutTextDescribesTheEditionAtHand) {
+    const QString keepFolder = "\n\nScripts, messages and faxes stay in the program folder on this computer. "
+                               "Keep a copy of that folder: it holds everything the program has recorded "
+                               "and received.";
+    EXPECT_EQ(SplashAboutText(Edition::forCode("4")),
+              "This program answers your telephone lines with call-flow scripts: it plays greetings, takes "
+              "messages into mailboxes, collects touch-tone choices, transfers callers and receives faxes, "
+              "on up to four lines at once." +
+                  keepFolder);
+    EXPECT_EQ(SplashAboutText(Edition::forCode("2", 2)),
+              "This program answers your telephone lines with call-flow scripts: it plays greetings, takes "
+              "messages into mailboxes, collects touch-tone choices, transfers callers, on up to 2 lines "
+              "at once." +
+                  keepFolder);
+    EXPECT_EQ(SplashAboutText(Edition::forCode("3", 1)),
+              "This program answers your telephone line with call-flow scripts: it plays greetings, takes "
+              "messages into mailboxes, collects touch-tone choices, transfers callers and receives "
+              "faxes. Its dialer places your own calls on the line." +
+                  keepFolder);
+    // The one-line editions with a purpose of their own say what it is.
+    const struct {
+        const char* code;
+        const char* says;
+    } cases[] = {{"11", "answering machine of your telephone line"},
+                 {"5", "fax server on one telephone line"},
+                 {"9", "network fax server on one telephone line"},
+                 {"1", "has no telephone line"},
+                 {"7", "calls other IP phones"},
+                 {"6", "pictures of both cameras"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString text = SplashAboutText(Edition::forCode(c.code, 1));
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_FALSE(text.contains("lines")) << text.toStdString();
+    }
+}
+
 TEST_F(SplashTest, DialerAboutOffersHelpAndTheWebPage) {
     G().edition = Edition::forCode("6", 1);
     SaveAppSetting("ipdialer", "lastlocalip", "10.0.0.5");

@@ -324,6 +324,31 @@ TEST_F(DialerFormTest, HelpShowsTheAboutPanelAndTheWebImageOpensTheWebPage) {
     EXPECT_EQ(desktop.opened, QList<QUrl>({QUrl(G().edition.WebUrl), QUrl(G().edition.WebUrl)}));
 }
 
+TEST_F(DialerFormTest, FrontPanelManualShowsTheAboutOfItsOwnEdition) {
+    const struct {
+        const char* edition;
+        const char* says;
+    } cases[] = {{"9", "network fax server on one telephone line"}, {"1", "has no telephone line"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edition);
+        start(c.edition);
+        DialerForm form(G());
+        form.show();
+        QString about;
+        prompter().dialogs << [&](QDialog& d) {
+            about = d.findChild<QLabel*>(QStringLiteral("AboutText"))->text();
+            return int(QDialog::Rejected);
+        };
+        QToolBar* toolbar = child<QToolBar>(form, "Toolbar1");
+        QAction* manual = toolbar->findChild<QAction*>("help");
+        ASSERT_TRUE(manual);
+        manual->setEnabled(true); // the workstation enables it at start-up
+        QTest::mouseClick(toolbar->widgetForAction(manual), Qt::LeftButton);
+        EXPECT_TRUE(about.contains(c.says)) << about.toStdString();
+        EXPECT_FALSE(about.contains("four lines"));
+    }
+}
+
 TEST_F(DialerFormTest, AnswerPhoneShowsTheNewMessageCountsInItsCaptionAndMailPicture) {
     start("11");
     NewMessages::instance().setEdition(G().edition);
