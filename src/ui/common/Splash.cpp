@@ -73,6 +73,14 @@ QString SplashProgramModel(const Edition& e) {
     return e.ProductSubtitle + (e.ExternalCallerIdEnabled ? QStringLiteral(" (+ECID)") : QString());
 }
 
+QString SplashKindText(const Edition& e) {
+    if (e.isWorkstation())
+        return QStringLiteral("Workstation of a network fax server");
+    if (e.isIpPhone())
+        return QStringLiteral("Telephone for the internet");
+    return QStringLiteral("Telephony server for one PC");
+}
+
 QString SplashAboutText(const Edition& e) {
     const QString keepFolder = QString::fromUtf8(kKeepFolder);
     if (e.isWorkstation())
@@ -155,7 +163,8 @@ frmSplash::frmSplash(const ProgramContext& program, QWidget* parent)
     QFont modelFont = m_programModel->font();
     modelFont.setPointSizeF(modelFont.pointSizeF() * 1.2);
     m_programModel->setFont(modelFont);
-    auto* staticLabel = new QLabel(QStringLiteral("Telephony server for one PC"));
+    auto* staticLabel = new QLabel(SplashKindText(program.edition));
+    staticLabel->setObjectName(QStringLiteral("KindLabel"));
     staticLabel->setStyleSheet(QStringLiteral("color: #555;"));
     // A label, not a text box: the notice is short and only read, and a label lays it out at a
     // fraction of the cost on the way to the lines answering.

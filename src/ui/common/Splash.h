@@ -23,7 +23,8 @@ class frmTip;
 QString SplashVersionText(const Edition& edition);
 QString SplashProductName(const Edition& edition);
 QString SplashProgramModel(const Edition& edition);
-// What the program does, in the words of the edition at hand.
+// What the program is and does, in the words of the edition at hand.
+QString SplashKindText(const Edition& edition);
 QString SplashAboutText(const Edition& edition);
 
 class frmSplash : public QDialog {

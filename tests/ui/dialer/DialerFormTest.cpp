@@ -328,7 +328,9 @@ TEST_F(DialerFormTest, FrontPanelManualShowsTheAboutOfItsOwnEdition) {
     const struct {
         const char* edition;
         const char* says;
-    } cases[] = {{"9", "network fax server on one telephone line"}, {"1", "has no telephone line"}};
+        const char* kind;
+    } cases[] = {{"9", "network fax server on one telephone line", "Telephony server for one PC"},
+                 {"1", "has no telephone line", "Workstation of a network fax server"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edition);
         start(c.edition);
@@ -336,7 +338,8 @@ TEST_F(DialerFormTest, FrontPanelManualShowsTheAboutOfItsOwnEdition) {
         form.show();
         QString about;
         prompter().dialogs << [&](QDialog& d) {
-            about = d.findChild<QLabel*>(QStringLiteral("AboutText"))->text();
+            about = d.findChild<QLabel*>(QStringLiteral("KindLabel"))->text() + '\n' +
+                    d.findChild<QLabel*>(QStringLiteral("AboutText"))->text();
             return int(QDialog::Rejected);
         };
         QToolBar* toolbar = child<QToolBar>(form, "Toolbar1");
@@ -345,6 +348,7 @@ TEST_F(DialerFormTest, FrontPanelManualShowsTheAboutOfItsOwnEdition) {
         manual->setEnabled(true); // the workstation enables it at start-up
         QTest::mouseClick(toolbar->widgetForAction(manual), Qt::LeftButton);
         EXPECT_TRUE(about.contains(c.says)) << about.toStdString();
+        EXPECT_TRUE(about.startsWith(c.kind)) << about.toStdString();
         EXPECT_FALSE(about.contains("four lines"));
     }
 }
