@@ -194,11 +194,7 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
             &QPushButton::clicked, this, &DialerForm::SendFaxButton_Click);
     m_receiveFaxButton = button(QStringLiteral("ReceiveFaxButton"), QStringLiteral("Recv"), 615, 5565, 500,
                                 500, QStringLiteral("Receive a Fax"));
-    connect(m_receiveFaxButton, &QPushButton::clicked, this, [this] {
-        if (receiveFax)
-            receiveFax();
-        raise();
-    });
+    connect(m_receiveFaxButton, &QPushButton::clicked, this, &DialerForm::ReceiveFaxButton_Click);
     connect(
         button(QStringLiteral("MailButton"), QStringLiteral("Mail"), 1200, 5565, 500, 500, "View Messages"),
         &QPushButton::clicked, this, [this] {
@@ -281,8 +277,8 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
                 showMessages();
             else if (key == QLatin1String("sendfax"))
                 SendFaxButton_Click();
-            else if (key == QLatin1String("receivefax") && receiveFax)
-                receiveFax();
+            else if (key == QLatin1String("receivefax"))
+                ReceiveFaxButton_Click();
             else if (key == QLatin1String("cancelfax"))
                 m_phone->DialHangupButton_Click();
             else if (key == QLatin1String("phonebook"))
@@ -599,6 +595,13 @@ void DialerForm::focusNumberEnd() {
 void DialerForm::SendFaxButton_Click() {
     if (sendFax)
         sendFax();
+}
+
+void DialerForm::ReceiveFaxButton_Click() {
+    if (receiveFax)
+        receiveFax();
+    // The line's window that takes the fax may have come up: the panel stays in front.
+    raise();
 }
 
 void DialerForm::TakeControl() {

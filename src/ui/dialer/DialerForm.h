@@ -63,6 +63,7 @@ private:
     void BackButton_Click();
     void focusNumberEnd();
     void SendFaxButton_Click();
+    void ReceiveFaxButton_Click();
     void refresh();
     // The new-message caption and the mail picture, in the editions whose dialer shows them.
     void showMessageCounts();
