@@ -378,10 +378,11 @@ void DialerForm::keypadLayout() {
     for (int i = 0; i < 4; ++i)
         m_client->findChild<QPushButton*>(QString::fromLatin1(row[i]))
             ->move(Px(75 + (1810 - 75) * i / 3), Px(1770));
-    fitKeypadToFont();
+    fitToFont();
+    setFixedSize(qRound(Px(2415) * m_across), qRound(Px(6360) * m_down) + menuBar()->sizeHint().height());
 }
 
-void DialerForm::fitKeypadToFont() {
+void DialerForm::fitToFont() {
     const QFontMetrics metrics(m_client->font());
     const int buttonMargin = style()->pixelMetric(QStyle::PM_ButtonMargin) +
                              2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
@@ -403,9 +404,15 @@ void DialerForm::fitKeypadToFont() {
         const QRect r = w->geometry();
         const int left = qRound(r.left() * across);
         const int top = qRound(r.top() * down);
-        w->setGeometry(left, top, qRound(r.right() * across) - left + 1, qRound(r.bottom() * down) - top + 1);
+        // The chat and video frames keep their size: only the telephone beside them grows.
+        if (qobject_cast<QGroupBox*>(w))
+            w->move(left, top);
+        else
+            w->setGeometry(left, top, qRound(r.right() * across) - left + 1,
+                           qRound(r.bottom() * down) - top + 1);
     }
-    setFixedSize(qRound(Px(2415) * across), qRound(Px(6360) * down) + menuBar()->sizeHint().height());
+    m_across = across;
+    m_down = down;
 }
 
 void DialerForm::compactLayout() {
@@ -465,16 +472,18 @@ void DialerForm::ipLayout() {
         m_previewFrame->show();
         m_otherPartyFrame->show();
     }
+    fitToFont();
     fitIpWindow();
     if (IpDialerSettings::read().showChat && !m_phone->panel().chatShown)
         m_phone->ChatButton_Click();
 }
 
 void DialerForm::fitIpWindow() {
-    int width = Px(2415);
+    int width = qRound(Px(2415) * m_across);
     const bool docked = !IpDialerSettings::read().floatingWindows;
+    // The docked video frames end 225 twips short of the window's edge.
     if (m_edition.isVideoPhone() && docked)
-        width = Px(5880);
+        width = m_previewFrame->x() + m_previewFrame->width() + Px(225);
     if (m_phone->panel().chatShown) {
         // With floating pictures the chat takes the place of the empty video frames, over them.
         const int left = m_edition.isVideoPhone() && !docked ? m_previewFrame->x() : width;
@@ -482,7 +491,7 @@ void DialerForm::fitIpWindow() {
         m_chatFrame->raise();
         width = left + m_chatFrame->width() + Px(200);
     }
-    setFixedSize(width, Px(6550) + menuBar()->sizeHint().height());
+    setFixedSize(width, qRound(Px(6550) * m_down) + menuBar()->sizeHint().height());
 }
 
 void DialerForm::refresh() {

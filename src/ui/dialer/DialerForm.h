@@ -78,9 +78,9 @@ private:
                         const QString& tip = QString());
     QLabel* label(const QString& name, const QString& text, int left, int top, int width, int height);
     void keypadLayout();
-    // The keypad's design places suit a smaller font than the desktop's: they grow, across by its
-    // widest caption and down by its line height, so that no label or status is cut.
-    void fitKeypadToFont();
+    // The telephone's design places suit a smaller font than the desktop's: they grow, across by
+    // its widest caption and down by its line height, so that no label or status is cut.
+    void fitToFont();
     void compactLayout();
     // The compact panel is as wide as its toolbar, so that no button hides behind "»".
     void fitCompactWidth();
@@ -118,6 +118,9 @@ private:
     // Made at the first ring, so Qt Multimedia loads only when a call rings.
     std::unique_ptr<qtmedia::RingSound> m_ring;
     bool m_refreshing = false;
+    // How much the telephone's design places grew for the font.
+    double m_across = 1.0;
+    double m_down = 1.0;
 };
 
 } // namespace calvora

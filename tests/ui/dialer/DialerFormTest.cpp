@@ -440,9 +440,11 @@ TEST_F(DialerFormTest, FrontPanelsOpenAtASizeThatShowsAllTheyHold) {
         NewMessages::instance().reset();
     }
 
-    for (const char* edition : {"11", "3"}) {
+    // The keypad telephones and the IP phones.
+    for (const char* edition : {"11", "3", "7", "6"}) {
         SCOPED_TRACE(edition);
         start(edition);
+        SaveAppSetting("ipdialer", "showsetup", "1");
         DialerForm form(G());
         form.show();
         form.phone().ChangeStatus("Waiting for Incoming Call", "", 1, "", "", "");

@@ -91,7 +91,8 @@ TEST_F(IpPhoneWindowsTest, FloatingVideoWindowsAreWindowsOfTheirOwn) {
     start("6");
     SaveAppSetting("ipdialer", "floatingwindows", "1");
     DialerForm form(G());
-    EXPECT_EQ(form.width(), (2415 + 7) / 15) << "only the telephone: the pictures float";
+    EXPECT_LE(form.width(), form.findChild<QWidget*>("PreviewFrame")->x())
+        << "only the telephone: the pictures float";
     call(form, "10.0.0.9\r\nBo Chan");
     Clock::advance(3000);
     QStringList captions;
