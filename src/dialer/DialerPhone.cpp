@@ -596,6 +596,12 @@ void DialerPhone::ChangeStatus(const QString& statusMessage, const QString&, int
         m_panel.buttonState = kDial;
         m_panel.numberTag.clear();
         closePhone();
+        // A picked-up call that the caller ended, or a pick-up that found no call, has nothing left
+        // to re-enable the buttons: the line waits, so the dialer is ready again.
+        if (!m_call) {
+            m_panel.buttonEnabled = true;
+            m_panel.modemEnabled = true;
+        }
     }
     notify();
 }

@@ -161,4 +161,20 @@ TEST_F(DialerCallTest, PicksUpARingingScriptLineAndHangsItUp) {
     EXPECT_EQ(p.panel().status, "Waiting for Incoming Call");
 }
 
+TEST_F(DialerCallTest, ACallerWhoHangsUpAPickedUpCallLeavesTheDialerReady) {
+    DialerPhone& p = phone(1);
+    scriptLine(1, p);
+    tapi::FarEndCall* caller = exchange().line(1)->ring("0123", "Ann Lee");
+    ASSERT_TRUE(until([&] { return p.panel().buttonState == "Pickup"; }));
+    p.DialHangupButton_Click();
+    ASSERT_TRUE(until([&] { return p.panel().buttonState == "Hangup"; }));
+    EXPECT_FALSE(p.panel().modemEnabled) << "no device change during the call";
+
+    caller->hangUp();
+    ASSERT_TRUE(until([&] { return p.panel().status == "Waiting for Incoming Call"; }));
+    EXPECT_EQ(p.panel().buttonState, "Dial");
+    EXPECT_TRUE(p.panel().buttonEnabled);
+    EXPECT_TRUE(p.panel().modemEnabled) << "the device can be chosen again";
+}
+
 } // namespace
