@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,6 +65,18 @@ QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent)
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
+}
+
+QLabel* NoticeLabel(const char* name) {
+    auto* notice = new QLabel;
+    notice->setObjectName(QString::fromLatin1(name));
+    notice->setWordWrap(true);
+    // A wrapping label still asks for the width of a long line; ignoring that leaves the window's
+    // width to the rest of it, and the text takes more lines instead.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    notice->setSizePolicy(policy);
+    return notice;
 }
 
 QHBoxLayout* WithButtonColumn(QWidget* main, std::initializer_list<QPushButton*> buttons) {
