@@ -59,6 +59,18 @@ private:
     std::function<bool(QChar)> m_accept;
 };
 
+// Takes no room while it has nothing to say, so the window looks as before until it does.
+class Notice : public QLabel {
+public:
+    QSize sizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint(); }
+    QSize minimumSizeHint() const override {
+        return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint();
+    }
+    int heightForWidth(int width) const override {
+        return text().isEmpty() ? 0 : QLabel::heightForWidth(width);
+    }
+};
+
 } // namespace
 
 QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent) {
@@ -68,7 +80,7 @@ QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent)
 }
 
 QLabel* NoticeLabel(const char* name) {
-    auto* notice = new QLabel;
+    auto* notice = new Notice;
     notice->setObjectName(QString::fromLatin1(name));
     notice->setWordWrap(true);
     // A wrapping label still asks for the width of a long line; ignoring that leaves the window's
