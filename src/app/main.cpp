@@ -243,9 +243,6 @@ int main(int argc, char** argv) {
             window->raise();
     if (quitRequested)
         return 0;
-    // The workstation has no window of its own before the login: without one it has nothing to do.
-    if (calvora::G().edition.isWorkstation() && !mainForm.ConnectToServer())
-        return 0;
     calvora::StartProcedure::rereadDebugLines();
     // The far end of the simulated lines, driven from outside by calvora-phone.
     calvora::tapi::FarEndServer farEnd(exchange);

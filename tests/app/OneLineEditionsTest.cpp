@@ -22,6 +22,8 @@ protected:
     static constexpr int kToolbarY = 38;
     static constexpr int kViewMessagesX = 50;
     static constexpr int kCancelX = 280;
+    // The workstation's Setup, third of its toolbar's shown buttons.
+    static constexpr int kWorkstationSetupX = 180;
     // The main window's Dialer button (edition 3).
     static constexpr int kDialerButtonX = 487;
 
@@ -227,6 +229,51 @@ TEST_F(OneLineEditionTest, WorkstationLogsInAndItsFrontPanelReachesTheServer) {
     EXPECT_TRUE(received.startsWith("<MESSAGELOG>100")) << received.toStdString();
     EXPECT_EQ(endProgram(p, SIGTERM), 0);
 }
+
+// A workstation whose login is cancelled, or whose server is not there, stays open with its panel:
+// its Setup leads to the server's address and port, so a wrong one can be mended. A cancelled login
+// tries no connection.
+class WorkstationLoginTest : public OneLineEditionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WorkstationLoginTest, StaysOpenWithItsPanelAfterTheLoginFails) {
+    const bool cancelled = GetParam();
+    // Listening only to see that no connection comes; the failed login goes to a port nobody has.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const quint16 port = cancelled ? server.serverPort() : freePort();
+    QProcess* p = startEdition(1, "qeltclient",
+                               "[networksetup]\nservername=127.0.0.1\ntalksock=" + QByteArray::number(port) +
+                                   "\n[networklogin]\nsave=1\nmailbox=100\npassword=100\n",
+                               false);
+    const QString login = windowNamed("Login");
+    ASSERT_FALSE(login.isEmpty()) << outputOf(p).toStdString();
+    xdotool({"windowfocus", "--sync", login});
+    if (cancelled) {
+        xdotool({"key", "alt+c"});
+    } else {
+        xdotool({"key", "Return"});
+        // "Could not connect to server: Server not found", under the product's title.
+        const QString notice = windowNamed("Calvora Workstation");
+        ASSERT_FALSE(notice.isEmpty()) << outputOf(p).toStdString();
+        xdotool({"windowfocus", "--sync", notice});
+        xdotool({"key", "Return"});
+    }
+    ASSERT_FALSE(p->waitForFinished(5000)) << "still running five seconds later\n"
+                                           << outputOf(p).toStdString();
+    EXPECT_EQ(server.waitForNewConnection(0), false);
+    const QString panel = shownWindowOf(p);
+    ASSERT_FALSE(panel.isEmpty());
+    EXPECT_TRUE(xdotool({"getwindowname", panel}).startsWith("Calvora Workstation -"));
+    clickAt(panel, kWorkstationSetupX, kToolbarY);
+    const QString setup = windowNamed("Fax Setup");
+    ASSERT_FALSE(setup.isEmpty()) << outputOf(p).toStdString();
+    xdotool({"windowfocus", "--sync", setup});
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(endProgram(p, SIGTERM), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Login, WorkstationLoginTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Cancelled" : "ServerNotThere"; });
 
 // Edition 3 with one line: the line of the auto-run list rings on the dialer, whose Pickup takes
 // the call before the answering machine's second ring; and closing the main window, its line

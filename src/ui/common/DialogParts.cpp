@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,12 +59,36 @@ private:
     std::function<bool(QChar)> m_accept;
 };
 
+// Takes no room while it has nothing to say, so the window looks as before until it does.
+class Notice : public QLabel {
+public:
+    QSize sizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint(); }
+    QSize minimumSizeHint() const override {
+        return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint();
+    }
+    int heightForWidth(int width) const override {
+        return text().isEmpty() ? 0 : QLabel::heightForWidth(width);
+    }
+};
+
 } // namespace
 
 QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
+}
+
+QLabel* NoticeLabel(const char* name) {
+    auto* notice = new Notice;
+    notice->setObjectName(QString::fromLatin1(name));
+    notice->setWordWrap(true);
+    // A wrapping label still asks for the width of a long line; ignoring that leaves the window's
+    // width to the rest of it, and the text takes more lines instead.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    notice->setSizePolicy(policy);
+    return notice;
 }
 
 QHBoxLayout* WithButtonColumn(QWidget* main, std::initializer_list<QPushButton*> buttons) {

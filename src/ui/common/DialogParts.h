@@ -8,6 +8,7 @@
 class QBoxLayout;
 class QDialog;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -15,6 +16,9 @@ namespace calvora {
 
 // A push button with an object name and a caption ("&Ok").
 QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent);
+// A notice the window shows when something it was asked cannot be done (a sound card that cannot
+// play, a file that cannot be opened): it wraps within the window's width and never widens it.
+QLabel* NoticeLabel(const char* name);
 // The widget with the buttons in a column to its right.
 QHBoxLayout* WithButtonColumn(QWidget* main, std::initializer_list<QPushButton*> buttons);
 // Buttons in a row from the left.

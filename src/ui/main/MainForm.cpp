@@ -522,10 +522,10 @@ WorkstationClient* MainForm::station() const {
 bool MainForm::ConnectToServer() {
     if (!m_session)
         m_session = new WorkstationSession(*G().databases.fax, G().fax, this);
-    // Start-up and the front panel's first tick both ask; a workstation logged in stays so.
+    // A workstation logged in stays so.
     else if (m_session->client().isConnected())
         return true;
-    // Start-up's login may still wait for the user when the front panel's first tick asks again.
+    // The login waits for the user in a modal dialog, whose loop runs the timers that may ask again.
     if (m_loggingIn)
         return false;
     m_loggingIn = true;

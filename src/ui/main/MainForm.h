@@ -90,7 +90,7 @@ public:
     DialerForm* dialerWindow() const { return m_dialer; }
     // The network fax server tells a logged-in workstation how many faxes its mailbox holds.
     void UpdateWorkStation(const QString& mailbox);
-    // The workstation edition logs in to its server; false when the user gave up.
+    // The workstation edition logs in to its server; false when the login was cancelled or failed.
     bool ConnectToServer();
     MailForwarding* mailForwarding() const { return m_mail; }
     WorkstationServer* workstationServer() const { return m_server; }

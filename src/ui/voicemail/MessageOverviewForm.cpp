@@ -6,6 +6,7 @@
 #include "network/WorkstationMessages.h"
 #include "platform/db/Database.h"
 #include "ui/common/DesktopFiles.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/fax/FaxPageViewer.h"
 #include "ui/network/NetworkDialogs.h"
@@ -51,7 +52,7 @@ const std::pair<const char*, int> kColumns[] = {{"Mbox No.", 2469},
 MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_media(new MediaControl(context.sound, this)),
       m_list(new QTreeWidget), m_comment(new QPlainTextEdit), m_timerbox(new QLabel), m_oldbox(new QLabel),
-      m_newbox(new QLabel), m_notice(new QLabel) {
+      m_newbox(new QLabel), m_notice(NoticeLabel("soundnotice")) {
     setObjectName(QStringLiteral("MessageOverViewform"));
     setWindowTitle(QStringLiteral("Message Overview"));
 
@@ -159,17 +160,17 @@ MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidge
     m_timerbox->setObjectName(QStringLiteral("timerbox"));
     m_oldbox->setObjectName(QStringLiteral("oldbox"));
     m_newbox->setObjectName(QStringLiteral("newbox"));
-    m_notice->setObjectName(QStringLiteral("soundnotice"));
     status->addWidget(m_timerbox);
     status->addWidget(m_oldbox);
     status->addWidget(m_newbox);
-    status->addWidget(m_notice, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menus);
     layout->addWidget(toolBar);
     layout->addWidget(m_list, 1);
     layout->addWidget(frame);
+    // Above the status bar, where the window can give it the lines a long notice takes.
+    layout->addWidget(m_notice);
     layout->addWidget(status);
     resize(960, 520);
 

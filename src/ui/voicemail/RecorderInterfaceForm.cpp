@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/VoiceFileForm.h"
 #include "ui/voicemail/MediaControl.h"
@@ -58,7 +59,7 @@ QString descriptionFile(const QString& wave) {
 
 RecorderInterfaceForm::RecorderInterfaceForm(const VoiceMailContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_media(new MediaControl(context.sound, this)),
-      m_description(new QPlainTextEdit), m_timebox(new QLabel), m_notice(new QLabel) {
+      m_description(new QPlainTextEdit), m_timebox(new QLabel), m_notice(NoticeLabel("soundnotice")) {
     setObjectName(QStringLiteral("recorderinterfaceform"));
     setWindowTitle(QStringLiteral("Greeting Editor"));
     auto* menus = new QMenuBar;
@@ -90,13 +91,13 @@ RecorderInterfaceForm::RecorderInterfaceForm(const VoiceMailContext& context, QW
     auto* status = new QStatusBar;
     status->setObjectName(QStringLiteral("topbar"));
     m_timebox->setObjectName(QStringLiteral("timebox"));
-    m_notice->setObjectName(QStringLiteral("soundnotice"));
     status->addWidget(m_timebox);
-    status->addWidget(m_notice, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menus);
     layout->addWidget(toolBar);
     layout->addWidget(frame);
+    // Above the status bar, where the window can give it the lines a long notice takes.
+    layout->addWidget(m_notice);
     layout->addWidget(status);
     resize(460, 300);
 

@@ -248,6 +248,35 @@ TEST_F(MessageOverviewTest, WithoutASoundCardPlayingSaysSoInTheWindow) {
     EXPECT_TRUE(prompter().messages().isEmpty());
 }
 
+// A reason longer than the screen is wide wraps inside the window: neither window grows, and the
+// whole text shows below the width it keeps.
+TEST_F(MessageOverviewTest, ALongNoticeWrapsWithinTheWindowsWidth) {
+    const QString why = "The sound cannot be converted from 8000 Hz to 48000 Hz: "
+                        "/usr/lib/x86_64-linux-gnu/libsamplerate.so.0: undefined symbol: src_strerror; "
+                        "the library on the loader's path is not the one the program was built with";
+    m_devices = {[why] { return std::make_unique<test::MissingOutput>(why); },
+                 [why] { return std::make_unique<test::MissingInput>(why); }};
+    makeMessage("v1", ".new");
+    MessageOverViewform overview(context());
+    RecorderInterfaceForm recorder(context());
+    recorder.OpenFile(G().folders.uservox("grt100.wav"));
+    for (QWidget* window : {static_cast<QWidget*>(&overview), static_cast<QWidget*>(&recorder)}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const int width = window->width();
+        trigger(*window, window == &overview ? "play" : "record");
+        QCoreApplication::processEvents();
+        auto* notice = window->findChild<QLabel*>("soundnotice");
+        ASSERT_EQ(notice->text(), why);
+        EXPECT_EQ(window->width(), width);
+        EXPECT_LE(notice->geometry().right(), window->width());
+        const QRect needed =
+            notice->fontMetrics().boundingRect(QRect(0, 0, notice->width(), 10000), Qt::TextWordWrap, why);
+        EXPECT_LE(needed.height(), notice->height()) << "every line shows";
+    }
+}
+
 // The sound card brings what it plays and records to its device's rate (48 kHz here). Where the
 // resampling library cannot be used, the windows say why and nothing passes for a play or a
 // recording. The library is opened once for a process: that part runs in a process of its own

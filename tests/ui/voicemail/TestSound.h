@@ -65,21 +65,31 @@ private:
 
 class MissingOutput : public SoundOutput {
 public:
+    explicit MissingOutput(QString why = QStringLiteral("No sound output device was found."))
+        : m_why(std::move(why)) {}
     bool start(std::vector<int16_t>) override { return false; }
     void pause() override {}
     void resume() override {}
     void stop() override {}
     qint64 playedSamples() const override { return 0; }
     bool finished() const override { return true; }
-    QString error() const override { return QStringLiteral("No sound output device was found."); }
+    QString error() const override { return m_why; }
+
+private:
+    QString m_why;
 };
 
 class MissingInput : public SoundInput {
 public:
+    explicit MissingInput(QString why = QStringLiteral("No sound input device was found."))
+        : m_why(std::move(why)) {}
     bool start() override { return false; }
     void stop() override {}
     std::vector<int16_t> take() override { return {}; }
-    QString error() const override { return QStringLiteral("No sound input device was found."); }
+    QString error() const override { return m_why; }
+
+private:
+    QString m_why;
 };
 
 } // namespace calvora::test
