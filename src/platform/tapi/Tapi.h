@@ -324,6 +324,8 @@ private:
     bool carriesVideo() const;
     // User-user information from the other party.
     void receiveUserUserInfo(const QByteArray& data);
+    // The caller of a call that rang nobody: a modem waiting off-hook took it.
+    void receiveCallerId(const QString& number, const QString& name);
     void postToSessions(int32_t tapiEvent, TapiEventInfo info);
     QList<Tapi*> sessions() const;
     // One 20 ms frame each way.

@@ -98,7 +98,7 @@ FarEndCall* SimulatedLine::ring(const QString& callerNumber, const QString& call
     party->m_callerNumber = callerNumber;
     addFarEnd(party);
     if (const CallPtr modem = faxModemWaiting()) {
-        m_exchange->putThrough(modem, party);
+        m_exchange->putThrough(modem, party, callerName);
         return party;
     }
     CallPtr call = m_exchange->offer(m_index, callerNumber, callerName, m_config.number, party, CallPtr());
@@ -405,9 +405,11 @@ void SimulatedExchange::connectCall(const CallPtr& call) {
     updateMedia();
 }
 
-void SimulatedExchange::putThrough(const CallPtr& call, FarEndCall* party) {
+void SimulatedExchange::putThrough(const CallPtr& call, FarEndCall* party, const QString& callerName) {
     party->m_call = call;
     call->m_farEnd = party;
+    // The modem's call now carries this caller, as a ringing call would have.
+    call->receiveCallerId(party->m_callerNumber, callerName);
     // The modem is off-hook already: the caller is connected once whoever rang has set up the
     // party (its fax, its steps), as after an answer.
     QPointer<FarEndCall> p(party);

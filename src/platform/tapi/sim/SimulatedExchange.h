@@ -126,7 +126,7 @@ private:
     static constexpr int kFramesPerTick = 2;
     void postAddressEvent(int line, int32_t event);
     // Connects a caller of the line to the line's waiting fax modem call.
-    void putThrough(const CallPtr& call, FarEndCall* party);
+    void putThrough(const CallPtr& call, FarEndCall* party, const QString& callerName);
     // The far end answered a call the line placed.
     void farEndAnswered(const CallPtr& call);
     void stopRinging(const CallPtr& call);
