@@ -348,6 +348,7 @@ private:
     QByteArray m_userUserInfo;
     CallHubPtr m_hub;
     QPointer<Tapi> m_creator;
+    QList<QPointer<Tapi>> m_offeredTo; // sessions told of the incoming call
     // The other party: a far end or the call on the patched line.
     QPointer<FarEndCall> m_farEnd;
     std::weak_ptr<Call> m_peer;

@@ -130,6 +130,8 @@ private:
     // The far end answered a call the line placed.
     void farEndAnswered(const CallPtr& call);
     void stopRinging(const CallPtr& call);
+    // Tells each session registered for the call's line, and not told yet, that the call is offered.
+    void notifyOffering(const CallPtr& call);
 
     QVector<SimulatedLine*> m_lines;
     QList<QPair<int, int>> m_patches;
