@@ -480,13 +480,14 @@ QString LineControl::TapicallerID() {
     if (m_context.calls.externalCallerId())
         return QString();
     Trace(m_tag, QStringLiteral("Set calleridinfo"));
-    if (!m_receivedCall) {
+    const CallPtr call = callerCall();
+    if (!call) {
         logError(QStringLiteral("Scriptform:TapicallerID"), TAPI_E_NOCALL);
         return QString();
     }
     Trace(m_tag, QStringLiteral("Retreiving callerid"));
     // Caller data comes from outside: no control character reaches a file, a log or a query.
-    return Trim(WithoutControlCharacters(m_receivedCall->CallInfoString(CIS_CALLERIDNUMBER)));
+    return Trim(WithoutControlCharacters(call->CallInfoString(CIS_CALLERIDNUMBER)));
 }
 
 QString LineControl::TapiCallerName() {
@@ -499,13 +500,14 @@ QString LineControl::TapiCallerName() {
                              .value_or(QString());
     if (!name.isEmpty())
         return name;
-    if (!m_receivedCall) {
+    const CallPtr call = callerCall();
+    if (!call) {
         logError(QStringLiteral("Scriptform:TapiCallerName"), TAPI_E_NOCALL);
         return QString();
     }
     Trace(m_tag, QStringLiteral("Retreiving callername"));
-    return Trim(WithoutControlCharacters(
-        m_receivedCall->CallInfoString(CIS_CALLERIDNAME).replace(QChar(10), QChar('@'))));
+    return Trim(
+        WithoutControlCharacters(call->CallInfoString(CIS_CALLERIDNAME).replace(QChar(10), QChar('@'))));
 }
 
 QString LineControl::TapiCallerCompany() {

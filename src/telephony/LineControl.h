@@ -194,6 +194,10 @@ private:
     void onToneEvent();
     void onGatheredDigits(const tapi::TapiEventInfo& info);
     void onUserUserInfo();
+    // A caller reached the modem that waits off-hook for a fax: the fax is filed under that caller.
+    void onFaxCaller(const tapi::TapiEventInfo& info);
+    // The call whose caller the line reports: the rung call, else the line's own fax call.
+    tapi::CallPtr callerCall() const { return m_receivedCall ? m_receivedCall : m_faxCall; }
     bool ipEdition() const;
     // True when the call has been handed to the fax engine or the dialer: the event ends there.
     bool handedOver();

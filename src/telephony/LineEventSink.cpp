@@ -92,8 +92,11 @@ void LineControl::onTapiEvent(int32_t tapiEvent, const TapiEventInfo& info) {
         onCallHub(info);
         break;
     case TE_CALLINFOCHANGE:
-        // User-user information carries identity and chat only between IP phones.
-        onUserUserInfo();
+        if (info.cause == CIC_CALLERID)
+            onFaxCaller(info);
+        else
+            // User-user information carries identity and chat only between IP phones.
+            onUserUserInfo();
         break;
     case TE_DIGITEVENT:
         onDigit(info);

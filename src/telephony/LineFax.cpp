@@ -200,6 +200,11 @@ bool LineControl::OpenFaxCall() {
     }
     call->setCallInfoLong(CIL_BEARERMODE, int32_t(LINEBEARERMODE_PASSTHROUGH));
     m_faxCall = call;
+    // The line's own call has no caller until one reaches its modem: nothing of an earlier call
+    // is filed with this one.
+    m_run.cCallerID.clear();
+    m_run.cCallerName.clear();
+    m_run.cCallerCompany.clear();
     r = call->Connect(false);
     if (r != S_OK) {
         logError(QStringLiteral("ScriptForm:FaxSendTimer"), r);
@@ -221,6 +226,15 @@ void LineControl::onFaxCallState(const TapiEventInfo& info) {
         if (m_events)
             m_events->VoiceEventHangup();
     }
+}
+
+void LineControl::onFaxCaller(const TapiEventInfo& info) {
+    if (!info.call || info.call != m_faxCall)
+        return;
+    m_run.cCallerID = TapicallerID();
+    m_run.cCallerName = TapiCallerName();
+    m_run.cCallerCompany = TapiCallerCompany();
+    Trace(m_tag, QStringLiteral("CallerID of the fax call: ") + m_run.cCallerID);
 }
 
 void LineControl::dropFaxCall() {

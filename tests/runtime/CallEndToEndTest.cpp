@@ -21,6 +21,30 @@ namespace {
 
 using CallEndToEndTest = test::ExchangeLineTest;
 
+// A call that rings before the line serves, or while it starts, is answered at its next ring once
+// the line waits for calls, with its caller's number, as a modem line hears each ring.
+TEST_F(CallEndToEndTest, ACallRingingBeforeTheLineServesIsAnsweredAtItsNextRing) {
+    action(1).setting(1) = "1";
+    action(add(1, PlayGreeting)).setting(2) = "default\\get1digit.wav";
+    for (const bool ringsWhileStarting : {false, true}) {
+        SCOPED_TRACE(ringsWhileStarting ? "while starting" : "before the start");
+        if (ringsWhileStarting)
+            m_line->line()->Connect_Disconnect();
+        tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
+        bool answered = false;
+        QObject::connect(caller, &tapi::FarEndCall::answered, [&] { answered = true; });
+        if (!ringsWhileStarting)
+            m_line->line()->Connect_Disconnect();
+        ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();
+        EXPECT_TRUE(Clock::advanceUntil([&] { return answered; }, 15'000));
+        EXPECT_EQ(m_line->events().GetVariableValue("CallerID"), "5551234");
+        caller->hangUp();
+        ASSERT_TRUE(waitFor(Status_WaitingForCall));
+        m_line->line()->Connect_Disconnect();
+        ASSERT_TRUE(Clock::advanceUntil([&] { return !m_line->view().lineRuns(); }, 10'000));
+    }
+}
+
 TEST_F(CallEndToEndTest, MenuDigitsVariablesAndCallLogOverTheSimulatedExchange) {
     const int greeting = add(1, PlayGreeting);
     action(greeting).setting(2) = "default\\get1digit.wav";

@@ -739,6 +739,15 @@ void Call::receiveUserUserInfo(const QByteArray& data) {
     postToSessions(TE_CALLINFOCHANGE, info);
 }
 
+void Call::receiveCallerId(const QString& number, const QString& name) {
+    m_callerNumber = number;
+    m_callerName = name;
+    TapiEventInfo info;
+    info.call = shared_from_this();
+    info.cause = CIC_CALLERID;
+    postToSessions(TE_CALLINFOCHANGE, info);
+}
+
 void Call::setState(int32_t state, int32_t cause) {
     m_state = state;
     if (m_tapi2Only)

@@ -324,6 +324,8 @@ private:
     bool carriesVideo() const;
     // User-user information from the other party.
     void receiveUserUserInfo(const QByteArray& data);
+    // The caller of a call that rang nobody: a modem waiting off-hook took it.
+    void receiveCallerId(const QString& number, const QString& name);
     void postToSessions(int32_t tapiEvent, TapiEventInfo info);
     QList<Tapi*> sessions() const;
     // One 20 ms frame each way.
@@ -346,6 +348,7 @@ private:
     QByteArray m_userUserInfo;
     CallHubPtr m_hub;
     QPointer<Tapi> m_creator;
+    QList<QPointer<Tapi>> m_offeredTo; // sessions told of the incoming call
     // The other party: a far end or the call on the patched line.
     QPointer<FarEndCall> m_farEnd;
     std::weak_ptr<Call> m_peer;

@@ -94,7 +94,7 @@ enum AddressEventKind : int32_t {
 // DISCONNECT_CODE
 enum DisconnectCode : int32_t { DC_NORMAL = 0, DC_NOANSWER = 1, DC_REJECTED = 2 };
 // CALLINFOCHANGE_CAUSE (only those the simulated lines raise)
-enum CallInfoChangeCause : int32_t { CIC_USERUSERINFO = 17 };
+enum CallInfoChangeCause : int32_t { CIC_CALLERID = 12, CIC_USERUSERINFO = 17 };
 
 enum MediaType : int32_t {
     TAPIMEDIATYPE_AUDIO = 0x8,

@@ -523,6 +523,61 @@ TEST_F(ScriptWindowsTest, RecvFaxTakesTheLineWhenItIsPressed) {
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
 }
 
+// A fax taken with Recv Fax is filed under the caller who sent it, not under the line's call before:
+// after a call from one number, a fax from another; after Cancel Fax, a fax that withholds its number.
+TEST_F(ScriptWindowsTest, AFaxTakenWithRecvFaxIsFiledUnderItsOwnCaller) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    MainForm form;
+    form.MDIForm_Load();
+    ScriptWindow* line = waitingAnswerMachine(form);
+    QAction* receive = FindButton(form.Toolbar1(), "receivefax");
+    const QString sent = home() + "page.tif";
+    test::MakeFaxPages(sent, 1);
+    const QString box = home() + "messages/box100/";
+    const auto faxFrom = [&](const QString& number, const QString& name) -> QString {
+        const QStringList before = QDir(box).entryList({"f*.tif"}, QDir::Files);
+        // The machine rings a moment after the press, once the modem waits off-hook.
+        Clock::advance(1'000);
+        tapi::FarEndCall* machine = exchange().line(1)->ring(number, name);
+        EXPECT_TRUE(machine->sendFax(sent));
+        EXPECT_TRUE(
+            Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; }, 300'000));
+        EXPECT_TRUE(waitForPanel(line, kWaiting)) << line->scriptLine().view().statusText.toStdString();
+        for (const QString& fax : QDir(box).entryList({"f*.tif"}, QDir::Files))
+            if (!before.contains(fax))
+                return box + fax.chopped(3);
+        return QString();
+    };
+
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5557777", "Ann Lee");
+    bool answered = false;
+    QObject::connect(caller, &tapi::FarEndCall::answered, [&] { answered = true; });
+    ASSERT_TRUE(Clock::advanceUntil([&] { return answered; }, 60'000));
+    caller->hangUp();
+    ASSERT_TRUE(waitForPanel(line, kWaiting, 30'000));
+    EXPECT_EQ(line->scriptLine().runState().cCallerID, "5557777");
+
+    receive->trigger();
+    const QString first = faxFrom("5558888", "Fax Desk");
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(readFile(first + "txt").split('\r').first().toStdString(), "Caller ID: 5558888");
+    EXPECT_TRUE(readFile(first + "vif").startsWith("5558888\r\n")) << readFile(first + "vif").toStdString();
+    EXPECT_EQ(line->scriptLine().runState().cCallerName.toStdString(), "Fax Desk");
+
+    receive->trigger();
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    ASSERT_TRUE(waitForPanel(line, kWaiting, 200));
+    receive->trigger();
+    const QString second = faxFrom(QString(), QString());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_TRUE(readFile(second + "txt").startsWith("Remote ID : "))
+        << readFile(second + "txt").toStdString();
+    EXPECT_TRUE(readFile(second + "vif").startsWith("\r\n")) << readFile(second + "vif").toStdString();
+
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
+}
+
 // A fresh installation, its fax set-up never saved: the device the set-up shows is the fax line.
 // Recv Fax takes a fax on it, and while the fax comes in the line's button offers Cancel Fax, which
 // ends the reception and gives the line back; Recv Fax then works again.

@@ -5,6 +5,7 @@
 #include "platform/tapi/sim/SimulatedLinesSettings.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <iterator>
 
 namespace calvora::tapi {
@@ -98,7 +99,7 @@ FarEndCall* SimulatedLine::ring(const QString& callerNumber, const QString& call
     party->m_callerNumber = callerNumber;
     addFarEnd(party);
     if (const CallPtr modem = faxModemWaiting()) {
-        m_exchange->putThrough(modem, party);
+        m_exchange->putThrough(modem, party, callerName);
         return party;
     }
     CallPtr call = m_exchange->offer(m_index, callerNumber, callerName, m_config.number, party, CallPtr());
@@ -270,21 +271,52 @@ CallPtr SimulatedExchange::offer(int lineIndex, const QString& callerNumber, con
     // An IP line's caller offers the picture too: a far end always, a line where its call does.
     if (!l->staticTerminals().isEmpty() && (!peer || (peer->m_mediaTypesAvailable & TAPIMEDIATYPE_VIDEO)))
         call->m_mediaTypesAvailable |= TAPIMEDIATYPE_VIDEO;
-    const QList<Registration> regs = m_registrations.of(lineIndex);
-    bool owned = false;
-    for (const Registration& r : regs)
-        owned = owned || (r.owner && (r.mediaTypes & call->m_mediaTypesAvailable));
-    call->m_privilege = owned && !l->foreignOwner() ? CP_OWNER : CP_MONITOR;
     call->m_hub = std::make_shared<CallHub>();
     call->m_hub->m_calls.append(call);
     call->m_state = CS_OFFERING;
+    notifyOffering(call);
+    PostLineCallState(call, LINECALLSTATE_OFFERING);
 
-    // Per session: the notification, the offering state, then the hub that shows the privilege.
-    QList<Tapi*> notified;
+    // Analogue lines ring; ISDN and IP lines only offer.
+    if (!IsIsdn(l->config().provider) && !IsIp(l->config().provider)) {
+        postAddressEvent(lineIndex, AE_RINGING);
+        auto* timer = new calvora::Timer(this, m_ringIntervalMs);
+        const uint32_t handle = call->m_handle;
+        connect(timer, &calvora::Timer::timeout, this, [this, handle, lineIndex] {
+            CallPtr c = callByHandle(handle);
+            if (c && c->CallState() == CS_OFFERING) {
+                // A line opened while the call rang learns of it at the next ring, as a modem
+                // reports each ring to whoever has the line open.
+                notifyOffering(c);
+                postAddressEvent(lineIndex, AE_RINGING);
+            } else {
+                stopRinging(c);
+            }
+        });
+        m_ringTimers.insert(handle, timer);
+        timer->setEnabled(true);
+    }
+    return call;
+}
+
+void SimulatedExchange::notifyOffering(const CallPtr& call) {
+    const int lineIndex = call->lineIndex();
+    QList<Registration> regs;
+    for (const Registration& r : m_registrations.of(lineIndex))
+        if (r.session && !call->m_offeredTo.contains(r.session) &&
+            (r.mediaTypes & call->m_mediaTypesAvailable))
+            regs.append(r);
+    // The call has an owner once an owner's session is told of it.
+    const bool owned = std::any_of(regs.begin(), regs.end(), [](const Registration& r) { return r.owner; });
+    if (call->m_offeredTo.isEmpty() || owned)
+        call->m_privilege = owned && !line(lineIndex)->foreignOwner() ? CP_OWNER : CP_MONITOR;
+
+    // Per session not told yet: the notification, the offering state, then the hub that shows the
+    // privilege.
     for (const Registration& r : regs) {
-        if (notified.contains(r.session.data()) || !(r.mediaTypes & call->m_mediaTypesAvailable))
+        if (call->m_offeredTo.contains(r.session))
             continue;
-        notified.append(r.session.data());
+        call->m_offeredTo.append(r.session);
         TapiEventInfo n;
         n.call = call;
         n.event = r.owner && call->m_privilege == CP_OWNER ? CNE_OWNER : CNE_MONITOR;
@@ -299,24 +331,6 @@ CallPtr SimulatedExchange::offer(int lineIndex, const QString& callerNumber, con
         h.event = CHE_CALLHUBNEW;
         r.session->post(TE_CALLHUB, h);
     }
-    PostLineCallState(call, LINECALLSTATE_OFFERING);
-
-    // Analogue lines ring; ISDN and IP lines only offer.
-    if (!IsIsdn(l->config().provider) && !IsIp(l->config().provider)) {
-        postAddressEvent(lineIndex, AE_RINGING);
-        auto* timer = new calvora::Timer(this, m_ringIntervalMs);
-        const uint32_t handle = call->m_handle;
-        connect(timer, &calvora::Timer::timeout, this, [this, handle, lineIndex] {
-            CallPtr c = callByHandle(handle);
-            if (c && c->CallState() == CS_OFFERING)
-                postAddressEvent(lineIndex, AE_RINGING);
-            else
-                stopRinging(c);
-        });
-        m_ringTimers.insert(handle, timer);
-        timer->setEnabled(true);
-    }
-    return call;
 }
 
 void SimulatedExchange::stopRinging(const CallPtr& call) {
@@ -405,9 +419,11 @@ void SimulatedExchange::connectCall(const CallPtr& call) {
     updateMedia();
 }
 
-void SimulatedExchange::putThrough(const CallPtr& call, FarEndCall* party) {
+void SimulatedExchange::putThrough(const CallPtr& call, FarEndCall* party, const QString& callerName) {
     party->m_call = call;
     call->m_farEnd = party;
+    // The modem's call now carries this caller, as a ringing call would have.
+    call->receiveCallerId(party->m_callerNumber, callerName);
     // The modem is off-hook already: the caller is connected once whoever rang has set up the
     // party (its fax, its steps), as after an answer.
     QPointer<FarEndCall> p(party);

@@ -126,10 +126,12 @@ private:
     static constexpr int kFramesPerTick = 2;
     void postAddressEvent(int line, int32_t event);
     // Connects a caller of the line to the line's waiting fax modem call.
-    void putThrough(const CallPtr& call, FarEndCall* party);
+    void putThrough(const CallPtr& call, FarEndCall* party, const QString& callerName);
     // The far end answered a call the line placed.
     void farEndAnswered(const CallPtr& call);
     void stopRinging(const CallPtr& call);
+    // Tells each session registered for the call's line, and not told yet, that the call is offered.
+    void notifyOffering(const CallPtr& call);
 
     QVector<SimulatedLine*> m_lines;
     QList<QPair<int, int>> m_patches;
