@@ -118,15 +118,18 @@ void WorkstationServer::storeSettings(Slot& slot, const QByteArray& message) {
     bool ok = email.size() <= kMaxMailAddress && (email.isEmpty() || IsMailAddress(email));
     for (const QString& value : values)
         ok = ok && value.size() <= kMaxIdentityValue;
+    // OK only when both the address and the identity were kept; when one of them was not, the
+    // other is not changed either.
     if (ok) {
-        FaxSenderIdentity identity = FaxSenderIdentity::read(m);
-        identity.name = values.at(0);
-        identity.company = values.at(1);
-        identity.fax = values.at(2);
-        identity.phone = values.at(3);
-        identity.save(m);
-        ok = m_voiceDb.exec(QStringLiteral("update userinfo set email=? where mailboxnr=?"),
-                            {email.isEmpty() ? QVariant() : QVariant(email), m});
+        const QString update = QStringLiteral("update userinfo set email=? where mailboxnr=?");
+        const QVariant before =
+            m_voiceDb.scalar(QStringLiteral("select email from userinfo where mailboxnr=?"), {m});
+        ok = m_voiceDb.exec(update, {email.isEmpty() ? QVariant() : QVariant(email), m});
+        const FaxSenderIdentity identity{values.at(0), values.at(1), values.at(2), values.at(3)};
+        if (ok && !identity.save(m)) {
+            ok = false;
+            m_voiceDb.exec(update, {before, m});
+        }
     }
     send(slot, "<STORE SETTINGS RESPONSE>", ok ? "OK" : "FAILED");
 }

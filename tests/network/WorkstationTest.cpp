@@ -9,6 +9,7 @@
 #include "platform/faxengine/FaxPages.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
+#include "support/FullDisk.h"
 #include "support/Mailboxes.h"
 #include "support/TestEnvironment.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpServer>
@@ -286,6 +288,45 @@ TEST_F(WorkstationTest, StoredValuesLoseTheirControlCharacters) {
     EXPECT_EQ(GetAppSetting("fax", "name100"), "AnnCaller ID: 911");
     EXPECT_EQ(GetAppSetting("fax", "company100"), "Acme");
     EXPECT_EQ(GetAppSetting("fax", "fax100"), "555ATH0");
+}
+
+TEST_F(WorkstationTest, SettingsAreAnsweredOkOnlyWhenBothPartsWereKept) {
+    const QByteArray request = "<STORE SETTINGS><FAX_NAME>Ann Lee</FAX_NAME><FAX_COMPANY>Acme</FAX_COMPANY>"
+                               "<FAX_FAX>5551</FAX_FAX><FAX_PHONE>5552</FAX_PHONE>"
+                               "<FAX_EMAIL>ann@example.com</FAX_EMAIL>[EOFTQ7311]";
+    Database& voice = *G().databases.voice;
+    const auto email = [&] { return voice.scalar("SELECT email FROM userinfo WHERE mailboxnr='100'"); };
+    const QVariant emailBefore = email();
+    Peer peer(server->port());
+    ASSERT_TRUE(peer.login("100", "100"));
+
+    // The address cannot be kept: the identity is not changed either.
+    ASSERT_TRUE(voice.exec("CREATE TRIGGER refuse BEFORE UPDATE OF email ON userinfo "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    EXPECT_EQ(peer.ask(request), "<STORE SETTINGS RESPONSE>FAILED[EOFTQ7311]");
+    EXPECT_EQ(GetAppSetting("fax", "name100"), "");
+    ASSERT_TRUE(voice.exec("DROP TRIGGER refuse"));
+
+    // The settings folder is full: the address is not changed, and the identity is neither in
+    // memory nor carried into the file by a later write once there is room.
+    test::FullDisk full(QFileInfo(SettingsFilePath(AppAppName("fax"))).absolutePath());
+    if (!full.error().isEmpty())
+        GTEST_SKIP() << full.error().toStdString();
+    EXPECT_EQ(peer.ask(request), "<STORE SETTINGS RESPONSE>FAILED[EOFTQ7311]");
+    EXPECT_EQ(GetAppSetting("fax", "name100"), "");
+    EXPECT_EQ(email(), emailBefore);
+    full.free();
+    SaveAppSetting("fax", "localid", "5550000");
+    ResetSettingsCache();
+    EXPECT_EQ(GetAppSetting("fax", "localid"), "5550000");
+    EXPECT_EQ(GetAppSetting("fax", "name100"), "");
+
+    // With room the same request is kept whole.
+    EXPECT_EQ(peer.ask(request), "<STORE SETTINGS RESPONSE>OK[EOFTQ7311]");
+    EXPECT_EQ(email(), "ann@example.com");
+    ResetSettingsCache();
+    EXPECT_EQ(GetAppSetting("fax", "name100"), "Ann Lee");
+    EXPECT_EQ(GetAppSetting("fax", "phone100"), "5552");
 }
 
 TEST_F(WorkstationTest, FailedLoginsSlowTheNextOnesFromThatAddressAcrossReconnects) {
