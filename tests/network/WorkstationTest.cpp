@@ -31,7 +31,7 @@ namespace {
 using namespace WorkstationProtocol;
 
 // The send-a-fax window's statement for one job, cut after the attachment list's apostrophe.
-QString JobStatement(const QString& mailbox, const QString& toname) {
+QString JobStatement(const QString& mailbox, const QString& toname, const QString& coverpage = "Urgent!") {
     QString quoted = toname;
     quoted.replace(u'\'', QStringLiteral("''"));
     return QStringLiteral("INSERT INTO FAXES "
@@ -43,8 +43,9 @@ QString JobStatement(const QString& mailbox, const QString& toname) {
                           "LAST_TRY,CURRENT_STATUS,PAGES,ATTACHMENTS)VALUES(") +
            mailbox + QStringLiteral(",'5559876 ','") + quoted +
            QStringLiteral(
-               " ','Acme ','fine','asap','9','9','30','30','2','2','3','3','2026','2026','Offer ',' ',"
-               "'See attached ','5551000 ','5551001 ','Ann ','Calvora ',0,1,0,'pending','?','");
+               " ','Acme ','fine','asap','9','9','30','30','2','2','3','3','2026','2026','Offer ','") +
+           coverpage +
+           QStringLiteral("','See attached ','5551000 ','5551001 ','Ann ','Calvora ',0,1,0,'pending','?','");
 }
 
 class WorkstationTest : public test::CalvoraTest {
@@ -198,6 +199,9 @@ TEST_F(WorkstationTest, HostileRequestsAreRefusedAndChangeNothing) {
                   "<DELETE RESPONSE>FAILED"},
              Case{"delete by prefix", true, "<DELETE>messages\\box100\\v[EOFTQ7311]",
                   "<DELETE RESPONSE>FAILED"},
+             Case{"a job with neither a cover page nor a page", true,
+                  "<SEND FAX>" + JobStatement("100", "x", " ").toLatin1() + "[EOFTQ7311]",
+                  "<SEND FAX RESPONSE>FAILED"},
              Case{"forward from another mailbox", true,
                   "<FORWARD>messages\\box101\\v7.wav\x01"
                   "100\x01[EOFTQ7311]",
@@ -276,6 +280,17 @@ TEST_F(WorkstationTest, JobsGoToTheLoggedInMailboxAndRequestsInOneReadAreAllAnsw
     EXPECT_TRUE(peer.received.startsWith("<SEND FAX RESPONSE>OK[EOFTQ7311]<MAILBOXLIST RESPONSE>100\x01"));
     EXPECT_EQ(G().databases.fax->scalar("SELECT faxmailbox FROM faxes").toInt(), 101)
         << "the job belongs to the mailbox that logged in, not the one the statement names";
+}
+
+TEST_F(WorkstationTest, ADeleteIsAnsweredOkOnlyForAMessageThatWasThere) {
+    Peer peer(server->port());
+    ASSERT_TRUE(peer.login("100", "100"));
+    writeFile(box100 + "/v1.txt", "Caller ID: 5551234");
+    const QByteArray request = "<DELETE>messages\\box100\\v1.wav[EOFTQ7311]";
+    const QByteArray amount = "<FAX MESSAGES AMOUNT>0[EOFTQ7311]";
+    EXPECT_EQ(peer.ask(request, amount), "<DELETE RESPONSE>OK[EOFTQ7311]" + amount);
+    EXPECT_EQ(QDir(box100).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(peer.ask(request, amount), "<DELETE RESPONSE>FAILED[EOFTQ7311]" + amount);
 }
 
 TEST_F(WorkstationTest, StoredValuesLoseTheirControlCharacters) {
