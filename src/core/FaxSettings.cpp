@@ -47,11 +47,11 @@ FaxSenderIdentity FaxSenderIdentity::read(const QString& mailbox) {
     return r;
 }
 
-void FaxSenderIdentity::save(const QString& mailbox) const {
-    kSection.save(mailboxKey("name", mailbox), name);
-    kSection.save(mailboxKey("company", mailbox), company);
-    kSection.save(mailboxKey("fax", mailbox), fax);
-    kSection.save(mailboxKey("phone", mailbox), phone);
+bool FaxSenderIdentity::save(const QString& mailbox) const {
+    return kSection.save({{mailboxKey("name", mailbox), name},
+                          {mailboxKey("company", mailbox), company},
+                          {mailboxKey("fax", mailbox), fax},
+                          {mailboxKey("phone", mailbox), phone}});
 }
 
 } // namespace calvora

@@ -65,8 +65,8 @@ struct FaxSenderIdentity {
     std::optional<QString> phone;
 
     static FaxSenderIdentity read(const QString& mailbox);
-    // Writes the values there are.
-    void save(const QString& mailbox) const;
+    // Writes the values there are, all or none; false when they could not be kept.
+    bool save(const QString& mailbox) const;
 };
 
 } // namespace calvora

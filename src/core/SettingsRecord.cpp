@@ -24,4 +24,12 @@ void SettingsSection::save(const QString& key, const std::optional<QString>& val
         SaveAppSetting(m_name, key, *value);
 }
 
+bool SettingsSection::save(std::initializer_list<std::pair<QString, std::optional<QString>>> values) const {
+    QList<std::pair<QString, QString>> texts;
+    for (const auto& [key, value] : values)
+        if (value)
+            texts.append({key, *value});
+    return SaveAppSettingsTogether(m_name, texts);
+}
+
 } // namespace calvora

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     void save(const QString& key, const QString& value) const;
     // Writes the text when there is one; a missing key stays missing.
     void save(const QString& key, const std::optional<QString>& value) const;
+    // Writes the keys that have a text, all or none; false when they could not be kept.
+    bool save(std::initializer_list<std::pair<QString, std::optional<QString>>> values) const;
 
 private:
     QString m_name;

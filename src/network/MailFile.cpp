@@ -57,15 +57,30 @@ QString MailTriesPath(const ProgramFolders& folders, int n) {
 }
 } // namespace
 
-int MailTries(const ProgramFolders& folders, int n) {
+namespace {
+// The lines of the tries file: the count, and the due time in UTC.
+QList<QByteArray> MailTriesLines(const ProgramFolders& folders, int n) {
     QFile file(MailTriesPath(folders, n));
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return std::max(0, file.read(16).trimmed().toInt());
+        return {};
+    return file.read(128).split('\n');
+}
+} // namespace
+
+int MailTries(const ProgramFolders& folders, int n) {
+    return std::max(0, MailTriesLines(folders, n).value(0).trimmed().toInt());
 }
 
-bool SaveMailTries(const ProgramFolders& folders, int n, int tries) {
-    return WriteFileAtomically(MailTriesPath(folders, n), QByteArray::number(tries) + "\r\n", nullptr);
+QDateTime MailDue(const ProgramFolders& folders, int n) {
+    return QDateTime::fromString(QString::fromLatin1(MailTriesLines(folders, n).value(1).trimmed()),
+                                 Qt::ISODateWithMs);
+}
+
+bool SaveMailTries(const ProgramFolders& folders, int n, int tries, const QDateTime& due) {
+    return WriteFileAtomically(MailTriesPath(folders, n),
+                               QByteArray::number(tries) + "\r\n" +
+                                   due.toUTC().toString(Qt::ISODateWithMs).toLatin1() + "\r\n",
+                               nullptr);
 }
 
 void ForgetMailTries(const ProgramFolders& folders, int n) {

@@ -3,6 +3,7 @@
 // two lines with the recipient and the subject and one control line that is never transmitted.
 #include "base/ProgramFolders.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -14,11 +15,14 @@ QString MailFilePath(const ProgramFolders& folders, int n);
 // The numbers of the mail files waiting to be sent, lowest first.
 QList<int> QueuedMailFiles(const ProgramFolders& folders);
 
-// The failed tries of mail file N so far, kept beside it ("temp/email" + N + ".try") so that a
-// restart does not start them again; 0 for a mail never tried (or queued before they were kept).
+// The failed tries of mail file N so far and when it is due again, kept beside it ("temp/email" +
+// N + ".try": the count, then the due time) so that a restart neither starts them again nor tries
+// at once; 0 for a mail never tried (or queued before they were kept).
 int MailTries(const ProgramFolders& folders, int n);
-// false when the count cannot be written (the next start then counts from the last one kept).
-bool SaveMailTries(const ProgramFolders& folders, int n, int tries);
+// Invalid when no due time is kept (a file of an earlier version holds the count alone): due now.
+QDateTime MailDue(const ProgramFolders& folders, int n);
+// false when they cannot be written (the next start then goes by the last ones kept).
+bool SaveMailTries(const ProgramFolders& folders, int n, int tries, const QDateTime& due);
 void ForgetMailTries(const ProgramFolders& folders, int n);
 
 // Where the mail the server refused for good, or that was given up after many tries, is kept.

@@ -1,5 +1,6 @@
 // The workstation server's fax and message requests.
 #include "fax/FaxJobs.h"
+#include "fax/FaxTransmission.h"
 #include "network/CopyQueue.h"
 #include "network/FaxJobStatement.h"
 #include "network/MailSettings.h"
@@ -118,15 +119,18 @@ void WorkstationServer::storeSettings(Slot& slot, const QByteArray& message) {
     bool ok = email.size() <= kMaxMailAddress && (email.isEmpty() || IsMailAddress(email));
     for (const QString& value : values)
         ok = ok && value.size() <= kMaxIdentityValue;
+    // OK only when both the address and the identity were kept; when one of them was not, the
+    // other is not changed either.
     if (ok) {
-        FaxSenderIdentity identity = FaxSenderIdentity::read(m);
-        identity.name = values.at(0);
-        identity.company = values.at(1);
-        identity.fax = values.at(2);
-        identity.phone = values.at(3);
-        identity.save(m);
-        ok = m_voiceDb.exec(QStringLiteral("update userinfo set email=? where mailboxnr=?"),
-                            {email.isEmpty() ? QVariant() : QVariant(email), m});
+        const QString update = QStringLiteral("update userinfo set email=? where mailboxnr=?");
+        const QVariant before =
+            m_voiceDb.scalar(QStringLiteral("select email from userinfo where mailboxnr=?"), {m});
+        ok = m_voiceDb.exec(update, {email.isEmpty() ? QVariant() : QVariant(email), m});
+        const FaxSenderIdentity identity{values.at(0), values.at(1), values.at(2), values.at(3)};
+        if (ok && !identity.save(m)) {
+            ok = false;
+            m_voiceDb.exec(update, {before, m});
+        }
     }
     send(slot, "<STORE SETTINGS RESPONSE>", ok ? "OK" : "FAILED");
 }
@@ -205,7 +209,9 @@ void WorkstationServer::sendFax(Slot& slot, const QByteArray& message) {
     QStringList stored;
     for (const QString& path : slot.uploads)
         stored.append(ToStoredPath(path));
-    if (!job || !InsertFaxJob(m_faxDb, *job, slot.mailbox, stored)) {
+    // A job with neither a cover page nor a page would send nothing.
+    if (!job || (CoverPageFile(job->coverpage).isEmpty() && stored.isEmpty()) ||
+        !InsertFaxJob(m_faxDb, *job, slot.mailbox, stored)) {
         // A refused job leaves nothing behind, its uploads neither.
         dropUploads(slot);
         send(slot, "<SEND FAX RESPONSE>", "FAILED");
@@ -310,14 +316,21 @@ void WorkstationServer::deleteMessage(Slot& slot, const QByteArray& message) {
                    .toInt() > 0) {
         result = "File in use by another user.\r\nTry again later.";
     } else {
-        // The whole set of the message, by its exact base name.
+        // The whole set of the message, by its exact base name; OK only when there was a message
+        // and nothing of it is left.
         const QFileInfo info(file);
         const QString base = info.fileName().left(info.fileName().size() - 4);
         QDir folder(info.absolutePath());
+        bool found = false;
+        bool removed = true;
         for (const QString& name : folder.entryList(QDir::Files))
             if (QFileInfo(name).completeBaseName().compare(base, Qt::CaseInsensitive) == 0 &&
-                QFileInfo(name).suffix().size() == 3)
-                folder.remove(name);
+                QFileInfo(name).suffix().size() == 3) {
+                found = true;
+                removed = folder.remove(name) && removed;
+            }
+        if (!found || !removed)
+            result = "FAILED";
     }
     send(slot, "<DELETE RESPONSE>", result);
     UpdateWorkStation(slot.mailbox);

@@ -22,6 +22,7 @@ const QString kErrorTag = QStringLiteral("mail");
 constexpr qsizetype kMaxReply = 64 * 1024;
 constexpr qint64 kFirstRetryMs = 60 * 1000;
 constexpr qint64 kLongestRetryMs = 60 * 60 * 1000;
+constexpr qsizetype kMaxLoggedRecipient = 254;
 
 QStringList MailFileLines(const QString& path) {
     QFile file(path);
@@ -96,9 +97,14 @@ void SmtpClient::start() {
         it = waiting.contains(it.key()) ? std::next(it) : m_dueMs.erase(it);
     m_due.clear();
     const qint64 now = Clock::nowMs();
-    for (const int mail : waiting)
+    for (const int mail : waiting) {
+        // A mail this run has not tried yet waits as long as an earlier run left it to wait.
+        if (!m_dueMs.contains(mail))
+            if (const QDateTime due = MailDue(m_folders, mail); due.isValid())
+                m_dueMs[mail] = now + std::clamp(Clock::now().msecsTo(due), qint64(0), kLongestRetryMs);
         if (m_dueMs.value(mail) <= now)
             m_due.append(mail);
+    }
     if (m_due.isEmpty()) {
         emit deliveryFinished();
         return;
@@ -119,7 +125,11 @@ void SmtpClient::WaitTimer_Timer() {
     m_tlsStarted = false;
     m_outcome = Outcome::Open;
     m_reason.clear();
-    m_recipient = WithoutControlCharacters(MailFileLines(MailFilePath(m_folders, MailIndex)).value(0));
+    // Only for the error log, which shows no more of it than an address can be long.
+    const QString recipient = MailFileLines(MailFilePath(m_folders, MailIndex)).value(0);
+    m_recipient = WithoutControlCharacters(recipient.left(kMaxLoggedRecipient));
+    if (recipient.size() > kMaxLoggedRecipient)
+        m_recipient += QStringLiteral("...");
     socket().abort();
     const int port = ValInt(m_settings.serverPort);
     if (port < 1 || port > 65535)
@@ -224,6 +234,8 @@ void SmtpClient::next() {
                  QStringLiteral("SmtpClient:Delivery"));
         if (kept.isEmpty()) {
             m_dueMs[mail] = Clock::nowMs() + kLongestRetryMs;
+            SaveMailTries(m_folders, mail, MailTries(m_folders, mail),
+                          Clock::now().addMSecs(kLongestRetryMs));
             return;
         }
         m_dueMs.remove(mail);
@@ -244,13 +256,13 @@ void SmtpClient::next() {
         if (tries >= kMaxTries) {
             giveUp(QStringLiteral("%1 tries failed, the last: %2").arg(tries).arg(reason));
         } else {
-            if (!SaveMailTries(m_folders, mail, tries))
+            const qint64 delay = retryDelayMs(tries);
+            if (!SaveMailTries(m_folders, mail, tries, Clock::now().addMSecs(delay)))
                 LogError(
                     kErrorTag, 0,
                     QStringLiteral("The tries of the %1 cannot be kept in %2; a restart counts them again")
                         .arg(name, m_folders.temp()),
                     QStringLiteral("SmtpClient:Delivery"));
-            const qint64 delay = retryDelayMs(tries);
             m_dueMs[mail] = Clock::nowMs() + delay;
             LogError(kErrorTag, 0,
                      QStringLiteral("The %1 was not delivered yet: %2; it is tried again in %3 minutes")

@@ -24,11 +24,6 @@ using namespace WorkstationProtocol;
 
 namespace {
 
-constexpr int kMaxPenaltyMs = 60 * 1000;
-// Addresses remembered for their failed logins, and how long after its last turn one is kept.
-constexpr int kMaxPeers = 4096;
-constexpr qint64 kPeerMemoryMs = 15 * 60 * 1000;
-
 // A well-formed hash that no password is checked against but those of unknown mailboxes, so that
 // a login takes as long for a mailbox that does not exist.
 const QString& UnknownMailboxHash() {
@@ -101,10 +96,6 @@ bool WorkstationServer::installedPasswordInUse() const {
     const QVariant stored =
         m_voiceDb.scalar(QStringLiteral("Select pasword from userinfo where mailboxnr=?"), {mailbox});
     return stored.isValid() && !stored.isNull() && MailboxPassword::verify(mailbox, stored.toString());
-}
-
-int WorkstationServer::LoginDelayMs(int failures) {
-    return failures <= 0 ? 0 : std::min(kMaxPenaltyMs, 1000 << std::min(failures - 1, 16));
 }
 
 void WorkstationServer::onNewConnection() {
@@ -252,27 +243,13 @@ void WorkstationServer::login(int k, const QByteArray& message) {
     // The slot's next request waits for the answer.
     slot.busy = true;
     slot.loginPending = true;
-    // Logins from one address take turns; each turn after a failed one comes later, however the
-    // workstation reconnects. The turn after this one is kept as if this one failed.
     const qint64 now = Clock::nowMs();
-    if (m_peers.size() > kMaxPeers)
-        m_peers.removeIf([now](QHash<QString, Peer>::iterator peer) {
-            return peer.value().nextLoginMs + kPeerMemoryMs < now;
-        });
     const QHostAddress address = Unmapped(slot.socket->peerAddress());
-    Peer& peer = m_peers[address.toString()];
-    // Failures long past are forgiven.
-    if (peer.nextLoginMs + kPeerMemoryMs < now)
-        peer = Peer();
-    // Turns kept by logins that have not had them yet never put a login further off than the
-    // address's own penalty.
-    const int delay = LoginDelayMs(peer.failures + 1);
-    const qint64 turn = std::min(std::max(now, peer.nextLoginMs), now + delay);
-    peer.nextLoginMs = turn + delay;
-    const PendingLogin pending{k, slot.connection, address, mailbox, password, delay};
-    if (turn <= now)
+    const LoginTurns::Turn turn = m_turns.take(address.toString(), now);
+    const PendingLogin pending{k, slot.connection, address, mailbox, password, turn.reservedMs};
+    if (turn.atMs <= now)
         return queueLogin(pending);
-    Timer::singleShot(int(turn - now), this, [this, pending] { queueLogin(pending); });
+    Timer::singleShot(int(turn.atMs - now), this, [this, pending] { queueLogin(pending); });
 }
 
 bool WorkstationServer::current(const PendingLogin& login) const {
@@ -282,10 +259,7 @@ bool WorkstationServer::current(const PendingLogin& login) const {
 }
 
 void WorkstationServer::dropLogin(const PendingLogin& login) {
-    // A login whose connection went before its check was no guess: the address gets its turn back.
-    const auto peer = m_peers.find(login.peer.toString());
-    if (peer != m_peers.end())
-        peer->nextLoginMs = std::max(Clock::nowMs(), peer->nextLoginMs - login.reservedMs);
+    m_turns.giveBack(login.peer.toString(), login.reservedMs, Clock::nowMs());
 }
 
 void WorkstationServer::queueLogin(const PendingLogin& login) {
@@ -354,11 +328,11 @@ void WorkstationServer::loginChecked(const PendingLogin& login, bool verified, c
     }
     const QString address = login.peer.toString();
     if (accepted) {
-        m_peers.remove(address);
+        m_turns.succeeded(address);
     } else {
         // A guess counts, whether or not its connection is still there to hear the answer.
         m_budget.failed(Clock::nowMs());
-        ++m_peers[address].failures;
+        m_turns.failed(address, Clock::nowMs());
     }
     if (current(login)) {
         Slot& slot = m_slots[login.slot];

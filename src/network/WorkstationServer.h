@@ -11,6 +11,7 @@
 #include "base/ProgramFolders.h"
 #include "core/ProgramContext.h"
 #include "network/LoginBudget.h"
+#include "network/LoginTurns.h"
 #include "network/WorkstationProtocol.h"
 
 #include <QHash>
@@ -69,7 +70,7 @@ public:
     // What a connection may send before it has logged in.
     static constexpr qsizetype MaxBeforeLogin = 4096;
     // The wait before the next login from an address after `failures` failed ones.
-    static int LoginDelayMs(int failures);
+    static int LoginDelayMs(int failures) { return LoginTurns::DelayMs(failures); }
 
 private:
     struct Slot {
@@ -95,12 +96,6 @@ private:
         // The wait this login added to its address's next turn.
         int reservedMs = 0;
     };
-    // Failed logins by peer address, and when the next login from there may be answered.
-    struct Peer {
-        int failures = 0;
-        qint64 nextLoginMs = 0;
-    };
-
     void onNewConnection();
     void onReadyRead(int k);
     // Handles the complete requests waiting in the slot's buffer, unless the slot is busy.
@@ -141,7 +136,7 @@ private:
     QTcpServer* m_listener;
     std::vector<Slot> m_slots;
     quint64 m_connections = 0;
-    QHash<QString, Peer> m_peers;
+    LoginTurns m_turns;
     PeerCheck m_isThisComputer = IsThisComputer;
     LoginBudget m_budget;
     std::deque<PendingLogin> m_logins;

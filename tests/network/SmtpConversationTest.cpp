@@ -281,11 +281,16 @@ TEST_F(SmtpConversationTest, TheTriesOfAMailOutlastARestart) {
         finished = 0;
         ASSERT_TRUE(deliver(server)) << tries;
         if (tries % 5 == 0) {
-            // The program ends and starts again: the mail and its tries are still there.
+            // The program ends and starts again: the mail, its tries and its wait are still there.
             forwarding.reset();
             startCore();
             forwarding = std::make_unique<MailForwarding>(*G().databases.voice, G().folders);
             QObject::connect(&forwarding->smtp, &SmtpClient::deliveryFinished, [this] { ++finished; });
+            const qsizetype asked = server.connectedAt.size();
+            later(SmtpClient::retryDelayMs(tries) - 2000);
+            finished = 0;
+            ASSERT_TRUE(deliver(server));
+            EXPECT_EQ(server.connectedAt.size(), asked) << "tried again before its time";
         }
         ASSERT_EQ(forwarding->smtp.tries(1), tries);
     }
@@ -310,6 +315,29 @@ TEST_F(SmtpConversationTest, TheTriesOfAMailOutlastARestart) {
     ASSERT_TRUE(deliver(server));
     ASSERT_EQ(QueuedMailFiles(G().folders), QList<int>({1}));
     EXPECT_EQ(forwarding->smtp.tries(1), 1);
+
+    // A count kept by an earlier version, without a due time, still counts; the mail is due at once.
+    writeFile(G().folders.temp("email1.try"), "4\r\n");
+    forwarding = std::make_unique<MailForwarding>(*G().databases.voice, G().folders);
+    QObject::connect(&forwarding->smtp, &SmtpClient::deliveryFinished, [this] { ++finished; });
+    const qsizetype asked = server.connectedAt.size();
+    finished = 0;
+    ASSERT_TRUE(deliver(server));
+    EXPECT_EQ(server.connectedAt.size(), asked + 1);
+    EXPECT_EQ(forwarding->smtp.tries(1), 5);
+}
+
+TEST_F(SmtpConversationTest, AMailFileWithAnEndlessFirstLineIsLoggedInPart) {
+    ASSERT_TRUE(G().databases.voice->exec("DELETE FROM FilesToCopy"));
+    writeFile(MailFilePath(G().folders, 1),
+              QByteArray(20 * 1024 * 1024, 'a') + "\r\nA message\r\nX-Mailer: TMQR\r\nbody\r\n");
+    ScriptedSmtpServer server;
+    ASSERT_TRUE(deliver(server));
+    EXPECT_EQ(FailedMailCount(G().folders), 1);
+    const QString log = errorLog();
+    EXPECT_LT(log.size(), 1000);
+    EXPECT_TRUE(log.contains("e-mail 1 to " + QString(254, 'a') + "... was not delivered"))
+        << log.left(1000).toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/faxengine/FaxPages.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
+#include "support/FullDisk.h"
 #include "support/Mailboxes.h"
 #include "support/TestEnvironment.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpServer>
@@ -29,7 +31,7 @@ namespace {
 using namespace WorkstationProtocol;
 
 // The send-a-fax window's statement for one job, cut after the attachment list's apostrophe.
-QString JobStatement(const QString& mailbox, const QString& toname) {
+QString JobStatement(const QString& mailbox, const QString& toname, const QString& coverpage = "Urgent!") {
     QString quoted = toname;
     quoted.replace(u'\'', QStringLiteral("''"));
     return QStringLiteral("INSERT INTO FAXES "
@@ -41,8 +43,9 @@ QString JobStatement(const QString& mailbox, const QString& toname) {
                           "LAST_TRY,CURRENT_STATUS,PAGES,ATTACHMENTS)VALUES(") +
            mailbox + QStringLiteral(",'5559876 ','") + quoted +
            QStringLiteral(
-               " ','Acme ','fine','asap','9','9','30','30','2','2','3','3','2026','2026','Offer ',' ',"
-               "'See attached ','5551000 ','5551001 ','Ann ','Calvora ',0,1,0,'pending','?','");
+               " ','Acme ','fine','asap','9','9','30','30','2','2','3','3','2026','2026','Offer ','") +
+           coverpage +
+           QStringLiteral("','See attached ','5551000 ','5551001 ','Ann ','Calvora ',0,1,0,'pending','?','");
 }
 
 class WorkstationTest : public test::CalvoraTest {
@@ -196,6 +199,9 @@ TEST_F(WorkstationTest, HostileRequestsAreRefusedAndChangeNothing) {
                   "<DELETE RESPONSE>FAILED"},
              Case{"delete by prefix", true, "<DELETE>messages\\box100\\v[EOFTQ7311]",
                   "<DELETE RESPONSE>FAILED"},
+             Case{"a job with neither a cover page nor a page", true,
+                  "<SEND FAX>" + JobStatement("100", "x", " ").toLatin1() + "[EOFTQ7311]",
+                  "<SEND FAX RESPONSE>FAILED"},
              Case{"forward from another mailbox", true,
                   "<FORWARD>messages\\box101\\v7.wav\x01"
                   "100\x01[EOFTQ7311]",
@@ -276,6 +282,17 @@ TEST_F(WorkstationTest, JobsGoToTheLoggedInMailboxAndRequestsInOneReadAreAllAnsw
         << "the job belongs to the mailbox that logged in, not the one the statement names";
 }
 
+TEST_F(WorkstationTest, ADeleteIsAnsweredOkOnlyForAMessageThatWasThere) {
+    Peer peer(server->port());
+    ASSERT_TRUE(peer.login("100", "100"));
+    writeFile(box100 + "/v1.txt", "Caller ID: 5551234");
+    const QByteArray request = "<DELETE>messages\\box100\\v1.wav[EOFTQ7311]";
+    const QByteArray amount = "<FAX MESSAGES AMOUNT>0[EOFTQ7311]";
+    EXPECT_EQ(peer.ask(request, amount), "<DELETE RESPONSE>OK[EOFTQ7311]" + amount);
+    EXPECT_EQ(QDir(box100).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(peer.ask(request, amount), "<DELETE RESPONSE>FAILED[EOFTQ7311]" + amount);
+}
+
 TEST_F(WorkstationTest, StoredValuesLoseTheirControlCharacters) {
     Peer peer(server->port());
     ASSERT_TRUE(peer.login("100", "100"));
@@ -286,6 +303,45 @@ TEST_F(WorkstationTest, StoredValuesLoseTheirControlCharacters) {
     EXPECT_EQ(GetAppSetting("fax", "name100"), "AnnCaller ID: 911");
     EXPECT_EQ(GetAppSetting("fax", "company100"), "Acme");
     EXPECT_EQ(GetAppSetting("fax", "fax100"), "555ATH0");
+}
+
+TEST_F(WorkstationTest, SettingsAreAnsweredOkOnlyWhenBothPartsWereKept) {
+    const QByteArray request = "<STORE SETTINGS><FAX_NAME>Ann Lee</FAX_NAME><FAX_COMPANY>Acme</FAX_COMPANY>"
+                               "<FAX_FAX>5551</FAX_FAX><FAX_PHONE>5552</FAX_PHONE>"
+                               "<FAX_EMAIL>ann@example.com</FAX_EMAIL>[EOFTQ7311]";
+    Database& voice = *G().databases.voice;
+    const auto email = [&] { return voice.scalar("SELECT email FROM userinfo WHERE mailboxnr='100'"); };
+    const QVariant emailBefore = email();
+    Peer peer(server->port());
+    ASSERT_TRUE(peer.login("100", "100"));
+
+    // The address cannot be kept: the identity is not changed either.
+    ASSERT_TRUE(voice.exec("CREATE TRIGGER refuse BEFORE UPDATE OF email ON userinfo "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    EXPECT_EQ(peer.ask(request), "<STORE SETTINGS RESPONSE>FAILED[EOFTQ7311]");
+    EXPECT_EQ(GetAppSetting("fax", "name100"), "");
+    ASSERT_TRUE(voice.exec("DROP TRIGGER refuse"));
+
+    // The settings folder is full: the address is not changed, and the identity is neither in
+    // memory nor carried into the file by a later write once there is room.
+    test::FullDisk full(QFileInfo(SettingsFilePath(AppAppName("fax"))).absolutePath());
+    if (!full.error().isEmpty())
+        GTEST_SKIP() << full.error().toStdString();
+    EXPECT_EQ(peer.ask(request), "<STORE SETTINGS RESPONSE>FAILED[EOFTQ7311]");
+    EXPECT_EQ(GetAppSetting("fax", "name100"), "");
+    EXPECT_EQ(email(), emailBefore);
+    full.free();
+    SaveAppSetting("fax", "localid", "5550000");
+    ResetSettingsCache();
+    EXPECT_EQ(GetAppSetting("fax", "localid"), "5550000");
+    EXPECT_EQ(GetAppSetting("fax", "name100"), "");
+
+    // With room the same request is kept whole.
+    EXPECT_EQ(peer.ask(request), "<STORE SETTINGS RESPONSE>OK[EOFTQ7311]");
+    EXPECT_EQ(email(), "ann@example.com");
+    ResetSettingsCache();
+    EXPECT_EQ(GetAppSetting("fax", "name100"), "Ann Lee");
+    EXPECT_EQ(GetAppSetting("fax", "phone100"), "5552");
 }
 
 TEST_F(WorkstationTest, FailedLoginsSlowTheNextOnesFromThatAddressAcrossReconnects) {

@@ -1,4 +1,5 @@
 #include "LineFixture.h"
+#include "support/FullDisk.h"
 
 #include "platform/media/Resampler.h"
 #include "platform/media/WaveFile.h"
@@ -10,9 +11,6 @@
 #include "telephony/SpokenText.h"
 
 #include <QtEndian>
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 
 using namespace calvora;
 using namespace calvora::test;
@@ -430,21 +428,9 @@ TEST_F(LineCallTest, ALineThatCannotHearKeysSaysSoOnceInItsStatusAndErrorLog) {
 // caller still hears the prompt, a recording ends at once instead of running on into nothing, and
 // the line says so once, in its status and its error log.
 TEST_F(LineCallTest, OnADiskAlreadyFullThePromptPlaysAndTheLostRecordingIsToldOnce) {
-    const QString temp = G().folders.temp();
-    QDir().mkpath(temp);
-    if (::mount("calvora-test", QFile::encodeName(temp).constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "a small file system cannot be mounted here (" << std::strerror(errno)
-                     << "): the test needs the superuser with the right to mount";
-    struct Unmount {
-        QString path;
-        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
-    } unmount{temp};
-    QFile filler(temp + "filler");
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
-    filler.close();
+    const test::FullDisk full(G().folders.temp());
+    if (!full.error().isEmpty())
+        GTEST_SKIP() << full.error().toStdString();
 
     writeWave("sysvox/beep.wav", Sweep(1600));
     const QString greeting = writeWave("greeting.wav", Sweep(8000));

@@ -113,6 +113,36 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     restrictToOwner(s.fileName());
 }
 
+bool SaveSettingsTogether(const QString& appName, const QString& section,
+                          const QList<std::pair<QString, QString>>& values) {
+    // A settings object keeps the first error it met: one that failed before is made anew, so
+    // that the status tells of this write alone.
+    if (store(appName).status() == QSettings::AccessError)
+        cache().erase(appName);
+    QSettings& s = store(appName);
+    QList<std::pair<QString, QVariant>> before;
+    for (const auto& [key, value] : values) {
+        const QString name = fold(section, key);
+        before.append({name, s.value(name)});
+        s.setValue(name, value);
+    }
+    s.sync();
+    restrictToOwner(s.fileName());
+    if (s.status() != QSettings::AccessError)
+        return true;
+    reportUnwritable(s);
+    // What the file did not take is not kept in memory either, where a later write would carry it
+    // into the file after all.
+    for (const auto& [name, value] : before) {
+        if (value.isValid())
+            s.setValue(name, value);
+        else
+            s.remove(name);
+    }
+    s.sync();
+    return false;
+}
+
 void SetSettingsApplicationNames(const QString& regAppName, const QString& productTitle) {
     appNames() = {regAppName, productTitle};
 }
@@ -128,6 +158,10 @@ QString GetAppSetting(const QString& section, const QString& key, const QString&
 
 void SaveAppSetting(const QString& section, const QString& key, const QString& value) {
     SaveSetting(AppAppName(section), section, key, value);
+}
+
+bool SaveAppSettingsTogether(const QString& section, const QList<std::pair<QString, QString>>& values) {
+    return SaveSettingsTogether(AppAppName(section), section, values);
 }
 
 QString SettingsFilePath(const QString& appName) {

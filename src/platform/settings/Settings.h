@@ -1,14 +1,20 @@
 #pragma once
 // The per-user settings store: text values by application name, section and key, in an INI file
 // readable by its owner only. Section and key names match without regard to case.
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace calvora {
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue = QString());
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
+// Writes keys of one section together, as (key, value) pairs. When the file cannot take them none
+// of them is kept, in memory either, and the answer is false.
+bool SaveSettingsTogether(const QString& appName, const QString& section,
+                          const QList<std::pair<QString, QString>>& values);
 
 // The edition's application names, set once at start-up before any setting is read.
 void SetSettingsApplicationNames(const QString& regAppName, const QString& productTitle);
@@ -17,6 +23,7 @@ void SetSettingsApplicationNames(const QString& regAppName, const QString& produ
 QString AppAppName(const QString& section);
 QString GetAppSetting(const QString& section, const QString& key, const QString& defaultValue = QString());
 void SaveAppSetting(const QString& section, const QString& key, const QString& value);
+bool SaveAppSettingsTogether(const QString& section, const QList<std::pair<QString, QString>>& values);
 
 // The INI file that holds one application name's settings.
 QString SettingsFilePath(const QString& appName);

@@ -1,0 +1,51 @@
+#include "support/FullDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
+namespace calvora::test {
+
+namespace {
+const QString kFiller = QStringLiteral("/filler");
+}
+
+FullDisk::FullDisk(QString folder) : m_folder(std::move(folder)) {
+    QDir().mkpath(m_folder);
+    QTemporaryDir kept;
+    const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        QFile::copy(m_folder + u'/' + name, kept.path() + u'/' + name);
+    if (::mount("calvora-test", QFile::encodeName(m_folder).constData(), "tmpfs", 0, "size=64k") != 0) {
+        m_error = QStringLiteral("a small file system cannot be mounted here (%1): the test needs the "
+                                 "superuser with the right to mount")
+                      .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    m_mounted = true;
+    for (const QString& name : names)
+        QFile::copy(kept.path() + u'/' + name, m_folder + u'/' + name);
+    QFile filler(m_folder + kFiller);
+    if (!filler.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    // The last bytes a block leaves over.
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
+}
+
+FullDisk::~FullDisk() {
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+void FullDisk::free() {
+    QFile::remove(m_folder + kFiller);
+}
+
+} // namespace calvora::test
