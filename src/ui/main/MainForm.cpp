@@ -388,9 +388,16 @@ void MainForm::MDIForm_Load() {
     if ((edition.FaxEnabled || edition.isWorkstation()) && g.databases.fax) {
         // The fax printer's jobs wait in its folder until the main window can take them.
         QString error;
-        const QString spool = FaxSettings::read().printerSpool.value_or(DefaultFaxPrinterFolder());
-        if (!m_faxDesk->startPrinter(spool, g.folders, &error))
+        const std::optional<QString> setting = FaxSettings::read().printerSpool;
+        if (!m_faxDesk->startPrinter(setting.value_or(DefaultFaxPrinterFolder()), g.folders, &error)) {
+            if (setting) {
+                // A folder set by hand: whoever set it hears where to mend it; nothing waits on it.
+                error += QStringLiteral(" (setting \"printerspool\" of section \"fax\")");
+                Notify(error);
+                LogError(QStringLiteral("main"), 0, error, QStringLiteral("MainForm:MDIForm_Load"));
+            }
             qWarning("%s", qPrintable(error));
+        }
     }
 
     // Sets that owners deleted by telephone are disposed of once the lines run; nothing lists them.
