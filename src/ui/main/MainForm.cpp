@@ -29,6 +29,7 @@
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/QtPrintLoader.h"
 #include "ui/common/Splash.h"
 #include "ui/common/Tips.h"
 #include "ui/devices/CallerIdSetupForms.h"
@@ -90,7 +91,10 @@ bool frontPanelEdition(const Edition& edition) {
 
 } // namespace
 
-MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), m_toolBar(new QToolBar) {
+MainForm::MainForm(QWidget* parent) : MainForm(QtPrintLoader::program(), parent) {}
+
+MainForm::MainForm(QtPrintLoader& printing, QWidget* parent)
+    : QMainWindow(parent), m_mdi(new QMdiArea), m_toolBar(new QToolBar), m_printing(printing) {
     setObjectName(QStringLiteral("MainForm"));
     setCentralWidget(m_mdi);
     // A window left past the frame's edge (the frame made smaller, a window dragged out) is
@@ -495,6 +499,7 @@ void MainForm::mSetupFax_Click(QWidget* parent) {
             Prompts().exec(users);
         }};
     links.workstationServer = m_server;
+    links.printing = &m_printing;
     FaxSetupForm dialog(G().edition, G().fax, DeviceCatalogue::instance().ports(), parent, std::move(links));
     Prompts().exec(dialog);
 }
