@@ -203,6 +203,17 @@ void FaxReceiveEvents::ReceiveItMan_CompletionStatus(const FaxEngineStatus& stat
     emit completed();
 }
 
+QString FaxReceiveEvents::printFax(const QString& tiff, const QString& printer) {
+    if (!m_printer)
+        return QStringLiteral("Printing is not available to print ") + tiff;
+    QString error;
+    if (m_printer(tiff, printer, &error))
+        return {};
+    // The reason may carry a name from the settings: it stays one line of the fax's information.
+    return error.isEmpty() ? QStringLiteral("The printer did not take ") + tiff
+                           : WithoutControlCharacters(error);
+}
+
 void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& status, const QString& mailbox) {
     // The side files differ from the fax only in their extension, however long it is.
     const QString base = tiff.left(tiff.lastIndexOf(u'.') + 1);
@@ -216,18 +227,16 @@ void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& statu
     text << QStringLiteral("Remote ID : ") + status.RemoteStationId;
     text << QStringLiteral("Number of Pages : ") + pages;
     const FaxSettings settings = FaxSettings::read();
-    const bool print = settings.autoPrint();
-    if (print)
+    if (settings.autoPrint()) {
         text << QStringLiteral("Automatically sent to printer on : ") +
                     QLocale::system().toString(Clock::now(), QLocale::ShortFormat);
-    WriteFileAtomically(base + QStringLiteral("txt"), Lines(text));
-    if (print) {
-        QString error;
-        if (!m_printer)
-            Trace(kMain, QStringLiteral("No printer to print the received fax ") + tiff);
-        else if (!m_printer(tiff, settings.defaultPrinter, &error))
-            TraceError(kMain, 999, error, QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
+        // A fax that did not print says so where its reader looks, whether tracing is on or not.
+        if (const QString failure = printFax(tiff, settings.defaultPrinter); !failure.isEmpty()) {
+            text << QStringLiteral("Printing failed: ") + failure;
+            LogError(kMain, 999, failure, QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
+        }
     }
+    WriteFileAtomically(base + QStringLiteral("txt"), Lines(text));
     // The marker last: the message is new only once all of it is in place.
     WriteFileAtomically(base + QStringLiteral("new"), QByteArray());
     NewMessages::instance().AddFax();

@@ -74,6 +74,8 @@ signals:
 
 private:
     void fileFax(const QString& tiff, const faxengine::FaxEngineStatus& status, const QString& mailbox);
+    // Prints a received fax; "" when printed, else why not.
+    QString printFax(const QString& tiff, const QString& printer);
 
     LineView& m_view;
     const RunState& m_run;

@@ -105,9 +105,13 @@ bool FaxPrinterSpool::start(QString* error) {
     const auto refuse = [&](const QString& why) {
         // The folder's name comes from the settings: one message stays one line of the log.
         if (error)
-            *error = QStringLiteral("The fax printer folder ") + WithoutControlCharacters(m_folder) + why;
+            *error =
+                QStringLiteral("The fax printer folder \"") + WithoutControlCharacters(m_folder) + u'"' + why;
         return false;
     };
+    // A relative name (an empty one too) would be a folder of whatever the working folder is.
+    if (!QDir::isAbsolutePath(m_folder))
+        return refuse(QStringLiteral(" is not a full path; printed documents are not taken from it"));
     const QByteArray path = QFile::encodeName(m_folder);
     struct stat st {};
     // The folder itself, never what a link there points to: in the shared print folder another

@@ -31,7 +31,8 @@ public:
                     const ConversionLimits& limits = {}, QObject* parent = nullptr);
     ~FaxPrinterSpool() override;
 
-    // Creates the folder, private, when it is missing; refuses a folder that other users may
+    // Refuses a folder that is not named by a full path; creates the folder, private, when it is
+    // missing; refuses a folder that other users may
     // change unless it is sticky (they could swap the program's jobs there); watches it and takes
     // the jobs that already wait.
     bool start(QString* error = nullptr);

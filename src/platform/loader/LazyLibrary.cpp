@@ -40,16 +40,19 @@ QString PackageOf(const QString& soname) {
     return {};
 }
 
-// What the user can do about it: the package to install, that of the missing library where the
-// loader names one it could not find (a library this one needs), else this one's own.
+// What the user can do about it: the package of the file the loader names where that is another
+// library (one this one needs, missing or damaged), else this one's own.
 QString Remedy(const QString& soname, const QString& why) {
-    static const QLatin1String notFound(": cannot open shared object file");
-    const qsizetype at = why.indexOf(notFound);
-    if (at > 0 && !why.left(at).contains(u' ')) {
-        const QString missing = why.left(at).section(u'/', -1);
-        const QString package = PackageOf(missing);
-        if (!package.isEmpty())
-            return QStringLiteral("the package %1 needs to be installed").arg(package);
+    // The loader's reason starts with the file it failed on: "<file>: <what is wrong with it>".
+    const qsizetype colon = why.indexOf(QLatin1String(": "));
+    const QString named = colon > 0 && !why.left(colon).contains(u' ') ? why.left(colon) : QString();
+    if (!named.isEmpty() && named.section(u'/', -1) != soname) {
+        const bool missing = why.mid(colon).startsWith(QLatin1String(": cannot open shared object file"));
+        const QString package = PackageOf(named.section(u'/', -1));
+        const QString install = missing ? QStringLiteral("installed") : QStringLiteral("installed again");
+        return package.isEmpty()
+                   ? QStringLiteral("the package that holds %1 needs to be %2").arg(named, install)
+                   : QStringLiteral("the package %1 needs to be %2").arg(package, install);
     }
     const QString own = PackageOf(soname);
     if (!own.isEmpty())

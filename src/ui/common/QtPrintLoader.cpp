@@ -2,8 +2,8 @@
 
 namespace calvora {
 
-QStringList InstalledPrinterNames() {
-    const qtprint::Functions* print = QtPrintLoader::program().table();
+QStringList InstalledPrinterNames(QtPrintLoader& printing) {
+    const qtprint::Functions* print = printing.table();
     return print ? print->printerNames() : QStringList();
 }
 

@@ -18,7 +18,7 @@ struct QtPrintFace {
 };
 using QtPrintLoader = ModuleLoader<QtPrintFace>;
 
-// The installed printers; none when the module cannot be loaded.
-QStringList InstalledPrinterNames();
+// The printers the print service lists through `printing`; none when the module cannot be loaded.
+QStringList InstalledPrinterNames(QtPrintLoader& printing);
 
 } // namespace calvora

@@ -195,10 +195,18 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     m_enableAutoPrint->setObjectName(QStringLiteral("EnableAutoPrint"));
     m_printerList = new QComboBox;
     m_printerList->setObjectName(QStringLiteral("PrinterList"));
-    for (const QString& printer : InstalledPrinterNames()) {
+    for (const QString& printer :
+         InstalledPrinterNames(m_links.printing ? *m_links.printing : QtPrintLoader::program())) {
         m_printerList->addItem(printer);
         if (printer == fax.defaultPrinter)
             m_printerList->setCurrentIndex(m_printerList->count() - 1);
+    }
+    // A stored printer the service does not list now (switched off, its queue stopped) stays the
+    // choice until the user picks another: Ok never moves received faxes to another printer.
+    if (m_printerList->count() > 0 && !fax.defaultPrinter.isEmpty() &&
+        m_printerList->findText(fax.defaultPrinter, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        m_printerList->addItem(fax.defaultPrinter);
+        m_printerList->setCurrentIndex(m_printerList->count() - 1);
     }
     m_enableAutoPrint->setChecked(fax.autoPrintTicked());
     if (m_printerList->count() == 0) {

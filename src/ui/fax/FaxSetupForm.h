@@ -19,6 +19,9 @@ namespace calvora {
 
 class WorkstationClient;
 class WorkstationServer;
+template <class Face> class ModuleLoader;
+struct QtPrintFace;
+using QtPrintLoader = ModuleLoader<QtPrintFace>;
 
 // Where the set-up leads beyond its own settings.
 struct FaxSetupLinks {
@@ -29,6 +32,8 @@ struct FaxSetupLinks {
     std::function<void()> setupUsers;
     // The network fax server's workstation server, whose network set-up it opens.
     const WorkstationServer* workstationServer = nullptr;
+    // The print service whose printers are offered; the program's own when none is given.
+    QtPrintLoader* printing = nullptr;
 };
 
 class FaxSetupForm : public QDialog {

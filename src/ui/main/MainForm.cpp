@@ -29,6 +29,7 @@
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/QtPrintLoader.h"
 #include "ui/common/Splash.h"
 #include "ui/common/Tips.h"
 #include "ui/devices/CallerIdSetupForms.h"
@@ -90,7 +91,10 @@ bool frontPanelEdition(const Edition& edition) {
 
 } // namespace
 
-MainForm::MainForm(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea), m_toolBar(new QToolBar) {
+MainForm::MainForm(QWidget* parent) : MainForm(QtPrintLoader::program(), parent) {}
+
+MainForm::MainForm(QtPrintLoader& printing, QWidget* parent)
+    : QMainWindow(parent), m_mdi(new QMdiArea), m_toolBar(new QToolBar), m_printing(printing) {
     setObjectName(QStringLiteral("MainForm"));
     setCentralWidget(m_mdi);
     // A window left past the frame's edge (the frame made smaller, a window dragged out) is
@@ -388,9 +392,16 @@ void MainForm::MDIForm_Load() {
     if ((edition.FaxEnabled || edition.isWorkstation()) && g.databases.fax) {
         // The fax printer's jobs wait in its folder until the main window can take them.
         QString error;
-        const QString spool = FaxSettings::read().printerSpool.value_or(DefaultFaxPrinterFolder());
-        if (!m_faxDesk->startPrinter(spool, g.folders, &error))
+        const std::optional<QString> setting = FaxSettings::read().printerSpool;
+        if (!m_faxDesk->startPrinter(setting.value_or(DefaultFaxPrinterFolder()), g.folders, &error)) {
+            if (setting) {
+                // A folder set by hand: whoever set it hears where to mend it; nothing waits on it.
+                error += QStringLiteral(" (setting \"printerspool\" of section \"fax\")");
+                Notify(error);
+                LogError(QStringLiteral("main"), 0, error, QStringLiteral("MainForm:MDIForm_Load"));
+            }
             qWarning("%s", qPrintable(error));
+        }
     }
 
     // Sets that owners deleted by telephone are disposed of once the lines run; nothing lists them.
@@ -488,6 +499,7 @@ void MainForm::mSetupFax_Click(QWidget* parent) {
             Prompts().exec(users);
         }};
     links.workstationServer = m_server;
+    links.printing = &m_printing;
     FaxSetupForm dialog(G().edition, G().fax, DeviceCatalogue::instance().ports(), parent, std::move(links));
     Prompts().exec(dialog);
 }

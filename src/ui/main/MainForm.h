@@ -33,6 +33,8 @@ class MainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainForm(QWidget* parent = nullptr);
+    // Prints and lists printers through `printing` instead of the program's own print module.
+    explicit MainForm(QtPrintLoader& printing, QWidget* parent = nullptr);
     ~MainForm() override;
 
     // The start-up sequence of the main window; run once, before the window is shown.
@@ -152,8 +154,9 @@ private:
     WorkstationSession* m_session = nullptr;
     bool m_loggingIn = false;
     QPointer<ScriptWindow> m_actionMenuOwner;
-    // Prints received faxes when automatic printing is on.
-    TiffPrinter m_faxPrinter;
+    // Lists the printers and prints received faxes when automatic printing is on.
+    QtPrintLoader& m_printing;
+    TiffPrinter m_faxPrinter{m_printing};
     FaxDesk* m_faxDesk = nullptr;
     MarkedSetWorker* m_markedSets = nullptr;
 };

@@ -16,11 +16,11 @@ namespace calvora::test {
 
 namespace {
 
-// What the probe says, run with `folder` of the build on the loader's path.
+// What the probe says, run with `folder` on the loader's path.
 QString Probe(const QString& folder, const QStringList& args) {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LD_LIBRARY_PATH", QStringLiteral(CALVORA_STANDIN_DIR "/") + folder);
+    env.insert("LD_LIBRARY_PATH", folder);
     probe.setProcessEnvironment(env);
     // Away from the build folder, where the needy stand-in finds the library it needs.
     probe.setWorkingDirectory(QDir::tempPath());
@@ -41,38 +41,51 @@ TEST(StandInLibraryTest, EachUseNamesTheLibraryAndThePackageAndNothingPassesForS
     file.close();
     const QString pages = folder.path() + "/fax.tif";
     MakeFaxPages(pages, 1);
+    // A library the tone library needs, present but damaged (cut to nothing).
+    const QString damaged = folder.path() + "/damaged";
+    ASSERT_TRUE(QDir().mkpath(damaged));
+    QFile cut(damaged + "/libtiff.so.6");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.close();
+    const QString standin = CALVORA_STANDIN_DIR "/standin";
     // The real libraries first: the probe itself works.
     ASSERT_EQ(Probe("no-such-folder", {"wave", wave}), "read 8000");
     ASSERT_EQ(Probe("no-such-folder", {"keys"}), "heard");
     ASSERT_EQ(Probe("no-such-folder", {"pages", pages}), "pages 1");
 
     const struct {
-        const char* folder;
+        QString folder;
         QStringList use;
-        const char* said;
+        QString said;
     } cases[] = {
-        {"standin",
+        {standin,
          {"wave", wave},
          "error The resampling library cannot be used (libsamplerate.so.0 has no function src_simple); the "
          "package libsamplerate0 needs to be installed again."},
-        {"standin",
+        {standin,
          {"keys"},
          "error The fax and tone library cannot be used (libspandsp.so.2 has no function dtmf_rx_init); the "
          "package libspandsp2 needs to be installed again."},
-        {"standin",
+        {standin,
          {"pages", pages},
          "error The TIFF library cannot be used (libtiff.so.6 has no function TIFFOpen); the package "
          "libtiff6 needs to be installed again."},
         // The loader's own reason names the library that is missing, not the one asked for, and
         // the package to install is that one's.
-        {"standin-needy",
+        {CALVORA_STANDIN_DIR "/standin-needy",
          {"keys"},
          "error The fax and tone library cannot be used (standin-gone/libtiff.so.6: cannot open shared "
          "object "
          "file: No such file or directory); the package libtiff6 needs to be installed."},
+        // A damaged one is that library's package too.
+        {damaged,
+         {"keys"},
+         "error The fax and tone library cannot be used (" + damaged +
+             "/libtiff.so.6: file too short); the package libtiff6 needs to be installed again."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Probe(c.folder, c.use).toStdString(), c.said) << c.use.join(' ').toStdString();
+        EXPECT_EQ(Probe(c.folder, c.use).toStdString(), c.said.toStdString())
+            << c.use.join(' ').toStdString();
 }
 
 } // namespace calvora::test

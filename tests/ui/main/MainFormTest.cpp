@@ -2,6 +2,7 @@
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
 #include "line/LineView.h"
+#include "platform/faxprinter/FaxPrinterSpool.h"
 #include "platform/settings/Settings.h"
 #include "support/HelpWindowLookup.h"
 #include "support/TestEnvironment.h"
@@ -9,6 +10,7 @@
 #include "ui/common/Tips.h"
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/editor/ScriptWindow.h"
+#include "ui/fax/FaxDesk.h"
 #include "ui/main/LineStates.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
@@ -30,6 +33,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
+#include <sys/stat.h>
 
 using namespace calvora;
 
@@ -395,6 +399,41 @@ TEST_F(MainFormTest, TheRecordingTrimIsBoundedToNineSeconds) {
         MainForm form;
         form.MDIForm_Load();
         EXPECT_EQ(G().calls.disconnectRemoveSeconds, c.seconds) << c.stored;
+    }
+}
+
+// A print folder set as an empty or relative name is refused, naming the setting, in a notice and
+// the error log: it is not a folder of the working folder, whose jobs stay untouched.
+TEST_F(MainFormTest, APrintFolderThatIsNoFullPathIsRefusedNamingTheSetting) {
+    const QString working = home() + "working";
+    ASSERT_TRUE(QDir().mkpath(working + "/spool"));
+    ::chmod(QFile::encodeName(working + "/spool").constData(), 0700);
+    const QString job = working + "/spool/calvorafax-job-1-1";
+    writeFile(job, "%!PS\nshowpage\n");
+    ::chmod(QFile::encodeName(job).constData(), 0600);
+    struct WorkingFolder {
+        QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } restored;
+    ASSERT_TRUE(QDir::setCurrent(working));
+    for (const char* folder : {"spool", ""}) {
+        SaveAppSetting("fax", "printerspool", folder);
+        prompter().shown.clear();
+        MainForm form;
+        form.MDIForm_Load();
+        const QString said =
+            QString("The fax printer folder \"%1\" is not a full path; printed documents are "
+                    "not taken from it (setting \"printerspool\" of section \"fax\")")
+                .arg(folder);
+        QStringList notices;
+        for (const auto& shown : prompter().shown)
+            if (shown.kind == "notice")
+                notices << shown.text;
+        EXPECT_EQ(notices.join('|').toStdString(), said.toStdString());
+        EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt")).contains(said))
+            << folder;
+        EXPECT_TRUE(QFile::exists(job)) << folder;
+        EXPECT_FALSE(form.faxDesk().printer()->busy());
     }
 }
 

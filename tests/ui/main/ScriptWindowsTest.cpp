@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "base/Timer.h"
 #include "core/AutoRun.h"
+#include "core/DebugLog.h"
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "line/LineView.h"
@@ -79,6 +80,25 @@ protected:
         line->Toolbar1_ButtonClick("connect_disconnect");
         EXPECT_TRUE(waitForPanel(line, kWaiting));
         return line;
+    }
+    // The answering machine's line takes a fax now and a fax machine sends it `sent`: true once
+    // the machine sent it all and the line waits for calls again.
+    bool faxReceivedNow(MainForm& form, ScriptWindow*& line, const QString& sent) {
+        line = waitingAnswerMachine(form);
+        form.mReceiveFax_Click();
+        if (!Clock::advanceUntil([&] { return line->scriptLine().view().connectCaption == "Cancel Fax"; },
+                                 20'000))
+            return false;
+        tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
+        QObject sending;
+        bool ok = false;
+        QObject::connect(machine, &tapi::FarEndCall::faxDone, &sending,
+                         [&](bool done, int, const QString&) { ok = done; });
+        if (!machine->sendFax(sent) ||
+            !Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; }, 300'000))
+            return false;
+        EXPECT_TRUE(ok);
+        return waitForPanel(line, kWaiting);
     }
 };
 
@@ -421,21 +441,10 @@ TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
     form.MDIForm_Load();
-    ScriptWindow* line = waitingAnswerMachine(form);
-    form.mReceiveFax_Click();
-    ASSERT_TRUE(Clock::advanceUntil([&] { return line->scriptLine().view().connectCaption == "Cancel Fax"; },
-                                    20'000));
-
     const QString sent = home() + "page.tif";
     test::MakeFaxPages(sent, 2);
-    tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
-    ASSERT_TRUE(machine->sendFax(sent));
-    bool ok = false;
-    QObject::connect(machine, &tapi::FarEndCall::faxDone, [&](bool done, int, const QString&) { ok = done; });
-    ASSERT_TRUE(
-        Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; }, 300'000));
-    EXPECT_TRUE(ok);
-    ASSERT_TRUE(waitForPanel(line, kWaiting)) << line->scriptLine().view().statusText.toStdString();
+    ScriptWindow* line = nullptr;
+    ASSERT_TRUE(faxReceivedNow(form, line, sent));
     EXPECT_FALSE(line->scriptLine().runState().IWantAFaxNow);
     EXPECT_TRUE(ReceiveFaxCommands::instance().isEnabled());
     const QString box = home() + "messages/box100/";
@@ -452,6 +461,35 @@ TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
     EXPECT_TRUE(Clock::advanceUntil(
         [&] { return line->scriptLine().view().statusText.startsWith("Status: Ringing"); }, 10'000));
     exchange().HangUpAll();
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
+}
+
+// With automatic printing on and no printer that can take it, a received fax's information says
+// that printing failed and why, and so does the error log with tracing off.
+TEST_F(ScriptWindowsTest, AFaxThatCouldNotBePrintedSaysWhyInItsInformationAndTheErrorLog) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    SaveAppSetting("fax", "enableautoprint", "1");
+    SaveAppSetting("fax", "defaultprinter", "Office Laser");
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_FALSE(TracingOn());
+    const QString sent = home() + "page.tif";
+    test::MakeFaxPages(sent, 1);
+    ScriptWindow* line = nullptr;
+    ASSERT_TRUE(faxReceivedNow(form, line, sent));
+
+    const QString box = home() + "messages/box100/";
+    const QStringList faxes = QDir(box).entryList({"f*.tif"}, QDir::Files);
+    ASSERT_EQ(faxes.size(), 1);
+    const QString fax = box + faxes.first();
+    const QString why = "No printer is installed to print " + fax;
+    const QStringList text = QString::fromLatin1(readFile(fax.chopped(3) + "txt")).split("\r\n");
+    ASSERT_GE(text.size(), 3);
+    EXPECT_TRUE(text[text.size() - 3].startsWith("Automatically sent to printer on : "))
+        << text.join('|').toStdString();
+    EXPECT_EQ(text[text.size() - 2].toStdString(), ("Printing failed: " + why).toStdString());
+    EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt")).contains(why));
     line->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
 }

@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/common/QtPrintLoader.h"
 #include "ui/devices/CallerIdSetupForms.h"
 #include "ui/devices/ModemSetupForm.h"
 #include "ui/dialer/BusyTimeOut.h"
@@ -271,6 +272,36 @@ TEST_F(WindowSettingsTest, FaxSetupKeepsThePrinterItCannotList) {
     click(form, "Okbutton");
     EXPECT_EQ(GetAppSetting("fax", "enableautoprint"), "1");
     EXPECT_EQ(GetAppSetting("fax", "defaultprinter"), "Office Laser");
+}
+
+// A print service that lists other printers, but not the one stored: Fax Setup, opened from the
+// main window's menu, shows the stored printer chosen and Ok keeps it; picking a listed printer
+// stores that one.
+TEST_F(WindowSettingsTest, FaxSetupKeepsAStoredPrinterTheServiceDoesNotList) {
+    start("4");
+    QtPrintLoader printService(QStringLiteral(CALVORA_PRINT_SERVICE_DIR "/libcalvora-qtprint.so"));
+    MainForm form(printService);
+    form.MDIForm_Load();
+    const auto setup = [&](const QString& pick) {
+        QStringList listed;
+        prompter().dialogs << [&](QDialog& dialog) {
+            auto* printers = child<QComboBox>(dialog, "PrinterList");
+            for (int i = 0; i < printers->count(); ++i)
+                listed << printers->itemText(i) + (i == printers->currentIndex() ? "*" : "");
+            if (!pick.isEmpty())
+                printers->setCurrentIndex(printers->findText(pick));
+            click(dialog, "Okbutton");
+            return dialog.result();
+        };
+        FindMenuAction(form.menuBar(), "mSetupFax")->trigger();
+        return listed.join(", ").toStdString();
+    };
+    EXPECT_EQ(setup({}), "Front Desk, Back Office, Office Laser*");
+    EXPECT_EQ(GetAppSetting("fax", "defaultprinter").toStdString(), "Office Laser");
+    EXPECT_EQ(GetAppSetting("fax", "enableautoprint"), "1");
+    EXPECT_EQ(setup("Back Office"), "Front Desk, Back Office, Office Laser*");
+    EXPECT_EQ(GetAppSetting("fax", "defaultprinter").toStdString(), "Back Office");
+    EXPECT_EQ(setup({}), "Front Desk, Back Office*");
 }
 
 } // namespace
