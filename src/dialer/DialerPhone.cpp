@@ -356,47 +356,76 @@ void DialerPhone::onTapiEvent(int32_t tapiEvent, const TapiEventInfo& info) {
 }
 
 void DialerPhone::ShowCallState(int32_t state, int32_t cause) {
+    const auto trace = [](const char* word) { Trace(kLog, QString::fromLatin1(word) + Stamp()); };
     switch (state) {
     case CS_CONNECTED:
         status(QStringLiteral("Connected"));
         m_busyWindowOpen = true;
         m_busyOrHangupTimer.setEnabled(true);
-        Trace(kLog, QStringLiteral("Connected") + Stamp());
+        trace("Connected");
         return;
     case CS_DISCONNECTED:
         break;
+    case CS_IDLE:
+        trace("idle");
+        return;
+    case CS_INPROGRESS:
+        trace("inprogress");
+        return;
+    case CS_OFFERING:
+        trace("offering");
+        return;
+    case CS_HOLD:
+        trace("hold");
+        return;
+    case CS_QUEUED:
+        trace("queued");
+        return;
     default:
+        trace("unkown");
         return;
     }
     m_busyOrHangupTimer.stop();
+    trace("disconnect");
     QString text;
+    const char* word = "disconnected, call unknown";
     switch (cause) {
     case CEC_DISCONNECT_BUSY:
         // A busy signal soon after the connected state, or before any, is a busy line; later it is
         // the other party hanging up.
-        text = m_busyWindowOpen || !m_ownCallConnected ? QStringLiteral("Disconnected, Line Busy")
-                                                       : QStringLiteral("Disconnected, Hangup");
+        if (m_busyWindowOpen || !m_ownCallConnected) {
+            text = QStringLiteral("Disconnected, Line Busy");
+            word = "disconnect, busy after dial";
+        } else {
+            text = QStringLiteral("Disconnected, Hangup");
+            word = "disconnected, busy, after connected";
+        }
         break;
     case CEC_DISCONNECT_BADADDRESS:
         text = QStringLiteral("Disconnected, Incorrect Number");
+        word = "Disconnect, badd address";
         break;
     case CEC_DISCONNECT_NOANSWER:
         text = QStringLiteral("Disconnected, No Answer");
+        word = "disconnect, call no answer";
         break;
     case CEC_DISCONNECT_CANCELLED:
         text = QStringLiteral("Disconnected, Call Cancelled");
+        word = "disconnected, call cancelled";
         break;
     case CEC_DISCONNECT_REJECTED:
         text = QStringLiteral("Disconnected, Call Rejected");
+        word = "disconnected, call rejected";
         break;
     case CEC_DISCONNECT_FAILED:
         text = QStringLiteral("Disconnected, Call Failed");
+        word = "disconnected, call failed";
         break;
     default:
         text = QStringLiteral("Disconnected");
     }
     status(text);
-    Trace(kLog, QStringLiteral("disconnect ") + text + Stamp());
+    trace(word);
 }
 
 void DialerPhone::BusyOrHangupTimer_Timer() {

@@ -2,6 +2,7 @@
 // states on the status line, recording the conversation, hanging up, busy and no answer.
 #include "DialerFixture.h"
 
+#include "core/DebugLog.h"
 #include "support/ScriptedPrompter.h"
 #include "voicemail/AviWave.h"
 
@@ -77,11 +78,21 @@ TEST_F(DialerCallTest, DialsRecordsTheConversationAndHangsUp) {
 TEST_F(DialerCallTest, BusyAndNoAnswerShowTheirTexts) {
     DialerPhone& p = phone(1);
     watch(p);
+    SetTracing(true);
     exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::Busy);
     p.setNumber("0123");
     p.DialHangupButton_Click();
     ASSERT_TRUE(until([&] { return p.panel().buttonState == "Dial"; }));
     EXPECT_EQ(p.panel().status, "Disconnected, Line Busy");
+    // Each state of the call is traced by its word, the disconnect also by its cause's.
+    const QString trace = QString::fromLatin1(readFile(home() + "debug/debugdialer.txt"));
+    qsizetype at = 0;
+    for (const char* word : {"inprogress", "disconnect", "disconnect, busy after dial"}) {
+        const qsizetype found = trace.indexOf(QString::fromLatin1(word), at);
+        EXPECT_GE(found, 0) << word << " in\n" << trace.toStdString();
+        at = std::max(at, found + 1);
+    }
+    SetTracing(false);
 
     exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::NoAnswer);
     FarEndCall* far = nullptr;

@@ -23,13 +23,21 @@
 namespace calvora {
 
 namespace {
-QSlider* Slider(const QString& name, int value) {
+// A slider from 1 (low) to 5 (high) in its frame, the ends named above it.
+QSlider* Slider(QGroupBox* frame, const QString& name, int value) {
     auto* s = new QSlider(Qt::Horizontal);
     s->setObjectName(name);
     s->setRange(1, 5);
     s->setPageStep(5);
     s->setTickPosition(QSlider::TicksBelow);
     s->setValue(value);
+    auto* layout = new QVBoxLayout(frame);
+    auto* ends = new QHBoxLayout;
+    ends->addWidget(new QLabel(QStringLiteral("56K Modem / Low")));
+    ends->addStretch();
+    ends->addWidget(new QLabel(QStringLiteral("Cable,DSL / High")));
+    layout->addLayout(ends);
+    layout->addWidget(s);
     return s;
 }
 } // namespace
@@ -52,11 +60,9 @@ IpDialerSetupForm::IpDialerSetupForm(const Edition& edition, const ProgramFolder
     videoLayout->addWidget(m_useCamera);
     videoLayout->addWidget(m_floating);
     auto* refresh = new QGroupBox(QStringLiteral("Video Refresh Rate"));
-    m_refresh = Slider(QStringLiteral("RefreshSlider"), s.cameraRefresh);
-    (new QVBoxLayout(refresh))->addWidget(m_refresh);
+    m_refresh = Slider(refresh, QStringLiteral("RefreshSlider"), s.cameraRefresh);
     auto* quality = new QGroupBox(QStringLiteral("Picture Quality"));
-    m_bitRate = Slider(QStringLiteral("BitRateSlider"), s.pictureQuality);
-    (new QVBoxLayout(quality))->addWidget(m_bitRate);
+    m_bitRate = Slider(quality, QStringLiteral("BitRateSlider"), s.pictureQuality);
     if (edition.isVideoPhone()) {
         layout->addWidget(video);
         layout->addWidget(refresh);

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
@@ -163,6 +164,40 @@ TEST_F(DialerFormTest, ReturnInTheIpSetupPressesOk) {
     child<QAction>(form, "mSetupSetup")->trigger();
     EXPECT_EQ(prompter().messages(), QStringList());
     EXPECT_EQ(cancel, 0);
+}
+
+TEST_F(DialerFormTest, VideoSetUpNamesTheEndsOfItsSliders) {
+    start("6");
+    SaveAppSetting("ipdialer", "showsetup", "1");
+    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    DialerForm form(G());
+    int sliders = 0;
+    prompter().dialogs << [&](QDialog& d) -> int {
+        d.show();
+        QApplication::processEvents();
+        for (const char* name : {"RefreshSlider", "BitRateSlider"}) {
+            SCOPED_TRACE(name);
+            auto* slider = d.findChild<QSlider*>(name);
+            EXPECT_TRUE(slider && slider->isVisible());
+            if (!slider)
+                continue;
+            QPoint low, high;
+            for (QLabel* l : slider->parentWidget()->findChildren<QLabel*>()) {
+                const QPoint at = l->mapTo(&d, QPoint(0, 0));
+                EXPECT_LT(at.y(), slider->mapTo(&d, QPoint(0, 0)).y()) << "above the slider";
+                if (l->text() == "56K Modem / Low")
+                    low = at;
+                else if (l->text() == "Cable,DSL / High")
+                    high = at;
+            }
+            EXPECT_FALSE(low.isNull() || high.isNull());
+            EXPECT_LT(low.x(), high.x());
+            ++sliders;
+        }
+        return int(QDialog::Rejected);
+    };
+    child<QAction>(form, "mSetupSetup")->trigger();
+    EXPECT_EQ(sliders, 2);
 }
 
 TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
