@@ -532,23 +532,24 @@ WorkstationClient* MainForm::station() const {
 }
 
 bool MainForm::ConnectToServer() {
-    if (!m_session)
+    if (!m_session) {
         m_session = new WorkstationSession(*G().databases.fax, G().fax, this);
-    // A workstation logged in stays so.
-    else if (m_session->client().isConnected())
+        connect(m_session, &WorkstationSession::loggedIn, this, [this] {
+            if (m_dialer)
+                m_dialer->ConnectedToServer();
+            m_faxDesk->LoggedIn();
+        });
+    } else if (m_session->client().isConnected()) {
+        // A workstation logged in stays so.
         return true;
+    }
     // The login waits for the user in a modal dialog, whose loop runs the timers that may ask again.
     if (m_loggingIn)
         return false;
     m_loggingIn = true;
     const bool loggedIn = m_session->Start();
     m_loggingIn = false;
-    if (!loggedIn)
-        return false;
-    if (m_dialer)
-        m_dialer->ConnectedToServer();
-    m_faxDesk->LoggedIn();
-    return true;
+    return loggedIn;
 }
 
 void MainForm::autoLoad() {

@@ -8,13 +8,32 @@ namespace calvora {
 
 WorkstationSession::WorkstationSession(Database& faxDb, FaxIdentity& identity, QObject* parent)
     : QObject(parent), m_client(faxDb), m_identity(identity) {
-    connect(&m_client, &WorkstationClient::loginRefused, this, [this] { m_refused = true; });
+    connect(&m_client, &WorkstationClient::loginRefused, this, [this] {
+        m_refused = true;
+        // A refusal that comes once its progress window is gone asks for the login all the same.
+        if (!m_waiting)
+            QMetaObject::invokeMethod(
+                this, [this] { logIn(); }, Qt::QueuedConnection);
+    });
+    // The server's answer counts whenever it comes, also after its progress window was closed.
+    connect(&m_client, &WorkstationClient::authorized, this, [this] {
+        m_identity.senderName = m_client.SenderName;
+        m_identity.senderCompany = m_client.SenderCompany;
+        m_identity.senderFax = m_client.SenderFax;
+        m_identity.senderPhone = m_client.SenderPhone;
+        m_identity.mailbox = m_client.FaxMailbox;
+        emit loggedIn();
+    });
 }
 
 bool WorkstationSession::Start() {
     const NetworkSetupSettings server = NetworkSetupSettings::read();
     m_client.ServerName = server.serverName;
     m_client.ServerPort = server.talkPort;
+    return logIn();
+}
+
+bool WorkstationSession::logIn() {
     for (;;) {
         frmLogin login;
         Prompts().exec(login);
@@ -25,17 +44,11 @@ bool WorkstationSession::Start() {
         m_refused = false;
         frmWrkProgress progress(m_client, QStringLiteral("Connecting to server"));
         m_client.ConnectToServer(false);
+        m_waiting = true;
         Prompts().exec(progress);
-        if (m_refused)
-            continue;
-        if (m_client.NetworkState != QLatin1String("authorized"))
-            return false;
-        m_identity.senderName = m_client.SenderName;
-        m_identity.senderCompany = m_client.SenderCompany;
-        m_identity.senderFax = m_client.SenderFax;
-        m_identity.senderPhone = m_client.SenderPhone;
-        m_identity.mailbox = m_client.FaxMailbox;
-        return true;
+        m_waiting = false;
+        if (!m_refused)
+            return m_client.NetworkState == QLatin1String("authorized");
     }
 }
 

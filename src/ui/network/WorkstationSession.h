@@ -16,13 +16,22 @@ public:
 
     WorkstationClient& client() { return m_client; }
     // Asks for the login and connects until the server authorizes it; false when the user
-    // cancelled the login or the server cannot be reached.
+    // cancelled the login, the server cannot be reached, or its answer has not come by the time the
+    // progress window closed.
     bool Start();
 
+signals:
+    // The server authorized the login (whenever its answer came); the identity is filled in.
+    void loggedIn();
+
 private:
+    bool logIn();
+
     WorkstationClient m_client;
     FaxIdentity& m_identity;
     bool m_refused = false;
+    // The login's progress window is up.
+    bool m_waiting = false;
 };
 
 } // namespace calvora

@@ -59,6 +59,8 @@ protected:
         ASSERT_EQ(server->listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
         SaveAppSetting("networksetup", "servername", "127.0.0.1");
         SaveAppSetting("networksetup", "talksock", QString::number(server->port()));
+        // The front panel's first-use question stays away.
+        SaveAppSetting("ipdialer", "showsetup", "1");
     }
     void TearDown() override {
         session.reset();
@@ -95,6 +97,10 @@ protected:
         return SendFaxContext{g.edition,        g.folders,           *g.databases.fax,  *g.databases.voice,
                               g.fax.senderName, g.fax.senderCompany, g.fax.senderFax,   g.fax.senderPhone,
                               g.fax.mailbox,    g.fax.retries,       &session->client()};
+    }
+    // Whether the front panel's toolbar button is enabled.
+    static bool tool(DialerForm& panel, const char* key) {
+        return child<QToolBar>(panel, "Toolbar1")->findChild<QAction*>(key)->isEnabled();
     }
     QString page(int n) { return ToStoredPath(G().folders.file(QString("faxout/kxf%1.tif").arg(n))); }
 
@@ -270,20 +276,15 @@ TEST_F(WorkstationFaxTest, AServerThatStopsAnsweringEndsTheWait) {
     EXPECT_EQ(child<QTreeWidget>(log, "FaxList")->topLevelItemCount(), 0);
 }
 
-// Start-up and the front panel both connect the workstation: the user logs in once, also when the
-// front panel's first tick comes while the login waits for the user; the front panel then says so
-// and offers sending faxes and reading messages.
+// The user logs in once, also when the workstation is asked to connect again while the login waits
+// for the user; the front panel then says so and offers sending faxes and reading messages.
 TEST_F(WorkstationFaxTest, TheWorkstationLogsInOnce) {
-    SaveAppSetting("ipdialer", "showsetup", "1");
     MainForm form;
     form.MDIForm_Load();
     DialerForm* panel = form.dialerWindow();
     ASSERT_TRUE(panel);
-    const auto tool = [&](const char* key) {
-        return child<QToolBar>(*panel, "Toolbar1")->findChild<QAction*>(key)->isEnabled();
-    };
-    EXPECT_FALSE(tool("sendfax"));
-    EXPECT_FALSE(tool("messages"));
+    EXPECT_FALSE(tool(*panel, "sendfax"));
+    EXPECT_FALSE(tool(*panel, "messages"));
     answerLogin();
     const auto fill = prompter().dialogs.takeFirst();
     prompter().dialogs.prepend([fill](QDialog& login) {
@@ -295,6 +296,39 @@ TEST_F(WorkstationFaxTest, TheWorkstationLogsInOnce) {
     EXPECT_TRUE(prompter().dialogs.isEmpty());
     EXPECT_EQ(labels.size(), 1);
     EXPECT_EQ(child<QLabel>(*panel, "CompactStatus")->text(), "Connected to Server");
-    EXPECT_TRUE(tool("sendfax"));
-    EXPECT_TRUE(tool("messages"));
+    EXPECT_TRUE(tool(*panel, "sendfax"));
+    EXPECT_TRUE(tool(*panel, "messages"));
+}
+
+// The server's answer to a login counts whenever it comes: the user closes the progress window
+// before it, the refusal asks for the login again, and the answer that authorizes the second shows
+// on the front panel, which then offers sending faxes and reading messages.
+TEST_F(WorkstationFaxTest, ALoginAnsweredAfterItsProgressWindowClosedStillCounts) {
+    MainForm form;
+    form.MDIForm_Load();
+    DialerForm* panel = form.dialerWindow();
+    ASSERT_TRUE(panel);
+    for (const char* password : {"999", "555"}) {
+        prompter().dialogs << [password](QDialog& login) {
+            child<QLineEdit>(login, "MailboxBox")->setText("101");
+            child<QLineEdit>(login, "PasswordBox")->setText(password);
+            click(login, "CmdOk");
+            return login.result();
+        };
+        prompter().dialogs << [](QDialog& progress) {
+            QTest::keyClick(&progress, Qt::Key_Escape);
+            return progress.result();
+        };
+    }
+    // The front panel's start-up step asks for the login.
+    Clock::advance(2100);
+    ASSERT_TRUE(test::WaitReal([&] {
+        return child<QLabel>(*panel, "CompactStatus")->text() == "Connected to Server";
+    })) << prompter().messages().join('|').toStdString();
+    EXPECT_EQ(prompter().messages(), QStringList{"Invalid mailbox number and/or password"});
+    EXPECT_TRUE(prompter().dialogs.isEmpty());
+    EXPECT_TRUE(tool(*panel, "sendfax"));
+    EXPECT_TRUE(tool(*panel, "messages"));
+    EXPECT_EQ(G().fax.senderName, "Bob Stone");
+    EXPECT_EQ(G().fax.mailbox, "101");
 }

@@ -96,6 +96,44 @@ TEST_F(NetworkWindowsTest, NetworkSetupChecksThePort) {
     }
 }
 
+// The login takes a mailbox and a password that begin with a number of at least 1; it keeps them
+// for the next login only when told to, and otherwise leaves the ones kept before alone.
+TEST_F(NetworkWindowsTest, LoginChecksItsFieldsAndKeepsThemWhenTold) {
+    SaveAppSetting("networklogin", "mailbox", "555");
+    SaveAppSetting("networklogin", "password", "777");
+    struct Case {
+        const char* mailbox;
+        const char* password;
+        bool keep;
+        const char* message;
+    };
+    for (const Case& c : {Case{"", "100", true, "You must enter a mailbox number"},
+                          Case{"0", "100", true, "You must enter a mailbox number"},
+                          Case{"100", "abc", true, "You must enter a password"},
+                          Case{"100", "0", true, "You must enter a password"},
+                          Case{"101", "12", true, nullptr}, Case{"0042", "7x", false, nullptr}}) {
+        SCOPED_TRACE(c.mailbox + std::string("/") + c.password);
+        prompter().shown.clear();
+        frmLogin login;
+        child<QLineEdit>(login, "MailboxBox")->setText(c.mailbox);
+        child<QLineEdit>(login, "PasswordBox")->setText(c.password);
+        child<QCheckBox>(login, "SaveStuff")->setChecked(c.keep);
+        child<QPushButton>(login, "CmdOk")->click();
+        EXPECT_EQ(prompter().messages(), c.message ? QStringList{c.message} : QStringList{});
+        EXPECT_EQ(login.Cancel, c.message != nullptr);
+        if (!c.message) {
+            EXPECT_EQ(login.mailbox(), c.mailbox) << "as typed";
+        }
+    }
+    // The last login was not kept: the one kept before stays, and the next login starts empty.
+    EXPECT_EQ(GetAppSetting("networklogin", "save"), "0");
+    EXPECT_EQ(GetAppSetting("networklogin", "mailbox"), "101");
+    EXPECT_EQ(GetAppSetting("networklogin", "password"), "12");
+    frmLogin next;
+    EXPECT_EQ(child<QLineEdit>(next, "MailboxBox")->text(), "");
+    EXPECT_FALSE(child<QCheckBox>(next, "SaveStuff")->isChecked());
+}
+
 TEST_F(NetworkWindowsTest, NetworkSetupSaysWhenMailbox100IsClosedToOtherComputers) {
     FaxIdentity identity;
     WorkstationServer server(*G().databases.voice, *G().databases.fax, G().folders, identity, 10);
