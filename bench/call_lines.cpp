@@ -10,6 +10,7 @@
 // median of the rounds' own ratios, "cpu_ms" and "floor_cpu_ms" the medians of a round's CPU.
 // A round takes some 20 seconds.
 #include "BenchProgram.h"
+#include "BriefPass.h"
 
 #include "platform/media/WaveFile.h"
 
@@ -234,13 +235,13 @@ void AnsweringMachineCallsAgainstFloor(benchmark::State& state) {
 BENCHMARK(AnsweringMachineCallsAgainstFloor)
     ->ArgName("lines")
     ->Arg(4)
-    ->Iterations(17)
+    ->Iterations(bench::Rounds(17))
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(AnsweringMachineCallsAgainstFloor)
     ->ArgName("lines")
     ->Arg(1)
-    ->Iterations(5)
+    ->Iterations(bench::Rounds(5))
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 

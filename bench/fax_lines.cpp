@@ -7,6 +7,7 @@
 //   of one core (target: under 0.1).
 // And what drawing costs per page sent, with no line: a cover page, a header line.
 #include "BenchProgram.h"
+#include "BriefPass.h"
 
 #include "base/Timer.h"
 #include "platform/faxengine/FaxEngine.h"
@@ -111,7 +112,7 @@ void FaxBetweenTwoLines(benchmark::State& state) {
     state.counters["core_percent_per_line"] = cpu / 2 / lineSeconds * 100;
 }
 
-BENCHMARK(FaxBetweenTwoLines)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(FaxBetweenTwoLines)->Iterations(bench::Rounds(3))->Unit(benchmark::kMillisecond);
 
 // What drawing costs per page sent, without a line: the cover page of each kind drawn and cut to
 // black and white at fine (argument 1) or standard (0) resolution, and the header line stamped on

@@ -8,6 +8,7 @@
 // Counters: "bare_cpu_ms_per_page", "line_cpu_ms_per_page", and "line_to_bare" next to its
 // floor "line_to_bare_goal" (2: the line may cost at most as much again as the fax itself).
 #include "BenchProgram.h"
+#include "BriefPass.h"
 
 #include "base/Timer.h"
 #include "line/LineStatus.h"
@@ -134,7 +135,7 @@ void FaxThroughTheLineAgainstTheBarePair(benchmark::State& state) {
     Clock::advance(1000);
 }
 
-BENCHMARK(FaxThroughTheLineAgainstTheBarePair)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(FaxThroughTheLineAgainstTheBarePair)->Iterations(bench::Rounds(2))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

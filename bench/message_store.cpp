@@ -9,6 +9,7 @@
 //   the check costs no more than listing the names once.
 // - MarkedSetsOnWorker: moving the marked sets to the recycle bin, which the worker thread does
 //   while the program already runs.
+#include "BriefPass.h"
 #include "core/DeliveredSchema.h"
 #include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
@@ -163,13 +164,22 @@ void MarkedSetsOnWorker(benchmark::State& state) {
 
 } // namespace
 
+// Laying out a store takes minutes at 200,000 messages: the brief pass takes the smaller store.
+void StoreSizes(benchmark::internal::Benchmark* b, int small, int large) {
+    b->Arg(small);
+    if (!bench::BriefPass())
+        b->Arg(large);
+}
+
 BENCHMARK(StartupWaitsAgainstFind)
-    ->Arg(50000)
-    ->Arg(200000)
-    ->Iterations(5)
+    ->Apply([](benchmark::internal::Benchmark* b) { StoreSizes(b, 50000, 200000); })
+    ->Iterations(bench::Rounds(5))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(MarkedSetsOnWorker)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MarkedSetsOnWorker)
+    ->Apply([](benchmark::internal::Benchmark* b) { StoreSizes(b, 10000, 50000); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

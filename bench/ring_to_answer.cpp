@@ -11,6 +11,7 @@
 // The real-clock benchmark runs first: once the process has switched to the virtual clock it
 // stays there.
 #include "BenchProgram.h"
+#include "BriefPass.h"
 
 #include "base/Timer.h"
 #include "line/LineStatus.h"
@@ -158,13 +159,16 @@ void RingToAnswerVirtualClock(benchmark::State& state) {
     state.counters["off_hook_ms"] = averages.offHookUs / 1000;
 }
 
-BENCHMARK(RingToAnswerRealClock)->UseManualTime()->Iterations(kAnswers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RingToAnswerRealClock)
+    ->UseManualTime()
+    ->Iterations(bench::Rounds(kAnswers))
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(RingToAnswerVirtualClock)
     ->ArgName("rings")
     ->Arg(1)
     ->Arg(2)
     ->UseManualTime()
-    ->Iterations(kAnswers)
+    ->Iterations(bench::Rounds(kAnswers))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

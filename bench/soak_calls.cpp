@@ -6,6 +6,7 @@
 // takes a thousand calls a day must not grow without end). The time column is wall-clock time per
 // call.
 #include "BenchProgram.h"
+#include "BriefPass.h"
 
 #include "base/Timer.h"
 #include "line/LineStatus.h"
@@ -133,7 +134,7 @@ void ThousandCallsWithMessages(benchmark::State& state) {
     state.counters["rss_growth_mb"] = end.rssMb - afterWarmUp.rssMb;
 }
 
-BENCHMARK(ThousandCallsWithMessages)->Iterations(kCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThousandCallsWithMessages)->Iterations(bench::Rounds(kCalls))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

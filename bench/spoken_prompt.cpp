@@ -10,6 +10,7 @@
 // second, with its goal "espeak_leading_silence_ms", the silence espeak-ng alone makes before the
 // first word.
 #include "BenchProgram.h"
+#include "BriefPass.h"
 
 #include "line/LineStatus.h"
 #include "platform/speech/SpeechEngine.h"
@@ -160,11 +161,11 @@ void TextToSpeechToFirstSound(benchmark::State& state, const QString& text) {
 }
 
 BENCHMARK_CAPTURE(TextToSpeechToFirstSound, short_text, kShortText)
-    ->Iterations(5)
+    ->Iterations(bench::Rounds(5))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TextToSpeechToFirstSound, long_text, kLongText)
-    ->Iterations(5)
+    ->Iterations(bench::Rounds(5))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 // row, the script loaded on the row's device, the line started when auto-activate is set) and
 // says so in its label.
 #include "BenchProgram.h"
+#include "BriefPass.h"
 
 #include "base/Paths.h"
 #include "core/AutoRun.h"
@@ -290,8 +291,14 @@ void ProgramStartAgainstBareQt(benchmark::State& state) {
                                                                            : "above the goal");
 }
 
-BENCHMARK(StartUpToAllLinesWaiting)->Iterations(kStarts)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ProgramStartAgainstBareQt)->Iterations(kRounds)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUpToAllLinesWaiting)
+    ->Iterations(bench::Rounds(kStarts))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgramStartAgainstBareQt)
+    ->Iterations(bench::Rounds(kRounds))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
