@@ -32,9 +32,8 @@ public:
     ~FaxPrinterSpool() override;
 
     // Refuses a folder that is not named by a full path; creates the folder, private, when it is
-    // missing; refuses a folder that other users may
-    // change unless it is sticky (they could swap the program's jobs there); watches it and takes
-    // the jobs that already wait.
+    // missing; refuses a folder that other users may change unless it is sticky (they could swap
+    // the program's jobs there); watches it and takes the jobs that already wait.
     bool start(QString* error = nullptr);
     const QString& folder() const { return m_folder; }
     // Takes every finished job now waiting in the folder.
