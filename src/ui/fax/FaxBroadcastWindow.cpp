@@ -133,7 +133,7 @@ void FaxBroadcastWindow::Phonebookbutton_Click() {
 
 void FaxBroadcastWindow::OpenButton_Click() {
     const QString file = Prompts().openFile(QStringLiteral("Select a text file"), m_folders.root(),
-                                            QStringLiteral("text files(*.txt)"));
+                                            QStringLiteral("text files(*.txt)"), QStringLiteral("txt"));
     QFile in(file);
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
         return;

@@ -472,7 +472,7 @@ void SendFaxWindow::AddAttachmentbutton_Click() {
     }
     const QString chosen = Prompts().openFile(
         QStringLiteral("Add Attachment"), m_context.folders.file(QStringLiteral("coverdata")),
-        QStringLiteral("Fax documents (*.tif *.tiff *.pdf *.ps);;Tiff Files(*.tif)"));
+        QStringLiteral("Fax documents (*.tif *.tiff *.pdf *.ps);;Tiff Files(*.tif)"), QStringLiteral("tif"));
     if (chosen.isEmpty())
         return;
     if (QFileInfo(chosen).size() == 0) {
@@ -673,9 +673,9 @@ void SendFaxWindow::mSaveCoversheet_Click() {
 }
 
 void SendFaxWindow::mLoadCoverSheet_Click() {
-    const QString file = Prompts().openFile(QStringLiteral("Load Cover Data"),
-                                            m_context.folders.file(QStringLiteral("coverdata")),
-                                            QStringLiteral("VoiceMail Cover Data File(*.vcd)"));
+    const QString file = Prompts().openFile(
+        QStringLiteral("Load Cover Data"), m_context.folders.file(QStringLiteral("coverdata")),
+        QStringLiteral("VoiceMail Cover Data File(*.vcd)"), QStringLiteral("vcd"));
     QFile in(file);
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
         return;
