@@ -199,6 +199,8 @@ void SendFaxWindow::build() {
     connect(m_coverPage, &QComboBox::currentIndexChanged, this, [this] { CoverPage_Click(); });
     m_faxComments = new QPlainTextEdit;
     m_faxComments->setObjectName(QStringLiteral("FaxComments"));
+    // Tab goes on to the next field: a tab character would print on the cover page as a blank.
+    m_faxComments->setTabChangesFocus(true);
     body->addRow(QStringLiteral("Subject :"), m_faxSubject);
     body->addRow(QStringLiteral("Cover Page:"), m_coverPage);
     body->addRow(QStringLiteral("Comments :"), m_faxComments);

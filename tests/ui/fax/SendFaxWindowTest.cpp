@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -227,6 +228,31 @@ TEST_F(SendFaxWindowTest, TabLeavesTheNumberBoxAndEscapeLeavesTheWindow) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(window.Cancel);
+}
+
+TEST_F(SendFaxWindowTest, TabLeavesTheCommentsForTheRightHandColumn) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* comments = child<QPlainTextEdit>(window, "FaxComments");
+    QTest::mouseClick(comments->viewport(), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "Call me");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(comments->toPlainText(), "Call me");
+    // On through the send time, the resolution and the attachments to Send Fax.
+    QStringList order{QApplication::focusWidget()->objectName()};
+    while (order.size() < 20 && order.last() != "SendFaxButton") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    const std::string reached = order.join(' ').toStdString();
+    const int resolution = order.indexOf(QRegularExpression("Resolution.*"));
+    EXPECT_EQ(order.first(), "Sendasap") << reached;
+    EXPECT_GT(resolution, 0) << reached;
+    EXPECT_GT(order.indexOf("AttachmentList"), resolution) << reached;
+    EXPECT_EQ(order.last(), "SendFaxButton") << reached;
 }
 
 TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDialogLists) {
