@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -55,6 +56,17 @@ FaxBroadcastWindow::FaxBroadcastWindow(const Edition& edition, const ProgramFold
     button("HelpButton", "&Help",
            [this] { ShowHtmlHelp(m_folders.file(m_edition.HelpFile), QStringLiteral("send_fax.htm")); });
     resize(560, 280);
+}
+
+void FaxBroadcastWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The three columns share the list's width once it has one; the user's widths stay after that.
+    if (m_columnsShared)
+        return;
+    m_columnsShared = true;
+    const int width = m_list->viewport()->width() / 3 - 2;
+    for (int column = 0; column < 3; ++column)
+        m_list->setColumnWidth(column, width);
 }
 
 QList<FaxRecipient> FaxBroadcastWindow::recipients() const {

@@ -23,6 +23,9 @@ public:
     QList<FaxRecipient> recipients() const;
     void addRecipient(const FaxRecipient& recipient);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void AddAttachmentbutton_Click();
     void EditButton_Click();
@@ -39,6 +42,7 @@ private:
     Database& m_voiceDb;
     int m_nextRecipientNumber = 0;
     QTreeWidget* m_list = nullptr;
+    bool m_columnsShared = false;
 };
 
 } // namespace calvora

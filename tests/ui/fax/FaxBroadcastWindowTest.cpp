@@ -137,6 +137,18 @@ TEST_F(FaxBroadcastWindowTest, AListSavedWithoutExtensionIsATextFileThatOpenList
     EXPECT_EQ(rows(*again), QStringList({"0123456|Smith|Acme L0"}));
 }
 
+TEST_F(FaxBroadcastWindowTest, TheThreeColumnsShareTheListsWidthWhenShown) {
+    auto w = window();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QTreeWidget* list = child<QTreeWidget>(*w, "ListView1");
+    const int third = list->viewport()->width() / 3;
+    EXPECT_NEAR(list->columnWidth(0), third, 3);
+    EXPECT_NEAR(list->columnWidth(1), third, 3);
+    // The last one also takes what the division leaves.
+    EXPECT_GE(list->columnWidth(2), third - 3);
+}
+
 TEST_F(FaxBroadcastWindowTest, TheNumberBoxTakesDialKeysAfterAnyTextAndTabLeavesIt) {
     auto w = window();
     const QString list = home() + "/list.txt";
