@@ -597,8 +597,11 @@ void SendFaxWindow::SaveAttachmentButton_Click() {
                                               QStringLiteral("Tiff Files(*.tif)"), QStringLiteral("tif"));
     if (!item || target.isEmpty() || item->text() == kCoverPageEntryText)
         return;
-    QFile::remove(target);
-    QFile::copy(ToFsPath(item->text()), target);
+    // Written beside the target and renamed into place: a page that cannot be read, or a page
+    // saved onto itself, leaves the file that was there.
+    QFile page(ToFsPath(item->text()));
+    if (page.open(QIODevice::ReadOnly))
+        WriteFileAtomically(target, page.readAll());
 }
 
 void SendFaxWindow::FaxNumber_Click() {

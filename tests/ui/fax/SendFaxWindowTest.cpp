@@ -293,6 +293,29 @@ TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDial
     EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, folder + "page1.tif"));
 }
 
+TEST_F(SendFaxWindowTest, SavingAnAttachmentNeverLosesTheFileItReplaces) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    const QString page = home() + "/faxout/kxf0.tif";
+    const QString kept = home() + "/coverdata/kept.tif";
+    writeFile(page, "II*\0page");
+    writeFile(kept, "II*\0kept");
+    auto* list = child<QListWidget>(window, "AttachmentList");
+    list->addItem(ToStoredPath(page));
+    list->addItem(ToStoredPath(home() + "/faxout/gone.tif"));
+
+    // Saved onto itself, the page stays.
+    list->setCurrentRow(0);
+    prompter().files << page;
+    click(window, "SaveAttachmentButton");
+    EXPECT_EQ(readFile(page), "II*\0page");
+    // An entry whose file is gone leaves the chosen file as it was.
+    list->setCurrentRow(1);
+    prompter().files << kept;
+    click(window, "SaveAttachmentButton");
+    EXPECT_EQ(readFile(kept), "II*\0kept");
+}
+
 TEST_F(SendFaxWindowTest, ThePlusButtonAddsTheRecipientToThePhoneBookOnce) {
     SendFaxWindow window(context());
     window.LoadFax();
