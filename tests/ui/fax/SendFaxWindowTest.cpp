@@ -591,6 +591,16 @@ TEST_F(SendFaxWindowTest, CoverPreviewsAndPageViewerAsShown) {
         EXPECT_EQ(window.page().text("To_Name"), "Ann Smith");
         EXPECT_EQ(window.page().shows("To_Fax"), kind == CoverKind::Confidential);
         test::shoot(window, name);
+        // Nothing covers the page, and Escape closes the window.
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QWidget* closer = child<QWidget>(window, "CancelButton");
+        EXPECT_FALSE(closer->isVisible() &&
+                     closer->geometry().intersects(child<QWidget>(window, "Page")->geometry()))
+            << name;
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible()) << name;
     }
     data.CoverPageName = " Urgent!";
     ShowCoverPageByName(data, nullptr);
