@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace calvora {
 
@@ -34,6 +35,7 @@ private:
     void SaveButton_Click();
     void DeleteAttachmentbutton_Click();
     void Okbutton_Click();
+    QTreeWidgetItem* selectedRow() const;
     // The add and edit dialog; nullopt when cancelled.
     std::optional<FaxRecipient> editRecipient(const QString& caption, const FaxRecipient& start);
 

@@ -541,8 +541,15 @@ void SendFaxWindow::CoverPage_Click() {
         delete found.first();
 }
 
-void SendFaxWindow::DeleteAttachmentbutton_Click() {
+QListWidgetItem* SendFaxWindow::selectedEntry() const {
+    // The list makes its first entry current when it takes the focus, without selecting it: the
+    // commands act only on an entry the user can see selected.
     QListWidgetItem* item = m_attachmentList->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+void SendFaxWindow::DeleteAttachmentbutton_Click() {
+    QListWidgetItem* item = selectedEntry();
     if (!item)
         return;
     if (Prompts().message(QStringLiteral("Are you sure?"), Buttons::YesNo, Icon::Question,
@@ -572,7 +579,7 @@ void SendFaxWindow::showCoverPreview() {
 }
 
 void SendFaxWindow::ViewButton_Click() {
-    QListWidgetItem* item = m_attachmentList->currentItem();
+    QListWidgetItem* item = selectedEntry();
     if (!item)
         return;
     const QString t = item->text();
@@ -591,7 +598,7 @@ void SendFaxWindow::ViewButton_Click() {
 }
 
 void SendFaxWindow::SaveAttachmentButton_Click() {
-    QListWidgetItem* item = m_attachmentList->currentItem();
+    QListWidgetItem* item = selectedEntry();
     const QString target = Prompts().saveFile(QStringLiteral("Save Attachment as"),
                                               m_context.folders.file(QStringLiteral("coverdata")),
                                               QStringLiteral("Tiff Files(*.tif)"), QStringLiteral("tif"));

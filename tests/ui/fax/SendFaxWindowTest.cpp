@@ -293,6 +293,26 @@ TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDial
     EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, folder + "page1.tif"));
 }
 
+TEST_F(SendFaxWindowTest, DeleteActsOnlyOnTheEntryTheUserSelected) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = child<QListWidget>(window, "AttachmentList");
+    list->addItems({"\\a\\kxf1.tif", "\\a\\kxf2.tif"});
+    // Tab into the list makes its first entry current, not selected.
+    list->setFocus(Qt::TabFocusReason);
+    click(window, "DeleteAttachmentbutton");
+    EXPECT_TRUE(prompter().shown.isEmpty());
+    EXPECT_EQ(list->count(), 2);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    prompter().answers << Answer::Yes;
+    click(window, "DeleteAttachmentbutton");
+    EXPECT_EQ(entries(window), QStringList({"\\a\\kxf1.tif"}));
+}
+
 TEST_F(SendFaxWindowTest, SavingAnAttachmentNeverLosesTheFileItReplaces) {
     SendFaxWindow window(context());
     window.LoadFax();
