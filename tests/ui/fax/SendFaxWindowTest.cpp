@@ -798,4 +798,11 @@ TEST_F(SendFaxWindowTest, CoverDataIsSavedAndLoadedBack) {
     EXPECT_EQ(child<QComboBox>(other, "CoverPage")->currentText(), "Urgent!");
     EXPECT_EQ(entries(other), QStringList({"Cover Page"}));
     EXPECT_EQ(child<QPlainTextEdit>(other, "FaxComments")->toPlainText(), "Hello,\nthree\nlines");
+
+    // A damaged count loads at once; a file that ends early repeats its last line.
+    writeFile(file, "1\r\n2\r\n3\r\nfine\r\n5\r\nUrgent!\r\n7\r\n8\r\n9\r\n10\r\n0\r\n100000\r\nlast\r\n");
+    prompter().files << file;
+    child<QAction>(other, "mLoadCoverSheet")->trigger();
+    EXPECT_EQ(entries(other).size(), 100);
+    EXPECT_EQ(entries(other).last(), "last");
 }
