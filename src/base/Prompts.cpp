@@ -17,8 +17,12 @@ public:
     std::optional<QString> input(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
-    QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
-    QStringList openFiles(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFile(const QString&, const QString&, const QString&, const QString&) override {
+        return QString();
+    }
+    QStringList openFiles(const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
     QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
         return QString();
     }

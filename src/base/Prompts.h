@@ -24,13 +24,15 @@ public:
     // Input box; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& defaultText) = 0;
-    // File pickers in file-system form; "" when cancelled.
-    virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+    // File pickers in file-system form; "" when cancelled. A name typed without an extension takes
+    // `defaultExtension` ("tif", without the dot): an open picker then opens the file that has it, a
+    // save picker asks about replacing a file of that name.
+    virtual QString openFile(const QString& caption, const QString& folder, const QString& filter,
+                             const QString& defaultExtension) = 0;
     // An open picker that takes several files at once, in the order the picker returns them; empty
     // when cancelled.
-    virtual QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) = 0;
-    // A save picker; "" when cancelled. A name typed without an extension takes `defaultExtension`
-    // ("tif", without the dot) before the picker asks about replacing a file of that name.
+    virtual QStringList openFiles(const QString& caption, const QString& folder, const QString& filter,
+                                  const QString& defaultExtension) = 0;
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& defaultExtension) = 0;
     // Shows a dialog modally and returns QDialog's result code.
@@ -43,7 +45,7 @@ public:
 // The first button of a set: what a prompter with nobody to ask answers.
 Answer FirstButton(Buttons buttons);
 
-// The name a save picker takes for `path`: `extension` added when the file name has no dot.
+// The name a file picker takes for `path`: `extension` added when the file name has no dot.
 QString WithDefaultExtension(const QString& path, const QString& extension);
 
 // The installed prompter. Until the application installs one (QtPrompter with a display, a console

@@ -2,6 +2,8 @@
 
 #include "base/Text.h"
 
+#include <algorithm>
+
 namespace calvora {
 
 namespace {
@@ -55,7 +57,9 @@ void ReadCoverData(const QByteArray& content, FaxForm& form) {
     form.fromName = next();
     form.fromCompany = next();
     form.useCallingCard = next() == QLatin1String("1");
-    const int n = int(Val(next()) + 0.5);
+    // A damaged count would fill the list without end: no fax carries more than this many entries.
+    constexpr double kMostEntries = 100;
+    const int n = int(std::clamp(Val(next()) + 0.5, 0.0, kMostEntries));
     form.attachments.clear();
     for (int i = 0; i < n; ++i)
         form.attachments << next();

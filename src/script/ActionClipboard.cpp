@@ -154,7 +154,8 @@ void PasteFromMemory(ScriptDocument& doc) {
 
 bool PasteFromFile(ScriptDocument& doc) {
     const QString path =
-        Prompts().openFile(QStringLiteral("Paste from File"), doc.context().folders.scripts(), kBlockFilter);
+        Prompts().openFile(QStringLiteral("Paste from File"), doc.context().folders.scripts(), kBlockFilter,
+                           QStringLiteral("cfe"));
     if (path.isEmpty())
         return false;
     if (!FileExistsB(path)) {

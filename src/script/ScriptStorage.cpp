@@ -41,7 +41,8 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
             folder += QStringLiteral("samples/");
             QDir().mkpath(folder);
         }
-        path = Prompts().openFile(QStringLiteral("Open Script"), folder, kScriptFilter);
+        path =
+            Prompts().openFile(QStringLiteral("Open Script"), folder, kScriptFilter, QStringLiteral("cfe"));
         if (path.isEmpty())
             return false;
     }

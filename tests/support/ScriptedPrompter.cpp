@@ -16,14 +16,19 @@ std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QStr
     return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
 }
 
-QString ScriptedPrompter::openFile(const QString& caption, const QString&, const QString& filter) {
+QString ScriptedPrompter::openFile(const QString& caption, const QString&, const QString& filter,
+                                   const QString& defaultExtension) {
     shown.append({QStringLiteral("open"), caption, caption, Buttons::Ok, Icon::None, filter});
-    return files.isEmpty() ? QString() : files.takeFirst();
+    return files.isEmpty() ? QString() : WithDefaultExtension(files.takeFirst(), defaultExtension);
 }
 
-QStringList ScriptedPrompter::openFiles(const QString& caption, const QString&, const QString& filter) {
+QStringList ScriptedPrompter::openFiles(const QString& caption, const QString&, const QString& filter,
+                                        const QString& defaultExtension) {
     shown.append({QStringLiteral("open several"), caption, caption, Buttons::Ok, Icon::None, filter});
-    return fileSets.isEmpty() ? QStringList() : fileSets.takeFirst();
+    QStringList chosen = fileSets.isEmpty() ? QStringList() : fileSets.takeFirst();
+    for (QString& file : chosen)
+        file = WithDefaultExtension(file, defaultExtension);
+    return chosen;
 }
 
 QString ScriptedPrompter::saveFile(const QString& caption, const QString&, const QString& filter,

@@ -22,16 +22,18 @@ public:
     QList<Answer> answers;                // for message(); empty → the first button
     QList<std::optional<QString>> inputs; // for input(); empty → cancelled
     QStringList files;                    // for openFile/saveFile as typed; empty → cancelled
-    QList<QStringList> fileSets;          // for openFiles; empty → cancelled
+    QList<QStringList> fileSets;          // for openFiles as typed; empty → cancelled
     // For exec(): each handler gets the dialog, may fill and press it, and returns the result code.
     QList<std::function<int(QDialog&)>> dialogs;
 
     Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
-    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
-    QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
-    // Takes the default extension as the desktop's save dialog does.
+    // The pickers take the default extension as the desktop's dialogs do.
+    QString openFile(const QString& caption, const QString& folder, const QString& filter,
+                     const QString& defaultExtension) override;
+    QStringList openFiles(const QString& caption, const QString& folder, const QString& filter,
+                          const QString& defaultExtension) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& defaultExtension) override;
     int exec(QDialog& dialog) override;

@@ -109,27 +109,40 @@ std::optional<QString> QtPrompter::input(const QString& prompt, const QString& t
     return ok ? std::optional<QString>(text) : std::nullopt;
 }
 
-QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter) {
-    if (isScriptFilter(filter))
-        return chooseScript(QStringLiteral("open"), folder);
-    return QFileDialog::getOpenFileName(nullptr, caption, folder, filter);
+namespace {
+
+// The desktop's file dialog; a name typed without an extension takes `defaultExtension`, so that an
+// open dialog finds the file it lists and a save dialog asks before replacing the file it names.
+QStringList chooseFiles(const QString& caption, const QString& folder, const QString& filter,
+                        const QString& defaultExtension, QFileDialog::FileMode mode) {
+    QFileDialog dialog(nullptr, caption, folder, filter);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(mode == QFileDialog::AnyFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(defaultExtension);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
-QStringList QtPrompter::openFiles(const QString& caption, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileNames(nullptr, caption, folder, filter);
+} // namespace
+
+QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter,
+                             const QString& defaultExtension) {
+    if (isScriptFilter(filter))
+        return chooseScript(QStringLiteral("open"), folder);
+    return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::ExistingFile).value(0);
+}
+
+QStringList QtPrompter::openFiles(const QString& caption, const QString& folder, const QString& filter,
+                                  const QString& defaultExtension) {
+    return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::ExistingFiles);
 }
 
 QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& defaultExtension) {
     if (isScriptFilter(filter))
         return chooseScript(QStringLiteral("saveas"), folder);
-    // The dialog adds the extension itself, so that it asks before replacing the file it names.
-    QFileDialog dialog(nullptr, caption, folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultExtension);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
+    return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::AnyFile).value(0);
 }
 
 int QtPrompter::exec(QDialog& dialog) {
@@ -144,10 +157,10 @@ Answer ConsolePrompter::message(const QString& text, Buttons buttons, Icon, cons
 std::optional<QString> ConsolePrompter::input(const QString&, const QString&, const QString&) {
     return std::nullopt;
 }
-QString ConsolePrompter::openFile(const QString&, const QString&, const QString&) {
+QString ConsolePrompter::openFile(const QString&, const QString&, const QString&, const QString&) {
     return QString();
 }
-QStringList ConsolePrompter::openFiles(const QString&, const QString&, const QString&) {
+QStringList ConsolePrompter::openFiles(const QString&, const QString&, const QString&, const QString&) {
     return {};
 }
 QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&, const QString&) {

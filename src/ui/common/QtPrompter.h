@@ -9,8 +9,10 @@ public:
     Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
-    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
-    QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter,
+                     const QString& defaultExtension) override;
+    QStringList openFiles(const QString& caption, const QString& folder, const QString& filter,
+                          const QString& defaultExtension) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& defaultExtension) override;
     int exec(QDialog& dialog) override;
@@ -25,8 +27,10 @@ public:
     Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
-    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
-    QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter,
+                     const QString& defaultExtension) override;
+    QStringList openFiles(const QString& caption, const QString& folder, const QString& filter,
+                          const QString& defaultExtension) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& defaultExtension) override;
     int exec(QDialog& dialog) override;

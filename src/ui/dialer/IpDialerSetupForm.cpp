@@ -262,7 +262,7 @@ void IpDialerSetupForm::urlButton_Click() {
 void IpDialerSetupForm::RingButton_Click() {
     const QString root = QDir::cleanPath(m_folders.uservox());
     const QString file = Prompts().openFile(QStringLiteral("Select the ring sound"), root,
-                                            QStringLiteral("Wave files (*.wav)"));
+                                            QStringLiteral("Wave files (*.wav)"), QStringLiteral("wav"));
     if (file.isEmpty())
         return;
     const QString chosen = QDir::cleanPath(file);

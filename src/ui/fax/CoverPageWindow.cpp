@@ -48,9 +48,11 @@ CoverPageWindow::CoverPageWindow(CoverKind kind, const CoverPageData& data, QWid
     setFixedSize(Px(m_page.clientTwips().width()), Px(m_page.clientTwips().height()));
     new CoverPageView(m_page, this);
 
+    // The page fills the window, so the button stays off it: a button drawn over the page hid the
+    // last lines of the comments and the foot bar. Escape and the window's close box close it.
     auto* cancel = new QPushButton(QStringLiteral("Close"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
-    cancel->setGeometry(width() - 80, height() - 30, 72, 24);
+    cancel->hide();
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

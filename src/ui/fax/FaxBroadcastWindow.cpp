@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -55,6 +56,17 @@ FaxBroadcastWindow::FaxBroadcastWindow(const Edition& edition, const ProgramFold
     button("HelpButton", "&Help",
            [this] { ShowHtmlHelp(m_folders.file(m_edition.HelpFile), QStringLiteral("send_fax.htm")); });
     resize(560, 280);
+}
+
+void FaxBroadcastWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The three columns share the list's width once it has one; the user's widths stay after that.
+    if (m_columnsShared)
+        return;
+    m_columnsShared = true;
+    const int width = m_list->viewport()->width() / 3 - 2;
+    for (int column = 0; column < 3; ++column)
+        m_list->setColumnWidth(column, width);
 }
 
 QList<FaxRecipient> FaxBroadcastWindow::recipients() const {
@@ -111,7 +123,7 @@ void FaxBroadcastWindow::AddAttachmentbutton_Click() {
 }
 
 void FaxBroadcastWindow::EditButton_Click() {
-    QTreeWidgetItem* item = m_list->currentItem();
+    QTreeWidgetItem* item = selectedRow();
     if (!item)
         return;
     if (const auto r = editRecipient(QStringLiteral("Edit a Fax Number"),
@@ -133,7 +145,7 @@ void FaxBroadcastWindow::Phonebookbutton_Click() {
 
 void FaxBroadcastWindow::OpenButton_Click() {
     const QString file = Prompts().openFile(QStringLiteral("Select a text file"), m_folders.root(),
-                                            QStringLiteral("text files(*.txt)"));
+                                            QStringLiteral("text files(*.txt)"), QStringLiteral("txt"));
     QFile in(file);
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
         return;
@@ -156,7 +168,14 @@ void FaxBroadcastWindow::SaveButton_Click() {
 }
 
 void FaxBroadcastWindow::DeleteAttachmentbutton_Click() {
-    delete m_list->currentItem();
+    delete selectedRow();
+}
+
+QTreeWidgetItem* FaxBroadcastWindow::selectedRow() const {
+    // The list makes its first row current when it takes the focus, without selecting it: Edit and
+    // Delete act only on a row the user can see selected.
+    QTreeWidgetItem* item = m_list->currentItem();
+    return item && item->isSelected() ? item : nullptr;
 }
 
 void FaxBroadcastWindow::Okbutton_Click() {

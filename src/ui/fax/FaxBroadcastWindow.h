@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace calvora {
 
@@ -23,6 +24,9 @@ public:
     QList<FaxRecipient> recipients() const;
     void addRecipient(const FaxRecipient& recipient);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void AddAttachmentbutton_Click();
     void EditButton_Click();
@@ -31,6 +35,7 @@ private:
     void SaveButton_Click();
     void DeleteAttachmentbutton_Click();
     void Okbutton_Click();
+    QTreeWidgetItem* selectedRow() const;
     // The add and edit dialog; nullopt when cancelled.
     std::optional<FaxRecipient> editRecipient(const QString& caption, const FaxRecipient& start);
 
@@ -39,6 +44,7 @@ private:
     Database& m_voiceDb;
     int m_nextRecipientNumber = 0;
     QTreeWidget* m_list = nullptr;
+    bool m_columnsShared = false;
 };
 
 } // namespace calvora

@@ -199,6 +199,8 @@ void SendFaxWindow::build() {
     connect(m_coverPage, &QComboBox::currentIndexChanged, this, [this] { CoverPage_Click(); });
     m_faxComments = new QPlainTextEdit;
     m_faxComments->setObjectName(QStringLiteral("FaxComments"));
+    // Tab goes on to the next field: a tab character would print on the cover page as a blank.
+    m_faxComments->setTabChangesFocus(true);
     body->addRow(QStringLiteral("Subject :"), m_faxSubject);
     body->addRow(QStringLiteral("Cover Page:"), m_coverPage);
     body->addRow(QStringLiteral("Comments :"), m_faxComments);
@@ -472,7 +474,7 @@ void SendFaxWindow::AddAttachmentbutton_Click() {
     }
     const QString chosen = Prompts().openFile(
         QStringLiteral("Add Attachment"), m_context.folders.file(QStringLiteral("coverdata")),
-        QStringLiteral("Fax documents (*.tif *.tiff *.pdf *.ps);;Tiff Files(*.tif)"));
+        QStringLiteral("Fax documents (*.tif *.tiff *.pdf *.ps);;Tiff Files(*.tif)"), QStringLiteral("tif"));
     if (chosen.isEmpty())
         return;
     if (QFileInfo(chosen).size() == 0) {
@@ -539,8 +541,15 @@ void SendFaxWindow::CoverPage_Click() {
         delete found.first();
 }
 
-void SendFaxWindow::DeleteAttachmentbutton_Click() {
+QListWidgetItem* SendFaxWindow::selectedEntry() const {
+    // The list makes its first entry current when it takes the focus, without selecting it: the
+    // commands act only on an entry the user can see selected.
     QListWidgetItem* item = m_attachmentList->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+void SendFaxWindow::DeleteAttachmentbutton_Click() {
+    QListWidgetItem* item = selectedEntry();
     if (!item)
         return;
     if (Prompts().message(QStringLiteral("Are you sure?"), Buttons::YesNo, Icon::Question,
@@ -570,7 +579,7 @@ void SendFaxWindow::showCoverPreview() {
 }
 
 void SendFaxWindow::ViewButton_Click() {
-    QListWidgetItem* item = m_attachmentList->currentItem();
+    QListWidgetItem* item = selectedEntry();
     if (!item)
         return;
     const QString t = item->text();
@@ -589,14 +598,17 @@ void SendFaxWindow::ViewButton_Click() {
 }
 
 void SendFaxWindow::SaveAttachmentButton_Click() {
-    QListWidgetItem* item = m_attachmentList->currentItem();
+    QListWidgetItem* item = selectedEntry();
     const QString target = Prompts().saveFile(QStringLiteral("Save Attachment as"),
                                               m_context.folders.file(QStringLiteral("coverdata")),
                                               QStringLiteral("Tiff Files(*.tif)"), QStringLiteral("tif"));
     if (!item || target.isEmpty() || item->text() == kCoverPageEntryText)
         return;
-    QFile::remove(target);
-    QFile::copy(ToFsPath(item->text()), target);
+    // Written beside the target and renamed into place: a page that cannot be read, or a page
+    // saved onto itself, leaves the file that was there.
+    QFile page(ToFsPath(item->text()));
+    if (page.open(QIODevice::ReadOnly))
+        WriteFileAtomically(target, page.readAll());
 }
 
 void SendFaxWindow::FaxNumber_Click() {
@@ -673,9 +685,9 @@ void SendFaxWindow::mSaveCoversheet_Click() {
 }
 
 void SendFaxWindow::mLoadCoverSheet_Click() {
-    const QString file = Prompts().openFile(QStringLiteral("Load Cover Data"),
-                                            m_context.folders.file(QStringLiteral("coverdata")),
-                                            QStringLiteral("VoiceMail Cover Data File(*.vcd)"));
+    const QString file = Prompts().openFile(
+        QStringLiteral("Load Cover Data"), m_context.folders.file(QStringLiteral("coverdata")),
+        QStringLiteral("VoiceMail Cover Data File(*.vcd)"), QStringLiteral("vcd"));
     QFile in(file);
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
         return;

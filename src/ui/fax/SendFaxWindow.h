@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QRadioButton;
 class QToolBar;
@@ -57,6 +58,7 @@ private:
     void AddAttachmentbutton_Click();
     // Lists a checked fax page file (in the temporary folder) as a copy in the outgoing folder.
     void attachPrepared(const QString& preparedFsPath);
+    QListWidgetItem* selectedEntry() const;
     void DeleteAttachmentbutton_Click();
     void ViewButton_Click();
     void SaveAttachmentButton_Click();

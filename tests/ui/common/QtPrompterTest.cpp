@@ -1,16 +1,35 @@
-// The desktop's save dialog as the running program shows it, a name typed into it without an
+// The desktop's file dialogs as the running program shows them, a name typed into them without an
 // extension.
 #include "ui/common/QtPrompter.h"
+#include "core/ProgramContext.h"
+#include "dialer/DirectoryService.h"
+#include "fax/CoverDataFile.h"
+#include "fax/FaxSubmission.h"
+#include "platform/settings/Settings.h"
 #include "support/Environment.h"
+#include "support/FaxFixtures.h"
+#include "support/TestEnvironment.h"
+#include "support/WaveFixtures.h"
+#include "support/WidgetLookup.h"
+#include "ui/common/SoundCard.h"
+#include "ui/dialer/IpDialerSetupForm.h"
+#include "ui/fax/FaxBroadcastWindow.h"
+#include "ui/fax/SendFaxWindow.h"
+#include "ui/voicemail/ConvertWaveFilesForm.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 
 using namespace calvora;
@@ -68,4 +87,125 @@ TEST_F(QtPrompterTest, ASaveNameTypedWithoutExtensionTakesTheDefaultOneBeforeThe
     EXPECT_EQ(prompter.saveFile("Save Cover Data as", folder, kFilter, "vcd"), QString());
     EXPECT_TRUE(question.contains("cd1.vcd")) << question.toStdString();
     EXPECT_EQ(readFile(folder + "/cd1.vcd"), "kept");
+}
+
+namespace {
+
+// Answers the desktop's dialogs while a window's command runs: types `name` into the first file
+// dialog and presses Return; a message box (the dialog's own "File not found" or the window's) is
+// noted and closed, and a file dialog still open after that is cancelled, so a failing case ends.
+class TypedIntoFileDialog {
+public:
+    explicit TypedIntoFileDialog(QString name) : m_name(std::move(name)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { answer(); });
+        m_poll.start(10);
+    }
+    QStringList messages;
+
+private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages << box->text();
+            box->done(QMessageBox::Ok);
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (m_typed) {
+                dialog->reject();
+                return;
+            }
+            m_typed = true;
+            // Typed from a call of its own: the dialog's refusal holds the typing up, and this
+            // timer must go on to answer it.
+            QTimer::singleShot(0, dialog, [dialog, name = m_name] { typeName(*dialog, name); });
+        }
+    }
+    QString m_name;
+    bool m_typed = false;
+    QTimer m_poll;
+};
+
+class OpenDialogTest : public test::CalvoraTest {
+protected:
+    void SetUp() override {
+        CalvoraTest::SetUp();
+        startCore();
+        SetPrompter(std::make_unique<QtPrompter>());
+    }
+    SendFaxContext faxContext() {
+        ProgramContext& g = G();
+        return SendFaxContext{
+            g.edition, g.folders, *g.databases.fax, *g.databases.voice, "Sender", "", "", "", "100", 1};
+    }
+};
+
+} // namespace
+
+TEST_F(OpenDialogTest, ANameTypedWithoutExtensionOpensTheListedFileWithTheDefaultOne) {
+    const QString root = G().folders.root();
+    QDir().mkpath(root + "faxout");
+    QDir().mkpath(root + "temp");
+    test::MakeFaxPages(root + "coverdata/page1.tif", 1);
+    FaxForm saved;
+    saved.faxNumber = "0123456";
+    writeFile(root + "coverdata/cd1.vcd", WriteCoverData(saved));
+    writeFile(root + "saved1.txt", "0123456,Smith,Acme\r\n");
+    writeFile(root + "uservox/hello.wav", test::PcmWaveBytes(8000, 16, 1, QByteArray(1600, '\0')));
+    writeFile(root + "uservox/ring2.wav", test::PcmWaveBytes(8000, 16, 1, QByteArray(1600, '\0')));
+    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+
+    // Each command shows its open dialog; the name typed there and what the window took from the file.
+    const struct {
+        const char* dialog;
+        QString typed;
+        std::function<QString()> command;
+        QString taken;
+    } cases[] = {
+        {"Add Attachment", "page1",
+         [this] {
+             SendFaxWindow window(faxContext());
+             window.LoadFax();
+             test::click(window, "AddAttachmentbutton");
+             auto* list = test::child<QListWidget>(window, "AttachmentList");
+             return list->count() == 1 ? list->item(0)->text().section(u'\\', -1) : QString();
+         },
+         "kxf0.tif"},
+        {"Load Cover Data", "cd1",
+         [this] {
+             SendFaxWindow window(faxContext());
+             window.LoadFax();
+             test::child<QAction>(window, "mLoadCoverSheet")->trigger();
+             return test::child<QComboBox>(window, "FaxNumber")->currentText();
+         },
+         "0123456"},
+        {"the broadcast list's Open", "saved1",
+         [] {
+             FaxBroadcastWindow window(G().edition, G().folders, *G().databases.voice);
+             test::click(window, "OpenButton");
+             auto* list = test::child<QTreeWidget>(window, "ListView1");
+             return list->topLevelItemCount() == 1 ? list->topLevelItem(0)->text(1) : QString();
+         },
+         "Smith"},
+        {"Select Wave Files to import", "hello",
+         [] {
+             ConvertWaveFilesForm window(
+                 VoiceMailContext{*G().databases.voice, G().folders, G().edition, QtSoundDevices()});
+             test::click(window, "AddButton");
+             return window.files().join('|');
+         },
+         QDir::cleanPath(root + "uservox/hello.wav")},
+        {"the IP phone's ring sound", "ring2",
+         [] {
+             DirectoryService directory;
+             IpDialerSetupForm window(G().edition, G().folders, directory);
+             test::click(window, "RingButton");
+             return test::child<QLabel>(window, "RingLabel")->text();
+         },
+         "ring2.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        TypedIntoFileDialog typing(c.typed);
+        EXPECT_EQ(c.command().toStdString(), c.taken.toStdString());
+        EXPECT_EQ(typing.messages.join('\n').toStdString(), "");
+    }
 }

@@ -137,6 +137,40 @@ TEST_F(FaxBroadcastWindowTest, AListSavedWithoutExtensionIsATextFileThatOpenList
     EXPECT_EQ(rows(*again), QStringList({"0123456|Smith|Acme L0"}));
 }
 
+TEST_F(FaxBroadcastWindowTest, EditAndDeleteActOnlyOnTheRowTheUserSelected) {
+    auto w = window();
+    for (const char* number : {"1", "2", "3"})
+        w->addRecipient({number, "", ""});
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTreeWidget* list = child<QTreeWidget>(*w, "ListView1");
+    // Tab into the list makes its first row current, not selected.
+    list->setFocus(Qt::TabFocusReason);
+    click(*w, "EditButton");
+    click(*w, "DeleteAttachmentbutton");
+    EXPECT_EQ(rows(*w), QStringList({"1|| L0", "2|| L1", "3|| L2"}));
+    EXPECT_TRUE(prompter().shown.isEmpty());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(1)).center());
+    click(*w, "DeleteAttachmentbutton");
+    w->addRecipient({"4", "", ""});
+    EXPECT_EQ(rows(*w), QStringList({"1|| L0", "3|| L2", "4|| L3"}));
+}
+
+TEST_F(FaxBroadcastWindowTest, TheThreeColumnsShareTheListsWidthWhenShown) {
+    auto w = window();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QTreeWidget* list = child<QTreeWidget>(*w, "ListView1");
+    const int third = list->viewport()->width() / 3;
+    EXPECT_NEAR(list->columnWidth(0), third, 3);
+    EXPECT_NEAR(list->columnWidth(1), third, 3);
+    // The last one also takes what the division leaves.
+    EXPECT_GE(list->columnWidth(2), third - 3);
+}
+
 TEST_F(FaxBroadcastWindowTest, TheNumberBoxTakesDialKeysAfterAnyTextAndTabLeavesIt) {
     auto w = window();
     const QString list = home() + "/list.txt";

@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -229,6 +230,31 @@ TEST_F(SendFaxWindowTest, TabLeavesTheNumberBoxAndEscapeLeavesTheWindow) {
     EXPECT_TRUE(window.Cancel);
 }
 
+TEST_F(SendFaxWindowTest, TabLeavesTheCommentsForTheRightHandColumn) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* comments = child<QPlainTextEdit>(window, "FaxComments");
+    QTest::mouseClick(comments->viewport(), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "Call me");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(comments->toPlainText(), "Call me");
+    // On through the send time, the resolution and the attachments to Send Fax.
+    QStringList order{QApplication::focusWidget()->objectName()};
+    while (order.size() < 20 && order.last() != "SendFaxButton") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    const std::string reached = order.join(' ').toStdString();
+    const int resolution = order.indexOf(QRegularExpression("Resolution.*"));
+    EXPECT_EQ(order.first(), "Sendasap") << reached;
+    EXPECT_GT(resolution, 0) << reached;
+    EXPECT_GT(order.indexOf("AttachmentList"), resolution) << reached;
+    EXPECT_EQ(order.last(), "SendFaxButton") << reached;
+}
+
 TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDialogLists) {
     const QString folder = home() + "/coverdata/";
     SendFaxWindow window(context());
@@ -265,6 +291,49 @@ TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDial
     click(window, "AddAttachmentbutton");
     EXPECT_EQ(prompter().shown.last().title, "Add Attachment");
     EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, folder + "page1.tif"));
+}
+
+TEST_F(SendFaxWindowTest, DeleteActsOnlyOnTheEntryTheUserSelected) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = child<QListWidget>(window, "AttachmentList");
+    list->addItems({"\\a\\kxf1.tif", "\\a\\kxf2.tif"});
+    // Tab into the list makes its first entry current, not selected.
+    list->setFocus(Qt::TabFocusReason);
+    click(window, "DeleteAttachmentbutton");
+    EXPECT_TRUE(prompter().shown.isEmpty());
+    EXPECT_EQ(list->count(), 2);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    prompter().answers << Answer::Yes;
+    click(window, "DeleteAttachmentbutton");
+    EXPECT_EQ(entries(window), QStringList({"\\a\\kxf1.tif"}));
+}
+
+TEST_F(SendFaxWindowTest, SavingAnAttachmentNeverLosesTheFileItReplaces) {
+    SendFaxWindow window(context());
+    window.LoadFax();
+    const QString page = home() + "/faxout/kxf0.tif";
+    const QString kept = home() + "/coverdata/kept.tif";
+    writeFile(page, "II*\0page");
+    writeFile(kept, "II*\0kept");
+    auto* list = child<QListWidget>(window, "AttachmentList");
+    list->addItem(ToStoredPath(page));
+    list->addItem(ToStoredPath(home() + "/faxout/gone.tif"));
+
+    // Saved onto itself, the page stays.
+    list->setCurrentRow(0);
+    prompter().files << page;
+    click(window, "SaveAttachmentButton");
+    EXPECT_EQ(readFile(page), "II*\0page");
+    // An entry whose file is gone leaves the chosen file as it was.
+    list->setCurrentRow(1);
+    prompter().files << kept;
+    click(window, "SaveAttachmentButton");
+    EXPECT_EQ(readFile(kept), "II*\0kept");
 }
 
 TEST_F(SendFaxWindowTest, ThePlusButtonAddsTheRecipientToThePhoneBookOnce) {
@@ -542,6 +611,16 @@ TEST_F(SendFaxWindowTest, CoverPreviewsAndPageViewerAsShown) {
         EXPECT_EQ(window.page().text("To_Name"), "Ann Smith");
         EXPECT_EQ(window.page().shows("To_Fax"), kind == CoverKind::Confidential);
         test::shoot(window, name);
+        // Nothing covers the page, and Escape closes the window.
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QWidget* closer = child<QWidget>(window, "CancelButton");
+        EXPECT_FALSE(closer->isVisible() &&
+                     closer->geometry().intersects(child<QWidget>(window, "Page")->geometry()))
+            << name;
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible()) << name;
     }
     data.CoverPageName = " Urgent!";
     ShowCoverPageByName(data, nullptr);
@@ -719,4 +798,11 @@ TEST_F(SendFaxWindowTest, CoverDataIsSavedAndLoadedBack) {
     EXPECT_EQ(child<QComboBox>(other, "CoverPage")->currentText(), "Urgent!");
     EXPECT_EQ(entries(other), QStringList({"Cover Page"}));
     EXPECT_EQ(child<QPlainTextEdit>(other, "FaxComments")->toPlainText(), "Hello,\nthree\nlines");
+
+    // A damaged count loads at once; a file that ends early repeats its last line.
+    writeFile(file, "1\r\n2\r\n3\r\nfine\r\n5\r\nUrgent!\r\n7\r\n8\r\n9\r\n10\r\n0\r\n100000\r\nlast\r\n");
+    prompter().files << file;
+    child<QAction>(other, "mLoadCoverSheet")->trigger();
+    EXPECT_EQ(entries(other).size(), 100);
+    EXPECT_EQ(entries(other).last(), "last");
 }
