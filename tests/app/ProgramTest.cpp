@@ -83,8 +83,9 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     }
     EXPECT_EQ(QFileInfo(home).permissions() & others, QFile::Permissions());
 
-    // A second start is refused and says so.
-    QProcess* second = launch({});
+    // A second start is refused and says so, also with a temporary folder of its own.
+    ASSERT_TRUE(QDir().mkpath(root + "othertemp"));
+    QProcess* second = launch({}, "export TMPDIR=\"" + root + "othertemp\"");
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_NE(second->exitCode(), 0);
     EXPECT_TRUE(outputOf(second).contains("is already started"));
