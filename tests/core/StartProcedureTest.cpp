@@ -280,3 +280,52 @@ TEST_F(StartProcedureTest, OneProgramPerFolderWhateverItsTemporaryFolderAndNoOth
     EXPECT_EQ(second.run(), StartProcedure::Outcome::AlreadyRunning);
     EXPECT_EQ(second.failure(), StartProcedure::alreadyRunningMessage());
 }
+
+namespace {
+// Another program that holds a database alone, as a database browser or a second start of ours
+// on a full disk does, for `seconds`; it has the file once it has said so.
+std::unique_ptr<QProcess> HoldDatabase(const QString& python, const QString& path, double seconds) {
+    auto holder = std::make_unique<QProcess>();
+    holder->start(python, {"-c",
+                           "import sqlite3,sys,time; c=sqlite3.connect(sys.argv[1], isolation_level=None); "
+                           "c.execute('PRAGMA locking_mode=EXCLUSIVE'); c.execute('BEGIN EXCLUSIVE'); "
+                           "print('held', flush=True); time.sleep(float(sys.argv[2])); c.close()",
+                           path, QString::number(seconds)});
+    holder->waitForReadyRead(30000);
+    return holder;
+}
+} // namespace
+
+TEST_F(StartProcedureTest, ADatabaseAnotherProgramHoldsIsWaitedForAndOtherwiseNamedInUse) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    {
+        StartProcedure made;
+        ASSERT_EQ(made.run(), StartProcedure::Outcome::Ready) << made.failure().toStdString();
+        ResetGlobals();
+    }
+    const struct {
+        const char* file;
+        double heldSeconds;
+        StartProcedure::Outcome outcome;
+    } cases[] = {
+        {"voice.mdb", 0.5, StartProcedure::Outcome::Ready},
+        {"fax.mdb", 0.5, StartProcedure::Outcome::Ready},
+        {"voice.mdb", 30, StartProcedure::Outcome::Failed},
+    };
+    for (const auto& c : cases) {
+        const auto holder = HoldDatabase(python, home() + c.file, c.heldSeconds);
+        ASSERT_EQ(holder->readAllStandardOutput().trimmed(), "held");
+        prompter().shown.clear();
+        StartProcedure start;
+        EXPECT_EQ(start.run(), c.outcome) << c.file << " " << start.failure().toStdString();
+        if (c.outcome == StartProcedure::Outcome::Failed) {
+            EXPECT_EQ(prompter().messages(),
+                      QStringList{"The database " + home() + c.file + " is in use by another program."});
+        }
+        holder->kill();
+        holder->waitForFinished();
+        ResetGlobals();
+    }
+}
