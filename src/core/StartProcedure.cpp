@@ -133,8 +133,9 @@ StartProcedure::Outcome StartProcedure::run() {
     // The folder is in use from here on; its lock file stays for the starts that follow.
     m_instanceLock->keepFile();
     // Databases on a disk without room still serve the lines; only what needs room fails, each
-    // where it is needed (a recording, a changed row).
-    if (g.databases.voice->onFullDisk() || g.databases.fax->onFullDisk()) {
+    // where it is needed (a recording, a changed row). Told from the room that is left: a database
+    // that a killed run left open is read as usual even on a full disk.
+    if (DiskIsFull(appFolder)) {
         const QString notice =
             DiskFullText(appFolder) +
             QStringLiteral(". The lines answer calls, but no message is recorded and no change "

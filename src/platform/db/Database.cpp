@@ -5,6 +5,7 @@
 #include "platform/db/SqlSupport.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -187,7 +188,6 @@ bool Database::open(const QString& fsPath, OpenMode mode) {
         return false;
     }
     m_path = fsPath;
-    m_onFullDisk = c.onFullDisk;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     // Fails harmlessly where the disk has no room for the change of mode.
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -198,7 +198,6 @@ bool Database::open(const QString& fsPath, OpenMode mode) {
 void Database::close() {
     CloseSqlConnection(m_connection);
     m_path.clear();
-    m_onFullDisk = false;
 }
 
 bool Database::isOpen() const {
@@ -294,6 +293,24 @@ const QStringList& Database::sqliteStatements(const QString& sql) {
     if (m_translated.size() >= kKept)
         m_translated.clear();
     return *m_translated.insert(sql, JetSql::toSqlite(sql));
+}
+
+bool Database::replaceByOwnTable(const QString& table) {
+    // A temporary table hides the file's table of the same name from this connection; kept in
+    // memory, it needs no room on any disk.
+    const QVariant definition = scalar(
+        QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+        {table});
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TABLE\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!definition.isValid()) {
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("There is no table %1.").arg(table);
+        return false;
+    }
+    QString sql = definition.toString();
+    sql.replace(create, QStringLiteral("CREATE TEMP TABLE"));
+    return exec(QStringLiteral("PRAGMA temp_store=MEMORY")) && exec(sql);
 }
 
 QHash<QString, QStringList> Database::columnsOfTables() {
