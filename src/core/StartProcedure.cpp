@@ -1,5 +1,6 @@
 #include "core/StartProcedure.h"
 
+#include "base/FolderLock.h"
 #include "base/Paths.h"
 #include "base/ProgramFolder.h"
 #include "base/Prompts.h"
@@ -12,7 +13,6 @@
 #include "core/SystemDatabases.h"
 #include "platform/settings/Settings.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,22 +79,20 @@ void RemoveMailboxLeftovers(const QString& messagesFsFolder, const QSet<QString>
 StartProcedure::StartProcedure(QString editionCode, int maxPorts)
     : m_editionCode(std::move(editionCode)), m_maxPorts(maxPorts) {}
 
+StartProcedure::~StartProcedure() = default;
+
 QString StartProcedure::alreadyRunningMessage() {
     const QString& title = G().edition.ProductTitle;
     return title + QStringLiteral(" is already started. You can only run 1 instance of ") + title +
            QStringLiteral(" at the same time.");
 }
 
-bool StartProcedure::claimInstance(const QString& appFolder) {
-    // One running program per program folder. The lock lives outside that folder, so a refused
-    // second start writes nothing there.
-    const QByteArray key =
-        QCryptographicHash::hash(appFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    const QString runtime = QDir::tempPath();
-    m_instanceLock = std::make_unique<QLockFile>(runtime + QStringLiteral("/calvora-") +
-                                                 QString::fromLatin1(key) + QStringLiteral(".lock"));
-    m_instanceLock->setStaleLockTime(0);
-    return m_instanceLock->tryLock(0);
+StartProcedure::Outcome StartProcedure::failed(const QString& message) {
+    // A start that ends holds the folder no longer; it leaves no lock file behind.
+    m_instanceLock.reset();
+    m_failure = message;
+    MsgBox(message, Buttons::Ok, Icon::Critical);
+    return Outcome::Failed;
 }
 
 StartProcedure::Outcome StartProcedure::run() {
@@ -105,10 +103,16 @@ StartProcedure::Outcome StartProcedure::run() {
 
     // Before anything is opened or written: a second instance leaves the first untouched.
     const QString appFolder = ProgramFolderPath();
-    if (!claimInstance(appFolder)) {
+    m_instanceLock = std::make_unique<FolderLock>(appFolder);
+    switch (m_instanceLock->tryLock(&m_failure)) {
+    case FolderLock::Result::Held:
+        break;
+    case FolderLock::Result::HeldByAnother:
         m_failure = alreadyRunningMessage();
         MsgBox(m_failure, Buttons::Ok);
         return Outcome::AlreadyRunning;
+    case FolderLock::Result::Failed:
+        return failed(m_failure);
     }
 
     g.calls.speechRecAvailable = speechModelInstalled();
@@ -117,24 +121,21 @@ StartProcedure::Outcome StartProcedure::run() {
     rereadDebugLines();
 
     // A damaged database ends start-up before any file is touched.
-    if (const QString problem = CheckSystemDatabases(appFolder); !problem.isEmpty()) {
-        m_failure = problem;
-        MsgBox(problem, Buttons::Ok, Icon::Critical);
-        return Outcome::Failed;
-    }
+    if (const QString problem = CheckSystemDatabases(appFolder); !problem.isEmpty())
+        return failed(problem);
 
     // Every start returns the phone book to its own table.
     PhonebookSourceSettings::WriteKind(BookKind::Internal);
 
     QString error;
-    if (!PrepareProgramFolder(appFolder, &error) || !OpenSystemDatabases(g.folders, g.databases, &error)) {
-        m_failure = error;
-        MsgBox(error, Buttons::Ok, Icon::Critical);
-        return Outcome::Failed;
-    }
+    if (!PrepareProgramFolder(appFolder, &error) || !OpenSystemDatabases(g.folders, g.databases, &error))
+        return failed(error);
+    // The folder is in use from here on; its lock file stays for the starts that follow.
+    m_instanceLock->keepFile();
     // Databases on a disk without room still serve the lines; only what needs room fails, each
-    // where it is needed (a recording, a changed row).
-    if (g.databases.voice->onFullDisk() || g.databases.fax->onFullDisk()) {
+    // where it is needed (a recording, a changed row). Told from the room that is left: a database
+    // that a killed run left open is read as usual even on a full disk.
+    if (DiskIsFull(appFolder)) {
         const QString notice =
             DiskFullText(appFolder) +
             QStringLiteral(". The lines answer calls, but no message is recorded and no change "

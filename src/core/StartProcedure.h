@@ -1,5 +1,4 @@
 #pragma once
-#include <QLockFile>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -7,6 +6,7 @@
 namespace calvora {
 
 class Database;
+class FolderLock;
 class ProgramFolders;
 
 // What a program that ended without finishing its calls left behind, removed at start-up before any
@@ -32,6 +32,8 @@ public:
 
     // The shipped edition unless told otherwise.
     explicit StartProcedure(QString editionCode = QStringLiteral("4"), int maxPorts = 4);
+    // Ends the hold on the program folder.
+    ~StartProcedure();
     Outcome run();
     // The message store check that follows removes the mailbox folders' leftovers.
     void leaveMailboxLeftoversToTheStoreCheck() {
@@ -45,13 +47,13 @@ public:
     static QString alreadyRunningMessage();
 
 private:
-    bool claimInstance(const QString& appFolder);
+    Outcome failed(const QString& message);
 
     QString m_editionCode;
     int m_maxPorts;
     QString m_failure;
     MailboxLeftovers m_mailboxLeftovers = MailboxLeftovers::RemovedByTheStart;
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<FolderLock> m_instanceLock;
 };
 
 } // namespace calvora

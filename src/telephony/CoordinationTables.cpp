@@ -105,9 +105,17 @@ bool CoordinationTables::CallerIdAnswerQueued() {
 }
 
 void CoordinationTables::ClearAll(Database& db) {
-    for (const char* table : {"do_cid_now", "tapidevicestack", "off_hook", "booting"})
-        if (!db.execTransient(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)))
-            TraceError(QStringLiteral("main"), 3000, db.lastError(), QStringLiteral("MainForm:Form_Load"));
+    // The rows of a program that ended without removing them (a crash, a power cut) would keep
+    // every line from starting. Where the file takes no change (a full disk), this run keeps its
+    // rows in tables of its own, and the old rows go at the next start that can remove them.
+    for (const char* name : {"do_cid_now", "tapidevicestack", "off_hook", "booting"}) {
+        const QString table = QString::fromLatin1(name);
+        if (db.execTransient(QStringLiteral("DELETE FROM ") + table))
+            continue;
+        TraceError(QStringLiteral("main"), 3000, db.lastError(), QStringLiteral("MainForm:Form_Load"));
+        if (!db.replaceByOwnTable(table))
+            LogError(QStringLiteral("main"), 3000, db.lastError(), QStringLiteral("MainForm:Form_Load"));
+    }
 }
 
 } // namespace calvora

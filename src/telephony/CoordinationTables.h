@@ -33,7 +33,8 @@ public:
     void ClearCallerIdAnswer();
     bool CallerIdAnswerQueued();
 
-    // Empties the four tables; the main window does this before any script window exists.
+    // Empties the four tables; the main window does this before any script window exists. A table
+    // the file will not empty is replaced by an empty one of the connection's own.
     static void ClearAll(Database& db);
 
 private:

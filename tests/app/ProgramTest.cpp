@@ -4,6 +4,8 @@
 
 #include <QDirIterator>
 #include <QLocalSocket>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using namespace calvora;
 using calvora::test::kBin;
@@ -83,8 +85,9 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     }
     EXPECT_EQ(QFileInfo(home).permissions() & others, QFile::Permissions());
 
-    // A second start is refused and says so.
-    QProcess* second = launch({});
+    // A second start is refused and says so, also with a temporary folder of its own.
+    ASSERT_TRUE(QDir().mkpath(root + "othertemp"));
+    QProcess* second = launch({}, "export TMPDIR=\"" + root + "othertemp\"");
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_NE(second->exitCode(), 0);
     EXPECT_TRUE(outputOf(second).contains("is already started"));
@@ -313,6 +316,43 @@ TEST_F(ProgramTest, AStartOnAFullDiskNamesTheDiskAnswersCallsAndKeepsMessagesOnc
     out = phone(call);
     ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
     EXPECT_EQ(wholeMessages().size(), 1) << outputOf(program).toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+// The lines that have recorded themselves as running in voice.mdb, read as another program would,
+// without a change to the file; once `count` are there, or after ten seconds.
+int LinesRecordedAsRunning(const QString& voiceMdb, int count) {
+    int running = -1;
+    QElapsedTimer waited;
+    waited.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lines-running");
+        db.setDatabaseName(voiceMdb);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        while (db.open() && running < count && waited.elapsed() < 10000) {
+            QSqlQuery q("SELECT COUNT(*) FROM tapidevicestack", db);
+            running = q.next() ? q.value(0).toInt() : -1;
+            db.close();
+            QThread::msleep(100);
+        }
+    }
+    QSqlDatabase::removeDatabase("lines-running");
+    return running;
+}
+
+TEST_F(ProgramTest, KilledWhileServingAndRestartedOnAFullDiskTheLineAnswersAndTheDiskIsNamed) {
+    QProcess* first = startProgram();
+    ASSERT_EQ(LinesRecordedAsRunning(home + "voice.mdb", 1), 1);
+    // As a power cut would: the line's row and the database's shared index stay behind.
+    endProgram(first, SIGKILL);
+    ASSERT_TRUE(QFileInfo::exists(home + "voice.mdb-shm"));
+
+    QProcess* program = waitUntilServing(launchOnFullDisk("64m", false));
+    const QString started = outputOf(program);
+    EXPECT_TRUE(started.contains("The disk of the folder " + home + " is full (0 KB free). The lines answer"))
+        << started.toStdString();
+    const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3", "--timeout", "30"});
+    EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 

@@ -1,16 +1,23 @@
 #include "core/StartProcedure.h"
 #include "base/Edition.h"
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "core/DebugLog.h"
 #include "core/ProgramContext.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace calvora;
 
@@ -225,4 +232,100 @@ TEST_F(StartProcedureTest, AStartFollowedByTheStoreCheckLeavesTheMailboxLeftover
     EXPECT_TRUE(QDir(home() + "temp").entryList(QDir::Files).isEmpty());
     EXPECT_EQ(QDir(home() + "messages/box100").entryList({"*.part"}, QDir::Files),
               QStringList{"~f20260302090000.part"});
+}
+
+namespace {
+// An environment variable set for the scope of a case.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+} // namespace
+
+TEST_F(StartProcedureTest, OneProgramPerFolderWhateverItsTemporaryFolderAndNoOtherUsersFileStopsIt) {
+    QTemporaryDir temps;
+    const QString firstTemp = temps.path() + "/first/", secondTemp = temps.path() + "/second/";
+    ASSERT_TRUE(QDir().mkpath(firstTemp) && QDir().mkpath(secondTemp));
+    ScopedVariable tmp("TMPDIR", QFile::encodeName(firstTemp));
+    // Another user's file in the shared temporary folder, under the name anyone can compute from
+    // the program folder's path.
+    const QString foreign =
+        firstTemp + "calvora-" +
+        QCryptographicHash::hash(ProgramFolderPath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16) +
+        ".lock";
+    writeFile(foreign, "not a lock of ours");
+    if (const passwd* nobody = ::getpwnam("nobody"); nobody && ::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    StartProcedure first;
+    ASSERT_EQ(first.run(), StartProcedure::Outcome::Ready) << first.failure().toStdString();
+
+    // A start from another environment is refused all the same.
+    qputenv("TMPDIR", QFile::encodeName(secondTemp));
+    StartProcedure second;
+    EXPECT_EQ(second.run(), StartProcedure::Outcome::AlreadyRunning);
+    EXPECT_EQ(second.failure(), StartProcedure::alreadyRunningMessage());
+}
+
+namespace {
+// Another program that holds a database alone, as a database browser or a second start of ours
+// on a full disk does, for `seconds`; it has the file once it has said so.
+std::unique_ptr<QProcess> HoldDatabase(const QString& python, const QString& path, double seconds) {
+    auto holder = std::make_unique<QProcess>();
+    holder->start(python, {"-c",
+                           "import sqlite3,sys,time; c=sqlite3.connect(sys.argv[1], isolation_level=None); "
+                           "c.execute('PRAGMA locking_mode=EXCLUSIVE'); c.execute('BEGIN EXCLUSIVE'); "
+                           "print('held', flush=True); time.sleep(float(sys.argv[2])); c.close()",
+                           path, QString::number(seconds)});
+    holder->waitForReadyRead(30000);
+    return holder;
+}
+} // namespace
+
+TEST_F(StartProcedureTest, ADatabaseAnotherProgramHoldsIsWaitedForAndOtherwiseNamedInUse) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    {
+        StartProcedure made;
+        ASSERT_EQ(made.run(), StartProcedure::Outcome::Ready) << made.failure().toStdString();
+        ResetGlobals();
+    }
+    const struct {
+        const char* file;
+        double heldSeconds;
+        StartProcedure::Outcome outcome;
+    } cases[] = {
+        {"voice.mdb", 0.5, StartProcedure::Outcome::Ready},
+        {"fax.mdb", 0.5, StartProcedure::Outcome::Ready},
+        {"voice.mdb", 30, StartProcedure::Outcome::Failed},
+    };
+    for (const auto& c : cases) {
+        const auto holder = HoldDatabase(python, home() + c.file, c.heldSeconds);
+        ASSERT_EQ(holder->readAllStandardOutput().trimmed(), "held");
+        prompter().shown.clear();
+        StartProcedure start;
+        EXPECT_EQ(start.run(), c.outcome) << c.file << " " << start.failure().toStdString();
+        if (c.outcome == StartProcedure::Outcome::Failed) {
+            EXPECT_EQ(prompter().messages(),
+                      QStringList{"The database " + home() + c.file + " is in use by another program."});
+        }
+        holder->kill();
+        holder->waitForFinished();
+        ResetGlobals();
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/db/SqlSupport.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,10 +30,26 @@ constexpr int kSqliteIoErr = 10;
 constexpr int kSqliteFull = 13;
 constexpr int kSqliteCantOpen = 14;
 
-bool roomMayHaveFailed(const QSqlError& e) {
+// Another connection holds the file (SQLITE_BUSY, SQLITE_LOCKED).
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+
+// How long a connection waits for a file another program holds before it gives up.
+const QString kWaitForOthers = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+
+int primaryCode(const QSqlError& e) {
     bool isNumber = false;
     const int code = e.nativeErrorCode().toInt(&isNumber) & 0xff;
-    return isNumber && (code == kSqliteIoErr || code == kSqliteFull || code == kSqliteCantOpen);
+    return isNumber ? code : -1;
+}
+
+bool isInUse(const QSqlError& e) {
+    return primaryCode(e) == kSqliteBusy || primaryCode(e) == kSqliteLocked;
+}
+
+bool roomMayHaveFailed(const QSqlError& e) {
+    const int code = primaryCode(e);
+    return code == kSqliteIoErr || code == kSqliteFull || code == kSqliteCantOpen;
 }
 
 // What a connection is for: a check reads only; work reads and writes.
@@ -46,8 +63,9 @@ std::optional<QSqlError> tryConnection(const QString& name, const QString& fsPat
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(fsPath);
     // SQLite cannot take a file alone through a read-only connection.
-    db.setConnectOptions(use == Use::Check && !ownIndex ? QStringLiteral("QSQLITE_OPEN_READONLY")
-                                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(use == Use::Check && !ownIndex
+                             ? QStringLiteral("QSQLITE_OPEN_READONLY;") + kWaitForOthers
+                             : kWaitForOthers);
     if (!db.open())
         return db.lastError();
     QSqlQuery q(db);
@@ -65,6 +83,8 @@ struct Connection {
     // The disk has no room: the file is read through the connection's own index, or, with an
     // error, cannot be read until there is room.
     bool onFullDisk = false;
+    // Another program held the file for as long as the connection waited for it.
+    bool inUse = false;
 };
 
 // Opens the connection `name` on the file. A disk without room keeps SQLite from making the shared
@@ -82,10 +102,15 @@ Connection openConnection(const QString& name, const QString& fsPath, Use use) {
     }
     if (failed) {
         c.error = errorText(*failed);
+        c.inUse = isInUse(*failed);
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
     return c;
+}
+
+QString inUseText(const QString& fsPath) {
+    return QStringLiteral("The database %1 is in use by another program.").arg(fsPath);
 }
 
 } // namespace
@@ -114,23 +139,29 @@ QString Database::checkFile(const QString& fsPath, const QString& requiredTable)
         return QStringLiteral("The database %1 is damaged or not a database: the file is empty").arg(fsPath);
     QString name = newConnectionName();
     const Connection c = openConnection(name, fsPath, Use::Check);
+    if (c.inUse)
+        return inUseText(fsPath);
     if (c.onFullDisk && !c.error.isEmpty())
         return NamingAFullDisk(fsPath,
                                QStringLiteral("The database %1 cannot be read: %2").arg(fsPath, c.error));
     QString problem = c.error;
+    bool inUse = false;
     if (problem.isEmpty()) {
         {
             const QSqlDatabase db = QSqlDatabase::database(name, false);
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()) {
                 problem = errorText(q.lastError());
-            else if (q.value(0).toString() != QLatin1String("ok"))
+                inUse = isInUse(q.lastError());
+            } else if (q.value(0).toString() != QLatin1String("ok"))
                 problem = q.value(0).toString();
             else if (!requiredTable.isEmpty() && !db.tables().contains(requiredTable, Qt::CaseInsensitive))
                 problem = QStringLiteral("it has no table %1").arg(requiredTable);
         }
         CloseSqlConnection(name);
     }
+    if (inUse)
+        return inUseText(fsPath);
     return problem.isEmpty()
                ? QString()
                : QStringLiteral("The database %1 is damaged or not a database: %2").arg(fsPath, problem);
@@ -152,12 +183,11 @@ bool Database::open(const QString& fsPath, OpenMode mode) {
     const Connection c = openConnection(m_connection, fsPath, Use::Work);
     if (!c.error.isEmpty()) {
         const QString failure = QStringLiteral("The database %1 cannot be opened: %2").arg(fsPath, c.error);
-        m_lastError = c.onFullDisk ? NamingAFullDisk(fsPath, failure) : failure;
+        m_lastError = c.inUse ? inUseText(fsPath) : c.onFullDisk ? NamingAFullDisk(fsPath, failure) : failure;
         m_connection.clear();
         return false;
     }
     m_path = fsPath;
-    m_onFullDisk = c.onFullDisk;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     // Fails harmlessly where the disk has no room for the change of mode.
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -168,7 +198,6 @@ bool Database::open(const QString& fsPath, OpenMode mode) {
 void Database::close() {
     CloseSqlConnection(m_connection);
     m_path.clear();
-    m_onFullDisk = false;
 }
 
 bool Database::isOpen() const {
@@ -264,6 +293,24 @@ const QStringList& Database::sqliteStatements(const QString& sql) {
     if (m_translated.size() >= kKept)
         m_translated.clear();
     return *m_translated.insert(sql, JetSql::toSqlite(sql));
+}
+
+bool Database::replaceByOwnTable(const QString& table) {
+    // A temporary table hides the file's table of the same name from this connection; kept in
+    // memory, it needs no room on any disk.
+    const QVariant definition = scalar(
+        QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+        {table});
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TABLE\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!definition.isValid()) {
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("There is no table %1.").arg(table);
+        return false;
+    }
+    QString sql = definition.toString();
+    sql.replace(create, QStringLiteral("CREATE TEMP TABLE"));
+    return exec(QStringLiteral("PRAGMA temp_store=MEMORY")) && exec(sql);
 }
 
 QHash<QString, QStringList> Database::columnsOfTables() {

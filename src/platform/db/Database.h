@@ -43,10 +43,6 @@ public:
     bool open(const QString& fsPath, OpenMode mode = OpenMode::ExistingOnly);
     void close();
     bool isOpen() const;
-    // The disk had no room when the file was opened: it is read and written through this
-    // connection alone (no other connection, of this program or another, reaches it until it
-    // closes), and what needs room fails until there is room again.
-    bool onFullDisk() const { return m_onFullDisk; }
     QString path() const { return m_path; }
     QString lastError() const { return m_lastError; }
 
@@ -65,6 +61,11 @@ public:
     bool transaction();
     bool commit();
     bool rollback();
+
+    // From now on this connection reads and writes an empty table of its own memory, of the same
+    // columns, in place of `table`, which stays in the file as it is; until the connection closes.
+    // For rows that live only as long as the program runs, where the file takes no change.
+    bool replaceByOwnTable(const QString& table);
 
     // The columns of `table` in their order; none when there is no such table.
     QStringList columnNames(const QString& table);
@@ -85,7 +86,6 @@ private:
     QString m_connection;
     QString m_path;
     QString m_lastError;
-    bool m_onFullDisk = false;
 };
 
 } // namespace calvora
