@@ -7,12 +7,12 @@
 namespace calvora {
 
 Answer ScriptedPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title) {
-    shown.append({QStringLiteral("message"), text, title, buttons, icon});
+    shown.append({QStringLiteral("message"), text, title, buttons, icon, {}});
     return answers.isEmpty() ? FirstButton(buttons) : answers.takeFirst();
 }
 
 std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& title, const QString&) {
-    shown.append({QStringLiteral("input"), prompt, title});
+    shown.append({QStringLiteral("input"), prompt, title, Buttons::Ok, Icon::None, {}});
     return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
 }
 
@@ -38,14 +38,15 @@ QString ScriptedPrompter::saveFile(const QString& caption, const QString&, const
 }
 
 int ScriptedPrompter::exec(QDialog& dialog) {
-    shown.append({QStringLiteral("dialog"), dialog.windowTitle(), dialog.windowTitle()});
+    shown.append(
+        {QStringLiteral("dialog"), dialog.windowTitle(), dialog.windowTitle(), Buttons::Ok, Icon::None, {}});
     if (dialogs.isEmpty())
         return QDialog::Rejected;
     return dialogs.takeFirst()(dialog);
 }
 
 void ScriptedPrompter::notify(const QString& text, Icon icon, const QString& title) {
-    shown.append({QStringLiteral("notice"), text, title, Buttons::Ok, icon});
+    shown.append({QStringLiteral("notice"), text, title, Buttons::Ok, icon, {}});
 }
 
 QStringList ScriptedPrompter::messages() const {
