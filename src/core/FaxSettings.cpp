@@ -7,18 +7,8 @@ namespace calvora {
 
 namespace {
 
-using F = FaxSettings;
-
-const SettingsTable<F>
-    kTable(QStringLiteral("fax"),
-           {TextField("localid", &F::localId), TextField("outsideline", &F::outsideLine),
-            TextField("callingcard", &F::callingCard), TextField("speakermode", &F::speakerMode),
-            TextField("speakervolume", &F::speakerVolume), TextField("enableautoprint", &F::enableAutoPrint),
-            TextField("defaultprinter", &F::defaultPrinter), TextField("name", &F::name),
-            TextField("company", &F::company), TextField("fax", &F::fax), TextField("phone", &F::phone),
-            TextField("retries", &F::retries), OptionalField("printerspool", &F::printerSpool),
-            TextField("onlyfaxanswer", &F::onlyFaxAnswer), TextField("onlyfaxrings", &F::onlyFaxRings)});
-const SettingsSection& kSection = kTable.section();
+const auto& kTable = SettingsRows<FaxSettings>::table;
+const SettingsSection kSection = kTable.section();
 
 QString mailboxKey(const char* key, const QString& mailbox) {
     return QLatin1String(key) + mailbox;
@@ -30,7 +20,7 @@ FaxSettings FaxSettings::read() {
     return kTable.read();
 }
 
-void FaxSettings::save(std::initializer_list<Member> fields) const {
+void FaxSettings::save(std::initializer_list<SavedField<FaxSettings>> fields) const {
     kTable.save(*this, fields);
 }
 

@@ -36,11 +36,9 @@ struct FaxSettings {
     QString onlyFaxAnswer = QStringLiteral("1"); // "onlyfaxanswer": fax server answers calls, "1"/"0"
     QString onlyFaxRings = QStringLiteral("4");  // "onlyfaxrings": fax server answers after this many rings
 
-    using Member = SettingsField<FaxSettings>::Member;
-
     static FaxSettings read();
     // Writes the named fields only; every other key stays as stored.
-    void save(std::initializer_list<Member> fields) const;
+    void save(std::initializer_list<SavedField<FaxSettings>> fields) const;
 
     // Received faxes are printed only when "enableautoprint" is exactly "1"; the set-up ticks its
     // box for any other number than 0.
@@ -53,6 +51,19 @@ struct FaxSettings {
     // The fax server's line answers a call only when "onlyfaxanswer" is exactly "1"; the set-up
     // ticks its box for any other number than 0.
     bool answersCalls() const { return onlyFaxAnswer == QLatin1String("1"); }
+};
+
+template <> struct SettingsRows<FaxSettings> {
+    using F = FaxSettings;
+    static constexpr auto table = MakeSettingsTable<F>(
+        "fax",
+        {TextField("localid", &F::localId), TextField("outsideline", &F::outsideLine),
+         TextField("callingcard", &F::callingCard), TextField("speakermode", &F::speakerMode),
+         TextField("speakervolume", &F::speakerVolume), TextField("enableautoprint", &F::enableAutoPrint),
+         TextField("defaultprinter", &F::defaultPrinter), TextField("name", &F::name),
+         TextField("company", &F::company), TextField("fax", &F::fax), TextField("phone", &F::phone),
+         TextField("retries", &F::retries), OptionalField("printerspool", &F::printerSpool),
+         TextField("onlyfaxanswer", &F::onlyFaxAnswer), TextField("onlyfaxrings", &F::onlyFaxRings)});
 };
 
 // The sender of one workstation's mailbox: "name", "company", "fax" and "phone" followed by the

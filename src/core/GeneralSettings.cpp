@@ -7,31 +7,8 @@ namespace calvora {
 
 namespace {
 
-using G = GeneralSettings;
-
-constexpr char kFaxDevice[] = "faxdevice";
-
-bool IsOn(const QString& stored) {
-    return stored == QLatin1String("on");
-}
-
-const SettingsTable<G> kTable(
-    QStringLiteral("settings"),
-    {SwitchField("debuglines", &G::debugLines, IsOne), TextField("calleridtype", &G::callerIdType),
-     NumberField("externalsource", &G::externalSource, ValInt),
-     NumberField("externalport", &G::externalPort, ValInt), OptionalField("defaultdevice", &G::defaultDevice),
-     TextField(kFaxDevice, &G::faxDevice), TextField("answerphonedevice", &G::answerPhoneDevice),
-     OptionalField("divazuravizdevice", &G::divazuravizDevice), OptionalField("dialdevice", &G::dialDevice),
-     TextField("busy", &G::busy),
-     SwitchField(
-         "DeleteMessage", &G::deleteMessage,
-         [](const QString& stored) { return stored == QLatin1String("-1") || stored == QLatin1String("1"); },
-         "-1"),
-     TextField("mike", &G::mike), TextField("volume", &G::volume),
-     SwitchField("speaker", &G::speaker, IsOn, "on", "off"), SwitchField("mute", &G::mute, IsOn, "on", "off"),
-     SwitchField("usespeakerphone", &G::useSpeakerphone,
-                 [](const QString& stored) { return Val(stored) == 1; })});
-const SettingsSection& kSection = kTable.section();
+const auto& kTable = SettingsRows<GeneralSettings>::table;
+const SettingsSection kSection = kTable.section();
 
 QString extensionKey(int addressIndex) {
     return QStringLiteral("externalcid") + QString::number(addressIndex);
@@ -43,7 +20,7 @@ GeneralSettings GeneralSettings::read() {
     return kTable.read();
 }
 
-void GeneralSettings::save(std::initializer_list<Member> fields) const {
+void GeneralSettings::save(std::initializer_list<SavedField<GeneralSettings>> fields) const {
     kTable.save(*this, fields);
 }
 
@@ -52,7 +29,7 @@ int GeneralSettings::busySeconds() const {
 }
 
 QString GeneralSettings::storedFaxDevice() {
-    return kSection.text(kFaxDevice, "");
+    return kSection.text(QString::fromLatin1(SettingsRows<GeneralSettings>::kFaxDevice), "");
 }
 
 QString GeneralSettings::lineExtension(int addressIndex) {

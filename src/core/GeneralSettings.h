@@ -3,6 +3,7 @@
 // the message store check's deletion step and the dialer's panel. Written by the windows that
 // set them (device set-up, fax set-up, caller-ID set-up, About, the dialer). Device keys hold a
 // device's address name as the device catalogue lists it.
+#include "base/Text.h"
 #include "core/SettingsRecord.h"
 
 #include <QString>
@@ -31,12 +32,10 @@ struct GeneralSettings {
     bool mute = false;                    // "mute": "on"/"off"; on only when exactly "on"
     bool useSpeakerphone = true;          // "usespeakerphone": "1"/"0"; on when its number is 1
 
-    using Member = SettingsField<GeneralSettings>::Member;
-
     static GeneralSettings read();
     // Writes the named fields only, every other key stays as stored; an absent device key stays
     // absent.
-    void save(std::initializer_list<Member> fields) const;
+    void save(std::initializer_list<SavedField<GeneralSettings>> fields) const;
 
     // Start-up takes the line's caller ID only for exactly "internal" (so "External" is external);
     // the caller-ID set-up shows the external source only for exactly "external".
@@ -50,6 +49,32 @@ struct GeneralSettings {
     // "externalcid" + address index: the switchboard extension of that line ("" = none).
     static QString lineExtension(int addressIndex);
     static void saveLineExtension(int addressIndex, const QString& extension);
+};
+
+template <> struct SettingsRows<GeneralSettings> {
+    using G = GeneralSettings;
+    static constexpr const char* kFaxDevice = "faxdevice";
+    static bool IsOn(const QString& stored) { return stored == QLatin1String("on"); }
+    static constexpr auto table = MakeSettingsTable<G>(
+        "settings",
+        {SwitchField("debuglines", &G::debugLines, IsOne), TextField("calleridtype", &G::callerIdType),
+         NumberField("externalsource", &G::externalSource, ValInt),
+         NumberField("externalport", &G::externalPort, ValInt),
+         OptionalField("defaultdevice", &G::defaultDevice), TextField(kFaxDevice, &G::faxDevice),
+         TextField("answerphonedevice", &G::answerPhoneDevice),
+         OptionalField("divazuravizdevice", &G::divazuravizDevice),
+         OptionalField("dialdevice", &G::dialDevice), TextField("busy", &G::busy),
+         SwitchField(
+             "DeleteMessage", &G::deleteMessage,
+             [](const QString& stored) {
+                 return stored == QLatin1String("-1") || stored == QLatin1String("1");
+             },
+             "-1"),
+         TextField("mike", &G::mike), TextField("volume", &G::volume),
+         SwitchField("speaker", &G::speaker, IsOn, "on", "off"),
+         SwitchField("mute", &G::mute, IsOn, "on", "off"),
+         SwitchField("usespeakerphone", &G::useSpeakerphone,
+                     [](const QString& stored) { return Val(stored) == 1; })});
 };
 
 } // namespace calvora

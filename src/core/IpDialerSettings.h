@@ -35,11 +35,34 @@ struct IpDialerSettings {
     // and never written, so that the built-in one is not frozen into the file.
     QString directoryServer = QStringLiteral("http://directory.calvora.example");
 
-    using Member = SettingsField<IpDialerSettings>::Member;
-
     static IpDialerSettings read();
     // Writes the named fields only; every other key stays as stored.
-    void save(std::initializer_list<Member> fields) const;
+    void save(std::initializer_list<SavedField<IpDialerSettings>> fields) const;
+};
+
+template <> struct SettingsRows<IpDialerSettings> {
+    using S = IpDialerSettings;
+    static int ToInt(const QString& stored) { return stored.toInt(); }
+    // The one key sets both the video's floating and the set-up's box.
+    static void ReadFloatingWindows(S& r, const QString& stored) {
+        r.floatingWindows = IsNotZero(stored);
+        r.floatingWindowsBox = IsOne(stored);
+    }
+    static constexpr auto table = MakeSettingsTable<S>(
+        "ipdialer",
+        {TextField("fenmarkid", &S::directoryId), TextField("fenmarkpassword", &S::password),
+         TextField("fenmarksalutation", &S::salutation), TextField("fenmarkfirstname", &S::firstName),
+         TextField("fenmarklastname", &S::lastName), NumberField("camerarefresh", &S::cameraRefresh, ToInt),
+         NumberField("picturequality", &S::pictureQuality, ToInt),
+         SwitchField("hasfixedipaddress", &S::hasFixedIpAddress, IsOne),
+         TextField("fixedipaddress", &S::fixedIpAddress), TextField("connectiontype", &S::connectionType),
+         TextField("lastlocalip", &S::lastLocalIp), TextField("ringfile", &S::ringFile),
+         SwitchField("usecamera", &S::useCamera, IsOne),
+         SwitchField("floatingwindows", &S::floatingWindows, IsNotZero).readingAs(ReadFloatingWindows),
+         SwitchField("showchat", &S::showChat, IsOne), SwitchField("showsetup", &S::setupShown, IsNotZero),
+         SwitchField("enableechocancellation", &S::echoCancellation, IsNotZero),
+         SwitchField("dontshowfirewall", &S::dontShowFirewall, IsOne),
+         TextField("directoryserver", &S::directoryServer)});
 };
 
 } // namespace calvora

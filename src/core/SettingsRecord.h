@@ -1,14 +1,17 @@
 #pragma once
 // What the settings records share: one section of the program's settings, a key that may be
 // absent (its default depends on who reads it), the conversions of switches at the store's edge,
-// and the table of a record's keys that serves both its reading and its writing.
+// and the table of a record's keys that serves both its reading and its writing. The table is a
+// constant beside its record, so that a window that saves a field with no row in it does not
+// compile.
 #include <QString>
-#include <functional>
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
-#include <vector>
 
 namespace calvora {
 
@@ -44,88 +47,160 @@ inline bool IsNotZero(const QString& stored) {
 }
 
 // One key of a record: the member that holds it, how a stored text reads into the record and what
-// is written back. A missing key leaves the member at the record's default.
+// is written back. A missing key leaves the member at the record's default. A row is a constant, so
+// that a record's table is known where its fields are saved (see SavedField).
 template <class Record> struct SettingsField {
     using Member =
         std::variant<QString Record::*, std::optional<QString> Record::*, bool Record::*, int Record::*>;
 
-    QString key;
+    const char* key = nullptr;
     Member member;
-    std::function<void(Record&, const QString& stored)> read;
+    bool (*isOn)(const QString&) = nullptr; // a switch: how a stored text reads
+    const char* on = "1";                   // a switch: what is written
+    const char* off = "0";
+    int (*parse)(const QString&) = nullptr; // a number: how a stored text reads
+    // A row whose stored text reads otherwise than its kind's: replaces the reading.
+    void (*readAs)(Record&, const QString& stored) = nullptr;
+
+    void read(Record& r, const QString& stored) const {
+        if (readAs)
+            return readAs(r, stored);
+        std::visit(
+            [&](auto m) {
+                using T = std::remove_reference_t<decltype(r.*m)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    r.*m = isOn(stored);
+                else if constexpr (std::is_same_v<T, int>)
+                    r.*m = parse(stored);
+                else
+                    r.*m = stored;
+            },
+            member);
+    }
     // The text to store; nothing leaves the key as it is (an optional value that is not there).
-    std::function<std::optional<QString>(const Record&)> write;
+    std::optional<QString> write(const Record& r) const {
+        return std::visit(
+            [&](auto m) -> std::optional<QString> {
+                using T = std::remove_cvref_t<decltype(r.*m)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    return SwitchText(r.*m, on, off);
+                else if constexpr (std::is_same_v<T, int>)
+                    return QString::number(r.*m);
+                else
+                    return r.*m;
+            },
+            member);
+    }
+    // The same row read otherwise.
+    constexpr SettingsField readingAs(void (*reader)(Record&, const QString&)) const {
+        SettingsField f = *this;
+        f.readAs = reader;
+        return f;
+    }
 };
 
 // A text kept as stored.
-template <class Record> SettingsField<Record> TextField(const char* key, QString Record::*member) {
-    return {QString::fromLatin1(key), member,
-            [member](Record& r, const QString& stored) { r.*member = stored; },
-            [member](const Record& r) { return std::optional<QString>(r.*member); }};
+template <class Record> constexpr SettingsField<Record> TextField(const char* key, QString Record::*member) {
+    return {key, member};
 }
 
 // A text that may be absent: absent it stays absent.
 template <class Record>
-SettingsField<Record> OptionalField(const char* key, std::optional<QString> Record::*member) {
-    return {QString::fromLatin1(key), member,
-            [member](Record& r, const QString& stored) { r.*member = stored; },
-            [member](const Record& r) { return r.*member; }};
+constexpr SettingsField<Record> OptionalField(const char* key, std::optional<QString> Record::*member) {
+    return {key, member};
 }
 
 // A switch: `isOn` tells how a stored text reads, `on` and `off` are written.
 template <class Record>
-SettingsField<Record> SwitchField(const char* key, bool Record::*member, bool (*isOn)(const QString&),
-                                  const char* on = "1", const char* off = "0") {
-    return {QString::fromLatin1(key), member,
-            [member, isOn](Record& r, const QString& stored) { r.*member = isOn(stored); },
-            [member, on, off](const Record& r) {
-                return std::optional<QString>(SwitchText(r.*member, on, off));
-            }};
+constexpr SettingsField<Record> SwitchField(const char* key, bool Record::*member,
+                                            bool (*isOn)(const QString&), const char* on = "1",
+                                            const char* off = "0") {
+    return {key, member, isOn, on, off};
 }
 
 // A whole number, read by `parse` and written in plain decimal.
 template <class Record>
-SettingsField<Record> NumberField(const char* key, int Record::*member, int (*parse)(const QString&)) {
-    return {QString::fromLatin1(key), member,
-            [member, parse](Record& r, const QString& stored) { r.*member = parse(stored); },
-            [member](const Record& r) { return std::optional<QString>(QString::number(r.*member)); }};
+constexpr SettingsField<Record> NumberField(const char* key, int Record::*member,
+                                            int (*parse)(const QString&)) {
+    return {key, member, nullptr, "1", "0", parse};
 }
+
+// The table of a record's section, a constant given beside the record:
+//     template <> struct SettingsRows<StatusSettings> {
+//         static constexpr auto table = MakeSettingsTable<StatusSettings>(
+//             "status", {SwitchField("show", &StatusSettings::show, IsOne),
+//                        TextField("name", &StatusSettings::name)});
+//     };
+template <class Record> struct SettingsRows;
+
+// Not a constant expression: named in the compiler's message when a saved field has no row.
+inline void TheFieldHasNoRowInItsSectionsTable() {}
+
+// A member of a record that its window saves. It must have a row in its section's table: a field
+// without one does not compile, rather than be written nowhere.
+template <class Record> struct SavedField {
+    using Member = typename SettingsField<Record>::Member;
+
+    template <class T> consteval SavedField(T Record::*m) : member(m) {
+        if (!SettingsRows<Record>::table.hasRow(member))
+            TheFieldHasNoRowInItsSectionsTable();
+    }
+
+    Member member;
+};
 
 // The keys of one section with their members: a record reads every key there is, and a window
 // writes the fields it owns, so that a key it does not own stays as stored (or absent).
-template <class Record> class SettingsTable {
-public:
+template <class Record, std::size_t N> struct SettingsTable {
     using Field = SettingsField<Record>;
     using Member = typename Field::Member;
 
-    SettingsTable(QString section, std::vector<Field> fields)
-        : m_section(std::move(section)), m_fields(std::move(fields)) {}
+    const char* sectionName;
+    std::array<Field, N> fields;
 
-    const SettingsSection& section() const { return m_section; }
+    SettingsSection section() const { return SettingsSection(QString::fromLatin1(sectionName)); }
+
+    constexpr bool hasRow(const Member& m) const {
+        for (const Field& f : fields)
+            if (f.member == m)
+                return true;
+        return false;
+    }
 
     Record read() const {
+        const SettingsSection stored = section();
         Record r{};
-        for (const Field& f : m_fields)
-            if (const std::optional<QString> stored = m_section.optional(f.key))
-                f.read(r, *stored);
+        for (const Field& f : fields)
+            if (const std::optional<QString> text = stored.optional(QString::fromLatin1(f.key)))
+                f.read(r, *text);
         return r;
     }
 
     // Writes the keys of the named members, and no other.
-    void save(const Record& r, std::initializer_list<Member> owned) const {
-        for (const Member& m : owned)
-            for (const Field& f : m_fields)
-                if (f.member == m)
-                    m_section.save(f.key, f.write(r));
+    void save(const Record& r, std::initializer_list<SavedField<Record>> owned) const {
+        const SettingsSection stored = section();
+        for (const SavedField<Record>& m : owned)
+            for (const Field& f : fields)
+                if (f.member == m.member)
+                    stored.save(QString::fromLatin1(f.key), f.write(r));
     }
-
-private:
-    SettingsSection m_section;
-    std::vector<Field> m_fields;
 };
 
-// Writes one field of a record and nothing else: `SaveField(&StatusWindowSettings::show, true)`.
-template <class Record, class T, class V> void SaveField(T Record::*member, V&& value) {
-    Record r{};
+template <class Record, std::size_t N>
+constexpr SettingsTable<Record, N> MakeSettingsTable(const char* section,
+                                                     const SettingsField<Record> (&fields)[N]) {
+    SettingsTable<Record, N> table{section, {}};
+    for (std::size_t i = 0; i < N; ++i)
+        table.fields[i] = fields[i];
+    return table;
+}
+
+template <class T> struct RecordOfMember;
+template <class Record, class T> struct RecordOfMember<T Record::*> { using type = Record; };
+
+// Writes one field of a record and nothing else: `SaveField<&GeneralSettings::debugLines>(true)`.
+template <auto member, class V> void SaveField(V&& value) {
+    typename RecordOfMember<decltype(member)>::type r{};
     r.*member = std::forward<V>(value);
     r.save({member});
 }

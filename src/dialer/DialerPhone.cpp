@@ -707,7 +707,7 @@ void DialerPhone::UpdateChatBox(const QString& updateType, const QString& data) 
 
 void DialerPhone::ChatButton_Click() {
     m_panel.chatShown = !m_panel.chatShown;
-    SaveField(&IpDialerSettings::showChat, m_panel.chatShown);
+    SaveField<&IpDialerSettings::showChat>(m_panel.chatShown);
     notify();
 }
 
@@ -797,7 +797,7 @@ void DialerPhone::chooseDevice(const PortList& ports, int32_t addressIndex) {
     for (const PortRecord& p : ports) {
         if (p.AddressIndex != addressIndex)
             continue;
-        SaveField(&GeneralSettings::dialDevice, p.AddressName);
+        SaveField<&GeneralSettings::dialDevice>(p.AddressName);
         m_panel.caption = p.AddressName;
         m_panel.speakerPhoneEnabled = p.Speakerphone;
         m_panel.levelsEnabled = p.Speakerphone;
@@ -812,7 +812,7 @@ void DialerPhone::SpeakerPhone_Click(bool ticked) {
     m_panel.levelsEnabled = ticked;
     if (ticked)
         m_panel.speakerPhoneTag = QStringLiteral("1");
-    SaveField(&GeneralSettings::useSpeakerphone, ticked);
+    SaveField<&GeneralSettings::useSpeakerphone>(ticked);
     notify();
 }
 
@@ -833,47 +833,48 @@ void DialerPhone::applyLevel(const QString& what) {
     control.SetSoundCard(what, levels);
 }
 
-void DialerPhone::stepLevel(QString DialerPanel::*label, QString GeneralSettings::*setting, int delta,
-                            int lowest, int highest, const QString& what) {
+template <auto setting>
+void DialerPhone::stepLevel(QString DialerPanel::*label, int delta, int lowest, int highest,
+                            const QString& what) {
     // A level outside the button's range is left as shown (a stored level is never clipped).
     const int level = LevelOf(m_panel.*label) + delta;
     if (level < lowest || level > highest)
         return;
     m_panel.*label = QString::number(level);
-    SaveField(setting, m_panel.*label);
+    SaveField<setting>(m_panel.*label);
     notify();
     applyLevel(what);
 }
 
 void DialerPhone::MicupButton_Click() {
-    stepLevel(&DialerPanel::mic, &GeneralSettings::mike, 1, kNoLimitBelow, ipEdition() ? 10 : 5,
-              QStringLiteral("gain"));
+    stepLevel<&GeneralSettings::mike>(&DialerPanel::mic, 1, kNoLimitBelow, ipEdition() ? 10 : 5,
+                                      QStringLiteral("gain"));
 }
 
 void DialerPhone::MicDownButton_Click() {
-    stepLevel(&DialerPanel::mic, &GeneralSettings::mike, -1, ipEdition() ? 1 : 0, kNoLimitAbove,
-              QStringLiteral("gain"));
+    stepLevel<&GeneralSettings::mike>(&DialerPanel::mic, -1, ipEdition() ? 1 : 0, kNoLimitAbove,
+                                      QStringLiteral("gain"));
 }
 
 void DialerPhone::VolumeUpButton_Click() {
-    stepLevel(&DialerPanel::volume, &GeneralSettings::volume, 1, kNoLimitBelow, ipEdition() ? 10 : 5,
-              QStringLiteral("volume"));
+    stepLevel<&GeneralSettings::volume>(&DialerPanel::volume, 1, kNoLimitBelow, ipEdition() ? 10 : 5,
+                                        QStringLiteral("volume"));
 }
 
 void DialerPhone::VolumeDownButton_Click() {
-    stepLevel(&DialerPanel::volume, &GeneralSettings::volume, -1, 0, kNoLimitAbove, QStringLiteral("volume"));
+    stepLevel<&GeneralSettings::volume>(&DialerPanel::volume, -1, 0, kNoLimitAbove, QStringLiteral("volume"));
 }
 
 void DialerPhone::MuteButton_Click(bool ticked) {
     m_panel.muted = ticked;
-    SaveField(&GeneralSettings::mute, ticked);
+    SaveField<&GeneralSettings::mute>(ticked);
     notify();
     applyLevel(QStringLiteral("gain"));
 }
 
 void DialerPhone::SpeakerButton_Click(bool ticked) {
     m_panel.speakerOn = ticked;
-    SaveField(&GeneralSettings::speaker, ticked);
+    SaveField<&GeneralSettings::speaker>(ticked);
     notify();
     applyLevel(QStringLiteral("volume"));
 }

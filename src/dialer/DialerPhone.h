@@ -150,8 +150,9 @@ private:
     void stopRing();
     void playRing();
     // Changes the stored dialer settings ("settings" section) and shows the panel.
-    void stepLevel(QString DialerPanel::*label, QString GeneralSettings::*setting, int delta, int lowest,
-                   int highest, const QString& what);
+    // `setting` is the GeneralSettings member that keeps the level.
+    template <auto setting>
+    void stepLevel(QString DialerPanel::*label, int delta, int lowest, int highest, const QString& what);
     void applyLevel(const QString& what);
     void closePhone();
     void phoneEvent();

@@ -146,7 +146,7 @@ void DirectoryRegistration::DirectoryTimer_Timer() {
     }
     if (!ip.directoryId.isEmpty() && !ip.password.isEmpty() && address != ip.lastLocalIp &&
         m_service.UpdateDirectory(ip.directoryId, ip.password, address).isEmpty()) {
-        SaveField(&IpDialerSettings::lastLocalIp, address);
+        SaveField<&IpDialerSettings::lastLocalIp>(address);
     }
     m_timer.start(60000);
 }

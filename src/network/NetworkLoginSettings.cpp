@@ -6,11 +6,7 @@ namespace calvora {
 
 namespace {
 
-using L = NetworkLoginSettings;
-
-const SettingsTable<L> kTable(QStringLiteral("networklogin"),
-                              {SwitchField("save", &L::remember, IsOne), TextField("mailbox", &L::mailbox),
-                               TextField("password", &L::password)});
+const auto& kTable = SettingsRows<NetworkLoginSettings>::table;
 
 } // namespace
 
@@ -18,7 +14,7 @@ NetworkLoginSettings NetworkLoginSettings::read() {
     return kTable.read();
 }
 
-void NetworkLoginSettings::save(std::initializer_list<Member> fields) const {
+void NetworkLoginSettings::save(std::initializer_list<SavedField<NetworkLoginSettings>> fields) const {
     kTable.save(*this, fields);
 }
 

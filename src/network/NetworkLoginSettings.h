@@ -11,11 +11,16 @@ struct NetworkLoginSettings {
     QString mailbox;       // "mailbox"
     QString password;      // "password", kept as typed: it is replayed to the server
 
-    using Member = SettingsField<NetworkLoginSettings>::Member;
-
     static NetworkLoginSettings read();
     // Writes the named fields only; every other key stays as stored.
-    void save(std::initializer_list<Member> fields) const;
+    void save(std::initializer_list<SavedField<NetworkLoginSettings>> fields) const;
+};
+
+template <> struct SettingsRows<NetworkLoginSettings> {
+    using L = NetworkLoginSettings;
+    static constexpr auto table = MakeSettingsTable<L>(
+        "networklogin", {SwitchField("save", &L::remember, IsOne), TextField("mailbox", &L::mailbox),
+                         TextField("password", &L::password)});
 };
 
 } // namespace calvora

@@ -8,33 +8,23 @@ namespace calvora {
 
 namespace {
 
-using N = NetworkSetupSettings;
+using Rows = SettingsRows<NetworkSetupSettings>;
 
-constexpr const char* kListenSock = "listensock";
-
-SettingsField<N> ListenAddressField() {
-    SettingsField<N> f = TextField("listenaddress", &N::listenAddress);
-    f.read = [](N& r, const QString& stored) { r.listenAddress = Trim(stored); };
-    return f;
-}
-
-const SettingsTable<N> kTable(QStringLiteral("networksetup"),
-                              {TextField(kListenSock, &N::listenSock), ListenAddressField(),
-                               TextField("talksock", &N::talkPort), TextField("servername", &N::serverName)});
 constexpr int kDefaultPort = 6310;
 
 } // namespace
 
 NetworkSetupSettings NetworkSetupSettings::read() {
-    return kTable.read();
+    return Rows::table.read();
 }
 
-void NetworkSetupSettings::save(std::initializer_list<Member> fields) const {
-    kTable.save(*this, fields);
+void NetworkSetupSettings::save(std::initializer_list<SavedField<NetworkSetupSettings>> fields) const {
+    Rows::table.save(*this, fields);
 }
 
 int NetworkSetupSettings::ListenPort() {
-    return RangedSetting(kTable.section().name(), QString::fromLatin1(kListenSock), kDefaultPort, 1, 65535);
+    return RangedSetting(QString::fromLatin1(Rows::table.sectionName), QString::fromLatin1(Rows::kListenSock),
+                         kDefaultPort, 1, 65535);
 }
 
 } // namespace calvora

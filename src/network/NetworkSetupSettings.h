@@ -1,6 +1,7 @@
 #pragma once
 // Section "networksetup": where the workstation server listens (the network set-up) and which
 // server a workstation connects to (the workstation's fax set-up).
+#include "base/Text.h"
 #include "core/SettingsRecord.h"
 
 #include <QString>
@@ -17,14 +18,22 @@ struct NetworkSetupSettings {
     QString talkPort = QStringLiteral("6310"); // "talksock": the server's port, on a workstation
     QString serverName;                        // "servername": the server's host, on a workstation
 
-    using Member = SettingsField<NetworkSetupSettings>::Member;
-
     static NetworkSetupSettings read();
     // Writes the named fields only; every other key stays as stored.
-    void save(std::initializer_list<Member> fields) const;
+    void save(std::initializer_list<SavedField<NetworkSetupSettings>> fields) const;
     // The port the server listens on: "listensock" when it is a whole number from 1 to 65535,
     // else 6310 (the refusal goes to the error log).
     static int ListenPort();
+};
+
+template <> struct SettingsRows<NetworkSetupSettings> {
+    using N = NetworkSetupSettings;
+    static constexpr const char* kListenSock = "listensock";
+    static void ReadListenAddress(N& r, const QString& stored) { r.listenAddress = Trim(stored); }
+    static constexpr auto table = MakeSettingsTable<N>(
+        "networksetup", {TextField(kListenSock, &N::listenSock),
+                         TextField("listenaddress", &N::listenAddress).readingAs(ReadListenAddress),
+                         TextField("talksock", &N::talkPort), TextField("servername", &N::serverName)});
 };
 
 } // namespace calvora

@@ -28,7 +28,7 @@ int SwitchboardPortIndex() {
 }
 
 void SaveSwitchboardPortIndex(int index) {
-    SaveField(&GeneralSettings::externalPort, index);
+    SaveField<&GeneralSettings::externalPort>(index);
 }
 
 QString SwitchboardPortDevice(int index) {

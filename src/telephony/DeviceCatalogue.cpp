@@ -29,7 +29,7 @@ int32_t dialogicTiming(const QString& stored, int32_t minimum) {
 }
 
 void saveDialerDevice(const QString& device) {
-    SaveField(&GeneralSettings::divazuravizDevice, device);
+    SaveField<&GeneralSettings::divazuravizDevice>(device);
 }
 
 const QString kNoCalls = QStringLiteral("Does not support answering/dialing phone calls");

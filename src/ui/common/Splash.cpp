@@ -300,7 +300,7 @@ void frmSplash::pressOk() {
     m_timer1->setEnabled(false);
     if (!m_enableDebug->isHidden()) {
         const bool on = m_enableDebug->isChecked();
-        SaveField(&GeneralSettings::debugLines, on);
+        SaveField<&GeneralSettings::debugLines>(on);
         SetTracing(on);
     }
     done(QDialog::Accepted);

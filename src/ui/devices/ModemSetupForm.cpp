@@ -115,7 +115,7 @@ void ModemSetupForm::ShowAllDevices() {
 }
 
 void ModemSetupForm::accept() {
-    SaveField(&GeneralSettings::defaultDevice, m_defaultDevice->currentText());
+    SaveField<&GeneralSettings::defaultDevice>(m_defaultDevice->currentText());
     QDialog::accept();
 }
 

@@ -547,7 +547,7 @@ void DialerForm::Timer1_Timer() {
             a->setEnabled(enabled);
     };
     if (!IpDialerSettings::read().setupShown) {
-        SaveField(&IpDialerSettings::setupShown, true);
+        SaveField<&IpDialerSettings::setupShown>(true);
         if (MsgBox(QStringLiteral("Please configure ") + m_edition.ProductTitle +
                        QStringLiteral(" before your first use"),
                    Buttons::OkCancel) == Answer::Ok) {

@@ -74,7 +74,7 @@ bool FirewallForm::wanted() {
 }
 
 void FirewallForm::done(int result) {
-    SaveField(&IpDialerSettings::dontShowFirewall, m_dontShow->isChecked());
+    SaveField<&IpDialerSettings::dontShowFirewall>(m_dontShow->isChecked());
     QDialog::done(result);
 }
 

@@ -439,11 +439,11 @@ void FaxSetupForm::Okbutton_Click() {
         SaveAnswering(*owner, chosen);
     }
     if (m_edition.code() == 11) {
-        SaveField(&GeneralSettings::answerPhoneDevice, device);
+        SaveField<&GeneralSettings::answerPhoneDevice>(device);
         if (device != m_answerPhoneDevice)
             MsgBox(restart);
     } else {
-        SaveField(&GeneralSettings::faxDevice, device);
+        SaveField<&GeneralSettings::faxDevice>(device);
     }
     accept();
 }

@@ -793,7 +793,7 @@ void MainForm::mReceiveFax_Click() {
             const PortRecord* chosen = DeviceCatalogue::instance().at(int(dialog.SelectedPortIndex) + 1);
             if (dialog.Cancel == -1 || !chosen)
                 return;
-            SaveField(&GeneralSettings::defaultDevice, chosen->AddressName);
+            SaveField<&GeneralSettings::defaultDevice>(chosen->AddressName);
         }
         ReceiveFaxCommands::instance().setEnabled(false);
         RunFaxScript(true);
