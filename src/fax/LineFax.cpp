@@ -253,6 +253,12 @@ void LineFax::ReceiveNow() {
     FaxSendTimer_Timer();
 }
 
+void LineFax::jobDeleted(qint64 faxid) {
+    // Before the engine runs, the hand-over finds the job gone and ends the call itself.
+    if (m_holdsJob && m_currentFaxId == faxid && m_line.SenditMan().busy())
+        CancelFax(true);
+}
+
 void LineFax::CancelFax(bool sending) {
     FaxEngine& engine = sending ? m_line.SenditMan() : m_line.ReceiveItMan();
     if (engine.busy()) {

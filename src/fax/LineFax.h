@@ -39,6 +39,8 @@ public:
     // Cancel Fax: the sending or receiving engine stops; a fax asked for now that the receiver
     // has not taken yet ends with its call.
     void CancelFax(bool sending);
+    // The user deleted job `faxid`: a send of it on this line stops and the line hangs up.
+    void jobDeleted(qint64 faxid);
     int faxSendInterval() const { return m_faxSendTimer.interval(); }
 
 signals:

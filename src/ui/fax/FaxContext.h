@@ -24,6 +24,8 @@ struct SendFaxContext {
     int32_t retries = 0;
     // The workstation's connection; jobs, log and page files are the fax server's (edition 1 only).
     WorkstationClient* server = nullptr;
+    // Told of each job the user deleted, so that a line sending it stops.
+    std::function<void(qint64 faxid)> jobDeleted{};
 
     bool atWorkstation() const { return edition.isWorkstation(); }
     QString helpFile() const { return folders.file(edition.HelpFile); }

@@ -165,9 +165,13 @@ void FaxLogWindow::mFaxDelete_Click() {
     if (MsgBox(QStringLiteral("Are You Sure?"), Buttons::YesNo) != Answer::Yes)
         return;
     bool allDeleted = true;
-    for (const QTreeWidgetItem* item : m_list->selectedItems())
-        allDeleted =
-            m_log.deleteJob(item->data(0, Qt::UserRole).toString().mid(1).toLongLong()) && allDeleted;
+    for (const QTreeWidgetItem* item : m_list->selectedItems()) {
+        const qint64 faxid = item->data(0, Qt::UserRole).toString().mid(1).toLongLong();
+        if (!m_log.deleteJob(faxid))
+            allDeleted = false;
+        else if (m_context.jobDeleted)
+            m_context.jobDeleted(faxid);
+    }
     FillList();
     if (!allDeleted)
         MsgBox(

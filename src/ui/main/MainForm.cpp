@@ -115,9 +115,21 @@ MainForm::MainForm(QtPrintLoader& printing, QWidget* parent)
     m_faxDesk = new FaxDesk(
         [this] {
             ProgramContext& g = G();
-            return SendFaxContext{g.edition,        g.folders,           *g.databases.fax, *g.databases.voice,
-                                  g.fax.senderName, g.fax.senderCompany, g.fax.senderFax,  g.fax.senderPhone,
-                                  g.fax.mailbox,    g.fax.retries,       station()};
+            return SendFaxContext{g.edition,
+                                  g.folders,
+                                  *g.databases.fax,
+                                  *g.databases.voice,
+                                  g.fax.senderName,
+                                  g.fax.senderCompany,
+                                  g.fax.senderFax,
+                                  g.fax.senderPhone,
+                                  g.fax.mailbox,
+                                  g.fax.retries,
+                                  station(),
+                                  [this](qint64 faxid) {
+                                      for (ScriptWindow* window : scriptWindows())
+                                          LineFaxOf(window->scriptLine()).jobDeleted(faxid);
+                                  }};
         },
         [this] { CheckFaxDevice(); }, G().edition.FaxEnabled, this);
     connectCommands();

@@ -6,12 +6,14 @@
 #include "core/DebugLog.h"
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
+#include "fax/FaxJobs.h"
 #include "line/LineView.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/FaxFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/WidgetLookup.h"
 #include "telephony/LineControl.h"
 #include "telephony/LineSlots.h"
 #include "ui/dialer/DialerForm.h"
@@ -461,6 +463,56 @@ TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
     EXPECT_TRUE(Clock::advanceUntil(
         [&] { return line->scriptLine().view().statusText.startsWith("Status: Ringing"); }, 10'000));
     exchange().HangUpAll();
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
+}
+
+// A job deleted in the Send Log while its line dials it is not wanted any more: the line hangs up
+// at once and waits for calls again, dials nobody later, and the job leaves no row and no page file.
+TEST_F(ScriptWindowsTest, AJobDeletedInTheLogWhileItIsDialledHangsTheLineUp) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    MainForm form;
+    form.MDIForm_Load();
+    ScriptWindow* line = waitingAnswerMachine(form);
+    QList<QPointer<tapi::FarEndCall>> dialled;
+    QObject::connect(exchange().line(1), &tapi::SimulatedLine::outgoingCall,
+                     [&](tapi::FarEndCall* party, const QString&) { dialled << party; });
+    const QString pages = G().folders.file("faxout/kxf0.tif");
+    QDir().mkpath(G().folders.file("faxout"));
+    test::MakeFaxPages(pages, 1);
+    NewFaxJob job;
+    job.tofax = "5550100";
+    job.sendAt = Clock::now();
+    job.retries = 3;
+    job.attachments = {ToStoredPath(pages)};
+    const std::optional<qint64> id = FaxJobs(*G().databases.fax).insert(job);
+    ASSERT_TRUE(id);
+    const auto status = [&] { return line->scriptLine().view().statusText; };
+    ASSERT_TRUE(Clock::advanceUntil([&] { return status() == "Status: Dialing 5550100"; }, 30'000))
+        << status().toStdString();
+    ASSERT_EQ(dialled.size(), 1);
+
+    prompter().dialogs << [&](QDialog& send) {
+        prompter().dialogs << [&](QDialog& log) {
+            QTreeWidget* list = test::child<QTreeWidget>(log, "FaxList");
+            EXPECT_EQ(list->topLevelItemCount(), 1);
+            list->setCurrentItem(list->topLevelItem(0));
+            prompter().answers << Answer::Yes;
+            test::child<QAction>(log, "delete")->trigger();
+            EXPECT_EQ(list->topLevelItemCount(), 0);
+            return 0;
+        };
+        test::child<QAction>(send, "FaxLog")->trigger();
+        return 0;
+    };
+    FindMenuAction(form.menuBar(), "mSendFax")->trigger();
+    EXPECT_TRUE(waitForPanel(line, kWaiting, 5'000)) << status().toStdString();
+    EXPECT_TRUE(!dialled[0] || dialled[0]->state() == tapi::FarEndCall::State::Ended);
+    EXPECT_FALSE(FaxJobs(*G().databases.fax).job(*id));
+    EXPECT_FALSE(QFile::exists(pages));
+    Clock::advance(180'000);
+    EXPECT_EQ(dialled.size(), 1);
+    EXPECT_EQ(status(), kWaiting);
     line->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
 }
