@@ -469,6 +469,7 @@ TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
 
 // A job deleted in the Send Log while its line dials it is not wanted any more: the line hangs up
 // at once and waits for calls again, dials nobody later, and the job leaves no row and no page file.
+// Deleting another job meanwhile leaves that call alone.
 TEST_F(ScriptWindowsTest, AJobDeletedInTheLogWhileItIsDialledHangsTheLineUp) {
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
@@ -477,16 +478,21 @@ TEST_F(ScriptWindowsTest, AJobDeletedInTheLogWhileItIsDialledHangsTheLineUp) {
     QList<QPointer<tapi::FarEndCall>> dialled;
     QObject::connect(exchange().line(1), &tapi::SimulatedLine::outgoingCall,
                      [&](tapi::FarEndCall* party, const QString&) { dialled << party; });
-    const QString pages = G().folders.file("faxout/kxf0.tif");
     QDir().mkpath(G().folders.file("faxout"));
-    test::MakeFaxPages(pages, 1);
-    NewFaxJob job;
-    job.tofax = "5550100";
-    job.sendAt = Clock::now();
-    job.retries = 3;
-    job.attachments = {ToStoredPath(pages)};
-    const std::optional<qint64> id = FaxJobs(*G().databases.fax).insert(job);
-    ASSERT_TRUE(id);
+    const auto queue = [](const QString& number, int inSeconds, const QString& pages) {
+        test::MakeFaxPages(pages, 1);
+        NewFaxJob job;
+        job.tofax = number;
+        job.sendAt = Clock::now().addSecs(inSeconds);
+        job.retries = 3;
+        job.attachments = {ToStoredPath(pages)};
+        return FaxJobs(*G().databases.fax).insert(job).value_or(0);
+    };
+    const QString pages = G().folders.file("faxout/kxf0.tif");
+    const QString laterPages = G().folders.file("faxout/kxf1.tif");
+    const qint64 id = queue("5550100", 0, pages);
+    const qint64 later = queue("5550200", 3600, laterPages);
+    ASSERT_TRUE(id && later);
     const auto status = [&] { return line->scriptLine().view().statusText; };
     ASSERT_TRUE(Clock::advanceUntil([&] { return status() == "Status: Dialing 5550100"; }, 30'000))
         << status().toStdString();
@@ -495,10 +501,19 @@ TEST_F(ScriptWindowsTest, AJobDeletedInTheLogWhileItIsDialledHangsTheLineUp) {
     prompter().dialogs << [&](QDialog& send) {
         prompter().dialogs << [&](QDialog& log) {
             QTreeWidget* list = test::child<QTreeWidget>(log, "FaxList");
-            EXPECT_EQ(list->topLevelItemCount(), 1);
-            list->setCurrentItem(list->topLevelItem(0));
-            prompter().answers << Answer::Yes;
-            test::child<QAction>(log, "delete")->trigger();
+            const auto deleteRow = [&](const char* number) {
+                const QList<QTreeWidgetItem*> rows = list->findItems(number, Qt::MatchStartsWith, 2);
+                ASSERT_EQ(rows.size(), 1) << number;
+                list->setCurrentItem(rows.first());
+                prompter().answers << Answer::Yes;
+                test::child<QAction>(log, "delete")->trigger();
+            };
+            deleteRow("5550200");
+            Clock::advance(2'000);
+            EXPECT_EQ(status(), "Status: Dialing 5550100");
+            EXPECT_TRUE(dialled[0] && dialled[0]->state() == tapi::FarEndCall::State::Ringing);
+            EXPECT_TRUE(QFile::exists(pages));
+            deleteRow("5550100");
             EXPECT_EQ(list->topLevelItemCount(), 0);
             return 0;
         };
@@ -508,8 +523,9 @@ TEST_F(ScriptWindowsTest, AJobDeletedInTheLogWhileItIsDialledHangsTheLineUp) {
     FindMenuAction(form.menuBar(), "mSendFax")->trigger();
     EXPECT_TRUE(waitForPanel(line, kWaiting, 5'000)) << status().toStdString();
     EXPECT_TRUE(!dialled[0] || dialled[0]->state() == tapi::FarEndCall::State::Ended);
-    EXPECT_FALSE(FaxJobs(*G().databases.fax).job(*id));
+    EXPECT_EQ(G().databases.fax->query("SELECT * FROM faxes").count(), 0);
     EXPECT_FALSE(QFile::exists(pages));
+    EXPECT_FALSE(QFile::exists(laterPages));
     Clock::advance(180'000);
     EXPECT_EQ(dialled.size(), 1);
     EXPECT_EQ(status(), kWaiting);
