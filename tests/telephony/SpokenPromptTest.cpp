@@ -88,8 +88,9 @@ TEST(SpokenPromptTest, APromptStoppedEarlyStopsTheEngine) {
     speech::SpeechEngine& engine = speech::SpeechEngine::instance();
     std::vector<float> once;
     ASSERT_TRUE(engine.synthesize({kText}, once));
-    // A minute of speech: the engine is far from its end when the prompt stops.
-    const auto stream = engine.speak({kText.repeated(8)});
+    // Some ten minutes of speech: the engine, on a thread of its own, is far from its end when the
+    // prompt stops, however busy the machine keeps the test's own thread meanwhile.
+    const auto stream = engine.speak({kText.repeated(64)});
     {
         SpokenPromptSource source(stream, engine.nativeRate(), 2000);
         tapi::Frame frame;
@@ -100,7 +101,7 @@ TEST(SpokenPromptTest, APromptStoppedEarlyStopsTheEngine) {
     while (stream->take(made, 5000)) {
     }
     EXPECT_TRUE(stream->ended());
-    EXPECT_LT(made.size(), once.size() * 4);
+    EXPECT_LT(made.size(), once.size() * 32);
 }
 
 TEST(SpokenPromptTest, TheEngineBlocksPlayAsOneWholeWithNothingLostOrDoubledAtTheirEdges) {
