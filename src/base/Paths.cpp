@@ -220,7 +220,10 @@ QString NamingAFullDisk(const QString& fsPath, const QString& failure) {
 
 bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
     QSaveFile file(fsPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+    // A write the disk refuses can sit in the buffer until commit(), which then puts the file in
+    // place without it (an empty file on a full disk): the flush tells.
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() ||
+        !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -1,6 +1,7 @@
 #include "core/LibraryCheck.h"
 
 #include "base/FileStamp.h"
+#include "base/Paths.h"
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
 #include "platform/db/Odbc.h"
@@ -10,7 +11,6 @@
 #include "platform/media/WaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <optional>
 #include <vector>
 
@@ -92,14 +92,8 @@ void KeepVerdict(const QString& verdictFile, const QString& program, const QStri
         if (const QStringList fields = line.split(u'\t'); fields.size() == 2 && fields[0] == kLoaded)
             loaded << fields[1];
     const std::optional<QString> text = VerdictText(program, loaded);
-    QSaveFile file(verdictFile);
-    if (!allUsable || loaded.isEmpty() || !text || !file.open(QIODevice::WriteOnly)) {
-        QFile::remove(verdictFile);
-        return;
-    }
-    file.write(text->toUtf8());
     // Not kept is no harm: the next start checks again.
-    if (!file.commit())
+    if (!allUsable || loaded.isEmpty() || !text || !WriteFileAtomically(verdictFile, text->toUtf8()))
         QFile::remove(verdictFile);
 }
 

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
@@ -283,8 +282,7 @@ bool PrependSilence(const QString& sourcePath, const QString& targetPath) {
     out.append(silence, SilenceByteFor(format.bitsPerSample));
     out.append(samples);
 
-    QSaveFile target(ToFsPath(targetPath));
-    return target.open(QIODevice::WriteOnly) && target.write(out) == out.size() && target.commit();
+    return WriteFileAtomically(ToFsPath(targetPath), out);
 }
 
 bool JoinWaves(const QString& list, const QString& targetPath) {

@@ -1,6 +1,9 @@
 #include "base/Text.h"
 #include "base/Paths.h"
+#include "support/FullDisk.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -130,4 +133,23 @@ TEST(Paths, WriteFileAtomicallyReplacesWholeFiles) {
     QString error;
     EXPECT_FALSE(WriteFileAtomically(dir.path() + QStringLiteral("/no/such/folder/x.cfe"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Paths, WriteFileAtomicallyOnAFullDiskLeavesWhatWasThere) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/disk");
+    QDir().mkpath(folder);
+    const QString kept = folder + QStringLiteral("/kept.txt");
+    ASSERT_TRUE(WriteFileAtomically(kept, "old"));
+    test::FullDisk full(folder);
+    if (!full.error().isEmpty())
+        GTEST_SKIP() << full.error().toStdString();
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(kept, "new", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(WriteFileAtomically(folder + QStringLiteral("/new.txt"), "new"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/new.txt"))) << "no empty file in its place";
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old");
 }
