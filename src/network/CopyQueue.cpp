@@ -38,11 +38,15 @@ CopyQueue::CopyQueue(Database& voiceDb, const ProgramFolders& folders, QObject* 
     connect(&CopyTimer, &Timer::timeout, this, &CopyQueue::CopyTimer_Timer);
 }
 
-void CopyQueue::trace(const QString& text, const QString& error) {
-    if (!TracingOn())
+void CopyQueue::report(qint64 fid, const QString& error) {
+    if (error.isEmpty())
         return;
-    DebugLog(kLog, text);
-    DebugLog(kLog, error);
+    Trace(kLog, error);
+    // A row that stays queued is tried every pass: a full disk would otherwise fill the log too.
+    if (m_reported.value(fid) == error)
+        return;
+    m_reported.insert(fid, error);
+    LogError(QStringLiteral("main"), 0, error, QStringLiteral("MainForm:CopyTimer_Timer"));
 }
 
 void CopyQueue::CopyTimer_Timer() {
@@ -66,18 +70,21 @@ void CopyQueue::CopyTimer_Timer() {
         const QString source = ToFsPath(rows.text(i, QStringLiteral("Source")));
         const QString destination = rows.text(i, QStringLiteral("Destination"));
         const QString action = rows.text(i, QStringLiteral("WhatAction"));
-        bool remove = true;
+        Outcome outcome;
         if (action == QLatin1String("move"))
-            remove = move(source, ToFsPath(destination));
+            outcome = move(source, ToFsPath(destination));
         else if (action == QLatin1String("copy"))
-            copy(source, ToFsPath(destination));
+            outcome = copy(source, ToFsPath(destination));
         else if (action == QLatin1String("email"))
-            remove = email(source, destination);
+            outcome = email(source, destination);
         else
-            trace(QStringLiteral("Unknown queue action"), action);
-        if (remove) {
-            if (!m_voiceDb.exec(QStringLiteral("Delete from FilesToCopy where FID=?"), {fid})) {
-                trace(QStringLiteral("Could not delete queue row"), m_voiceDb.lastError());
+            outcome.error = QStringLiteral("Unknown queue action: ") + action;
+        report(fid, outcome.error);
+        if (outcome.done) {
+            if (m_voiceDb.exec(QStringLiteral("Delete from FilesToCopy where FID=?"), {fid})) {
+                m_reported.remove(fid);
+            } else {
+                report(fid, QStringLiteral("Could not delete queue row: ") + m_voiceDb.lastError());
                 keep.insert(fid);
             }
         } else {
@@ -98,48 +105,54 @@ void CopyQueue::CopyTimer_Timer() {
     emit handOver();
 }
 
-bool CopyQueue::move(const QString& source, const QString& destination) {
+CopyQueue::Outcome CopyQueue::move(const QString& source, const QString& destination) {
     QString error;
-    if (!CopyReplacing(source, destination, &error)) {
-        trace(QStringLiteral("Could not copy file"), error);
-        return false;
-    }
+    if (!CopyReplacing(source, destination, &error))
+        return {false, QStringLiteral("Could not move file, it stays queued: ") +
+                           NamingAFullDisk(destination, error)};
     QFile file(source);
     if (!file.remove())
-        trace(QStringLiteral("Could not delete file"), source + QStringLiteral(": ") + file.errorString());
-    return true;
+        return {true, QStringLiteral("Could not delete file: ") + source + QStringLiteral(": ") +
+                          file.errorString()};
+    return {};
 }
 
-void CopyQueue::copy(const QString& source, const QString& destination) {
+CopyQueue::Outcome CopyQueue::copy(const QString& source, const QString& destination) {
     const QFileInfo from(source);
+    if (!from.exists())
+        return {true, QStringLiteral("Could not copy message, it is gone: ") + source};
     const QString name = from.fileName();
     const QString pattern = name.left(name.size() - 3) + u'*';
     const QString targetFolder = QFileInfo(destination).absolutePath();
-    const MessageStore::FolderListing listing(from.absolutePath());
-    for (const QString& match : listing.match(pattern)) {
+    QStringList matches = MessageStore::FolderListing(from.absolutePath()).match(pattern);
+    // The new-marker goes last: the target mailbox shows the message as new only once the whole
+    // set is there. A file that fails stops the set, so a later pass writes it again from the start.
+    std::stable_partition(matches.begin(), matches.end(), [](const QString& match) {
+        return !match.endsWith(QLatin1String(".new"), Qt::CaseInsensitive);
+    });
+    for (const QString& match : std::as_const(matches)) {
+        const QString target = targetFolder + u'/' + match;
         QString error;
-        if (!CopyReplacing(from.absolutePath() + u'/' + match, targetFolder + u'/' + match, &error))
-            trace(QStringLiteral("Could not copy file"), error);
+        if (!CopyReplacing(from.absolutePath() + u'/' + match, target, &error))
+            return {false, QStringLiteral("Could not copy message, it stays queued: ") +
+                               NamingAFullDisk(target, error)};
     }
+    return {};
 }
 
-bool CopyQueue::email(const QString& source, const QString& destination) {
+CopyQueue::Outcome CopyQueue::email(const QString& source, const QString& destination) {
     // Only a plain single-line address may reach a mail header or RCPT TO.
-    if (!IsMailAddress(destination)) {
-        trace(QStringLiteral("Not an e-mail address"), destination);
-        return true;
-    }
+    if (!IsMailAddress(destination))
+        return {true, QStringLiteral("Not an e-mail address: ") + destination};
     if (!FileExistsB(source))
-        return true;
+        return {true, QStringLiteral("Could not mail message, it is gone: ") + source};
     QString error;
-    if (!WriteMailFile(m_folders, m_nextMail, destination, source, &error)) {
-        // The row stays for a later pass (a full disk, say), so the mail is not lost.
-        trace(QStringLiteral("Could not write mail file"), error);
-        return false;
-    }
+    if (!WriteMailFile(m_folders, m_nextMail, destination, source, &error))
+        return {false, QStringLiteral("Could not write mail file, the mail stays queued: ") +
+                           NamingAFullDisk(MailFilePath(m_folders, m_nextMail), error)};
     ++m_nextMail;
     ++m_mailFiles;
-    return true;
+    return {};
 }
 
 } // namespace calvora

@@ -2,9 +2,11 @@
 // The file copy queue: other parts add rows to `FilesToCopy` (move a recorded greeting into place,
 // copy a message into other mailboxes, e-mail a message to a mailbox owner); one worker empties the
 // queue in passes and writes a mail file for every e-mail, which the SMTP client then delivers.
+// A row stays queued until its work is done whole; what fails goes to the error log.
 #include "base/ProgramFolders.h"
 #include "base/Timer.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -32,14 +34,21 @@ signals:
     void handOver();
 
 private:
-    bool move(const QString& source, const QString& destination);
-    void copy(const QString& source, const QString& destination);
-    // False when the row must stay queued: its mail file could not be written.
-    bool email(const QString& source, const QString& destination);
-    void trace(const QString& text, const QString& error);
+    // What became of one row: whether it is done with (else it stays queued for a later pass),
+    // and what went wrong, if anything.
+    struct Outcome {
+        bool done = true;
+        QString error;
+    };
+    Outcome move(const QString& source, const QString& destination);
+    Outcome copy(const QString& source, const QString& destination);
+    Outcome email(const QString& source, const QString& destination);
+    // Writes a row's failure to the error log, once while the row keeps failing for the same reason.
+    void report(qint64 fid, const QString& error);
 
     Database& m_voiceDb;
     const ProgramFolders& m_folders;
+    QHash<qint64, QString> m_reported;
     int m_mailFiles = 0;
     int m_nextMail = 1;
 };

@@ -6,6 +6,7 @@
 #include "network/MailFile.h"
 #include "network/MailForwarding.h"
 #include "platform/settings/Settings.h"
+#include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 #include "voicemail/MessageCommands.h"
 
@@ -200,6 +201,59 @@ TEST_F(MailForwardingTest, AddressesThatCouldInjectHeadersAreNotMailed) {
     EXPECT_TRUE(forwarding->queue.MailSettingsMissing);
     EXPECT_EQ(QueuedMailFiles(G().folders), QList<int>({1, 2}));
     EXPECT_TRUE(forwarding->queue.CopyTimer.isEnabled());
+}
+
+TEST_F(MailForwardingTest, QueuedWorkWaitsForRoomOnAFullTarget) {
+    const QString wav = voiceMessage("Caller ID: 5551234\r\n");
+    const QString box101 = G().folders.messages("box101");
+    const QString work = G().folders.uservox("100/greeting.tmp");
+    const QString greeting = G().folders.uservox("100/greeting.wav");
+    const QString mail = MailFilePath(G().folders, 1);
+    struct Case {
+        const char* action;
+        QString source;
+        QString destination;
+        // The target that fills and what is there once it has room again.
+        QString full;
+        std::function<bool()> whole;
+    };
+    const Case cases[] = {
+        {"copy", wav, box101 + "/x.wav", box101,
+         [&] {
+             return QDir(box101).entryList(QDir::Files) ==
+                        QStringList({"v20260302090000.new", "v20260302090000.txt", "v20260302090000.wav"}) &&
+                    readFile(box101 + "/v20260302090000.wav") == readFile(wav);
+         }},
+        {"move", work, greeting, QFileInfo(greeting).absolutePath(),
+         [&] { return readFile(greeting) == "new greeting" && !QFile::exists(work); }},
+        {"email", wav, "bob@example.com", QFileInfo(mail).absolutePath(),
+         [&] { return readFile(mail).startsWith("bob@example.com\r\n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        writeFile(work, "new greeting");
+        const QString errors = G().folders.debug("debugerrmain.txt");
+        QFile::remove(errors);
+        ASSERT_TRUE(QueueFileCopy(*G().databases.voice, c.source, c.destination, c.action));
+        {
+            test::FullDisk full(c.full);
+            if (!full.error().isEmpty())
+                GTEST_SKIP() << full.error().toStdString();
+            const QStringList before = QDir(c.full).entryList(QDir::Files);
+            forwarding->queue.CopyTimer_Timer();
+            EXPECT_EQ(queued(), 1) << "the row waits for room";
+            EXPECT_EQ(QDir(c.full).entryList(QDir::Files), before) << "nothing new, nothing half written";
+            EXPECT_TRUE(QString::fromLatin1(readFile(errors)).contains("stays queued"));
+
+            forwarding->queue.CopyTimer_Timer();
+            EXPECT_EQ(readFile(errors).count("------------------------"), 1) << "one report while it waits";
+
+            full.free();
+            forwarding->queue.CopyTimer_Timer();
+            EXPECT_EQ(queued(), 0);
+            EXPECT_TRUE(c.whole());
+        }
+    }
 }
 
 } // namespace
