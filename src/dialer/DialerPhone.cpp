@@ -1,5 +1,6 @@
 #include "dialer/DialerPhone.h"
 
+#include "base/DialKeys.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/IpDialerSettings.h"
@@ -48,6 +49,50 @@ QString Stamp() {
 
 int LevelOf(const QString& label) {
     return int(Val(label));
+}
+
+// The words calls leave in the dialer's trace file are spelled as the trace files have always had
+// them, misspellings included ("unkown", "badd"): whoever reads the traces searches for these.
+struct CallStateTrace {
+    int32_t state;
+    const char* word;
+};
+const CallStateTrace kCallStateWords[] = {
+    {CS_CONNECTED, "Connected"}, {CS_IDLE, "idle"}, {CS_INPROGRESS, "inprogress"},
+    {CS_OFFERING, "offering"},   {CS_HOLD, "hold"}, {CS_QUEUED, "queued"},
+};
+
+const char* CallStateWord(int32_t state) {
+    for (const CallStateTrace& s : kCallStateWords)
+        if (s.state == state)
+            return s.word;
+    return "unkown";
+}
+
+// What the panel's status and the trace say of a call that ended, by its cause.
+struct DisconnectShown {
+    int32_t cause;
+    const char* status;
+    const char* word;
+};
+const DisconnectShown kDisconnects[] = {
+    {CEC_DISCONNECT_BUSY, "Disconnected, Line Busy", "disconnect, busy after dial"},
+    {CEC_DISCONNECT_BADADDRESS, "Disconnected, Incorrect Number", "Disconnect, badd address"},
+    {CEC_DISCONNECT_NOANSWER, "Disconnected, No Answer", "disconnect, call no answer"},
+    {CEC_DISCONNECT_CANCELLED, "Disconnected, Call Cancelled", "disconnected, call cancelled"},
+    {CEC_DISCONNECT_REJECTED, "Disconnected, Call Rejected", "disconnected, call rejected"},
+    {CEC_DISCONNECT_FAILED, "Disconnected, Call Failed", "disconnected, call failed"},
+};
+// A busy signal that means the other party hung up.
+const DisconnectShown kHungUp{CEC_DISCONNECT_BUSY, "Disconnected, Hangup",
+                              "disconnected, busy, after connected"};
+const DisconnectShown kOtherDisconnect{CEC_NONE, "Disconnected", "disconnected, call unknown"};
+
+const DisconnectShown& DisconnectShownFor(int32_t cause) {
+    for (const DisconnectShown& d : kDisconnects)
+        if (d.cause == cause)
+            return d;
+    return kOtherDisconnect;
 }
 
 } // namespace
@@ -102,10 +147,9 @@ void DialerPhone::status(const QString& text) {
 // ---- Call placement ----
 
 QString DialerPhone::RemoveAlpha(const QString& text) {
-    static const QString keep = QStringLiteral("0123456789#*,!-");
     QString result;
     for (QChar c : text)
-        if (keep.contains(c))
+        if (IsDialKey(c))
             result.append(c);
     return result;
 }
@@ -115,7 +159,7 @@ bool DialerPhone::NumberToDial_KeyPress(QChar key) {
         NumberFromPhoneBook = false;
         return true;
     }
-    if (QStringLiteral("0123456789!#*,-").contains(key)) {
+    if (IsDialKey(key)) {
         if (m_call)
             m_call->GenerateDigits(QString(key), LINEDIGITMODE_DTMF);
         NumberFromPhoneBook = false;
@@ -357,75 +401,23 @@ void DialerPhone::onTapiEvent(int32_t tapiEvent, const TapiEventInfo& info) {
 
 void DialerPhone::ShowCallState(int32_t state, int32_t cause) {
     const auto trace = [](const char* word) { Trace(kLog, QString::fromLatin1(word) + Stamp()); };
-    switch (state) {
-    case CS_CONNECTED:
+    if (state == CS_CONNECTED) {
         status(QStringLiteral("Connected"));
         m_busyWindowOpen = true;
         m_busyOrHangupTimer.setEnabled(true);
-        trace("Connected");
-        return;
-    case CS_DISCONNECTED:
-        break;
-    case CS_IDLE:
-        trace("idle");
-        return;
-    case CS_INPROGRESS:
-        trace("inprogress");
-        return;
-    case CS_OFFERING:
-        trace("offering");
-        return;
-    case CS_HOLD:
-        trace("hold");
-        return;
-    case CS_QUEUED:
-        trace("queued");
-        return;
-    default:
-        trace("unkown");
+    }
+    if (state != CS_DISCONNECTED) {
+        trace(CallStateWord(state));
         return;
     }
     m_busyOrHangupTimer.stop();
     trace("disconnect");
-    QString text;
-    const char* word = "disconnected, call unknown";
-    switch (cause) {
-    case CEC_DISCONNECT_BUSY:
-        // A busy signal soon after the connected state, or before any, is a busy line; later it is
-        // the other party hanging up.
-        if (m_busyWindowOpen || !m_ownCallConnected) {
-            text = QStringLiteral("Disconnected, Line Busy");
-            word = "disconnect, busy after dial";
-        } else {
-            text = QStringLiteral("Disconnected, Hangup");
-            word = "disconnected, busy, after connected";
-        }
-        break;
-    case CEC_DISCONNECT_BADADDRESS:
-        text = QStringLiteral("Disconnected, Incorrect Number");
-        word = "Disconnect, badd address";
-        break;
-    case CEC_DISCONNECT_NOANSWER:
-        text = QStringLiteral("Disconnected, No Answer");
-        word = "disconnect, call no answer";
-        break;
-    case CEC_DISCONNECT_CANCELLED:
-        text = QStringLiteral("Disconnected, Call Cancelled");
-        word = "disconnected, call cancelled";
-        break;
-    case CEC_DISCONNECT_REJECTED:
-        text = QStringLiteral("Disconnected, Call Rejected");
-        word = "disconnected, call rejected";
-        break;
-    case CEC_DISCONNECT_FAILED:
-        text = QStringLiteral("Disconnected, Call Failed");
-        word = "disconnected, call failed";
-        break;
-    default:
-        text = QStringLiteral("Disconnected");
-    }
-    status(text);
-    trace(word);
+    // A busy signal soon after the connected state, or before any, is a busy line; later it is the
+    // other party hanging up.
+    const bool hungUp = cause == CEC_DISCONNECT_BUSY && m_ownCallConnected && !m_busyWindowOpen;
+    const DisconnectShown& shown = hungUp ? kHungUp : DisconnectShownFor(cause);
+    status(QString::fromLatin1(shown.status));
+    trace(shown.word);
 }
 
 void DialerPhone::BusyOrHangupTimer_Timer() {

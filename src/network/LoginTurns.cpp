@@ -28,10 +28,10 @@ LoginTurns::Turn LoginTurns::take(const QString& address, qint64 nowMs) {
     return {turn, delay};
 }
 
-void LoginTurns::giveBack(const QString& address, int reservedMs, qint64 nowMs) {
+void LoginTurns::giveBack(const QString& address, const Turn& turn, qint64 nowMs) {
     const auto peer = m_peers.find(address);
     if (peer != m_peers.end())
-        peer->nextLoginMs = std::max(nowMs, peer->nextLoginMs - reservedMs);
+        peer->nextLoginMs = std::max(nowMs, peer->nextLoginMs - turn.reservedMs);
 }
 
 void LoginTurns::failed(const QString& address, qint64 nowMs) {

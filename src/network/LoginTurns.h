@@ -26,7 +26,7 @@ public:
     // one failed.
     Turn take(const QString& address, qint64 nowMs);
     // A login that went before its check was no guess: the address gets its turn back.
-    void giveBack(const QString& address, int reservedMs, qint64 nowMs);
+    void giveBack(const QString& address, const Turn& turn, qint64 nowMs);
     void failed(const QString& address, qint64 nowMs);
     void succeeded(const QString& address);
     // How many addresses are remembered.

@@ -121,16 +121,16 @@ void WorkstationServer::storeSettings(Slot& slot, const QByteArray& message) {
         ok = ok && value.size() <= kMaxIdentityValue;
     // OK only when both the address and the identity were kept; when one of them was not, the
     // other is not changed either.
-    if (ok) {
-        const QString update = QStringLiteral("update userinfo set email=? where mailboxnr=?");
-        const QVariant before =
-            m_voiceDb.scalar(QStringLiteral("select email from userinfo where mailboxnr=?"), {m});
-        ok = m_voiceDb.exec(update, {email.isEmpty() ? QVariant() : QVariant(email), m});
-        const FaxSenderIdentity identity{values.at(0), values.at(1), values.at(2), values.at(3)};
-        if (ok && !identity.save(m)) {
-            ok = false;
-            m_voiceDb.exec(update, {before, m});
-        }
+    if (ok && m_voiceDb.transaction()) {
+        const FaxSenderIdentity identity{
+            .name = values.at(0), .company = values.at(1), .fax = values.at(2), .phone = values.at(3)};
+        ok = m_voiceDb.exec(QStringLiteral("update userinfo set email=? where mailboxnr=?"),
+                            {email.isEmpty() ? QVariant() : QVariant(email), m}) &&
+             identity.save(m) && m_voiceDb.commit();
+        if (!ok)
+            m_voiceDb.rollback();
+    } else {
+        ok = false;
     }
     send(slot, "<STORE SETTINGS RESPONSE>", ok ? "OK" : "FAILED");
 }

@@ -245,11 +245,11 @@ void WorkstationServer::login(int k, const QByteArray& message) {
     slot.loginPending = true;
     const qint64 now = Clock::nowMs();
     const QHostAddress address = Unmapped(slot.socket->peerAddress());
-    const LoginTurns::Turn turn = m_turns.take(address.toString(), now);
-    const PendingLogin pending{k, slot.connection, address, mailbox, password, turn.reservedMs};
-    if (turn.atMs <= now)
+    const PendingLogin pending{k,       slot.connection, address,
+                               mailbox, password,        m_turns.take(address.toString(), now)};
+    if (pending.turn.atMs <= now)
         return queueLogin(pending);
-    Timer::singleShot(int(turn.atMs - now), this, [this, pending] { queueLogin(pending); });
+    Timer::singleShot(int(pending.turn.atMs - now), this, [this, pending] { queueLogin(pending); });
 }
 
 bool WorkstationServer::current(const PendingLogin& login) const {
@@ -259,7 +259,7 @@ bool WorkstationServer::current(const PendingLogin& login) const {
 }
 
 void WorkstationServer::dropLogin(const PendingLogin& login) {
-    m_turns.giveBack(login.peer.toString(), login.reservedMs, Clock::nowMs());
+    m_turns.giveBack(login.peer.toString(), login.turn, Clock::nowMs());
 }
 
 void WorkstationServer::queueLogin(const PendingLogin& login) {

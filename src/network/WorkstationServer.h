@@ -69,8 +69,6 @@ public:
     static constexpr int MaxConnectionsPerPeer = 3;
     // What a connection may send before it has logged in.
     static constexpr qsizetype MaxBeforeLogin = 4096;
-    // The wait before the next login from an address after `failures` failed ones.
-    static int LoginDelayMs(int failures) { return LoginTurns::DelayMs(failures); }
 
 private:
     struct Slot {
@@ -93,8 +91,7 @@ private:
         QHostAddress peer;
         QString mailbox;
         QString password;
-        // The wait this login added to its address's next turn.
-        int reservedMs = 0;
+        LoginTurns::Turn turn;
     };
     void onNewConnection();
     void onReadyRead(int k);

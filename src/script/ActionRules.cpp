@@ -131,78 +131,145 @@ RuleVerdict ActionRules::Check(const ScriptAction& action) const {
     return checkSettings(action);
 }
 
-RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
-    auto s = [&a](int n) -> const QString& { return a.setting(n); };
-    auto number = [&a](int n) { return Val(a.setting(n)); };
-    const bool speechEngine = m_doc.context().calls.speechRecAvailable;
-    const ProgramFolders& folders = m_doc.context().folders;
+// One action's settings read against the program around it; one member per action type with
+// rules of its own, tried in order until one fails.
+class ActionRules::SettingsCheck {
+public:
+    SettingsCheck(const ActionRules& rules, const ScriptAction& action)
+        : m_rules(rules), m_action(action), m_folders(rules.m_doc.context().folders) {}
 
-    switch (a.ActionType) {
-    case AnswerPhone:
+    RuleVerdict run() const {
+        using Rule = RuleVerdict (*)(const SettingsCheck&);
+        struct TypeRule {
+            int16_t type;
+            Rule rule;
+        };
+        static const TypeRule kRules[] = {
+            {AnswerPhone, &call<&SettingsCheck::answerPhone>},
+            {PlayGreeting, &call<&SettingsCheck::playGreeting>},
+            {Get1Digit, &call<&SettingsCheck::get1Digit>},
+            {SupervisedTransfer, &call<&SettingsCheck::supervisedTransfer>},
+            {DialNumber, &call<&SettingsCheck::dialNumber>},
+            {LeaveMessage, &call<&SettingsCheck::leaveMessage>},
+            {ProcessMailbox, &call<&SettingsCheck::processMailbox>},
+            {GetDigits, &call<&SettingsCheck::getDigits>},
+            {AskCheckMailbox, &call<&SettingsCheck::askCheckMailbox>},
+            {AskCheckPassword, &call<&SettingsCheck::askCheckPassword>},
+            {VariableSelect, &call<&SettingsCheck::variableSelect>},
+            {GoToLabel, &call<&SettingsCheck::goToLabel>},
+            {PlayDigits, &call<&SettingsCheck::playDigits>},
+            {ModemTransfer, &call<&SettingsCheck::modemTransfer>},
+            {RecognizeSpeech, &call<&SettingsCheck::recognizeSpeech>},
+        };
+        for (const TypeRule& r : kRules)
+            if (r.type == m_action.ActionType)
+                return r.rule(*this);
+        return passed();
+    }
+
+private:
+    template <RuleVerdict (SettingsCheck::*rule)() const>
+    static RuleVerdict call(const SettingsCheck& check) {
+        return (check.*rule)();
+    }
+
+    const QString& s(int n) const { return m_action.setting(n); }
+    double number(int n) const { return Val(m_action.setting(n)); }
+    bool speechEngine() const { return m_rules.m_doc.context().calls.speechRecAvailable; }
+
+    // Broken with "The file : <name><tail>" unless the setting names a voice file; an empty
+    // setting passes when it is optional.
+    RuleVerdict voiceFile(int n, const QString& tail) const {
+        if (!s(n).isEmpty() && !promptIsVoiceFile(m_folders, s(n)))
+            return broken(QStringLiteral("The file : ") + s(n) + tail);
+        return passed();
+    }
+
+    RuleVerdict answerPhone() const {
         if (number(1) <= 0)
             return broken(QStringLiteral("You need to have at least 1 ring before answer"));
-        break;
+        return passed();
+    }
 
-    case PlayGreeting:
+    RuleVerdict playGreeting() const {
         if (s(1) == QLatin1String("variable")) {
-            if (!promptExists(folders, s(9)))
+            if (!promptExists(m_folders, s(9)))
                 return broken(QStringLiteral("The Default Greeting must exist"));
         } else if (s(1) == QLatin1String("file")) {
             if (s(2).isEmpty())
                 return broken(QStringLiteral("You have selected no file to be played"));
-            if (!promptIsVoiceFile(folders, s(2)))
-                return broken(QStringLiteral("The file : ") + s(2) + kNotAVoiceFile);
+            return voiceFile(2, kNotAVoiceFile);
         } else if (s(1) == QLatin1String("mailbox")) {
-            return mailbox(s(2), true);
+            return m_rules.mailbox(s(2), true);
         }
-        break;
+        return passed();
+    }
 
-    case Get1Digit:
+    RuleVerdict get1Digit() const {
         if (s(1).isEmpty())
             return broken(QStringLiteral("You must select a greeting for 'Greeting Name'"));
-        if (!promptIsVoiceFile(folders, s(1)))
-            return broken(QStringLiteral("The file : ") + s(1) + QStringLiteral(" Does not exist"));
-        if (!s(2).isEmpty() && !promptIsVoiceFile(folders, s(2)))
-            return broken(QStringLiteral("The file : ") + s(2) + QStringLiteral(" Does not exist"));
-        break;
+        if (RuleVerdict v = voiceFile(1, QStringLiteral(" Does not exist")); v.kind != Kind::Passed)
+            return v;
+        return voiceFile(2, QStringLiteral(" Does not exist"));
+    }
 
-    case SupervisedTransfer:
-        if (!m_doc.context().edition.isDialogic())
+    RuleVerdict supervisedTransfer() const {
+        if (!m_rules.m_doc.context().edition.isDialogic())
             return broken(
                 QStringLiteral("Supervised transfer is currently only supported with Dialogic Boards"));
+        return dialNumber();
+    }
+
+    RuleVerdict dialNumber() const {
         if (isBlank(s(1)))
             return broken(kNumberToDial);
-        break;
+        return passed();
+    }
 
-    case DialNumber:
-        if (isBlank(s(1)))
-            return broken(kNumberToDial);
-        break;
-
-    case LeaveMessage:
+    RuleVerdict leaveMessage() const {
         if (s(3) == QLatin1String("fixed")) {
             if (s(4).isEmpty())
                 return broken(QStringLiteral("You haven't selected a mailbox to leave a message into."));
-            if (RuleVerdict v = mailbox(s(4), false); v.kind != Kind::Passed)
+            if (RuleVerdict v = m_rules.mailbox(s(4), false); v.kind != Kind::Passed)
                 return v;
         } else if (s(3) == QLatin1String("variable") && s(4).isEmpty()) {
             return broken(QStringLiteral("You haven't selected a variable."));
         }
         if (number(6) < 0)
             return broken(QStringLiteral("The value of the silence detection cannot be smaller than 0"));
-        break;
+        return passed();
+    }
 
-    case ProcessMailbox:
+    RuleVerdict processMailbox() const {
         if (s(1) == QLatin1String("fixed")) {
             if (s(2).isEmpty())
                 return broken(QStringLiteral("You haven't selected a mailbox to process."));
-            return mailbox(s(2), false);
+            return m_rules.mailbox(s(2), false);
         }
         if (s(1) == QLatin1String("variable") && s(2).isEmpty())
             return broken(QStringLiteral("You haven't selected a variable."));
-        break;
+        return passed();
+    }
 
-    case GetDigits:
+    // The prompt played to the caller before listening: it must exist and be a voice file.
+    RuleVerdict callerPrompt(int n) const {
+        if (!promptExists(m_folders, s(n)))
+            return broken(QStringLiteral("Select a wave file to play to the caller"));
+        if (!promptIsVoiceFile(m_folders, s(n)))
+            return broken(QStringLiteral("The file : ") + s(n) + kNotValidWave);
+        return passed();
+    }
+
+    // How long to wait after the greeting, in seconds: 4 to 60.
+    RuleVerdict waitAfterGreeting(int n) const {
+        if (number(n) < 4)
+            return broken(kWaitAtLeast4);
+        if (number(n) > 60)
+            return broken(kWaitAtMost60);
+        return passed();
+    }
+
+    RuleVerdict getDigits() const {
         if (number(1) == 0)
             return broken(
                 QStringLiteral("You need to enter the number of digits you want to capture from the user"));
@@ -210,87 +277,84 @@ RuleVerdict ActionRules::checkSettings(const ScriptAction& a) const {
             return broken(QStringLiteral("Select a variable"));
         if (s(3) == QLatin1String("no") && s(4) == QLatin1String("no"))
             return broken(QStringLiteral("Select at least Speech Recognition OR digit detection"));
-        if (!promptExists(folders, s(6)))
-            return broken(QStringLiteral("Select a wave file to play to the caller"));
-        if (!promptIsVoiceFile(folders, s(6)))
-            return broken(QStringLiteral("The file : ") + s(6) + kNotValidWave);
-        if (s(3) == QLatin1String("yes")) {
-            if (!speechEngine)
-                return broken(kNoSpeechEngine);
-            if (number(5) < 0)
-                return broken(kIgnoreNotNegative);
-            if (number(7) < 4)
-                return broken(kWaitAtLeast4);
-            if (number(7) > 60)
-                return broken(kWaitAtMost60);
-        }
-        break;
+        if (RuleVerdict v = callerPrompt(6); v.kind != Kind::Passed)
+            return v;
+        if (s(3) != QLatin1String("yes"))
+            return passed();
+        if (!speechEngine())
+            return broken(kNoSpeechEngine);
+        if (number(5) < 0)
+            return broken(kIgnoreNotNegative);
+        return waitAfterGreeting(7);
+    }
 
-    case AskCheckMailbox:
-        if (!s(1).isEmpty() && !promptIsVoiceFile(folders, s(1)))
-            return broken(QStringLiteral("The file : ") + s(1) + kNotAVoiceFile);
-        break;
+    RuleVerdict askCheckMailbox() const { return voiceFile(1, kNotAVoiceFile); }
 
-    case AskCheckPassword:
-        if (!s(1).isEmpty() && !promptIsVoiceFile(folders, s(1)))
-            return broken(QStringLiteral("The file : ") + s(1) + kNotAVoiceFile);
+    RuleVerdict askCheckPassword() const {
+        if (RuleVerdict v = voiceFile(1, kNotAVoiceFile); v.kind != Kind::Passed)
+            return v;
         if (s(2) == QLatin1String("fixed"))
-            return mailbox(s(3), false);
-        break;
+            return m_rules.mailbox(s(3), false);
+        return passed();
+    }
 
-    case VariableSelect:
+    RuleVerdict variableSelect() const {
         if (s(1) != s(2) && !(IsNumeric(s(1)) && IsNumeric(s(2))))
             return broken(QStringLiteral("If both values are not equal they must be numerical"));
-        break;
+        return passed();
+    }
 
-    case GoToLabel:
-        if (!labelExists(s(1)))
+    RuleVerdict goToLabel() const {
+        if (!m_rules.labelExists(s(1)))
             return broken(QStringLiteral("Could not find label : ") + s(1));
-        break;
+        return passed();
+    }
 
-    case PlayDigits:
-        if (!s(1).isEmpty() && !promptIsVoiceFile(folders, s(1)))
-            return broken(QStringLiteral("The file : ") + s(1) + kNotAVoiceFile);
+    RuleVerdict playDigits() const {
+        if (RuleVerdict v = voiceFile(1, kNotAVoiceFile); v.kind != Kind::Passed)
+            return v;
         if (isBlank(s(2)))
             return broken(QStringLiteral("You need to select a variable"));
         if (number(3) > 0 && !(number(4) > 0))
             return broken(QStringLiteral("Seconds of pause must be greater than 0"));
-        break;
+        return passed();
+    }
 
-    case ModemTransfer:
+    RuleVerdict modemTransfer() const {
         if (isBlank(s(1)))
             return broken(kNumberToDial);
         // A missing message is no fault: the transfer then plays none.
-        if (promptExists(folders, s(3)) && !promptIsVoiceFile(folders, s(3)))
+        if (promptExists(m_folders, s(3)) && !promptIsVoiceFile(m_folders, s(3)))
             return broken(QStringLiteral("The file : ") + s(3) + kNotAVoiceFile);
         if (number(4) < 1 || number(4) > 20)
             return broken(
                 QStringLiteral("Number of times that the message is played must be between 1 and 20"));
-        break;
+        return passed();
+    }
 
-    case RecognizeSpeech:
-        if (!speechEngine)
+    RuleVerdict recognizeSpeech() const {
+        if (!speechEngine())
             return broken(kNoSpeechEngine);
         if (s(1).isEmpty())
             return broken(QStringLiteral("You must select words that you want to detect"));
-        if (!promptExists(folders, s(2)))
-            return broken(QStringLiteral("Select a wave file to play to the caller"));
-        if (!promptIsVoiceFile(folders, s(2)))
-            return broken(QStringLiteral("The file : ") + s(2) + kNotValidWave);
-        if (number(3) < 4)
-            return broken(kWaitAtLeast4);
-        if (number(3) > 60)
-            return broken(kWaitAtMost60);
+        if (RuleVerdict v = callerPrompt(2); v.kind != Kind::Passed)
+            return v;
+        if (RuleVerdict v = waitAfterGreeting(3); v.kind != Kind::Passed)
+            return v;
         if (s(4).isEmpty())
             return broken(QStringLiteral("Select a variable"));
         if (number(5) < 0)
             return broken(kIgnoreNotNegative);
-        break;
-
-    default:
-        break;
+        return passed();
     }
-    return passed();
+
+    const ActionRules& m_rules;
+    const ScriptAction& m_action;
+    const ProgramFolders& m_folders;
+};
+
+RuleVerdict ActionRules::checkSettings(const ScriptAction& action) const {
+    return SettingsCheck(*this, action).run();
 }
 
 RuleVerdict ActionRules::mailbox(const QString& number, bool takesMessages) const {

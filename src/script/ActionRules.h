@@ -41,6 +41,8 @@ public:
     RuleVerdict Check(const ScriptAction& action) const;
 
 private:
+    class SettingsCheck;
+
     RuleVerdict checkSettings(const ScriptAction& action) const;
     // Broken with "Mailbox : <number> Does not exist" when there is no such row.
     RuleVerdict mailbox(const QString& number, bool takesMessages) const;

@@ -130,6 +130,38 @@ TEST_F(DialerCallTest, BusyAfterTheBusyWindowIsAHangup) {
     }
 }
 
+// Traces are searched for these words: they keep the spelling they always had, misspellings too.
+TEST_F(DialerCallTest, EachDisconnectCauseShowsItsTextAndTracesItsWord) {
+    exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::Answer);
+    SetTracing(true);
+    const QString traceFile = home() + "debug/debugdialer.txt";
+    struct Case {
+        int32_t cause;
+        const char* status;
+        const char* word;
+    };
+    for (const Case c :
+         {Case{CEC_DISCONNECT_BADADDRESS, "Disconnected, Incorrect Number", "Disconnect, badd address"},
+          Case{CEC_DISCONNECT_NOANSWER, "Disconnected, No Answer", "disconnect, call no answer"},
+          Case{CEC_DISCONNECT_CANCELLED, "Disconnected, Call Cancelled", "disconnected, call cancelled"},
+          Case{CEC_DISCONNECT_REJECTED, "Disconnected, Call Rejected", "disconnected, call rejected"},
+          Case{CEC_DISCONNECT_FAILED, "Disconnected, Call Failed", "disconnected, call failed"},
+          Case{CEC_DISCONNECT_NORMAL, "Disconnected", "disconnected, call unknown"}}) {
+        SCOPED_TRACE(c.word);
+        DialerPhone& p = phone(1);
+        ASSERT_TRUE(until([&] { return p.panel().buttonEnabled; }, 2000));
+        p.setNumber("0123");
+        p.DialHangupButton_Click();
+        ASSERT_TRUE(until([&] { return p.panel().status == "Connected"; }));
+        const qsizetype traced = readFile(traceFile).size();
+        exchange().endCall(p.dialerCall(), c.cause, false);
+        ASSERT_TRUE(until([&] { return p.panel().buttonState == "Dial"; }));
+        EXPECT_EQ(p.panel().status, c.status);
+        EXPECT_GE(readFile(traceFile).indexOf(c.word, traced), 0);
+    }
+    SetTracing(false);
+}
+
 TEST_F(DialerCallTest, EmptyNumberAndKeypad) {
     DialerPhone& p = phone(1);
     p.setNumber("abc");

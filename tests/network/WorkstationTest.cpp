@@ -386,7 +386,7 @@ TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext
         test::WaitReal([] { return false; }, 50, 0);
     }
     ASSERT_TRUE(serverHolds(1));
-    Clock::advance(WorkstationServer::LoginDelayMs(1));
+    Clock::advance(LoginTurns::DelayMs(1));
     Peer next(server->port());
     ASSERT_TRUE(next.login("100", "100", 0)) << "the login that went kept no turn for itself";
 
@@ -404,7 +404,7 @@ TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext
     Peer last(server->port());
     last.socket.write(LoginRequest("100", "100"));
     test::WaitReal([] { return false; }, 50, 0);
-    Clock::advance(WorkstationServer::LoginDelayMs(2));
+    Clock::advance(LoginTurns::DelayMs(2));
     ASSERT_TRUE(test::WaitReal([&] { return last.answered(); }, 5000, 0));
     EXPECT_TRUE(last.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
 }

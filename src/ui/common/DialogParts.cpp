@@ -1,5 +1,7 @@
 #include "ui/common/DialogParts.h"
 
+#include "base/DialKeys.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -140,7 +142,7 @@ void AcceptTypedKeys(QWidget* box, const QString& allowed) {
 }
 
 void AcceptDialKeys(QWidget* box) {
-    AcceptTypedKeys(box, QStringLiteral("0123456789,*#!-"));
+    AcceptTypedKeys(box, [](QChar c) { return c == QChar(8) || IsDialKey(c); });
 }
 
 } // namespace calvora

@@ -37,4 +37,12 @@ void AcceptTypedKeys(QWidget* box, const QString& allowed);
 // A box for a number to dial: the digits, "," "*" "#" "!" "-" and Backspace.
 void AcceptDialKeys(QWidget* box);
 
+// The row of a list (QListWidget, QTreeWidget) the user selected, or none. A list makes its first
+// row current when it takes the focus, without selecting it: commands act only on a row the user
+// can see selected.
+template <class List> auto SelectedRow(const List& list) -> decltype(list.currentItem()) {
+    auto* item = list.currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
 } // namespace calvora

@@ -98,7 +98,33 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     QAction* setupItem = setup->addAction(QStringLiteral("Setup "));
     setupItem->setObjectName(QStringLiteral("mSetupSetup"));
     connect(setupItem, &QAction::triggered, this, &DialerForm::mSetupSetup_Click);
+    buildDisplay();
+    buildTopButtons();
+    buildLevels();
+    buildKeypad();
+    buildCommands();
+    buildChat();
+    buildVideo();
+    buildToolbar();
+    connect(m_phone.get(), &DialerPhone::ringSound, this, [this](const QString& file) {
+        if (m_ring)
+            m_ring->stop();
+        if (file.isEmpty())
+            return;
+        // Without Qt Multimedia the call rings in the window alone.
+        if (const qtmedia::Factories* module = QtMediaLoader::program().table(); module && !m_ring)
+            m_ring = module->ring();
+        if (m_ring)
+            m_ring->play(file);
+    });
+    connect(m_phone.get(), &DialerPhone::changed, this, &DialerForm::refresh);
+    connect(&m_timer1, &Timer::timeout, this, &DialerForm::Timer1_Timer);
+    Form_Load();
+    connect(&NewMessages::instance(), &NewMessages::captionsUpdated, this, &DialerForm::showMessageCounts);
+    showMessageCounts();
+}
 
+void DialerForm::buildDisplay() {
     auto* number = new QPlainTextEdit(m_client);
     number->setObjectName(QStringLiteral("NumberToDial"));
     number->setGeometry(Px(90), Px(105), Px(2130), Px(870));
@@ -122,7 +148,9 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     image->setAlignment(Qt::AlignCenter);
     image->setToolTip(QStringLiteral("Opens the Calvora Website"));
     image->setCursor(Qt::PointingHandCursor);
+}
 
+void DialerForm::buildTopButtons() {
     connect(button(QStringLiteral("Phonebookbutton"), QStringLiteral("P.Book"), 75, 1770, 440, 440,
                    QStringLiteral("Opens the Phonebook")),
             &QPushButton::clicked, this, &DialerForm::Phonebookbutton_Click);
@@ -138,7 +166,9 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
         button(QStringLiteral("HelpButton"), QStringLiteral("?"), 1020, 1710, 440, 440, "Help");
     help->hide();
     connect(help, &QPushButton::clicked, this, &DialerForm::Helpbutton_Click);
+}
 
+void DialerForm::buildLevels() {
     m_speakerButton = button(QStringLiteral("SpeakerButton"), QStringLiteral("Spk"), 60, 2535, 435, 435,
                              QStringLiteral("Turn Speaker on/off when making a call"));
     m_speakerButton->setCheckable(true);
@@ -161,7 +191,9 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     connect(m_muteButton, &QPushButton::clicked, m_phone.get(), &DialerPhone::MuteButton_Click);
     m_levelControls = {m_speakerButton, volUp, volDown, spk,         m_volumeVolume, mic,
                        m_micVolume,     micUp, micDown, m_muteButton};
+}
 
+void DialerForm::buildKeypad() {
     const int tops[] = {3060, 3540, 4020, 4515};
     const int lefts[] = {420, 924, 1440};
     const int lastRow[] = {405, 922, 1440};
@@ -189,7 +221,9 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     line1->setObjectName(QStringLiteral("Line1"));
     line1->setFrameShape(QFrame::HLine);
     line1->setGeometry(0, Px(5520), Px(2304), 2);
+}
 
+void DialerForm::buildCommands() {
     connect(button(QStringLiteral("SendFaxButton"), QStringLiteral("Fax"), 30, 5565, 500, 500, "Send a Fax"),
             &QPushButton::clicked, this, &DialerForm::SendFaxButton_Click);
     m_receiveFaxButton = button(QStringLiteral("ReceiveFaxButton"), QStringLiteral("Recv"), 615, 5565, 500,
@@ -214,7 +248,9 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
                           QStringLiteral("Shows/Hides the text chat window"));
     m_chatButton->hide();
     connect(m_chatButton, &QPushButton::clicked, m_phone.get(), &DialerPhone::ChatButton_Click);
+}
 
+void DialerForm::buildChat() {
     m_chatFrame = new QGroupBox(QStringLiteral("Chat"), m_client);
     m_chatFrame->setObjectName(QStringLiteral("ChatFrame"));
     m_chatFrame->setGeometry(Px(5745), Px(30), Px(5235), Px(5430));
@@ -238,7 +274,9 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     input->send = send;
     connect(transmit, &QPushButton::clicked, this, send);
     m_chatFrame->hide();
+}
 
+void DialerForm::buildVideo() {
     m_previewFrame = new QGroupBox(QStringLiteral("My Camera"), m_client);
     m_previewFrame->setObjectName(QStringLiteral("PreviewFrame"));
     m_previewFrame->setGeometry(Px(2565), Px(30), Px(3090), Px(2505));
@@ -261,7 +299,9 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
     m_phone->setVideoBoxes([this] {
         return VideoBoxes{m_videoViews->box(m_otherPartyBox), m_videoViews->box(m_previewBox)};
     });
+}
 
+void DialerForm::buildToolbar() {
     m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
     const QList<QPair<QString, QString>> tools = {{"ViewMsg", "messages"},    {"Send Fax", "sendfax"},
@@ -290,23 +330,6 @@ DialerForm::DialerForm(ProgramContext& program, QWidget* parent)
         });
     }
     m_toolbar->hide();
-
-    connect(m_phone.get(), &DialerPhone::ringSound, this, [this](const QString& file) {
-        if (m_ring)
-            m_ring->stop();
-        if (file.isEmpty())
-            return;
-        // Without Qt Multimedia the call rings in the window alone.
-        if (const qtmedia::Factories* module = QtMediaLoader::program().table(); module && !m_ring)
-            m_ring = module->ring();
-        if (m_ring)
-            m_ring->play(file);
-    });
-    connect(m_phone.get(), &DialerPhone::changed, this, &DialerForm::refresh);
-    connect(&m_timer1, &Timer::timeout, this, &DialerForm::Timer1_Timer);
-    Form_Load();
-    connect(&NewMessages::instance(), &NewMessages::captionsUpdated, this, &DialerForm::showMessageCounts);
-    showMessageCounts();
 }
 
 void DialerForm::showMessageCounts() {

@@ -57,6 +57,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The panel's parts, each placed at its design place.
+    void buildDisplay();
+    void buildTopButtons();
+    void buildLevels();
+    void buildKeypad();
+    void buildCommands();
+    void buildChat();
+    void buildVideo();
+    void buildToolbar();
     void Form_Load();
     void Timer1_Timer();
     void DialButton_Click(int index);

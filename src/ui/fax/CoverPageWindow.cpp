@@ -3,7 +3,6 @@
 #include "base/Prompts.h"
 
 #include <QPainter>
-#include <QPushButton>
 
 namespace calvora {
 
@@ -46,14 +45,9 @@ CoverPageWindow::CoverPageWindow(CoverKind kind, const CoverPageData& data, QWid
     setObjectName(QString::fromLatin1(kNames[static_cast<int>(kind)]));
     setWindowTitle(QStringLiteral("Cover Page"));
     setFixedSize(Px(m_page.clientTwips().width()), Px(m_page.clientTwips().height()));
+    // The page fills the window and nothing is drawn over it: a button there hid the last lines of
+    // the comments and the foot bar. Escape and the window's close box close it.
     new CoverPageView(m_page, this);
-
-    // The page fills the window, so the button stays off it: a button drawn over the page hid the
-    // last lines of the comments and the foot bar. Escape and the window's close box close it.
-    auto* cancel = new QPushButton(QStringLiteral("Close"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    cancel->hide();
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ShowCoverPageByName(const CoverPageData& data, QWidget* parent, QList<QPointer<QDialog>>* shown) {

@@ -123,7 +123,7 @@ void FaxBroadcastWindow::AddAttachmentbutton_Click() {
 }
 
 void FaxBroadcastWindow::EditButton_Click() {
-    QTreeWidgetItem* item = selectedRow();
+    QTreeWidgetItem* item = SelectedRow(*m_list);
     if (!item)
         return;
     if (const auto r = editRecipient(QStringLiteral("Edit a Fax Number"),
@@ -168,14 +168,7 @@ void FaxBroadcastWindow::SaveButton_Click() {
 }
 
 void FaxBroadcastWindow::DeleteAttachmentbutton_Click() {
-    delete selectedRow();
-}
-
-QTreeWidgetItem* FaxBroadcastWindow::selectedRow() const {
-    // The list makes its first row current when it takes the focus, without selecting it: Edit and
-    // Delete act only on a row the user can see selected.
-    QTreeWidgetItem* item = m_list->currentItem();
-    return item && item->isSelected() ? item : nullptr;
+    delete SelectedRow(*m_list);
 }
 
 void FaxBroadcastWindow::Okbutton_Click() {

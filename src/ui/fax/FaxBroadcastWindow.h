@@ -8,7 +8,6 @@
 #include <QDialog>
 
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace calvora {
 
@@ -35,7 +34,6 @@ private:
     void SaveButton_Click();
     void DeleteAttachmentbutton_Click();
     void Okbutton_Click();
-    QTreeWidgetItem* selectedRow() const;
     // The add and edit dialog; nullopt when cancelled.
     std::optional<FaxRecipient> editRecipient(const QString& caption, const FaxRecipient& start);
 

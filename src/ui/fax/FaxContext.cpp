@@ -2,12 +2,29 @@
 
 #include "base/Paths.h"
 #include "core/MessageBox.h"
+#include "core/ProgramContext.h"
 #include "network/WorkstationClient.h"
 #include "ui/network/NetworkDialogs.h"
 
 #include <QFile>
 
 namespace calvora {
+
+SendFaxContext ProgramFaxContext(ProgramContext& program, WorkstationClient* server,
+                                 std::function<void(qint64 faxid)> jobDeleted) {
+    return SendFaxContext{.edition = program.edition,
+                          .folders = program.folders,
+                          .faxDb = *program.databases.fax,
+                          .voiceDb = *program.databases.voice,
+                          .senderName = program.fax.senderName,
+                          .senderCompany = program.fax.senderCompany,
+                          .senderFax = program.fax.senderFax,
+                          .senderPhone = program.fax.senderPhone,
+                          .mailbox = program.fax.mailbox,
+                          .retries = program.fax.retries,
+                          .server = server,
+                          .jobDeleted = std::move(jobDeleted)};
+}
 
 bool AskServer(const SendFaxContext& context, const QString& label,
                const std::function<void(WorkstationClient&)>& request, QWidget* parent) {

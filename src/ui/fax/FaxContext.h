@@ -12,6 +12,7 @@ class QWidget;
 namespace calvora {
 
 class Database;
+struct ProgramContext;
 class WorkstationClient;
 
 struct SendFaxContext {
@@ -19,7 +20,10 @@ struct SendFaxContext {
     const ProgramFolders& folders;
     Database& faxDb;
     Database& voiceDb;
-    QString senderName, senderCompany, senderFax, senderPhone;
+    QString senderName;
+    QString senderCompany;
+    QString senderFax;
+    QString senderPhone;
     QString mailbox;
     int32_t retries = 0;
     // The workstation's connection; jobs, log and page files are the fax server's (edition 1 only).
@@ -36,6 +40,10 @@ struct SendFaxContext {
         return atWorkstation() ? QStringLiteral("tempfaxes") : QStringLiteral("faxes");
     }
 };
+
+// The program's own: its edition, folders, databases and fax sender.
+SendFaxContext ProgramFaxContext(ProgramContext& program, WorkstationClient* server = nullptr,
+                                 std::function<void(qint64 faxid)> jobDeleted = {});
 
 // Sends one request to the fax server and waits for its answer (see AskFaxServer); false, after
 // telling the user, without a connection or an answer.

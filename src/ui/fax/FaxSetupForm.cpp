@@ -33,23 +33,28 @@ namespace calvora {
 
 namespace {
 
-QLineEdit* Edit(const char* name, const QString& text) {
-    auto* edit = new QLineEdit(text);
+QLineEdit* Edit(const char* name) {
+    auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
     return edit;
 }
 
-QList<QRadioButton*> Options(QGroupBox* frame, const char* name, const QStringList& captions, int selected) {
+QList<QRadioButton*> Options(QGroupBox* frame, const char* name, const QStringList& captions) {
     auto* rows = new QVBoxLayout(frame);
     QList<QRadioButton*> options;
     for (int i = 0; i < captions.size(); ++i) {
         auto* option = new QRadioButton(captions[i]);
         option->setObjectName(QString::fromLatin1(name) + QString::number(i));
-        option->setChecked(i == selected);
         rows->addWidget(option);
         options << option;
     }
     return options;
+}
+
+// A stored option the window has none for leaves every option clear.
+void Select(const QList<QRadioButton*>& options, int stored) {
+    if (stored >= 0 && stored < options.size())
+        options[stored]->setChecked(true);
 }
 
 // The answering values of the single-purpose editions, as stored: the answer-phone's own, or the
@@ -116,20 +121,47 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     info->setWordWrap(true);
     root->addWidget(info);
 
-    const FaxSettings fax = FaxSettings::read();
     auto* columns = new QHBoxLayout;
     root->addLayout(columns);
+    columns->addLayout(buildSender());
+    columns->addLayout(buildSending());
+    QGroupBox* print = buildAutoPrint();
+    root->addWidget(print);
+    QGroupBox* device = buildDevice(ports);
+    root->addWidget(device);
+    if (AnsweringOf(edition)) {
+        root->addWidget(buildAnswering());
+        device->setTitle(
+            edition.code() == 11
+                ? QStringLiteral("Tapi Device Used for Answerphone, Sending && Manual Receiving Faxes")
+                : QStringLiteral("Tapi Device Used for Sending && Receiving Faxes"));
+    }
+    // With one line the fax device is that line's own.
+    if (edition.code() == 4 && edition.MaxPorts == 1)
+        device->hide();
+    if (edition.isNetworkFaxServer())
+        root->addLayout(buildServerLinks());
+    if (workstation) {
+        print->hide();
+        device->hide();
+    }
+    root->addLayout(buildButtons());
+    loadSettings(ports);
+    if (workstation)
+        adjustSize();
+}
+
+QLayout* FaxSetupForm::buildSender() {
     auto* left = new QVBoxLayout;
-    columns->addLayout(left);
     auto* sender = new QFormLayout;
     left->addLayout(sender);
-    m_name = Edit("FaxName", identity.senderName);
-    m_company = Edit("FaxCompany", identity.senderCompany);
-    m_localId = Edit("FaxLocalID", fax.localId);
-    m_faxNumber = Edit("FaxNumber", identity.senderFax);
-    m_telephone = Edit("Telephone", identity.senderPhone);
-    m_outsideLine = Edit("OutsideLine", fax.outsideLine);
-    m_callingCard = Edit("CallingCard", fax.callingCard);
+    m_name = Edit("FaxName");
+    m_company = Edit("FaxCompany");
+    m_localId = Edit("FaxLocalID");
+    m_faxNumber = Edit("FaxNumber");
+    m_telephone = Edit("Telephone");
+    m_outsideLine = Edit("OutsideLine");
+    m_callingCard = Edit("CallingCard");
     sender->addRow(QStringLiteral("Name : "), m_name);
     sender->addRow(QStringLiteral("Company Name : "), m_company);
     sender->addRow(QStringLiteral("Local ID : "), m_localId);
@@ -137,57 +169,62 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     sender->addRow(QStringLiteral("Telephone : "), m_telephone);
     sender->addRow(QStringLiteral("Outside Line : "), m_outsideLine);
     sender->addRow(QStringLiteral("Calling Card : "), m_callingCard);
-    if (workstation) {
-        // The workstation's sender lives on the fax server; the line options are the server's.
-        for (QLineEdit* lineOption : {m_localId, m_outsideLine, m_callingCard})
-            sender->setRowVisible(lineOption, false);
-        auto* server = new QGroupBox(QStringLiteral("IP Address or Computer Name of Fax Server"));
-        server->setObjectName(QStringLiteral("ServerFrame"));
-        auto* serverRows = new QFormLayout(server);
-        const NetworkSetupSettings network = NetworkSetupSettings::read();
-        m_serverAddress = Edit("ServerAddress", network.serverName);
-        m_talkPort = Edit("TalkPort", network.talkPort);
-        serverRows->addRow(QStringLiteral("Address/Name :"), m_serverAddress);
-        serverRows->addRow(QStringLiteral("Port :"), m_talkPort);
-        left->addWidget(server);
-        auto* email = new QGroupBox(QStringLiteral("Email Address used to forward incoming faxes"));
-        email->setObjectName(QStringLiteral("EmailFrame"));
-        auto* emailRow = new QVBoxLayout(email);
-        m_emailForwardAddress =
-            Edit("EmailForwardAddress", m_links.server ? m_links.server->FaxForwardEmail : QString());
-        // Only the characters of an e-mail address can be typed.
-        m_emailForwardAddress->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[\\x27*+\\-./0-9=@A-Z^_a-{}~]*")), m_emailForwardAddress));
-        emailRow->addWidget(m_emailForwardAddress);
-        left->addWidget(email);
-    }
+    if (!m_edition.isWorkstation())
+        return left;
+    // The workstation's sender lives on the fax server; the line options are the server's.
+    for (QLineEdit* lineOption : {m_localId, m_outsideLine, m_callingCard})
+        sender->setRowVisible(lineOption, false);
+    auto* server = new QGroupBox(QStringLiteral("IP Address or Computer Name of Fax Server"));
+    server->setObjectName(QStringLiteral("ServerFrame"));
+    auto* serverRows = new QFormLayout(server);
+    m_serverAddress = Edit("ServerAddress");
+    m_talkPort = Edit("TalkPort");
+    serverRows->addRow(QStringLiteral("Address/Name :"), m_serverAddress);
+    serverRows->addRow(QStringLiteral("Port :"), m_talkPort);
+    left->addWidget(server);
+    auto* email = new QGroupBox(QStringLiteral("Email Address used to forward incoming faxes"));
+    email->setObjectName(QStringLiteral("EmailFrame"));
+    auto* emailRow = new QVBoxLayout(email);
+    m_emailForwardAddress = Edit("EmailForwardAddress");
+    // Only the characters of an e-mail address can be typed.
+    m_emailForwardAddress->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[\\x27*+\\-./0-9=@A-Z^_a-{}~]*")), m_emailForwardAddress));
+    emailRow->addWidget(m_emailForwardAddress);
+    left->addWidget(email);
+    return left;
+}
 
+QLayout* FaxSetupForm::buildSending() {
     auto* right = new QVBoxLayout;
-    columns->addLayout(right);
     auto* retries = new QGroupBox(QStringLiteral("Fax resend retries"));
     retries->setObjectName(QStringLiteral("RetriesFrame"));
     auto* retriesRow = new QFormLayout(retries);
     m_retries = new QSpinBox;
     m_retries->setObjectName(QStringLiteral("Retries"));
     m_retries->setRange(0, kMaxFaxRetries);
-    m_retries->setValue(fax.retriesShown());
     retriesRow->addRow(QStringLiteral("Number of Retries : "), m_retries);
     right->addWidget(retries);
     auto* mode = new QGroupBox(QStringLiteral("Speakermode when sending a Fax"));
     mode->setObjectName(QStringLiteral("SpeakermodeFrame"));
     m_speakerMode = Options(mode, "Speakermode",
                             {QStringLiteral("Speaker always off"), QStringLiteral("Speaker always on"),
-                             QStringLiteral("Speaker on till fax starts")},
-                            fax.speakerMode.toInt());
+                             QStringLiteral("Speaker on till fax starts")});
     right->addWidget(mode);
     auto* volume = new QGroupBox(QStringLiteral("Speaker Volume when sending a Fax"));
     volume->setObjectName(QStringLiteral("SpeakervolumeFrame"));
     m_speakerVolume = Options(
         volume, "Speakervolume",
-        {QStringLiteral("Low volume"), QStringLiteral("Medium Volume"), QStringLiteral("High volume")},
-        fax.speakerVolume.toInt());
+        {QStringLiteral("Low volume"), QStringLiteral("Medium Volume"), QStringLiteral("High volume")});
     right->addWidget(volume);
+    // The workstation sends through its server, whose line options these are.
+    if (m_edition.isWorkstation())
+        for (QWidget* frame :
+             {static_cast<QWidget*>(retries), static_cast<QWidget*>(mode), static_cast<QWidget*>(volume)})
+            frame->hide();
+    return right;
+}
 
+QGroupBox* FaxSetupForm::buildAutoPrint() {
     auto* print = new QGroupBox(QStringLiteral("Automatically print incoming faxes"));
     print->setObjectName(QStringLiteral("AutoPrintFrame"));
     auto* printRow = new QHBoxLayout(print);
@@ -195,29 +232,17 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     m_enableAutoPrint->setObjectName(QStringLiteral("EnableAutoPrint"));
     m_printerList = new QComboBox;
     m_printerList->setObjectName(QStringLiteral("PrinterList"));
-    for (const QString& printer :
-         InstalledPrinterNames(m_links.printing ? *m_links.printing : QtPrintLoader::program())) {
-        m_printerList->addItem(printer);
-        if (printer == fax.defaultPrinter)
-            m_printerList->setCurrentIndex(m_printerList->count() - 1);
-    }
-    // A stored printer the service does not list now (switched off, its queue stopped) stays the
-    // choice until the user picks another: Ok never moves received faxes to another printer.
-    if (m_printerList->count() > 0 && !fax.defaultPrinter.isEmpty() &&
-        m_printerList->findText(fax.defaultPrinter, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-        m_printerList->addItem(fax.defaultPrinter);
-        m_printerList->setCurrentIndex(m_printerList->count() - 1);
-    }
-    m_enableAutoPrint->setChecked(fax.autoPrintTicked());
-    if (m_printerList->count() == 0) {
-        m_enableAutoPrint->setChecked(false);
+    m_printerList->addItems(
+        InstalledPrinterNames(m_links.printing ? *m_links.printing : QtPrintLoader::program()));
+    if (m_printerList->count() == 0)
         m_enableAutoPrint->setEnabled(false);
-    }
     printRow->addWidget(m_enableAutoPrint);
     printRow->addWidget(new QLabel(QStringLiteral("Printer :")));
     printRow->addWidget(m_printerList, 1);
-    root->addWidget(print);
+    return print;
+}
 
+QGroupBox* FaxSetupForm::buildDevice(const PortList& ports) {
     auto* device = new QGroupBox(QStringLiteral("Tapi Device Used for Sending && Manually Receiving Faxes"));
     device->setObjectName(QStringLiteral("DeviceFrame"));
     auto* deviceRow = new QHBoxLayout(device);
@@ -238,83 +263,56 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     connect(advanced, &QPushButton::clicked, this, [this] { AdvancedButton_Click(); });
     deviceRow->addWidget(m_useForFax, 1);
     deviceRow->addWidget(advanced);
-    root->addWidget(device);
-    const auto selectDevice = [this](const QString& name) {
-        m_useForFax->setCurrentIndex(0);
-        const int found = m_useForFax->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (found >= 0)
-            m_useForFax->setCurrentIndex(found);
-        UseForFax_Click();
+    return device;
+}
+
+QGroupBox* FaxSetupForm::buildAnswering() {
+    auto* answer = new QGroupBox(QStringLiteral("Answering Calls"));
+    answer->setObjectName(QStringLiteral("StartUpFrame"));
+    auto* answerRow = new QHBoxLayout(answer);
+    m_autoStart = new QCheckBox(QStringLiteral("Answer Incoming Calls."));
+    m_autoStart->setObjectName(QStringLiteral("mAutoStart"));
+    m_rings = new QSpinBox;
+    m_rings->setObjectName(QStringLiteral("xRings"));
+    m_rings->setRange(1, 10);
+    answerRow->addWidget(m_autoStart);
+    answerRow->addWidget(new QLabel(QStringLiteral("Answer after : ")));
+    answerRow->addWidget(m_rings);
+    answerRow->addWidget(new QLabel(QStringLiteral("rings")));
+    return answer;
+}
+
+QLayout* FaxSetupForm::buildServerLinks() {
+    auto* frames = new QHBoxLayout;
+    const auto frame = [&](const char* name, const char* title, const char* button, const char* text,
+                           auto handler) {
+        auto* box = new QGroupBox(QString::fromLatin1(title));
+        box->setObjectName(QString::fromLatin1(name));
+        auto* row = new QHBoxLayout(box);
+        auto* b = new QPushButton(QStringLiteral("..."));
+        b->setObjectName(QString::fromLatin1(button));
+        b->setToolTip(QStringLiteral("Advanced Options"));
+        connect(b, &QPushButton::clicked, this, handler);
+        auto* label = new QLabel(QString::fromLatin1(text));
+        label->setWordWrap(true);
+        row->addWidget(b);
+        row->addWidget(label, 1);
+        frames->addWidget(box);
     };
-    selectDevice(FaxDeviceInEffect(ports));
+    frame("NetworkSetupFrame", "Network Setup", "SetupNetworkButton",
+          "Press here to adjust the settings for the network parameters.", [this] {
+              frmSetupNetwork network(m_links.helpFile, this, m_links.workstationServer);
+              Prompts().exec(network);
+          });
+    frame("UserSetupFrame", "Users Setup", "SetupUsersButton", "Press here to add/edit/delete users", [this] {
+        if (m_links.setupUsers)
+            m_links.setupUsers();
+    });
+    return frames;
+}
 
-    if (const std::optional<AnsweringOwner> owner = AnsweringOf(edition)) {
-        const Answering answering = ReadAnswering(*owner);
-        auto* answer = new QGroupBox(QStringLiteral("Answering Calls"));
-        answer->setObjectName(QStringLiteral("StartUpFrame"));
-        auto* answerRow = new QHBoxLayout(answer);
-        m_autoStart = new QCheckBox(QStringLiteral("Answer Incoming Calls."));
-        m_autoStart->setObjectName(QStringLiteral("mAutoStart"));
-        m_autoStart->setChecked(answering.answer.toInt() != 0);
-        m_rings = new QSpinBox;
-        m_rings->setObjectName(QStringLiteral("xRings"));
-        m_rings->setRange(1, 10);
-        m_rings->setValue(answering.rings.toInt());
-        answerRow->addWidget(m_autoStart);
-        answerRow->addWidget(new QLabel(QStringLiteral("Answer after : ")));
-        answerRow->addWidget(m_rings);
-        answerRow->addWidget(new QLabel(QStringLiteral("rings")));
-        root->addWidget(answer);
-        device->setTitle(
-            edition.code() == 11
-                ? QStringLiteral("Tapi Device Used for Answerphone, Sending && Manual Receiving Faxes")
-                : QStringLiteral("Tapi Device Used for Sending && Receiving Faxes"));
-        if (edition.code() == 11) {
-            selectDevice(GeneralSettings::read().answerPhoneDevice);
-            m_answerPhoneDevice = m_useForFax->currentText();
-        }
-    }
-    // With one line the fax device is that line's own.
-    if (edition.code() == 4 && edition.MaxPorts == 1)
-        device->hide();
-    if (edition.isNetworkFaxServer()) {
-        auto* frames = new QHBoxLayout;
-        root->addLayout(frames);
-        const auto frame = [&](const char* name, const char* title, const char* button, const char* text,
-                               auto handler) {
-            auto* box = new QGroupBox(QString::fromLatin1(title));
-            box->setObjectName(QString::fromLatin1(name));
-            auto* row = new QHBoxLayout(box);
-            auto* b = new QPushButton(QStringLiteral("..."));
-            b->setObjectName(QString::fromLatin1(button));
-            b->setToolTip(QStringLiteral("Advanced Options"));
-            connect(b, &QPushButton::clicked, this, handler);
-            auto* label = new QLabel(QString::fromLatin1(text));
-            label->setWordWrap(true);
-            row->addWidget(b);
-            row->addWidget(label, 1);
-            frames->addWidget(box);
-        };
-        frame("NetworkSetupFrame", "Network Setup", "SetupNetworkButton",
-              "Press here to adjust the settings for the network parameters.", [this] {
-                  frmSetupNetwork network(m_links.helpFile, this, m_links.workstationServer);
-                  Prompts().exec(network);
-              });
-        frame("UserSetupFrame", "Users Setup", "SetupUsersButton", "Press here to add/edit/delete users",
-              [this] {
-                  if (m_links.setupUsers)
-                      m_links.setupUsers();
-              });
-    }
-    if (workstation) {
-        for (QWidget* frame :
-             {static_cast<QWidget*>(print), static_cast<QWidget*>(device), static_cast<QWidget*>(retries),
-              static_cast<QWidget*>(mode), static_cast<QWidget*>(volume)})
-            frame->hide();
-    }
-
+QLayout* FaxSetupForm::buildButtons() {
     auto* buttons = new QHBoxLayout;
-    root->addLayout(buttons);
     auto* ok = new QPushButton(QStringLiteral("&Ok"));
     ok->setObjectName(QStringLiteral("Okbutton"));
     ok->setDefault(true);
@@ -332,8 +330,63 @@ FaxSetupForm::FaxSetupForm(const Edition& edition, FaxIdentity& identity, const 
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addWidget(help);
-    if (workstation)
-        adjustSize();
+    return buttons;
+}
+
+void FaxSetupForm::loadSettings(const PortList& ports) {
+    const FaxSettings fax = FaxSettings::read();
+    m_name->setText(m_identity.senderName);
+    m_company->setText(m_identity.senderCompany);
+    m_localId->setText(fax.localId);
+    m_faxNumber->setText(m_identity.senderFax);
+    m_telephone->setText(m_identity.senderPhone);
+    m_outsideLine->setText(fax.outsideLine);
+    m_callingCard->setText(fax.callingCard);
+    if (m_edition.isWorkstation()) {
+        const NetworkSetupSettings network = NetworkSetupSettings::read();
+        m_serverAddress->setText(network.serverName);
+        m_talkPort->setText(network.talkPort);
+        m_emailForwardAddress->setText(m_links.server ? m_links.server->FaxForwardEmail : QString());
+    }
+    m_retries->setValue(fax.retriesShown());
+    Select(m_speakerMode, fax.speakerMode.toInt());
+    Select(m_speakerVolume, fax.speakerVolume.toInt());
+    loadPrinter(fax);
+    selectDevice(FaxDeviceInEffect(ports));
+    if (const std::optional<AnsweringOwner> owner = AnsweringOf(m_edition)) {
+        const Answering answering = ReadAnswering(*owner);
+        m_autoStart->setChecked(answering.answer.toInt() != 0);
+        m_rings->setValue(answering.rings.toInt());
+        if (m_edition.code() == 11) {
+            selectDevice(GeneralSettings::read().answerPhoneDevice);
+            m_answerPhoneDevice = m_useForFax->currentText();
+        }
+    }
+}
+
+void FaxSetupForm::loadPrinter(const FaxSettings& fax) {
+    if (m_printerList->count() == 0)
+        return; // auto-print stays off and disabled
+    const QString& stored = fax.defaultPrinter;
+    const int listed =
+        stored.isEmpty() ? -1 : m_printerList->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (listed >= 0) {
+        m_printerList->setCurrentIndex(listed);
+    } else if (!stored.isEmpty()) {
+        // A stored printer the service does not list now (switched off, its queue stopped) stays the
+        // choice until the user picks another: Ok never moves received faxes to another printer.
+        m_printerList->addItem(stored);
+        m_printerList->setCurrentIndex(m_printerList->count() - 1);
+    }
+    m_enableAutoPrint->setChecked(fax.autoPrintTicked());
+}
+
+void FaxSetupForm::selectDevice(const QString& name) {
+    m_useForFax->setCurrentIndex(0);
+    const int found = m_useForFax->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found >= 0)
+        m_useForFax->setCurrentIndex(found);
+    UseForFax_Click();
 }
 
 void FaxSetupForm::workstationOk() {

@@ -10,6 +10,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -17,6 +19,7 @@ class QSpinBox;
 
 namespace calvora {
 
+struct FaxSettings;
 class WorkstationClient;
 class WorkstationServer;
 template <class Face> class ModuleLoader;
@@ -44,6 +47,17 @@ public:
                  QWidget* parent = nullptr, FaxSetupLinks links = {});
 
 private:
+    QLayout* buildSender();
+    QLayout* buildSending();
+    QGroupBox* buildAutoPrint();
+    QGroupBox* buildDevice(const PortList& ports);
+    QGroupBox* buildAnswering();
+    QLayout* buildServerLinks();
+    QLayout* buildButtons();
+    void loadSettings(const PortList& ports);
+    void loadPrinter(const FaxSettings& fax);
+    // Selects the device of that name, else the first listed.
+    void selectDevice(const QString& name);
     void Okbutton_Click();
     void UseForFax_Click();
     void AdvancedButton_Click();

@@ -66,6 +66,10 @@ SendFaxWindow::SendFaxWindow(SendFaxContext context, QWidget* parent)
         findChild<QWidget*>(QStringLiteral("AddThoPhoneBookButton"))->hide();
         findChild<QWidget*>(QStringLiteral("Phonebookbutton"))->hide();
     }
+    loadSettings();
+}
+
+void SendFaxWindow::loadSettings() {
     m_history.LoadNumberHistory();
     for (const FaxHistoryEntry& entry : m_history.entries())
         m_faxNumber->addItem(entry.number);
@@ -83,14 +87,33 @@ SendFaxWindow::~SendFaxWindow() {
 
 void SendFaxWindow::build() {
     auto* root = new QVBoxLayout(this);
+    buildCommands(root);
+    auto* columns = new QHBoxLayout;
+    root->addLayout(columns);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 2);
+    left->addWidget(buildRecipient());
+    left->addWidget(buildSender());
+    left->addLayout(buildBody());
+    right->addWidget(buildSendTime());
+    right->addWidget(buildResolution());
+    m_useCallingCard = new QCheckBox(QStringLiteral("Use Calling Card"));
+    m_useCallingCard->setObjectName(QStringLiteral("UseCallingCard"));
+    right->addWidget(m_useCallingCard);
+    buildAttachments(right);
+    resize(820, 560);
+}
+
+// Menu items and toolbar buttons share their commands; each is found by its object name.
+void SendFaxWindow::buildCommands(QVBoxLayout* root) {
     auto* menus = new QMenuBar;
     root->setMenuBar(menus);
     m_toolBar = new QToolBar;
     m_toolBar->setObjectName(QStringLiteral("Toolbar1"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     root->addWidget(m_toolBar);
-
-    // Menu items and toolbar buttons share their commands; each is found by its object name.
     const auto command = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
         QAction* a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
@@ -129,14 +152,9 @@ void SendFaxWindow::build() {
     helpMenu->setObjectName(QStringLiteral("mHelp"));
     command(helpMenu, "mHelpHelp", "Help", help);
     tool("mhelphelp", "Help", "Shows the Help", help);
+}
 
-    auto* columns = new QHBoxLayout;
-    root->addLayout(columns);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    columns->addLayout(left, 3);
-    columns->addLayout(right, 2);
-
+QWidget* SendFaxWindow::buildRecipient() {
     auto* to = new QGroupBox(QStringLiteral("To :"));
     auto* toForm = new QGridLayout(to);
     m_faxNumber = new QComboBox;
@@ -178,8 +196,10 @@ void SendFaxWindow::build() {
     setTabOrder(m_faxCompany, pick);
     setTabOrder(pick, addToBook);
     m_recipientControls = {label1, m_faxNumber, pick, label2, m_faxName, label3, m_faxCompany, addToBook};
-    left->addWidget(to);
+    return to;
+}
 
+QWidget* SendFaxWindow::buildSender() {
     auto* from = new QGroupBox(QStringLiteral("From :"));
     auto* fromForm = new QFormLayout(from);
     m_fromName = Edit("FromName");
@@ -190,8 +210,10 @@ void SendFaxWindow::build() {
     fromForm->addRow(QStringLiteral("Phone Number : "), m_fromPhone);
     fromForm->addRow(QStringLiteral("Fax Number : "), m_fromFax);
     fromForm->addRow(QStringLiteral("Company Name : "), m_fromCompany);
-    left->addWidget(from);
+    return from;
+}
 
+QLayout* SendFaxWindow::buildBody() {
     auto* body = new QFormLayout;
     m_faxSubject = Edit("FaxSubject");
     m_coverPage = new QComboBox;
@@ -204,8 +226,10 @@ void SendFaxWindow::build() {
     body->addRow(QStringLiteral("Subject :"), m_faxSubject);
     body->addRow(QStringLiteral("Cover Page:"), m_coverPage);
     body->addRow(QStringLiteral("Comments :"), m_faxComments);
-    left->addLayout(body);
+    return body;
+}
 
+QWidget* SendFaxWindow::buildSendTime() {
     auto* when = new QGroupBox(QStringLiteral("Send Time :"));
     auto* whenRow = new QHBoxLayout(when);
     m_sendAsap = new QRadioButton(QStringLiteral("A.S.A.P."));
@@ -227,8 +251,10 @@ void SendFaxWindow::build() {
         if (*sep)
             whenRow->addWidget(new QLabel(QString::fromLatin1(sep)));
     }
-    right->addWidget(when);
+    return when;
+}
 
+QWidget* SendFaxWindow::buildResolution() {
     auto* resolution = new QGroupBox(QStringLiteral("Transmit Resolution :"));
     auto* resolutionRows = new QVBoxLayout(resolution);
     m_resolutionStandard = new QRadioButton(QStringLiteral("Standard Resolution"));
@@ -238,11 +264,10 @@ void SendFaxWindow::build() {
     m_resolutionFine->setChecked(true);
     resolutionRows->addWidget(m_resolutionStandard);
     resolutionRows->addWidget(m_resolutionFine);
-    right->addWidget(resolution);
-    m_useCallingCard = new QCheckBox(QStringLiteral("Use Calling Card"));
-    m_useCallingCard->setObjectName(QStringLiteral("UseCallingCard"));
-    right->addWidget(m_useCallingCard);
+    return resolution;
+}
 
+void SendFaxWindow::buildAttachments(QVBoxLayout* right) {
     auto* attachments = new QGroupBox(QStringLiteral("Attachments"));
     auto* attachmentRows = new QVBoxLayout(attachments);
     m_attachmentList = new QListWidget;
@@ -265,7 +290,6 @@ void SendFaxWindow::build() {
     button(attachmentButtons, "SaveAttachmentButton", "&Save", [this] { SaveAttachmentButton_Click(); });
     right->addWidget(attachments);
     button(right, "SendFaxButton", "Send Fax", [this] { mSendFax_Click(); });
-    resize(820, 560);
 }
 
 void SendFaxWindow::LoadFax() {
@@ -541,15 +565,8 @@ void SendFaxWindow::CoverPage_Click() {
         delete found.first();
 }
 
-QListWidgetItem* SendFaxWindow::selectedEntry() const {
-    // The list makes its first entry current when it takes the focus, without selecting it: the
-    // commands act only on an entry the user can see selected.
-    QListWidgetItem* item = m_attachmentList->currentItem();
-    return item && item->isSelected() ? item : nullptr;
-}
-
 void SendFaxWindow::DeleteAttachmentbutton_Click() {
-    QListWidgetItem* item = selectedEntry();
+    QListWidgetItem* item = SelectedRow(*m_attachmentList);
     if (!item)
         return;
     if (Prompts().message(QStringLiteral("Are you sure?"), Buttons::YesNo, Icon::Question,
@@ -579,7 +596,7 @@ void SendFaxWindow::showCoverPreview() {
 }
 
 void SendFaxWindow::ViewButton_Click() {
-    QListWidgetItem* item = selectedEntry();
+    QListWidgetItem* item = SelectedRow(*m_attachmentList);
     if (!item)
         return;
     const QString t = item->text();
@@ -598,7 +615,7 @@ void SendFaxWindow::ViewButton_Click() {
 }
 
 void SendFaxWindow::SaveAttachmentButton_Click() {
-    QListWidgetItem* item = selectedEntry();
+    QListWidgetItem* item = SelectedRow(*m_attachmentList);
     const QString target = Prompts().saveFile(QStringLiteral("Save Attachment as"),
                                               m_context.folders.file(QStringLiteral("coverdata")),
                                               QStringLiteral("Tiff Files(*.tif)"), QStringLiteral("tif"));

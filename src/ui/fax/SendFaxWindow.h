@@ -14,12 +14,13 @@
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QListWidget;
-class QListWidgetItem;
 class QPlainTextEdit;
 class QRadioButton;
 class QToolBar;
+class QVBoxLayout;
 
 namespace calvora {
 
@@ -49,6 +50,15 @@ public:
 
 private:
     void build();
+    // The numbers dialled before and the resolution last used.
+    void loadSettings();
+    void buildCommands(QVBoxLayout* root);
+    QWidget* buildRecipient();
+    QWidget* buildSender();
+    QLayout* buildBody();
+    QWidget* buildSendTime();
+    QWidget* buildResolution();
+    void buildAttachments(QVBoxLayout* right);
     void mSendFax_Click();
     void mBroadcast_Click();
     void mEmail_Click();
@@ -58,7 +68,6 @@ private:
     void AddAttachmentbutton_Click();
     // Lists a checked fax page file (in the temporary folder) as a copy in the outgoing folder.
     void attachPrepared(const QString& preparedFsPath);
-    QListWidgetItem* selectedEntry() const;
     void DeleteAttachmentbutton_Click();
     void ViewButton_Click();
     void SaveAttachmentButton_Click();

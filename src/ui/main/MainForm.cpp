@@ -114,22 +114,10 @@ MainForm::MainForm(QtPrintLoader& printing, QWidget* parent)
     connect(&NewMessages::instance(), &NewMessages::captionsUpdated, this, &MainForm::updateCaption);
     m_faxDesk = new FaxDesk(
         [this] {
-            ProgramContext& g = G();
-            return SendFaxContext{g.edition,
-                                  g.folders,
-                                  *g.databases.fax,
-                                  *g.databases.voice,
-                                  g.fax.senderName,
-                                  g.fax.senderCompany,
-                                  g.fax.senderFax,
-                                  g.fax.senderPhone,
-                                  g.fax.mailbox,
-                                  g.fax.retries,
-                                  station(),
-                                  [this](qint64 faxid) {
-                                      for (ScriptWindow* window : scriptWindows())
-                                          LineFaxOf(window->scriptLine()).jobDeleted(faxid);
-                                  }};
+            return ProgramFaxContext(G(), station(), [this](qint64 faxid) {
+                for (ScriptWindow* window : scriptWindows())
+                    LineFaxOf(window->scriptLine()).jobDeleted(faxid);
+            });
         },
         [this] { CheckFaxDevice(); }, G().edition.FaxEnabled, this);
     connectCommands();
@@ -543,7 +531,7 @@ WorkstationClient* MainForm::station() const {
     return m_session ? &m_session->client() : nullptr;
 }
 
-bool MainForm::ConnectToServer() {
+void MainForm::ConnectToServer() {
     if (!m_session) {
         m_session = new WorkstationSession(*G().databases.fax, G().fax, this);
         connect(m_session, &WorkstationSession::loggedIn, this, [this] {
@@ -553,15 +541,9 @@ bool MainForm::ConnectToServer() {
         });
     } else if (m_session->client().isConnected()) {
         // A workstation logged in stays so.
-        return true;
+        return;
     }
-    // The login waits for the user in a modal dialog, whose loop runs the timers that may ask again.
-    if (m_loggingIn)
-        return false;
-    m_loggingIn = true;
-    const bool loggedIn = m_session->Start();
-    m_loggingIn = false;
-    return loggedIn;
+    m_session->Start();
 }
 
 void MainForm::autoLoad() {

@@ -92,8 +92,8 @@ public:
     DialerForm* dialerWindow() const { return m_dialer; }
     // The network fax server tells a logged-in workstation how many faxes its mailbox holds.
     void UpdateWorkStation(const QString& mailbox);
-    // The workstation edition logs in to its server; false when the login was cancelled or failed.
-    bool ConnectToServer();
+    // The workstation edition logs in to its server, unless it is logged in or logging in.
+    void ConnectToServer();
     MailForwarding* mailForwarding() const { return m_mail; }
     WorkstationServer* workstationServer() const { return m_server; }
 
@@ -152,7 +152,6 @@ private:
     MailForwarding* m_mail = nullptr;
     WorkstationServer* m_server = nullptr;
     WorkstationSession* m_session = nullptr;
-    bool m_loggingIn = false;
     QPointer<ScriptWindow> m_actionMenuOwner;
     // Lists the printers and prints received faxes when automatic printing is on.
     QtPrintLoader& m_printing;

@@ -27,10 +27,16 @@ WorkstationSession::WorkstationSession(Database& faxDb, FaxIdentity& identity, Q
 }
 
 bool WorkstationSession::Start() {
+    // The login waits for the user in a modal dialog, whose loop runs the timers that may ask again.
+    if (m_loggingIn)
+        return false;
     const NetworkSetupSettings server = NetworkSetupSettings::read();
     m_client.ServerName = server.serverName;
     m_client.ServerPort = server.talkPort;
-    return logIn();
+    m_loggingIn = true;
+    const bool loggedIn = logIn();
+    m_loggingIn = false;
+    return loggedIn;
 }
 
 bool WorkstationSession::logIn() {

@@ -17,7 +17,7 @@ public:
     WorkstationClient& client() { return m_client; }
     // Asks for the login and connects until the server authorizes it; false when the user
     // cancelled the login, the server cannot be reached, or its answer has not come by the time the
-    // progress window closed.
+    // progress window closed, and at once while a login started here is still in progress.
     bool Start();
 
 signals:
@@ -30,6 +30,8 @@ private:
     WorkstationClient m_client;
     FaxIdentity& m_identity;
     bool m_refused = false;
+    // A login started by Start() is in progress.
+    bool m_loggingIn = false;
     // The login's progress window is up.
     bool m_waiting = false;
 };

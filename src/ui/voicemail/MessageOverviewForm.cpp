@@ -56,6 +56,42 @@ MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidge
     setObjectName(QStringLiteral("MessageOverViewform"));
     setWindowTitle(QStringLiteral("Message Overview"));
 
+    QToolBar* toolBar = buildToolBar();
+    QMenuBar* menus = buildMenus();
+    setUpList();
+    QWidget* frame = buildCommentFrame();
+    QStatusBar* status = buildStatusBar();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menus);
+    layout->addWidget(toolBar);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(frame);
+    // Above the status bar, where the window can give it the lines a long notice takes.
+    layout->addWidget(m_notice);
+    layout->addWidget(status);
+    resize(960, 520);
+
+    connect(m_media, &MediaControl::Done, this, [this](int code) {
+        if (code == 1) {
+            send(QStringLiteral("stop"));
+            send(QStringLiteral("prev"));
+        }
+    });
+    connect(m_media, &MediaControl::StatusUpdate, this,
+            [this](qint64 ms) { m_timerbox->setText(QString::number(ms / 1000)); });
+
+    if (m_context.edition.isFaxServer() || m_context.edition.isWorkstation()) {
+        m_menuItems.value(QStringLiteral("menuPlayCurrent"))->setText(QStringLiteral("Show Current"));
+        for (const char* name : {"menuPausePlaying", "MenuStopPlaying"})
+            m_menuItems.value(QString::fromLatin1(name))->setVisible(false);
+        for (const char* key : {"pause", "stop", "play"})
+            m_buttons.value(QString::fromLatin1(key))->setVisible(false);
+    }
+    loadSettings();
+}
+
+QToolBar* MessageOverViewform::buildToolBar() {
     auto* toolBar = new QToolBar;
     toolBar->setObjectName(QStringLiteral("Toolbar1"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -91,7 +127,10 @@ MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidge
     addButton("&Help", "help", [this] {
         ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile), QStringLiteral("messages.htm"));
     });
+    return toolBar;
+}
 
+QMenuBar* MessageOverViewform::buildMenus() {
     auto* menus = new QMenuBar;
     auto item = [&](QMenu* menu, const char* name, const char* caption, auto handler) {
         QAction* a = menu->addAction(QString::fromLatin1(caption));
@@ -121,7 +160,10 @@ MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidge
     item(help, "cmenuHelpHelp", "Help", [this] {
         ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile), QStringLiteral("messages.htm"));
     });
+    return menus;
+}
 
+void MessageOverViewform::setUpList() {
     m_list->setObjectName(QStringLiteral("MessageViewBox"));
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -145,7 +187,9 @@ MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidge
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { MessageViewBox_Click(); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { menuPlayCurrent_Click(); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { commentSwitch(); });
+}
 
+QWidget* MessageOverViewform::buildCommentFrame() {
     m_comment->setObjectName(QStringLiteral("messageinfo"));
     m_comment->setToolTip(
         QStringLiteral("Here you can enter comments to go with the current selected message. These "
@@ -154,7 +198,10 @@ MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidge
     frame->setObjectName(QStringLiteral("Frame1"));
     (new QVBoxLayout(frame))->addWidget(m_comment);
     frame->setMaximumHeight(130);
+    return frame;
+}
 
+QStatusBar* MessageOverViewform::buildStatusBar() {
     auto* status = new QStatusBar;
     status->setObjectName(QStringLiteral("TopBar"));
     m_timerbox->setObjectName(QStringLiteral("timerbox"));
@@ -163,38 +210,15 @@ MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidge
     status->addWidget(m_timerbox);
     status->addWidget(m_oldbox);
     status->addWidget(m_newbox);
+    return status;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(menus);
-    layout->addWidget(toolBar);
-    layout->addWidget(m_list, 1);
-    layout->addWidget(frame);
-    // Above the status bar, where the window can give it the lines a long notice takes.
-    layout->addWidget(m_notice);
-    layout->addWidget(status);
-    resize(960, 520);
-
-    connect(m_media, &MediaControl::Done, this, [this](int code) {
-        if (code == 1) {
-            send(QStringLiteral("stop"));
-            send(QStringLiteral("prev"));
-        }
-    });
-    connect(m_media, &MediaControl::StatusUpdate, this,
-            [this](qint64 ms) { m_timerbox->setText(QString::number(ms / 1000)); });
-
+void MessageOverViewform::loadSettings() {
     m_policies = ReadMessagePolicies(m_context.voiceDb);
     m_sort = MessageListSettings::read().sort;
     // A workstation lists its mailbox's messages from the server when it is connected.
     if (!m_context.edition.isWorkstation() || connectedToServer())
         buildList();
-    if (m_context.edition.isFaxServer() || m_context.edition.isWorkstation()) {
-        m_menuItems.value(QStringLiteral("menuPlayCurrent"))->setText(QStringLiteral("Show Current"));
-        for (const char* name : {"menuPausePlaying", "MenuStopPlaying"})
-            m_menuItems.value(QString::fromLatin1(name))->setVisible(false);
-        for (const char* key : {"pause", "stop", "play"})
-            m_buttons.value(QString::fromLatin1(key))->setVisible(false);
-    }
     if (m_list->topLevelItemCount() > 0) {
         m_list->setCurrentItem(m_list->topLevelItem(0));
         MessageViewBox_Click();

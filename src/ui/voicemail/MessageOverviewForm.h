@@ -13,7 +13,10 @@
 
 class QAction;
 class QLabel;
+class QMenuBar;
 class QPlainTextEdit;
+class QStatusBar;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -42,6 +45,13 @@ public:
     void done(int result) override;
 
 private:
+    QToolBar* buildToolBar();
+    QMenuBar* buildMenus();
+    void setUpList();
+    QWidget* buildCommentFrame();
+    QStatusBar* buildStatusBar();
+    // The mailboxes' policies, the stored sort order and the messages.
+    void loadSettings();
     void buildList();
     void showRows();
     void MessageViewBox_Click();

@@ -133,8 +133,13 @@ protected:
     }
     SendFaxContext faxContext() {
         ProgramContext& g = G();
-        return SendFaxContext{
-            g.edition, g.folders, *g.databases.fax, *g.databases.voice, "Sender", "", "", "", "100", 1};
+        return SendFaxContext{.edition = g.edition,
+                              .folders = g.folders,
+                              .faxDb = *g.databases.fax,
+                              .voiceDb = *g.databases.voice,
+                              .senderName = "Sender",
+                              .mailbox = "100",
+                              .retries = 1};
     }
 };
 

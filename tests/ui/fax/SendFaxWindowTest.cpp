@@ -74,16 +74,16 @@ protected:
     }
     SendFaxContext context() {
         ProgramContext& g = G();
-        return SendFaxContext{g.edition,
-                              g.folders,
-                              *g.databases.fax,
-                              *g.databases.voice,
-                              g.fax.senderName,
-                              "Firm",
-                              "555 9",
-                              "555 8",
-                              "100",
-                              1};
+        return SendFaxContext{.edition = g.edition,
+                              .folders = g.folders,
+                              .faxDb = *g.databases.fax,
+                              .voiceDb = *g.databases.voice,
+                              .senderName = g.fax.senderName,
+                              .senderCompany = "Firm",
+                              .senderFax = "555 9",
+                              .senderPhone = "555 8",
+                              .mailbox = "100",
+                              .retries = 1};
     }
     QString document(const QString& name, int pages) {
         QByteArray ps = "%!PS\n/Helvetica findfont 40 scalefont setfont\n";
@@ -541,9 +541,16 @@ TEST_F(SendFaxWindowTest, APrintedDocumentWaitsUntilAWindowCanBeShown) {
         FaxDesk desk(
             [&] {
                 SendFaxContext ctx = context();
-                return SendFaxContext{edition,        ctx.folders,       ctx.faxDb,     ctx.voiceDb,
-                                      ctx.senderName, ctx.senderCompany, ctx.senderFax, ctx.senderPhone,
-                                      mailbox,        ctx.retries};
+                return SendFaxContext{.edition = edition,
+                                      .folders = ctx.folders,
+                                      .faxDb = ctx.faxDb,
+                                      .voiceDb = ctx.voiceDb,
+                                      .senderName = ctx.senderName,
+                                      .senderCompany = ctx.senderCompany,
+                                      .senderFax = ctx.senderFax,
+                                      .senderPhone = ctx.senderPhone,
+                                      .mailbox = mailbox,
+                                      .retries = ctx.retries};
             },
             [] {}, edition.FaxEnabled, &owner);
         const QString spool = home() + "/spool-" + c.edition + (c.printedDuringStartUp ? "s" : "");
@@ -615,10 +622,11 @@ TEST_F(SendFaxWindowTest, CoverPreviewsAndPageViewerAsShown) {
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        const QWidget* closer = child<QWidget>(window, "CancelButton");
-        EXPECT_FALSE(closer->isVisible() &&
-                     closer->geometry().intersects(child<QWidget>(window, "Page")->geometry()))
-            << name;
+        const QWidget* page = child<QWidget>(window, "Page");
+        for (const QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_FALSE(other != page && other->isVisible() &&
+                         other->geometry().intersects(page->geometry()))
+                << name << " " << other->objectName().toStdString();
         QTest::keyClick(&window, Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible()) << name;
     }

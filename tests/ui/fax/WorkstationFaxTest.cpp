@@ -92,12 +92,7 @@ protected:
             return d.result();
         };
     }
-    SendFaxContext context() {
-        ProgramContext& g = G();
-        return SendFaxContext{g.edition,        g.folders,           *g.databases.fax,  *g.databases.voice,
-                              g.fax.senderName, g.fax.senderCompany, g.fax.senderFax,   g.fax.senderPhone,
-                              g.fax.mailbox,    g.fax.retries,       &session->client()};
-    }
+    SendFaxContext context() { return ProgramFaxContext(G(), &session->client()); }
     // Whether the front panel's toolbar button is enabled.
     static bool tool(DialerForm& panel, const char* key) {
         return child<QToolBar>(panel, "Toolbar1")->findChild<QAction*>(key)->isEnabled();
@@ -291,8 +286,9 @@ TEST_F(WorkstationFaxTest, TheWorkstationLogsInOnce) {
         Clock::advance(2500);
         return fill(login);
     });
-    ASSERT_TRUE(form.ConnectToServer());
-    EXPECT_TRUE(form.ConnectToServer());
+    form.ConnectToServer();
+    ASSERT_EQ(child<QLabel>(*panel, "CompactStatus")->text(), "Connected to Server");
+    form.ConnectToServer();
     EXPECT_TRUE(prompter().dialogs.isEmpty());
     EXPECT_EQ(labels.size(), 1);
     EXPECT_EQ(child<QLabel>(*panel, "CompactStatus")->text(), "Connected to Server");
