@@ -194,6 +194,13 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Calvora"));
     QApplication::setApplicationName(QStringLiteral("calvora"));
     quitOnSignals(app);
+    // A library opened on first use is opened here only once a check in a process of its own has
+    // found it usable: one that crashes as it loads ends that process, not this one.
+    calvora::LibraryClearance clearance(libraryCheckProgram());
+    calvora::LazyLibrary::setGate(&clearance);
+    struct Ungate {
+        ~Ungate() { calvora::LazyLibrary::setGate(nullptr); }
+    } ungate;
     // The databases close while the application still exists, on every way out.
     struct CloseGlobals {
         ~CloseGlobals() { calvora::ResetGlobals(); }
@@ -252,8 +259,8 @@ int main(int argc, char** argv) {
                      qPrintable(farEndError));
     // The libraries opened on first use are checked once the lines serve, in a process of their own,
     // unless they are as a check found them all usable.
-    calvora::LibraryCheck libraries(libraryCheckProgram(),
-                                    calvora::G().folders.file(QStringLiteral("libraries.checked")));
+    calvora::LibraryCheck libraries(
+        libraryCheckProgram(), calvora::G().folders.file(QStringLiteral("libraries.checked")), &clearance);
     // Told once the auto-activated lines listen, so a call placed on the word is answered.
     calvora::Timer linesUp(&app, 100);
     QElapsedTimer sinceLoad;

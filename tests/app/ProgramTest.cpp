@@ -210,6 +210,28 @@ protected:
         EXPECT_EQ(output.count(notice), 1) << output.toStdString();
         return output;
     }
+    // A file of `bytes` as the sound file library first on the loader's path; the shell's setting
+    // of that path.
+    QString soundFileLibraryOnPath(const QByteArray& bytes) {
+        const QString folder = root + "libraries/";
+        EXPECT_TRUE(QDir().mkpath(folder));
+        QFile library(folder + "libsndfile.so.1");
+        EXPECT_TRUE(library.open(QIODevice::WriteOnly));
+        library.write(bytes);
+        return "export LD_LIBRARY_PATH=" + folder;
+    }
+    // The program started with `onPath`, once both the command line's check and the start's have
+    // said `problem` alone, and that once.
+    QProcess* startTellingOnly(const QString& onPath, const QString& problem) {
+        QProcess* fromCommandLine = launch({"--check-libraries"}, onPath);
+        EXPECT_TRUE(fromCommandLine->waitForFinished(20000));
+        EXPECT_EQ(fromCommandLine->exitCode(), 1);
+        EXPECT_EQ(outputOf(fromCommandLine).trimmed(), problem);
+        QProcess* program = startProgram(onPath);
+        const QString output = libraryNotice(program);
+        EXPECT_EQ(output.count(problem), 1) << output.toStdString();
+        return program;
+    }
 };
 } // namespace
 
@@ -239,27 +261,35 @@ TEST_F(LibraryTest, AStandInLibraryIsNamedOnceAtStartAndTheLineThatCannotHearKey
 }
 
 TEST_F(LibraryTest, AFileThatIsNoLibraryFirstOnTheLoadersPathIsNamedWithItsReasonAndPackage) {
-    const QString folder = root + "libraries/";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile notALibrary(folder + "libsndfile.so.1");
-    ASSERT_TRUE(notALibrary.open(QIODevice::WriteOnly));
-    notALibrary.write("no library\n");
-    notALibrary.close();
-    const QString onPath = "export LD_LIBRARY_PATH=" + folder;
+    const QString onPath = soundFileLibraryOnPath("no library\n");
     const QString problem =
-        "The sound file library cannot be used (" + folder +
-        "libsndfile.so.1: file too short); the package libsndfile1 needs to be installed again.";
+        "The sound file library cannot be used (" + root +
+        "libraries/libsndfile.so.1: file too short); the package libsndfile1 needs to be installed again.";
 
-    QProcess* fromCommandLine = launch({"--check-libraries"}, onPath);
-    ASSERT_TRUE(fromCommandLine->waitForFinished(20000));
-    EXPECT_EQ(fromCommandLine->exitCode(), 1);
-    EXPECT_EQ(outputOf(fromCommandLine).trimmed(), problem);
-
-    QProcess* program = startProgram(onPath);
-    const QString output = libraryNotice(program);
-    EXPECT_EQ(output.count(problem), 1) << output.toStdString();
+    QProcess* program = startTellingOnly(onPath, problem);
     const QString mainLog = TextOf(home + "debug/debugerrmain.txt");
     EXPECT_EQ(mainLog.count(problem), 1) << mainLog.toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+// A library cut short, as a failed upgrade leaves it, crashes the process that loads it: the start
+// names it with its package, the program never opens it, and a call is answered with all else
+// working while what needed it says why.
+TEST_F(LibraryTest, ALibraryCutShortIsNamedWithItsPackageAndTheProgramAnswersCallsWithoutIt) {
+    QFile whole(CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString onPath = soundFileLibraryOnPath(whole.read(5000));
+    const QString problem = "The sound file library cannot be used (libsndfile.so.1: loading it crashes the "
+                            "program (Bus error)); the package libsndfile1 needs to be installed again.";
+
+    QProcess* program = startTellingOnly(onPath, problem);
+    const QString out = phone({"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "20"});
+    ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    EXPECT_EQ(program->state(), QProcess::Running) << outputOf(program).toStdString();
+    EXPECT_TRUE(LoadedOfThose(program).contains("libspandsp.so")) << "the keys were heard";
+    EXPECT_FALSE(LoadedOfThose(program).contains("libsndfile.so"));
+    // The greeting, which needed it, said why it could not be played.
+    EXPECT_EQ(outputOf(program).count(problem), 2) << outputOf(program).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 

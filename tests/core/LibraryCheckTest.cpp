@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -25,11 +26,14 @@ TEST_F(LibraryCheckTest, ACheckProgramThatCannotRunIsToldAndNotTakenForAllUsable
                                               missing + ": "))
         << fromCommandLine[0].toStdString();
 
-    LibraryCheck check(missing);
+    LibraryClearance clearance(missing);
+    LibraryCheck check(missing, QString(), &clearance);
     QSignalSpy finished(&check, &LibraryCheck::finished);
     check.start();
     ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
     EXPECT_EQ(finished.at(0).at(0).toStringList(), fromCommandLine);
+    // Libraries no check could clear are not opened here.
+    EXPECT_TRUE(clearance.refusal(CALVORA_LIBRARY_SNDFILE).startsWith(missing + ": "));
     const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt"));
     EXPECT_EQ(log.count("could not be checked"), 1) << log.toStdString();
     ASSERT_EQ(prompter().shown.size(), 1);
@@ -89,4 +93,62 @@ TEST_F(LibraryCheckTest, AKeptVerdictHoldsUntilWhatTheLoaderWouldOpenChanges) {
     EXPECT_FALSE(QFileInfo::exists(verdict));
     EXPECT_EQ(check(&ran), QStringList());
     EXPECT_TRUE(ran);
+}
+
+// A library cut short, as a failed upgrade leaves it, crashes the process that loads it: the check
+// names it with its package and checks the libraries after it in another process; this process
+// never opens it, what needs it says why, and the others are opened as ever.
+TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNeverOpenedHere) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    const QString folder = home() + "libraries/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile whole(CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(folder + CALVORA_LIBRARY_SNDFILE);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(5000));
+    cut.close();
+    const QByteArray pathBefore = qgetenv("LD_LIBRARY_PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("LD_LIBRARY_PATH", pathBefore); });
+    qputenv("LD_LIBRARY_PATH", folder.toLocal8Bit());
+    const QString why = "libsndfile.so.1: loading it crashes the program (Bus error)";
+    const QString problem = "The sound file library cannot be used (" + why +
+                            "); the package libsndfile1 needs to be installed again.";
+
+    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), QStringList{problem});
+
+    const QString verdict = home() + "libraries.checked";
+    LibraryClearance clearance(CALVORA_CHECK_PROGRAM);
+    LibraryCheck check(CALVORA_CHECK_PROGRAM, verdict, &clearance);
+    QSignalSpy finished(&check, &LibraryCheck::finished);
+    check.start();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(20000));
+    EXPECT_EQ(finished.at(0).at(0).toStringList(), QStringList{problem});
+    EXPECT_FALSE(QFileInfo::exists(verdict));
+    const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt"));
+    EXPECT_EQ(log.count(problem), 1) << log.toStdString();
+    ASSERT_EQ(prompter().shown.size(), 1);
+    EXPECT_TRUE(prompter().shown[0].text.contains(problem));
+
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE), why);
+    for (const char* after :
+         {CALVORA_LIBRARY_SAMPLERATE, CALVORA_LIBRARY_SPANDSP, CALVORA_LIBRARY_TIFF, CALVORA_LIBRARY_ODBC})
+        EXPECT_EQ(clearance.refusal(after), "") << after;
+    // One needed before the check at start has told it is checked by itself; one never checked is
+    // not held back.
+    LibraryClearance beforeTheCheck(CALVORA_CHECK_PROGRAM);
+    EXPECT_EQ(beforeTheCheck.refusal(CALVORA_LIBRARY_SNDFILE), why);
+    EXPECT_EQ(beforeTheCheck.refusal("libcalvora-unchecked.so"), "");
+
+    LazyLibrary::setGate(&clearance);
+    const auto ungate = qScopeGuard([] { LazyLibrary::setGate(nullptr); });
+    LazyLibrary soundFiles(CALVORA_LIBRARY_SNDFILE, "sound file");
+    EXPECT_EQ(soundFiles.function("sf_open"), nullptr);
+    EXPECT_EQ(soundFiles.error(), problem);
+    LazyLibrary resampling(CALVORA_LIBRARY_SAMPLERATE, "resampling");
+    EXPECT_NE(resampling.function("src_simple"), nullptr) << resampling.error().toStdString();
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains(folder.toLocal8Bit()));
 }

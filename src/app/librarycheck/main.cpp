@@ -6,7 +6,10 @@
 //
 //   calvora-check-libraries -l <file> <function>... [-l <file> <function>...]...
 //
-// prints one line for each library that cannot be used, and ends with 1 when there is one:
+// names each library before it opens it, so that a library that crashes the process as it loads
+// is known by the last one named:
+//   "checking" TAB <file>
+// then prints one line for each library that cannot be used, and ends with 1 when there is one:
 //   <file> TAB "loader" TAB <the loader's reason>   when it cannot be opened
 //   <file> TAB "function" TAB <name>                for the first function it does not have
 // When all can be used, it names every file the loader opened for them, so that the program can
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
         }
         const char* file = argv[at + 1];
         at += 2;
+        std::printf("checking\t%s\n", file);
         // Opened as the program opens it, so that the loader gives the same reason.
         void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
         if (!handle) {

@@ -1,12 +1,15 @@
 #include "platform/loader/LazyLibrary.h"
 
 #include <QFile>
+#include <atomic>
 #include <cstdio>
 #include <dlfcn.h>
 
 namespace calvora {
 
 namespace {
+
+std::atomic<LibraryGate*> g_gate{nullptr};
 
 // The Debian packages of the libraries opened here (as the build found them) and of those they
 // bring, by file name.
@@ -87,6 +90,12 @@ bool LazyLibrary::open() {
         return false;
     if (m_handle)
         return true;
+    if (LibraryGate* gate = g_gate.load()) {
+        if (const QString why = gate->refusal(m_fileName); !why.isEmpty()) {
+            refuse(why);
+            return false;
+        }
+    }
     // Opened by its exact name, so that the loader's own reason is what the user hears (a library
     // it needs that is missing, say), and kept for the rest of the program: its functions may be
     // in use on any line.
@@ -111,6 +120,10 @@ QString LazyLibrary::failure(const QString& why) const {
 
 QString LazyLibrary::noFunction(const QString& name) const {
     return QStringLiteral("%1 has no function %2").arg(m_fileName, name);
+}
+
+void LazyLibrary::setGate(LibraryGate* gate) {
+    g_gate.store(gate);
 }
 
 } // namespace calvora

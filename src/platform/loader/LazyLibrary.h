@@ -18,6 +18,16 @@
 
 namespace calvora {
 
+// Decides whether a library may be opened in this process: one that crashes the process that
+// opens it (a file cut short, say), or that cannot be used, is kept out of it.
+class LibraryGate {
+public:
+    virtual ~LibraryGate() = default;
+    // Why the library `fileName` may not be opened here, in the loader's words ("<file>: <reason>"
+    // or LazyLibrary::noFunction()); "" when it may. May take until that is known.
+    virtual QString refusal(const QString& fileName) = 0;
+};
+
 class LazyLibrary {
 public:
     // The system's library `fileName` ("libsndfile.so.1"); `purpose` names it for the user
@@ -45,6 +55,10 @@ public:
     QString failure(const QString& why) const;
     // The reason when the library has no function `name`.
     QString noFunction(const QString& name) const;
+
+    // From now on every library of this process asks `gate` before it is first opened (null: none
+    // is asked); set before the first library is used.
+    static void setGate(LibraryGate* gate);
 
 private:
     bool open();
