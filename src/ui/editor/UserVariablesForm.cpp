@@ -24,10 +24,13 @@ Uservariablesform::Uservariablesform(QWidget* parent)
     auto* remove = NamedButton("ButtonDeleteVariable", "&Delete", this);
     auto* ok = NamedButton("OkButton", "&Ok", this);
     auto* cancel = NamedButton("CancelButton", "&Cancel", this);
+    // Return in the list takes the chosen variable rather than pressing Add, the first button.
+    ok->setDefault(true);
     connect(add, &QPushButton::clicked, this, &Uservariablesform::ButtonNewVariable_Click);
     connect(remove, &QPushButton::clicked, this, &Uservariablesform::ButtonDeleteVariable_Click);
     connect(ok, &QPushButton::clicked, this, &Uservariablesform::Okbutton_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(WithButtonColumn(m_variablelist, {add, remove, ok, cancel}));
     resize(360, 300);
