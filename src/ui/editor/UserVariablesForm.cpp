@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "script/ScriptDocument.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,6 +35,10 @@ Uservariablesform::Uservariablesform(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(WithButtonColumn(m_variablelist, {add, remove, ok, cancel}));
     resize(360, 300);
+}
+
+void Uservariablesform::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 void Uservariablesform::addVariable(const QString& name, int useCount) {

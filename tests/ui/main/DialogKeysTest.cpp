@@ -249,6 +249,23 @@ TEST_P(DialogKeys, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
         c.check(key == Qt::Key_Return);
 }
 
+TEST_F(DialogKeysTest, TheUserVariablesEndOnlyThroughOkOrCancel) {
+    startCore();
+    MainForm form;
+    form.MDIForm_Load();
+    form.show();
+    bool closed = true;
+    prompter().dialogs << [&](QDialog& d) {
+        d.show();
+        EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+        // What the window manager's close box or Alt+F4 asks for.
+        closed = d.close();
+        return d.result();
+    };
+    newScriptWindowsButton("variables")(form);
+    EXPECT_FALSE(closed);
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Case, Qt::Key>>& info) {
     const Case& c = std::get<0>(info.param);
     return std::string(c.name) + (std::get<1>(info.param) == Qt::Key_Return ? "Return" : "Escape");
