@@ -121,7 +121,7 @@ void CopyToMemory(ScriptDocument& doc) {
 }
 
 bool CopyToFile(ScriptDocument& doc) {
-    const QString path = Prompts().saveFile(QStringLiteral("Copy to File"), doc.context().folders.scripts(),
+    const QString path = Prompts().saveFile(QStringLiteral("Save Script As"), doc.context().folders.scripts(),
                                             kBlockFilter, QStringLiteral("cfe"));
     if (path.isEmpty())
         return false;
@@ -154,8 +154,8 @@ void PasteFromMemory(ScriptDocument& doc) {
 
 bool PasteFromFile(ScriptDocument& doc) {
     const QString path =
-        Prompts().openFile(QStringLiteral("Paste from File"), doc.context().folders.scripts(), kBlockFilter,
-                           QStringLiteral("cfe"));
+        Prompts().openFile(QStringLiteral("Open a Script File"), doc.context().folders.scripts(),
+                           kBlockFilter, QStringLiteral("cfe"));
     if (path.isEmpty())
         return false;
     if (!FileExistsB(path)) {

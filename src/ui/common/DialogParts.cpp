@@ -61,6 +61,24 @@ private:
     std::function<bool(QChar)> m_accept;
 };
 
+class EscapeFilter : public QObject {
+public:
+    EscapeFilter(QPushButton* cancel, QObject* parent) : QObject(parent), m_cancel(cancel) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape ||
+            static_cast<QKeyEvent*>(event)->modifiers() != Qt::NoModifier)
+            return QObject::eventFilter(watched, event);
+        if (m_cancel->isVisible() && m_cancel->isEnabled())
+            m_cancel->click();
+        return true;
+    }
+
+private:
+    QPushButton* m_cancel;
+};
+
 // Takes no room while it has nothing to say, so the window looks as before until it does.
 class Notice : public QLabel {
 public:
@@ -112,6 +130,10 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
     return row;
 }
 
+void EscapePresses(QDialog* dialog, QPushButton* cancel) {
+    dialog->installEventFilter(new EscapeFilter(cancel, dialog));
+}
+
 QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancelName,
                          const std::function<void()>& ok) {
     auto* okButton = NamedButton(okName, "&Ok", dialog);
@@ -119,6 +141,7 @@ QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancel
     okButton->setDefault(true);
     QObject::connect(okButton, &QPushButton::clicked, dialog, ok);
     QObject::connect(cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
+    EscapePresses(dialog, cancelButton);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(okButton);

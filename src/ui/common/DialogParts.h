@@ -23,7 +23,11 @@ QLabel* NoticeLabel(const char* name);
 QHBoxLayout* WithButtonColumn(QWidget* main, std::initializer_list<QPushButton*> buttons);
 // Buttons in a row from the left.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
-// OK and Cancel at the bottom right; OK runs `ok`, Cancel rejects the dialog.
+// Escape in the dialog presses `cancel`, so that whatever its click does happens, not only the
+// closing; while `cancel` is off Escape does nothing.
+void EscapePresses(QDialog* dialog, QPushButton* cancel);
+// OK and Cancel at the bottom right; OK runs `ok` and Return presses it, Cancel (and Escape)
+// rejects the dialog.
 QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancelName,
                          const std::function<void()>& ok);
 // Keys typed into the box (a line edit, an editable drop-down box or a box of several lines) are

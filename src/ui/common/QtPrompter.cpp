@@ -54,9 +54,12 @@ bool isScriptFilter(const QString& filter) {
     return filter.contains(QLatin1String("*.cfe")) && filter.count(QLatin1String("*.")) == 1;
 }
 
-QString chooseScript(const QString& mode, const QString& folder) {
+// The chooser carries the caller's title, as the desktop's dialog would.
+QString chooseScript(const QString& mode, const QString& caption, const QString& folder) {
     VoiceFileForm form{ProgramFolders()};
     form.DisplayOptions(mode, QStringLiteral("cfe"), folder);
+    if (!caption.isEmpty())
+        form.setWindowTitle(caption);
     form.exec();
     return form.Cancel ? QString() : form.VoiceFile;
 }
@@ -129,7 +132,7 @@ QStringList chooseFiles(const QString& caption, const QString& folder, const QSt
 QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& defaultExtension) {
     if (isScriptFilter(filter))
-        return chooseScript(QStringLiteral("open"), folder);
+        return chooseScript(QStringLiteral("open"), caption, folder);
     return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::ExistingFile).value(0);
 }
 
@@ -141,7 +144,7 @@ QStringList QtPrompter::openFiles(const QString& caption, const QString& folder,
 QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& defaultExtension) {
     if (isScriptFilter(filter))
-        return chooseScript(QStringLiteral("saveas"), folder);
+        return chooseScript(QStringLiteral("saveas"), caption, folder);
     return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::AnyFile).value(0);
 }
 

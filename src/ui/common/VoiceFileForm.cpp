@@ -88,6 +88,7 @@ VoiceFileForm::VoiceFileForm(const ProgramFolders& folders, QWidget* parent)
     connect(m_filebox, &QListWidget::itemDoubleClicked, m_okbutton, &QPushButton::click);
     connect(m_okbutton, &QPushButton::clicked, this, &VoiceFileForm::okbutton_Click);
     connect(m_cancelbutton, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, m_cancelbutton);
     resize(560, 420);
 }
 
@@ -238,6 +239,7 @@ SelectDirectoryForm::SelectDirectoryForm(const ProgramFolders& folders, const QS
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, cancel);
     connect(this, &QDialog::rejected, this, [this] { SelectedDirectory.clear(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

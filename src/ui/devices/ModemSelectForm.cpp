@@ -1,6 +1,7 @@
 #include "ui/devices/ModemSelectForm.h"
 
 #include "telephony/DeviceCatalogue.h"
+#include "ui/common/DialogParts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,6 +36,7 @@ ModemSelectForm::ModemSelectForm(const Edition& edition, QWidget* parent)
       m_command1(new QPushButton(QStringLiteral("&Cancel"))), m_withFax(edition.FaxEnabled) {
     m_modemList->setObjectName(QStringLiteral("ModemList"));
     m_okButton->setObjectName(QStringLiteral("Okbutton"));
+    m_okButton->setDefault(true);
     m_command1->setObjectName(QStringLiteral("Command1"));
     setWindowTitle(QStringLiteral("Select a TAPI Device for this script"));
     m_modemList->setRootIsDecorated(false);
@@ -50,6 +52,7 @@ ModemSelectForm::ModemSelectForm(const Edition& edition, QWidget* parent)
     layout->addLayout(buttons);
     connect(m_okButton, &QPushButton::clicked, this, &ModemSelectForm::accept);
     connect(m_command1, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, m_command1);
     connect(m_modemList, &QTreeWidget::itemDoubleClicked, this, &ModemSelectForm::accept);
     resize(520, 260);
 }

@@ -2,6 +2,7 @@
 
 #include "core/GeneralSettings.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/common/DialogParts.h"
 #include "ui/devices/ModemSelectForm.h"
 
 #include <QComboBox>
@@ -31,6 +32,8 @@ ModemSetupForm::ModemSetupForm(const Edition& edition, std::function<void(int)> 
     m_labelAdvanced->setObjectName(QStringLiteral("LabelAdvanced"));
     m_advancedButton->setObjectName(QStringLiteral("AdvancedButton"));
     m_okButton->setObjectName(QStringLiteral("Okbutton"));
+    // Return anywhere in the window confirms, rather than pressing the first button after the list.
+    m_okButton->setDefault(true);
     m_command1->setObjectName(QStringLiteral("Command1"));
     setWindowTitle(QStringLiteral("Tapi Devices Setup"));
     m_modemList->setRootIsDecorated(false);
@@ -84,6 +87,7 @@ ModemSetupForm::ModemSetupForm(const Edition& edition, std::function<void(int)> 
     });
     connect(m_okButton, &QPushButton::clicked, this, &ModemSetupForm::accept);
     connect(m_command1, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, m_command1);
 }
 
 void ModemSetupForm::sortRows() {

@@ -48,6 +48,7 @@ frmTTS::frmTTS(const ProgramFolders& folders, std::function<QString()> chooseVar
     auto* play = NamedButton("PLayButton", "&Play", this);
     auto* stop = NamedButton("StopButton", "&Stop", this);
     auto* ok = NamedButton("CmdOk", "&Ok", this);
+    ok->setDefault(true);
     auto* cancel = NamedButton("cmdCancel", "&Cancel", this);
     auto* help = NamedButton("HelpButton", "&Help", this);
     m_lockedWhileSpeaking = {play, ok, cancel, help, insertVar};
@@ -83,6 +84,7 @@ frmTTS::frmTTS(const ProgramFolders& folders, std::function<QString()> chooseVar
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, cancel);
     connect(help, &QPushButton::clicked, this, [this] {
         if (!HelpFile.isEmpty())
             ShowHtmlHelp(HelpFile);

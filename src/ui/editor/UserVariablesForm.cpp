@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "script/ScriptDocument.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,13 +25,20 @@ Uservariablesform::Uservariablesform(QWidget* parent)
     auto* remove = NamedButton("ButtonDeleteVariable", "&Delete", this);
     auto* ok = NamedButton("OkButton", "&Ok", this);
     auto* cancel = NamedButton("CancelButton", "&Cancel", this);
+    // Return in the list takes the chosen variable rather than pressing Add, the first button.
+    ok->setDefault(true);
     connect(add, &QPushButton::clicked, this, &Uservariablesform::ButtonNewVariable_Click);
     connect(remove, &QPushButton::clicked, this, &Uservariablesform::ButtonDeleteVariable_Click);
     connect(ok, &QPushButton::clicked, this, &Uservariablesform::Okbutton_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(WithButtonColumn(m_variablelist, {add, remove, ok, cancel}));
     resize(360, 300);
+}
+
+void Uservariablesform::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 void Uservariablesform::addVariable(const QString& name, int useCount) {

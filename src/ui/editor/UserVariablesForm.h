@@ -27,6 +27,11 @@ public:
     // The chosen variable's name, "" when none is chosen.
     QString selectedName() const;
 
+protected:
+    // The window has no close box: it ends only through Ok or Cancel, so a close asked for by the
+    // window manager (where it draws a close box all the same, or Alt+F4) is refused.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void ButtonNewVariable_Click();
     void ButtonDeleteVariable_Click();

@@ -8,7 +8,6 @@
 #include "ui/common/HtmlHelp.h"
 #include "ui/phonebook/PhonebookForm.h"
 
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -51,10 +50,8 @@ FaxBroadcastWindow::FaxBroadcastWindow(const Edition& edition, const ProgramFold
     button("EditButton", "&Edit", [this] { EditButton_Click(); });
     button("DeleteAttachmentbutton", "&Delete", [this] { DeleteAttachmentbutton_Click(); });
     button("OkButton", "&Ok", [this] { Okbutton_Click(); })->setDefault(true);
-    button("CancelButton", "&Cancel", [this] { hide(); });
-    // The list is described with the window it belongs to.
-    button("HelpButton", "&Help",
-           [this] { ShowHtmlHelp(m_folders.file(m_edition.HelpFile), QStringLiteral("send_fax.htm")); });
+    EscapePresses(this, button("CancelButton", "&Cancel", [this] { hide(); }));
+    button("HelpButton", "&Help", [this] { ShowHtmlHelp(m_folders.file(m_edition.HelpFile)); });
     resize(560, 280);
 }
 
@@ -100,18 +97,13 @@ std::optional<FaxRecipient> FaxBroadcastWindow::editRecipient(const QString& cap
     AcceptDialKeys(number);
     QLineEdit* name = box("FaxNAme", "Name :", start.name);
     QLineEdit* company = box("FaxCompany", "Company Name :", start.company);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("CmdOk"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    form->addRow(OkCancelRow(&dialog, "CmdOk", "cmdCancel", [&] {
         number->setText(number->text().trimmed());
         if (number->text().isEmpty())
             MsgBox(QStringLiteral("You must enter a fax number"));
         else
             dialog.accept();
-    });
+    }));
     if (Prompts().exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     return FaxRecipient{number->text(), name->text(), company->text()};

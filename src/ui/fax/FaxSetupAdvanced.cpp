@@ -2,6 +2,7 @@
 
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/DeviceFaxStrings.h"
+#include "ui/common/DialogParts.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -32,6 +33,7 @@ FaxSetupAdvanced::FaxSetupAdvanced(QWidget* parent)
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     connect(ok, &QPushButton::clicked, this, &FaxSetupAdvanced::Okbutton_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addWidget(buttons);

@@ -10,6 +10,7 @@
 #include "line/FaxDevice.h"
 #include "network/NetworkSetupSettings.h"
 #include "network/WorkstationClient.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/QtPrintLoader.h"
 #include "ui/fax/FaxSetupAdvanced.h"
@@ -324,6 +325,7 @@ QLayout* FaxSetupForm::buildButtons() {
     connect(ok, &QPushButton::clicked, this,
             [this] { m_edition.isWorkstation() ? workstationOk() : Okbutton_Click(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, cancel);
     connect(help, &QPushButton::clicked, this,
             [this] { ShowHtmlHelp(m_links.helpFile, QStringLiteral("fax setup.htm")); });
     buttons->addStretch();

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "core/MessageBox.h"
 #include "core/ProgramContext.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 
 #include <QCheckBox>
@@ -91,6 +92,7 @@ frmEditAutorun::frmEditAutorun(ProgramContext& program, const QList<PortRecord>&
     connect(m_selectButton, &QToolButton::clicked, this, &frmEditAutorun::selectScript);
     connect(m_okButton, &QPushButton::clicked, this, &frmEditAutorun::store);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, m_cancelButton);
 }
 
 void frmEditAutorun::NewAutoRun() {
@@ -164,6 +166,8 @@ frmAutoRun::frmAutoRun(ProgramContext& program, const QList<PortRecord>& catalog
     m_deleteButton->setObjectName(QStringLiteral("DeleteButton"));
     m_closeButton->setObjectName(QStringLiteral("CloseButton"));
     m_helpButton->setObjectName(QStringLiteral("HelpButton"));
+    // Return in the delay box closes the window, which keeps the delay, rather than pressing Add.
+    m_closeButton->setDefault(true);
     setWindowTitle(QStringLiteral("Setup Auto-Activate & AutoLoad"));
     m_autoRunList->setColumnCount(4);
     m_autoRunList->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Tapi Device"),

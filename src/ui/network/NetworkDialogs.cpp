@@ -8,6 +8,7 @@
 #include "network/NetworkSetupSettings.h"
 #include "network/WorkstationClient.h"
 #include "network/WorkstationServer.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 
 #include <QCheckBox>
@@ -61,6 +62,7 @@ MailerSetupform::MailerSetupform(QString helpFile, QWidget* parent)
     QPushButton* ok = Button("Okbutton", QStringLiteral("&Ok"), this);
     QPushButton* cancel = Button("Cancelbutton", QStringLiteral("&Cancel"), this);
     QPushButton* help = Button("Helpbutton", QStringLiteral("&Help"), this);
+    ok->setDefault(true);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addWidget(help);
@@ -79,6 +81,7 @@ MailerSetupform::MailerSetupform(QString helpFile, QWidget* parent)
     connect(m_authenticate, &QCheckBox::toggled, this, &MailerSetupform::authenticateChanged);
     connect(ok, &QPushButton::clicked, this, &MailerSetupform::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, cancel);
     connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelp(m_helpFile); });
 }
 
@@ -129,6 +132,9 @@ frmSetupNetwork::frmSetupNetwork(QString helpFile, QWidget* parent, const Workst
     QPushButton* ok = Button("CmdOk", QStringLiteral("&Ok"), this);
     QPushButton* cancel = Button("cmdCancel", QStringLiteral("&Cancel"), this);
     QPushButton* help = Button("HelpButton", QStringLiteral("&Help"), this);
+    // Return in the port box confirms it; otherwise the first button after the box, the e-mail
+    // set-up, would take it and the port typed would be neither checked nor kept.
+    ok->setDefault(true);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addWidget(help);
@@ -150,6 +156,7 @@ frmSetupNetwork::frmSetupNetwork(QString helpFile, QWidget* parent, const Workst
     m_portBox->setText(NetworkSetupSettings::read().listenSock);
     connect(ok, &QPushButton::clicked, this, &frmSetupNetwork::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, cancel);
     connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelp(m_helpFile); });
     connect(command1, &QPushButton::clicked, this, [this] {
         MailerSetupform dialog(m_helpFile, this);
@@ -191,6 +198,7 @@ frmLogin::frmLogin(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     QPushButton* ok = Button("CmdOk", QStringLiteral("&Ok"), this);
     QPushButton* cancel = Button("cmdCancel", QStringLiteral("&Cancel"), this);
+    ok->setDefault(true);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
@@ -203,6 +211,7 @@ frmLogin::frmLogin(QWidget* parent)
     }
     connect(ok, &QPushButton::clicked, this, &frmLogin::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, cancel);
 }
 
 QString frmLogin::mailbox() const {

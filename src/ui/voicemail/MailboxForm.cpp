@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "core/MessageBox.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/voicemail/RecorderInterfaceForm.h"
 
@@ -132,6 +133,7 @@ MailboxForm::MailboxForm(const VoiceMailContext& context, QWidget* parent)
 
     connect(m_ok, &QPushButton::clicked, this, &MailboxForm::ButtonOk_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    EscapePresses(this, cancel);
     connect(m_create, &QPushButton::clicked, this, &MailboxForm::CreateMailBoxButton_Click);
     connect(m_recordGreeting, &QPushButton::clicked, this, &MailboxForm::ButtonRecordGreeting_Click);
     connect(help, &QPushButton::clicked, this,
@@ -235,8 +237,13 @@ void MailboxForm::CreateMailBoxButton_Click() {
         return;
     }
     MailboxNumber = m.mailboxnr;
+    // Create goes off below: the focus it had goes to Ok, which Return then presses, rather than on
+    // to Help.
+    const bool createHadFocus = m_create->hasFocus();
     // The box keeps what was just typed, so OK saves it again; nothing is read back from the row.
     ShowOptions(QStringLiteral("edit"));
+    if (createHadFocus && m_ok->isEnabled())
+        m_ok->setFocus();
 }
 
 void MailboxForm::ButtonOk_Click() {

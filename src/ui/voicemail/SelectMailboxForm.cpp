@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "core/MessageBox.h"
+#include "ui/common/DialogParts.h"
 #include "ui/voicemail/MailboxForm.h"
 #include "voicemail/MailboxTable.h"
 
@@ -51,6 +52,8 @@ SelectMailboxForm::SelectMailboxForm(const VoiceMailContext& context, QWidget* p
         MailboxNumber = QStringLiteral("-1");
         reject();
     });
+    // Escape cancels as the button does, so the caller reads "-1".
+    EscapePresses(this, cancel);
     connect(edit, &QPushButton::clicked, this, &SelectMailboxForm::EditButton_Click);
     connect(add, &QPushButton::clicked, this, &SelectMailboxForm::NewButton_Click);
     connect(remove, &QPushButton::clicked, this, &SelectMailboxForm::DeleteButton_Click);

@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "network/MailFile.h"
 #include "platform/db/Database.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "voicemail/MessageCommands.h"
 #include "voicemail/SystemSettings.h"
@@ -51,6 +52,7 @@ QHBoxLayout* okCancelHelp(QDialog* dialog, const std::function<void()>& ok, cons
     okButton->setDefault(true);
     QObject::connect(okButton, &QPushButton::clicked, dialog, ok);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    EscapePresses(dialog, cancel);
     QObject::connect(help, &QPushButton::clicked, dialog, [helpFile] { ShowHtmlHelp(helpFile); });
     for (QPushButton* b : {okButton, cancel, help})
         row->addWidget(b);

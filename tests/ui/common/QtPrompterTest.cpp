@@ -12,9 +12,11 @@
 #include "support/WaveFixtures.h"
 #include "support/WidgetLookup.h"
 #include "ui/common/SoundCard.h"
+#include "ui/common/VoiceFileForm.h"
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/fax/FaxBroadcastWindow.h"
 #include "ui/fax/SendFaxWindow.h"
+#include "ui/main/AutoRunWindows.h"
 #include "ui/voicemail/ConvertWaveFilesForm.h"
 
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 
@@ -213,4 +216,16 @@ TEST_F(OpenDialogTest, ANameTypedWithoutExtensionOpensTheListedFileWithTheDefaul
         EXPECT_EQ(c.command().toStdString(), c.taken.toStdString());
         EXPECT_EQ(typing.messages.join('\n').toStdString(), "");
     }
+}
+
+TEST_F(OpenDialogTest, TheAutoRunEntrysScriptPickerIsTitledForItsChoice) {
+    QString title;
+    whenShown<VoiceFileForm>([&title](VoiceFileForm& picker) {
+        title = picker.windowTitle();
+        picker.reject();
+    });
+    frmEditAutorun editor(G());
+    editor.NewAutoRun();
+    test::child<QToolButton>(editor, "SelectButton")->click();
+    EXPECT_EQ(title, "Select a Script File");
 }

@@ -401,7 +401,7 @@ TEST_F(SendFaxWindowTest, ABroadcastMakesARowWithItsOwnPagesPerRecipient) {
     EXPECT_EQ(GetAppSetting("faxnumberhistory", "faxnumber1"), "");
 }
 
-TEST_F(SendFaxWindowTest, HelpOfTheWindowAndOfItsBroadcastListOpensTheSendAFaxPage) {
+TEST_F(SendFaxWindowTest, HelpOfTheWindowOpensTheSendAFaxPageAndOfItsBroadcastListTheHelpsStart) {
     test::MakeFaxPages(ToFsPath(outgoing(0)), 1);
     SendFaxWindow window(context());
     window.FaxFile = outgoing(0);
@@ -418,7 +418,7 @@ TEST_F(SendFaxWindowTest, HelpOfTheWindowAndOfItsBroadcastListOpensTheSendAFaxPa
         return 0;
     };
     child<QAction>(window, "mBroadcast")->trigger();
-    EXPECT_EQ(shown, page);
+    EXPECT_EQ(shown, home() + "qeltmodem/index.htm");
     EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
 }
 
