@@ -157,7 +157,7 @@ int FileErrorPrompt(int errorNumber) {
         return 3;
     }
     const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    switch (Prompts().message(text, buttons, Icon::Exclamation, title)) {
+    switch (Prompts().message(text, buttons, Icon::Exclamation, title, FirstButton(buttons))) {
     case Answer::Ok:
     case Answer::Retry:
         return 0;

@@ -10,9 +10,9 @@ namespace {
 // Before the application installs its prompter nobody can answer: say it on the error output.
 class UnattendedPrompter : public Prompter {
 public:
-    Answer message(const QString& text, Buttons buttons, Icon, const QString& title) override {
+    Answer message(const QString& text, Buttons, Icon, const QString& title, Answer defaultButton) override {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        return FirstButton(buttons);
+        return defaultButton;
     }
     std::optional<QString> input(const QString&, const QString&, const QString&) override {
         return std::nullopt;

@@ -20,7 +20,10 @@ enum class Icon { None, Information, Question, Exclamation, Critical };
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    virtual Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) = 0;
+    // `defaultButton`, one of `buttons`, is the one Return presses; Escape presses Cancel, or No
+    // where a question has no Cancel.
+    virtual Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                           Answer defaultButton) = 0;
     // Input box; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& defaultText) = 0;
@@ -42,7 +45,7 @@ public:
     virtual void notify(const QString& text, Icon icon, const QString& title) = 0;
 };
 
-// The first button of a set: what a prompter with nobody to ask answers.
+// The first button of a set: the default button of a question that names no other.
 Answer FirstButton(Buttons buttons);
 
 // The name a file picker takes for `path`: `extension` added when the file name has no dot.

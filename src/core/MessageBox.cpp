@@ -15,8 +15,8 @@ void SetMessageBoxTitle(const QString& text) {
     title() = text;
 }
 
-Answer MsgBox(const QString& text, Buttons buttons, Icon icon) {
-    return Prompts().message(text, buttons, icon, title());
+Answer MsgBox(const QString& text, Buttons buttons, Icon icon, std::optional<Answer> defaultButton) {
+    return Prompts().message(text, buttons, icon, title(), defaultButton.value_or(FirstButton(buttons)));
 }
 
 void Notify(const QString& text, Icon icon) {

@@ -5,8 +5,10 @@ namespace calvora {
 
 // The title of every message box: the product title, set once at start-up.
 void SetMessageBoxTitle(const QString& title);
-// A message box titled with the product title.
-Answer MsgBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+// A message box titled with the product title; Return presses `defaultButton`, else the first
+// button.
+Answer MsgBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+              std::optional<Answer> defaultButton = std::nullopt);
 // The same box without waiting: nothing holds up while it is shown.
 void Notify(const QString& text, Icon icon = Icon::Exclamation);
 

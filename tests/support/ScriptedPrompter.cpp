@@ -6,8 +6,9 @@
 
 namespace calvora {
 
-Answer ScriptedPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title) {
-    shown.append({QStringLiteral("message"), text, title, buttons, icon, {}});
+Answer ScriptedPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                                 Answer defaultButton) {
+    shown.append({QStringLiteral("message"), text, title, buttons, icon, {}, defaultButton});
     return answers.isEmpty() ? FirstButton(buttons) : answers.takeFirst();
 }
 

@@ -17,6 +17,8 @@ public:
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         QString filter; // of a file picker
+        // The button Return presses in a message.
+        std::optional<Answer> defaultButton;
     };
     QList<Shown> shown;
     QList<Answer> answers;                // for message(); empty → the first button
@@ -26,7 +28,8 @@ public:
     // For exec(): each handler gets the dialog, may fill and press it, and returns the result code.
     QList<std::function<int(QDialog&)>> dialogs;
 
-    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                   Answer defaultButton) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
     // The pickers take the default extension as the desktop's dialogs do.

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <cstdio>
+#include <utility>
 
 namespace calvora {
 
@@ -30,23 +31,26 @@ QMessageBox::StandardButtons toQt(Buttons b) {
     return QMessageBox::Ok;
 }
 
+// Each answer and the button that gives it.
+const std::pair<Answer, QMessageBox::StandardButton> kAnswerButtons[] = {
+    {Answer::Ok, QMessageBox::Ok},       {Answer::Cancel, QMessageBox::Cancel},
+    {Answer::Yes, QMessageBox::Yes},     {Answer::No, QMessageBox::No},
+    {Answer::Retry, QMessageBox::Retry}, {Answer::Ignore, QMessageBox::Ignore},
+    {Answer::Abort, QMessageBox::Abort}};
+
+QMessageBox::StandardButton toQt(Answer a) {
+    for (const auto& [answer, button] : kAnswerButtons)
+        if (answer == a)
+            return button;
+    return QMessageBox::NoButton;
+}
+
+// A box closed another way (its close box) answers Cancel.
 Answer fromQt(int b) {
-    switch (b) {
-    case QMessageBox::Ok:
-        return Answer::Ok;
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    case QMessageBox::Retry:
-        return Answer::Retry;
-    case QMessageBox::Ignore:
-        return Answer::Ignore;
-    case QMessageBox::Abort:
-        return Answer::Abort;
-    default:
-        return Answer::Cancel;
-    }
+    for (const auto& [answer, button] : kAnswerButtons)
+        if (button == b)
+            return answer;
+    return Answer::Cancel;
 }
 
 // Script files are chosen in the program's own file chooser; other files in the desktop's dialog.
@@ -64,10 +68,14 @@ QString chooseScript(const QString& mode, const QString& caption, const QString&
     return form.Cancel ? QString() : form.VoiceFile;
 }
 
-void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, const QString& title) {
+void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, const QString& title,
+          Answer defaultButton) {
     box.setWindowTitle(title);
     box.setText(text);
     box.setStandardButtons(toQt(buttons));
+    // Left to itself Qt makes the first button the default, whatever the question: Return would
+    // answer Yes to a delete.
+    box.setDefaultButton(toQt(defaultButton));
     switch (icon) {
     case Icon::None:
         break;
@@ -88,16 +96,17 @@ void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, con
 
 } // namespace
 
-Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title) {
+Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                           Answer defaultButton) {
     QMessageBox box;
-    fill(box, text, buttons, icon, title);
+    fill(box, text, buttons, icon, title, defaultButton);
     const int result = box.exec();
     return fromQt(result);
 }
 
 void QtPrompter::notify(const QString& text, Icon icon, const QString& title) {
     auto* box = new QMessageBox;
-    fill(*box, text, Buttons::Ok, icon, title);
+    fill(*box, text, Buttons::Ok, icon, title, Answer::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Nothing to finish: it closes with the main window rather than keep the program running.
     box->setAttribute(Qt::WA_QuitOnClose, false);
@@ -152,9 +161,10 @@ int QtPrompter::exec(QDialog& dialog) {
     return dialog.exec();
 }
 
-Answer ConsolePrompter::message(const QString& text, Buttons buttons, Icon, const QString& title) {
+Answer ConsolePrompter::message(const QString& text, Buttons, Icon, const QString& title,
+                                Answer defaultButton) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    return FirstButton(buttons);
+    return defaultButton;
 }
 
 std::optional<QString> ConsolePrompter::input(const QString&, const QString&, const QString&) {

@@ -6,7 +6,8 @@ namespace calvora {
 
 class QtPrompter : public Prompter {
 public:
-    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                   Answer defaultButton) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter,
@@ -20,11 +21,12 @@ public:
 };
 
 // For a program that runs with nobody at the screen (no display): messages go to the error
-// output and take their first button; pickers and input boxes are cancelled; dialogs that close
+// output and take their default button; pickers and input boxes are cancelled; dialogs that close
 // by themselves still run.
 class ConsolePrompter : public Prompter {
 public:
-    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                   Answer defaultButton) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter,

@@ -197,21 +197,21 @@ bool VoiceFileForm::confirmChoice() {
             Prompts().message(
                 VoiceFile.toUpper() +
                     QStringLiteral("\nThis file does not exist\n\nPlease select an existing file"),
-                Buttons::Ok, Icon::None, QString::fromLatin1(kAppTitle));
+                Buttons::Ok, Icon::None, QString::fromLatin1(kAppTitle), Answer::Ok);
             return false;
         }
     }
     if (select && !VoiceFile.startsWith(m_folders.uservox())) {
         Prompts().message(QStringLiteral("You can only select wave files in ") + m_folders.uservox() +
                               QStringLiteral("  and its subdirectories"),
-                          Buttons::Ok, Icon::None, QString::fromLatin1(kAppTitle));
+                          Buttons::Ok, Icon::None, QString::fromLatin1(kAppTitle), Answer::Ok);
         return false;
     }
     if ((m_openMode == QLatin1String("saveas") || m_openMode == QLatin1String("new")) &&
         QFileInfo::exists(VoiceFile)) {
         const Answer answer = Prompts().message(
             VoiceFile.toUpper() + QStringLiteral("\nThis file already exists\n\nReplace existing file?"),
-            Buttons::YesNo, Icon::None, executableName());
+            Buttons::YesNo, Icon::None, executableName(), Answer::Yes);
         if (answer != Answer::Yes)
             return false;
     }

@@ -95,8 +95,7 @@ void EditorCommands::DeleteAction() {
         return;
     const QString key = m_doc.tree().selectedKey();
     const ScriptAction* action = m_doc.actionOfNode(key);
-    if (!action ||
-        MsgBox(QStringLiteral("Delete current action?"), Buttons::YesNo, Icon::Question) != Answer::Yes)
+    if (!action || MsgBox(QStringLiteral("Delete current action?"), Buttons::YesNo) != Answer::Yes)
         return;
     if (const int setting = VariableSettingOf(*action))
         m_doc.SetVariableUseCount(action->setting(setting), -1);

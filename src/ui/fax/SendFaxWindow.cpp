@@ -569,8 +569,8 @@ void SendFaxWindow::DeleteAttachmentbutton_Click() {
     QListWidgetItem* item = SelectedRow(*m_attachmentList);
     if (!item)
         return;
-    if (Prompts().message(QStringLiteral("Are you sure?"), Buttons::YesNo, Icon::Question,
-                          QStringLiteral("Remove Attachment")) != Answer::Yes)
+    if (Prompts().message(QStringLiteral("Are you sure?"), Buttons::YesNo, Icon::None,
+                          QStringLiteral("Remove Attachment"), Answer::Yes) != Answer::Yes)
         return;
     if (item->text() == kCoverPageEntryText)
         m_coverPage->setCurrentIndex(0);

@@ -776,7 +776,7 @@ void MainForm::mReceiveFax_Click() {
     if (!listening) {
         if (MsgBox(QStringLiteral("You cannot receive a fax unless your device is listening for incoming "
                                   "calls. Do you want to start listening now?"),
-                   Buttons::YesNo, Icon::Question) != Answer::Yes)
+                   Buttons::YesNo) != Answer::Yes)
             return;
         const QString device = GeneralSettings::read().defaultDevice.value_or(QString());
         if (device.isEmpty() || device == QLatin1String(DeviceCatalogue::NoDeviceName)) {

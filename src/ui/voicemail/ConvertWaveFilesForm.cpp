@@ -77,7 +77,7 @@ void ConvertWaveFilesForm::CmdOk_Click() {
     if (!failures.isEmpty())
         Prompts().message(QStringLiteral("These files could not be converted:\r\n") +
                               failures.join(QStringLiteral("\r\n")),
-                          Buttons::Ok, Icon::Exclamation, QStringLiteral("Calvora"));
+                          Buttons::Ok, Icon::Exclamation, QStringLiteral("Calvora"), Answer::Ok);
 }
 
 void ConvertWaveFilesForm::addFiles(const QStringList& paths) {
@@ -92,7 +92,7 @@ void ConvertWaveFilesForm::addFiles(const QStringList& paths) {
             refusal = several ? name.left(name.size() - 3) + QStringLiteral("avi already exists.")
                               : QStringLiteral("An avi file with the same filename already exists.");
         if (!refusal.isEmpty())
-            Prompts().message(refusal, Buttons::Ok, Icon::None, QStringLiteral("Calvora"));
+            Prompts().message(refusal, Buttons::Ok, Icon::None, QStringLiteral("Calvora"), Answer::Ok);
         else
             new QTreeWidgetItem(m_list, {path});
     }

@@ -211,7 +211,7 @@ void MailboxForm::refuse(const MailboxProblem& problem) {
                        problem.text.contains(QStringLiteral("Exchange")) ||
                        problem.text.startsWith(QStringLiteral("Cannot create mailbox"));
     if (plain)
-        Prompts().message(problem.text, Buttons::Ok, Icon::None, QStringLiteral("Calvora"));
+        Prompts().message(problem.text, Buttons::Ok, Icon::None, QStringLiteral("Calvora"), Answer::Ok);
     else
         MsgBox(problem.text, Buttons::Ok, Icon::Exclamation);
     const QString& column = problem.column;

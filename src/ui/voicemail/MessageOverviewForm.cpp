@@ -47,6 +47,11 @@ const std::pair<const char*, int> kColumns[] = {{"Mbox No.", 2469},
                                                 {"", 0},
                                                 {"", 0}};
 
+// No is the default: Return out of habit keeps the messages.
+bool deleteConfirmed(const QString& question) {
+    return MsgBox(question, Buttons::YesNo, Icon::Critical, Answer::No) == Answer::Yes;
+}
+
 } // namespace
 
 MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidget* parent)
@@ -357,7 +362,7 @@ void MessageOverViewform::menuPlayCurrent_Click() {
     if (!QFileInfo::exists(row->tag)) {
         Prompts().message(
             QStringLiteral("File does not exist\r\nDeleted by another user, press refresh to update changes"),
-            Buttons::Ok, Icon::None, QStringLiteral("Calvora"));
+            Buttons::Ok, Icon::None, QStringLiteral("Calvora"), Answer::Ok);
         return;
     }
     play(row->tag);
@@ -429,8 +434,7 @@ void MessageOverViewform::MenuDeleteSelected_Click() {
         return;
     send(QStringLiteral("stop"));
     send(QStringLiteral("close"));
-    if (MsgBox(QStringLiteral("Are you sure that you want to delete the selected messages?"), Buttons::YesNo,
-               Icon::Critical) != Answer::Yes)
+    if (!deleteConfirmed(QStringLiteral("Are you sure that you want to delete the selected messages?")))
         return;
     MessageRemover remover(m_context.voiceDb, m_context.folders, m_policies.deletePermanently);
     QStringList removed;
@@ -450,7 +454,7 @@ void MessageOverViewform::MenuDeleteSelected_Click() {
     if (failed)
         Prompts().message(QStringLiteral("1 or more file could not be deleted because they are currently in "
                                          "use by another user/process"),
-                          Buttons::Ok, Icon::None, QStringLiteral("Calvora"));
+                          Buttons::Ok, Icon::None, QStringLiteral("Calvora"), Answer::Ok);
 }
 
 void MessageOverViewform::MenuDeleteAll_Click() {
@@ -458,8 +462,7 @@ void MessageOverViewform::MenuDeleteAll_Click() {
         return;
     send(QStringLiteral("stop"));
     send(QStringLiteral("close"));
-    if (MsgBox(QStringLiteral("Are you sure that you want to delete all the messages?"), Buttons::YesNo,
-               Icon::Critical) != Answer::Yes)
+    if (!deleteConfirmed(QStringLiteral("Are you sure that you want to delete all the messages?")))
         return;
     MessageRemover remover(m_context.voiceDb, m_context.folders, m_policies.deletePermanently);
     for (const MessageListRow& row : std::as_const(m_rows))
@@ -469,7 +472,7 @@ void MessageOverViewform::MenuDeleteAll_Click() {
     if (!m_rows.isEmpty())
         Prompts().message(QStringLiteral("1 or more messages could not be removed at this time because they "
                                          "are in use by other users"),
-                          Buttons::Ok, Icon::None, QStringLiteral("Calvora"));
+                          Buttons::Ok, Icon::None, QStringLiteral("Calvora"), Answer::Ok);
 }
 
 void MessageOverViewform::menuCopyMessage_Click() {
@@ -542,7 +545,7 @@ void MessageOverViewform::openFromServer(const MessageListRow& row) {
     askServer(QStringLiteral("Retrieving file"), [&] { m_context.station->ReadFile(row.tag, local); });
     if (!QFileInfo::exists(local)) {
         Prompts().message(QStringLiteral("File does not exist."), Buttons::Ok, Icon::None,
-                          QStringLiteral("Calvora"));
+                          QStringLiteral("Calvora"), Answer::Ok);
         return;
     }
     if (row.isFax)

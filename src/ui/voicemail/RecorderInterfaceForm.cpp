@@ -220,7 +220,7 @@ bool RecorderInterfaceForm::AskSaveChanges() {
     send(QStringLiteral("prev"));
     const Answer answer =
         Prompts().message(QStringLiteral("Save Changes to ") + ToStoredPath(Filename) + u'?',
-                          Buttons::YesNoCancel, Icon::None, QStringLiteral("Calvora"));
+                          Buttons::YesNoCancel, Icon::None, QStringLiteral("Calvora"), Answer::Yes);
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::No)
@@ -230,7 +230,7 @@ bool RecorderInterfaceForm::AskSaveChanges() {
     if (m_unsaved && (!m_media->command(QStringLiteral("save")) || !copyReplacing(workCopy(), Filename))) {
         Prompts().message(QStringLiteral("%1 could not be written: the recording is not saved.")
                               .arg(ToStoredPath(Filename)),
-                          Buttons::Ok, Icon::Exclamation, QStringLiteral("Calvora"));
+                          Buttons::Ok, Icon::Exclamation, QStringLiteral("Calvora"), Answer::Ok);
         return false;
     }
     SaveDescription();

@@ -145,10 +145,11 @@ void SelectMailboxForm::DeleteButton_Click() {
         return;
     if (number == QStringLiteral("100")) {
         Prompts().message(QStringLiteral("You cannot delete mailbox 100"), Buttons::Ok, Icon::None,
-                          QStringLiteral("Calvora"));
+                          QStringLiteral("Calvora"), Answer::Ok);
         return;
     }
-    if (MsgBox(QStringLiteral("Are you sure?"), Buttons::YesNo, Icon::Critical) != Answer::Yes)
+    // No is the default: Return out of habit keeps the mailbox, its messages and its greeting.
+    if (MsgBox(QStringLiteral("Are you sure?"), Buttons::YesNo, Icon::Critical, Answer::No) != Answer::Yes)
         return;
     MailboxTable table(m_context.voiceDb, m_context.folders);
     if (!table.remove(Trim(number)))

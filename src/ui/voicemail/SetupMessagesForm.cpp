@@ -211,7 +211,7 @@ void SetupMessagesForm::ButtonOk_Click() {
             QStringLiteral("You need to select 1 option from the message waiting device list\r\nIf you "
                            "don't want to use message waiting, then select ") +
                 m_device->itemText(0),
-            Buttons::Ok, Icon::None, kPlain);
+            Buttons::Ok, Icon::None, kPlain, Answer::Ok);
         return;
     }
     settings.messageWaitingDevice = m_device->currentText();
@@ -220,7 +220,7 @@ void SetupMessagesForm::ButtonOk_Click() {
         Prompts().message(QStringLiteral("You need to restart ") + e.ProductTitle +
                               (e.ProductSubtitle.isEmpty() ? QString() : u' ' + e.ProductSubtitle) +
                               QStringLiteral(" for the Message waiting changes to take effect"),
-                          Buttons::Ok, Icon::None, kPlain);
+                          Buttons::Ok, Icon::None, kPlain, Answer::Ok);
     }
     settings.incomingVolume = QString::number(m_volume->value());
     settings.save();
@@ -231,10 +231,10 @@ void SetupMessagesForm::EmptyQueueButton_Click() {
     if (Prompts().message(
             QStringLiteral("This will remove all outstanding Message Waiting Light requests from the "
                            "queue.\r\nDo you want to continue?"),
-            Buttons::YesNo, Icon::None, kPlain) != Answer::Yes)
+            Buttons::YesNo, Icon::None, kPlain, Answer::Yes) != Answer::Yes)
         return;
     if (EmptyMessageWaitingQueue(m_context.voiceDb))
-        Prompts().message(QStringLiteral("Queue emptied"), Buttons::Ok, Icon::None, kPlain);
+        Prompts().message(QStringLiteral("Queue emptied"), Buttons::Ok, Icon::None, kPlain, Answer::Ok);
     else
         MsgBox(QStringLiteral("The queue could not be emptied: %1").arg(m_context.voiceDb.lastError()),
                Buttons::Ok, Icon::Exclamation);
@@ -245,7 +245,7 @@ void SetupMessagesForm::RemoveDeletedButton_Click() {
     if (Prompts().message(
             QStringLiteral("This will remove all messages from the ") + title +
                 QStringLiteral(" Recycle bin permanently.\r\nAre you sure you want to continue?"),
-            Buttons::YesNo, Icon::None, kPlain) != Answer::Yes)
+            Buttons::YesNo, Icon::None, kPlain, Answer::Yes) != Answer::Yes)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int kept = EmptyRecycleBin(m_context.folders);
@@ -257,7 +257,7 @@ void SetupMessagesForm::RemoveDeletedButton_Click() {
     }
     Prompts().message(QStringLiteral("All messages have been removed from the ") + title +
                           QStringLiteral(" Recycle bin"),
-                      Buttons::Ok, Icon::None, kPlain);
+                      Buttons::Ok, Icon::None, kPlain, Answer::Ok);
 }
 
 SetupMsgsAdvancedForm::SetupMsgsAdvancedForm(const VoiceMailContext& context, QWidget* parent)
@@ -287,7 +287,7 @@ void SetupMsgsAdvancedForm::ButtonOk_Click() {
         edit->setText(plainNumber(edit->text()));
         if (Val(edit->text()) < k.minimum) {
             settings.save();
-            Prompts().message(QString::fromLatin1(k.refusal), Buttons::Ok, Icon::None, kPlain);
+            Prompts().message(QString::fromLatin1(k.refusal), Buttons::Ok, Icon::None, kPlain, Answer::Ok);
             return;
         }
         settings.*k.field = edit->text();
