@@ -7,6 +7,8 @@
 #include "fax/LineFax.h"
 #include "platform/faxengine/FaxPageDrawing.h"
 #include "platform/settings/Settings.h"
+#include "platform/tapi/sim/FarEndServer.h"
+#include "platform/tapi/sim/PhoneClient.h"
 #include "script/ActionCodes.h"
 #include "support/FaxFixtures.h"
 #include "voicemail/NewMessages.h"
@@ -248,6 +250,33 @@ TEST_F(FaxSendLineTest, ABusyNumberIsRetriedAMinuteLaterUntilTheTriesAreUsed) {
     EXPECT_EQ(row(id).currentStatus, "send failed,Could not connect to remote fax machine");
     Clock::advance(120000);
     EXPECT_EQ(calls, 2);
+}
+
+// A job due when the line starts (as a crash during its send leaves it) is dialled at the first
+// poll, which may come before calvora-phone waits for it: the fax machine that starts waiting then
+// answers the call still ringing, and that first try sends the fax.
+TEST_F(FaxSendLineTest, AFaxMachineWaitingOnlyOnceTheCallRingsAnswersIt) {
+    tapi::FarEndServer server(exchange());
+    ASSERT_TRUE(server.listen(home() + "/"));
+    const qint64 id = submit(2);
+    bool rang = false;
+    QObject::connect(exchange().line(1), &tapi::SimulatedLine::outgoingCall, [&] { rang = true; });
+    start();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return rang; }, 30000));
+    const QString received = home() + "/far.tif";
+    QString error;
+    bool help = false;
+    int timeoutMs = 0;
+    const QJsonObject request = tapi::PhoneClient::ParseArguments(
+        {"expect-call", "--number", "5550100", "--receive-fax", received}, &error, &help, &timeoutMs);
+    tapi::PhoneClient phone;
+    QStringList out;
+    QObject::connect(&phone, &tapi::PhoneClient::output, [&](const QString& l) { out << l; });
+    phone.start(tapi::FarEndServer::SocketPath(home() + "/"), request, timeoutMs);
+    ASSERT_TRUE(Clock::advanceUntil([&] { return row(id).lastTry > 0; }, 300000));
+    EXPECT_EQ(row(id).currentStatus, "send ok");
+    EXPECT_EQ(out.value(1), "dialled 95550100 on line 1") << out.join('|').toStdString();
+    EXPECT_TRUE(out.contains("fax done, 2 pages")) << out.join('|').toStdString();
 }
 
 TEST_F(FaxSendLineTest, AMissingOrEmptyPageFileClosesTheJobWithoutDialling) {

@@ -84,18 +84,32 @@ QString RefusedPath(const QString& path, bool forRecording) {
 
 // Reports what happens on the far end's call, and ends the request with the call.
 // Hands the first call any of the lines places to the number to `take`, and only that one: the
-// program may dial an outside line or a calling card before the number.
+// program may dial an outside line or a calling card before the number. A call to the number that
+// rings already with nobody taking it counts too: the program may have dialled before the request
+// came (right after its start), and a fax machine switched on while its number rings answers.
 void OnFirstCallTo(QLocalSocket* socket, const QList<SimulatedLine*>& lines, const QString& number,
                    const std::function<void(FarEndCall*, const QString&)>& take) {
     auto* guard = new QObject(socket);
+    const auto takeFirst = [guard, number, take](FarEndCall* party, const QString& dialled) {
+        if (number.isEmpty() || !dialled.endsWith(number) || party->claimed() ||
+            guard->property("taken").toBool())
+            return;
+        guard->setProperty("taken", true);
+        guard->deleteLater();
+        party->claim();
+        take(party, dialled);
+    };
     for (SimulatedLine* line : lines)
-        QObject::connect(line, &SimulatedLine::outgoingCall, guard,
-                         [guard, number, take](FarEndCall* party, const QString& dialled) {
-                             if (number.isEmpty() || !dialled.endsWith(number))
-                                 return;
-                             guard->deleteLater();
-                             take(party, dialled);
-                         });
+        QObject::connect(line, &SimulatedLine::outgoingCall, guard, takeFirst);
+    // A call ringing already is taken once the request has been told that it waits.
+    QMetaObject::invokeMethod(
+        guard,
+        [lines, takeFirst] {
+            for (SimulatedLine* line : lines)
+                for (FarEndCall* party : line->unclaimedRinging())
+                    takeFirst(party, party->dialledNumber());
+        },
+        Qt::QueuedConnection);
 }
 
 // The recording a request names ("" for none); false after telling the client why it is refused.
@@ -421,7 +435,6 @@ void FarEndServer::expectNumber(QLocalSocket* socket, const QJsonObject& request
     QPointer<QLocalSocket> s(socket);
     OnFirstCallTo(socket, lines, number,
                   [this, s, record, policy](FarEndCall* party, const QString& dialled) {
-                      party->claim();
                       Send(s, "dialled", "dialled " + dialled);
                       QString error;
                       if (!record.isEmpty() && !party->record(record, &error)) {

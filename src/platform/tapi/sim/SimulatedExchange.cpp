@@ -151,6 +151,14 @@ FarEndCall* SimulatedLine::lastFarEnd() const {
     return nullptr;
 }
 
+QList<FarEndCall*> SimulatedLine::unclaimedRinging() const {
+    QList<FarEndCall*> parties;
+    for (FarEndCall* far : m_farEnds)
+        if (far && !far->incoming() && !far->claimed() && far->state() == FarEndCall::State::Ringing)
+            parties.append(far);
+    return parties;
+}
+
 QList<CallPtr> SimulatedLine::calls() const {
     QList<CallPtr> result;
     for (const CallPtr& c : m_exchange->m_live)

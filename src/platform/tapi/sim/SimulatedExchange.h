@@ -44,6 +44,8 @@ public:
     bool foreignOwner() const { return m_foreignOwner; }
     // The newest far-end party of this line (incoming or reached by an outgoing call).
     FarEndCall* lastFarEnd() const;
+    // The parties of calls this line placed that still ring with nobody deciding about them.
+    QList<FarEndCall*> unclaimedRinging() const;
     QList<CallPtr> calls() const override;
     QList<TerminalPtr> staticTerminals() const override;
 
