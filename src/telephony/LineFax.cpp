@@ -223,7 +223,8 @@ void LineControl::onFaxCallState(const TapiEventInfo& info) {
         const CallPtr call = std::exchange(m_faxCall, CallPtr());
         call->Release();
         m_run.SendFaxNow = false;
-        if (m_events)
+        // A caller who rang while the fax call ended is the line's call now: this end is not his.
+        if (m_events && !m_receivedCall)
             m_events->VoiceEventHangup();
     }
 }

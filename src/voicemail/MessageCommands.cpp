@@ -80,8 +80,12 @@ QString LoadMessageComment(const QString& tag) {
 bool SaveMessageComment(const QString& tag, const QString& comment) {
     if (comment.isEmpty() || tag.isEmpty())
         return false;
+    // The box gives its lines with bare line feeds; every line of the file ends in CR LF.
+    QString text = comment;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    text.replace(u'\n', QStringLiteral("\r\n"));
     return WriteFileAtomically(MessageFile(tag, QStringLiteral("txt")),
-                               ToCp1252(comment + QStringLiteral("\r\n")));
+                               ToCp1252(text + QStringLiteral("\r\n")));
 }
 
 bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination,

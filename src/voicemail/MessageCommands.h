@@ -29,7 +29,8 @@ bool MarkPlayed(const QString& tag);
 
 // The message's information file (caller lines and the owner's comment), whole; "" without it.
 QString LoadMessageComment(const QString& tag);
-// Writes a non-empty comment followed by CR LF; an empty one leaves the file as it is.
+// Writes a non-empty comment, each of its lines ending in CR LF; an empty one leaves the file as
+// it is.
 bool SaveMessageComment(const QString& tag, const QString& comment);
 
 // Copy-queue rows (`FilesToCopy`), paths stored with "\".

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "fax/FaxJobs.h"
 #include "fax/LineFax.h"
+#include "platform/faxengine/FaxEngine.h"
 #include "platform/faxengine/FaxPageDrawing.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/FarEndServer.h"
@@ -346,6 +347,33 @@ TEST_F(FaxSendLineTest, AFaxWantedNowThatNeverComesGivesTheLineBack) {
     ASSERT_TRUE(waitFor(Status_WaitingForCall, 300000)) << m_panel.join('|').toStdString() << " " << status();
     EXPECT_FALSE(m_line->runState().IWantAFaxNow);
     EXPECT_TRUE(QDir(box("100")).entryList(QDir::Files).isEmpty());
+}
+
+// A fax machine that rings as the wait for a fax wanted now gives up, before or after the line's
+// own call is dropped, is answered by the script and its fax is filed like any other.
+TEST_F(FaxSendLineTest, AFaxThatRingsAsTheWaitForAFaxWantedNowEndsIsReceived) {
+    const QString sent = home() + "/page.tif";
+    test::MakeFaxPages(sent, 1);
+    start();
+    faxengine::FaxEngine& receiver = dynamic_cast<LineControl&>(*m_line->line()).ReceiveItMan();
+    for (const int ringAfterMs : {0, 500, 1000, 1500}) {
+        SCOPED_TRACE(ringAfterMs);
+        const int before = int(QDir(box("100")).entryList({"f*.tif"}, QDir::Files).size());
+        LineFaxOf(*m_line).ReceiveNow();
+        ASSERT_TRUE(Clock::advanceUntil([&] { return receiver.busy(); }, 10000));
+        ASSERT_TRUE(Clock::advanceUntil([&] { return !receiver.busy(); }, 300000));
+        Clock::advance(ringAfterMs);
+        tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
+        ASSERT_TRUE(machine->sendFax(sent));
+        bool ok = false;
+        QObject::connect(machine, &tapi::FarEndCall::faxDone,
+                         [&](bool done, int, const QString&) { ok = done; });
+        ASSERT_TRUE(
+            Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; }, 300000));
+        EXPECT_TRUE(ok) << m_panel.join('|').toStdString();
+        ASSERT_TRUE(waitFor(Status_WaitingForCall, 10000)) << status();
+        EXPECT_EQ(QDir(box("100")).entryList({"f*.tif"}, QDir::Files).size(), before + 1);
+    }
 }
 
 } // namespace

@@ -94,6 +94,8 @@ TEST_F(MessageCommandsTest, PlayedMessagesTurnOldAndCommentsAreKeptBesideThem) {
     EXPECT_EQ(LoadMessageComment(tag), "v2.txt") << "an empty box leaves the file";
     EXPECT_TRUE(SaveMessageComment(tag, "Caller ID: 1\r\ncall back"));
     EXPECT_EQ(readFile(box("100") + "/v2.txt"), "Caller ID: 1\r\ncall back\r\n");
+    EXPECT_TRUE(SaveMessageComment(tag, "Caller ID: 1\ncall back\rat six"));
+    EXPECT_EQ(readFile(box("100") + "/v2.txt"), "Caller ID: 1\r\ncall back\r\nat six\r\n");
 
     EXPECT_EQ(ReadMessagePolicies(*G().databases.voice).deletePermanently, false);
     ASSERT_TRUE(WriteMessagePolicies(*G().databases.voice, {true, true}));

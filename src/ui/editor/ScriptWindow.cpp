@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -517,6 +518,12 @@ void ScriptWindow::valueEdited(QListWidgetItem* item) {
     m_filling = true;
     item->setText(accepted ? text : m_panel->rows.value(row).value);
     m_filling = false;
+    // The refusal's message took the focus from the value's editor, which is closed once this
+    // returns: the focus then comes back to this list, so closing the message returns to this window,
+    // not to another script window.
+    if (!accepted)
+        QMetaObject::invokeMethod(
+            m_lv2, [list = m_lv2] { list->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
 }
 
 bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -194,6 +194,27 @@ TEST_F(MessageOverviewTest, SortOrderIsKeptCommentsAreSavedAndDeletesGoToTheRecy
     EXPECT_EQ(filesIn(G().folders.messages() + "recycle bin/box20"), QStringList({"v31.wav"}));
 }
 
+// Lines typed below the caller's line in the comment box are saved each ended in CR LF, the
+// caller's line as it was.
+TEST_F(MessageOverviewTest, ACommentTypedInTheBoxEndsEveryLineOfTheFileInCrLf) {
+    makeMessage("v1", ".new");
+    writeFile(m_box + "v1.txt", "Caller ID: 5551234\r\n");
+    MessageOverViewform overview(context());
+    overview.show();
+    QTreeWidget* view = list(overview);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualItemRect(view->topLevelItem(0)).center());
+    auto* box = overview.findChild<QPlainTextEdit*>("messageinfo");
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->viewport()->rect().center());
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(box, "call back");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "after six");
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(overview.isVisible());
+    EXPECT_EQ(readFile(m_box + "v1.txt"), "Caller ID: 5551234\r\ncall back\r\nafter six\r\n");
+}
+
 TEST_F(MessageOverviewTest, RefreshKeepsTheSelectionAndForwardWithNoOtherMailboxSaysSo) {
     // Each message has a length of its own, which tells the rows apart.
     for (int n = 1; n <= 3; ++n) {
