@@ -2,6 +2,8 @@
 // Section "answerphone": whether the answer-phone edition's line answers calls, and after how
 // many rings. Written by the fax set-up of that edition; read when a call rings and when the
 // answer-phone script is built.
+#include "core/SettingsRecord.h"
+
 #include <QString>
 
 namespace calvora {
@@ -16,6 +18,12 @@ struct AnswerPhoneSettings {
     // The line answers only when "answer" is exactly "1"; the set-up ticks its box for any other
     // number than 0.
     bool answersCalls() const { return answer == QLatin1String("1"); }
+};
+
+template <> struct SettingsRows<AnswerPhoneSettings> {
+    using A = AnswerPhoneSettings;
+    static constexpr auto table =
+        MakeSettingsTable<A>("answerphone", {TextField("answer", &A::answer), TextField("rings", &A::rings)});
 };
 
 } // namespace calvora

@@ -25,7 +25,8 @@ void FaxSettings::save(std::initializer_list<SavedField<FaxSettings>> fields) co
 }
 
 int FaxSettings::retriesInRange() const {
-    return RangedValue(retries, kSection.name(), QStringLiteral("retries"), 0, 0, kMaxFaxRetries);
+    return RangedValue(retries, kSection.name(), QString::fromLatin1(kTable.key(&FaxSettings::retries)), 0, 0,
+                       kMaxFaxRetries);
 }
 
 FaxSenderIdentity FaxSenderIdentity::read(const QString& mailbox) {

@@ -2,8 +2,11 @@
 // Section "ODBC": where the phone book browser takes its list from (the system's own table, a
 // mapped table of an external ODBC data source, or the address book). Written by the phone book
 // set-up; every start writes "Book" "0", returning the browser to its own table.
+#include "core/SettingsRecord.h"
+
 #include <QString>
 #include <array>
+#include <cstddef>
 
 namespace calvora {
 
@@ -34,6 +37,22 @@ struct PhonebookSourceSettings {
     static void WriteKind(const QString& book);
     // Writes every key of an external source, `Book` "1" included.
     void WriteExternal() const;
+};
+
+template <> struct SettingsRows<PhonebookSourceSettings> {
+    using P = PhonebookSourceSettings;
+    template <std::size_t I> static void ReadLabel(P& r, const QString& stored) { r.labels[I] = stored; }
+    template <std::size_t I> static QString WriteLabel(const P& r) { return r.labels[I]; }
+    static constexpr auto table = MakeSettingsTable<P>(
+        "ODBC", {TextField("Book", &P::Book), TextField("connectstring", &P::connectstring),
+                 TextField("DSN", &P::DSN).byDefault("-1"), TextField("UID", &P::UID),
+                 TextField("PWD", &P::PWD), TextField("server", &P::server),
+                 TextField("database", &P::database), TextField("driver", &P::driver).byDefault("-1"),
+                 TextField("table", &P::table), CustomField<P>("label0", ReadLabel<0>, WriteLabel<0>),
+                 CustomField<P>("label1", ReadLabel<1>, WriteLabel<1>),
+                 CustomField<P>("label2", ReadLabel<2>, WriteLabel<2>),
+                 CustomField<P>("label3", ReadLabel<3>, WriteLabel<3>),
+                 CustomField<P>("label4", ReadLabel<4>, WriteLabel<4>)});
 };
 
 } // namespace calvora

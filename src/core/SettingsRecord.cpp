@@ -29,7 +29,11 @@ bool SettingsSection::save(std::initializer_list<std::pair<QString, std::optiona
     for (const auto& [key, value] : values)
         if (value)
             texts.append({key, *value});
-    return SaveAppSettingsTogether(m_name, texts);
+    return save(texts);
+}
+
+bool SettingsSection::save(const QList<std::pair<QString, QString>>& values) const {
+    return values.isEmpty() || SaveAppSettingsTogether(m_name, values);
 }
 
 } // namespace calvora

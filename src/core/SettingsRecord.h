@@ -4,6 +4,7 @@
 // and the table of a record's keys that serves both its reading and its writing. The table is a
 // constant beside its record, so that a window that saves a field with no row in it does not
 // compile.
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -28,6 +29,7 @@ public:
     void save(const QString& key, const std::optional<QString>& value) const;
     // Writes the keys that have a text, all or none; false when they could not be kept.
     bool save(std::initializer_list<std::pair<QString, std::optional<QString>>> values) const;
+    bool save(const QList<std::pair<QString, QString>>& values) const;
 
 private:
     QString m_name;
@@ -47,11 +49,13 @@ inline bool IsNotZero(const QString& stored) {
 }
 
 // One key of a record: the member that holds it, how a stored text reads into the record and what
-// is written back. A missing key leaves the member at the record's default. A row is a constant, so
-// that a record's table is known where its fields are saved (see SavedField).
+// is written back. A missing key reads as the row's default text when it has one, else leaves the
+// member at the record's start. A row is a constant, so that a record's table is known where its
+// fields are saved (see SavedField). A row of its own kind (CustomField) holds a part of a member
+// that no pointer names alone: it is read and written with the whole record.
 template <class Record> struct SettingsField {
-    using Member =
-        std::variant<QString Record::*, std::optional<QString> Record::*, bool Record::*, int Record::*>;
+    using Member = std::variant<std::monostate, QString Record::*, std::optional<QString> Record::*,
+                                bool Record::*, int Record::*>;
 
     const char* key = nullptr;
     Member member;
@@ -61,33 +65,45 @@ template <class Record> struct SettingsField {
     int (*parse)(const QString&) = nullptr; // a number: how a stored text reads
     // A row whose stored text reads otherwise than its kind's: replaces the reading.
     void (*readAs)(Record&, const QString& stored) = nullptr;
+    QString (*writeAs)(const Record&) = nullptr; // a row of its own kind: what is written
+    const char* fallback = nullptr;              // read in place of a missing key
 
-    void read(Record& r, const QString& stored) const {
+    // Not inlined: where the record is a small local, the compiler would warn of the other kinds'
+    // accesses that never run.
+    [[gnu::noinline]] void read(Record& r, const QString& stored) const {
         if (readAs)
             return readAs(r, stored);
         std::visit(
             [&](auto m) {
-                using T = std::remove_reference_t<decltype(r.*m)>;
-                if constexpr (std::is_same_v<T, bool>)
-                    r.*m = isOn(stored);
-                else if constexpr (std::is_same_v<T, int>)
-                    r.*m = parse(stored);
-                else
-                    r.*m = stored;
+                if constexpr (!std::is_same_v<decltype(m), std::monostate>) {
+                    using T = std::remove_reference_t<decltype(r.*m)>;
+                    if constexpr (std::is_same_v<T, bool>)
+                        r.*m = isOn(stored);
+                    else if constexpr (std::is_same_v<T, int>)
+                        r.*m = parse(stored);
+                    else
+                        r.*m = stored;
+                }
             },
             member);
     }
     // The text to store; nothing leaves the key as it is (an optional value that is not there).
-    std::optional<QString> write(const Record& r) const {
+    [[gnu::noinline]] std::optional<QString> write(const Record& r) const {
+        if (writeAs)
+            return writeAs(r);
         return std::visit(
             [&](auto m) -> std::optional<QString> {
-                using T = std::remove_cvref_t<decltype(r.*m)>;
-                if constexpr (std::is_same_v<T, bool>)
-                    return SwitchText(r.*m, on, off);
-                else if constexpr (std::is_same_v<T, int>)
-                    return QString::number(r.*m);
-                else
-                    return r.*m;
+                if constexpr (std::is_same_v<decltype(m), std::monostate>) {
+                    return std::nullopt;
+                } else {
+                    using T = std::remove_cvref_t<decltype(r.*m)>;
+                    if constexpr (std::is_same_v<T, bool>)
+                        return SwitchText(r.*m, on, off);
+                    else if constexpr (std::is_same_v<T, int>)
+                        return QString::number(r.*m);
+                    else
+                        return r.*m;
+                }
             },
             member);
     }
@@ -95,6 +111,12 @@ template <class Record> struct SettingsField {
     constexpr SettingsField readingAs(void (*reader)(Record&, const QString&)) const {
         SettingsField f = *this;
         f.readAs = reader;
+        return f;
+    }
+    // The same row with a default text, read when the key is missing.
+    constexpr SettingsField byDefault(const char* text) const {
+        SettingsField f = *this;
+        f.fallback = text;
         return f;
     }
 };
@@ -123,6 +145,17 @@ template <class Record>
 constexpr SettingsField<Record> NumberField(const char* key, int Record::*member,
                                             int (*parse)(const QString&)) {
     return {key, member, nullptr, "1", "0", parse};
+}
+
+// A row of its own kind: `readAs` takes the stored text into the record, `writeAs` gives the text
+// to store.
+template <class Record>
+constexpr SettingsField<Record> CustomField(const char* key, void (*readAs)(Record&, const QString&),
+                                            QString (*writeAs)(const Record&)) {
+    SettingsField<Record> f{key, std::monostate{}};
+    f.readAs = readAs;
+    f.writeAs = writeAs;
+    return f;
 }
 
 // The table of a record's section, a constant given beside the record:
@@ -160,29 +193,68 @@ template <class Record, std::size_t N> struct SettingsTable {
 
     SettingsSection section() const { return SettingsSection(QString::fromLatin1(sectionName)); }
 
-    constexpr bool hasRow(const Member& m) const {
+    constexpr bool hasRow(const Member& m) const { return key(m) != nullptr; }
+
+    // The key of a member's row, for a message that names it.
+    constexpr const char* key(const Member& m) const {
         for (const Field& f : fields)
             if (f.member == m)
-                return true;
-        return false;
+                return f.key;
+        return nullptr;
     }
 
-    Record read() const {
+    Record read() const { return read(Defaults::Rows); }
+
+    // The keys as stored: a missing one leaves its member at the record's start, whatever the
+    // row's default (a window that shows a missing key empty).
+    Record readStored() const { return read(Defaults::None); }
+
+    // Writes the keys of the named members, and no other, all or none; false when the file did
+    // not take them.
+    bool save(const Record& r, std::initializer_list<SavedField<Record>> owned) const {
+        return write(r, [&](const Field& f) {
+            for (const SavedField<Record>& m : owned)
+                if (f.member == m.member)
+                    return true;
+            return false;
+        });
+    }
+
+    // Writes every key of the record.
+    bool save(const Record& r) const {
+        return write(r, [](const Field&) { return true; });
+    }
+
+    // Writes the keys whose text differs from the stored record's: a key still at its default is
+    // not added.
+    bool saveChanged(const Record& r) const {
+        const Record stored = read();
+        return write(r, [&](const Field& f) { return f.write(r) != f.write(stored); });
+    }
+
+private:
+    enum class Defaults { Rows, None };
+
+    Record read(Defaults defaults) const {
         const SettingsSection stored = section();
         Record r{};
-        for (const Field& f : fields)
-            if (const std::optional<QString> text = stored.optional(QString::fromLatin1(f.key)))
+        for (const Field& f : fields) {
+            std::optional<QString> text = stored.optional(QString::fromLatin1(f.key));
+            if (!text && f.fallback && defaults == Defaults::Rows)
+                text = QString::fromLatin1(f.fallback);
+            if (text)
                 f.read(r, *text);
+        }
         return r;
     }
 
-    // Writes the keys of the named members, and no other.
-    void save(const Record& r, std::initializer_list<SavedField<Record>> owned) const {
-        const SettingsSection stored = section();
-        for (const SavedField<Record>& m : owned)
-            for (const Field& f : fields)
-                if (f.member == m.member)
-                    stored.save(QString::fromLatin1(f.key), f.write(r));
+    template <class Owned> bool write(const Record& r, Owned owned) const {
+        QList<std::pair<QString, QString>> texts;
+        for (const Field& f : fields)
+            if (owned(f))
+                if (const std::optional<QString> text = f.write(r))
+                    texts.append({QString::fromLatin1(f.key), *text});
+        return section().save(texts);
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // Section "startup": the delay that holds the start back while auto-activated lines come up.
 // Written by the auto-run window; read when the program starts.
+#include "core/SettingsRecord.h"
+
 #include <QString>
 
 namespace calvora {
@@ -11,6 +13,13 @@ struct StartupSettings {
 
     static StartupSettings read();
     void save() const; // writes every field
+};
+
+template <> struct SettingsRows<StartupSettings> {
+    using S = StartupSettings;
+    static constexpr auto table = MakeSettingsTable<S>(
+        "startup", {TextField("autorundelay", &S::autoRunDelay),
+                    SwitchField("autorundelayactivate", &S::autoRunDelayActivate, IsOne)});
 };
 
 } // namespace calvora

@@ -1,22 +1,13 @@
 #include "dialer/DialerGeneralSettings.h"
 
-#include "core/SettingsRecord.h"
-
 namespace calvora {
 
-namespace {
-const SettingsSection kSection(QStringLiteral("general"));
-const QString kScreenCalls = QStringLiteral("screencalls");
-} // namespace
-
 DialerGeneralSettings DialerGeneralSettings::read() {
-    DialerGeneralSettings s;
-    s.screenCalls = kSection.text(kScreenCalls, QStringLiteral("0")) == QLatin1String("1");
-    return s;
+    return SettingsRows<DialerGeneralSettings>::table.read();
 }
 
 void DialerGeneralSettings::save() const {
-    kSection.save(kScreenCalls, SwitchText(screenCalls));
+    SettingsRows<DialerGeneralSettings>::table.save(*this);
 }
 
 } // namespace calvora

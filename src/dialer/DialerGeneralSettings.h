@@ -1,5 +1,7 @@
 #pragma once
 // Section "general": the dialer's call screening, set in the IP phone set-up.
+#include "core/SettingsRecord.h"
+
 namespace calvora {
 
 struct DialerGeneralSettings {
@@ -7,6 +9,12 @@ struct DialerGeneralSettings {
 
     static DialerGeneralSettings read();
     void save() const;
+};
+
+template <> struct SettingsRows<DialerGeneralSettings> {
+    using D = DialerGeneralSettings;
+    static constexpr auto table =
+        MakeSettingsTable<D>("general", {SwitchField("screencalls", &D::screenCalls, IsOne)});
 };
 
 } // namespace calvora

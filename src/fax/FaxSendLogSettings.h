@@ -1,7 +1,12 @@
 #pragma once
 // Section "faxsendlog": the sort and the column widths of the fax send log window, written when
 // the window closes.
+#include "core/SettingsRecord.h"
+
+#include <QString>
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace calvora {
 
@@ -13,6 +18,26 @@ struct FaxSendLogSettings {
 
     static FaxSendLogSettings read();
     void save() const;
+};
+
+template <> struct SettingsRows<FaxSendLogSettings> {
+    using F = FaxSendLogSettings;
+    static constexpr int kLastColumn = 5;
+    static int ToColumn(const QString& stored) { return std::clamp(stored.toInt(), 0, kLastColumn); }
+    template <std::size_t I> static void ReadWidth(F& r, const QString& stored) {
+        r.columnWidths[I] = stored.toDouble();
+    }
+    // Whole twips as the window writes them; a fraction read from the file goes back unchanged.
+    template <std::size_t I> static QString WriteWidth(const F& r) {
+        return QString::number(r.columnWidths[I], 'g', 15);
+    }
+    static constexpr auto table =
+        MakeSettingsTable<F>("faxsendlog", {NumberField("sortkey", &F::sortColumn, ToColumn),
+                                            SwitchField("sortorder", &F::descending, IsOne),
+                                            CustomField<F>("columnwidth1", ReadWidth<0>, WriteWidth<0>),
+                                            CustomField<F>("columnwidth2", ReadWidth<1>, WriteWidth<1>),
+                                            CustomField<F>("columnwidth3", ReadWidth<2>, WriteWidth<2>),
+                                            CustomField<F>("columnwidth4", ReadWidth<3>, WriteWidth<3>)});
 };
 
 } // namespace calvora

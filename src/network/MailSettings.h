@@ -1,6 +1,9 @@
 #pragma once
 // The mail forwarding settings (section "netmailing", stored under the product title) and the
 // rule every e-mail address must pass before it reaches a mail header or an SMTP command.
+#include "base/Text.h"
+#include "core/SettingsRecord.h"
+
 #include <QString>
 
 namespace calvora {
@@ -33,6 +36,31 @@ struct MailForwardingSettings {
     // The copy-queue worker's check: server, address and port stored, and with authentication the
     // user name and password too. A stored empty value counts as present.
     static bool complete();
+};
+
+template <> struct SettingsRows<MailForwardingSettings> {
+    using M = MailForwardingSettings;
+    template <QString M::*member> static void ReadTrimmed(M& r, const QString& stored) {
+        r.*member = Trim(stored);
+    }
+    // The values the SMTP client takes for missing keys are the rows' defaults.
+    static constexpr auto table = MakeSettingsTable<M>(
+        "netmailing", {TextField("netmailing_servername", &M::serverName)
+                           .readingAs(ReadTrimmed<&M::serverName>)
+                           .byDefault("-1"),
+                       TextField("netmailing_serverport", &M::serverPort)
+                           .readingAs(ReadTrimmed<&M::serverPort>)
+                           .byDefault("25"),
+                       TextField("netmailing_emailaddress", &M::emailAddress)
+                           .readingAs(ReadTrimmed<&M::emailAddress>)
+                           .byDefault("-1"),
+                       SwitchField("netmailing_authenticate", &M::authenticate, IsOne),
+                       TextField("netmailing_username", &M::userName)
+                           .readingAs(ReadTrimmed<&M::userName>)
+                           .byDefault("plomb"),
+                       TextField("netmailing_password", &M::password).byDefault("plomb"),
+                       SwitchField("netmailing_allowplainauth", &M::allowPlainAuth, IsOne),
+                       TextField("netmailing_cafile", &M::caFile).readingAs(ReadTrimmed<&M::caFile>)});
 };
 
 } // namespace calvora

@@ -1,6 +1,8 @@
 #pragma once
 // Section "messages": the sort of the message overview's list, read when the window opens and
 // written when it closes.
+#include "base/Text.h"
+#include "core/SettingsRecord.h"
 #include "voicemail/MessageList.h"
 
 namespace calvora {
@@ -11,6 +13,17 @@ struct MessageListSettings {
 
     static MessageListSettings read();
     void save() const;
+};
+
+template <> struct SettingsRows<MessageListSettings> {
+    using M = MessageListSettings;
+    static void ReadColumn(M& r, const QString& stored) { r.sort.column = ValInt(stored); }
+    static void ReadOrder(M& r, const QString& stored) { r.sort.order = ValInt(stored); }
+    static QString WriteColumn(const M& r) { return QString::number(r.sort.column); }
+    static QString WriteOrder(const M& r) { return QString::number(r.sort.order); }
+    static constexpr auto table =
+        MakeSettingsTable<M>("messages", {CustomField<M>("sortkey", ReadColumn, WriteColumn),
+                                          CustomField<M>("sortorder", ReadOrder, WriteOrder)});
 };
 
 } // namespace calvora

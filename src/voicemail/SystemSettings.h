@@ -2,6 +2,8 @@
 // Section "system": the volume of recorded calls, message waiting, the silence cut from a
 // recording when the caller hangs up, and the dialling timings of the Dialogic lines. Written by
 // the message set-up and its advanced options, every value as typed there (a plain number).
+#include "core/SettingsRecord.h"
+
 #include <QString>
 #include <optional>
 
@@ -33,6 +35,18 @@ struct SystemSettings {
 
     // The seconds cut from a recording: "disconnectremove" when from 0 up to (not) 10, else 0.
     int disconnectRemoveSeconds() const;
+};
+
+template <> struct SettingsRows<SystemSettings> {
+    using S = SystemSettings;
+    static constexpr auto table = MakeSettingsTable<S>(
+        "system", {TextField("incomingvolume", &S::incomingVolume),
+                   OptionalField("messagewaitingdevice", &S::messageWaitingDevice),
+                   TextField("disconnectremove", &S::disconnectRemove),
+                   TextField("messagewaitingpredialtime", &S::messageWaitingPredialTime),
+                   TextField("messagewaitingpostdialtime", &S::messageWaitingPostDialTime),
+                   TextField("pausetime", &S::pauseTime), TextField("dtmfdigitlength", &S::dtmfDigitLength),
+                   TextField("interdigitdelay", &S::interDigitDelay)});
 };
 
 } // namespace calvora

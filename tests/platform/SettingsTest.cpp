@@ -1,9 +1,11 @@
 #include "platform/settings/Settings.h"
 #include "support/Environment.h"
+#include "support/FullDisk.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
 #include <sys/stat.h>
 
 using namespace calvora;
@@ -96,4 +98,41 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideBeforeANewOneIsWritten) {
     ResetSettingsCache();
     EXPECT_EQ(GetAppSetting("settings", "busy"), "5");
     EXPECT_FALSE(QFileInfo::exists(path + ".damaged"));
+}
+
+namespace {
+QStringList warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg)
+        warnings.append(text);
+}
+} // namespace
+
+// A value the full file refused is neither read back nor carried into the file by the next write
+// once there is room, whichever way it was written; the refusal is told.
+TEST_F(SettingsTest, AValueTheFullFileRefusedIsNotKeptAfterRoomComesBack) {
+    const QString path = SettingsFilePath("qeltmodem");
+    ASSERT_TRUE(SaveAppSetting("settings", "busy", "5"));
+    test::FullDisk full(QFileInfo(path).absolutePath());
+    if (!full.error().isEmpty())
+        GTEST_SKIP() << full.error().toStdString();
+    warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+    const bool single = SaveAppSetting("settings", "busy", "9");
+    const bool together = SaveAppSettingsTogether("settings", {{"mike", "7"}, {"busy", "8"}});
+    qInstallMessageHandler(before);
+    EXPECT_FALSE(single);
+    EXPECT_FALSE(together);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains("changes of the settings are not kept"))
+        << warnings.first().toStdString();
+    EXPECT_EQ(GetAppSetting("settings", "busy"), "5");
+    EXPECT_EQ(GetAppSetting("settings", "mike", "none"), "none");
+
+    full.free();
+    EXPECT_TRUE(SaveAppSetting("settings", "volume", "3"));
+    ResetSettingsCache();
+    EXPECT_EQ(GetAppSetting("settings", "busy"), "5");
+    EXPECT_EQ(GetAppSetting("settings", "mike", "none"), "none");
+    EXPECT_EQ(GetAppSetting("settings", "volume"), "3");
 }

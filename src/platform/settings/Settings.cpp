@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSettings>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -101,20 +102,20 @@ QString GetSetting(const QString& appName, const QString& section, const QString
     return v.isValid() ? v.toString() : defaultValue;
 }
 
-void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value) {
-    QSettings& s = store(appName);
-    const QString name = fold(section, key);
-    // Each write rewrites and syncs the whole file: a value already stored is not written again.
-    if (const QVariant stored = s.value(name); stored.isValid() && stored.toString() == value)
-        return;
-    s.setValue(name, value);
-    s.sync();
-    reportUnwritable(s);
-    restrictToOwner(s.fileName());
+bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value) {
+    return SaveSettingsTogether(appName, section, {{key, value}});
 }
 
 bool SaveSettingsTogether(const QString& appName, const QString& section,
                           const QList<std::pair<QString, QString>>& values) {
+    // Each write rewrites and syncs the whole file: values already stored are not written again.
+    const auto stored = [&](const QString& key, const QString& value) {
+        const QVariant v = store(appName).value(fold(section, key));
+        return v.isValid() && v.toString() == value;
+    };
+    if (std::all_of(values.begin(), values.end(),
+                    [&](const auto& kv) { return stored(kv.first, kv.second); }))
+        return true;
     // A settings object keeps the first error it met: one that failed before is made anew, so
     // that the status tells of this write alone.
     if (store(appName).status() == QSettings::AccessError)
@@ -156,8 +157,8 @@ QString GetAppSetting(const QString& section, const QString& key, const QString&
     return GetSetting(AppAppName(section), section, key, defaultValue);
 }
 
-void SaveAppSetting(const QString& section, const QString& key, const QString& value) {
-    SaveSetting(AppAppName(section), section, key, value);
+bool SaveAppSetting(const QString& section, const QString& key, const QString& value) {
+    return SaveSetting(AppAppName(section), section, key, value);
 }
 
 bool SaveAppSettingsTogether(const QString& section, const QList<std::pair<QString, QString>>& values) {

@@ -10,9 +10,11 @@ namespace calvora {
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue = QString());
-void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
-// Writes keys of one section together, as (key, value) pairs. When the file cannot take them none
-// of them is kept, in memory either, and the answer is false.
+// Every write keeps its values only when the file takes them: when it cannot, none of them is kept,
+// in memory either (a later write would carry them into the file after all), the answer is false
+// and the first refusal is told.
+bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
+// Writes keys of one section together, as (key, value) pairs, all or none.
 bool SaveSettingsTogether(const QString& appName, const QString& section,
                           const QList<std::pair<QString, QString>>& values);
 
@@ -22,7 +24,7 @@ void SetSettingsApplicationNames(const QString& regAppName, const QString& produ
 // "netmailing", which lives under `ProductTitle`.
 QString AppAppName(const QString& section);
 QString GetAppSetting(const QString& section, const QString& key, const QString& defaultValue = QString());
-void SaveAppSetting(const QString& section, const QString& key, const QString& value);
+bool SaveAppSetting(const QString& section, const QString& key, const QString& value);
 bool SaveAppSettingsTogether(const QString& section, const QList<std::pair<QString, QString>>& values);
 
 // The INI file that holds one application name's settings.

@@ -1,25 +1,13 @@
 #include "ui/common/TipOptions.h"
 
-#include "base/Text.h"
-#include "core/SettingsRecord.h"
-
 namespace calvora {
 
-namespace {
-const SettingsSection kSection(QStringLiteral("Options"));
-const QString kShowTips = QStringLiteral("ShowTips");
-} // namespace
-
 TipOptions TipOptions::read() {
-    TipOptions s;
-    const QString stored = kSection.text(kShowTips, QStringLiteral("1"));
-    s.showTips = stored == QLatin1String("1");
-    s.showTipsBox = Val(stored) == 1;
-    return s;
+    return SettingsRows<TipOptions>::table.read();
 }
 
 void TipOptions::save() const {
-    kSection.save(kShowTips, SwitchText(showTips));
+    SettingsRows<TipOptions>::table.save(*this);
 }
 
 } // namespace calvora

@@ -1,5 +1,8 @@
 #pragma once
 // Section "Options": whether the tip of the day shows at start-up; the tips window's box writes it.
+#include "base/Text.h"
+#include "core/SettingsRecord.h"
+
 namespace calvora {
 
 struct TipOptions {
@@ -10,6 +13,17 @@ struct TipOptions {
 
     static TipOptions read();
     void save() const;
+};
+
+template <> struct SettingsRows<TipOptions> {
+    using T = TipOptions;
+    // The one key sets both the start-up's switch and the box.
+    static void ReadShowTips(T& r, const QString& stored) {
+        r.showTips = IsOne(stored);
+        r.showTipsBox = Val(stored) == 1;
+    }
+    static constexpr auto table = MakeSettingsTable<T>(
+        "Options", {SwitchField("ShowTips", &T::showTips, IsOne).readingAs(ReadShowTips)});
 };
 
 } // namespace calvora

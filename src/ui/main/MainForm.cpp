@@ -396,7 +396,10 @@ void MainForm::MDIForm_Load() {
         if (!m_faxDesk->startPrinter(setting.value_or(DefaultFaxPrinterFolder()), g.folders, &error)) {
             if (setting) {
                 // A folder set by hand: whoever set it hears where to mend it; nothing waits on it.
-                error += QStringLiteral(" (setting \"printerspool\" of section \"fax\")");
+                const auto& rows = SettingsRows<FaxSettings>::table;
+                error += QStringLiteral(" (setting \"%1\" of section \"%2\")")
+                             .arg(QLatin1String(rows.key(&FaxSettings::printerSpool)),
+                                  QLatin1String(rows.sectionName));
                 Notify(error);
                 LogError(QStringLiteral("main"), 0, error, QStringLiteral("MainForm:MDIForm_Load"));
             }

@@ -1,22 +1,13 @@
 #include "ui/main/StatusWindowSettings.h"
 
-#include "core/SettingsRecord.h"
-
 namespace calvora {
 
-namespace {
-const SettingsSection kSection(QStringLiteral("statuswindow"));
-const QString kShow = QStringLiteral("show");
-} // namespace
-
 StatusWindowSettings StatusWindowSettings::read() {
-    StatusWindowSettings s;
-    s.show = kSection.text(kShow, QStringLiteral("0")) == QLatin1String("1");
-    return s;
+    return SettingsRows<StatusWindowSettings>::table.read();
 }
 
 void StatusWindowSettings::save() const {
-    kSection.save(kShow, SwitchText(show));
+    SettingsRows<StatusWindowSettings>::table.save(*this);
 }
 
 } // namespace calvora

@@ -1,6 +1,8 @@
 #pragma once
 // Section "statuswindow": whether the line status window shows at start-up; the main window's
 // "Show StatusWindow" command writes it.
+#include "core/SettingsRecord.h"
+
 namespace calvora {
 
 struct StatusWindowSettings {
@@ -8,6 +10,12 @@ struct StatusWindowSettings {
 
     static StatusWindowSettings read();
     void save() const;
+};
+
+template <> struct SettingsRows<StatusWindowSettings> {
+    using S = StatusWindowSettings;
+    static constexpr auto table =
+        MakeSettingsTable<S>("statuswindow", {SwitchField("show", &S::show, IsOne)});
 };
 
 } // namespace calvora
