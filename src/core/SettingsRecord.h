@@ -167,6 +167,15 @@ template <class Record, std::size_t N> struct SettingsTable {
         return false;
     }
 
+    // The key of a member's row; a member without one does not compile where a constant is needed.
+    constexpr const char* keyOf(const Member& m) const {
+        for (const Field& f : fields)
+            if (f.member == m)
+                return f.key;
+        TheFieldHasNoRowInItsSectionsTable();
+        return nullptr;
+    }
+
     Record read() const {
         const SettingsSection stored = section();
         Record r{};
