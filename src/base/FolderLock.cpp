@@ -13,15 +13,29 @@
 
 namespace calvora {
 
+namespace {
+
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A file that takes no new name because its disk has no room (bytes or free file entries).
+bool NoRoom(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+} // namespace
+
 FolderLock::FolderLock(QString folder) : m_folder(std::move(folder)) {}
 
 FolderLock::~FolderLock() {
-    if (m_fd < 0)
-        return;
     // Removed while still held, so that no other start takes a file on its way out.
-    if (m_created)
-        ::unlink(QFile::encodeName(path()).constData());
-    ::close(m_fd);
+    if (m_fd >= 0 && m_created)
+        ::unlinkat(m_folderFd, QFile::encodeName(fileName()).constData(), 0);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
 }
 
 QString FolderLock::fileName() {
@@ -33,41 +47,84 @@ QString FolderLock::path() const {
 }
 
 FolderLock::Result FolderLock::tryLock(QString* error) {
-    const auto failed = [&](const QString& why) {
-        *error = NamingAFullDisk(m_folder,
-                                 QStringLiteral("The folder %1 cannot be locked: %2").arg(m_folder, why));
+    const auto refused = [&](const QString& message) {
+        *error = message;
         return Result::Failed;
+    };
+    const auto failed = [&](const QString& why) {
+        return refused(NamingAFullDisk(
+            m_folder, QStringLiteral("The folder %1 cannot be locked: %2").arg(m_folder, why)));
     };
     if (!QDir().mkpath(m_folder))
         return failed(QStringLiteral("it cannot be created"));
-    const QByteArray name = QFile::encodeName(path());
     // Closed on exec: a helper program that outlives this one must not keep the folder held.
+    const int folder = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return failed(ErrorText(errno));
+    m_folderFd = folder;
+    struct stat st {};
+    if (::fstat(folder, &st) != 0)
+        return failed(ErrorText(errno));
+    // A folder in a shared place (the temporary folder) that another user made first: that user
+    // could hold its lock, or rename and replace the databases while the lines run.
+    if (st.st_uid != ::geteuid())
+        return refused(QStringLiteral("The program folder %1 belongs to the user %2, who could change or "
+                                      "remove its files. Start the program with a folder of your own "
+                                      "(CALVORA_HOME), or have that folder removed.")
+                           .arg(m_folder, UserName(st.st_uid)));
+    // Closed to others' changes before anything in it is trusted. Whatever others may still read
+    // is closed with the rest of the folder once it is in use.
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && ::fchmod(folder, st.st_mode & ~(S_IWGRP | S_IWOTH)) != 0)
+        return refused(
+            QStringLiteral("The program folder %1 can be changed by other users and cannot be "
+                           "made private: %2. Make it writable by you alone (chmod go-w), or start "
+                           "the program with a folder of your own (CALVORA_HOME).")
+                .arg(m_folder, ErrorText(errno)));
+    // A lock of the open folder, not of the process: a second start in the same process is refused
+    // too.
+    if (::flock(folder, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? Result::HeldByAnother : failed(ErrorText(errno));
+
+    const QByteArray name = QFile::encodeName(fileName());
     constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
     // A start that ends removes the file it made; one that opened that file just before holds
     // nothing then and tries the file that is there now.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = ::open(name.constData(), kFlags | O_CREAT | O_EXCL, 0600);
+        int fd = ::openat(folder, name.constData(), kFlags | O_CREAT | O_EXCL, 0600);
         const bool created = fd >= 0;
+        if (!created && NoRoom(errno))
+            return Result::Held; // the folder's own lock holds; the start names the full disk
         if (!created && errno == EEXIST)
-            fd = ::open(name.constData(), kFlags);
+            fd = ::openat(folder, name.constData(), kFlags);
         if (fd < 0) {
             if (errno == ENOENT)
                 continue;
-            return failed(QString::fromLocal8Bit(std::strerror(errno)));
+            return failed(ErrorText(errno));
         }
-        // A lock of the open file, not of the process: a second start in the same process is
-        // refused too.
+        struct stat held {};
+        if (::fstat(fd, &held) != 0) {
+            const int why = errno;
+            ::close(fd);
+            return failed(ErrorText(why));
+        }
+        if (held.st_uid != ::geteuid()) {
+            ::close(fd);
+            return refused(
+                QStringLiteral("The lock file %1 belongs to the user %2, who could keep the program "
+                               "from starting. Remove that file and start again.")
+                    .arg(path(), UserName(held.st_uid)));
+        }
+        // An earlier start's file is held by an earlier version of the program that runs on.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int why = errno;
             ::close(fd);
             if (why == EWOULDBLOCK)
                 return Result::HeldByAnother;
-            return failed(QString::fromLocal8Bit(std::strerror(why)));
+            return failed(ErrorText(why));
         }
-        struct stat held {};
         struct stat named {};
-        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino) {
+        if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             m_fd = fd;
             m_created = created;
             return Result::Held;

@@ -3,10 +3,11 @@
 
 namespace calvora {
 
-// Holds a folder for one running program: an operating-system lock on a file inside the folder,
-// which the system drops however the program ends, so that no lock outlives its program. It lies
-// in the folder itself, the user's own, where every start on that folder looks, whatever its
-// environment, and where no other user can place a file.
+// Holds a folder for one running program: an operating-system lock on the folder itself and on a
+// file inside it, which the system drops however the program ends, so that no lock outlives its
+// program. The file is where every earlier start looked; the folder's own lock holds where a disk
+// without room for a new file leaves no file to lock. Only a folder of the user's own, that no
+// other user may change, is held: another user could otherwise hold its lock or swap its files.
 class FolderLock {
 public:
     enum class Result { Held, HeldByAnother, Failed };
@@ -17,8 +18,9 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // Creates the folder when missing. Failed with `error` naming the folder when it cannot be
-    // made or locked.
+    // Creates the folder when missing and closes it to other users' changes. Failed with `error`
+    // naming the folder when it cannot be made, closed or locked, or when it or its lock file
+    // belongs to another user, saying what to do.
     Result tryLock(QString* error);
     // The lock file stays in the folder after the hold: a later start finds it there even on a disk
     // that has no room left for a new file.
@@ -31,6 +33,7 @@ private:
     QString path() const;
 
     QString m_folder;
+    int m_folderFd = -1;
     int m_fd = -1;
     bool m_created = false;
 };

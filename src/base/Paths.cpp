@@ -11,6 +11,8 @@
 #include <QStorageInfo>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace calvora {
@@ -171,6 +173,11 @@ int FileErrorPrompt(int errorNumber) {
     }
 }
 
+QString UserName(unsigned uid) {
+    const passwd* user = ::getpwuid(uid_t(uid));
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+}
+
 void SyncFolderOf(const QString& fsPath) {
     const QString folder = QFileInfo(fsPath).absolutePath();
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
@@ -197,19 +204,37 @@ QString existingFolder(const QString& fsPath) {
     return folder.absolutePath();
 }
 
+// No new file can be made there: every entry the file system has for files is in use, whatever
+// room is left in bytes. A file system that counts no entries (0 in all) has no such limit.
+bool NoFileLeft(const QString& folder) {
+    struct statvfs disk {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_files > 0 &&
+           disk.f_favail == 0;
+}
+
+bool NoBytesLeft(const QStorageInfo& disk) {
+    return disk.isValid() && disk.bytesAvailable() < kRoomNeeded;
+}
+
 } // namespace
 
 bool DiskIsFull(const QString& fsPath) {
-    const QStorageInfo disk(existingFolder(fsPath));
-    return disk.isValid() && disk.bytesAvailable() < kRoomNeeded;
+    const QString folder = existingFolder(fsPath);
+    return NoBytesLeft(QStorageInfo(folder)) || NoFileLeft(folder);
 }
 
 QString DiskFullText(const QString& fsPath) {
     const QString folder = existingFolder(fsPath);
     const QStorageInfo disk(folder);
-    return QStringLiteral("The disk of the folder %1 is full (%2 KB free)")
+    return QStringLiteral("The disk of the folder %1 is full (%2 KB free%3)")
         .arg(folder.endsWith(u'/') ? folder : folder + u'/')
-        .arg(disk.isValid() ? disk.bytesAvailable() / 1024 : 0);
+        .arg(disk.isValid() ? disk.bytesAvailable() / 1024 : 0)
+        .arg(OnlyFilesUsedUp(fsPath) ? QStringLiteral(", but no new file can be made") : QString());
+}
+
+bool OnlyFilesUsedUp(const QString& fsPath) {
+    const QString folder = existingFolder(fsPath);
+    return !NoBytesLeft(QStorageInfo(folder)) && NoFileLeft(folder);
 }
 
 QString NamingAFullDisk(const QString& fsPath, const QString& failure) {

@@ -33,12 +33,20 @@ bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QStri
 // Makes the parent folder's entries durable after a rename into it.
 void SyncFolderOf(const QString& fsPath);
 
+// The login name of the user `uid`, or its number where it has none.
+QString UserName(unsigned uid);
+
 // True when the file system that holds `fsPath` (a file or folder, which need not exist yet) has
-// less room left than a database needs to work or a short recording to be kept.
+// less room left than a database needs to work or a short recording to be kept, or no room for a
+// new file at all (every file entry in use).
 bool DiskIsFull(const QString& fsPath);
-// "The disk of the folder /x/ is full (12 KB free)": the folder that holds `fsPath`, or the folder
+// "The disk of the folder /x/ is full (12 KB free)", or "(5000 KB free, but no new file can be
+// made)": the folder that holds `fsPath`, or the folder
 // itself when `fsPath` is one.
 QString DiskFullText(const QString& fsPath);
+// True when the disk of `fsPath` has bytes left but no room for a new file (every file entry in
+// use).
+bool OnlyFilesUsedUp(const QString& fsPath);
 // `failure` ("The folder /x/y cannot be created."), led by the full disk when the disk of `fsPath`
 // is full ("The disk of the folder /x/ is full (0 KB free): the folder /x/y cannot be created.").
 QString NamingAFullDisk(const QString& fsPath, const QString& failure);

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace calvora {
 
@@ -26,27 +29,33 @@ const char* const kFolders[] = {"messages", "uservox", "sysvox", "scripts", "scr
 // Voice messages and the databases (with the password hashes) are for the user's eyes only: a
 // folder made by an earlier, looser version is closed too. What the program writes is private by
 // its umask, so once the folder itself is closed the walk through every message is not repeated.
-constexpr auto kFolderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr auto kFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-void makePrivate(const QString& appFolder) {
+// "" when done; else which could not be closed, and why. Others could still read or change it.
+QString makePrivate(const QString& appFolder) {
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (!(QFileInfo(appFolder).permissions() & others))
-        return;
-    QFile::setPermissions(appFolder, kFolderMode);
+        return QString();
+    const auto close = [](const QString& path, mode_t mode) {
+        if (::chmod(QFile::encodeName(path).constData(), mode) == 0)
+            return QString();
+        return QStringLiteral("%1 cannot be made private: %2. Other users may read or change it; make it "
+                              "yours alone (chmod go-rwx) and start again.")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    };
     QDirIterator it(appFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        if (info.isSymLink())
+        if (info.isSymLink() || !(info.isDir() || info.isFile()))
             continue;
-        if (info.isDir())
-            QFile::setPermissions(info.filePath(), kFolderMode);
-        else if (info.isFile())
-            QFile::setPermissions(info.filePath(), kFileMode);
+        if (QString failed = close(info.filePath(), info.isDir() ? 0700 : 0600); !failed.isEmpty())
+            return failed;
     }
+    // Last: a walk that failed is taken up again at the next start.
+    return close(appFolder, 0700);
 }
 
 } // namespace
@@ -92,7 +101,11 @@ bool PrepareProgramFolder(const QString& appFolder, QString* error) {
         // A copy keeps the shipped file's mode; the program's own files are private.
         QFile::setPermissions(target, kFileMode);
     }
-    makePrivate(appFolder);
+    if (const QString failed = makePrivate(appFolder); !failed.isEmpty()) {
+        if (error)
+            *error = failed;
+        return false;
+    }
     return true;
 }
 

@@ -220,21 +220,23 @@ protected:
         messagesFolder = homeSeen + "messages/";
         return p;
     }
+    // What a full disk has used up: its bytes, its bytes and every file it can hold, or only the
+    // files (bytes are left).
+    enum class UsedUp { Bytes, BytesAndFiles, Files };
     // The program started on the folder `home` holds, copied onto a filesystem of `size` of its own
-    // (in a mount namespace of the program, reached through `homeSeen`) that is then filled to the
-    // last byte; with `noFileLeft` every file the filesystem can hold is used up too.
-    QProcess* launchOnFullDisk(const QString& size, bool noFileLeft) {
+    // (in a mount namespace of the program, reached through `homeSeen`) that is then filled.
+    QProcess* launchOnFullDisk(const QString& size, UsedUp usedUp) {
         const QString ready = root + "ready/";
         EXPECT_TRUE(QDir().rename(home, ready));
         EXPECT_TRUE(QDir().mkpath(home));
-        const QString fill =
-            QStringLiteral("cat /dev/zero > \"$1filler\" 2>/dev/null; ") +
-            (noFileLeft ? "i=0; while true > \"$1f$i\"; do i=$((i+1)); done 2>/dev/null; " : "");
-        QProcess* p = run(
-            "unshare", {"-rm", "/bin/sh", "-c",
-                        "mount -t tmpfs -o mode=0700,size=" + size + (noFileLeft ? ",nr_inodes=4000" : "") +
-                            " calvora-test \"$1\" && cp -a \"$2.\" \"$1\" && { " + fill + "exec \"$0\"; }",
-                        kBin + "/" + program, home, ready});
+        const bool bytes = usedUp != UsedUp::Files, files = usedUp != UsedUp::Bytes;
+        const QString fill = QString(bytes ? "cat /dev/zero > \"$1filler\" 2>/dev/null; " : "") +
+                             (files ? "i=0; while true > \"$1f$i\"; do i=$((i+1)); done 2>/dev/null; " : "");
+        QProcess* p = run("unshare",
+                          {"-rm", "/bin/sh", "-c",
+                           "mount -t tmpfs -o mode=0700,size=" + size + (files ? ",nr_inodes=4000" : "") +
+                               " calvora-test \"$1\" && cp -a \"$2.\" \"$1\" && { " + fill + "exec \"$0\"; }",
+                           kBin + "/" + program, home, ready});
         homeSeen = QStringLiteral("/proc/%1/root%2").arg(p->processId()).arg(home);
         messagesFolder = homeSeen + "messages/";
         return p;

@@ -4,8 +4,11 @@
 
 #include <QDirIterator>
 #include <QLocalSocket>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace calvora;
 using calvora::test::kBin;
@@ -328,7 +331,7 @@ TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostR
 TEST_F(ProgramTest, AStartOnAFullDiskNamesTheDiskAnswersCallsAndKeepsMessagesOnceThereIsRoom) {
     // The user's folder and databases as a program that ended left them.
     EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
-    QProcess* program = waitUntilServing(launchOnFullDisk("64m", false));
+    QProcess* program = waitUntilServing(launchOnFullDisk("64m", UsedUp::Bytes));
     const QString started = outputOf(program);
     EXPECT_TRUE(started.contains("The disk of the folder " + home +
                                  " is full (0 KB free). The lines answer "
@@ -377,7 +380,7 @@ TEST_F(ProgramTest, KilledWhileServingAndRestartedOnAFullDiskTheLineAnswersAndTh
     endProgram(first, SIGKILL);
     ASSERT_TRUE(QFileInfo::exists(home + "voice.mdb-shm"));
 
-    QProcess* program = waitUntilServing(launchOnFullDisk("64m", false));
+    QProcess* program = waitUntilServing(launchOnFullDisk("64m", UsedUp::Bytes));
     const QString started = outputOf(program);
     EXPECT_TRUE(started.contains("The disk of the folder " + home + " is full (0 KB free). The lines answer"))
         << started.toStdString();
@@ -388,7 +391,7 @@ TEST_F(ProgramTest, KilledWhileServingAndRestartedOnAFullDiskTheLineAnswersAndTh
 
 TEST_F(ProgramTest, AFullDiskThatTakesNotEvenAnEmptyFileEndsTheStartNamingTheDisk) {
     EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
-    QProcess* program = launchOnFullDisk("64m", true);
+    QProcess* program = launchOnFullDisk("64m", UsedUp::BytesAndFiles);
     ASSERT_TRUE(program->waitForFinished(30000));
     EXPECT_EQ(program->exitCode(), 1);
     const QString output = outputOf(program);
@@ -396,6 +399,48 @@ TEST_F(ProgramTest, AFullDiskThatTakesNotEvenAnEmptyFileEndsTheStartNamingTheDis
                                 home + "voice.mdb cannot be read"))
         << output.toStdString();
     EXPECT_FALSE(output.contains("damaged")) << output.toStdString();
+}
+
+TEST_F(ProgramTest, AnEarlierFolderOnADiskWithNoFreeFileIsHeldAndNamesTheDisk) {
+    EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
+    // As an earlier version left the folder: without a lock file.
+    ASSERT_TRUE(QFile::remove(home + "instance.lock"));
+    QProcess* program = waitUntilServing(launchOnFullDisk("64m", UsedUp::Files));
+    const QString started = outputOf(program);
+    EXPECT_TRUE(started.contains(QRegularExpression(
+        "The disk of the folder " + QRegularExpression::escape(home) +
+        " is full \\([0-9]+ KB free, but no new file can be made\\)\\. The lines answer calls")))
+        << started.toStdString();
+
+    // Held all the same: a second start on the same folder is refused.
+    QProcess* second = launch({}, "export CALVORA_HOME=\"" + homeSeen + "\"");
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_NE(second->exitCode(), 0);
+    EXPECT_TRUE(outputOf(second).contains("is already started")) << outputOf(second).toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+// The user's folder in the shared print folder, made first by another user: printing to the fax
+// cannot work, and the user is told so, with the folder and its owner. The lines serve all the same.
+TEST_F(ProgramTest, AFaxPrinterFolderThatAnotherUserMadeIsNamedWithItsOwnerInANotice) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs the superuser here";
+    const QString shared = "/var/spool/calvora-fax";
+    // The shared folder as the print queue's set-up makes it, in a mount namespace of the program.
+    QProcess* started = waitUntilServing(
+        run("unshare", {"-m", "/bin/sh", "-c",
+                        "mkdir -p \"$1\" && mount -t tmpfs -o mode=1733 calvora-test \"$1\" && mkdir -m 0700 "
+                        "\"$1/$(id -un)\" && chown 65534 \"$1/$(id -un)\" && exec \"$0\"",
+                        kBin + "/" + program, shared}));
+    const QString folder = shared + "/" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const QString said = "The fax printer folder \"" + folder +
+                         "\" belongs to another user (nobody); printed documents are not taken from it. Once "
+                         "that folder is removed, the program makes it anew at its next start.";
+    EXPECT_TRUE(outputOf(started).contains(said)) << outputOf(started).toStdString();
+    EXPECT_TRUE(TextOf(home + "debug/debugerrmain.txt").contains(said));
+    const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3", "--timeout", "30"});
+    EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(started).toStdString();
+    EXPECT_EQ(endProgram(started, SIGTERM), 0);
 }
 
 TEST_F(ProgramTest, AFirstStartKilledAtAnyMomentIsFollowedByACompleteOne) {

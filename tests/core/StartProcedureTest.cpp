@@ -16,7 +16,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <pwd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace calvora;
@@ -328,4 +331,80 @@ TEST_F(StartProcedureTest, ADatabaseAnotherProgramHoldsIsWaitedForAndOtherwiseNa
         holder->waitForFinished();
         ResetGlobals();
     }
+}
+
+// The program folder in a shared place, as the README's own example has it: another user who made
+// it first could hold its lock or swap its databases. A folder of the user's own that others may
+// change is closed to them, or refused where it cannot be.
+TEST_F(StartProcedureTest, AProgramFolderOrLockOfAnotherUserIsRefusedNamingItAndAnOwnOpenFolderIsClosed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs the superuser here";
+    const QByteArray folder = QFile::encodeName(home());
+    const QByteArray lock = QFile::encodeName(home() + "instance.lock");
+    const QString chooseAnother = "Start the program with a folder of your own (CALVORA_HOME), or have that "
+                                  "folder removed.";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString said;
+    } cases[] = {
+        {"a folder another user made open to all",
+         [&] { ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0); },
+         "The program folder " + home() +
+             " belongs to the user nobody, who could change or remove its files. " + chooseAnother},
+        {"another user's lock file in a folder that was open",
+         [&] {
+             writeFile(home() + "instance.lock", "");
+             ASSERT_EQ(::chown(lock.constData(), 65534, 65534), 0);
+         },
+         "The lock file " + home() +
+             "instance.lock belongs to the user nobody, who could keep the program "
+             "from starting. Remove that file and start again."},
+        {"an open folder on a disk that takes no change",
+         [&] {
+             ASSERT_EQ(::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr), 0);
+             ASSERT_EQ(
+                 ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+         },
+         "The program folder " + home() +
+             " can be changed by other users and cannot be made private: Read-only file system. Make it "
+             "writable by you alone (chmod go-w), or start the program with a folder of your own "
+             "(CALVORA_HOME)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(home()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(home()));
+        ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+        c.make();
+        const QStringList before = filesUnder(home());
+        prompter().shown.clear();
+        {
+            StartProcedure start;
+            EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+            EXPECT_EQ(start.failure(), c.said);
+            EXPECT_EQ(prompter().messages(), QStringList{c.said});
+            EXPECT_EQ(filesUnder(home()), before) << "nothing is made in the folder";
+        }
+        ::umount2(folder.constData(), MNT_DETACH);
+        ResetGlobals();
+    }
+
+    // The user's own folder, made open by a loose umask: closed with all it holds, and used.
+    QDir(home()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(home() + "messages"));
+    writeFile(home() + "messages/left.txt", "kept");
+    for (const QString& path : {home(), home() + "messages"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home() + "messages/left.txt").constData(), 0666), 0);
+    StartProcedure start;
+    ASSERT_EQ(start.run(), StartProcedure::Outcome::Ready) << start.failure().toStdString();
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(home()), 0700u);
+    EXPECT_EQ(mode(home() + "messages"), 0700u);
+    EXPECT_EQ(mode(home() + "messages/left.txt"), 0600u);
 }

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <optional>
 
 namespace calvora {
@@ -55,22 +56,34 @@ bool roomMayHaveFailed(const QSqlError& e) {
 // What a connection is for: a check reads only; work reads and writes.
 enum class Use { Check, Work };
 
+// How a connection reaches the file. `OwnIndex` keeps the index of a database in WAL mode in the
+// connection's own memory instead of the shared file beside it: the connection then holds the file
+// alone (exclusive locking) until it closes, and a check still changes nothing (query only).
+// `AsItIs` reads the file as it lies, without its log, and takes no change: where the disk has no
+// room for even the empty log of a database in WAL mode, the file can be read no other way. The
+// program holds its folder, so nothing changes the file meanwhile.
+enum class Reach { Shared, OwnIndex, AsItIs };
+
 // Adds the connection `name` and reads from the file once; the error of the step that failed.
-// `ownIndex` keeps the index of a database in WAL mode in the connection's own memory instead of
-// the shared file beside it: the connection then holds the file alone (exclusive locking) until it
-// closes, and a check still changes nothing (query only).
-std::optional<QSqlError> tryConnection(const QString& name, const QString& fsPath, Use use, bool ownIndex) {
+std::optional<QSqlError> tryConnection(const QString& name, const QString& fsPath, Use use, Reach reach) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(fsPath);
-    // SQLite cannot take a file alone through a read-only connection.
-    db.setConnectOptions(use == Use::Check && !ownIndex
-                             ? QStringLiteral("QSQLITE_OPEN_READONLY;") + kWaitForOthers
-                             : kWaitForOthers);
+    if (reach == Reach::AsItIs) {
+        db.setDatabaseName(QStringLiteral("file:") +
+                           QString::fromLatin1(QUrl::toPercentEncoding(fsPath, "/")) +
+                           QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;") + kWaitForOthers);
+    } else {
+        db.setDatabaseName(fsPath);
+        // SQLite cannot take a file alone through a read-only connection.
+        db.setConnectOptions(use == Use::Check && reach == Reach::Shared
+                                 ? QStringLiteral("QSQLITE_OPEN_READONLY;") + kWaitForOthers
+                                 : kWaitForOthers);
+    }
     if (!db.open())
         return db.lastError();
     QSqlQuery q(db);
-    if (ownIndex && (!q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) ||
-                     (use == Use::Check && !q.exec(QStringLiteral("PRAGMA query_only=ON")))))
+    if (reach == Reach::OwnIndex && (!q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) ||
+                                     (use == Use::Check && !q.exec(QStringLiteral("PRAGMA query_only=ON")))))
         return q.lastError();
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         return q.lastError();
@@ -89,16 +102,21 @@ struct Connection {
 
 // Opens the connection `name` on the file. A disk without room keeps SQLite from making the shared
 // index a database in WAL mode is read through, so that even a read fails with an I/O error; the
-// file is then reached through an index of the connection's own. A connection that fails is
-// removed again.
+// file is then reached through an index of the connection's own, or where not even an empty file
+// can be made, as it lies. A connection that fails is removed again.
 Connection openConnection(const QString& name, const QString& fsPath, Use use) {
     Connection c;
-    std::optional<QSqlError> failed = tryConnection(name, fsPath, use, false);
-    if (failed && roomMayHaveFailed(*failed) && DiskIsFull(fsPath)) {
-        c.onFullDisk = true;
+    const auto retry = [&](Reach reach) {
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
-        failed = tryConnection(name, fsPath, use, true);
+        return tryConnection(name, fsPath, use, reach);
+    };
+    std::optional<QSqlError> failed = tryConnection(name, fsPath, use, Reach::Shared);
+    if (failed && roomMayHaveFailed(*failed) && DiskIsFull(fsPath)) {
+        c.onFullDisk = true;
+        failed = retry(Reach::OwnIndex);
+        if (failed && roomMayHaveFailed(*failed) && OnlyFilesUsedUp(fsPath))
+            failed = retry(Reach::AsItIs);
     }
     if (failed) {
         c.error = errorText(*failed);

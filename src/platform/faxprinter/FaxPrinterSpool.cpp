@@ -1,5 +1,6 @@
 #include "platform/faxprinter/FaxPrinterSpool.h"
 
+#include "base/Paths.h"
 #include "base/Text.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,9 +74,7 @@ bool CopyInto(int in, const QString& toFsPath, qint64 limit) {
 } // namespace
 
 QString DefaultFaxPrinterFolder() {
-    const passwd* user = getpwuid(geteuid());
-    const QString name = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(geteuid());
-    return QStringLiteral("/var/spool/calvora-fax/") + name;
+    return QStringLiteral("/var/spool/calvora-fax/") + UserName(::geteuid());
 }
 
 FaxPrinterSpool::FaxPrinterSpool(QString spoolFsFolder, QString workFsFolder,
@@ -128,7 +126,8 @@ bool FaxPrinterSpool::start(QString* error) {
     if (!S_ISDIR(st.st_mode))
         return refuse(QStringLiteral(" is not a folder"));
     if (st.st_uid != geteuid())
-        return refuse(QStringLiteral(" belongs to another user; printed documents are not taken from it"));
+        return refuse(QStringLiteral(" belongs to another user (%1); printed documents are not taken from it")
+                          .arg(UserName(st.st_uid)));
     // Where others may write, only the sticky bit keeps them from renaming or removing this user's
     // jobs and putting files of their own under those names.
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))

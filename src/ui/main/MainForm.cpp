@@ -63,6 +63,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -393,13 +394,21 @@ void MainForm::MDIForm_Load() {
         // The fax printer's jobs wait in its folder until the main window can take them.
         QString error;
         const std::optional<QString> setting = FaxSettings::read().printerSpool;
-        if (!m_faxDesk->startPrinter(setting.value_or(DefaultFaxPrinterFolder()), g.folders, &error)) {
-            if (setting) {
-                // A folder set by hand: whoever set it hears where to mend it; nothing waits on it.
-                const auto& rows = SettingsRows<FaxSettings>::table;
-                error += QStringLiteral(" (setting \"%1\" of section \"%2\")")
-                             .arg(QLatin1String(rows.key(&FaxSettings::printerSpool)),
-                                  QLatin1String(rows.sectionName));
+        const QString folder = setting.value_or(DefaultFaxPrinterFolder());
+        if (!m_faxDesk->startPrinter(folder, g.folders, &error)) {
+            // A folder set by hand: whoever set it hears where to mend it. The user's own folder in
+            // the shared print folder is told when it is there but of no use (another user made it
+            // first): printing to the fax is dead until it goes. Where the print queue is not set
+            // up at all, nothing waits on it.
+            const QFileInfo there(folder);
+            if (setting || there.exists() || there.isSymLink()) {
+                constexpr auto& table = SettingsRows<FaxSettings>::table;
+                error += setting
+                             ? QStringLiteral(" (setting \"%1\" of section \"%2\")")
+                                   .arg(QLatin1String(table.key(&FaxSettings::printerSpool)),
+                                        QLatin1String(table.sectionName))
+                             : QStringLiteral(". Once that folder is removed, the program makes it anew at "
+                                              "its next start.");
                 Notify(error);
                 LogError(QStringLiteral("main"), 0, error, QStringLiteral("MainForm:MDIForm_Load"));
             }
