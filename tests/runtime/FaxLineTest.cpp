@@ -363,14 +363,7 @@ TEST_F(FaxSendLineTest, AFaxThatRingsAsTheWaitForAFaxWantedNowEndsIsReceived) {
         ASSERT_TRUE(Clock::advanceUntil([&] { return receiver.busy(); }, 10000));
         ASSERT_TRUE(Clock::advanceUntil([&] { return !receiver.busy(); }, 300000));
         Clock::advance(ringAfterMs);
-        tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
-        ASSERT_TRUE(machine->sendFax(sent));
-        bool ok = false;
-        QObject::connect(machine, &tapi::FarEndCall::faxDone,
-                         [&](bool done, int, const QString&) { ok = done; });
-        ASSERT_TRUE(
-            Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; }, 300000));
-        EXPECT_TRUE(ok) << m_panel.join('|').toStdString();
+        EXPECT_TRUE(test::FaxMachineCalls(exchange(), 1, "5551234", sent)) << m_panel.join('|').toStdString();
         ASSERT_TRUE(waitFor(Status_WaitingForCall, 10000)) << status();
         EXPECT_EQ(QDir(box("100")).entryList({"f*.tif"}, QDir::Files).size(), before + 1);
     }

@@ -159,6 +159,19 @@ faxengine::FaxEngineStatus SendToFaxMachine(tapi::SimulatedExchange& exchange, f
     return done.value_or(faxengine::FaxEngineStatus());
 }
 
+bool FaxMachineCalls(tapi::SimulatedExchange& exchange, int line, const QString& callerNumber,
+                     const QString& pages) {
+    tapi::FarEndCall* machine = exchange.line(line)->ring(callerNumber);
+    if (!machine->sendFax(pages))
+        return false;
+    bool ok = false;
+    QObject::connect(machine, &tapi::FarEndCall::faxDone, [&](bool done, int, const QString&) { ok = done; });
+    const bool ended =
+        Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; }, 300000);
+    EXPECT_TRUE(ended) << "the fax machine's call did not end";
+    return ended && ok;
+}
+
 QString PageText(const faxengine::FaxPage& page) {
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("page.png"));

@@ -52,6 +52,11 @@ QMetaObject::Connection AnswerAsFaxMachine(tapi::SimulatedLine* line, const QStr
 faxengine::FaxEngineStatus SendToFaxMachine(tapi::SimulatedExchange& exchange, faxengine::FaxEngine& engine,
                                             const QString& received, QDateTime* startedAt = nullptr);
 
+// A fax machine rings `line` (1-based) from `callerNumber` and sends the pages of `pages`; the
+// clock runs until its call has ended. True when its fax went through.
+bool FaxMachineCalls(tapi::SimulatedExchange& exchange, int line, const QString& callerNumber,
+                     const QString& pages);
+
 // The text tesseract reads on a page, blanks and line ends folded to single blanks.
 QString PageText(const faxengine::FaxPage& page);
 

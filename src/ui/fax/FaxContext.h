@@ -20,11 +20,11 @@ struct SendFaxContext {
     const ProgramFolders& folders;
     Database& faxDb;
     Database& voiceDb;
-    QString senderName;
-    QString senderCompany;
-    QString senderFax;
-    QString senderPhone;
-    QString mailbox;
+    QString senderName{};
+    QString senderCompany{};
+    QString senderFax{};
+    QString senderPhone{};
+    QString mailbox{};
     int32_t retries = 0;
     // The workstation's connection; jobs, log and page files are the fax server's (edition 1 only).
     WorkstationClient* server = nullptr;

@@ -611,14 +611,7 @@ TEST_F(ScriptWindowsTest, RecvFaxTakesTheLineWhenItIsPressed) {
         EXPECT_EQ(status(), "Status: Receiving Fax, Handshaking");
         EXPECT_EQ(caption(), "Cancel Fax");
         Clock::advance(ringAfterMs);
-        tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
-        ASSERT_TRUE(machine->sendFax(sent));
-        bool ok = false;
-        QObject::connect(machine, &tapi::FarEndCall::faxDone,
-                         [&](bool done, int, const QString&) { ok = done; });
-        ASSERT_TRUE(
-            Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; }, 300'000));
-        EXPECT_TRUE(ok) << panels.join('|').toStdString();
+        EXPECT_TRUE(test::FaxMachineCalls(exchange(), 1, "5551234", sent)) << panels.join('|').toStdString();
         EXPECT_FALSE(panels.contains("Status: Playing Greeting")) << panels.join('|').toStdString();
         ASSERT_TRUE(waitForPanel(line, kWaiting)) << status().toStdString();
         EXPECT_EQ(caption(), "Active");
