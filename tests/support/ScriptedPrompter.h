@@ -18,7 +18,7 @@ public:
         Icon icon = Icon::None;
         QString filter; // of a file picker
         // The button Return presses in a message.
-        std::optional<Answer> defaultButton;
+        std::optional<Answer> defaultButton{};
     };
     QList<Shown> shown;
     QList<Answer> answers;                // for message(); empty → the first button
