@@ -6,8 +6,8 @@ AnswerPhoneSettings AnswerPhoneSettings::read() {
     return SettingsRows<AnswerPhoneSettings>::table.read();
 }
 
-void AnswerPhoneSettings::save() const {
-    SettingsRows<AnswerPhoneSettings>::table.save(*this);
+bool AnswerPhoneSettings::save() const {
+    return SettingsRows<AnswerPhoneSettings>::table.save(*this);
 }
 
 } // namespace calvora

@@ -9,11 +9,11 @@
 namespace calvora {
 
 struct AnswerPhoneSettings {
-    QString answer = QStringLiteral("1"); // "answer": "1"/"0"
-    QString rings = QStringLiteral("4");  // "rings": the script's rings before answering
+    QString answer; // "answer": "1"/"0"
+    QString rings;  // "rings": the script's rings before answering
 
     static AnswerPhoneSettings read();
-    void save() const; // writes every field
+    bool save() const; // writes every field
 
     // The line answers only when "answer" is exactly "1"; the set-up ticks its box for any other
     // number than 0.
@@ -23,7 +23,8 @@ struct AnswerPhoneSettings {
 template <> struct SettingsRows<AnswerPhoneSettings> {
     using A = AnswerPhoneSettings;
     static constexpr auto table =
-        MakeSettingsTable<A>("answerphone", {TextField("answer", &A::answer), TextField("rings", &A::rings)});
+        MakeSettingsTable<A>("answerphone", {TextField("answer", &A::answer).byDefault("1"),
+                                             TextField("rings", &A::rings).byDefault("4")});
 };
 
 } // namespace calvora

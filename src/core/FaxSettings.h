@@ -19,26 +19,26 @@ struct FaxSettings {
     // The pseudo device that stands for "no fax device".
     static constexpr const char* kNoDevice = "Use No Tapi Device";
 
-    QString localId = QStringLiteral(" ");     // "localid": station ID sent and shown to the far end
-    QString outsideLine = QStringLiteral(" "); // "outsideline": prefix dialled for an outside line
-    QString callingCard = QStringLiteral(" "); // "callingcard"
-    QString speakerMode = QStringLiteral("0"); // "speakermode": "0" off, "1" on, "2" on until the fax starts
-    QString speakerVolume = QStringLiteral("0");   // "speakervolume": "0" low, "1" medium, "2" high
-    QString enableAutoPrint = QStringLiteral("0"); // "enableautoprint": "1"/"0"
-    QString defaultPrinter;                        // "defaultprinter": printer of received faxes ("")
-    QString name = QStringLiteral(" ");            // "name": the sender on cover pages and headers
-    QString company = QStringLiteral(" ");         // "company"
-    QString fax = QStringLiteral(" ");             // "fax": the sender's fax number
-    QString phone = QStringLiteral(" ");           // "phone"
-    QString retries = QStringLiteral("0");         // "retries": 0..kMaxFaxRetries, as stored
+    QString localId;         // "localid": station ID sent and shown to the far end
+    QString outsideLine;     // "outsideline": prefix dialled for an outside line
+    QString callingCard;     // "callingcard"
+    QString speakerMode;     // "speakermode": "0" off, "1" on, "2" on until the fax starts
+    QString speakerVolume;   // "speakervolume": "0" low, "1" medium, "2" high
+    QString enableAutoPrint; // "enableautoprint": "1"/"0"
+    QString defaultPrinter;  // "defaultprinter": printer of received faxes ("")
+    QString name;            // "name": the sender on cover pages and headers
+    QString company;         // "company"
+    QString fax;             // "fax": the sender's fax number
+    QString phone;           // "phone"
+    QString retries;         // "retries": 0..kMaxFaxRetries, as stored
     // "printerspool": the fax printer's folder; absent: the program's default folder.
     std::optional<QString> printerSpool;
-    QString onlyFaxAnswer = QStringLiteral("1"); // "onlyfaxanswer": fax server answers calls, "1"/"0"
-    QString onlyFaxRings = QStringLiteral("4");  // "onlyfaxrings": fax server answers after this many rings
+    QString onlyFaxAnswer; // "onlyfaxanswer": fax server answers calls, "1"/"0"
+    QString onlyFaxRings;  // "onlyfaxrings": fax server answers after this many rings
 
     static FaxSettings read();
     // Writes the named fields only; every other key stays as stored.
-    void save(std::initializer_list<SavedField<FaxSettings>> fields) const;
+    bool save(std::initializer_list<SavedField<FaxSettings>> fields) const;
 
     // Received faxes are printed only when "enableautoprint" is exactly "1"; the set-up ticks its
     // box for any other number than 0.
@@ -57,13 +57,18 @@ template <> struct SettingsRows<FaxSettings> {
     using F = FaxSettings;
     static constexpr auto table = MakeSettingsTable<F>(
         "fax",
-        {TextField("localid", &F::localId), TextField("outsideline", &F::outsideLine),
-         TextField("callingcard", &F::callingCard), TextField("speakermode", &F::speakerMode),
-         TextField("speakervolume", &F::speakerVolume), TextField("enableautoprint", &F::enableAutoPrint),
-         TextField("defaultprinter", &F::defaultPrinter), TextField("name", &F::name),
-         TextField("company", &F::company), TextField("fax", &F::fax), TextField("phone", &F::phone),
-         TextField("retries", &F::retries), OptionalField("printerspool", &F::printerSpool),
-         TextField("onlyfaxanswer", &F::onlyFaxAnswer), TextField("onlyfaxrings", &F::onlyFaxRings)});
+        {TextField("localid", &F::localId).byDefault(" "),
+         TextField("outsideline", &F::outsideLine).byDefault(" "),
+         TextField("callingcard", &F::callingCard).byDefault(" "),
+         TextField("speakermode", &F::speakerMode).byDefault("0"),
+         TextField("speakervolume", &F::speakerVolume).byDefault("0"),
+         TextField("enableautoprint", &F::enableAutoPrint).byDefault("0"),
+         TextField("defaultprinter", &F::defaultPrinter), TextField("name", &F::name).byDefault(" "),
+         TextField("company", &F::company).byDefault(" "), TextField("fax", &F::fax).byDefault(" "),
+         TextField("phone", &F::phone).byDefault(" "), TextField("retries", &F::retries).byDefault("0"),
+         OptionalField("printerspool", &F::printerSpool),
+         TextField("onlyfaxanswer", &F::onlyFaxAnswer).byDefault("1"),
+         TextField("onlyfaxrings", &F::onlyFaxRings).byDefault("4")});
 };
 
 // The sender of one workstation's mailbox: "name", "company", "fax" and "phone" followed by the
@@ -78,6 +83,14 @@ struct FaxSenderIdentity {
     static FaxSenderIdentity read(const QString& mailbox);
     // Writes the values there are, all or none; false when they could not be kept.
     bool save(const QString& mailbox) const;
+};
+
+template <> struct SettingsRows<FaxSenderIdentity> {
+    using I = FaxSenderIdentity;
+    // The instance is the mailbox number.
+    static constexpr auto table =
+        MakeSettingsTable<I>("fax", {OptionalField("name", &I::name), OptionalField("company", &I::company),
+                                     OptionalField("fax", &I::fax), OptionalField("phone", &I::phone)});
 };
 
 } // namespace calvora

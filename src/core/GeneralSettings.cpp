@@ -8,11 +8,6 @@ namespace calvora {
 namespace {
 
 const auto& kTable = SettingsRows<GeneralSettings>::table;
-const SettingsSection kSection = kTable.section();
-
-QString extensionKey(int addressIndex) {
-    return QStringLiteral("externalcid") + QString::number(addressIndex);
-}
 
 } // namespace
 
@@ -20,8 +15,8 @@ GeneralSettings GeneralSettings::read() {
     return kTable.read();
 }
 
-void GeneralSettings::save(std::initializer_list<SavedField<GeneralSettings>> fields) const {
-    kTable.save(*this, fields);
+bool GeneralSettings::save(std::initializer_list<SavedField<GeneralSettings>> fields) const {
+    return kTable.save(*this, fields);
 }
 
 int GeneralSettings::busySeconds() const {
@@ -29,15 +24,7 @@ int GeneralSettings::busySeconds() const {
 }
 
 QString GeneralSettings::storedFaxDevice() {
-    return kSection.text(QString::fromLatin1(SettingsRows<GeneralSettings>::kFaxDevice), "");
-}
-
-QString GeneralSettings::lineExtension(int addressIndex) {
-    return kSection.text(extensionKey(addressIndex), QString());
-}
-
-void GeneralSettings::saveLineExtension(int addressIndex, const QString& extension) {
-    kSection.save(extensionKey(addressIndex), extension);
+    return kTable.stored(&GeneralSettings::faxDevice).value_or(QString());
 }
 
 } // namespace calvora

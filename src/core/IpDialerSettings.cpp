@@ -14,8 +14,8 @@ IpDialerSettings IpDialerSettings::read() {
     return kTable.read();
 }
 
-void IpDialerSettings::save(std::initializer_list<SavedField<IpDialerSettings>> fields) const {
-    kTable.save(*this, fields);
+bool IpDialerSettings::save(std::initializer_list<SavedField<IpDialerSettings>> fields) const {
+    return kTable.save(*this, fields);
 }
 
 } // namespace calvora

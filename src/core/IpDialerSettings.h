@@ -9,35 +9,35 @@
 namespace calvora {
 
 struct IpDialerSettings {
-    QString directoryId;            // "fenmarkid"
-    QString password;               // "fenmarkpassword", kept as typed: it is replayed to the directory
-    QString salutation;             // "fenmarksalutation"
-    QString firstName;              // "fenmarkfirstname"
-    QString lastName;               // "fenmarklastname"
-    int cameraRefresh = 3;          // "camerarefresh", the slider position 1 to 5
-    int pictureQuality = 3;         // "picturequality", the slider position 1 to 5
-    bool hasFixedIpAddress = false; // "hasfixedipaddress": "1" uses the typed address
-    QString fixedIpAddress;         // "fixedipaddress"
-    QString connectionType = QStringLiteral("Dialup Adapter"); // "connectiontype"
-    QString lastLocalIp; // "lastlocalip": the address last registered with the directory
-    QString ringFile = QStringLiteral("default\\ring.wav"); // "ringfile", under the user prompts
-    bool useCamera = true;                                  // "usecamera": on only when exactly "1"
-    bool floatingWindows = false;                           // "floatingwindows": the video floats unless "0"
+    QString directoryId;      // "fenmarkid"
+    QString password;         // "fenmarkpassword", kept as typed: it is replayed to the directory
+    QString salutation;       // "fenmarksalutation"
+    QString firstName;        // "fenmarkfirstname"
+    QString lastName;         // "fenmarklastname"
+    int cameraRefresh{};      // "camerarefresh", the slider position 1 to 5
+    int pictureQuality{};     // "picturequality", the slider position 1 to 5
+    bool hasFixedIpAddress{}; // "hasfixedipaddress": "1" uses the typed address
+    QString fixedIpAddress;   // "fixedipaddress"
+    QString connectionType;   // "connectiontype"
+    QString lastLocalIp;      // "lastlocalip": the address last registered with the directory
+    QString ringFile;         // "ringfile", under the user prompts
+    bool useCamera{};         // "usecamera": on only when exactly "1"
+    bool floatingWindows{};   // "floatingwindows": the video floats unless "0"
     // The set-up's "Use Floating windows" box has always been ticked only by exactly "1"; a
     // hand-written other value floats the video with the box clear. Not saved: the box sets
     // `floatingWindows`.
-    bool floatingWindowsBox = false;
-    bool showChat = false;         // "showchat": "1" opens the dialer with its chat shown
-    bool setupShown = false;       // "showsetup": anything but "0" once the first-use prompt was shown
-    bool echoCancellation = false; // "enableechocancellation": on unless "0"; written by hand only
-    bool dontShowFirewall = false; // "dontshowfirewall": "1" hides the firewall advice
+    bool floatingWindowsBox{};
+    bool showChat{};         // "showchat": "1" opens the dialer with its chat shown
+    bool setupShown{};       // "showsetup": anything but "0" once the first-use prompt was shown
+    bool echoCancellation{}; // "enableechocancellation": on unless "0"; written by hand only
+    bool dontShowFirewall{}; // "dontshowfirewall": "1" hides the firewall advice
     // "directoryserver": the directory to register with; set by hand only (a private directory)
     // and never written, so that the built-in one is not frozen into the file.
-    QString directoryServer = QStringLiteral("http://directory.calvora.example");
+    QString directoryServer;
 
     static IpDialerSettings read();
     // Writes the named fields only; every other key stays as stored.
-    void save(std::initializer_list<SavedField<IpDialerSettings>> fields) const;
+    bool save(std::initializer_list<SavedField<IpDialerSettings>> fields) const;
 };
 
 template <> struct SettingsRows<IpDialerSettings> {
@@ -52,17 +52,20 @@ template <> struct SettingsRows<IpDialerSettings> {
         "ipdialer",
         {TextField("fenmarkid", &S::directoryId), TextField("fenmarkpassword", &S::password),
          TextField("fenmarksalutation", &S::salutation), TextField("fenmarkfirstname", &S::firstName),
-         TextField("fenmarklastname", &S::lastName), NumberField("camerarefresh", &S::cameraRefresh, ToInt),
-         NumberField("picturequality", &S::pictureQuality, ToInt),
+         TextField("fenmarklastname", &S::lastName),
+         NumberField("camerarefresh", &S::cameraRefresh, ToInt).byDefault("3"),
+         NumberField("picturequality", &S::pictureQuality, ToInt).byDefault("3"),
          SwitchField("hasfixedipaddress", &S::hasFixedIpAddress, IsOne),
-         TextField("fixedipaddress", &S::fixedIpAddress), TextField("connectiontype", &S::connectionType),
-         TextField("lastlocalip", &S::lastLocalIp), TextField("ringfile", &S::ringFile),
-         SwitchField("usecamera", &S::useCamera, IsOne),
+         TextField("fixedipaddress", &S::fixedIpAddress),
+         TextField("connectiontype", &S::connectionType).byDefault("Dialup Adapter"),
+         TextField("lastlocalip", &S::lastLocalIp),
+         TextField("ringfile", &S::ringFile).byDefault("default\\ring.wav"),
+         SwitchField("usecamera", &S::useCamera, IsOne).byDefault("1"),
          SwitchField("floatingwindows", &S::floatingWindows, IsNotZero).readingAs(ReadFloatingWindows),
          SwitchField("showchat", &S::showChat, IsOne), SwitchField("showsetup", &S::setupShown, IsNotZero),
          SwitchField("enableechocancellation", &S::echoCancellation, IsNotZero),
          SwitchField("dontshowfirewall", &S::dontShowFirewall, IsOne),
-         TextField("directoryserver", &S::directoryServer)});
+         TextField("directoryserver", &S::directoryServer).byDefault("http://directory.calvora.example")});
 };
 
 } // namespace calvora

@@ -12,20 +12,20 @@ const auto& kTable = SettingsRows<P>::table;
 PhonebookSourceSettings PhonebookSourceSettings::Read(const QString& bookDefault) {
     PhonebookSourceSettings s = kTable.read();
     // Who reads the section decides what a missing kind means.
-    s.Book = kTable.section().text(QString::fromLatin1(kTable.key(&P::Book)), bookDefault);
+    s.Book = kTable.stored(&P::Book).value_or(bookDefault);
     return s;
 }
 
-void PhonebookSourceSettings::WriteKind(const QString& book) {
+bool PhonebookSourceSettings::WriteKind(const QString& book) {
     P s;
     s.Book = book;
-    kTable.save(s, {&P::Book});
+    return kTable.save(s, {&P::Book});
 }
 
-void PhonebookSourceSettings::WriteExternal() const {
+bool PhonebookSourceSettings::WriteExternal() const {
     P s = *this;
     s.Book = BookKind::External;
-    kTable.save(s);
+    return kTable.save(s);
 }
 
 } // namespace calvora

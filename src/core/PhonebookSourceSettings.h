@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace calvora {
 
@@ -34,15 +35,15 @@ struct PhonebookSourceSettings {
     // defaults ("0" in the browser, "-1" in the setup).
     static PhonebookSourceSettings Read(const QString& bookDefault);
     // Writes `Book` alone (internal table or address book).
-    static void WriteKind(const QString& book);
+    static bool WriteKind(const QString& book);
     // Writes every key of an external source, `Book` "1" included.
-    void WriteExternal() const;
+    bool WriteExternal() const;
 };
 
 template <> struct SettingsRows<PhonebookSourceSettings> {
     using P = PhonebookSourceSettings;
     template <std::size_t I> static void ReadLabel(P& r, const QString& stored) { r.labels[I] = stored; }
-    template <std::size_t I> static QString WriteLabel(const P& r) { return r.labels[I]; }
+    template <std::size_t I> static std::optional<QString> WriteLabel(const P& r) { return r.labels[I]; }
     static constexpr auto table = MakeSettingsTable<P>(
         "ODBC", {TextField("Book", &P::Book), TextField("connectstring", &P::connectstring),
                  TextField("DSN", &P::DSN).byDefault("-1"), TextField("UID", &P::UID),

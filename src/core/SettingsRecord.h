@@ -1,9 +1,10 @@
 #pragma once
-// What the settings records share: one section of the program's settings, a key that may be
-// absent (its default depends on who reads it), the conversions of switches at the store's edge,
-// and the table of a record's keys that serves both its reading and its writing. The table is a
-// constant beside its record, so that a window that saves a field with no row in it does not
-// compile.
+// What the settings records share: the conversions of switches at the store's edge, and the table
+// of a record's keys, each with its default, that serves both its reading and its writing. The
+// table is a constant beside its record, so that a window that saves a field with no row in it
+// does not compile.
+#include "platform/settings/Settings.h"
+
 #include <QList>
 #include <QString>
 #include <array>
@@ -16,24 +17,17 @@
 
 namespace calvora {
 
-class SettingsSection {
-public:
-    explicit SettingsSection(QString name) : m_name(std::move(name)) {}
+// The text stored under a key, or nothing when the key is missing. `application` null: the
+// program's own application name for the section.
+std::optional<QString> StoredSetting(const char* application, const QString& section, const QString& key);
+// Writes the entries together, all or none; false when the file did not take them.
+bool SaveSettings(const char* application, const QList<SettingsEntry>& entries);
 
-    const QString& name() const { return m_name; }
-    QString text(const QString& key, const QString& fallback = QString()) const;
-    // The stored text, or nothing when the key is missing.
-    std::optional<QString> optional(const QString& key) const;
-    void save(const QString& key, const QString& value) const;
-    // Writes the text when there is one; a missing key stays missing.
-    void save(const QString& key, const std::optional<QString>& value) const;
-    // Writes the keys that have a text, all or none; false when they could not be kept.
-    bool save(std::initializer_list<std::pair<QString, std::optional<QString>>> values) const;
-    bool save(const QList<std::pair<QString, QString>>& values) const;
-
-private:
-    QString m_name;
-};
+// A copy of a constant with one member changed: the tables are built by such copies.
+template <class T, class M, class V> constexpr T With(T copy, M T::*member, V value) {
+    copy.*member = value;
+    return copy;
+}
 
 // A switch as it is stored: `on` or `off`.
 inline QString SwitchText(bool value, const char* on = "1", const char* off = "0") {
@@ -65,8 +59,9 @@ template <class Record> struct SettingsField {
     int (*parse)(const QString&) = nullptr; // a number: how a stored text reads
     // A row whose stored text reads otherwise than its kind's: replaces the reading.
     void (*readAs)(Record&, const QString& stored) = nullptr;
-    QString (*writeAs)(const Record&) = nullptr; // a row of its own kind: what is written
-    const char* fallback = nullptr;              // read in place of a missing key
+    // A row of its own kind: what is written; nothing leaves the key as it is.
+    std::optional<QString> (*writeAs)(const Record&) = nullptr;
+    const char* fallback = nullptr; // read in place of a missing key
 
     // Not inlined: where the record is a small local, the compiler would warn of the other kinds'
     // accesses that never run.
@@ -109,15 +104,11 @@ template <class Record> struct SettingsField {
     }
     // The same row read otherwise.
     constexpr SettingsField readingAs(void (*reader)(Record&, const QString&)) const {
-        SettingsField f = *this;
-        f.readAs = reader;
-        return f;
+        return With(*this, &SettingsField::readAs, reader);
     }
     // The same row with a default text, read when the key is missing.
     constexpr SettingsField byDefault(const char* text) const {
-        SettingsField f = *this;
-        f.fallback = text;
-        return f;
+        return With(*this, &SettingsField::fallback, text);
     }
 };
 
@@ -148,10 +139,10 @@ constexpr SettingsField<Record> NumberField(const char* key, int Record::*member
 }
 
 // A row of its own kind: `readAs` takes the stored text into the record, `writeAs` gives the text
-// to store.
+// to store, or nothing to leave the key as it is.
 template <class Record>
 constexpr SettingsField<Record> CustomField(const char* key, void (*readAs)(Record&, const QString&),
-                                            QString (*writeAs)(const Record&)) {
+                                            std::optional<QString> (*writeAs)(const Record&)) {
     SettingsField<Record> f{key, std::monostate{}};
     f.readAs = readAs;
     f.writeAs = writeAs;
@@ -182,16 +173,36 @@ template <class Record> struct SavedField {
     Member member;
 };
 
-// The keys of one section with their members: a record reads every key there is, and a window
-// writes the fields it owns, so that a key it does not own stays as stored (or absent).
+// Where a table keeps its rows. A record that repeats (a history entry, a mailbox's sender, a
+// device, a modem) is found by its instance, a text given to each reading and writing.
+enum class SettingsLayout {
+    // One section, a key a row; an instance's keys end in the instance ("faxnumber" + "3").
+    KeyPerRow,
+    // A section an instance, a key a row.
+    SectionPerInstance,
+    // A section a row, the instance its key.
+    SectionPerRow,
+};
+
+// The keys of a record with their members: a record reads every key there is, and a window
+// writes the fields it owns, so that a key it does not own stays as stored (or absent). Every
+// section of a table lies under one application name.
 template <class Record, std::size_t N> struct SettingsTable {
     using Field = SettingsField<Record>;
     using Member = typename Field::Member;
 
-    const char* sectionName;
+    const char* sectionName; // null where the instance or the row names the section
     std::array<Field, N> fields;
+    SettingsLayout layout = SettingsLayout::KeyPerRow;
+    const char* application = nullptr; // null: the program's own
 
-    SettingsSection section() const { return SettingsSection(QString::fromLatin1(sectionName)); }
+    // The same table laid out otherwise, or under another application name.
+    constexpr SettingsTable laidOut(SettingsLayout how) const {
+        return With(*this, &SettingsTable::layout, how);
+    }
+    constexpr SettingsTable under(const char* applicationName) const {
+        return With(*this, &SettingsTable::application, applicationName);
+    }
 
     constexpr bool hasRow(const Member& m) const { return key(m) != nullptr; }
 
@@ -203,43 +214,77 @@ template <class Record, std::size_t N> struct SettingsTable {
         return nullptr;
     }
 
-    Record read() const { return read(Defaults::Rows); }
+    // The stored text of one member's row, or nothing when its key is missing.
+    std::optional<QString> stored(const Member& m) const {
+        for (const Field& f : fields)
+            if (f.member == m)
+                return storedText(f, {});
+        return std::nullopt;
+    }
+
+    Record read(const QString& instance = {}) const { return read(Defaults::Rows, instance); }
 
     // The keys as stored: a missing one leaves its member at the record's start, whatever the
     // row's default (a window that shows a missing key empty).
-    Record readStored() const { return read(Defaults::None); }
+    Record readStored() const { return read(Defaults::None, {}); }
 
     // Writes the keys of the named members, and no other, all or none; false when the file did
     // not take them.
     bool save(const Record& r, std::initializer_list<SavedField<Record>> owned) const {
-        return write(r, [&](const Field& f) {
+        return write(entries(r, {}, [&](const Field& f) {
             for (const SavedField<Record>& m : owned)
                 if (f.member == m.member)
                     return true;
             return false;
-        });
+        }));
     }
 
     // Writes every key of the record.
-    bool save(const Record& r) const {
-        return write(r, [](const Field&) { return true; });
+    bool save(const Record& r, const QString& instance = {}) const {
+        return write(entries(r, instance, [](const Field&) { return true; }));
+    }
+
+    // Writes every key of each instance's record, all or none.
+    bool saveEach(const QList<std::pair<QString, Record>>& instances) const {
+        QList<SettingsEntry> all;
+        for (const auto& [instance, r] : instances)
+            all += entries(r, instance, [](const Field&) { return true; });
+        return write(all);
     }
 
     // Writes the keys whose text differs from the stored record's: a key still at its default is
     // not added.
     bool saveChanged(const Record& r) const {
         const Record stored = read();
-        return write(r, [&](const Field& f) { return f.write(r) != f.write(stored); });
+        return write(entries(r, {}, [&](const Field& f) { return f.write(r) != f.write(stored); }));
     }
 
 private:
     enum class Defaults { Rows, None };
 
-    Record read(Defaults defaults) const {
-        const SettingsSection stored = section();
+    // The section and key of a row for an instance.
+    std::pair<QString, QString> place(const Field& f, const QString& instance) const {
+        const QString key = QString::fromLatin1(f.key);
+        switch (layout) {
+        case SettingsLayout::SectionPerInstance:
+            return {instance, key};
+        case SettingsLayout::SectionPerRow:
+            return {key, instance};
+        case SettingsLayout::KeyPerRow:
+            break;
+        }
+        return {QString::fromLatin1(sectionName), key + instance};
+    }
+
+    std::optional<QString> storedText(const Field& f, const QString& instance) const {
+        const auto [section, key] = place(f, instance);
+        return StoredSetting(application, section, key);
+    }
+
+    Record read(Defaults defaults, const QString& instance) const {
         Record r{};
         for (const Field& f : fields) {
-            std::optional<QString> text = stored.optional(QString::fromLatin1(f.key));
+            std::optional<QString> text = storedText(f, instance);
             if (!text && f.fallback && defaults == Defaults::Rows)
                 text = QString::fromLatin1(f.fallback);
             if (text)
@@ -248,20 +293,25 @@ private:
         return r;
     }
 
-    template <class Owned> bool write(const Record& r, Owned owned) const {
-        QList<std::pair<QString, QString>> texts;
+    template <class Owned>
+    QList<SettingsEntry> entries(const Record& r, const QString& instance, Owned owned) const {
+        QList<SettingsEntry> texts;
         for (const Field& f : fields)
             if (owned(f))
-                if (const std::optional<QString> text = f.write(r))
-                    texts.append({QString::fromLatin1(f.key), *text});
-        return section().save(texts);
+                if (const std::optional<QString> text = f.write(r)) {
+                    const auto [section, key] = place(f, instance);
+                    texts.append({section, key, *text});
+                }
+        return texts;
     }
+
+    bool write(const QList<SettingsEntry>& texts) const { return SaveSettings(application, texts); }
 };
 
 template <class Record, std::size_t N>
 constexpr SettingsTable<Record, N> MakeSettingsTable(const char* section,
                                                      const SettingsField<Record> (&fields)[N]) {
-    SettingsTable<Record, N> table{section, {}};
+    SettingsTable<Record, N> table{section, {}, SettingsLayout::KeyPerRow, nullptr};
     for (std::size_t i = 0; i < N; ++i)
         table.fields[i] = fields[i];
     return table;

@@ -6,8 +6,8 @@ StartupSettings StartupSettings::read() {
     return SettingsRows<StartupSettings>::table.read();
 }
 
-void StartupSettings::save() const {
-    SettingsRows<StartupSettings>::table.save(*this);
+bool StartupSettings::save() const {
+    return SettingsRows<StartupSettings>::table.save(*this);
 }
 
 } // namespace calvora

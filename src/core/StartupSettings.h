@@ -8,17 +8,17 @@
 namespace calvora {
 
 struct StartupSettings {
-    QString autoRunDelay = QStringLiteral("0"); // "autorundelay": seconds, as normalized on saving
-    bool autoRunDelayActivate = false;          // "autorundelayactivate": on only when exactly "1"
+    QString autoRunDelay;        // "autorundelay": seconds, as normalized on saving
+    bool autoRunDelayActivate{}; // "autorundelayactivate": on only when exactly "1"
 
     static StartupSettings read();
-    void save() const; // writes every field
+    bool save() const; // writes every field
 };
 
 template <> struct SettingsRows<StartupSettings> {
     using S = StartupSettings;
     static constexpr auto table = MakeSettingsTable<S>(
-        "startup", {TextField("autorundelay", &S::autoRunDelay),
+        "startup", {TextField("autorundelay", &S::autoRunDelay).byDefault("0"),
                     SwitchField("autorundelayactivate", &S::autoRunDelayActivate, IsOne)});
 };
 

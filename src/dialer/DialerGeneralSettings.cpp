@@ -6,8 +6,8 @@ DialerGeneralSettings DialerGeneralSettings::read() {
     return SettingsRows<DialerGeneralSettings>::table.read();
 }
 
-void DialerGeneralSettings::save() const {
-    SettingsRows<DialerGeneralSettings>::table.save(*this);
+bool DialerGeneralSettings::save() const {
+    return SettingsRows<DialerGeneralSettings>::table.save(*this);
 }
 
 } // namespace calvora

@@ -5,10 +5,10 @@
 namespace calvora {
 
 struct DialerGeneralSettings {
-    bool screenCalls = false; // "screencalls": "1" rejects IP callers not in the phone book
+    bool screenCalls{}; // "screencalls": "1" rejects IP callers not in the phone book
 
     static DialerGeneralSettings read();
-    void save() const;
+    bool save() const;
 };
 
 template <> struct SettingsRows<DialerGeneralSettings> {

@@ -6,8 +6,8 @@ FaxSendLogSettings FaxSendLogSettings::read() {
     return SettingsRows<FaxSendLogSettings>::table.read();
 }
 
-void FaxSendLogSettings::save() const {
-    SettingsRows<FaxSendLogSettings>::table.save(*this);
+bool FaxSendLogSettings::save() const {
+    return SettingsRows<FaxSendLogSettings>::table.save(*this);
 }
 
 } // namespace calvora

@@ -7,17 +7,18 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace calvora {
 
 struct FaxSendLogSettings {
-    int sortColumn = 0;      // "sortkey", the list column 0 to 5 (others read as the nearest)
-    bool descending = false; // "sortorder": "1" descending, anything else ascending
+    int sortColumn{};  // "sortkey", the list column 0 to 5 (others read as the nearest)
+    bool descending{}; // "sortorder": "1" descending, anything else ascending
     // "columnwidth1" to "columnwidth4": the widths of the four shown columns in twips.
-    std::array<double, 4> columnWidths{1440, 2500, 1440, 1500};
+    std::array<double, 4> columnWidths{};
 
     static FaxSendLogSettings read();
-    void save() const;
+    bool save() const;
 };
 
 template <> struct SettingsRows<FaxSendLogSettings> {
@@ -28,16 +29,16 @@ template <> struct SettingsRows<FaxSendLogSettings> {
         r.columnWidths[I] = stored.toDouble();
     }
     // Whole twips as the window writes them; a fraction read from the file goes back unchanged.
-    template <std::size_t I> static QString WriteWidth(const F& r) {
+    template <std::size_t I> static std::optional<QString> WriteWidth(const F& r) {
         return QString::number(r.columnWidths[I], 'g', 15);
     }
-    static constexpr auto table =
-        MakeSettingsTable<F>("faxsendlog", {NumberField("sortkey", &F::sortColumn, ToColumn),
-                                            SwitchField("sortorder", &F::descending, IsOne),
-                                            CustomField<F>("columnwidth1", ReadWidth<0>, WriteWidth<0>),
-                                            CustomField<F>("columnwidth2", ReadWidth<1>, WriteWidth<1>),
-                                            CustomField<F>("columnwidth3", ReadWidth<2>, WriteWidth<2>),
-                                            CustomField<F>("columnwidth4", ReadWidth<3>, WriteWidth<3>)});
+    static constexpr auto table = MakeSettingsTable<F>(
+        "faxsendlog",
+        {NumberField("sortkey", &F::sortColumn, ToColumn), SwitchField("sortorder", &F::descending, IsOne),
+         CustomField<F>("columnwidth1", ReadWidth<0>, WriteWidth<0>).byDefault("1440"),
+         CustomField<F>("columnwidth2", ReadWidth<1>, WriteWidth<1>).byDefault("2500"),
+         CustomField<F>("columnwidth3", ReadWidth<2>, WriteWidth<2>).byDefault("1440"),
+         CustomField<F>("columnwidth4", ReadWidth<3>, WriteWidth<3>).byDefault("1500")});
 };
 
 } // namespace calvora

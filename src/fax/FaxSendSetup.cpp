@@ -6,8 +6,8 @@ FaxSendSetup FaxSendSetup::read() {
     return SettingsRows<FaxSendSetup>::table.read();
 }
 
-void FaxSendSetup::save() const {
-    SettingsRows<FaxSendSetup>::table.save(*this);
+bool FaxSendSetup::save() const {
+    return SettingsRows<FaxSendSetup>::table.save(*this);
 }
 
 } // namespace calvora

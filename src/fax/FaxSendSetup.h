@@ -8,10 +8,10 @@ namespace calvora {
 struct FaxSendSetup {
     // "faxresolution": "normal" (standard resolution) or "fine"; only exactly "normal" selects
     // standard.
-    bool standardResolution = false;
+    bool standardResolution{};
 
     static FaxSendSetup read();
-    void save() const;
+    bool save() const;
 };
 
 template <> struct SettingsRows<FaxSendSetup> {

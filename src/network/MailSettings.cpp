@@ -11,7 +11,7 @@ using M = MailForwardingSettings;
 const auto& kTable = SettingsRows<M>::table;
 
 QString stored(SettingsField<M>::Member member, const char* defaultValue) {
-    return kTable.section().text(QString::fromLatin1(kTable.key(member)), QLatin1String(defaultValue));
+    return kTable.stored(member).value_or(QLatin1String(defaultValue));
 }
 
 bool present(SettingsField<M>::Member member) {
@@ -41,9 +41,9 @@ MailForwardingSettings MailForwardingSettings::readForSetup() {
     return s;
 }
 
-void MailForwardingSettings::save() const {
-    kTable.save(*this, {&M::serverName, &M::serverPort, &M::emailAddress, &M::authenticate, &M::userName,
-                        &M::password});
+bool MailForwardingSettings::save() const {
+    return kTable.save(*this, {&M::serverName, &M::serverPort, &M::emailAddress, &M::authenticate,
+                               &M::userName, &M::password});
 }
 
 bool MailForwardingSettings::complete() {

@@ -11,15 +11,15 @@ namespace calvora {
 // Written by the e-mail set-up dialog; read by the SMTP client and the copy-queue worker, which
 // fill a missing key each their own way (see read() and readForSetup()).
 struct MailForwardingSettings {
-    QString serverName;        // "netmailing_servername", trimmed
-    QString serverPort;        // "netmailing_serverport", trimmed
-    QString emailAddress;      // "netmailing_emailaddress", trimmed
-    bool authenticate = false; // "netmailing_authenticate": "1" logs in (see read())
-    QString userName;          // "netmailing_username", trimmed
-    QString password;          // "netmailing_password", replayed to the server
+    QString serverName;   // "netmailing_servername", trimmed
+    QString serverPort;   // "netmailing_serverport", trimmed
+    QString emailAddress; // "netmailing_emailaddress", trimmed
+    bool authenticate{};  // "netmailing_authenticate": "1" logs in (see read())
+    QString userName;     // "netmailing_username", trimmed
+    QString password;     // "netmailing_password", replayed to the server
     // "netmailing_allowplainauth": AUTH LOGIN over a connection without TLS; off unless the user
     // stored "1".
-    bool allowPlainAuth = false;
+    bool allowPlainAuth{};
     // "netmailing_cafile", trimmed: a certificate file trusted besides the system's authorities (a
     // private mail server). Set by hand only.
     QString caFile;
@@ -32,7 +32,7 @@ struct MailForwardingSettings {
     static MailForwardingSettings readForSetup();
     // Writes what the set-up dialog shows: the server, port, address, authentication, user name
     // and password; the keys set by hand stay as stored.
-    void save() const;
+    bool save() const;
     // The copy-queue worker's check: server, address and port stored, and with authentication the
     // user name and password too. A stored empty value counts as present.
     static bool complete();

@@ -14,8 +14,8 @@ NetworkLoginSettings NetworkLoginSettings::read() {
     return kTable.read();
 }
 
-void NetworkLoginSettings::save(std::initializer_list<SavedField<NetworkLoginSettings>> fields) const {
-    kTable.save(*this, fields);
+bool NetworkLoginSettings::save(std::initializer_list<SavedField<NetworkLoginSettings>> fields) const {
+    return kTable.save(*this, fields);
 }
 
 } // namespace calvora

@@ -10,21 +10,20 @@ namespace {
 
 using Rows = SettingsRows<NetworkSetupSettings>;
 
-constexpr int kDefaultPort = 6310;
-
 } // namespace
 
 NetworkSetupSettings NetworkSetupSettings::read() {
     return Rows::table.read();
 }
 
-void NetworkSetupSettings::save(std::initializer_list<SavedField<NetworkSetupSettings>> fields) const {
-    Rows::table.save(*this, fields);
+bool NetworkSetupSettings::save(std::initializer_list<SavedField<NetworkSetupSettings>> fields) const {
+    return Rows::table.save(*this, fields);
 }
 
 int NetworkSetupSettings::ListenPort() {
-    return RangedSetting(QString::fromLatin1(Rows::table.sectionName), QString::fromLatin1(Rows::kListenSock),
-                         kDefaultPort, 1, 65535);
+    return RangedSetting(QString::fromLatin1(Rows::table.sectionName),
+                         QString::fromLatin1(Rows::table.key(&NetworkSetupSettings::listenSock)),
+                         ValInt(QLatin1String(Rows::kDefaultPort)), 1, 65535);
 }
 
 } // namespace calvora

@@ -11,16 +11,16 @@ namespace calvora {
 struct NetworkSetupSettings {
     // "listensock" as stored: the network set-up shows and compares it as text; the server takes
     // it through ListenPort().
-    QString listenSock = QStringLiteral("6310");
+    QString listenSock;
     // "listenaddress", trimmed: the one address the server listens on; empty, all addresses.
     // Set by hand only.
     QString listenAddress;
-    QString talkPort = QStringLiteral("6310"); // "talksock": the server's port, on a workstation
-    QString serverName;                        // "servername": the server's host, on a workstation
+    QString talkPort;   // "talksock": the server's port, on a workstation
+    QString serverName; // "servername": the server's host, on a workstation
 
     static NetworkSetupSettings read();
     // Writes the named fields only; every other key stays as stored.
-    void save(std::initializer_list<SavedField<NetworkSetupSettings>> fields) const;
+    bool save(std::initializer_list<SavedField<NetworkSetupSettings>> fields) const;
     // The port the server listens on: "listensock" when it is a whole number from 1 to 65535,
     // else 6310 (the refusal goes to the error log).
     static int ListenPort();
@@ -28,12 +28,13 @@ struct NetworkSetupSettings {
 
 template <> struct SettingsRows<NetworkSetupSettings> {
     using N = NetworkSetupSettings;
-    static constexpr const char* kListenSock = "listensock";
+    static constexpr const char* kDefaultPort = "6310";
     static void ReadListenAddress(N& r, const QString& stored) { r.listenAddress = Trim(stored); }
     static constexpr auto table = MakeSettingsTable<N>(
-        "networksetup", {TextField(kListenSock, &N::listenSock),
+        "networksetup", {TextField("listensock", &N::listenSock).byDefault(kDefaultPort),
                          TextField("listenaddress", &N::listenAddress).readingAs(ReadListenAddress),
-                         TextField("talksock", &N::talkPort), TextField("servername", &N::serverName)});
+                         TextField("talksock", &N::talkPort).byDefault(kDefaultPort),
+                         TextField("servername", &N::serverName)});
 };
 
 } // namespace calvora

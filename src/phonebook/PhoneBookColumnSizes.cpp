@@ -1,16 +1,13 @@
 #include "phonebook/PhoneBookColumnSizes.h"
 
-#include "base/Text.h"
-#include "core/SettingsRecord.h"
-
 namespace calvora {
 
 namespace {
 
-const SettingsSection kSection(QStringLiteral("phonebookcolumnsize"));
+const auto& kTable = SettingsRows<PhoneBookColumnWidth>::table;
 
-QString Key(qsizetype index) {
-    return QStringLiteral("column") + QString::number(index + 1);
+QString Column(qsizetype index) {
+    return QString::number(index + 1);
 }
 
 } // namespace
@@ -18,13 +15,15 @@ QString Key(qsizetype index) {
 PhoneBookColumnSizes PhoneBookColumnSizes::read(int columns) {
     PhoneBookColumnSizes s;
     for (int i = 0; i < columns; ++i)
-        s.widths.append(ValInt(kSection.text(Key(i), QStringLiteral("0"))));
+        s.widths.append(kTable.read(Column(i)).width);
     return s;
 }
 
-void PhoneBookColumnSizes::save() const {
+bool PhoneBookColumnSizes::save() const {
+    QList<std::pair<QString, PhoneBookColumnWidth>> columns;
     for (qsizetype i = 0; i < widths.size(); ++i)
-        kSection.save(Key(i), QString::number(widths.at(i)));
+        columns.append({Column(i), {widths.at(i)}});
+    return kTable.saveEach(columns);
 }
 
 } // namespace calvora

@@ -1,6 +1,9 @@
 #pragma once
 // Section "phonebookcolumnsize": the widths of the phone book window's list columns, written when
 // the window closes.
+#include "base/Text.h"
+#include "core/SettingsRecord.h"
+
 #include <QList>
 
 namespace calvora {
@@ -11,7 +14,19 @@ struct PhoneBookColumnSizes {
     QList<int> widths;
 
     static PhoneBookColumnSizes read(int columns);
-    void save() const;
+    bool save() const;
+};
+
+// One column's width.
+struct PhoneBookColumnWidth {
+    int width{};
+};
+
+template <> struct SettingsRows<PhoneBookColumnWidth> {
+    using W = PhoneBookColumnWidth;
+    // The instance is the column's number from 1.
+    static constexpr auto table =
+        MakeSettingsTable<W>("phonebookcolumnsize", {NumberField("column", &W::width, ValInt)});
 };
 
 } // namespace calvora

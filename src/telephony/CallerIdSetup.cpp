@@ -36,11 +36,12 @@ QString SwitchboardPortDevice(int index) {
 }
 
 QString LineExtension(int addressIndex) {
-    return GeneralSettings::lineExtension(addressIndex);
+    return SettingsRows<LineExtensionSettings>::table.read(QString::number(addressIndex)).extension;
 }
 
 void SaveLineExtension(int addressIndex, const QString& extension) {
-    GeneralSettings::saveLineExtension(addressIndex, extension);
+    SettingsRows<LineExtensionSettings>::table.save(LineExtensionSettings{extension},
+                                                    QString::number(addressIndex));
 }
 
 QString ExtensionOfAnswer(const QString& answer) {

@@ -2,17 +2,28 @@
 // The modem strings of one fax device: sections "FaxInitString" and "FaxResetString", keyed by
 // the device's address name. Written by the fax set-up's advanced options; read into the device
 // records when the device catalogue is built.
+#include "core/SettingsRecord.h"
+
 #include <QString>
 
 namespace calvora {
 
 struct DeviceFaxStrings {
-    QString init = QStringLiteral("ATV1&C1&D2"); // "FaxInitString"/<device>
-    QString reset = QStringLiteral("AT");        // "FaxResetString"/<device>
+    QString init;
+    QString reset;
 
     static DeviceFaxStrings read(const QString& device);
     // Writes both strings as they are, an empty one included.
-    void save(const QString& device) const;
+    bool save(const QString& device) const;
+};
+
+template <> struct SettingsRows<DeviceFaxStrings> {
+    using D = DeviceFaxStrings;
+    // A section a string; the instance, the device's address name, is the key.
+    static constexpr auto table =
+        MakeSettingsTable<D>(nullptr, {TextField("FaxInitString", &D::init).byDefault("ATV1&C1&D2"),
+                                       TextField("FaxResetString", &D::reset).byDefault("AT")})
+            .laidOut(SettingsLayout::SectionPerRow);
 };
 
 } // namespace calvora

@@ -1,25 +1,44 @@
 #pragma once
 // One modem's entry in the machine's modem list: application name "modemclass" (not the
 // program's), one section per installed modem. Written by the line providers that install modems.
+#include "core/SettingsRecord.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace calvora {
 
-extern const char* const ModemClassAppName;
-
 struct ModemEntry {
-    QString friendlyName;                           // "FriendlyName": the name the telephony layer shows
-    QString manufacturer = QStringLiteral("NONE");  // "Manufacturer"
-    QString driverVersion = QStringLiteral("NONE"); // "DriverVersion"
-    QString attachedTo = QStringLiteral("NONE");    // "Attachedto": the serial port
-    bool speakerphone = false; // "SpeakerPhoneEnable": present ("1") for a modem with a speakerphone
+    QString friendlyName;  // "FriendlyName": the name the telephony layer shows
+    QString manufacturer;  // "Manufacturer"
+    QString driverVersion; // "DriverVersion"
+    QString attachedTo;    // "Attachedto": the serial port
+    bool speakerphone{};   // "SpeakerPhoneEnable": present ("1") for a modem with a speakerphone
 
     // The sections of the list, as stored.
     static QStringList sections();
     static ModemEntry read(const QString& section);
     // Writes every value; a speakerphone that is not there is left as it is stored.
-    void save(const QString& section) const;
+    bool save(const QString& section) const;
+};
+
+template <> struct SettingsRows<ModemEntry> {
+    using M = ModemEntry;
+    static void ReadSpeakerphone(M& r, const QString&) { r.speakerphone = true; }
+    static std::optional<QString> WriteSpeakerphone(const M& r) {
+        return r.speakerphone ? std::optional<QString>(QStringLiteral("1")) : std::nullopt;
+    }
+    // The instance, the modem's section, is its own.
+    static constexpr auto table =
+        MakeSettingsTable<M>(nullptr,
+                             {TextField("FriendlyName", &M::friendlyName),
+                              TextField("Manufacturer", &M::manufacturer).byDefault("NONE"),
+                              TextField("DriverVersion", &M::driverVersion).byDefault("NONE"),
+                              TextField("Attachedto", &M::attachedTo).byDefault("NONE"),
+                              CustomField<M>("SpeakerPhoneEnable", ReadSpeakerphone, WriteSpeakerphone)})
+            .laidOut(SettingsLayout::SectionPerInstance)
+            .under("modemclass");
 };
 
 } // namespace calvora

@@ -6,8 +6,8 @@ MessageListSettings MessageListSettings::read() {
     return SettingsRows<MessageListSettings>::table.read();
 }
 
-void MessageListSettings::save() const {
-    SettingsRows<MessageListSettings>::table.save(*this);
+bool MessageListSettings::save() const {
+    return SettingsRows<MessageListSettings>::table.save(*this);
 }
 
 } // namespace calvora

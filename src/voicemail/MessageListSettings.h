@@ -12,15 +12,15 @@ struct MessageListSettings {
     MessageSort sort;
 
     static MessageListSettings read();
-    void save() const;
+    bool save() const;
 };
 
 template <> struct SettingsRows<MessageListSettings> {
     using M = MessageListSettings;
     static void ReadColumn(M& r, const QString& stored) { r.sort.column = ValInt(stored); }
     static void ReadOrder(M& r, const QString& stored) { r.sort.order = ValInt(stored); }
-    static QString WriteColumn(const M& r) { return QString::number(r.sort.column); }
-    static QString WriteOrder(const M& r) { return QString::number(r.sort.order); }
+    static std::optional<QString> WriteColumn(const M& r) { return QString::number(r.sort.column); }
+    static std::optional<QString> WriteOrder(const M& r) { return QString::number(r.sort.order); }
     static constexpr auto table =
         MakeSettingsTable<M>("messages", {CustomField<M>("sortkey", ReadColumn, WriteColumn),
                                           CustomField<M>("sortorder", ReadOrder, WriteOrder)});

@@ -8,8 +8,8 @@ SystemSettings SystemSettings::read() {
     return SettingsRows<SystemSettings>::table.read();
 }
 
-void SystemSettings::save() const {
-    SettingsRows<SystemSettings>::table.saveChanged(*this);
+bool SystemSettings::save() const {
+    return SettingsRows<SystemSettings>::table.saveChanged(*this);
 }
 
 int SystemSettings::disconnectRemoveSeconds() const {

@@ -17,21 +17,21 @@ struct SystemSettings {
     static constexpr int kMinDtmfDigitLength = 100;
     static constexpr int kMinInterDigitDelay = 50;
 
-    QString incomingVolume = QStringLiteral("10"); // "incomingvolume": tenths of full volume, 1..10
+    QString incomingVolume; // "incomingvolume": tenths of full volume, 1..10
     // "messagewaitingdevice": the line that dials message-waiting numbers; absent when never chosen
     // (the set-up then shows its first entry, a line takes "0", which is no device).
     std::optional<QString> messageWaitingDevice;
-    QString disconnectRemove = QStringLiteral("0");           // "disconnectremove": seconds, 0 up to (not) 10
-    QString messageWaitingPredialTime = QStringLiteral("3");  // "messagewaitingpredialtime": seconds
-    QString messageWaitingPostDialTime = QStringLiteral("1"); // "messagewaitingpostdialtime": seconds
-    QString pauseTime = QStringLiteral("2000");               // "pausetime": ms per comma
-    QString dtmfDigitLength = QStringLiteral("100");          // "dtmfdigitlength": ms per digit
-    QString interDigitDelay = QStringLiteral("50");           // "interdigitdelay": ms between digits
+    QString disconnectRemove;           // "disconnectremove": seconds, 0 up to (not) 10
+    QString messageWaitingPredialTime;  // "messagewaitingpredialtime": seconds
+    QString messageWaitingPostDialTime; // "messagewaitingpostdialtime": seconds
+    QString pauseTime;                  // "pausetime": ms per comma
+    QString dtmfDigitLength;            // "dtmfdigitlength": ms per digit
+    QString interDigitDelay;            // "interdigitdelay": ms between digits
 
     static SystemSettings read();
     // Writes the fields that differ from the section as stored: a key still at its default is not
     // added, so the advanced options store only the values they accepted.
-    void save() const;
+    bool save() const;
 
     // The seconds cut from a recording: "disconnectremove" when from 0 up to (not) 10, else 0.
     int disconnectRemoveSeconds() const;
@@ -40,13 +40,14 @@ struct SystemSettings {
 template <> struct SettingsRows<SystemSettings> {
     using S = SystemSettings;
     static constexpr auto table = MakeSettingsTable<S>(
-        "system", {TextField("incomingvolume", &S::incomingVolume),
+        "system", {TextField("incomingvolume", &S::incomingVolume).byDefault("10"),
                    OptionalField("messagewaitingdevice", &S::messageWaitingDevice),
-                   TextField("disconnectremove", &S::disconnectRemove),
-                   TextField("messagewaitingpredialtime", &S::messageWaitingPredialTime),
-                   TextField("messagewaitingpostdialtime", &S::messageWaitingPostDialTime),
-                   TextField("pausetime", &S::pauseTime), TextField("dtmfdigitlength", &S::dtmfDigitLength),
-                   TextField("interdigitdelay", &S::interDigitDelay)});
+                   TextField("disconnectremove", &S::disconnectRemove).byDefault("0"),
+                   TextField("messagewaitingpredialtime", &S::messageWaitingPredialTime).byDefault("3"),
+                   TextField("messagewaitingpostdialtime", &S::messageWaitingPostDialTime).byDefault("1"),
+                   TextField("pausetime", &S::pauseTime).byDefault("2000"),
+                   TextField("dtmfdigitlength", &S::dtmfDigitLength).byDefault("100"),
+                   TextField("interdigitdelay", &S::interDigitDelay).byDefault("50")});
 };
 
 } // namespace calvora

@@ -114,3 +114,19 @@ TEST_F(SettingsRecordsTest, TheSenderOfAMailboxIsKeyedByItsNumber) {
     EXPECT_FALSE(read.company.has_value());
     EXPECT_FALSE(FaxSenderIdentity::read(QStringLiteral("10")).name.has_value());
 }
+
+// A key written empty is there: it reads empty, in the same run as after a restart, and only a
+// missing key reads as its row's default.
+TEST_F(SettingsRecordsTest, AKeyWrittenEmptyReadsEmptyNotAsItsDefault) {
+    FaxSettings fax;
+    fax.localId = QString();
+    fax.outsideLine = QStringLiteral("");
+    ASSERT_TRUE(fax.save({&FaxSettings::localId, &FaxSettings::outsideLine}));
+    for (const char* when : {"in the same run", "after a restart"}) {
+        const FaxSettings read = FaxSettings::read();
+        EXPECT_EQ(read.localId, QString()) << when;
+        EXPECT_EQ(read.outsideLine, QString()) << when;
+        EXPECT_EQ(read.callingCard, QStringLiteral(" ")) << when;
+        ResetSettingsCache();
+    }
+}

@@ -98,8 +98,14 @@ QSettings& store(const QString& appName) {
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue) {
+    return FindSetting(appName, section, key).value_or(defaultValue);
+}
+
+std::optional<QString> FindSetting(const QString& appName, const QString& section, const QString& key) {
     const QVariant v = store(appName).value(fold(section, key));
-    return v.isValid() ? v.toString() : defaultValue;
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
 }
 
 bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value) {
@@ -108,13 +114,19 @@ bool SaveSetting(const QString& appName, const QString& section, const QString& 
 
 bool SaveSettingsTogether(const QString& appName, const QString& section,
                           const QList<std::pair<QString, QString>>& values) {
+    QList<SettingsEntry> entries;
+    for (const auto& [key, value] : values)
+        entries.append({section, key, value});
+    return SaveSettingsTogether(appName, entries);
+}
+
+bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries) {
     // Each write rewrites and syncs the whole file: values already stored are not written again.
-    const auto stored = [&](const QString& key, const QString& value) {
-        const QVariant v = store(appName).value(fold(section, key));
-        return v.isValid() && v.toString() == value;
+    const auto stored = [&](const SettingsEntry& e) {
+        const QVariant v = store(appName).value(fold(e.section, e.key));
+        return v.isValid() && v.toString() == e.value;
     };
-    if (std::all_of(values.begin(), values.end(),
-                    [&](const auto& kv) { return stored(kv.first, kv.second); }))
+    if (std::all_of(entries.begin(), entries.end(), stored))
         return true;
     // A settings object keeps the first error it met: one that failed before is made anew, so
     // that the status tells of this write alone.
@@ -122,10 +134,10 @@ bool SaveSettingsTogether(const QString& appName, const QString& section,
         cache().erase(appName);
     QSettings& s = store(appName);
     QList<std::pair<QString, QVariant>> before;
-    for (const auto& [key, value] : values) {
-        const QString name = fold(section, key);
+    for (const SettingsEntry& e : entries) {
+        const QString name = fold(e.section, e.key);
         before.append({name, s.value(name)});
-        s.setValue(name, value);
+        s.setValue(name, e.value);
     }
     s.sync();
     restrictToOwner(s.fileName());
@@ -133,12 +145,13 @@ bool SaveSettingsTogether(const QString& appName, const QString& section,
         return true;
     reportUnwritable(s);
     // What the file did not take is not kept in memory either, where a later write would carry it
-    // into the file after all.
-    for (const auto& [name, value] : before) {
-        if (value.isValid())
-            s.setValue(name, value);
+    // into the file after all. Restored last to first, so that a key written twice gets its own
+    // value back.
+    for (auto it = before.crbegin(); it != before.crend(); ++it) {
+        if (it->second.isValid())
+            s.setValue(it->first, it->second);
         else
-            s.remove(name);
+            s.remove(it->first);
     }
     s.sync();
     return false;

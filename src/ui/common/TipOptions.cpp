@@ -6,8 +6,8 @@ TipOptions TipOptions::read() {
     return SettingsRows<TipOptions>::table.read();
 }
 
-void TipOptions::save() const {
-    SettingsRows<TipOptions>::table.save(*this);
+bool TipOptions::save() const {
+    return SettingsRows<TipOptions>::table.save(*this);
 }
 
 } // namespace calvora

@@ -6,13 +6,13 @@
 namespace calvora {
 
 struct TipOptions {
-    bool showTips = true; // "ShowTips": the start-up shows a tip only when exactly "1"
+    bool showTips{}; // "ShowTips": the start-up shows a tip only when exactly "1"
     // The tips window's box has always been ticked by the numeric value 1 ("1", "1.0"); only "1"
     // and "0" are ever written. Not saved: the box sets `showTips`.
-    bool showTipsBox = true;
+    bool showTipsBox{};
 
     static TipOptions read();
-    void save() const;
+    bool save() const;
 };
 
 template <> struct SettingsRows<TipOptions> {
@@ -23,7 +23,7 @@ template <> struct SettingsRows<TipOptions> {
         r.showTipsBox = Val(stored) == 1;
     }
     static constexpr auto table = MakeSettingsTable<T>(
-        "Options", {SwitchField("ShowTips", &T::showTips, IsOne).readingAs(ReadShowTips)});
+        "Options", {SwitchField("ShowTips", &T::showTips, IsOne).readingAs(ReadShowTips).byDefault("1")});
 };
 
 } // namespace calvora

@@ -6,8 +6,8 @@ StatusWindowSettings StatusWindowSettings::read() {
     return SettingsRows<StatusWindowSettings>::table.read();
 }
 
-void StatusWindowSettings::save() const {
-    SettingsRows<StatusWindowSettings>::table.save(*this);
+bool StatusWindowSettings::save() const {
+    return SettingsRows<StatusWindowSettings>::table.save(*this);
 }
 
 } // namespace calvora

@@ -6,10 +6,10 @@
 namespace calvora {
 
 struct StatusWindowSettings {
-    bool show = false; // "show": on only when exactly "1"
+    bool show{}; // "show": on only when exactly "1"
 
     static StatusWindowSettings read();
-    void save() const;
+    bool save() const;
 };
 
 template <> struct SettingsRows<StatusWindowSettings> {
