@@ -14,6 +14,7 @@
 #include "voicemail/MessageStoreCheck.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,17 @@ int waiting(QDialog& d) {
     QObject::connect(&d, &QDialog::finished, [&] { closed = true; });
     Clock::advanceUntil([&] { return closed; }, 10000);
     return d.result();
+}
+
+// A window without buttons of its own, closed from its title bar; `tick` is a box ticked first.
+Answer closingWith(const char* tick) {
+    return [=](QDialog& d) {
+        d.show();
+        if (tick)
+            child<QCheckBox>(d, tick)->setChecked(true);
+        d.close();
+        return d.result();
+    };
 }
 
 struct Installation {
@@ -147,12 +159,14 @@ const Case kCases[] = {
     {"AnswerPhoneDeviceOk", kAnswerPhone, frontPanel("setup"), {pressingBoth("SetupDevice", "Cancelbutton"), pressing("Okbutton")}},
     {"VideoPhoneStarted", kVideoPhone, nullptr, {}},
     {"IpPhoneStarted", kIpPhone, nullptr, {}},
-    {"IpPhoneSetupOk", kIpPhone, frontPanel("setup"), {pressing("ButtonOk")}},
+    {"IpPhoneSetupOk", kIpPhone, frontPanel("setup"), {pressing("ButtonOk"), closingWith(nullptr)}},
+    {"IpPhoneFirewallAdviceNoMore", kIpPhone, frontPanel("setup"), {pressing("ButtonOk"), closingWith("DontShow")}},
     {"VideoPhoneChatShown",
      kVideoPhone,
      [](MainForm& form) { test::press(*form.dialerWindow(), "ChatButton"); },
      {}},
     {"WorkstationStarted", kWorkstation, nullptr, {}},
+    {"WorkstationServerSet", kWorkstation, frontPanel("setup"), {typing("ServerAddress", "server.office", "Okbutton")}},
     {"NetworkFaxServerSetupOk", kNetworkFaxServer, frontPanel("setup"), {pressing("Okbutton")}},
     {"NetworkSetupOk", kNetworkFaxServer, frontPanel("setup"), {pressingBoth("SetupNetworkButton", "Okbutton"), pressing("CmdOk")}},
     {"NetworkSetupWithAnotherPort", kNetworkFaxServer, frontPanel("setup"), {pressingBoth("SetupNetworkButton", "Okbutton"), typing("PortBox", "6400", "CmdOk")}},
