@@ -7,6 +7,7 @@
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/UserPaths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,15 +23,8 @@
 namespace calvora {
 namespace {
 
-// A button or a command of a window, pressed as its user presses it.
-void press(QWidget& window, const QString& name) {
-    if (auto* button = window.findChild<QPushButton*>(name))
-        button->click();
-    else if (auto* action = window.findChild<QAction*>(name))
-        action->trigger();
-    else
-        ADD_FAILURE() << "no " << name.toStdString() << " in " << window.objectName().toStdString();
-}
+using test::frontPanel;
+using test::menu;
 
 // The first box the user can type into, in the order Tab goes through the dialog.
 QLineEdit* firstBox(QDialog& dialog) {
@@ -91,21 +85,6 @@ struct Case {
     std::function<void(bool)> check;
 };
 
-std::function<void(MainForm&)> menu(const char* item) {
-    return [item](MainForm& form) {
-        QAction* action = FindMenuAction(form.menuBar(), QString::fromLatin1(item));
-        ASSERT_TRUE(action) << item;
-        action->trigger();
-    };
-}
-
-std::function<void(MainForm&)> frontPanel(const char* button) {
-    return [button](MainForm& form) {
-        ASSERT_TRUE(form.dialerWindow());
-        form.dialerWindow()->findChild<QToolBar*>("Toolbar1")->findChild<QAction*>(button)->trigger();
-    };
-}
-
 std::function<void(MainForm&)> newScriptWindowsButton(const char* button) {
     return [button](MainForm& form) {
         form.CMenuFileNew_Click();
@@ -128,10 +107,7 @@ protected:
         form.MDIForm_Load();
         form.show();
         for (const QString& button : c.via)
-            prompter().dialogs << [button](QDialog& d) {
-                press(d, button);
-                return int(QDialog::Rejected);
-            };
+            prompter().dialogs << test::pressing(button);
         Keyed keyed;
         bool reached = false;
         prompter().dialogs << [&](QDialog& d) {

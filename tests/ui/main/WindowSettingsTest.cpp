@@ -18,6 +18,7 @@
 #include "ui/fax/FaxSetupForm.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/UserPaths.h"
 #include "ui/network/NetworkDialogs.h"
 
 #include <QAction>
@@ -95,14 +96,6 @@ QStringList Changed(const Ini& before, const Ini& after) {
     return keys;
 }
 
-// The next modal dialog presses its button `button`.
-std::function<int(QDialog&)> Press(const char* button) {
-    return [button](QDialog& d) {
-        click(d, button);
-        return d.result();
-    };
-}
-
 class WindowSettingsTest : public test::CalvoraTest {
 protected:
     void start(const char* edition) {
@@ -141,8 +134,8 @@ const Writer kWriters[] = {
          MainForm form;
          form.MDIForm_Load();
          ready();
-         prompter.dialogs << Press("Okbutton");
-         FindMenuAction(form.menuBar(), QStringLiteral("mSetupFax"))->trigger();
+         prompter.dialogs << test::pressing("Okbutton");
+         test::menu("mSetupFax")(form);
      },
      // The speaker mode "5" has no option to show it: it stays.
      {"fax/callingcard", "fax/company", "fax/fax", "fax/localid", "fax/name", "fax/outsideline", "fax/phone",
@@ -204,7 +197,7 @@ const Writer kWriters[] = {
      "3",
      [](ScriptedPrompter& prompter, const std::function<void()>& ready) {
          ready();
-         prompter.dialogs << Press("Okbutton");
+         prompter.dialogs << test::pressing("Okbutton");
          BusyTimeOut::Edit(nullptr);
      },
      {"settings/busy"}},
