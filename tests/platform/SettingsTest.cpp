@@ -119,7 +119,8 @@ TEST_F(SettingsTest, AValueTheFullFileRefusedIsNotKeptAfterRoomComesBack) {
     warnings.clear();
     const QtMessageHandler before = qInstallMessageHandler(keepWarning);
     const bool single = SaveAppSetting("settings", "busy", "9");
-    const bool together = SaveAppSettingsTogether("settings", {{"mike", "7"}, {"busy", "8"}});
+    const bool together =
+        SaveSettingsTogether(AppAppName("settings"), {{"settings", "mike", "7"}, {"settings", "busy", "8"}});
     qInstallMessageHandler(before);
     EXPECT_FALSE(single);
     EXPECT_FALSE(together);

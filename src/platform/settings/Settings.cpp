@@ -108,18 +108,6 @@ std::optional<QString> FindSetting(const QString& appName, const QString& sectio
     return v.toString();
 }
 
-bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value) {
-    return SaveSettingsTogether(appName, section, {{key, value}});
-}
-
-bool SaveSettingsTogether(const QString& appName, const QString& section,
-                          const QList<std::pair<QString, QString>>& values) {
-    QList<SettingsEntry> entries;
-    for (const auto& [key, value] : values)
-        entries.append({section, key, value});
-    return SaveSettingsTogether(appName, entries);
-}
-
 bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries) {
     // Each write rewrites and syncs the whole file: values already stored are not written again.
     const auto stored = [&](const SettingsEntry& e) {
@@ -171,11 +159,7 @@ QString GetAppSetting(const QString& section, const QString& key, const QString&
 }
 
 bool SaveAppSetting(const QString& section, const QString& key, const QString& value) {
-    return SaveSetting(AppAppName(section), section, key, value);
-}
-
-bool SaveAppSettingsTogether(const QString& section, const QList<std::pair<QString, QString>>& values) {
-    return SaveSettingsTogether(AppAppName(section), section, values);
+    return SaveSettingsTogether(AppAppName(section), {{section, key, value}});
 }
 
 QString SettingsFilePath(const QString& appName) {

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <utility>
 
 namespace calvora {
 
@@ -13,19 +12,14 @@ QString GetSetting(const QString& appName, const QString& section, const QString
                    const QString& defaultValue = QString());
 // The stored text, or nothing when the key is missing; a key stored empty is there.
 std::optional<QString> FindSetting(const QString& appName, const QString& section, const QString& key);
-// Every write keeps its values only when the file takes them: when it cannot, none of them is kept,
-// in memory either (a later write would carry them into the file after all), the answer is false
-// and the first refusal is told.
-bool SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
-// Writes keys of one section together, as (key, value) pairs, all or none.
-bool SaveSettingsTogether(const QString& appName, const QString& section,
-                          const QList<std::pair<QString, QString>>& values);
 struct SettingsEntry {
     QString section;
     QString key;
     QString value;
 };
-// Writes keys of any sections together, all or none.
+// Writes keys of any sections together. A write keeps its values only when the file takes them:
+// when it cannot, none of them is kept, in memory either (a later write would carry them into the
+// file after all), the answer is false and the first refusal is told.
 bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries);
 
 // The edition's application names, set once at start-up before any setting is read.
@@ -35,7 +29,6 @@ void SetSettingsApplicationNames(const QString& regAppName, const QString& produ
 QString AppAppName(const QString& section);
 QString GetAppSetting(const QString& section, const QString& key, const QString& defaultValue = QString());
 bool SaveAppSetting(const QString& section, const QString& key, const QString& value);
-bool SaveAppSettingsTogether(const QString& section, const QList<std::pair<QString, QString>>& values);
 
 // The INI file that holds one application name's settings.
 QString SettingsFilePath(const QString& appName);
