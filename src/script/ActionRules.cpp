@@ -168,6 +168,8 @@ public:
     }
 
 private:
+    // The table holds plain functions: GCC 12 warns, wrongly, that the check "may be used
+    // uninitialized" where a table of member pointers is called through.
     template <RuleVerdict (SettingsCheck::*rule)() const>
     static RuleVerdict call(const SettingsCheck& check) {
         return (check.*rule)();

@@ -85,23 +85,23 @@ TEST_F(QuestionsTest, EachQuestionHasItsButtonsIconTitleAndDefault) {
     const QString product = G().edition.ProductTitle;
     const QString greeting = G().folders.uservox("grt100.wav");
     writeFile(greeting, test::PcmWaveBytes(8000, 16, 1, QByteArray(1600, '\0')));
+    // The menu item and the toolbar button ask the same of the message selected.
+    const auto deleteSelected = [&](const char* asked, const char* command) {
+        return Question{asked,
+                        [this, command] {
+                            MessageOverViewform overview(context());
+                            selectFirst(child<QTreeWidget>(overview, "MessageViewBox"));
+                            trigger(overview, command);
+                        },
+                        "Are you sure that you want to delete the selected messages?",
+                        Buttons::YesNo,
+                        Icon::Critical,
+                        product,
+                        Answer::No};
+    };
     const QList<Question> questions = {
-        {"message overview, Delete Selected",
-         [&] {
-             MessageOverViewform overview(context());
-             selectFirst(child<QTreeWidget>(overview, "MessageViewBox"));
-             trigger(overview, "MenuDeleteSelected");
-         },
-         "Are you sure that you want to delete the selected messages?", Buttons::YesNo, Icon::Critical,
-         product, Answer::No},
-        {"message overview, the toolbar's Delete",
-         [&] {
-             MessageOverViewform overview(context());
-             selectFirst(child<QTreeWidget>(overview, "MessageViewBox"));
-             trigger(overview, "delete");
-         },
-         "Are you sure that you want to delete the selected messages?", Buttons::YesNo, Icon::Critical,
-         product, Answer::No},
+        deleteSelected("message overview, Delete Selected", "MenuDeleteSelected"),
+        deleteSelected("message overview, the toolbar's Delete", "delete"),
         {"message overview, Delete All",
          [&] {
              MessageOverViewform overview(context());
