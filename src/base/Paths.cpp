@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStorageInfo>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -204,37 +203,43 @@ QString existingFolder(const QString& fsPath) {
     return folder.absolutePath();
 }
 
-// No new file can be made there: every entry the file system has for files is in use, whatever
-// room is left in bytes. A file system that counts no entries (0 in all) has no such limit.
-bool NoFileLeft(const QString& folder) {
-    struct statvfs disk {};
-    return ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_files > 0 &&
-           disk.f_favail == 0;
-}
+// What is left on the file system that holds `folder`, from one look at it.
+struct Room {
+    bool known = false;
+    qint64 bytesAvailable = 0;
+    // No new file can be made: every entry the file system has for files is in use, whatever room
+    // is left in bytes. A file system that counts no entries (0 in all) has no such limit.
+    bool noFileLeft = false;
 
-bool NoBytesLeft(const QStorageInfo& disk) {
-    return disk.isValid() && disk.bytesAvailable() < kRoomNeeded;
+    bool noBytesLeft() const { return known && bytesAvailable < kRoomNeeded; }
+    bool onlyFilesUsedUp() const { return !noBytesLeft() && noFileLeft; }
+};
+
+Room RoomOf(const QString& folder) {
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return {};
+    return {true, qint64(disk.f_bavail) * qint64(disk.f_frsize), disk.f_files > 0 && disk.f_favail == 0};
 }
 
 } // namespace
 
 bool DiskIsFull(const QString& fsPath) {
-    const QString folder = existingFolder(fsPath);
-    return NoBytesLeft(QStorageInfo(folder)) || NoFileLeft(folder);
+    const Room room = RoomOf(existingFolder(fsPath));
+    return room.noBytesLeft() || room.noFileLeft;
 }
 
 QString DiskFullText(const QString& fsPath) {
     const QString folder = existingFolder(fsPath);
-    const QStorageInfo disk(folder);
+    const Room room = RoomOf(folder);
     return QStringLiteral("The disk of the folder %1 is full (%2 KB free%3)")
         .arg(folder.endsWith(u'/') ? folder : folder + u'/')
-        .arg(disk.isValid() ? disk.bytesAvailable() / 1024 : 0)
-        .arg(OnlyFilesUsedUp(fsPath) ? QStringLiteral(", but no new file can be made") : QString());
+        .arg(room.bytesAvailable / 1024)
+        .arg(room.onlyFilesUsedUp() ? QStringLiteral(", but no new file can be made") : QString());
 }
 
 bool OnlyFilesUsedUp(const QString& fsPath) {
-    const QString folder = existingFolder(fsPath);
-    return !NoBytesLeft(QStorageInfo(folder)) && NoFileLeft(folder);
+    return RoomOf(existingFolder(fsPath)).onlyFilesUsedUp();
 }
 
 QString NamingAFullDisk(const QString& fsPath, const QString& failure) {
