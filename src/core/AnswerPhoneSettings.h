@@ -8,12 +8,9 @@
 
 namespace calvora {
 
-struct AnswerPhoneSettings {
+struct AnswerPhoneSettings : SettingsRecord<AnswerPhoneSettings> {
     QString answer; // "answer": "1"/"0"
     QString rings;  // "rings": the script's rings before answering
-
-    static AnswerPhoneSettings read();
-    bool save() const; // writes every field
 
     // The line answers only when "answer" is exactly "1"; the set-up ticks its box for any other
     // number than 0.

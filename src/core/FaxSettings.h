@@ -15,7 +15,7 @@ namespace calvora {
 // say) that asks for more is refused.
 constexpr int32_t kMaxFaxRetries = 15;
 
-struct FaxSettings {
+struct FaxSettings : SettingsRecord<FaxSettings> {
     // The pseudo device that stands for "no fax device".
     static constexpr const char* kNoDevice = "Use No Tapi Device";
 
@@ -35,10 +35,6 @@ struct FaxSettings {
     std::optional<QString> printerSpool;
     QString onlyFaxAnswer; // "onlyfaxanswer": fax server answers calls, "1"/"0"
     QString onlyFaxRings;  // "onlyfaxrings": fax server answers after this many rings
-
-    static FaxSettings read();
-    // Writes the named fields only; every other key stays as stored.
-    bool save(std::initializer_list<SavedField<FaxSettings>> fields) const;
 
     // Received faxes are printed only when "enableautoprint" is exactly "1"; the set-up ticks its
     // box for any other number than 0.
@@ -74,15 +70,11 @@ template <> struct SettingsRows<FaxSettings> {
 // The sender of one workstation's mailbox: "name", "company", "fax" and "phone" followed by the
 // mailbox number, in section "fax". Written by the workstation's own fax set-up through the
 // server; a key that was never written is absent (the server then sends its own sender).
-struct FaxSenderIdentity {
+struct FaxSenderIdentity : SettingsRecord<FaxSenderIdentity> {
     std::optional<QString> name;
     std::optional<QString> company;
     std::optional<QString> fax;
     std::optional<QString> phone;
-
-    static FaxSenderIdentity read(const QString& mailbox);
-    // Writes the values there are, all or none; false when they could not be kept.
-    bool save(const QString& mailbox) const;
 };
 
 template <> struct SettingsRows<FaxSenderIdentity> {

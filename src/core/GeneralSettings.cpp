@@ -11,14 +11,6 @@ const auto& kTable = SettingsRows<GeneralSettings>::table;
 
 } // namespace
 
-GeneralSettings GeneralSettings::read() {
-    return kTable.read();
-}
-
-bool GeneralSettings::save(std::initializer_list<SavedField<GeneralSettings>> fields) const {
-    return kTable.save(*this, fields);
-}
-
 int GeneralSettings::busySeconds() const {
     return int(Val(busy));
 }

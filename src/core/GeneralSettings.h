@@ -11,7 +11,7 @@
 
 namespace calvora {
 
-struct GeneralSettings {
+struct GeneralSettings : SettingsRecord<GeneralSettings> {
     bool debugLines{};    // "debuglines": on only when exactly "1"
     QString callerIdType; // "calleridtype": "internal" or "external"
     int externalSource{}; // "externalsource": external caller-ID source
@@ -31,11 +31,6 @@ struct GeneralSettings {
     bool speaker{};                    // "speaker": "on"/"off"; on only when exactly "on"
     bool mute{};                       // "mute": "on"/"off"; on only when exactly "on"
     bool useSpeakerphone{};            // "usespeakerphone": "1"/"0"; on when its number is 1
-
-    static GeneralSettings read();
-    // Writes the named fields only, every other key stays as stored; an absent device key stays
-    // absent.
-    bool save(std::initializer_list<SavedField<GeneralSettings>> fields) const;
 
     // Start-up takes the line's caller ID only for exactly "internal" (so "External" is external);
     // the caller-ID set-up shows the external source only for exactly "external".

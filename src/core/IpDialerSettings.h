@@ -8,7 +8,7 @@
 
 namespace calvora {
 
-struct IpDialerSettings {
+struct IpDialerSettings : SettingsRecord<IpDialerSettings> {
     QString directoryId;      // "fenmarkid"
     QString password;         // "fenmarkpassword", kept as typed: it is replayed to the directory
     QString salutation;       // "fenmarksalutation"
@@ -34,10 +34,6 @@ struct IpDialerSettings {
     // "directoryserver": the directory to register with; set by hand only (a private directory)
     // and never written, so that the built-in one is not frozen into the file.
     QString directoryServer;
-
-    static IpDialerSettings read();
-    // Writes the named fields only; every other key stays as stored.
-    bool save(std::initializer_list<SavedField<IpDialerSettings>> fields) const;
 };
 
 template <> struct SettingsRows<IpDialerSettings> {

@@ -16,16 +16,4 @@ PhonebookSourceSettings PhonebookSourceSettings::Read(const QString& bookDefault
     return s;
 }
 
-bool PhonebookSourceSettings::WriteKind(const QString& book) {
-    P s;
-    s.Book = book;
-    return kTable.save(s, {&P::Book});
-}
-
-bool PhonebookSourceSettings::WriteExternal() const {
-    P s = *this;
-    s.Book = BookKind::External;
-    return kTable.save(s);
-}
-
 } // namespace calvora

@@ -18,7 +18,7 @@ inline const QString External = QStringLiteral("1");
 inline const QString AddressBook = QStringLiteral("2");
 } // namespace BookKind
 
-struct PhonebookSourceSettings {
+struct PhonebookSourceSettings : SettingsRecord<PhonebookSourceSettings> {
     QString Book;
     QString connectstring;
     QString DSN;
@@ -34,10 +34,6 @@ struct PhonebookSourceSettings {
     // Reads the section; `Book` and the not-yet-chosen `DSN` and `driver` read as the given
     // defaults ("0" in the browser, "-1" in the setup).
     static PhonebookSourceSettings Read(const QString& bookDefault);
-    // Writes `Book` alone (internal table or address book).
-    static bool WriteKind(const QString& book);
-    // Writes every key of an external source, `Book` "1" included.
-    bool WriteExternal() const;
 };
 
 template <> struct SettingsRows<PhonebookSourceSettings> {

@@ -2,23 +2,41 @@
 
 #include "platform/settings/Settings.h"
 
+#include <algorithm>
+
 namespace calvora {
 
-namespace {
-
-QString applicationOf(const char* application, const QString& section) {
+QString SettingsApplication(const char* application, const QString& section) {
     return application ? QString::fromLatin1(application) : AppAppName(section);
 }
 
-} // namespace
-
 std::optional<QString> StoredSetting(const char* application, const QString& section, const QString& key) {
-    return FindSetting(applicationOf(application, section), section, key);
+    return FindSetting(SettingsApplication(application, section), section, key);
 }
 
-bool SaveSettings(const char* application, const QList<SettingsEntry>& entries) {
-    return entries.isEmpty() ||
-           SaveSettingsTogether(applicationOf(application, entries.first().section), entries);
+SettingsWrite& SettingsWrite::add(const char* application, const QList<SettingsEntry>& keys) {
+    for (const SettingsEntry& key : keys) {
+        const QString file = SettingsApplication(application, key.section);
+        auto it =
+            std::find_if(m_files.begin(), m_files.end(), [&](const auto& f) { return f.first == file; });
+        if (it == m_files.end())
+            m_files.append({file, {key}});
+        else
+            it->second.append(key);
+    }
+    return *this;
+}
+
+void SettingsWrite::save() const {
+    // The store warns of a file it cannot write.
+    (void)trySave();
+}
+
+bool SettingsWrite::trySave() const {
+    bool taken = true;
+    for (const auto& [file, keys] : m_files)
+        taken = SaveSettingsTogether(file, keys) && taken;
+    return taken;
 }
 
 } // namespace calvora

@@ -2,7 +2,9 @@
 // What the settings records share: the conversions of switches at the store's edge, and the table
 // of a record's keys, each with its default, that serves both its reading and its writing. The
 // table is a constant beside its record, so that a window that saves a field with no row in it
-// does not compile.
+// does not compile. A record gets its reading and its saves from the table (SettingsRecord); a
+// save's name says what it writes (saveAll, saveChanged, save of the named fields), and what one Ok
+// writes goes in one SettingsWrite.
 #include "platform/settings/Settings.h"
 
 #include <QList>
@@ -20,8 +22,8 @@ namespace calvora {
 // The text stored under a key, or nothing when the key is missing. `application` null: the
 // program's own application name for the section.
 std::optional<QString> StoredSetting(const char* application, const QString& section, const QString& key);
-// Writes the entries together, all or none; false when the file did not take them.
-bool SaveSettings(const char* application, const QList<SettingsEntry>& entries);
+// The application name of a section's settings file: `application` null is the program's own.
+QString SettingsApplication(const char* application, const QString& section);
 
 // A copy of a constant with one member changed: the tables are built by such copies.
 template <class T, class M, class V> constexpr T With(T copy, M T::*member, V value) {
@@ -228,35 +230,35 @@ template <class Record, std::size_t N> struct SettingsTable {
     // row's default (a window that shows a missing key empty).
     Record readStored() const { return read(Defaults::None, {}); }
 
-    // Writes the keys of the named members, and no other, all or none; false when the file did
-    // not take them.
-    bool save(const Record& r, std::initializer_list<SavedField<Record>> owned) const {
-        return write(entries(r, {}, [&](const Field& f) {
+    // The default text of a member's row, or null when it has none.
+    constexpr const char* fallback(const Member& m) const {
+        for (const Field& f : fields)
+            if (f.member == m)
+                return f.fallback;
+        return nullptr;
+    }
+
+    // The keys a write of the record takes (see SettingsWrite): every key, for an instance of a
+    // record that repeats.
+    QList<SettingsEntry> allKeys(const Record& r, const QString& instance = {}) const {
+        return entries(r, instance, [](const Field&) { return true; });
+    }
+
+    // The keys of the named members, and no other.
+    QList<SettingsEntry> keysOf(const Record& r, std::initializer_list<SavedField<Record>> owned) const {
+        return entries(r, {}, [&](const Field& f) {
             for (const SavedField<Record>& m : owned)
                 if (f.member == m.member)
                     return true;
             return false;
-        }));
+        });
     }
 
-    // Writes every key of the record.
-    bool save(const Record& r, const QString& instance = {}) const {
-        return write(entries(r, instance, [](const Field&) { return true; }));
-    }
-
-    // Writes every key of each instance's record, all or none.
-    bool saveEach(const QList<std::pair<QString, Record>>& instances) const {
-        QList<SettingsEntry> all;
-        for (const auto& [instance, r] : instances)
-            all += entries(r, instance, [](const Field&) { return true; });
-        return write(all);
-    }
-
-    // Writes the keys whose text differs from the stored record's: a key still at its default is
-    // not added.
-    bool saveChanged(const Record& r) const {
+    // The keys whose text differs from the stored record's: a key still at its default is not
+    // added.
+    QList<SettingsEntry> changedKeys(const Record& r) const {
         const Record stored = read();
-        return write(entries(r, {}, [&](const Field& f) { return f.write(r) != f.write(stored); }));
+        return entries(r, {}, [&](const Field& f) { return f.write(r) != f.write(stored); });
     }
 
 private:
@@ -304,8 +306,59 @@ private:
                 }
         return texts;
     }
+};
 
-    bool write(const QList<SettingsEntry>& texts) const { return SaveSettings(application, texts); }
+// One write of settings: the keys of the records that one Ok owns, gathered, then written by one
+// save, all or none, so that an Ok is never kept in part. The verb that gathers a record's keys
+// says which of them go: all, changed, or the named fields.
+//
+// A save returns nothing: on a settings file it cannot write, the store itself warns once and
+// keeps none of the refused keys, so a window carries on as it would. A caller that must act on a
+// failed write (answer a request, undo its other half) saves with trySave(), whose answer it may
+// not drop.
+class SettingsWrite {
+public:
+    // Every key of the record, or of one instance of a record that repeats.
+    template <class Record> SettingsWrite& all(const Record& r, const QString& instance = {}) {
+        return add(SettingsRows<Record>::table.application, SettingsRows<Record>::table.allKeys(r, instance));
+    }
+    // The keys whose text differs from the stored record's: a key still at its default is not added.
+    template <class Record> SettingsWrite& changed(const Record& r) {
+        return add(SettingsRows<Record>::table.application, SettingsRows<Record>::table.changedKeys(r));
+    }
+    // The keys of the named members, and no other.
+    template <class Record>
+    SettingsWrite& fields(const Record& r,
+                          std::type_identity_t<std::initializer_list<SavedField<Record>>> owned) {
+        return add(SettingsRows<Record>::table.application, SettingsRows<Record>::table.keysOf(r, owned));
+    }
+
+    void save() const;
+    // False when a settings file did not take the keys (none of them is kept then).
+    [[nodiscard]] bool trySave() const;
+
+private:
+    SettingsWrite& add(const char* application, const QList<SettingsEntry>& keys);
+
+    // The keys by the application name of their file.
+    QList<std::pair<QString, QList<SettingsEntry>>> m_files;
+};
+
+// What a settings record gets from its table (`struct TipOptions : SettingsRecord<TipOptions>`):
+// its reading and the three saves, each named for what it writes (see SettingsWrite).
+template <class Record> struct SettingsRecord {
+    // The record as stored, a missing key as its row's default; `instance` names one of a record
+    // that repeats.
+    static Record read(const QString& instance = {}) { return SettingsRows<Record>::table.read(instance); }
+
+    void saveAll(const QString& instance = {}) const { SettingsWrite().all(record(), instance).save(); }
+    void saveChanged() const { SettingsWrite().changed(record()).save(); }
+    void save(std::initializer_list<SavedField<Record>> fields) const {
+        SettingsWrite().fields(record(), fields).save();
+    }
+
+private:
+    const Record& record() const { return static_cast<const Record&>(*this); }
 };
 
 template <class Record, std::size_t N>
@@ -324,7 +377,7 @@ template <class Record, class T> struct RecordOfMember<T Record::*> { using type
 template <auto member, class V> void SaveField(V&& value) {
     typename RecordOfMember<decltype(member)>::type r{};
     r.*member = std::forward<V>(value);
-    r.save({member});
+    SettingsWrite().fields(r, {member}).save();
 }
 
 } // namespace calvora

@@ -125,7 +125,7 @@ StartProcedure::Outcome StartProcedure::run() {
         return failed(problem);
 
     // Every start returns the phone book to its own table.
-    PhonebookSourceSettings::WriteKind(BookKind::Internal);
+    SaveField<&PhonebookSourceSettings::Book>(BookKind::Internal);
 
     QString error;
     if (!PrepareProgramFolder(appFolder, &error) || !OpenSystemDatabases(g.folders, g.databases, &error))

@@ -7,12 +7,9 @@
 
 namespace calvora {
 
-struct StartupSettings {
+struct StartupSettings : SettingsRecord<StartupSettings> {
     QString autoRunDelay;        // "autorundelay": seconds, as normalized on saving
     bool autoRunDelayActivate{}; // "autorundelayactivate": on only when exactly "1"
-
-    static StartupSettings read();
-    bool save() const; // writes every field
 };
 
 template <> struct SettingsRows<StartupSettings> {

@@ -4,11 +4,8 @@
 
 namespace calvora {
 
-struct DialerGeneralSettings {
+struct DialerGeneralSettings : SettingsRecord<DialerGeneralSettings> {
     bool screenCalls{}; // "screencalls": "1" rejects IP callers not in the phone book
-
-    static DialerGeneralSettings read();
-    bool save() const;
 };
 
 template <> struct SettingsRows<DialerGeneralSettings> {

@@ -77,7 +77,7 @@ std::optional<IpPhoneSetup::Refusal> IpPhoneSetup::Confirm(DirectoryService& dir
     stored.save({&S::ringFile, &S::useCamera, &S::floatingWindows, &S::connectionType});
     DialerGeneralSettings general = DialerGeneralSettings::read();
     general.screenCalls = screenCalls;
-    general.save();
+    general.saveAll();
     return std::nullopt;
 }
 

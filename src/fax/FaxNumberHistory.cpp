@@ -26,18 +26,20 @@ const FaxHistoryEntry* FaxNumberHistory::find(const QString& number) const {
     return nullptr;
 }
 
-bool FaxNumberHistory::SaveNumberHistory(const QString& number, const QString& name,
+void FaxNumberHistory::SaveNumberHistory(const QString& number, const QString& name,
                                          const QString& company) const {
     if (number.isEmpty())
-        return true;
-    QList<std::pair<QString, FaxHistoryEntry>> places{{QStringLiteral("1"), {number, name, company}}};
+        return;
+    SettingsWrite write;
+    write.all(FaxHistoryEntry{number, name, company}, QStringLiteral("1"));
+    int places = 1;
     for (const FaxHistoryEntry& entry : m_entries)
-        if (places.size() < kEntries && entry.number != number)
-            places.append({QString::number(places.size() + 1), entry});
+        if (places < kEntries && entry.number != number)
+            write.all(entry, QString::number(++places));
     // An entry left behind past the last one written would list a number twice.
-    while (places.size() < kEntries)
-        places.append({QString::number(places.size() + 1), {}});
-    return kTable.saveEach(places);
+    while (places < kEntries)
+        write.all(FaxHistoryEntry{}, QString::number(++places));
+    write.save();
 }
 
 } // namespace calvora

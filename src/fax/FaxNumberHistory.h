@@ -29,7 +29,7 @@ public:
     const FaxHistoryEntry* find(const QString& number) const;
     // Moves the number just used to entry 1 with its name and company; the loaded entries follow
     // without it. The loaded list itself is not changed.
-    bool SaveNumberHistory(const QString& number, const QString& name, const QString& company) const;
+    void SaveNumberHistory(const QString& number, const QString& name, const QString& company) const;
 
 private:
     QList<FaxHistoryEntry> m_entries;

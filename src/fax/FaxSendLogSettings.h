@@ -11,14 +11,11 @@
 
 namespace calvora {
 
-struct FaxSendLogSettings {
+struct FaxSendLogSettings : SettingsRecord<FaxSendLogSettings> {
     int sortColumn{};  // "sortkey", the list column 0 to 5 (others read as the nearest)
     bool descending{}; // "sortorder": "1" descending, anything else ascending
     // "columnwidth1" to "columnwidth4": the widths of the four shown columns in twips.
     std::array<double, 4> columnWidths{};
-
-    static FaxSendLogSettings read();
-    bool save() const;
 };
 
 template <> struct SettingsRows<FaxSendLogSettings> {

@@ -5,13 +5,10 @@
 
 namespace calvora {
 
-struct FaxSendSetup {
+struct FaxSendSetup : SettingsRecord<FaxSendSetup> {
     // "faxresolution": "normal" (standard resolution) or "fine"; only exactly "normal" selects
     // standard.
     bool standardResolution{};
-
-    static FaxSendSetup read();
-    bool save() const;
 };
 
 template <> struct SettingsRows<FaxSendSetup> {

@@ -24,10 +24,6 @@ bool authenticates() {
 
 } // namespace
 
-MailForwardingSettings MailForwardingSettings::read() {
-    return kTable.read();
-}
-
 MailForwardingSettings MailForwardingSettings::readForSetup() {
     // Missing keys empty, stored ones trimmed; "-1" stands for a missing one.
     MailForwardingSettings s = kTable.readStored();
@@ -39,11 +35,6 @@ MailForwardingSettings MailForwardingSettings::readForSetup() {
         s.serverPort = QStringLiteral("25");
     s.authenticate = authenticates();
     return s;
-}
-
-bool MailForwardingSettings::save() const {
-    return kTable.save(*this, {&M::serverName, &M::serverPort, &M::emailAddress, &M::authenticate,
-                               &M::userName, &M::password});
 }
 
 bool MailForwardingSettings::complete() {

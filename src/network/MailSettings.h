@@ -10,7 +10,7 @@ namespace calvora {
 
 // Written by the e-mail set-up dialog; read by the SMTP client and the copy-queue worker, which
 // fill a missing key each their own way (see read() and readForSetup()).
-struct MailForwardingSettings {
+struct MailForwardingSettings : SettingsRecord<MailForwardingSettings> {
     QString serverName;   // "netmailing_servername", trimmed
     QString serverPort;   // "netmailing_serverport", trimmed
     QString emailAddress; // "netmailing_emailaddress", trimmed
@@ -24,15 +24,11 @@ struct MailForwardingSettings {
     // private mail server). Set by hand only.
     QString caFile;
 
-    // The values as the SMTP client uses them: a missing server or address is "-1", the port 25,
-    // the user name and password "plomb"; authentication only at exactly "1".
-    static MailForwardingSettings read();
+    // read(): the values as the SMTP client uses them: a missing server or address is "-1", the
+    // port 25, the user name and password "plomb"; authentication only at exactly "1".
     // The values as the set-up dialog shows them: a missing key (or "-1") is empty, an empty port
     // 25, the password trimmed; authentication at the numeric value 1, as the worker's check.
     static MailForwardingSettings readForSetup();
-    // Writes what the set-up dialog shows: the server, port, address, authentication, user name
-    // and password; the keys set by hand stay as stored.
-    bool save() const;
     // The copy-queue worker's check: server, address and port stored, and with authentication the
     // user name and password too. A stored empty value counts as present.
     static bool complete();

@@ -6,14 +6,10 @@
 
 namespace calvora {
 
-struct NetworkLoginSettings {
+struct NetworkLoginSettings : SettingsRecord<NetworkLoginSettings> {
     bool remember{};  // "save": "1" fills the login dialog from the next two
     QString mailbox;  // "mailbox"
     QString password; // "password", kept as typed: it is replayed to the server
-
-    static NetworkLoginSettings read();
-    // Writes the named fields only; every other key stays as stored.
-    bool save(std::initializer_list<SavedField<NetworkLoginSettings>> fields) const;
 };
 
 template <> struct SettingsRows<NetworkLoginSettings> {

@@ -12,14 +12,6 @@ using Rows = SettingsRows<NetworkSetupSettings>;
 
 } // namespace
 
-NetworkSetupSettings NetworkSetupSettings::read() {
-    return Rows::table.read();
-}
-
-bool NetworkSetupSettings::save(std::initializer_list<SavedField<NetworkSetupSettings>> fields) const {
-    return Rows::table.save(*this, fields);
-}
-
 int NetworkSetupSettings::ListenPort() {
     return RangedSetting(QString::fromLatin1(Rows::table.sectionName),
                          QString::fromLatin1(Rows::table.key(&NetworkSetupSettings::listenSock)),

@@ -8,7 +8,7 @@
 
 namespace calvora {
 
-struct NetworkSetupSettings {
+struct NetworkSetupSettings : SettingsRecord<NetworkSetupSettings> {
     // "listensock" as stored: the network set-up shows and compares it as text; the server takes
     // it through ListenPort().
     QString listenSock;
@@ -18,9 +18,6 @@ struct NetworkSetupSettings {
     QString talkPort;   // "talksock": the server's port, on a workstation
     QString serverName; // "servername": the server's host, on a workstation
 
-    static NetworkSetupSettings read();
-    // Writes the named fields only; every other key stays as stored.
-    bool save(std::initializer_list<SavedField<NetworkSetupSettings>> fields) const;
     // The port the server listens on: "listensock" when it is a whole number from 1 to 65535,
     // else 6310 (the refusal goes to the error log).
     static int ListenPort();

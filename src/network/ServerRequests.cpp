@@ -122,11 +122,14 @@ void WorkstationServer::storeSettings(Slot& slot, const QByteArray& message) {
     // OK only when both the address and the identity were kept; when one of them was not, the
     // other is not changed either.
     if (ok && m_voiceDb.transaction()) {
-        const FaxSenderIdentity identity{
-            .name = values.at(0), .company = values.at(1), .fax = values.at(2), .phone = values.at(3)};
+        FaxSenderIdentity identity;
+        identity.name = values.at(0);
+        identity.company = values.at(1);
+        identity.fax = values.at(2);
+        identity.phone = values.at(3);
         ok = m_voiceDb.exec(QStringLiteral("update userinfo set email=? where mailboxnr=?"),
                             {email.isEmpty() ? QVariant() : QVariant(email), m}) &&
-             identity.save(m) && m_voiceDb.commit();
+             SettingsWrite().all(identity, m).trySave() && m_voiceDb.commit();
         if (!ok)
             m_voiceDb.rollback();
     } else {

@@ -19,11 +19,11 @@ PhoneBookColumnSizes PhoneBookColumnSizes::read(int columns) {
     return s;
 }
 
-bool PhoneBookColumnSizes::save() const {
-    QList<std::pair<QString, PhoneBookColumnWidth>> columns;
+void PhoneBookColumnSizes::saveAll() const {
+    SettingsWrite write;
     for (qsizetype i = 0; i < widths.size(); ++i)
-        columns.append({Column(i), {widths.at(i)}});
-    return kTable.saveEach(columns);
+        write.all(PhoneBookColumnWidth{widths.at(i)}, Column(i));
+    write.save();
 }
 
 } // namespace calvora

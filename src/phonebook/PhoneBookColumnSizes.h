@@ -14,7 +14,8 @@ struct PhoneBookColumnSizes {
     QList<int> widths;
 
     static PhoneBookColumnSizes read(int columns);
-    bool save() const;
+    // Writes every column's width.
+    void saveAll() const;
 };
 
 // One column's width.

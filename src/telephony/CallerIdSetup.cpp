@@ -40,8 +40,7 @@ QString LineExtension(int addressIndex) {
 }
 
 void SaveLineExtension(int addressIndex, const QString& extension) {
-    SettingsRows<LineExtensionSettings>::table.save(LineExtensionSettings{extension},
-                                                    QString::number(addressIndex));
+    SettingsWrite().all(LineExtensionSettings{extension}, QString::number(addressIndex)).save();
 }
 
 QString ExtensionOfAnswer(const QString& answer) {

@@ -8,13 +8,9 @@
 
 namespace calvora {
 
-struct DeviceFaxStrings {
+struct DeviceFaxStrings : SettingsRecord<DeviceFaxStrings> {
     QString init;
     QString reset;
-
-    static DeviceFaxStrings read(const QString& device);
-    // Writes both strings as they are, an empty one included.
-    bool save(const QString& device) const;
 };
 
 template <> struct SettingsRows<DeviceFaxStrings> {

@@ -12,12 +12,4 @@ QStringList ModemEntry::sections() {
     return SettingsSections(QString::fromLatin1(kTable.application));
 }
 
-ModemEntry ModemEntry::read(const QString& section) {
-    return kTable.read(section);
-}
-
-bool ModemEntry::save(const QString& section) const {
-    return kTable.save(*this, section);
-}
-
 } // namespace calvora

@@ -9,7 +9,7 @@
 
 namespace calvora {
 
-struct ModemEntry {
+struct ModemEntry : SettingsRecord<ModemEntry> {
     QString friendlyName;  // "FriendlyName": the name the telephony layer shows
     QString manufacturer;  // "Manufacturer"
     QString driverVersion; // "DriverVersion"
@@ -18,9 +18,6 @@ struct ModemEntry {
 
     // The sections of the list, as stored.
     static QStringList sections();
-    static ModemEntry read(const QString& section);
-    // Writes every value; a speakerphone that is not there is left as it is stored.
-    bool save(const QString& section) const;
 };
 
 template <> struct SettingsRows<ModemEntry> {

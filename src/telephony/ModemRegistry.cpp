@@ -61,7 +61,7 @@ void RegisterModem(const QString& section, const QString& friendlyName, const QS
     entry.driverVersion = driverVersion;
     entry.attachedTo = attachedTo;
     entry.speakerphone = speakerphone;
-    entry.save(section);
+    entry.saveAll(section);
 }
 
 } // namespace calvora

@@ -7,12 +7,9 @@
 
 namespace calvora {
 
-struct MessageListSettings {
+struct MessageListSettings : SettingsRecord<MessageListSettings> {
     // "sortkey": the column; "sortorder": 0 ascending, 1 descending; both whole numbers.
     MessageSort sort;
-
-    static MessageListSettings read();
-    bool save() const;
 };
 
 template <> struct SettingsRows<MessageListSettings> {

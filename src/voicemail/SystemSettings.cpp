@@ -4,14 +4,6 @@
 
 namespace calvora {
 
-SystemSettings SystemSettings::read() {
-    return SettingsRows<SystemSettings>::table.read();
-}
-
-bool SystemSettings::save() const {
-    return SettingsRows<SystemSettings>::table.saveChanged(*this);
-}
-
 int SystemSettings::disconnectRemoveSeconds() const {
     const double v = Val(disconnectRemove);
     return v >= 0 && v < 10 ? int(v) : 0;

@@ -9,7 +9,7 @@
 
 namespace calvora {
 
-struct SystemSettings {
+struct SystemSettings : SettingsRecord<SystemSettings> {
     // What the advanced options accept; the device catalogue raises a lower value to it.
     static constexpr double kMinPredialTime = 3;
     static constexpr double kMinPostDialTime = 1;
@@ -27,11 +27,6 @@ struct SystemSettings {
     QString pauseTime;                  // "pausetime": ms per comma
     QString dtmfDigitLength;            // "dtmfdigitlength": ms per digit
     QString interDigitDelay;            // "interdigitdelay": ms between digits
-
-    static SystemSettings read();
-    // Writes the fields that differ from the section as stored: a key still at its default is not
-    // added, so the advanced options store only the values they accepted.
-    bool save() const;
 
     // The seconds cut from a recording: "disconnectremove" when from 0 up to (not) 10, else 0.
     int disconnectRemoveSeconds() const;

@@ -103,7 +103,7 @@ TEST_F(SettingsRecordsTest, TheSenderOfAMailboxIsKeyedByItsNumber) {
     FaxSenderIdentity sender;
     sender.name = QStringLiteral("Ann");
     sender.fax = QString();
-    sender.save(QStringLiteral("101"));
+    sender.saveAll(QStringLiteral("101"));
     EXPECT_EQ(GetAppSetting("fax", "name101"), QStringLiteral("Ann"));
     EXPECT_EQ(GetAppSetting("fax", "fax101", QStringLiteral("absent")), QString());
     EXPECT_TRUE(GetAppSetting("fax", "company101").isNull());
@@ -121,7 +121,7 @@ TEST_F(SettingsRecordsTest, AKeyWrittenEmptyReadsEmptyNotAsItsDefault) {
     FaxSettings fax;
     fax.localId = QString();
     fax.outsideLine = QStringLiteral("");
-    ASSERT_TRUE(fax.save({&FaxSettings::localId, &FaxSettings::outsideLine}));
+    ASSERT_TRUE(SettingsWrite().fields(fax, {&FaxSettings::localId, &FaxSettings::outsideLine}).trySave());
     for (const char* when : {"in the same run", "after a restart"}) {
         const FaxSettings read = FaxSettings::read();
         EXPECT_EQ(read.localId, QString()) << when;

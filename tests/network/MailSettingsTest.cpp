@@ -46,7 +46,9 @@ TEST_F(MailSettingsTest, ClientAndSetUpReadMissingKeysTheirOwnWay) {
 
     MailForwardingSettings saved = MailForwardingSettings::readForSetup();
     saved.serverName = QStringLiteral("mail.example.com");
-    saved.save();
+    using M = MailForwardingSettings;
+    saved.save(
+        {&M::serverName, &M::serverPort, &M::emailAddress, &M::authenticate, &M::userName, &M::password});
     EXPECT_EQ(Stored("netmailing_servername"), "mail.example.com");
     EXPECT_EQ(Stored("netmailing_serverport"), "25");
     EXPECT_EQ(Stored("netmailing_authenticate"), "1");

@@ -106,10 +106,11 @@ TEST_F(PhoneListTest, ExternalSourceListsTheMappedTableReadOnly) {
     EXPECT_FALSE(ExternalTableColumns("ODBC;DSN=NoSuchSource;UID=;PWD=;", "persons"));
 
     PhonebookSourceSettings settings;
+    settings.Book = BookKind::External;
     settings.connectstring = test::OdbcTestSource::connectString();
     settings.table = "persons";
     settings.labels = {"FirstName", "LastName", "ODBCCompany", "ODBCPhone", "ODBCFax"};
-    settings.WriteExternal();
+    settings.saveAll();
     PhoneList list(*G().databases.voice);
     PhoneListLoad load = list.LoadPhoneList(kAllFilter);
     ASSERT_FALSE(load.failed);

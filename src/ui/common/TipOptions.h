@@ -5,14 +5,11 @@
 
 namespace calvora {
 
-struct TipOptions {
+struct TipOptions : SettingsRecord<TipOptions> {
     bool showTips{}; // "ShowTips": the start-up shows a tip only when exactly "1"
     // The tips window's box has always been ticked by the numeric value 1 ("1", "1.0"); only "1"
     // and "0" are ever written. Not saved: the box sets `showTips`.
     bool showTipsBox{};
-
-    static TipOptions read();
-    bool save() const;
 };
 
 template <> struct SettingsRows<TipOptions> {

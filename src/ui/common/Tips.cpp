@@ -104,7 +104,7 @@ void frmTip::DisplayCurrentTip() {
 void frmTip::done(int result) {
     TipOptions options = TipOptions::read();
     options.showTips = m_loadTipsAtStartup->isChecked();
-    options.save();
+    options.saveAll();
     QDialog::done(result);
 }
 

@@ -89,7 +89,7 @@ void SaveAnswering(AnsweringOwner owner, const Answering& answering) {
         AnswerPhoneSettings s = AnswerPhoneSettings::read();
         s.answer = answering.answer;
         s.rings = answering.rings;
-        s.save();
+        s.saveAll();
         return;
     }
     FaxSettings s;

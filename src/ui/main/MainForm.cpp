@@ -844,7 +844,7 @@ void MainForm::mShowStatusWindow_Click() {
 void MainForm::showStatusWindow(bool show) {
     StatusWindowSettings shown = StatusWindowSettings::read();
     shown.show = show;
-    shown.save();
+    shown.saveAll();
     if (m_statusSub) {
         m_statusSub->setVisible(show);
         m_status->setVisible(show);

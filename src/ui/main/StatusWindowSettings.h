@@ -5,11 +5,8 @@
 
 namespace calvora {
 
-struct StatusWindowSettings {
+struct StatusWindowSettings : SettingsRecord<StatusWindowSettings> {
     bool show{}; // "show": on only when exactly "1"
-
-    static StatusWindowSettings read();
-    bool save() const;
 };
 
 template <> struct SettingsRows<StatusWindowSettings> {

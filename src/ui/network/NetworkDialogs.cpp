@@ -100,7 +100,10 @@ void MailerSetupform::okClicked() {
     mail.authenticate = m_authenticate->isChecked();
     mail.userName = Trim(m_userName->text());
     mail.password = Trim(m_password->text());
-    mail.save();
+    // The keys set by hand stay as stored.
+    using M = MailForwardingSettings;
+    mail.save(
+        {&M::serverName, &M::serverPort, &M::emailAddress, &M::authenticate, &M::userName, &M::password});
     accept();
 }
 

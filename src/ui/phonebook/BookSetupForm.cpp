@@ -199,8 +199,8 @@ void BookSetupForm::ChangeField_Click(int index) {
 
 void BookSetupForm::OkButton_Click() {
     if (!m_useExternal->isChecked()) {
-        PhonebookSourceSettings::WriteKind(m_useInternal->isChecked() ? BookKind::Internal
-                                                                      : BookKind::AddressBook);
+        SaveField<&PhonebookSourceSettings::Book>(m_useInternal->isChecked() ? BookKind::Internal
+                                                                             : BookKind::AddressBook);
         accept();
         return;
     }
@@ -210,6 +210,7 @@ void BookSetupForm::OkButton_Click() {
         return;
     }
     PhonebookSourceSettings s;
+    s.Book = BookKind::External;
     s.connectstring = BuildConnectString();
     s.DSN = m_dsnList->currentText();
     s.UID = m_uid->text();
@@ -219,7 +220,7 @@ void BookSetupForm::OkButton_Click() {
     s.driver = m_drivers->currentText();
     s.table = m_table->text();
     s.labels = columns;
-    s.WriteExternal();
+    s.saveAll();
     accept();
 }
 

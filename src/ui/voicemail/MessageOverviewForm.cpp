@@ -572,7 +572,7 @@ void MessageOverViewform::done(int result) {
     SaveMessageComment();
     MessageListSettings list = MessageListSettings::read();
     list.sort = m_sort;
-    list.save();
+    list.saveAll();
     m_media->command(QStringLiteral("close"));
     QDialog::done(result);
 }

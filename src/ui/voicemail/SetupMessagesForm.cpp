@@ -203,7 +203,7 @@ void SetupMessagesForm::ButtonOk_Click() {
     const double seconds = Val(m_disconnectRemove->text());
     if (seconds >= 0 && seconds < 10) {
         settings.disconnectRemove = m_disconnectRemove->text();
-        settings.save();
+        settings.saveChanged();
         m_disconnectRemoveSeconds = m_disconnectRemove->text();
     }
     if (m_device->currentIndex() < 0) {
@@ -223,7 +223,7 @@ void SetupMessagesForm::ButtonOk_Click() {
                           Buttons::Ok, Icon::None, kPlain, Answer::Ok);
     }
     settings.incomingVolume = QString::number(m_volume->value());
-    settings.save();
+    settings.saveChanged();
     accept();
 }
 
@@ -286,13 +286,13 @@ void SetupMsgsAdvancedForm::ButtonOk_Click() {
         QLineEdit* edit = m_boxes.at(i);
         edit->setText(plainNumber(edit->text()));
         if (Val(edit->text()) < k.minimum) {
-            settings.save();
+            settings.saveChanged();
             Prompts().message(QString::fromLatin1(k.refusal), Buttons::Ok, Icon::None, kPlain, Answer::Ok);
             return;
         }
         settings.*k.field = edit->text();
     }
-    settings.save();
+    settings.saveChanged();
     accept();
 }
 
