@@ -27,10 +27,6 @@ int SwitchboardPortIndex() {
     return GeneralSettings::read().externalPort;
 }
 
-void SaveSwitchboardPortIndex(int index) {
-    SaveField<&GeneralSettings::externalPort>(index);
-}
-
 QString SwitchboardPortDevice(int index) {
     return QStringLiteral("/dev/ttyS") + QString::number(index);
 }
@@ -39,8 +35,14 @@ QString LineExtension(int addressIndex) {
     return SettingsRows<LineExtensionSettings>::table.read(QString::number(addressIndex)).extension;
 }
 
-void SaveLineExtension(int addressIndex, const QString& extension) {
-    SettingsWrite().all(LineExtensionSettings{extension}, QString::number(addressIndex)).save();
+void SaveSwitchboard(int portIndex, const QList<std::pair<int, QString>>& lineExtensions) {
+    GeneralSettings general;
+    general.externalPort = portIndex;
+    SettingsWrite write;
+    write.fields(general, {&GeneralSettings::externalPort});
+    for (const auto& [addressIndex, extension] : lineExtensions)
+        write.all(LineExtensionSettings{extension}, QString::number(addressIndex));
+    write.save();
 }
 
 QString ExtensionOfAnswer(const QString& answer) {

@@ -143,11 +143,12 @@ void frmSetupCallerIDDK280::PhoneEditButton_Click() {
 }
 
 void frmSetupCallerIDDK280::CmdOk_Click() {
-    SaveSwitchboardPortIndex(m_commPort->currentIndex());
+    QList<std::pair<int, QString>> extensions;
     for (int i = 0; i < m_lines->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = m_lines->topLevelItem(i);
-        SaveLineExtension(item->data(0, Qt::UserRole).toInt(), item->text(1));
+        extensions.append({item->data(0, Qt::UserRole).toInt(), item->text(1)});
     }
+    SaveSwitchboard(m_commPort->currentIndex(), extensions);
     accept();
 }
 

@@ -84,18 +84,18 @@ Answering ReadAnswering(AnsweringOwner owner) {
     return {s.onlyFaxAnswer, s.onlyFaxRings};
 }
 
-void SaveAnswering(AnsweringOwner owner, const Answering& answering) {
+void AddAnswering(SettingsWrite& write, AnsweringOwner owner, const Answering& answering) {
     if (owner == AnsweringOwner::AnswerPhone) {
-        AnswerPhoneSettings s = AnswerPhoneSettings::read();
+        AnswerPhoneSettings s;
         s.answer = answering.answer;
         s.rings = answering.rings;
-        s.saveAll();
+        write.all(s);
         return;
     }
     FaxSettings s;
     s.onlyFaxAnswer = answering.answer;
     s.onlyFaxRings = answering.rings;
-    s.save({&FaxSettings::onlyFaxAnswer, &FaxSettings::onlyFaxRings});
+    write.fields(s, {&FaxSettings::onlyFaxAnswer, &FaxSettings::onlyFaxRings});
 }
 
 } // namespace
@@ -470,19 +470,24 @@ void FaxSetupForm::Okbutton_Click() {
     fax.retries = QString::number(m_retries->value());
     fax.defaultPrinter = m_printerList->currentText();
     fax.enableAutoPrint = m_enableAutoPrint->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    fax.save({&F::name, &F::company, &F::fax, &F::phone, &F::localId, &F::outsideLine, &F::callingCard,
-              &F::retries});
+    // The whole Ok is one write, kept whole or not at all.
+    SettingsWrite write;
+    write.fields(fax, {&F::name, &F::company, &F::fax, &F::phone, &F::localId, &F::outsideLine,
+                       &F::callingCard, &F::retries});
     // With no printer to list, the printer and auto-print stay as stored for when printers return.
     if (m_printerList->count() > 0)
-        fax.save({&F::defaultPrinter, &F::enableAutoPrint});
+        write.fields(fax, {&F::defaultPrinter, &F::enableAutoPrint});
     // A stored option the window has none for is not set, and stays as stored.
     for (int i = 0; i < 3; ++i) {
-        fax.speakerVolume = fax.speakerMode = QString::number(i);
         if (m_speakerVolume[i]->isChecked())
-            fax.save({&F::speakerVolume});
+            fax.speakerVolume = QString::number(i);
         if (m_speakerMode[i]->isChecked())
-            fax.save({&F::speakerMode});
+            fax.speakerMode = QString::number(i);
     }
+    if (!fax.speakerVolume.isEmpty())
+        write.fields(fax, {&F::speakerVolume});
+    if (!fax.speakerMode.isEmpty())
+        write.fields(fax, {&F::speakerMode});
     const QString restart = QStringLiteral("Please restart the program for the changes to take effect");
     const QString device = m_useForFax->currentText();
     if (const std::optional<AnsweringOwner> owner = AnsweringOf(m_edition)) {
@@ -491,15 +496,19 @@ void FaxSetupForm::Okbutton_Click() {
                                QString::number(m_rings->value())};
         if (stored.answer.toInt() != chosen.answer.toInt() || stored.rings != chosen.rings)
             MsgBox(restart);
-        SaveAnswering(*owner, chosen);
+        AddAnswering(write, *owner, chosen);
     }
+    GeneralSettings general;
     if (m_edition.code() == 11) {
-        SaveField<&GeneralSettings::answerPhoneDevice>(device);
+        general.answerPhoneDevice = device;
+        write.fields(general, {&GeneralSettings::answerPhoneDevice});
         if (device != m_answerPhoneDevice)
             MsgBox(restart);
     } else {
-        SaveField<&GeneralSettings::faxDevice>(device);
+        general.faxDevice = device;
+        write.fields(general, {&GeneralSettings::faxDevice});
     }
+    write.save();
     accept();
 }
 

@@ -203,10 +203,11 @@ void SetupMessagesForm::ButtonOk_Click() {
     const double seconds = Val(m_disconnectRemove->text());
     if (seconds >= 0 && seconds < 10) {
         settings.disconnectRemove = m_disconnectRemove->text();
-        settings.saveChanged();
         m_disconnectRemoveSeconds = m_disconnectRemove->text();
     }
+    // One write a press: without a device the trim is kept and the window stays open.
     if (m_device->currentIndex() < 0) {
+        settings.saveChanged();
         Prompts().message(
             QStringLiteral("You need to select 1 option from the message waiting device list\r\nIf you "
                            "don't want to use message waiting, then select ") +

@@ -20,12 +20,15 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/UserPaths.h"
 #include "ui/network/NetworkDialogs.h"
+#include "ui/voicemail/SetupMessagesForm.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -34,6 +37,9 @@
 #include <QTest>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace calvora;
 
@@ -254,6 +260,78 @@ TEST_P(WindowWritesItsOwnKeys, AndNoOthers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WindowWritesItsOwnKeys, ::testing::ValuesIn(kWriters));
+
+// The writes of the settings files as the file system counts them: each write replaces its file.
+class SettingsFileWrites {
+public:
+    SettingsFileWrites() : m_watch(inotify_init1(IN_NONBLOCK)) {
+        const QString folder = QFileInfo(SettingsFilePath(QStringLiteral("qeltmodem"))).absolutePath();
+        inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+    }
+    ~SettingsFileWrites() { close(m_watch); }
+    SettingsFileWrites(const SettingsFileWrites&) = delete;
+    SettingsFileWrites& operator=(const SettingsFileWrites&) = delete;
+
+    int count() {
+        alignas(inotify_event) char events[4096];
+        ssize_t size = 0;
+        while ((size = read(m_watch, events, sizeof events)) > 0)
+            for (ssize_t at = 0; at < size;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                if (e->len > 0 && QByteArray(e->name).endsWith(".ini"))
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        return m_count;
+    }
+
+private:
+    int m_watch;
+    int m_count = 0;
+};
+
+// The Oks whose keys lie in several records or depend on the user's choices.
+const Writer kOks[] = {
+    kWriters[0],
+    kWriters[1],
+    kWriters[2],
+    {"Caller ID from the switchboard, Ok",
+     "4",
+     [](ScriptedPrompter&, const std::function<void()>& ready) {
+         frmSetupCallerIDDK280 form(DeviceCatalogue::instance().ports(), QString());
+         ready();
+         click(form, "CmdOk");
+     },
+     {}},
+    {"Messages, Ok with another trim and device",
+     "4",
+     [](ScriptedPrompter&, const std::function<void()>& ready) {
+         const SoundDevices none;
+         QString trim = QStringLiteral("0");
+         SetupMessagesForm form(VoiceMailContext{*G().databases.voice, G().folders, G().edition, none},
+                                DeviceCatalogue::instance().ports(), trim);
+         ready();
+         child<QLineEdit>(form, "DisconnectRemove")->setText("5");
+         child<QComboBox>(form, "MessageWaitingDevice")->setCurrentIndex(1);
+         click(form, "ButtonOk");
+     },
+     {}},
+};
+
+class OkWritesOnce : public WindowSettingsTest, public ::testing::WithParamInterface<Writer> {};
+
+// An Ok is written whole or not at all: one write, so that a file that cannot take it keeps none
+// of it rather than a part no window ever showed.
+TEST_P(OkWritesOnce, WhateverItWrites) {
+    const Writer& w = GetParam();
+    start(w.edition);
+    std::optional<SettingsFileWrites> writes;
+    w.act(prompter(), [&] { writes.emplace(); });
+    ASSERT_TRUE(writes);
+    EXPECT_EQ(writes->count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Oks, OkWritesOnce, ::testing::ValuesIn(kOks));
 
 // With no printer to list (the print service stopped), the printer and auto-print of received
 // faxes stay as stored for when the printers return.
