@@ -7,40 +7,35 @@ namespace calvora {
 namespace {
 
 using M = MailForwardingSettings;
+using Rows = SettingsRows<M>;
 // Stored under the product title: the store's application name for this section says so.
-const auto& kTable = SettingsRows<M>::table;
+const auto& kTable = Rows::table;
 
-QString stored(SettingsField<M>::Member member, const char* defaultValue) {
-    return kTable.stored(member).value_or(QLatin1String(defaultValue));
-}
-
+// Stored, and not the stand-in for a key not set; a stored empty value counts.
 bool present(SettingsField<M>::Member member) {
-    return stored(member, "-1") != QLatin1String("-1");
-}
-
-bool authenticates() {
-    return ValInt(stored(&M::authenticate, "0")) == 1;
+    const std::optional<QString> text = kTable.stored(member);
+    return text && *text != QLatin1String(Rows::kNotSet);
 }
 
 } // namespace
 
 MailForwardingSettings MailForwardingSettings::readForSetup() {
-    // Missing keys empty, stored ones trimmed; "-1" stands for a missing one.
+    // Missing keys empty, stored ones trimmed; the stand-in for a key not set is shown empty.
     MailForwardingSettings s = kTable.readStored();
     s.password = Trim(s.password);
     for (QString M::*shown : {&M::serverName, &M::serverPort, &M::emailAddress, &M::userName, &M::password})
-        if (s.*shown == QLatin1String("-1"))
+        if (s.*shown == QLatin1String(Rows::kNotSet))
             (s.*shown).clear();
     if (s.serverPort.isEmpty())
-        s.serverPort = QStringLiteral("25");
-    s.authenticate = authenticates();
+        s.serverPort = QString::fromLatin1(kTable.fallback(&M::serverPort));
+    s.authenticate = s.authenticateBox;
     return s;
 }
 
 bool MailForwardingSettings::complete() {
     if (!present(&M::serverName) || !present(&M::emailAddress) || !present(&M::serverPort))
         return false;
-    if (authenticates())
+    if (read().authenticateBox)
         return present(&M::userName) && present(&M::password);
     return true;
 }
