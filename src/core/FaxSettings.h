@@ -16,9 +16,6 @@ namespace calvora {
 constexpr int32_t kMaxFaxRetries = 15;
 
 struct FaxSettings : SettingsRecord<FaxSettings> {
-    // The pseudo device that stands for "no fax device".
-    static constexpr const char* kNoDevice = "Use No Tapi Device";
-
     QString localId;         // "localid": station ID sent and shown to the far end
     QString outsideLine;     // "outsideline": prefix dialled for an outside line
     QString callingCard;     // "callingcard"

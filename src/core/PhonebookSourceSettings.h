@@ -19,6 +19,9 @@ inline const QString AddressBook = QStringLiteral("2");
 } // namespace BookKind
 
 struct PhonebookSourceSettings : SettingsRecord<PhonebookSourceSettings> {
+    // What a key not chosen yet reads as: `DSN` and `driver` always, `Book` in the set-up.
+    static constexpr const char* kNotChosen = "-1";
+
     QString Book;
     QString connectstring;
     QString DSN;
@@ -41,15 +44,16 @@ template <> struct SettingsRows<PhonebookSourceSettings> {
     template <std::size_t I> static void ReadLabel(P& r, const QString& stored) { r.labels[I] = stored; }
     template <std::size_t I> static std::optional<QString> WriteLabel(const P& r) { return r.labels[I]; }
     static constexpr auto table = MakeSettingsTable<P>(
-        "ODBC", {TextField("Book", &P::Book), TextField("connectstring", &P::connectstring),
-                 TextField("DSN", &P::DSN).byDefault("-1"), TextField("UID", &P::UID),
-                 TextField("PWD", &P::PWD), TextField("server", &P::server),
-                 TextField("database", &P::database), TextField("driver", &P::driver).byDefault("-1"),
-                 TextField("table", &P::table), CustomField<P>("label0", ReadLabel<0>, WriteLabel<0>),
-                 CustomField<P>("label1", ReadLabel<1>, WriteLabel<1>),
-                 CustomField<P>("label2", ReadLabel<2>, WriteLabel<2>),
-                 CustomField<P>("label3", ReadLabel<3>, WriteLabel<3>),
-                 CustomField<P>("label4", ReadLabel<4>, WriteLabel<4>)});
+        "ODBC",
+        {TextField("Book", &P::Book), TextField("connectstring", &P::connectstring),
+         TextField("DSN", &P::DSN).byDefault(P::kNotChosen), TextField("UID", &P::UID),
+         TextField("PWD", &P::PWD), TextField("server", &P::server), TextField("database", &P::database),
+         TextField("driver", &P::driver).byDefault(P::kNotChosen), TextField("table", &P::table),
+         CustomField<P>("label0", ReadLabel<0>, WriteLabel<0>),
+         CustomField<P>("label1", ReadLabel<1>, WriteLabel<1>),
+         CustomField<P>("label2", ReadLabel<2>, WriteLabel<2>),
+         CustomField<P>("label3", ReadLabel<3>, WriteLabel<3>),
+         CustomField<P>("label4", ReadLabel<4>, WriteLabel<4>)});
 };
 
 } // namespace calvora

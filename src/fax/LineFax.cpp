@@ -110,7 +110,7 @@ bool LineFax::isFaxLine() {
     const QString own = m_line.LineDevice().AddressName;
     const QString device =
         edition.linesAreFaxLines() ? own : FaxDeviceInEffect(DeviceCatalogue::instance().ports());
-    if (device == QLatin1String(FaxSettings::kNoDevice) || device.isEmpty() || device != own) {
+    if (device == QLatin1String(kNoDeviceName) || device.isEmpty() || device != own) {
         m_faxSendTimer.setInterval(60000);
         m_faxSendTimer.setEnabled(true);
         return false;

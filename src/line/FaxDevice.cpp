@@ -17,7 +17,7 @@ QString FaxDeviceInEffect(const PortList& ports) {
     }
     if (first)
         return first->AddressName;
-    return ports.isEmpty() ? QStringLiteral("Use No Tapi Device") : ports.first().AddressName;
+    return ports.isEmpty() ? QString::fromLatin1(kNoDeviceName) : ports.first().AddressName;
 }
 
 } // namespace calvora

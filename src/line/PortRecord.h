@@ -27,7 +27,10 @@ struct PortRecord {
     bool FullDuplex = false;
 };
 
-// The catalogue: entry 1 (element 0) is the pseudo device "Use No Tapi Device".
+// The name of the pseudo device that stands for no device.
+inline constexpr const char* kNoDeviceName = "Use No Tapi Device";
+
+// The catalogue: entry 1 (element 0) is the pseudo device (kNoDeviceName).
 using PortList = QList<PortRecord>;
 
 } // namespace calvora

@@ -15,7 +15,7 @@ namespace {
 
 PortRecord pseudoDevice() {
     PortRecord r;
-    r.AddressName = QString::fromLatin1(DeviceCatalogue::NoDeviceName);
+    r.AddressName = QString::fromLatin1(kNoDeviceName);
     return r;
 }
 

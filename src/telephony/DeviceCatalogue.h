@@ -28,7 +28,6 @@ class DeviceCatalogue : public QObject {
     Q_OBJECT
 public:
     static DeviceCatalogue& instance();
-    static constexpr const char* NoDeviceName = "Use No Tapi Device";
 
     // Builds the catalogue from the addresses in their order; tells the listeners when done.
     void EnumerateTapiDevices(const QList<AddressDescription>& addresses, const Edition& edition,

@@ -10,6 +10,9 @@
 namespace calvora {
 
 struct ModemEntry : SettingsRecord<ModemEntry> {
+    // A value the entry lacks, and every value of a modem not in the list.
+    static constexpr const char* kNone = "NONE";
+
     QString friendlyName;  // "FriendlyName": the name the telephony layer shows
     QString manufacturer;  // "Manufacturer"
     QString driverVersion; // "DriverVersion"
@@ -30,9 +33,9 @@ template <> struct SettingsRows<ModemEntry> {
     static constexpr auto table =
         MakeSettingsTable<M>(nullptr,
                              {TextField("FriendlyName", &M::friendlyName),
-                              TextField("Manufacturer", &M::manufacturer).byDefault("NONE"),
-                              TextField("DriverVersion", &M::driverVersion).byDefault("NONE"),
-                              TextField("Attachedto", &M::attachedTo).byDefault("NONE"),
+                              TextField("Manufacturer", &M::manufacturer).byDefault(M::kNone),
+                              TextField("DriverVersion", &M::driverVersion).byDefault(M::kNone),
+                              TextField("Attachedto", &M::attachedTo).byDefault(M::kNone),
                               CustomField<M>("SpeakerPhoneEnable", ReadSpeakerphone, WriteSpeakerphone)})
             .laidOut(SettingsLayout::SectionPerInstance)
             .under("modemclass");

@@ -26,7 +26,7 @@ std::optional<ModemEntry> findModem(const QString& modemName) {
 
 QString lookup(const QString& modemName, QString ModemEntry::*value) {
     const std::optional<ModemEntry> entry = findModem(modemName);
-    const QString result = entry ? (*entry).*value : QStringLiteral("NONE");
+    const QString result = entry ? (*entry).*value : QString::fromLatin1(ModemEntry::kNone);
     Trace(QStringLiteral("reg"), result);
     Trace(QStringLiteral("reg"), QStringLiteral("Key closed ok"));
     return result;

@@ -30,7 +30,7 @@ void InstallSimulatedModems(const tapi::Tapi& session) {
     for (const tapi::AddressPtr& a : session.Addresses()) {
         if (a->ServiceProviderName().compare(QStringLiteral("unimdm.tsp"), Qt::CaseInsensitive) != 0)
             continue;
-        if (ModemManufacturer(a->AddressName()) != QLatin1String("NONE"))
+        if (ModemManufacturer(a->AddressName()) != QLatin1String(ModemEntry::kNone))
             continue;
         RegisterModem(QStringLiteral("sim%1").arg(a->lineIndex(), 4, 10, QLatin1Char('0')), a->AddressName(),
                       QStringLiteral("Calvora"), QStringLiteral("1.0"), QString(), a->hasSpeakerphone());

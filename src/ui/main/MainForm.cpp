@@ -752,7 +752,7 @@ void MainForm::CheckFaxDevice() {
     // The device the fax set-up shows is the one in effect, also before the set-up was saved.
     const QString device = FaxDeviceInEffect(DeviceCatalogue::instance().ports());
     const bool oneLine = edition.code() == 4 && edition.MaxPorts == 1;
-    if (device == QLatin1String(DeviceCatalogue::NoDeviceName)) {
+    if (device == QLatin1String(kNoDeviceName)) {
         if (oneLine) {
             if (MsgBox(ask, Buttons::YesNo) == Answer::Yes)
                 RunFaxScript(false);
@@ -791,7 +791,7 @@ void MainForm::mReceiveFax_Click() {
                    Buttons::YesNo) != Answer::Yes)
             return;
         const QString device = GeneralSettings::read().defaultDevice.value_or(QString());
-        if (device.isEmpty() || device == QLatin1String(DeviceCatalogue::NoDeviceName)) {
+        if (device.isEmpty() || device == QLatin1String(kNoDeviceName)) {
             ModemSelectForm dialog(G().edition);
             dialog.setWindowTitle(QStringLiteral("Select a device to receive a fax"));
             dialog.LoadTapiDevices();

@@ -138,8 +138,10 @@ void BookSetupForm::Form_Load() {
         for (int i = 0; i < 5; ++i)
             m_fieldLabels[i]->setText(QString::fromLatin1(columns[i]));
     }
-    const PhonebookSourceSettings stored = PhonebookSourceSettings::Read(QStringLiteral("-1"));
-    if (stored.Book == BookKind::External && stored.DSN != QLatin1String("-1")) {
+    const PhonebookSourceSettings stored =
+        PhonebookSourceSettings::Read(QString::fromLatin1(PhonebookSourceSettings::kNotChosen));
+    if (stored.Book == BookKind::External &&
+        stored.DSN != QLatin1String(PhonebookSourceSettings::kNotChosen)) {
         // A stored data source that is gone leaves the window as for the own table.
         const int source = m_dsnList->findText(stored.DSN);
         if (source < 0)
@@ -150,7 +152,7 @@ void BookSetupForm::Form_Load() {
         m_server->setText(stored.server);
         m_database->setText(stored.database);
         m_table->setText(stored.table);
-        if (stored.driver != QLatin1String("-1"))
+        if (stored.driver != QLatin1String(PhonebookSourceSettings::kNotChosen))
             m_drivers->setCurrentIndex(m_drivers->findText(stored.driver));
         for (int i = 0; i < 5; ++i)
             m_fieldLabels[i]->setText(stored.labels[i]);
