@@ -58,7 +58,7 @@ void FourLinesPlayRecordAndDetect(benchmark::State& state) {
     std::vector<float> promptHi;
     for (int i = 0; i < 22050 * 10; ++i)
         promptHi.push_back(0.25f * float(std::sin(2 * M_PI * 440.0 * i / 22050.0)));
-    WriteWave(promptPath, promptHi, 22050, LineWaveFormat::Pcm8k16Mono);
+    WriteWave(promptPath, promptHi, 22050, LineWaveFormat::Pcm8k16Mono, calvora::FileUse::Kept);
     // A greeting recorded long before the calls: the lines share its converted audio.
     QFile promptFile(promptPath);
     if (!promptFile.open(QIODevice::ReadWrite)) {

@@ -87,6 +87,11 @@ FolderLock::Result FolderLock::tryLock(QString* error) {
 
     const QByteArray name = QFile::encodeName(fileName());
     constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    const auto foreignFile = [&](uid_t owner) {
+        return refused(QStringLiteral("The lock file %1 belongs to the user %2, who could keep the program "
+                                      "from starting. Remove that file and start again.")
+                           .arg(path(), UserName(owner)));
+    };
     // A start that ends removes the file it made; one that opened that file just before holds
     // nothing then and tries the file that is there now.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -94,8 +99,14 @@ FolderLock::Result FolderLock::tryLock(QString* error) {
         const bool created = fd >= 0;
         if (!created && NoRoom(errno))
             return Result::Held; // the folder's own lock holds; the start names the full disk
-        if (!created && errno == EEXIST)
+        if (!created && errno == EEXIST) {
+            // Its owner is looked at before it is opened: another user's file may not open at all.
+            struct stat found {};
+            if (::fstatat(folder, name.constData(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+                found.st_uid != ::geteuid())
+                return foreignFile(found.st_uid);
             fd = ::openat(folder, name.constData(), kFlags);
+        }
         if (fd < 0) {
             if (errno == ENOENT)
                 continue;
@@ -109,10 +120,7 @@ FolderLock::Result FolderLock::tryLock(QString* error) {
         }
         if (held.st_uid != ::geteuid()) {
             ::close(fd);
-            return refused(
-                QStringLiteral("The lock file %1 belongs to the user %2, who could keep the program "
-                               "from starting. Remove that file and start again.")
-                    .arg(path(), UserName(held.st_uid)));
+            return foreignFile(held.st_uid);
         }
         // An earlier start's file is held by an earlier version of the program that runs on.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -262,4 +262,22 @@ bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QStri
     return true;
 }
 
+bool WriteScratchFile(const QString& fsPath, const QByteArray& content, QString* error) {
+    QFile file(fsPath);
+    // The flush tells a write the disk refused, which would otherwise wait in the buffer.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size() &&
+        file.flush())
+        return true;
+    if (error)
+        *error = file.errorString();
+    file.close();
+    QFile::remove(fsPath);
+    return false;
+}
+
+bool WriteWholeFile(const QString& fsPath, const QByteArray& content, FileUse use, QString* error) {
+    return use == FileUse::Kept ? WriteFileAtomically(fsPath, content, error)
+                                : WriteScratchFile(fsPath, content, error);
+}
+
 } // namespace calvora

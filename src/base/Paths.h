@@ -30,6 +30,15 @@ int FileErrorPrompt(int errorNumber);
 // Writes a whole file through a temporary name and renames it into place, syncing the folder, so
 // a crash leaves either the old or the new content. Returns false with a reason on failure.
 bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error = nullptr);
+// Writes a throw-away file (a copy made to be played, a preview) in place, without the syncs that
+// only a file kept through a crash needs. False with a reason, and the file removed, unless every
+// byte was written: a full disk leaves no half file to be used.
+bool WriteScratchFile(const QString& fsPath, const QByteArray& content, QString* error = nullptr);
+// Whether a file written whole must survive a crash (kept) or is thrown away after use (scratch),
+// for writers that make both.
+enum class FileUse { Kept, Scratch };
+// WriteFileAtomically for a kept file, WriteScratchFile for a scratch one.
+bool WriteWholeFile(const QString& fsPath, const QByteArray& content, FileUse use, QString* error = nullptr);
 // Makes the parent folder's entries durable after a rename into it.
 void SyncFolderOf(const QString& fsPath);
 

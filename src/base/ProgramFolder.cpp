@@ -1,6 +1,7 @@
 #include "base/ProgramFolder.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolderCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,14 +30,13 @@ const char* const kFolders[] = {"messages", "uservox", "sysvox", "scripts", "scr
 // Voice messages and the databases (with the password hashes) are for the user's eyes only: a
 // folder made by an earlier, looser version is closed too. What the program writes is private by
 // its umask, so once the folder itself is closed the walk through every message is not repeated.
+// The start has refused a folder that is not the program's, or that holds what another user put
+// there, so all the walk closes is the program's own.
 constexpr auto kFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // "" when done; else which could not be closed, and why. Others could still read or change it.
 QString makePrivate(const QString& appFolder) {
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (!(QFileInfo(appFolder).permissions() & others))
+    if (!OpenToOthers(appFolder))
         return QString();
     const auto close = [](const QString& path, mode_t mode) {
         if (::chmod(QFile::encodeName(path).constData(), mode) == 0)
@@ -72,6 +72,15 @@ QString ShippedDataPath() {
     if (!env.isEmpty())
         return withSlash(env);
     return withSlash(QCoreApplication::applicationDirPath() + QStringLiteral("/data"));
+}
+
+QStringList NamesMadeAtStart() {
+    QStringList names;
+    for (const char* folder : kFolders)
+        names.append(QString::fromLatin1(folder).section(u'/', 0, 0));
+    names.append(QDir(ShippedDataPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    names.removeDuplicates();
+    return names;
 }
 
 bool PrepareProgramFolder(const QString& appFolder, QString* error) {

@@ -1,5 +1,5 @@
 #pragma once
-#include <QString>
+#include <QStringList>
 
 namespace calvora {
 
@@ -8,6 +8,8 @@ namespace calvora {
 QString ProgramFolderPath();
 // The shipped data folder beside the executable ($CALVORA_DATA when set).
 QString ShippedDataPath();
+// The names a start makes directly in a program folder: its working folders and what ships in data/.
+QStringList NamesMadeAtStart();
 // Creates the working folders and copies what ships in data/ that is not there yet (never
 // overwrites a user's file). Returns false with a reason when the folder cannot be written.
 bool PrepareProgramFolder(const QString& appFolder, QString* error = nullptr);

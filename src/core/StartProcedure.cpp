@@ -3,6 +3,7 @@
 #include "base/FolderLock.h"
 #include "base/Paths.h"
 #include "base/ProgramFolder.h"
+#include "base/ProgramFolderCheck.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
@@ -103,6 +104,8 @@ StartProcedure::Outcome StartProcedure::run() {
 
     // Before anything is opened or written: a second instance leaves the first untouched.
     const QString appFolder = ProgramFolderPath();
+    if (const QString refused = RefusedProgramFolder(appFolder); !refused.isEmpty())
+        return failed(refused);
     m_instanceLock = std::make_unique<FolderLock>(appFolder);
     switch (m_instanceLock->tryLock(&m_failure)) {
     case FolderLock::Result::Held:
@@ -114,6 +117,9 @@ StartProcedure::Outcome StartProcedure::run() {
     case FolderLock::Result::Failed:
         return failed(m_failure);
     }
+    // Once closed to others' changes, nothing they left in it while it was open is trusted.
+    if (const QString refused = RefusedOpenProgramFolder(appFolder); !refused.isEmpty())
+        return failed(refused);
 
     g.calls.speechRecAvailable = speechModelInstalled();
     g.folders = ProgramFolders(appFolder);

@@ -219,7 +219,8 @@ void WorkstationClient::handle(const QByteArray& message) {
         // Only the exact answer means a missing file; any file can be fetched.
         if (body != "FILE NOT FOUND" && !ServerFetchFile.isEmpty()) {
             QDir().mkpath(QFileInfo(ServerFetchFile).absolutePath());
-            WriteFileAtomically(ServerFetchFile, body);
+            // A copy to be shown, thrown away after: it needs no sync, only to be whole.
+            WriteScratchFile(ServerFetchFile, body);
         }
         emit requestFinished();
     } else if (message.startsWith("<WRITE FAX RESPONSE>") || message.startsWith("<SEND FAX RESPONSE>")) {

@@ -142,7 +142,7 @@ void Interpreter::ProcessMailbox(const ScriptAction& a) {
     const QString summary = m_context.folders.temp(QStringLiteral("combin") + m_tag + QStringLiteral(".wav"));
     if (!JoinWaves(
             MailboxSummaryList(m_context.folders.sysvox(), m_state.NewMessageCount, m_state.OldMessageCount),
-            summary))
+            summary, FileUse::Scratch))
         TraceError(m_tag, 0, QStringLiteral("Cannot join the mailbox summary"),
                    QStringLiteral("Scriptform:DoAction"));
     DoPlayFileOrHangup(summary, Status_MailboxMainMenu, 3);
@@ -242,7 +242,7 @@ void Interpreter::PlayDigits(const ScriptAction& a) {
     // call's value and is not played.
     if (!JoinWaves(PlayDigitsList(m_context.folders.sysvox(), value, wholeSeconds(a.setting(3)),
                                   wholeSeconds(a.setting(4))),
-                   joined)) {
+                   joined, FileUse::Scratch)) {
         DoNext();
         return;
     }

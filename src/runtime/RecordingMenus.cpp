@@ -200,7 +200,7 @@ void Interpreter::SaveMessage(const ScriptAction& a) {
         const QString held = WithExtension3(m_state.PreviousMessageFile, QStringLiteral("wav"));
         // Marked once joined: a program ended before that lists the part as a message of its own
         // at the next start rather than lose it.
-        if (!JoinWaves(held + u',' + WithExtension3(file, QStringLiteral("wav")) + u',', held))
+        if (!JoinWaves(held + u',' + WithExtension3(file, QStringLiteral("wav")) + u',', held, FileUse::Kept))
             TraceError(m_tag, 0, QStringLiteral("Cannot append to ") + held,
                        QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
         else if (!MessageStore::MarkJoinedPart(file))

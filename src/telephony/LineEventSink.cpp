@@ -444,7 +444,7 @@ void LineControl::recordingEnded(bool written) {
         QFile::remove(work2);
         QFile::copy(previous, work1);
         QFile::copy(current, work2);
-        if (JoinWaves(work1 + u',' + current + u',', previous)) {
+        if (JoinWaves(work1 + u',' + current + u',', previous, FileUse::Kept)) {
             MessageStore::MarkJoinedPart(current);
             m_run.CurrentMessageFile = m_run.PreviousMessageFile;
         }

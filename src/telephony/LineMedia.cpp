@@ -79,7 +79,7 @@ bool LineControl::playSpokenText(const ScriptAction& action, int16_t allowDigits
         isProvider("d41mt.tsp") ? media::LineWaveFormat::Pcm11k8Mono : media::LineWaveFormat::Pcm8k16Mono;
     auto keep = [file = renderingFile(), format, tag = m_tag](const std::vector<float>& spoken) {
         QString error;
-        if (!media::WriteWave(file, spoken, media::kLineSampleRate, format, &error))
+        if (!media::WriteWave(file, spoken, media::kLineSampleRate, format, FileUse::Scratch, &error))
             TraceError(tag, 0, error, QStringLiteral("Scriptform:Tapiplaywavestart"));
     };
     if (!startPlayback(QString(), std::make_unique<SpokenPromptSource>(

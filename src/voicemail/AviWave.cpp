@@ -282,10 +282,10 @@ bool PrependSilence(const QString& sourcePath, const QString& targetPath) {
     out.append(silence, SilenceByteFor(format.bitsPerSample));
     out.append(samples);
 
-    return WriteFileAtomically(ToFsPath(targetPath), out);
+    return WriteScratchFile(ToFsPath(targetPath), out);
 }
 
-bool JoinWaves(const QString& list, const QString& targetPath) {
+bool JoinWaves(const QString& list, const QString& targetPath, FileUse use) {
     if (list.isEmpty())
         return false;
     std::optional<PcmWaveFormat> format;
@@ -325,9 +325,9 @@ bool JoinWaves(const QString& list, const QString& targetPath) {
     }
     if (data.isEmpty() || !format || format->avgBytesPerSec == 0)
         return false;
-    // Written to a temporary name and renamed: a failed join leaves the old target whole.
+    // A kept target is written to a temporary name and renamed: a failed join leaves it whole.
     const QString targetFs = ToFsPath(targetPath);
-    return WriteFileAtomically(targetFs, waveBytes(*format, uint32_t(data.size()), data)) &&
+    return WriteWholeFile(targetFs, waveBytes(*format, uint32_t(data.size()), data), use) &&
            QFile::exists(targetFs);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The wave and AVI file routines of the voice mail: PCM waves (RIFF/WAVE) and the audio of
 // recording AVI files, read and written byte by byte. Paths may use either separator.
+#include "base/Paths.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -65,11 +67,12 @@ QString ConvertWaveToAvi(const QString& wavePath, const QString& aviPath);
 bool IsVoiceWave(const QString& path);
 // Whole seconds of a wave, from its RIFF size; 0 for a missing file.
 int32_t WaveSeconds(const QString& path);
-// Copies a wave with a quarter of a second of silence in front. False when the source cannot be
-// read or the target cannot be written.
+// Copies a wave with a quarter of a second of silence in front, as a throw-away copy to be played.
+// False, with no target left, when the source cannot be read or the target cannot be written whole.
 bool PrependSilence(const QString& sourcePath, const QString& targetPath);
 // Joins the waves and pauses ("<milliseconds>") of a list in which every item ends with ",".
-// True when the target exists after writing; a failed join leaves the target as it was.
-bool JoinWaves(const QString& list, const QString& targetPath);
+// True when the target exists after writing. A failed join leaves a kept target as it was; a
+// scratch target that cannot be written whole is removed.
+bool JoinWaves(const QString& list, const QString& targetPath, FileUse use);
 
 } // namespace calvora

@@ -231,7 +231,7 @@ bool WriteSystemPrompt(const SystemPrompt& prompt, const QString& rootFolder, QS
     case PromptSound::Template:
         break;
     }
-    return media::WriteWave(path, samples, rate, media::LineWaveFormat::Pcm8k16Mono, error);
+    return media::WriteWave(path, samples, rate, media::LineWaveFormat::Pcm8k16Mono, FileUse::Kept, error);
 }
 
 bool WriteSystemPrompts(const QString& rootFolder, PromptWriteMode mode, QString* error) {

@@ -408,3 +408,167 @@ TEST_F(StartProcedureTest, AProgramFolderOrLockOfAnotherUserIsRefusedNamingItAnd
     EXPECT_EQ(mode(home() + "messages"), 0700u);
     EXPECT_EQ(mode(home() + "messages/left.txt"), 0600u);
 }
+
+namespace {
+unsigned ModeOf(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+// A folder of the user's own that is no program folder: a tool that must still run and a page that
+// must still be served.
+QString MakeSite(const QString& site) {
+    EXPECT_TRUE(QDir().mkpath(site + "/bin") && QDir().mkpath(site + "/public_html"));
+    QFile tool(site + "/bin/tool");
+    EXPECT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\n");
+    tool.close();
+    for (const QString& path : {site, site + "/bin", site + "/bin/tool", site + "/public_html"})
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    return site;
+}
+
+void ExpectSiteUntouched(const QString& site) {
+    for (const QString& path : {site, site + "/bin", site + "/bin/tool", site + "/public_html"})
+        EXPECT_EQ(ModeOf(path), 0755u) << path.toStdString();
+    EXPECT_EQ(QDir(site).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"bin", "public_html"}));
+}
+} // namespace
+
+// Another user's link, on the path as its last part or on the way, could lead the program to any
+// folder, where it would make every file private: refused before anything is made or changed.
+TEST_F(StartProcedureTest, AProgramFolderReachedThroughAnotherUsersLinkIsRefusedAndTheFolderKeepsItsModes) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs the superuser here";
+    QTemporaryDir place;
+    const QString site = MakeSite(place.path() + "/site");
+    const QString empty = place.path() + "/empty";
+    ASSERT_TRUE(QDir().mkpath(empty));
+    const QString link = place.path() + "/calvora", via = place.path() + "/via";
+    for (const auto& [target, name] : {std::pair{site, link}, std::pair{empty, via}}) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+    }
+    const struct { QString home, link; } cases[] = {{link, link}, {via + "/calvora", via}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home.toStdString());
+        ScopedVariable home("CALVORA_HOME", QFile::encodeName(c.home));
+        prompter().shown.clear();
+        const QString said = "The program folder " + c.home + "/ is reached through the link " + c.link +
+                             ", which belongs to the user nobody, who could lead it to any folder. Start the "
+                             "program with a folder of your own (CALVORA_HOME), or have that link removed.";
+        {
+            StartProcedure start;
+            EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+            EXPECT_EQ(start.failure(), said);
+            EXPECT_EQ(prompter().messages(), QStringList{said});
+        }
+        ResetGlobals();
+    }
+    ExpectSiteUntouched(site);
+    EXPECT_TRUE(QDir(empty).isEmpty());
+}
+
+// The home folder, or any folder that holds files of its own, is not taken for a program folder,
+// also through a link of the user's own; an empty one, one an earlier start made and one a start
+// left half made are used as before.
+TEST_F(StartProcedureTest, AnExistingFolderThatIsNotAProgramFolderIsRefusedNamingIt) {
+    QTemporaryDir place;
+    const QString site = MakeSite(place.path() + "/site");
+    const QString own = place.path() + "/calvora";
+    ASSERT_EQ(::symlink(QFile::encodeName(site).constData(), QFile::encodeName(own).constData()), 0);
+    for (const QString& folder : {site, own}) {
+        SCOPED_TRACE(folder.toStdString());
+        ScopedVariable home("CALVORA_HOME", QFile::encodeName(folder));
+        prompter().shown.clear();
+        {
+            StartProcedure start;
+            EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+            EXPECT_EQ(start.failure(), "The folder " + folder +
+                                           "/ is not a program folder and holds other files (bin among "
+                                           "them), which the program would make private. Start the "
+                                           "program with a new or empty folder (CALVORA_HOME).");
+            EXPECT_EQ(prompter().messages(), QStringList{start.failure()});
+        }
+        ResetGlobals();
+    }
+    ExpectSiteUntouched(site);
+
+    // Half made by a start that failed, then made whole, then holding a file of the user's own.
+    ASSERT_TRUE(QDir().mkpath(home() + "messages") && QDir().mkpath(home() + "temp"));
+    for (const char* added : {"", "notes.txt"}) {
+        if (*added)
+            writeFile(home() + added, "mine");
+        StartProcedure start;
+        EXPECT_EQ(start.run(), StartProcedure::Outcome::Ready) << added << start.failure().toStdString();
+        ResetGlobals();
+    }
+}
+
+// A folder that was open to others may hold what they put there while it was: something of theirs,
+// or a link that leads the program's files elsewhere. It is named, and the start stops.
+TEST_F(StartProcedureTest, AnOpenProgramFolderHoldingAnotherUsersEntryOrALinkOutIsRefusedNamingIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user needs the superuser here";
+    QTemporaryDir elsewhere;
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755), 0);
+    const auto link = [&](const QString& target, const QString& name, bool foreign) {
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(home() + name).constData()),
+            0);
+        if (foreign)
+            ASSERT_EQ(::lchown(QFile::encodeName(home() + name).constData(), 65534, 65534), 0);
+    };
+    const QString remedy = "Remove it, or start the program with a folder of your own (CALVORA_HOME).";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString said; // "" when the folder is used
+    } cases[] = {
+        {"a mailbox folder of another user",
+         [&] {
+             ASSERT_EQ(::chown(QFile::encodeName(home() + "messages/box100").constData(), 65534, 65534), 0);
+         },
+         "The program folder " + home() + " was open to other users, and " + home() +
+             "messages/box100 in it belongs to the user nobody, who could change or remove the program's "
+             "files through it. " +
+             remedy},
+        {"another user's link that leads inside", [&] { link(home() + "messages", "sysvox", true); },
+         "The program folder " + home() + " was open to other users, and " + home() +
+             "sysvox in it belongs to the user nobody, who could change or remove the program's files "
+             "through it. " +
+             remedy},
+        {"a link that leads out", [&] { link(elsewhere.path(), "messages/box101", false); },
+         "The program folder " + home() + " was open to other users, and the link " + home() +
+             "messages/box101 in it leads out of it, to " + elsewhere.path() +
+             ". Remove that link, or start the program with a folder of your own (CALVORA_HOME)."},
+        {"the user's own link that leads inside",
+         [&] { link(home() + "messages/box100", "messages/box101", false); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(home()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(home() + "messages/box100"));
+        for (const QString& path : {home(), home() + "messages", home() + "messages/box100"})
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+        c.make();
+        prompter().shown.clear();
+        {
+            StartProcedure start;
+            if (c.said.isEmpty()) {
+                EXPECT_EQ(start.run(), StartProcedure::Outcome::Ready) << start.failure().toStdString();
+                EXPECT_EQ(ModeOf(home() + "messages/box100"), 0700u);
+            } else {
+                EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+                EXPECT_EQ(start.failure(), c.said);
+                EXPECT_EQ(prompter().messages(), QStringList{c.said});
+                EXPECT_EQ(ModeOf(home() + "messages/box100"), 0777u) << "nothing in it is changed";
+            }
+        }
+        EXPECT_EQ(ModeOf(elsewhere.path()), 0755u);
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+        ResetGlobals();
+    }
+}

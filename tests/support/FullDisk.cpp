@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
@@ -13,7 +15,7 @@ namespace {
 const QString kFiller = QStringLiteral("/filler");
 }
 
-FullDisk::FullDisk(QString folder) : m_folder(std::move(folder)) {
+FullDisk::FullDisk(QString folder, qint64 roomLeft) : m_folder(std::move(folder)) {
     QDir().mkpath(m_folder);
     QTemporaryDir kept;
     const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
@@ -37,6 +39,10 @@ FullDisk::FullDisk(QString folder) : m_folder(std::move(folder)) {
     // The last bytes a block leaves over.
     while (filler.write("x", 1) == 1 && filler.flush()) {
     }
+    // Closed first: the byte the disk refused still waits in the file's buffer.
+    filler.close();
+    if (roomLeft > 0)
+        QFile::resize(filler.fileName(), std::max<qint64>(0, QFileInfo(filler.fileName()).size() - roomLeft));
 }
 
 FullDisk::~FullDisk() {

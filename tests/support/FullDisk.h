@@ -7,7 +7,8 @@ namespace calvora::test {
 
 class FullDisk {
 public:
-    explicit FullDisk(QString folder);
+    // With `roomLeft`, that many bytes (in whole pages) stay free: room for part of a file.
+    explicit FullDisk(QString folder, qint64 roomLeft = 0);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;

@@ -1,5 +1,6 @@
 #include "LineFixture.h"
 #include "support/FullDisk.h"
+#include "support/SyncCounter.h"
 
 #include "platform/media/Resampler.h"
 #include "platform/media/WaveFile.h"
@@ -67,6 +68,30 @@ TEST_F(LineCallTest, APromptPlayedByTheLineArrivesAtTheFarEnd) {
 
     ASSERT_TRUE(line().Tapiplaywavestart(home() + "prompt.wav", 0, 0));
     EXPECT_TRUE(QFile::exists(home() + "temp/templayIndex 11.wav")) << "the next copy takes the next number";
+}
+
+// The copy with its lead-in is made between the answer and the greeting, and between a key and
+// the prompt it calls: it costs no sync. A disk with room for only part of it plays the prompt
+// whole, without its lead-in, and keeps no half copy.
+TEST_F(LineCallTest, APromptsCopyCostsNoSyncAndNeverPlaysHalf) {
+    tapi::FarEndCall* caller = answeredCall();
+    const std::vector<int16_t> prompt = Sweep(8000);
+    const QString greeting = writeWave("greeting.wav", prompt);
+    const long syncs = SyncCalls();
+    ASSERT_TRUE(line().Tapiplaywavestart(greeting, 0, 0));
+    EXPECT_EQ(SyncCalls(), syncs);
+    EXPECT_TRUE(QFile::exists(home() + "temp/templayIndex 10.wav"));
+    EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("played"); }, 5000));
+    runtime().take();
+
+    const FullDisk partial(G().folders.temp(), 8192);
+    if (!partial.error().isEmpty())
+        GTEST_SKIP() << partial.error().toStdString();
+    const qsizetype heard = caller->heardAudio().size();
+    ASSERT_TRUE(line().Tapiplaywavestart(greeting, 0, 0));
+    EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("played"); }, 5000));
+    EXPECT_GE(Find(caller->heardAudio().mid(heard), prompt), 0) << "the whole prompt is heard";
+    EXPECT_FALSE(QFile::exists(home() + "temp/templayIndex 11.wav"));
 }
 
 TEST_F(LineCallTest, PromptChecksRefuseWithoutTouchingTheCall) {

@@ -3,13 +3,17 @@
 #include "platform/media/AviFileWriter.h"
 #include "platform/media/WaveFile.h"
 #include "platform/settings/Settings.h"
+#include "support/FullDisk.h"
+#include "support/SyncCounter.h"
 #include "support/TestEnvironment.h"
 #include "support/WaveFixtures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <functional>
 
 using namespace calvora;
 using namespace calvora::media;
@@ -260,11 +264,12 @@ TEST_F(AviWave, JoinWavesJoinsWavesAndPausesOfACommaTerminatedList) {
         {A + ",," + path("missing.wav") + "," + B + ",<1>,", a + b + QByteArray(8, '\x80')},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(JoinWaves(c.list, path("temp/combinIndex 1.wav"))) << c.list.toStdString();
+        ASSERT_TRUE(JoinWaves(c.list, path("temp/combinIndex 1.wav"), FileUse::Scratch))
+            << c.list.toStdString();
         EXPECT_EQ(get("temp/combinIndex 1.wav"), PcmWaveBytes(8000, 8, 1, c.data)) << c.list.toStdString();
     }
     // A first wave with an 18-byte format record still gives a well-formed 44-byte header.
-    ASSERT_TRUE(JoinWaves(B + "," + A + ",", path("b18.wav")));
+    ASSERT_TRUE(JoinWaves(B + "," + A + ",", path("b18.wav"), FileUse::Kept));
     EXPECT_EQ(get("b18.wav"), PcmWaveBytes(8000, 8, 1, b + a));
 }
 
@@ -274,13 +279,61 @@ TEST_F(AviWave, JoinWavesFailuresLeaveTheTargetAsItWas) {
     const QString A = path("a.wav");
     for (const QString& list :
          {QString(), A + ",<200>," + A, QStringLiteral("<200>,<300>,"), path("missing.wav") + ","}) {
-        EXPECT_FALSE(JoinWaves(list, path("target.wav"))) << list.toStdString();
+        EXPECT_FALSE(JoinWaves(list, path("target.wav"), FileUse::Kept)) << list.toStdString();
         EXPECT_EQ(get("target.wav"), QByteArray("the previous message"));
     }
     // 16-bit pauses are zeros, whole samples.
-    ASSERT_TRUE(JoinWaves(A + ",<100.5>,", path("target.wav")));
+    ASSERT_TRUE(JoinWaves(A + ",<100.5>,", path("target.wav"), FileUse::Kept));
     EXPECT_EQ(get("target.wav"), PcmWaveBytes(8000, 16, 1, QByteArray(320, '\x05') + QByteArray(1608, '\0')));
     EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("a.wav"), QStringLiteral("target.wav")}));
+}
+
+// The throw-away files a call plays (a prompt's copy with its lead-in, a joined summary, spoken
+// text) are made while the caller waits: they cost no sync, and a disk with room for only part of
+// one leaves no file that would play half. What is kept is still synced.
+TEST_F(AviWave, ThrowAwayWavesCostNoSyncAndAreWholeOrNotThere) {
+    const QByteArray samples(16000, '\x21');
+    put("prompt.wav", PcmWaveBytes(8000, 16, 1, samples));
+    const QString prompt = path("prompt.wav");
+    const std::vector<float> spoken(16000, 0.25f);
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> write;
+    } cases[] = {
+        {"a prompt's copy", [&](const QString& target) { return PrependSilence(prompt, target); }},
+        {"a joined summary",
+         [&](const QString& target) {
+             return JoinWaves(prompt + ",<500>," + prompt + ",", target, FileUse::Scratch);
+         }},
+        {"spoken text",
+         [&](const QString& target) {
+             return WriteWave(target, spoken, kLineSampleRate, LineWaveFormat::Pcm8k16Mono, FileUse::Scratch);
+         }},
+        {"a fetched page",
+         [&](const QString& target) { return WriteScratchFile(target, samples + samples); }},
+    };
+    const QString temp = path("temp/");
+    QDir().mkpath(temp);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long syncs = test::SyncCalls();
+        ASSERT_TRUE(c.write(temp + "play.wav"));
+        EXPECT_EQ(test::SyncCalls(), syncs);
+        EXPECT_GT(QFileInfo(temp + "play.wav").size(), samples.size());
+        QFile::remove(temp + "play.wav");
+    }
+    const long syncs = test::SyncCalls();
+    ASSERT_TRUE(JoinWaves(prompt + ",", path("message.wav"), FileUse::Kept));
+    EXPECT_GT(test::SyncCalls(), syncs) << "a message is kept through a crash";
+
+    const test::FullDisk partial(temp, 8192);
+    if (!partial.error().isEmpty())
+        GTEST_SKIP() << partial.error().toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.write(temp + "play.wav"));
+        EXPECT_EQ(QDir(temp).entryList({"play*", ".play*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 } // namespace

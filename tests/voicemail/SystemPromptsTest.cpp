@@ -229,7 +229,7 @@ TEST(SystemPrompts, EveryPromptIsALineFormatWaveOfItsKind) {
         }
     }
     const QString summary = dir.filePath(QStringLiteral("combinIndex 1.wav"));
-    ASSERT_TRUE(JoinWaves(list, summary));
+    ASSERT_TRUE(JoinWaves(list, summary, FileUse::Scratch));
     EXPECT_NEAR(parseWave(summary).seconds(), expected, 0.01);
 
     // Each spoken number is a word of its own, not one file copied under several names.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sndfile.h>
 
 namespace calvora::media {
@@ -149,13 +150,45 @@ bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString*
     return ToLineAudio(mono, info.samplerate, samples, error);
 }
 
+namespace {
+
+// Where a whole wave is written: a kept one through a committed file, a scratch one in place, and
+// removed unless it was written whole.
+class WaveTarget {
+public:
+    WaveTarget(const QString& fsPath, FileUse use) : m_path(fsPath) {
+        if (use == FileUse::Kept)
+            m_kept.emplace(fsPath);
+    }
+    ~WaveTarget() {
+        if (!m_kept && !m_whole)
+            QFile::remove(m_path);
+    }
+    WaveTarget(const WaveTarget&) = delete;
+    WaveTarget& operator=(const WaveTarget&) = delete;
+
+    const QString& path() const { return m_kept ? m_kept->tempPath() : m_path; }
+    // Puts a kept wave under its name; `whole` when every sample was written.
+    bool finish(bool whole, QString* error) {
+        m_whole = whole;
+        return m_kept ? whole && m_kept->commit(error) : whole;
+    }
+
+private:
+    QString m_path;
+    std::optional<CommittedFile> m_kept;
+    bool m_whole = false;
+};
+
+} // namespace
+
 bool WriteWave(const QString& fsPath, const std::vector<float>& samples, int sampleRate,
-               LineWaveFormat format, QString* error) {
+               LineWaveFormat format, FileUse use, QString* error) {
     std::vector<float> out;
     if (!Converted(samples, sampleRate, SampleRateOf(format), out, error))
         return false;
-    CommittedFile file(fsPath);
-    SNDFILE* f = openForWrite(file.tempPath(), SampleRateOf(format), BitsOf(format), error);
+    WaveTarget file(fsPath, use);
+    SNDFILE* f = openForWrite(file.path(), SampleRateOf(format), BitsOf(format), error);
     if (!f)
         return false;
     // Clipping happens here rather than by wrap-around in the integer conversion.
@@ -165,7 +198,7 @@ bool WriteWave(const QString& fsPath, const std::vector<float>& samples, int sam
     if (!ok && error)
         *error = sndError(f);
     sndFile()->sf_close(f);
-    return ok && file.commit(error);
+    return file.finish(ok, error);
 }
 
 bool WriteLineWave(const QString& fsPath, const std::vector<Sample>& samples, LineWaveFormat format,
@@ -182,7 +215,7 @@ bool WriteLineWave(const QString& fsPath, const std::vector<Sample>& samples, Li
         sndFile()->sf_close(f);
         return ok && file.commit(error);
     }
-    return WriteWave(fsPath, ToFloat(samples), kLineSampleRate, format, error);
+    return WriteWave(fsPath, ToFloat(samples), kLineSampleRate, format, FileUse::Kept, error);
 }
 
 struct WaveFileWriter::SndFile {

@@ -1,6 +1,8 @@
 #pragma once
 // Wave files through libsndfile: anything it reads becomes line audio; line audio is written as
-// 8 kHz 16-bit mono (or 11.025 kHz 8-bit mono) PCM wave, always through a temporary name.
+// 8 kHz 16-bit mono (or 11.025 kHz 8-bit mono) PCM wave, through a temporary name unless it is
+// thrown away after use.
+#include "base/Paths.h"
 #include "platform/loader/LazyLibrary.h"
 #include "platform/media/AudioFormat.h"
 #include "platform/media/CommittedFile.h"
@@ -19,9 +21,10 @@ bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString*
 // The sound file library and the functions wanted of it.
 LazyLibraryNeeds SoundFileLibraryNeeds();
 
-// Writes mono samples of the given rate (float, full scale 1.0) as a wave of `format`.
+// Writes mono samples of the given rate (float, full scale 1.0) as a wave of `format`: a kept
+// wave through a temporary name, a scratch one in place.
 bool WriteWave(const QString& fsPath, const std::vector<float>& samples, int sampleRate,
-               LineWaveFormat format, QString* error = nullptr);
+               LineWaveFormat format, FileUse use, QString* error = nullptr);
 // Writes 8 kHz line audio as a wave of `format`.
 bool WriteLineWave(const QString& fsPath, const std::vector<Sample>& samples,
                    LineWaveFormat format = LineWaveFormat::Pcm8k16Mono, QString* error = nullptr);

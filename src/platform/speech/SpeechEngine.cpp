@@ -218,7 +218,7 @@ bool SpeechEngine::renderToWave(const SpeakRequest& request, const QString& fsPa
     std::vector<float> samples;
     if (!synthesize(request, samples, error))
         return false;
-    return media::WriteWave(fsPath, samples, m_sampleRate, format, error);
+    return media::WriteWave(fsPath, samples, m_sampleRate, format, FileUse::Scratch, error);
 }
 
 } // namespace calvora::speech

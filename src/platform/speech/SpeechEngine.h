@@ -84,7 +84,7 @@ public:
     std::shared_ptr<SpeechStream> speak(const SpeakRequest& request);
     // Speaks into float samples at nativeRate().
     bool synthesize(const SpeakRequest& request, std::vector<float>& samples, QString* error = nullptr);
-    // Speaks into a wave of the given format (written through a temporary name).
+    // Speaks into a throw-away wave of the given format (a prompt to be played, a preview).
     bool renderToWave(const SpeakRequest& request, const QString& fsPath,
                       media::LineWaveFormat format = media::LineWaveFormat::Pcm8k16Mono,
                       QString* error = nullptr);

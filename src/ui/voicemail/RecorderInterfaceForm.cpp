@@ -44,11 +44,12 @@ const CommandDef kCommands[] = {
     {"&Help", "mHelpHelp", "Help", "help", "Help"},
 };
 
-bool copyReplacing(const QString& from, const QString& to) {
+// The work copy is thrown away once saved; only the saved recording must survive a crash.
+bool copyReplacing(const QString& from, const QString& to, FileUse use) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    return WriteFileAtomically(to, source.readAll());
+    return WriteWholeFile(to, source.readAll(), use);
 }
 
 QString descriptionFile(const QString& wave) {
@@ -166,7 +167,7 @@ void RecorderInterfaceForm::Record() {
     send(QStringLiteral("stop"));
     send(QStringLiteral("close"));
     // Every recording starts from the template and replaces the one before.
-    if (!copyReplacing(templateWave(), workCopy())) {
+    if (!copyReplacing(templateWave(), workCopy(), FileUse::Scratch)) {
         m_notice->setText(
             QStringLiteral("The template %1 could not be copied.").arg(ToStoredPath(templateWave())));
         setState(State::Idle);
@@ -227,7 +228,8 @@ bool RecorderInterfaceForm::AskSaveChanges() {
         return true;
     // A recording that could not be written stays unsaved, and the file keeps what it held. A
     // changed description alone leaves the wave as it is.
-    if (m_unsaved && (!m_media->command(QStringLiteral("save")) || !copyReplacing(workCopy(), Filename))) {
+    if (m_unsaved &&
+        (!m_media->command(QStringLiteral("save")) || !copyReplacing(workCopy(), Filename, FileUse::Kept))) {
         Prompts().message(QStringLiteral("%1 could not be written: the recording is not saved.")
                               .arg(ToStoredPath(Filename)),
                           Buttons::Ok, Icon::Exclamation, QStringLiteral("Calvora"), Answer::Ok);
@@ -267,7 +269,7 @@ void RecorderInterfaceForm::NewFile() {
         return;
     Filename = chosen;
     send(QStringLiteral("close"));
-    copyReplacing(templateWave(), workCopy());
+    copyReplacing(templateWave(), workCopy(), FileUse::Scratch);
     m_media->setFileName(workCopy());
     send(QStringLiteral("open"));
     LoadDescription();
@@ -288,7 +290,7 @@ void RecorderInterfaceForm::OpenFile(const QString& fName) {
     }
     send(QStringLiteral("close"));
     QFile::remove(workCopy());
-    if (copyReplacing(Filename, workCopy())) {
+    if (copyReplacing(Filename, workCopy(), FileUse::Scratch)) {
         m_media->setFileName(workCopy());
         send(QStringLiteral("open"));
     } else {
