@@ -137,9 +137,19 @@ TEST_F(CallerIdSetupTest, WindowsRenderToPng) {
     SaveAppSetting("settings", "calleridtype", "external");
     SaveAppSetting("settings", "externalcid2", "204");
     frmSetupCallerID setup(Lines({}), QString());
-    shoot(setup, "caller_id_setup");
+    expectShows(picture(setup, "caller_id_setup"), setup,
+                {"mCallerIDFromLine", "mUseExternalSource", "ExternalSourceFrame", "ExternalSourceList",
+                 "ButtonSetup", "CmdOk", "cmdCancel", "HelpButton"});
+
     frmSetupCallerIDDK280 switchboard(Lines({{"Simulated Modem 1", 1}, {"Simulated Modem 2", 2}}), QString());
-    shoot(switchboard, "caller_id_switchboard");
+    const QImage image = picture(switchboard, "caller_id_switchboard");
+    expectShows(image, switchboard, {"mCommPort", "PhoneEditButton", "CmdOk", "cmdCancel", "HelpButton"});
+    auto* lines = switchboard.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    expectRowsDrawn(image, switchboard, *lines, 2);
+    // The second line's extension is drawn in its column.
+    const QModelIndex extension = lines->model()->index(1, 1);
+    EXPECT_EQ(extension.data().toString(), "204");
+    EXPECT_TRUE(drawnIn(image, areaIn(image, switchboard, *lines->viewport(), lines->visualRect(extension))));
 }
 
 } // namespace

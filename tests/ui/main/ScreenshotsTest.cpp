@@ -1,5 +1,5 @@
 // Renders the core windows to PNG files in the build folder's "screenshots" folder, so a reviewer
-// can look at them.
+// can look at them, and checks that each picture shows the controls and rows its window must have.
 #include "SimulatedDevices.h"
 #include "base/Paths.h"
 #include "core/ProgramContext.h"
@@ -25,14 +25,23 @@
 #include <QDir>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QSet>
+#include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace calvora;
 
 namespace {
 
+using test::expectDrawn;
+using test::expectRowDrawn;
+using test::expectRowsDrawn;
+using test::expectShows;
+using test::picture;
 using test::shoot;
 
 } // namespace
@@ -45,11 +54,15 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     SaveAppSetting("startup", "autorundelay", "3");
     frmSplash splash(G());
     splash.findChild<QProgressBar*>(QStringLiteral("DelayBar"))->setValue(4);
-    shoot(splash, "splash");
+    expectShows(
+        picture(splash, "splash"), splash,
+        {"lblProductName", "ProgramModel", "lblVersion", "KindLabel", "AboutText", "Label1", "DelayBar"});
 
     frmSplash about(G());
     about.prepareAbout();
-    shoot(about, "about");
+    expectShows(picture(about, "about"), about,
+                {"lblProductName", "ProgramModel", "lblVersion", "KindLabel", "AboutText", "mEnableDebug",
+                 "OkButton"});
 
     LineStates states;
     frmStatus status(states);
@@ -61,19 +74,25 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     states.ChangeCalledID("200", 1);
     states.ChangeScript("voicemail.cfe on Simulated Modem 2", 3);
     states.ChangeStatus("Waiting for Incoming Call", "answerphone", 3);
-    status.findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->expandAll();
+    auto* lines = status.findChild<QTreeWidget*>(QStringLiteral("Statuslist"));
+    lines->expandAll();
     status.resize(360, 280);
-    shoot(status, "status");
+    // Two usable lines, each with its status, script, caller and called number.
+    expectRowsDrawn(picture(status, "status"), status, *lines, 2 * 5);
 
     frmTip tip(G());
-    shoot(tip, "tips");
+    expectShows(picture(tip, "tips"), tip, {"lblTipText", "chkLoadTipsAtStartup", "cmdNextTip", "cmdOK"});
 
     const QString script = G().folders.root() + "scripts/answermachine.cfe";
     writeFile(script, "x");
     AutoRunEntry first{0, ToStoredPath(script), "Simulated Modem 1", 1, 1};
     AutoRunTable(*G().databases.voice).insert(first);
     frmAutoRun autorun(G());
-    shoot(autorun, "autorun");
+    const QImage autorunPicture = picture(autorun, "autorun");
+    expectShows(autorunPicture, autorun,
+                {"AutoRunDelay", "AddButton", "EditButton", "DeleteButton", "CloseButton", "HelpButton"});
+    expectRowsDrawn(autorunPicture, autorun, *autorun.findChild<QTreeWidget*>(QStringLiteral("AutoRunList")),
+                    1);
 }
 
 TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
@@ -89,15 +108,44 @@ TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
     form.CMenuFileNew_Click();
     ScriptDocument& doc = form.scriptWindows().last()->document();
     NodeOptionChooser chooser;
-    for (int16_t type : {ActionCode::PlayGreeting, ActionCode::GetDigits, ActionCode::LeaveMessage})
+    const int16_t inserted[] = {ActionCode::PlayGreeting, ActionCode::GetDigits, ActionCode::LeaveMessage};
+    for (int16_t type : inserted)
         InsertAction(doc, type, chooser);
     Clock::advanceUntil([&] { return form.scriptWindows().first()->scriptLine().view().lineRuns(); }, 5000);
     Clock::advance(500);
-    form.resize(1100, 720);
+    // Wide enough for two script windows side by side at their smallest.
+    form.resize(1440, 800);
     form.show();
     form.mdiArea()->tileSubWindows();
-    form.statusWindow()->findChild<QTreeWidget*>(QStringLiteral("Statuslist"))->expandAll();
-    shoot(form, "main");
+    auto* lines = form.statusWindow()->findChild<QTreeWidget*>(QStringLiteral("Statuslist"));
+    lines->expandAll();
+    const QImage image = picture(form, "main");
+
+    expectDrawn(image, form, *form.menuBar());
+    expectDrawn(image, form,
+                *form.findChild<QToolBar*>(QStringLiteral("Toolbar1"), Qt::FindDirectChildrenOnly));
+    // The tiled windows lie side by side inside the frame, none over another.
+    const QList<QMdiSubWindow*> tiled = form.mdiArea()->subWindowList();
+    ASSERT_EQ(tiled.size(), 3) << "two script windows and the status window";
+    for (QMdiSubWindow* w : tiled) {
+        EXPECT_TRUE(form.mdiArea()->viewport()->rect().contains(w->geometry()));
+        for (QMdiSubWindow* other : tiled)
+            EXPECT_TRUE(w == other || !w->geometry().intersects(other->geometry()));
+    }
+    // Each script window shows its toolbar, its status bar's panel, its property panel and its
+    // tree; the new one the actions inserted.
+    for (const ScriptWindow* window : form.scriptWindows())
+        expectShows(image, form, {"Toolbar1", "status", "LV1", "ScriptWindow"}, window);
+    const auto* tree = form.scriptWindows().last()->findChild<QTreeView*>(QStringLiteral("ScriptWindow"));
+    ASSERT_TRUE(tree);
+    for (int16_t type : inserted) {
+        const QModelIndexList rows =
+            tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, GetActionCaption(type), 1,
+                                 Qt::MatchContains | Qt::MatchRecursive);
+        ASSERT_EQ(rows.size(), 1) << GetActionCaption(type).toStdString();
+        expectRowDrawn(image, form, *tree, rows.first());
+    }
+    expectDrawn(image, form, *lines);
 }
 
 TEST_F(ScreenshotsTest, PhoneBookWindowsRenderToPng) {
