@@ -30,6 +30,9 @@ int FileErrorPrompt(int errorNumber);
 // Writes a whole file through a temporary name and renames it into place, syncing the folder, so
 // a crash leaves either the old or the new content. Returns false with a reason on failure.
 bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error = nullptr);
+// As WriteFileAtomically, for a file that must not replace anything: false when the name is
+// taken, also by a folder or by a file that appeared meanwhile.
+bool WriteNewFileAtomically(const QString& fsPath, const QByteArray& content, QString* error = nullptr);
 // Makes the parent folder's entries durable after a rename into it.
 void SyncFolderOf(const QString& fsPath);
 

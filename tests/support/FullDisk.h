@@ -7,13 +7,17 @@ namespace calvora::test {
 
 class FullDisk {
 public:
-    explicit FullDisk(QString folder);
+    // Later: the disk has room until fill(), for files that must be made on it first (a database
+    // opened there).
+    enum class Fill { Now, Later };
+    explicit FullDisk(QString folder, int kilobytes = 64, Fill fill = Fill::Now);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
 
     // Why the folder could not be mounted; "" when it is full now.
     const QString& error() const { return m_error; }
+    void fill();
     // Gives the room back.
     void free();
 
