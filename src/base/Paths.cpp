@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/statvfs.h>
@@ -278,6 +281,24 @@ bool WriteScratchFile(const QString& fsPath, const QByteArray& content, QString*
 bool WriteWholeFile(const QString& fsPath, const QByteArray& content, FileUse use, QString* error) {
     return use == FileUse::Kept ? WriteFileAtomically(fsPath, content, error)
                                 : WriteScratchFile(fsPath, content, error);
+}
+
+bool WriteNewFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
+    QTemporaryFile file(fsPath + QStringLiteral(".XXXXXX"));
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!file.open() || file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0)
+        return fail(file.errorString());
+    // A hard link is made only where the name is free; the temporary name goes with the file.
+    if (::link(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(fsPath).constData()) != 0)
+        return fail(fsPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    file.close();
+    file.remove();
+    SyncFolderOf(fsPath);
+    return true;
 }
 
 } // namespace calvora

@@ -39,6 +39,9 @@ bool WriteScratchFile(const QString& fsPath, const QByteArray& content, QString*
 enum class FileUse { Kept, Scratch };
 // WriteFileAtomically for a kept file, WriteScratchFile for a scratch one.
 bool WriteWholeFile(const QString& fsPath, const QByteArray& content, FileUse use, QString* error = nullptr);
+// As WriteFileAtomically, for a file that must not replace anything: false when the name is
+// taken, also by a folder or by a file that appeared meanwhile.
+bool WriteNewFileAtomically(const QString& fsPath, const QByteArray& content, QString* error = nullptr);
 // Makes the parent folder's entries durable after a rename into it.
 void SyncFolderOf(const QString& fsPath);
 

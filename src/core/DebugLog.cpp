@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 
 namespace calvora {
 
@@ -54,6 +55,18 @@ bool LogError(const QString& tag, qint32 errorNumber, const QString& errorText, 
     const QString report = context + QStringLiteral("\r\nError number:") + Str(qint64(errorNumber)) +
                            QStringLiteral("\r\nError Description:") + errorText + QString(24, u'-');
     return DebugLog(QStringLiteral("err") + Trim(tag), report);
+}
+
+bool LogErrorOrStderr(const QString& tag, qint32 errorNumber, const QString& errorText,
+                      const QString& context) {
+    if (LogError(tag, errorNumber, errorText, context))
+        return true;
+    ErrorToStderr(tag, errorText);
+    return false;
+}
+
+void ErrorToStderr(const QString& tag, const QString& errorText) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(Trim(tag)), qPrintable(errorText));
 }
 
 void TraceError(const QString& tag, qint32 errorNumber, const QString& errorText, const QString& context) {

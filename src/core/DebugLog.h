@@ -1,5 +1,6 @@
 #pragma once
 // Trace and error logs under the program folder: "debug/debug" + log name + ".txt".
+#include <QHash>
 #include <QString>
 
 namespace calvora {
@@ -18,9 +19,47 @@ QString DebugTimestamp();
 bool DebugLog(const QString& logName, const QString& text);
 // Writes an error report (context, error number, error text) to the log "err" + trimmed tag.
 bool LogError(const QString& tag, qint32 errorNumber, const QString& errorText, const QString& context);
+// LogError, or where the log cannot take the report (a full disk), standard error; true when the
+// log took it.
+bool LogErrorOrStderr(const QString& tag, qint32 errorNumber, const QString& errorText,
+                      const QString& context);
+void ErrorToStderr(const QString& tag, const QString& errorText);
 // LogError only when tracing is on: the error handlers' usual call.
 void TraceError(const QString& tag, qint32 errorNumber, const QString& errorText, const QString& context);
 // DebugLog only when tracing is on.
 void Trace(const QString& logName, const QString& text);
+
+// Failures that come back again and again (a worker's every pass, every ring) told once each, by a
+// key of the caller's: to the error log, or where the log cannot take it, to standard error at
+// once and to the log at a later telling that it takes. A key whose text changes is told anew.
+template <typename Key> class ErrorsTold {
+public:
+    void tell(const Key& key, const QString& tag, qint32 errorNumber, const QString& text,
+              const QString& context) {
+        Told& told = m_told[key];
+        if (told.text != text)
+            told = {text, false, false};
+        if (told.logged)
+            return;
+        if (LogError(tag, errorNumber, text, context)) {
+            told.logged = true;
+        } else if (!told.onStderr) {
+            told.onStderr = true;
+            ErrorToStderr(tag, text);
+        }
+    }
+    // The failure is over: a new one of the key is told again.
+    void forget(const Key& key) { m_told.remove(key); }
+    void clear() { m_told.clear(); }
+    bool logged(const Key& key) const { return m_told.value(key).logged; }
+
+private:
+    struct Told {
+        QString text;
+        bool logged = false;
+        bool onStderr = false;
+    };
+    QHash<Key, Told> m_told;
+};
 
 } // namespace calvora

@@ -6,6 +6,7 @@
 #include "network/MailFile.h"
 #include "network/MailSettings.h"
 #include "platform/db/Database.h"
+#include "voicemail/MessageNames.h"
 #include "voicemail/MessageStore.h"
 
 #include <QDir>
@@ -19,16 +20,40 @@ namespace {
 
 const QString kLog = QStringLiteral("ctimer");
 
-// Copies a whole file, replacing the target through a temporary name, so a crash never leaves
-// half a greeting or message behind.
-bool CopyReplacing(const QString& from, const QString& to, QString* error) {
-    QFile in(from);
+const QString kCopied = QStringLiteral("copy");
+const QString kMailed = QStringLiteral("email");
+
+// Reads a whole file for a copy; false with the reason naming the file.
+bool ReadWhole(const QString& path, QByteArray* content, QString* error) {
+    QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
-        *error = from + QStringLiteral(": ") + in.errorString();
+        *error = path + QStringLiteral(": ") + in.errorString();
         return false;
     }
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    return WriteFileAtomically(to, in.readAll(), error);
+    *content = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *error = path + QStringLiteral(": ") + in.errorString();
+        return false;
+    }
+    return true;
+}
+
+// A failure that room on the disk of `path` mends waits for it; any other is given up, as no
+// later pass would fare better.
+struct Failure {
+    const char* waits;
+    const char* givenUp;
+};
+constexpr Failure kMoveFailed{"Could not move file, it stays queued: ",
+                              "Could not move file, it is given up: "};
+constexpr Failure kCopyFailed{"Could not copy message, it stays queued: ",
+                              "Could not copy message, it is given up: "};
+constexpr Failure kMailFailed{"Could not write mail file, the mail stays queued: ",
+                              "Could not write mail file, the mail is given up: "};
+
+QString FailureText(const char* lead, const QString& path, const QString& error) {
+    const QString reason = error.contains(path) ? error : path + QStringLiteral(": ") + error;
+    return QString::fromLatin1(lead) + NamingAFullDisk(path, reason);
 }
 
 } // namespace
@@ -43,10 +68,39 @@ void CopyQueue::report(qint64 fid, const QString& error) {
         return;
     Trace(kLog, error);
     // A row that stays queued is tried every pass: a full disk would otherwise fill the log too.
-    if (m_reported.value(fid) == error)
-        return;
-    m_reported.insert(fid, error);
-    LogError(QStringLiteral("main"), 0, error, QStringLiteral("MainForm:CopyTimer_Timer"));
+    m_told.tell(fid, QStringLiteral("main"), 0, error, QStringLiteral("MainForm:CopyTimer_Timer"));
+}
+
+bool CopyQueue::waitsForItsCopy(qint64 fid, const QString& storedSource) {
+    return m_voiceDb
+               .scalar(QStringLiteral("Select count(*) from FilesToCopy where FID<? and WhatAction=? and "
+                                      "lower(Destination)=lower(?)"),
+                       {fid, kCopied, storedSource})
+               .toInt() > 0;
+}
+
+bool CopyQueue::settle(qint64 fid, const QString& action, const QString& storedDestination,
+                       const QString& made) {
+    if (!m_voiceDb.transaction())
+        return false;
+    bool ok = true;
+    if (action == kCopied) {
+        // The copy's own e-mail is the first after it that names the copy's destination.
+        const QVariant mail = m_voiceDb.scalar(
+            QStringLiteral("Select min(FID) from FilesToCopy where FID>? and WhatAction=? and "
+                           "lower(Source)=lower(?)"),
+            {fid, kMailed, storedDestination});
+        if (!mail.isNull())
+            ok = made.isEmpty()
+                     ? m_voiceDb.exec(QStringLiteral("Delete from FilesToCopy where FID=?"), {mail})
+                     : m_voiceDb.exec(QStringLiteral("Update FilesToCopy set Source=? where FID=?"),
+                                      {ToStoredPath(made), mail});
+    }
+    ok = ok && m_voiceDb.exec(QStringLiteral("Delete from FilesToCopy where FID=?"), {fid}) &&
+         m_voiceDb.commit();
+    if (!ok)
+        m_voiceDb.rollback();
+    return ok;
 }
 
 void CopyQueue::CopyTimer_Timer() {
@@ -67,22 +121,24 @@ void CopyQueue::CopyTimer_Timer() {
         if (i >= rows.count())
             break;
         const qint64 fid = rows.value(i, QStringLiteral("FID")).toLongLong();
-        const QString source = ToFsPath(rows.text(i, QStringLiteral("Source")));
+        const QString storedSource = rows.text(i, QStringLiteral("Source"));
+        const QString source = ToFsPath(storedSource);
         const QString destination = rows.text(i, QStringLiteral("Destination"));
         const QString action = rows.text(i, QStringLiteral("WhatAction"));
         Outcome outcome;
         if (action == QLatin1String("move"))
             outcome = move(source, ToFsPath(destination));
-        else if (action == QLatin1String("copy"))
+        else if (action == kCopied)
             outcome = copy(source, ToFsPath(destination));
-        else if (action == QLatin1String("email"))
-            outcome = email(source, destination);
+        else if (action == kMailed)
+            outcome =
+                waitsForItsCopy(fid, storedSource) ? Outcome{false, {}, {}} : email(source, destination);
         else
             outcome.error = QStringLiteral("Unknown queue action: ") + action;
         report(fid, outcome.error);
         if (outcome.done) {
-            if (m_voiceDb.exec(QStringLiteral("Delete from FilesToCopy where FID=?"), {fid})) {
-                m_reported.remove(fid);
+            if (settle(fid, action, destination, outcome.made)) {
+                m_told.forget(fid);
             } else {
                 report(fid, QStringLiteral("Could not delete queue row: ") + m_voiceDb.lastError());
                 keep.insert(fid);
@@ -106,50 +162,83 @@ void CopyQueue::CopyTimer_Timer() {
 }
 
 CopyQueue::Outcome CopyQueue::move(const QString& source, const QString& destination) {
+    QByteArray content;
     QString error;
-    if (!CopyReplacing(source, destination, &error))
-        return {false, QStringLiteral("Could not move file, it stays queued: ") +
-                           NamingAFullDisk(destination, error)};
+    if (!ReadWhole(source, &content, &error))
+        return {true, FailureText(kMoveFailed.givenUp, source, error), {}};
+    // Replaces the target through a temporary name, so a crash never leaves half a greeting.
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    if (!WriteFileAtomically(destination, content, &error)) {
+        const bool waits = DiskIsFull(destination);
+        return {!waits, FailureText(waits ? kMoveFailed.waits : kMoveFailed.givenUp, destination, error), {}};
+    }
     QFile file(source);
     if (!file.remove())
-        return {true, QStringLiteral("Could not delete file: ") + source + QStringLiteral(": ") +
-                          file.errorString()};
+        return {true,
+                QStringLiteral("Could not delete file: ") + source + QStringLiteral(": ") +
+                    file.errorString(),
+                {}};
     return {};
 }
 
 CopyQueue::Outcome CopyQueue::copy(const QString& source, const QString& destination) {
     const QFileInfo from(source);
     if (!from.exists())
-        return {true, QStringLiteral("Could not copy message, it is gone: ") + source};
+        return {true, QStringLiteral("Could not copy message, it is gone: ") + source, {}};
+    // The set is the files of the source's name up to its last three characters ("v11."); the
+    // copy takes a name of the target's that nothing carries, so no message there is replaced.
     const QString name = from.fileName();
-    const QString pattern = name.left(name.size() - 3) + u'*';
-    const QString targetFolder = QFileInfo(destination).absolutePath();
-    QStringList matches = MessageStore::FolderListing(from.absolutePath()).match(pattern);
+    const QString stem = name.left(name.size() - 3);
+    const QString base = stem.endsWith(u'.') ? stem.chopped(1) : stem;
+    QStringList matches = MessageStore::FolderListing(from.absolutePath()).match(stem + u'*');
     // The new-marker goes last: the target mailbox shows the message as new only once the whole
-    // set is there. A file that fails stops the set, so a later pass writes it again from the start.
+    // set is there.
     std::stable_partition(matches.begin(), matches.end(), [](const QString& match) {
         return !match.endsWith(QLatin1String(".new"), Qt::CaseInsensitive);
     });
+    const QString targetFolder = QFileInfo(destination).absolutePath();
+    QDir().mkpath(targetFolder);
+    const QString copyBase = TakenNames(targetFolder).freeCopyName(base);
+    if (copyBase.isEmpty())
+        return {
+            true, FailureText(kCopyFailed.givenUp, targetFolder, QStringLiteral("no free name left")), {}};
+    const auto targetOf = [&](const QString& file) {
+        return targetFolder + u'/' + copyBase + file.mid(base.size()).toLower();
+    };
+    QStringList written;
     for (const QString& match : std::as_const(matches)) {
-        const QString target = targetFolder + u'/' + match;
+        const QString target = targetOf(match);
+        QByteArray content;
         QString error;
-        if (!CopyReplacing(from.absolutePath() + u'/' + match, target, &error))
-            return {false, QStringLiteral("Could not copy message, it stays queued: ") +
-                               NamingAFullDisk(target, error)};
+        const bool read = ReadWhole(from.absolutePath() + u'/' + match, &content, &error);
+        if (read && WriteNewFileAtomically(target, content, &error)) {
+            written << target;
+            continue;
+        }
+        // Nothing of half a message stays: a later pass copies the whole set again.
+        for (const QString& file : std::as_const(written))
+            QFile::remove(file);
+        SyncFolderOf(target);
+        const bool waits = read && DiskIsFull(target);
+        return {!waits,
+                FailureText(waits ? kCopyFailed.waits : kCopyFailed.givenUp, read ? target : source, error),
+                {}};
     }
-    return {};
+    return {true, {}, targetOf(name)};
 }
 
 CopyQueue::Outcome CopyQueue::email(const QString& source, const QString& destination) {
     // Only a plain single-line address may reach a mail header or RCPT TO.
     if (!IsMailAddress(destination))
-        return {true, QStringLiteral("Not an e-mail address: ") + destination};
+        return {true, QStringLiteral("Not an e-mail address: ") + destination, {}};
     if (!FileExistsB(source))
-        return {true, QStringLiteral("Could not mail message, it is gone: ") + source};
+        return {true, QStringLiteral("Could not mail message, it is gone: ") + source, {}};
     QString error;
-    if (!WriteMailFile(m_folders, m_nextMail, destination, source, &error))
-        return {false, QStringLiteral("Could not write mail file, the mail stays queued: ") +
-                           NamingAFullDisk(MailFilePath(m_folders, m_nextMail), error)};
+    if (!WriteMailFile(m_folders, m_nextMail, destination, source, &error)) {
+        const QString mail = MailFilePath(m_folders, m_nextMail);
+        const bool waits = DiskIsFull(mail);
+        return {!waits, FailureText(waits ? kMailFailed.waits : kMailFailed.givenUp, mail, error), {}};
+    }
     ++m_nextMail;
     ++m_mailFiles;
     return {};

@@ -2,11 +2,12 @@
 // The file copy queue: other parts add rows to `FilesToCopy` (move a recorded greeting into place,
 // copy a message into other mailboxes, e-mail a message to a mailbox owner); one worker empties the
 // queue in passes and writes a mail file for every e-mail, which the SMTP client then delivers.
-// A row stays queued until its work is done whole; what fails goes to the error log.
+// A row stays queued until its work is done whole, or while only room on a disk is missing; work
+// that can never succeed is given up. What fails goes to the error log.
 #include "base/ProgramFolders.h"
 #include "base/Timer.h"
+#include "core/DebugLog.h"
 
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -35,20 +36,26 @@ signals:
 
 private:
     // What became of one row: whether it is done with (else it stays queued for a later pass),
-    // and what went wrong, if anything.
+    // what went wrong, if anything, and the content file of the message a copy made.
     struct Outcome {
         bool done = true;
         QString error;
+        QString made;
     };
     Outcome move(const QString& source, const QString& destination);
     Outcome copy(const QString& source, const QString& destination);
     Outcome email(const QString& source, const QString& destination);
+    // A mail whose source a queued copy is still to make waits for it.
+    bool waitsForItsCopy(qint64 fid, const QString& storedSource);
+    // Removes a finished row. The e-mail of a copy then mails the message the copy made, or goes
+    // with its copy when none was made.
+    bool settle(qint64 fid, const QString& action, const QString& storedDestination, const QString& made);
     // Writes a row's failure to the error log, once while the row keeps failing for the same reason.
     void report(qint64 fid, const QString& error);
 
     Database& m_voiceDb;
     const ProgramFolders& m_folders;
-    QHash<qint64, QString> m_reported;
+    ErrorsTold<qint64> m_told;
     int m_mailFiles = 0;
     int m_nextMail = 1;
 };

@@ -9,6 +9,7 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "core/DebugLog.h"
 #include "core/FaxSettings.h"
 #include "platform/db/Database.h"
 #include "platform/faxengine/FaxPages.h"
@@ -120,20 +121,25 @@ void WorkstationServer::storeSettings(Slot& slot, const QByteArray& message) {
     for (const QString& value : values)
         ok = ok && value.size() <= kMaxIdentityValue;
     // OK only when both the address and the identity were kept; when one of them was not, the
-    // other is not changed either.
-    if (ok && m_voiceDb.transaction()) {
-        FaxSenderIdentity identity;
-        identity.name = values.at(0);
-        identity.company = values.at(1);
-        identity.fax = values.at(2);
-        identity.phone = values.at(3);
-        ok = m_voiceDb.exec(QStringLiteral("update userinfo set email=? where mailboxnr=?"),
-                            {email.isEmpty() ? QVariant() : QVariant(email), m}) &&
-             SettingsWrite().all(identity, m).trySave() && m_voiceDb.commit();
-        if (!ok)
-            m_voiceDb.rollback();
-    } else {
-        ok = false;
+    // other is not changed either. The address goes first, in one statement the database keeps
+    // whole or not at all; the identity, kept all or none, follows, and when it is refused the
+    // address it would have joined is put back.
+    if (ok) {
+        const FaxSenderIdentity identity{
+            .name = values.at(0), .company = values.at(1), .fax = values.at(2), .phone = values.at(3)};
+        const QString update = QStringLiteral("update userinfo set email=? where mailboxnr=?");
+        const QVariant before =
+            m_voiceDb.scalar(QStringLiteral("select email from userinfo where mailboxnr=?"), {m});
+        ok = m_voiceDb.lastError().isEmpty() &&
+             m_voiceDb.exec(update, {email.isEmpty() ? QVariant() : QVariant(email), m});
+        if (ok && !SettingsWrite().all(identity, m).trySave()) {
+            ok = false;
+            if (!m_voiceDb.exec(update, {before, m}))
+                LogErrorOrStderr(QStringLiteral("main"), 0,
+                                 QStringLiteral("The e-mail address of mailbox %1 could not be put back: %2")
+                                     .arg(m, m_voiceDb.lastError()),
+                                 QStringLiteral("MainForm:TalkSock_DataArrival"));
+        }
     }
     send(slot, "<STORE SETTINGS RESPONSE>", ok ? "OK" : "FAILED");
 }

@@ -4,9 +4,7 @@
 #include "base/Text.h"
 #include "platform/db/Database.h"
 
-#include <QDir>
 #include <QFile>
-#include <QSet>
 
 namespace calvora {
 
@@ -14,44 +12,7 @@ namespace {
 
 constexpr int kMaxNumber = 1'000'000;
 
-// Every name a line holds, lower case: names in the store match without regard to case.
-QSet<QString>& heldNames() {
-    static QSet<QString> names;
-    return names;
-}
-
-bool isHeld(const QString& path) {
-    return heldNames().contains(path.toLower());
-}
-
-// The base names ("v12") of every file in the folder, lower case.
-QSet<QString> baseNamesIn(const QString& folder) {
-    QSet<QString> bases;
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        const qsizetype dot = name.lastIndexOf(u'.');
-        bases.insert((dot < 0 ? name : name.left(dot)).toLower());
-    }
-    return bases;
-}
-
 } // namespace
-
-bool NameReservation::take(const QString& path) {
-    if (path.compare(m_path, Qt::CaseInsensitive) == 0 && !m_path.isEmpty())
-        return true;
-    if (isHeld(path))
-        return false;
-    release();
-    m_path = path;
-    heldNames().insert(path.toLower());
-    return true;
-}
-
-void NameReservation::release() {
-    if (!m_path.isEmpty())
-        heldNames().remove(m_path.toLower());
-    m_path.clear();
-}
 
 QString WindowNumber(const QString& tag) {
     return Trim(tag.mid(5));
@@ -63,13 +24,11 @@ QString WithExtension3(const QString& path, const QString& extension) {
 
 QString ChooseMessageFile(const QString& mailboxFolder, const QString& windowNumber,
                           NameReservation& reservation) {
-    const QSet<QString> taken = baseNamesIn(mailboxFolder);
+    const TakenNames taken(mailboxFolder);
     for (int n = 1; n <= kMaxNumber; ++n) {
         const QString base = QStringLiteral("v") + windowNumber + QString::number(n);
         const QString file = mailboxFolder + u'/' + base + QStringLiteral(".txt");
-        if (taken.contains(base.toLower()) || isHeld(file))
-            continue;
-        if (reservation.take(file))
+        if (taken.isFree(base) && reservation.take(file))
             return file;
     }
     return QString();

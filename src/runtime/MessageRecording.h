@@ -3,6 +3,7 @@
 // of a greeting work file, the caller information file, the markers, the message-waiting request
 // and the queued move of a recorded greeting. Paths are file-system paths.
 #include "base/ProgramFolders.h"
+#include "voicemail/MessageNames.h"
 
 #include <QString>
 
@@ -10,31 +11,13 @@ namespace calvora {
 
 class Database;
 
-// A file name held by one line while it records under it. Names are held program-wide, so two
-// lines never pick the same name, not even before any file of it exists.
-class NameReservation {
-public:
-    NameReservation() = default;
-    ~NameReservation() { release(); }
-    NameReservation(const NameReservation&) = delete;
-    NameReservation& operator=(const NameReservation&) = delete;
-
-    // Takes the name (the previous one of this holder is given up); false when another holder has it.
-    bool take(const QString& path);
-    void release();
-    const QString& path() const { return m_path; }
-
-private:
-    QString m_path;
-};
-
 // The window number of a tag "Index n": the text after the first blank, trimmed.
 QString WindowNumber(const QString& tag);
 // The path with its last three characters replaced by `extension` ("txt" -> "wav").
 QString WithExtension3(const QString& path, const QString& extension);
 
 // The ".txt" path of the first free message "v" + window + N (N from 1 to 1,000,000) in the mailbox
-// folder: no file of that base name exists and no other line holds it. The reservation takes it.
+// folder (see TakenNames). The reservation takes it.
 // "" when every number is taken.
 QString ChooseMessageFile(const QString& mailboxFolder, const QString& windowNumber,
                           NameReservation& reservation);

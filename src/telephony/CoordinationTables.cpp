@@ -24,10 +24,7 @@ bool CoordinationTables::isEmpty(const QString& table, const QString& context) {
     if (!n.isValid()) {
         // A broken table must not keep the lines from answering or starting; the error is told once,
         // not on every ring.
-        if (!m_unreadable.contains(table)) {
-            m_unreadable.insert(table);
-            LogError(m_tag, 3000, m_db.lastError(), context + QStringLiteral("True"));
-        }
+        m_unreadable.tell(table, m_tag, 3000, m_db.lastError(), context + QStringLiteral("True"));
         return true;
     }
     return n.toInt() == 0;

@@ -2,7 +2,8 @@
 // The tables in voice.mdb through which the script windows of the lines coordinate: who is starting
 // a line (booting), who has a call off hook (off_hook), whose answer waits for the external caller
 // ID (do_cid_now) and which window runs on which address (tapidevicestack).
-#include <QSet>
+#include "core/DebugLog.h"
+
 #include <QString>
 #include <optional>
 
@@ -43,8 +44,8 @@ private:
 
     QString m_tag;
     Database& m_db;
-    // Tables whose read failure was logged already.
-    QSet<QString> m_unreadable;
+    // Read failures, by table.
+    ErrorsTold<QString> m_unreadable;
 };
 
 } // namespace calvora

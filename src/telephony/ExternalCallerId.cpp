@@ -87,17 +87,14 @@ void ExternalCallerIdReader::handleLine(const QByteArray& line) {
                QStringLiteral("The switchboard's caller ID could not be stored: ") + m_voiceDb.lastError());
         return;
     }
-    m_logged.clear();
+    m_told.clear();
     emit recordReceived(Clock::now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
                         QStringLiteral(" Extension: ") + record->extension + QStringLiteral(" Caller ID: ") +
                         record->number);
 }
 
 void ExternalCallerIdReader::refuse(Fault fault, const QString& text) {
-    if (m_logged.contains(fault))
-        return;
-    m_logged.append(fault);
-    LogError(QStringLiteral("main"), 0, text, QStringLiteral("MainForm:CallerIDData_OnComm"));
+    m_told.tell(fault, QStringLiteral("main"), 0, text, QStringLiteral("MainForm:CallerIDData_OnComm"));
 }
 
 } // namespace calvora

@@ -4,6 +4,8 @@
 // 80 on are the caller's number (lines of 85 characters or fewer carry none). The last number per
 // extension goes into the table ext_cid. Lines that are no text, or that never end, are refused:
 // each kind of fault is logged once until a good record comes again, and reading goes on.
+#include "core/DebugLog.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -49,7 +51,7 @@ private:
     std::unique_ptr<qtserial::Port> m_port;
     QByteArray m_buffer;
     bool m_skippingLongLine = false;
-    QList<Fault> m_logged;
+    ErrorsTold<Fault> m_told;
 };
 
 } // namespace calvora

@@ -20,8 +20,6 @@
 #include "telephony/LineSlots.h"
 #include "telephony/QtSerialLoader.h"
 
-#include <cstdio>
-
 namespace calvora {
 
 using namespace tapi;
@@ -101,9 +99,7 @@ void LineControl::notice(const QString& text, bool interactive) {
     }
     // Nobody waits at the screen for this line: the notice goes where the user finds it later.
     DebugLog(m_tag, text);
-    // Where the log cannot take it (the disk is full), the error output does.
-    if (!LogError(m_tag, 0, text, QStringLiteral("ScriptForm:Notice")))
-        std::fprintf(stderr, "%s: %s\n", qPrintable(m_tag), qPrintable(text));
+    LogErrorOrStderr(m_tag, 0, text, QStringLiteral("ScriptForm:Notice"));
     m_view.noteText = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     m_view.notify();
 }

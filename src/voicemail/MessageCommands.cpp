@@ -156,16 +156,23 @@ bool MessageRemover::recycle(const QString& tag) {
 
 bool ForwardMessage(Database& voiceDb, const ProgramFolders& folders, const QString& tag,
                     const QStringList& targetMailboxes) {
+    // All rows or none: a forward that failed leaves nothing queued.
+    if (!voiceDb.transaction())
+        return false;
     bool ok = true;
     const QString fileName = QFileInfo(tag).fileName();
     for (const QString& number : targetMailboxes) {
         if (!IsMailboxNumber(Trim(number)))
             continue;
+        // The copy takes a free name of the target when it is made; its e-mail is told that name.
         const QString copy = MailboxFolder(folders, Trim(number)) + u'/' + fileName;
-        ok = QueueFileCopy(voiceDb, tag, copy, QStringLiteral("copy")) && ok;
-        ok = QueueMailToMailbox(voiceDb, Trim(number), copy) && ok;
+        ok = ok && QueueFileCopy(voiceDb, tag, copy, QStringLiteral("copy")) &&
+             QueueMailToMailbox(voiceDb, Trim(number), copy);
     }
-    return ok;
+    if (ok && voiceDb.commit())
+        return true;
+    voiceDb.rollback();
+    return false;
 }
 
 bool QueueMailToMailbox(Database& voiceDb, const QString& mailbox, const QString& fsPath) {

@@ -63,8 +63,9 @@ private:
     bool m_deletePermanently;
 };
 
-// Queues a whole copy of the message into each target mailbox, and mails the copy to targets
-// whose `email` is not Null. False when a row could not be written.
+// Queues a whole copy of the message into each target mailbox, under a name of the target's that
+// nothing there carries, and mails the copy to targets whose `email` is not Null. False, with
+// nothing queued, when a row could not be written.
 bool ForwardMessage(Database& voiceDb, const ProgramFolders& folders, const QString& tag,
                     const QStringList& targetMailboxes);
 

@@ -9,9 +9,13 @@
 #include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 #include "voicemail/MessageCommands.h"
+#include "voicemail/MessageNames.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 
 namespace calvora {
@@ -67,6 +71,39 @@ protected:
         return QByteArray::fromBase64(mail.mid(start, end - start).replace("\r\n", ""));
     }
 
+    // Mailbox 101 with an address, holding its own message v11, old; and mailbox 100's v11, new.
+    struct SameNames {
+        QString source, box101;
+        QMap<QString, QByteArray> own;
+    };
+    SameNames sameNames() {
+        SameNames s;
+        const QString box100 = G().folders.messages(QStringLiteral("box100"));
+        s.source = box100 + "/v11.wav";
+        writeFile(s.source, "message of 100");
+        writeFile(box100 + "/v11.txt", "Caller ID: 5551234\r\n");
+        writeFile(box100 + "/v11.new", {});
+        s.box101 = G().folders.messages(QStringLiteral("box101"));
+        s.own = {{"v11.wav", "message of 101"}, {"v11.txt", "Caller ID: 5559999\r\n"}, {"v11.old", {}}};
+        for (auto it = s.own.cbegin(); it != s.own.cend(); ++it)
+            writeFile(s.box101 + u'/' + it.key(), it.value());
+        EXPECT_TRUE(G().databases.voice->exec("DELETE FROM Userinfo WHERE mailboxnr='101'"));
+        EXPECT_TRUE(G().databases.voice->exec(
+            "INSERT INTO Userinfo (mailboxnr, pasword, email) VALUES ('101', 'x', 'bob@example.com')"));
+        return s;
+    }
+    bool ownUntouched(const SameNames& s) {
+        for (auto it = s.own.cbegin(); it != s.own.cend(); ++it)
+            if (readFile(s.box101 + u'/' + it.key()) != it.value())
+                return false;
+        return true;
+    }
+    // The attachment's file name of a mail file.
+    QString mailedName(int n) {
+        static const QRegularExpression name("filename=\"([^\"]*)\"");
+        return name.match(QString::fromLatin1(readFile(MailFilePath(G().folders, n)))).captured(1);
+    }
+
     std::unique_ptr<MailForwarding> forwarding;
 };
 
@@ -76,7 +113,7 @@ TEST_F(MailForwardingTest, MovesCopiesAndDropsQueueRowsInOnePass) {
     const QString greeting = G().folders.uservox(QStringLiteral("100/greeting.wav"));
     writeFile(work, "new greeting");
     ASSERT_TRUE(QueueFileCopy(*G().databases.voice, work, greeting, QStringLiteral("move")));
-    // A copy takes the whole message set; a move whose source is gone stays for a later pass.
+    // A copy takes the whole message set; a move whose source is gone can never succeed.
     const QString wav = voiceMessage("Caller ID: 5551234\r\n");
     ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, G().folders.messages("box101/x.wav"), "copy"));
     ASSERT_TRUE(QueueFileCopy(*G().databases.voice, G().folders.temp("gone.wav"), greeting, "move"));
@@ -93,7 +130,7 @@ TEST_F(MailForwardingTest, MovesCopiesAndDropsQueueRowsInOnePass) {
     EXPECT_FALSE(QFile::exists(work));
     EXPECT_EQ(QDir(G().folders.messages("box101")).entryList(QDir::Files),
               QStringList({"v20260302090000.new", "v20260302090000.txt", "v20260302090000.wav"}));
-    EXPECT_EQ(queued(), 1) << "only the failed move stays";
+    EXPECT_EQ(queued(), 0) << "the move of nothing is given up";
     EXPECT_EQ(readFile(MailFilePath(G().folders, 1)), "waiting") << "no pass drops a mail not yet sent";
     EXPECT_FALSE(handedOver) << "the mail settings are missing";
     EXPECT_TRUE(forwarding->queue.CopyTimer.isEnabled());
@@ -254,6 +291,125 @@ TEST_F(MailForwardingTest, QueuedWorkWaitsForRoomOnAFullTarget) {
             EXPECT_TRUE(c.whole());
         }
     }
+}
+
+TEST_F(MailForwardingTest, AForwardTakesAFreeNameOfTheTargetAndReplacesNothing) {
+    const SameNames s = sameNames();
+    ASSERT_TRUE(ForwardMessage(*G().databases.voice, G().folders, s.source, {"101"}));
+    ASSERT_TRUE(ForwardMessage(*G().databases.voice, G().folders, s.source, {"101"}));
+    // A message arrives in the target between the forwards and the pass, and a line records the
+    // next under a name it holds.
+    writeFile(s.box101 + "/v12.wav", "arrived meanwhile");
+    NameReservation recording;
+    ASSERT_TRUE(recording.take(s.box101 + "/v13.txt"));
+    forwarding->queue.CopyTimer_Timer();
+
+    EXPECT_EQ(queued(), 0);
+    EXPECT_TRUE(ownUntouched(s));
+    EXPECT_EQ(readFile(s.box101 + "/v12.wav"), "arrived meanwhile");
+    for (const QString copy : {"v14", "v15"}) {
+        SCOPED_TRACE(copy.toStdString());
+        EXPECT_EQ(readFile(s.box101 + u'/' + copy + ".wav"), "message of 100");
+        EXPECT_EQ(readFile(s.box101 + u'/' + copy + ".txt"), "Caller ID: 5551234\r\n");
+        EXPECT_TRUE(QFile::exists(s.box101 + u'/' + copy + ".new")) << "as new as it was";
+    }
+    EXPECT_EQ(QDir(s.box101).entryList(QDir::Files).size(), 10);
+    // Each forward's mail carries the copy it made.
+    EXPECT_EQ(forwarding->queue.mailFiles(), 2);
+    EXPECT_EQ(mailedName(1), "v14.wav");
+    EXPECT_EQ(mailedName(2), "v15.wav");
+}
+
+TEST_F(MailForwardingTest, TheMailOfAForwardWaitsForItsCopyAndMailsIt) {
+    const SameNames s = sameNames();
+    ASSERT_TRUE(ForwardMessage(*G().databases.voice, G().folders, s.source, {"101"}));
+    const QString errors = G().folders.debug("debugerrmain.txt");
+    {
+        test::FullDisk full(s.box101);
+        if (!full.error().isEmpty())
+            GTEST_SKIP() << full.error().toStdString();
+        forwarding->queue.CopyTimer_Timer();
+        EXPECT_EQ(queued(), 2) << "the copy waits for room, its mail for the copy";
+        EXPECT_EQ(forwarding->queue.mailFiles(), 0);
+        EXPECT_FALSE(QString::fromLatin1(readFile(errors)).contains("gone"));
+
+        full.free();
+        forwarding->queue.CopyTimer_Timer();
+        EXPECT_EQ(queued(), 0);
+        EXPECT_TRUE(ownUntouched(s));
+        EXPECT_EQ(readFile(s.box101 + "/v12.wav"), "message of 100");
+        EXPECT_TRUE(QFile::exists(s.box101 + "/v12.new"));
+    }
+    EXPECT_EQ(forwarding->queue.mailFiles(), 1);
+    EXPECT_EQ(mailedName(1), "v12.wav");
+    EXPECT_TRUE(readFile(MailFilePath(G().folders, 1)).contains(QByteArray("message of 100").toBase64()));
+}
+
+TEST_F(MailForwardingTest, WorkThatCanNeverSucceedIsGivenUpAndToldOnce) {
+    const SameNames s = sameNames();
+    const QString errors = G().folders.debug("debugerrmain.txt");
+    const QString work = G().folders.uservox("100/greeting.tmp");
+    struct Case {
+        const char* name;
+        std::function<bool()> queue;
+        QString named; // the file the report names
+    };
+    const Case cases[] = {
+        {"a move onto a folder",
+         [&] {
+             writeFile(work, "new greeting");
+             QDir().mkpath(G().folders.uservox("100/greeting.wav"));
+             return QueueFileCopy(*G().databases.voice, work, G().folders.uservox("100/greeting.wav"),
+                                  "move");
+         },
+         G().folders.uservox("100/greeting.wav")},
+        {"a forward into a mailbox folder that is a file",
+         [&] {
+             QDir(s.box101).removeRecursively();
+             writeFile(s.box101, "not a folder");
+             return ForwardMessage(*G().databases.voice, G().folders, s.source, {"101"});
+         },
+         s.box101 + "/v11."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(errors);
+        ASSERT_TRUE(c.queue());
+        forwarding->queue.CopyTimer_Timer();
+        forwarding->queue.CopyTimer_Timer();
+        EXPECT_EQ(queued(), 0) << "neither the row nor a mail of it stays";
+        EXPECT_EQ(forwarding->queue.mailFiles(), 0);
+        const QString log = QString::fromLatin1(readFile(errors));
+        EXPECT_EQ(log.count("given up"), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(c.named)) << log.toStdString();
+    }
+    // Nothing holds the message any more: it can be deleted.
+    EXPECT_TRUE(MessageRemover(*G().databases.voice, G().folders, true).RemoveMessage(s.source).removed);
+}
+
+TEST_F(MailForwardingTest, AFailureTheLogCannotTakeGoesToStandardErrorUntilTheLogTakesIt) {
+    const SameNames s = sameNames();
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, s.source, s.box101 + "/v11.wav", "copy"));
+    const QString errors = G().folders.debug("debugerrmain.txt");
+    test::FullDisk target(s.box101);
+    test::FullDisk logs(G().folders.debug());
+    if (!target.error().isEmpty())
+        GTEST_SKIP() << target.error().toStdString();
+    const auto pass = [&] {
+        testing::internal::CaptureStderr();
+        forwarding->queue.CopyTimer_Timer();
+        return QString::fromStdString(testing::internal::GetCapturedStderr());
+    };
+    EXPECT_TRUE(pass().contains("stays queued"));
+    EXPECT_EQ(pass(), "") << "standard error is told once";
+    EXPECT_FALSE(readFile(errors).contains("stays queued"));
+
+    logs.free();
+    EXPECT_EQ(pass(), "");
+    EXPECT_EQ(readFile(errors).count("stays queued"), 1) << "the log is told once it can take it";
+    pass();
+    EXPECT_EQ(readFile(errors).count("stays queued"), 1);
+    EXPECT_EQ(queued(), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/ProgramContext.h"
 #include "network/WorkstationClient.h"
 #include "network/WorkstationServer.h"
+#include "platform/db/Database.h"
 #include "platform/faxengine/FaxPages.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
@@ -116,6 +117,11 @@ protected:
                 .contains("AUTHORIZED");
         }
     };
+    // Mailbox 100's sender identity and address, as a workstation stores them.
+    static constexpr const char* SettingsRequest =
+        "<STORE SETTINGS><FAX_NAME>Ann Lee</FAX_NAME><FAX_COMPANY>Acme</FAX_COMPANY>"
+        "<FAX_FAX>5551</FAX_FAX><FAX_PHONE>5552</FAX_PHONE>"
+        "<FAX_EMAIL>ann@example.com</FAX_EMAIL>[EOFTQ7311]";
     static QByteArray LoginRequest(const QByteArray& mailbox, const QByteArray& password) {
         return "<LOGIN><MAILBOX=" + mailbox + "><PASSWORD=" + password + "></LOGIN>[EOFTQ7311]";
     }
@@ -306,9 +312,7 @@ TEST_F(WorkstationTest, StoredValuesLoseTheirControlCharacters) {
 }
 
 TEST_F(WorkstationTest, SettingsAreAnsweredOkOnlyWhenBothPartsWereKept) {
-    const QByteArray request = "<STORE SETTINGS><FAX_NAME>Ann Lee</FAX_NAME><FAX_COMPANY>Acme</FAX_COMPANY>"
-                               "<FAX_FAX>5551</FAX_FAX><FAX_PHONE>5552</FAX_PHONE>"
-                               "<FAX_EMAIL>ann@example.com</FAX_EMAIL>[EOFTQ7311]";
+    const QByteArray request = SettingsRequest;
     Database& voice = *G().databases.voice;
     const auto email = [&] { return voice.scalar("SELECT email FROM userinfo WHERE mailboxnr='100'"); };
     const QVariant emailBefore = email();
@@ -342,6 +346,45 @@ TEST_F(WorkstationTest, SettingsAreAnsweredOkOnlyWhenBothPartsWereKept) {
     ResetSettingsCache();
     EXPECT_EQ(GetAppSetting("fax", "name100"), "Ann Lee");
     EXPECT_EQ(GetAppSetting("fax", "phone100"), "5552");
+}
+
+TEST_F(WorkstationTest, SettingsRefusedByAFullProgramDiskKeepNothing) {
+    // The program's database on a disk of its own, full once it is open.
+    const QString program = home() + "/full-program";
+    QDir().mkpath(program);
+    ASSERT_TRUE(G().databases.voice->exec("VACUUM INTO ?", {program + "/voice.mdb"}));
+    test::FullDisk full(program, 4096, test::FullDisk::Fill::Later);
+    if (!full.error().isEmpty())
+        GTEST_SKIP() << full.error().toStdString();
+    Database voice;
+    ASSERT_TRUE(voice.open(program + "/voice.mdb"));
+    ASSERT_TRUE(voice.exec("UPDATE userinfo SET email=NULL WHERE mailboxnr='100'"));
+    full.fill();
+    WorkstationServer onFullDisk(voice, *G().databases.fax, G().folders, G().fax, 3);
+    ASSERT_EQ(onFullDisk.listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
+
+    Peer peer(onFullDisk.port());
+    ASSERT_TRUE(peer.login("100", "100"));
+    EXPECT_EQ(peer.ask(SettingsRequest), "<STORE SETTINGS RESPONSE>FAILED[EOFTQ7311]");
+    EXPECT_EQ(GetAppSetting("fax", "name100"), "");
+    Peer next(onFullDisk.port());
+    const QByteArray login = next.ask(LoginRequest("100", "100"), "<FAX MESSAGES AMOUNT>");
+    EXPECT_TRUE(login.contains("Server Name")) << login.toStdString();
+    EXPECT_FALSE(login.contains("Ann Lee"));
+    EXPECT_TRUE(voice.scalar("SELECT email FROM userinfo WHERE mailboxnr='100'").isNull());
+}
+
+TEST_F(WorkstationTest, AForwardThatCannotQueueEveryRowQueuesNone) {
+    Database& voice = *G().databases.voice;
+    ASSERT_TRUE(voice.exec("UPDATE userinfo SET email='bob@example.com' WHERE mailboxnr='101'"));
+    ASSERT_TRUE(voice.exec("CREATE TRIGGER refuse BEFORE INSERT ON FilesToCopy WHEN NEW.WhatAction='email' "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    Peer peer(server->port());
+    ASSERT_TRUE(peer.login("100", "100"));
+    EXPECT_EQ(peer.ask("<FORWARD>messages\\box100\\v1.wav\x01"
+                       "101\x01[EOFTQ7311]"),
+              "<FORWARD RESPONSE>FAILED[EOFTQ7311]");
+    EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 0);
 }
 
 TEST_F(WorkstationTest, FailedLoginsSlowTheNextOnesFromThatAddressAcrossReconnects) {

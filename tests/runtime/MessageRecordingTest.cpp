@@ -34,6 +34,14 @@ TEST_F(MessageRecordingTest, TwoLinesNeverShareAMessageNameBeforeOrAfterItsFiles
     EXPECT_EQ(ChooseMessageFile(box, "1", line3), box + "/v11.txt");
 }
 
+TEST_F(MessageRecordingTest, AFolderOrAFaxWorkFileTakesItsName) {
+    const QString box = G().folders.messages() + "box100";
+    QDir().mkpath(box + "/v11.wav");
+    writeFile(box + "/~v12.tif", "a fax being received");
+    NameReservation line1;
+    EXPECT_EQ(ChooseMessageFile(box, "1", line1), box + "/v13.txt");
+}
+
 TEST_F(MessageRecordingTest, GreetingNamesStayInsideUservox) {
     const QString uservox = G().folders.root() + "uservox/";
     EXPECT_EQ(RecordGreetingTarget(G().folders, true, "abc"), uservox + "abc");

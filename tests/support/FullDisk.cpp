@@ -15,13 +15,14 @@ namespace {
 const QString kFiller = QStringLiteral("/filler");
 }
 
-FullDisk::FullDisk(QString folder, qint64 roomLeft) : m_folder(std::move(folder)) {
+FullDisk::FullDisk(QString folder, int kilobytes, Fill fill) : m_folder(std::move(folder)) {
     QDir().mkpath(m_folder);
     QTemporaryDir kept;
     const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : names)
         QFile::copy(m_folder + u'/' + name, kept.path() + u'/' + name);
-    if (::mount("calvora-test", QFile::encodeName(m_folder).constData(), "tmpfs", 0, "size=64k") != 0) {
+    const QByteArray size = "size=" + QByteArray::number(kilobytes) + 'k';
+    if (::mount("calvora-test", QFile::encodeName(m_folder).constData(), "tmpfs", 0, size.constData()) != 0) {
         m_error = QStringLiteral("a small file system cannot be mounted here (%1): the test needs the "
                                  "superuser with the right to mount")
                       .arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -30,6 +31,13 @@ FullDisk::FullDisk(QString folder, qint64 roomLeft) : m_folder(std::move(folder)
     m_mounted = true;
     for (const QString& name : names)
         QFile::copy(kept.path() + u'/' + name, m_folder + u'/' + name);
+    if (fill == Fill::Now)
+        this->fill();
+}
+
+void FullDisk::fill(qint64 roomLeft) {
+    if (!m_mounted)
+        return;
     QFile filler(m_folder + kFiller);
     if (!filler.open(QIODevice::WriteOnly))
         return;

@@ -84,9 +84,10 @@ TEST_F(LineCallTest, APromptsCopyCostsNoSyncAndNeverPlaysHalf) {
     EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("played"); }, 5000));
     runtime().take();
 
-    const FullDisk partial(G().folders.temp(), 8192);
+    FullDisk partial(G().folders.temp(), 64, FullDisk::Fill::Later);
     if (!partial.error().isEmpty())
         GTEST_SKIP() << partial.error().toStdString();
+    partial.fill(8192);
     const qsizetype heard = caller->heardAudio().size();
     ASSERT_TRUE(line().Tapiplaywavestart(greeting, 0, 0));
     EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("played"); }, 5000));

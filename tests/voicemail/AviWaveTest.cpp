@@ -326,9 +326,10 @@ TEST_F(AviWave, ThrowAwayWavesCostNoSyncAndAreWholeOrNotThere) {
     ASSERT_TRUE(JoinWaves(prompt + ",", path("message.wav"), FileUse::Kept));
     EXPECT_GT(test::SyncCalls(), syncs) << "a message is kept through a crash";
 
-    const test::FullDisk partial(temp, 8192);
+    test::FullDisk partial(temp, 64, test::FullDisk::Fill::Later);
     if (!partial.error().isEmpty())
         GTEST_SKIP() << partial.error().toStdString();
+    partial.fill(8192);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(c.write(temp + "play.wav"));
