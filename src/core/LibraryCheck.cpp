@@ -1,5 +1,6 @@
 #include "core/LibraryCheck.h"
 
+#include "base/ChildProcess.h"
 #include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "core/DebugLog.h"
@@ -10,8 +11,14 @@
 #include "platform/media/Resampler.h"
 #include "platform/media/WaveFile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -39,14 +46,44 @@ QStringList CheckArguments() {
     return CheckArguments(CheckedLibraries());
 }
 
-void StartCheck(QProcess& process, const QString& program, const QStringList& arguments) {
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
+QStringList FileNames(const std::vector<LazyLibraryNeeds>& libraries) {
+    QStringList files;
+    for (const LazyLibraryNeeds& needs : libraries)
+        files << needs.library.fileName();
+    return files;
 }
 
 const QString kLoaded = QStringLiteral("loaded");
 const QString kChecking = QStringLiteral("checking");
+const QString kCrashed = QStringLiteral("crashed");
+
+// How often a wait for the check's answer looks whether it is still wanted.
+constexpr int kStillWantedMs = 100;
+
+// Waits for the process to end, at most `answerMs`, or until `stop` is set; true when it ended (or
+// never started).
+bool WaitForAnswer(QProcess& process, int answerMs, const std::atomic<bool>* stop) {
+    const QDeadlineTimer deadline(answerMs);
+    while (!process.waitForFinished(int(std::min<qint64>(deadline.remainingTime(), kStillWantedMs)))) {
+        if (process.state() == QProcess::NotRunning)
+            return true;
+        if (deadline.hasExpired() || (stop && stop->load()))
+            return false;
+    }
+    return true;
+}
+
+QString Seconds(int ms) {
+    return QLocale::c().toString(ms / 1000.0) + QStringLiteral(" s");
+}
+
+// Whether the file at `path` is the library `fileName` ("libsndfile.so.1" for
+// ".../libsndfile.so.1.2.2", the file its link leads to).
+bool IsFileOf(const QString& path, const QString& fileName) {
+    const QString name = QFileInfo(path).fileName();
+    const QString library = QFileInfo(fileName).fileName();
+    return name == library || name.startsWith(library + u'.');
+}
 
 // What a verdict holds for: the libraries and functions checked, the check program, what decides
 // which files the loader opens (its path variables, its cache, the folders on its path with the
@@ -101,17 +138,38 @@ void KeepVerdict(const QString& verdictFile, const QString& program, const QStri
         QFile::remove(verdictFile);
 }
 
-// The check's whole run, to its end.
-LibraryCheckRounds CheckToTheEnd(const QString& program, std::vector<LazyLibraryNeeds> libraries) {
-    LibraryCheckRounds rounds(program, std::move(libraries));
+// The check's whole run, to its end or until `stop` is set; `eachRound` hears what each process
+// found as soon as it has ended. Each process has `answerMs` to answer and is killed past it.
+LibraryCheckRounds CheckToTheEnd(const QString& program, std::vector<LazyLibraryNeeds> libraries,
+                                 int answerMs, const std::atomic<bool>* stop = nullptr,
+                                 const std::function<void(const LibraryCheckRounds&)>& eachRound = {}) {
+    LibraryCheckRounds rounds(program, std::move(libraries), answerMs);
     bool again = true;
     while (again) {
         QProcess process;
-        StartCheck(process, program, rounds.arguments());
-        process.waitForFinished(-1);
-        again = rounds.take(QString::fromLocal8Bit(process.readAllStandardOutput()), process);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setStandardErrorFile(QProcess::nullDevice());
+        EndWithThisProgram(process);
+        process.start(program, rounds.arguments());
+        const bool answered = WaitForAnswer(process, answerMs, stop);
+        if (!answered) {
+            process.kill();
+            process.waitForFinished();
+        }
+        if (stop && stop->load())
+            break;
+        again = rounds.take(QString::fromLocal8Bit(process.readAllStandardOutput()), process, answered);
+        if (eachRound)
+            eachRound(rounds);
     }
     return rounds;
+}
+
+std::optional<LazyLibraryNeeds> CheckedLibrary(const QString& fileName) {
+    for (const LazyLibraryNeeds& needs : CheckedLibraries())
+        if (needs.library.fileName() == fileName)
+            return needs;
+    return std::nullopt;
 }
 
 } // namespace
@@ -124,32 +182,60 @@ QString UnusableLibrariesMessage(const QStringList& problems) {
            problems.join(u'\n');
 }
 
-QStringList UnusableLibraries(const QString& program) {
-    return CheckToTheEnd(program, CheckedLibraries()).problems();
+QStringList UnusableLibraries(const QString& program, int answerMs) {
+    return CheckToTheEnd(program, CheckedLibraries(), answerMs).problems();
 }
 
-LibraryClearance::LibraryClearance(QString program) : m_program(std::move(program)) {}
+LibraryClearance::LibraryClearance(QString program, int answerMs)
+    : m_program(std::move(program)), m_answerMs(answerMs) {}
 
 QString LibraryClearance::refusal(const QString& fileName) {
-    const std::lock_guard lock(m_mutex);
+    const std::optional<LazyLibraryNeeds> needs = CheckedLibrary(fileName);
+    if (!needs)
+        return {};
+    std::unique_lock lock(m_mutex);
+    // A running check answers for each library within its bound, for those before it included.
+    const int waitMs = m_answerMs * int(CheckedLibraries().size() + 1);
+    const auto told = [&] { return m_verdicts.contains(fileName) || !m_expected.contains(fileName); };
+    if (!m_answered.wait_for(lock, std::chrono::milliseconds(waitMs), told))
+        return QStringLiteral("%1: its check did not answer within %2").arg(fileName, Seconds(waitMs));
     if (const auto known = m_verdicts.constFind(fileName); known != m_verdicts.cend())
         return *known;
-    for (const LazyLibraryNeeds& needs : CheckedLibraries())
-        if (needs.library.fileName() == fileName) {
-            const LibraryCheckRounds rounds = CheckToTheEnd(m_program, {needs});
-            m_verdicts.insert(rounds.verdicts());
-            return m_verdicts.value(fileName);
-        }
-    return {};
+    // Needed before any check has told: checked by itself, what else needs it waiting for that.
+    ++m_expected[fileName];
+    lock.unlock();
+    record(CheckToTheEnd(m_program, {*needs}, m_answerMs).verdicts());
+    release({fileName});
+    lock.lock();
+    return m_verdicts.value(fileName);
+}
+
+void LibraryClearance::expect(const QStringList& files) {
+    const std::lock_guard lock(m_mutex);
+    for (const QString& file : files)
+        ++m_expected[file];
 }
 
 void LibraryClearance::record(const QHash<QString, QString>& verdicts) {
-    const std::lock_guard lock(m_mutex);
-    m_verdicts.insert(verdicts);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_verdicts.insert(verdicts);
+    }
+    m_answered.notify_all();
 }
 
-LibraryCheckRounds::LibraryCheckRounds(QString program, std::vector<LazyLibraryNeeds> libraries)
-    : m_program(std::move(program)), m_left(std::move(libraries)) {}
+void LibraryClearance::release(const QStringList& files) {
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const QString& file : files)
+            if (const auto running = m_expected.find(file); running != m_expected.end() && --*running == 0)
+                m_expected.erase(running);
+    }
+    m_answered.notify_all();
+}
+
+LibraryCheckRounds::LibraryCheckRounds(QString program, std::vector<LazyLibraryNeeds> libraries, int answerMs)
+    : m_program(std::move(program)), m_answerMs(answerMs), m_left(std::move(libraries)) {}
 
 QStringList LibraryCheckRounds::arguments() const {
     return CheckArguments(m_left);
@@ -157,11 +243,13 @@ QStringList LibraryCheckRounds::arguments() const {
 
 // The program says "checking\t<file>" before it opens each library, then "<file>\tloader\t<the
 // loader's reason>" or "<file>\tfunction\t<missing name>" for each one that cannot be used, in the
-// words the first use would have had. A process that crashed did so on the last library it named;
-// one that could not run, or crashed before naming any, leaves the libraries unknown, and so not
-// usable.
-bool LibraryCheckRounds::take(const QString& said, const QProcess& process) {
+// words the first use would have had. A process that crashed, or did not answer, did so on the last
+// library it named; the crash is laid to the file it said the fault was in ("crashed\t<path>")
+// where that is another library, one the named one needs. One that could not run, or ended so
+// before naming any, leaves the libraries unknown, and so not usable.
+bool LibraryCheckRounds::take(const QString& said, const QProcess& process, bool answered) {
     QString opening;
+    QString faultIn;
     QHash<QString, QStringList> found;
     for (const QString& line : said.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(u'\t');
@@ -169,19 +257,27 @@ bool LibraryCheckRounds::take(const QString& said, const QProcess& process) {
             opening = fields[1];
         else if (fields.size() == 2 && fields[0] == kLoaded)
             m_loaded << fields[1];
+        else if (fields.size() == 2 && fields[0] == kCrashed)
+            faultIn = fields[1];
         else if (fields.size() == 3)
             found.insert(fields[0], fields.mid(1));
     }
-    const bool crashed = process.exitStatus() == QProcess::CrashExit;
+    const bool crashed = !answered || process.exitStatus() == QProcess::CrashExit;
     QString unknown;
     if (process.error() == QProcess::FailedToStart || (crashed && opening.isEmpty())) {
+        const QString why =
+            answered ? process.errorString() : QStringLiteral("no answer within ") + Seconds(m_answerMs);
         m_problems << QStringLiteral("The libraries the program opens when first needed could not be checked "
                                      "(%1: %2); the program's packages need to be installed again.")
-                          .arg(m_program, process.errorString());
-        unknown = m_program + QStringLiteral(": ") + process.errorString();
+                          .arg(m_program, why);
+        unknown = m_program + QStringLiteral(": ") + why;
+    } else if (!answered) {
+        found.insert(opening, {QString(), opening + QStringLiteral(": loading it did not end within ") +
+                                              Seconds(m_answerMs)});
     } else if (crashed) {
+        const QString culprit = faultIn.isEmpty() || IsFileOf(faultIn, opening) ? opening : faultIn;
         found.insert(opening, {QString(),
-                               opening + QStringLiteral(": loading it crashes the program (%1)")
+                               culprit + QStringLiteral(": loading it crashes the program (%1)")
                                              .arg(QString::fromLocal8Bit(::strsignal(process.exitCode())))});
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !unknown.isEmpty())
@@ -208,22 +304,14 @@ bool LibraryCheckRounds::take(const QString& said, const QProcess& process) {
     return !m_left.empty();
 }
 
-LibraryCheck::LibraryCheck(QString program, QString verdictFile, LibraryClearance* clearance)
-    : m_program(std::move(program)), m_verdictFile(std::move(verdictFile)), m_clearance(clearance) {
-    connect(&m_process, &QProcess::finished, this, &LibraryCheck::onFinished);
-    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            onFinished();
-    });
-}
+LibraryCheck::LibraryCheck(QString program, QString verdictFile, LibraryClearance* clearance, int answerMs)
+    : m_program(std::move(program)), m_verdictFile(std::move(verdictFile)), m_clearance(clearance),
+      m_answerMs(answerMs) {}
 
 LibraryCheck::~LibraryCheck() {
-    // A check still running when the program ends is given up, and told nowhere.
-    m_process.disconnect(this);
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
+    m_stop = true;
+    if (m_thread)
+        m_thread->wait();
 }
 
 void LibraryCheck::start() {
@@ -237,23 +325,28 @@ void LibraryCheck::start() {
         emit finished({});
         return;
     }
-    m_rounds.emplace(m_program, CheckedLibraries());
-    startRound();
-}
-
-void LibraryCheck::startRound() {
-    StartCheck(m_process, m_program, m_rounds->arguments());
-}
-
-void LibraryCheck::onFinished() {
-    if (m_rounds->take(QString::fromLocal8Bit(m_process.readAllStandardOutput()), m_process)) {
-        // Not from within the process's own signal.
-        QMetaObject::invokeMethod(this, &LibraryCheck::startRound, Qt::QueuedConnection);
-        return;
-    }
-    const LibraryCheckRounds rounds = *std::exchange(m_rounds, std::nullopt);
+    std::vector<LazyLibraryNeeds> libraries = CheckedLibraries();
+    const QStringList files = FileNames(libraries);
     if (m_clearance)
-        m_clearance->record(rounds.verdicts());
+        m_clearance->expect(files);
+    // Beside the event loop, so that no line waits for the check longer than for the library it needs.
+    m_thread.reset(QThread::create([this, files, libraries = std::move(libraries)]() mutable {
+        const LibraryCheckRounds rounds = CheckToTheEnd(m_program, std::move(libraries), m_answerMs, &m_stop,
+                                                        [this](const LibraryCheckRounds& r) {
+                                                            if (m_clearance)
+                                                                m_clearance->record(r.verdicts());
+                                                        });
+        if (m_clearance)
+            m_clearance->release(files);
+        if (!m_stop)
+            QMetaObject::invokeMethod(
+                this, [this, rounds] { onFinished(rounds); }, Qt::QueuedConnection);
+    }));
+    m_thread->start();
+}
+
+void LibraryCheck::onFinished(const LibraryCheckRounds& rounds) {
+    m_thread->wait();
     KeepVerdict(m_verdictFile, m_program, rounds.loaded(), rounds.allUsable());
     for (const QString& problem : rounds.problems())
         LogError(QStringLiteral("main"), 0, problem, QStringLiteral("Main:Libraries"));

@@ -5,16 +5,20 @@
 // The process is a small program of its own (kLibraryCheckProgram, beside this one) that loads
 // nothing but the C library, so that the check costs little more than opening them; a start whose
 // libraries have not changed since a check found them all usable does not check again. A library
-// that crashes the check as it loads is named, and the libraries after it are checked in another
-// process. This process opens only the libraries a check has cleared (LibraryClearance).
+// that crashes the check as it loads, or holds it past its bound, is named, and the libraries after
+// it are checked in another process. This process opens only the libraries a check has cleared
+// (LibraryClearance); no check process outlives it.
 #include "platform/loader/LazyLibrary.h"
 
 #include <QHash>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace calvora {
@@ -22,38 +26,56 @@ namespace calvora {
 // The file name of the check's program.
 inline constexpr char kLibraryCheckProgram[] = "calvora-check-libraries";
 
+// How long one process of the check may take to answer. Opening the libraries takes well under a
+// second; a library whose start-up code never returns would otherwise hold the check, and all
+// that waits for its answer, for good. The library it was opening is refused, named with its
+// package, and the libraries after it are checked in the next process.
+inline constexpr int kLibraryCheckAnswerMs = 5000;
+
 // The one message for the user; "" when there is nothing to tell.
 QString UnusableLibrariesMessage(const QStringList& problems);
 
 // Runs the check program `program` to its end: why each library cannot be used, one a line; empty
-// when all can.
-QStringList UnusableLibraries(const QString& program);
+// when all can. Each process has `answerMs` to answer.
+QStringList UnusableLibraries(const QString& program, int answerMs = kLibraryCheckAnswerMs);
 
 // The libraries checked that this process may open: each one a check has cleared. One needed
-// before the check at start has told it is checked then, by itself; a library that is not checked
-// at all is not held back.
+// while a check runs waits for that check's answer; one needed before any check has told it is
+// checked then, by itself, and others needing it wait for that. A library that is not checked at
+// all is not held back. No wait is longer than the checks' own bound.
 class LibraryClearance : public LibraryGate {
 public:
-    explicit LibraryClearance(QString program);
+    explicit LibraryClearance(QString program, int answerMs = kLibraryCheckAnswerMs);
     QString refusal(const QString& fileName) override;
+    // A check of `files` has started: what needs one of them waits for its answer.
+    void expect(const QStringList& files);
     // What a check found: by file name, "" for a library that may be opened, else why not.
     void record(const QHash<QString, QString>& verdicts);
+    // The check started for `files` has ended, whether or not it answered for all of them.
+    void release(const QStringList& files);
 
 private:
     QString m_program;
+    int m_answerMs;
     std::mutex m_mutex;
+    std::condition_variable m_answered;
     QHash<QString, QString> m_verdicts;
+    // By file name: the checks running that are to answer for it.
+    QHash<QString, int> m_expected;
 };
 
-// A check run in as many processes as it takes: a process that crashes as it loads a library names
-// that library, and the libraries after it are checked in the next one.
+// A check run in as many processes as it takes: a process that crashes as it loads a library, or
+// does not answer in time, names that library (or the one it needs that the crash was in), and the
+// libraries after it are checked in the next one.
 class LibraryCheckRounds {
 public:
-    LibraryCheckRounds(QString program, std::vector<LazyLibraryNeeds> libraries);
+    LibraryCheckRounds(QString program, std::vector<LazyLibraryNeeds> libraries,
+                       int answerMs = kLibraryCheckAnswerMs);
     // The arguments of the next process.
     QStringList arguments() const;
-    // Takes what the finished process said; true when another is to run.
-    bool take(const QString& said, const QProcess& process);
+    // Takes what the ended process said, `answered` false when it was killed for want of an
+    // answer; true when another is to run.
+    bool take(const QString& said, const QProcess& process, bool answered);
 
     // The user's message for each library that cannot be used, and for a check that could not run.
     const QStringList& problems() const { return m_problems; }
@@ -66,6 +88,7 @@ public:
 
 private:
     QString m_program;
+    int m_answerMs;
     std::vector<LazyLibraryNeeds> m_left;
     QStringList m_problems;
     QHash<QString, QString> m_verdicts;
@@ -79,11 +102,13 @@ public:
     // `verdictFile` keeps a check that found every library usable, with the stamps of the files the
     // loader opened for them (and of what decides which files it opens): while all of them stay as
     // they were, a start takes that verdict instead of checking again. Empty: each start checks.
-    // What the check finds goes to `clearance` too, when there is one.
+    // What the check finds goes to `clearance` too, when there is one, library by library as it is
+    // found. Each process of the check has `answerMs` to answer.
     explicit LibraryCheck(QString program, QString verdictFile = QString(),
-                          LibraryClearance* clearance = nullptr);
+                          LibraryClearance* clearance = nullptr, int answerMs = kLibraryCheckAnswerMs);
+    // A check still running is given up, its process killed, and told nowhere.
     ~LibraryCheck() override;
-    // Runs the check beside the event loop; what it finds goes to the error log (one entry each)
+    // Runs the check on a thread of its own; what it finds goes to the error log (one entry each)
     // and into one message that waits for nobody.
     void start();
 
@@ -91,15 +116,14 @@ signals:
     void finished(const QStringList& problems);
 
 private:
-    void onFinished();
-
-    void startRound();
+    void onFinished(const LibraryCheckRounds& rounds);
 
     QString m_program;
     QString m_verdictFile;
     LibraryClearance* m_clearance;
-    std::optional<LibraryCheckRounds> m_rounds;
-    QProcess m_process;
+    int m_answerMs;
+    std::atomic<bool> m_stop{false};
+    std::unique_ptr<QThread> m_thread;
 };
 
 } // namespace calvora

@@ -1,6 +1,7 @@
 // The program as its user runs it: the built calvora and calvora-phone in processes of their own,
 // on a fresh program folder, with signals, kills and file-handle limits from outside.
 #include "ProgramFixture.h"
+#include "support/ChildProcesses.h"
 
 #include <QDirIterator>
 #include <QLocalSocket>
@@ -294,6 +295,59 @@ TEST_F(LibraryTest, ALibraryCutShortIsNamedWithItsPackageAndTheProgramAnswersCal
     // The greeting, which needed it, said why it could not be played.
     EXPECT_EQ(outputOf(program).count(problem), 2) << outputOf(program).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+// A sound file library whose start-up code never returns: the command line's check ends naming it,
+// the start's check refuses it in time while a call is answered, and the program ends on SIGTERM as
+// ever; no check process is left, also when the program is killed while one runs.
+TEST_F(LibraryTest, ALibraryThatNeverEndsLoadingHoldsNothingUpAndNoCheckOutlivesTheProgram) {
+    QFile hangs(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
+    ASSERT_TRUE(hangs.open(QIODevice::ReadOnly));
+    const QString onPath = soundFileLibraryOnPath(hangs.readAll());
+    const QString problem = "The sound file library cannot be used (libsndfile.so.1: loading it did not end "
+                            "within 5 s); the package libsndfile1 needs to be installed again.";
+    // The check running beside the program, as soon as it has said it started.
+    const auto runningCheck = [](QProcess* program) {
+        QList<test::ChildProcess> checks;
+        for (int i = 0; i < 100 && checks.isEmpty(); ++i, QThread::msleep(20))
+            for (const test::ChildProcess& child : test::ChildProcessesOf(pid_t(program->processId())))
+                if (QString("calvora-check-libraries").startsWith(child.name))
+                    checks << child;
+        return checks;
+    };
+    const auto gone = [](const QList<test::ChildProcess>& processes) {
+        QElapsedTimer waited;
+        waited.start();
+        const auto left = [&] {
+            return std::count_if(processes.begin(), processes.end(),
+                                 [](const test::ChildProcess& p) { return test::Runs(p.pid); });
+        };
+        while (left() > 0 && waited.elapsed() < 3000)
+            QThread::msleep(20);
+        return left() == 0;
+    };
+
+    QProcess* fromCommandLine = launch({"--check-libraries"}, onPath);
+    ASSERT_TRUE(fromCommandLine->waitForFinished(20000));
+    EXPECT_EQ(fromCommandLine->exitCode(), 1);
+    EXPECT_EQ(outputOf(fromCommandLine).trimmed(), problem);
+
+    // A call on the word "started": its greeting needs the library the running check is loading.
+    QProcess* program = startProgram(onPath);
+    EXPECT_EQ(runningCheck(program).size(), 1);
+    const QString out = phone({"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "8"});
+    ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+    // Told once, and by the greeting, which needed it.
+    EXPECT_EQ(libraryNotice(program).count(problem), 2);
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        program = startProgram(onPath);
+        const QList<test::ChildProcess> checks = runningCheck(program);
+        ASSERT_EQ(checks.size(), 1) << "the check is running";
+        EXPECT_EQ(endProgram(program, signal), signal == SIGTERM ? 0 : -1);
+        EXPECT_TRUE(gone(checks)) << "no check outlives the program ended by " << signal;
+    }
 }
 
 TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostRecordingIsToldOnce) {

@@ -1,5 +1,6 @@
 #include "core/LibraryCheck.h"
 #include "core/ProgramContext.h"
+#include "support/ChildProcesses.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -7,10 +8,49 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <future>
+#include <unistd.h>
 
 using namespace calvora;
 
-class LibraryCheckTest : public test::CalvoraTest {};
+class LibraryCheckTest : public test::CalvoraTest {
+protected:
+    // A folder first on the loader's path until the test ends, with `library` in it as the sound
+    // file library.
+    QString soundFileLibraryOnPath(const QString& library) {
+        const QString folder = home() + "libraries/";
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(QFile::copy(library, folder + CALVORA_LIBRARY_SNDFILE));
+        m_pathBefore = qgetenv("LD_LIBRARY_PATH");
+        m_restorePath = true;
+        qputenv("LD_LIBRARY_PATH", folder.toLocal8Bit());
+        return folder;
+    }
+    void TearDown() override {
+        if (m_restorePath)
+            qputenv("LD_LIBRARY_PATH", m_pathBefore);
+        test::CalvoraTest::TearDown();
+    }
+    // The check's program behind a script that counts its starts, one line each in `starts`.
+    QString countingCheckProgram(const QString& starts) {
+        const QString script = home() + "counting-check";
+        writeFile(script,
+                  ("#!/bin/sh\necho started >> '" + starts + "'\nexec '" CALVORA_CHECK_PROGRAM "' \"$@\"\n")
+                      .toLocal8Bit());
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner);
+        return script;
+    }
+    static qsizetype checkProcessesLeft() {
+        qsizetype left = 0;
+        for (const test::ChildProcess& child : test::ChildProcessesOf(::getpid()))
+            left += QString(kLibraryCheckProgram).startsWith(child.name) ? 1 : 0;
+        return left;
+    }
+
+private:
+    QByteArray m_pathBefore;
+    bool m_restorePath = false;
+};
 
 // An installation without the check's program does not pass for one whose libraries are all
 // usable: the start says the libraries could not be checked, once, and the command line too.
@@ -151,4 +191,59 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
     QFile maps("/proc/self/maps");
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     EXPECT_FALSE(maps.readAll().contains(folder.toLocal8Bit()));
+}
+
+// A library whose start-up code never returns is refused once its check has not answered within
+// the bound, named with its package, and its check process is killed; the libraries after it are
+// still checked. What needs it while the start's check runs, on the event loop's thread or
+// another, waits for that check's answer and starts no check of its own.
+TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeedsItWaitsForTheRunningCheck) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
+    const QString starts = home() + "starts";
+    const QString program = countingCheckProgram(starts);
+    const int answerMs = 500;
+    const QString why = "libsndfile.so.1: loading it did not end within 0.5 s";
+    const QString problem = "The sound file library cannot be used (" + why +
+                            "); the package libsndfile1 needs to be installed again.";
+
+    EXPECT_EQ(UnusableLibraries(program, answerMs), QStringList{problem});
+    EXPECT_EQ(checkProcessesLeft(), 0);
+    EXPECT_EQ(readFile(starts).count("started"), 2) << "the hanging one, then the libraries after it";
+
+    LibraryClearance clearance(program, answerMs);
+    LibraryCheck check(program, home() + "libraries.checked", &clearance, answerMs);
+    QSignalSpy finished(&check, &LibraryCheck::finished);
+    check.start();
+    auto elsewhere =
+        std::async(std::launch::async, [&] { return clearance.refusal(CALVORA_LIBRARY_SNDFILE); });
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE), why);
+    EXPECT_EQ(elsewhere.get(), why);
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE), "");
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(20000));
+    EXPECT_EQ(finished.at(0).at(0).toStringList(), QStringList{problem});
+    EXPECT_EQ(readFile(starts).count("started"), 4) << "no check beside the running one";
+    EXPECT_EQ(checkProcessesLeft(), 0);
+    ASSERT_EQ(prompter().shown.size(), 1);
+    EXPECT_TRUE(prompter().shown[0].text.contains(problem));
+
+    // Needed before any check: checked by itself, within the same bound.
+    LibraryClearance beforeTheCheck(program, answerMs);
+    EXPECT_EQ(beforeTheCheck.refusal(CALVORA_LIBRARY_SNDFILE), why);
+    EXPECT_EQ(checkProcessesLeft(), 0);
+}
+
+// A library the checked one needs that crashes the check as it loads (cut short by a failed
+// upgrade) is named itself, with its own package.
+TEST_F(LibraryCheckTest, ACrashInALibraryTheCheckedOneNeedsNamesThatLibraryAndItsPackage) {
+    const QString folder = soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-needs-flac/libsndfile.so.1");
+    QFile whole(CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    writeFile(folder + "libFLAC.so.12", whole.read(5000));
+    const QString problem = "The sound file library cannot be used (" +
+                            QFileInfo(folder).canonicalFilePath() +
+                            "/libFLAC.so.12: loading it crashes the program (Bus error)); the package "
+                            "libflac12 needs to be installed again.";
+    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), QStringList{problem});
 }

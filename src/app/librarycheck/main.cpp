@@ -15,14 +15,106 @@
 // When all can be used, it names every file the loader opened for them, so that the program can
 // tell when they have changed:
 //   "loaded" TAB <path>
+// A fault on the memory of a file (one cut short, say: the loader reads past its end) names that
+// file before the process ends with it, so that a damaged library the checked one needs is told
+// apart from the checked one:
+//   "crashed" TAB <path>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <initializer_list>
 #include <link.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kUsage = 64;
+
+// The signal handler's own memory: it may not allocate.
+char g_maps[256 * 1024];
+char g_faultStack[64 * 1024];
+
+bool ReadHex(const char*& at, uintptr_t& value) {
+    const char* start = at;
+    value = 0;
+    for (;; ++at) {
+        const char c = *at;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return at != start;
+        value = value * 16 + uintptr_t(digit);
+    }
+}
+
+void Say(const char* text, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, text, size);
+        if (n <= 0)
+            return;
+        text += n;
+        size -= size_t(n);
+    }
+}
+
+// Names the file mapped at `address`, from the lines "<start>-<end> <perms> <offset> <dev> <inode>
+// <path>" of the process's map; nothing where no file is.
+void SayFileAt(uintptr_t address) {
+    const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    size_t size = 0;
+    for (ssize_t n;
+         size < sizeof g_maps - 1 && (n = ::read(fd, g_maps + size, sizeof g_maps - 1 - size)) > 0;)
+        size += size_t(n);
+    ::close(fd);
+    g_maps[size] = '\0';
+    for (const char* line = g_maps; *line;) {
+        const char* end = std::strchr(line, '\n');
+        if (!end)
+            end = line + std::strlen(line);
+        const char* at = line;
+        uintptr_t from = 0;
+        uintptr_t to = 0;
+        if (ReadHex(at, from) && *at++ == '-' && ReadHex(at, to) && address >= from && address < to) {
+            for (int field = 0; field < 5 && at < end; ++field) {
+                while (at < end && *at == ' ')
+                    ++at;
+                while (field < 4 && at < end && *at != ' ')
+                    ++at;
+            }
+            if (at < end && *at == '/') {
+                Say("crashed\t", 8);
+                Say(at, size_t(end - at));
+                Say("\n", 1);
+            }
+            return;
+        }
+        line = *end ? end + 1 : end;
+    }
+}
+
+void OnFault(int, siginfo_t* info, void*) {
+    // Only a fault the system found has an address; one sent by another process has none.
+    if (info->si_code > 0)
+        SayFileAt(reinterpret_cast<uintptr_t>(info->si_addr));
+    // The handler is gone now: the fault comes again and ends the process with its signal.
+}
+
+void NameTheFileOfAFault() {
+    stack_t stack{};
+    stack.ss_sp = g_faultStack;
+    stack.ss_size = sizeof g_faultStack;
+    ::sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGBUS, SIGSEGV})
+        ::sigaction(signal, &action, nullptr);
+}
 
 bool IsLibrary(const char* arg) {
     return std::strcmp(arg, "-l") == 0;
@@ -40,6 +132,7 @@ int SayLoaded(dl_phdr_info* info, size_t, void*) {
 int main(int argc, char** argv) {
     // Each finding is out before the next library is opened, whatever that one does.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    NameTheFileOfAFault();
     int unusable = 0;
     int at = 1;
     while (at < argc) {

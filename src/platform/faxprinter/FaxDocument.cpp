@@ -1,5 +1,6 @@
 #include "platform/faxprinter/FaxDocument.h"
 
+#include "base/ChildProcess.h"
 #include "platform/faxengine/FaxPages.h"
 
 #include <QDir>
@@ -69,11 +70,11 @@ void FaxDocumentConversion::start(const QString& documentFsPath) {
     m_gs.setWorkingDirectory(m_work->path());
     m_gs.setStandardOutputFile(QProcess::nullDevice());
     m_gs.setStandardErrorFile(m_work->filePath(QStringLiteral("messages")));
-    // No file of Ghostscript's grows past the output limit, a killed one leaves no core, and one
-    // that outlives the program stops at its time limit all the same.
+    // No file of Ghostscript's grows past the output limit, a killed one leaves no core, and none
+    // outlives the program (one that waits on a document that never ends uses no time to count).
     const rlim_t fileLimit = rlim_t(m_limits.maxOutputBytes);
     const rlim_t seconds = rlim_t(m_limits.timeoutMs / 1000 + 5);
-    m_gs.setChildProcessModifier([fileLimit, seconds] {
+    EndWithThisProgram(m_gs, [fileLimit, seconds] {
         const rlimit size{fileLimit, fileLimit};
         setrlimit(RLIMIT_FSIZE, &size);
         const rlimit core{0, 0};

@@ -37,8 +37,10 @@ QString PackageOf(const QString& soname) {
     };
     // clang-format on
 #undef CALVORA_PACKAGE_ROW
+    // A library's file is often its name and a longer version ("libFLAC.so.12.1.0"), which the
+    // name leads to.
     for (const auto& [file, package] : packages)
-        if (soname == QLatin1String(file))
+        if (soname == QLatin1String(file) || soname.startsWith(QLatin1String(file) + u'.'))
             return QString::fromLatin1(package);
     return {};
 }

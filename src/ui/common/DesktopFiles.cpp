@@ -1,5 +1,8 @@
 #include "ui/common/DesktopFiles.h"
 
+#include "base/ChildProcess.h"
+#include "base/Timer.h"
+
 #include <QDesktopServices>
 #include <QPointer>
 #include <QProcess>
@@ -34,7 +37,10 @@ void OpenWithDesktop(const QString& fsPath, const QString& mimeType, QObject* co
         which->deleteLater();
         open();
     });
+    EndWithThisProgram(*which);
     which->start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    // Killed, it ends as one that failed: the opener is asked.
+    Timer::singleShot(kDesktopAnswerMs, which, [which] { which->kill(); });
 }
 
 } // namespace calvora

@@ -4,9 +4,11 @@
 #include "runtime/MailboxCallFixture.h"
 
 #include "base/Paths.h"
+#include "base/Timer.h"
 #include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
+#include "ui/common/DesktopFiles.h"
 #include "ui/common/QtMediaLoader.h"
 #include "ui/fax/FaxPageViewer.h"
 #include "ui/voicemail/MessageOverviewForm.h"
@@ -341,9 +343,10 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
     test::MakeFaxPages(m_box + "f12.tif", 2);
     writeFile(m_box + "f12.txt", {});
     writeFile(m_box + "f12.new", {});
-    // A desktop without any opener program, and one whose type list names no program for faxes
-    // (asked beside the event loop).
-    for (const bool typeList : {false, true}) {
+    // A desktop without any opener program, one whose type list names no program for faxes (asked
+    // beside the event loop), and one whose type list never answers.
+    const char* const typeLists[] = {nullptr, "#!/bin/sh\nexit 0\n", "#!/bin/sh\nexec /bin/sleep 600\n"};
+    for (const char* typeList : typeLists) {
         struct OnlyPrograms {
             QByteArray path = qgetenv("PATH");
             QTemporaryDir folder;
@@ -353,7 +356,7 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
         if (typeList) {
             QFile xdgMime(programs.folder.path() + "/xdg-mime");
             ASSERT_TRUE(xdgMime.open(QIODevice::WriteOnly));
-            xdgMime.write("#!/bin/sh\nexit 0\n");
+            xdgMime.write(typeList);
             xdgMime.close();
             xdgMime.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
@@ -367,11 +370,12 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
         };
         select(overview, "100", "New");
         trigger(overview, "play");
+        Clock::advance(kDesktopAnswerMs);
         QElapsedTimer waited;
         waited.start();
         while (pages < 0 && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        EXPECT_EQ(pages, 2) << (typeList ? "type list" : "no programs");
+        EXPECT_EQ(pages, 2) << (typeList ? typeList : "no programs");
         EXPECT_TRUE(prompter().messages().isEmpty());
     }
 }

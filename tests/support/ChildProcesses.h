@@ -1,0 +1,52 @@
+#pragma once
+// The processes a process has started that are still there, ended ones not yet reaped included, and
+// whether a process runs.
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <sys/types.h>
+
+namespace calvora::test {
+
+struct ChildProcess {
+    pid_t pid;
+    // The start of its program's name, as the system keeps it (15 characters).
+    QString name;
+};
+
+// The fields of /proc/<pid>/stat after "<pid> (<name>)", which may hold blanks and parentheses:
+// "<state> <parent> ..."; "" when there is no such process.
+inline QString StatusOf(const QString& pid, QString* name = nullptr) {
+    QFile stat("/proc/" + pid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QString line = QString::fromLocal8Bit(stat.readAll());
+    const qsizetype open = line.indexOf('(');
+    const qsizetype close = line.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return {};
+    if (name)
+        *name = line.mid(open + 1, close - open - 1);
+    return line.mid(close + 2);
+}
+
+// Whether the process is there and has not ended (one ended that nobody has reaped yet has).
+inline bool Runs(pid_t pid) {
+    const QString status = StatusOf(QString::number(pid));
+    return !status.isEmpty() && !status.startsWith('Z') && !status.startsWith('X');
+}
+
+inline QList<ChildProcess> ChildProcessesOf(pid_t parent) {
+    QList<ChildProcess> children;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const pid_t pid = pid_t(entry.toInt(&isPid));
+        QString name;
+        if (isPid && StatusOf(entry, &name).section(' ', 1, 1).toInt() == parent)
+            children.append({pid, name});
+    }
+    return children;
+}
+
+} // namespace calvora::test
