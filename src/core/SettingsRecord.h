@@ -231,12 +231,18 @@ template <class Record, std::size_t N> struct SettingsTable {
     // Writes the keys of the named members, and no other, all or none; false when the file did
     // not take them.
     bool save(const Record& r, std::initializer_list<SavedField<Record>> owned) const {
-        return write(entries(r, {}, [&](const Field& f) {
+        return write(entriesOf(r, owned));
+    }
+
+    // What `save` writes for the named members, for a window whose Ok writes them together with
+    // another section's keys in one write (SaveSettings).
+    QList<SettingsEntry> entriesOf(const Record& r, std::initializer_list<SavedField<Record>> owned) const {
+        return entries(r, {}, [&](const Field& f) {
             for (const SavedField<Record>& m : owned)
                 if (f.member == m.member)
                     return true;
             return false;
-        }));
+        });
     }
 
     // Writes every key of the record.
