@@ -23,8 +23,9 @@ IpPhoneSetup IpPhoneSetup::Load() {
     s.ringFile = stored.ringFile;
     s.useCamera = stored.useCamera;
     s.floatingWindows = stored.floatingWindowsBox;
-    s.connectionType = ConnectionTypes().contains(stored.connectionType) ? stored.connectionType
-                                                                         : QStringLiteral("Dialup Adapter");
+    // A connection no longer listed leaves the first entry, "Dialup Adapter", chosen.
+    const QStringList types = ConnectionTypes();
+    s.connectionType = types.contains(stored.connectionType) ? stored.connectionType : types.first();
     s.screenCalls = DialerGeneralSettings::read().screenCalls;
     return s;
 }
@@ -70,14 +71,17 @@ std::optional<IpPhoneSetup::Refusal> IpPhoneSetup::Confirm(DirectoryService& dir
     stored.useCamera = useCamera;
     stored.floatingWindows = floatingWindows;
     stored.connectionType = connectionType;
-    stored.save({&S::salutation, &S::firstName, &S::lastName, &S::password, &S::directoryId,
-                 &S::cameraRefresh, &S::pictureQuality, &S::hasFixedIpAddress});
+    SettingsWrite write;
+    write.fields(stored, {&S::salutation, &S::firstName, &S::lastName, &S::password, &S::directoryId,
+                          &S::cameraRefresh, &S::pictureQuality, &S::hasFixedIpAddress, &S::ringFile,
+                          &S::useCamera, &S::floatingWindows, &S::connectionType});
+    // While the address is not fixed the box shows the one found: only a typed one is kept.
     if (hasFixedIpAddress)
-        stored.save({&S::fixedIpAddress});
-    stored.save({&S::ringFile, &S::useCamera, &S::floatingWindows, &S::connectionType});
-    DialerGeneralSettings general = DialerGeneralSettings::read();
+        write.fields(stored, {&S::fixedIpAddress});
+    DialerGeneralSettings general;
     general.screenCalls = screenCalls;
-    general.saveAll();
+    write.fields(general, {&DialerGeneralSettings::screenCalls});
+    write.save();
     return std::nullopt;
 }
 

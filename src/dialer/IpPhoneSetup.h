@@ -9,17 +9,18 @@ namespace calvora {
 
 class DirectoryService;
 
+// The values as the window shows them; Load gives each its stored value or its key's default.
 struct IpPhoneSetup {
     QString directoryId, password, salutation, firstName, lastName;
-    int cameraRefresh = 3;
-    int pictureQuality = 3;
-    bool hasFixedIpAddress = false;
+    int cameraRefresh{};
+    int pictureQuality{};
+    bool hasFixedIpAddress{};
     QString ipAddress; // the fixed address, or the one found / last registered
-    QString ringFile = QStringLiteral("default\\ring.wav");
-    bool useCamera = true;
-    bool floatingWindows = false;
-    QString connectionType = QStringLiteral("Dialup Adapter");
-    bool screenCalls = false;
+    QString ringFile;
+    bool useCamera{};
+    bool floatingWindows{};
+    QString connectionType;
+    bool screenCalls{};
 
     static IpPhoneSetup Load();
     // The connection list: "Dialup Adapter", then the network connections of this computer.
@@ -30,8 +31,8 @@ struct IpPhoneSetup {
         QString message;
         Field focus = Field::None;
     };
-    // Checks the values (trimming ID and password), registers a changed identity and saves; a
-    // refusal leaves the settings as they were.
+    // Checks the values (trimming ID and password), registers a changed identity and saves them
+    // in one write; a refusal leaves the settings as they were.
     std::optional<Refusal> Confirm(DirectoryService& directory);
 };
 

@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "dialer/DirectoryService.h"
 #include "dialer/IpPhoneSetup.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/dialer/FirewallForm.h"
 
@@ -17,20 +18,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
 namespace calvora {
 
 namespace {
+
 // A slider from 1 (low) to 5 (high) in its frame, the ends named above it.
-QSlider* Slider(QGroupBox* frame, const QString& name, int value) {
+QSlider* Slider(QGroupBox* frame, const QString& name) {
     auto* s = new QSlider(Qt::Horizontal);
     s->setObjectName(name);
     s->setRange(1, 5);
     s->setPageStep(5);
     s->setTickPosition(QSlider::TicksBelow);
-    s->setValue(value);
     auto* layout = new QVBoxLayout(frame);
     auto* ends = new QHBoxLayout;
     ends->addWidget(new QLabel(QStringLiteral("56K Modem / Low")));
@@ -40,72 +42,84 @@ QSlider* Slider(QGroupBox* frame, const QString& name, int value) {
     layout->addWidget(s);
     return s;
 }
+
+QGroupBox* Frame(const char* name, const char* caption) {
+    auto* frame = new QGroupBox(QString::fromLatin1(caption));
+    frame->setObjectName(QString::fromLatin1(name));
+    return frame;
+}
+
+template <class Widget> Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// The IP phone edition, which has no video.
+bool WithoutVideo(const Edition& edition) {
+    return edition.isIpPhone() && !edition.isVideoPhone();
+}
+
 } // namespace
 
 IpDialerSetupForm::IpDialerSetupForm(const Edition& edition, const ProgramFolders& folders,
                                      DirectoryService& directory, QWidget* parent)
     : QDialog(parent), m_edition(edition), m_folders(folders), m_directory(directory) {
     setObjectName(QStringLiteral("frmIPDialerSetup"));
-    const IpPhoneSetup s = IpPhoneSetup::Load();
+    setWindowTitle(QStringLiteral("DivazUraviz Setup"));
     auto* layout = new QVBoxLayout(this);
+    buildVideo(layout);
+    layout->addWidget(buildDirectory());
+    layout->addWidget(buildConnection());
+    layout->addWidget(buildScreening());
+    layout->addWidget(buildRing());
+    layout->addWidget(buildFirewall());
+    layout->addLayout(buildButtons());
+    loadSettings();
+    if (WithoutVideo(edition)) {
+        layOutWithoutVideo(layout);
+        setWindowTitle(QStringLiteral("IP Phone Setup"));
+    }
+}
 
-    auto* video = new QGroupBox(QStringLiteral("Video"));
+void IpDialerSetupForm::buildVideo(QBoxLayout* layout) {
+    QGroupBox* video = Frame("UseCameraFrame", "Video");
     auto* videoLayout = new QVBoxLayout(video);
-    m_useCamera = new QCheckBox(QStringLiteral("Use My Camera"));
-    m_useCamera->setObjectName(QStringLiteral("UseCamera"));
-    m_useCamera->setChecked(s.useCamera);
-    m_floating = new QCheckBox(QStringLiteral("Use Floating windows"));
-    m_floating->setObjectName(QStringLiteral("FloatingWindows"));
-    m_floating->setChecked(s.floatingWindows);
+    m_useCamera = Named(new QCheckBox(QStringLiteral("Use My Camera")), "UseCamera");
+    m_floating = Named(new QCheckBox(QStringLiteral("Use Floating windows")), "FloatingWindows");
     videoLayout->addWidget(m_useCamera);
     videoLayout->addWidget(m_floating);
-    auto* refresh = new QGroupBox(QStringLiteral("Video Refresh Rate"));
-    m_refresh = Slider(refresh, QStringLiteral("RefreshSlider"), s.cameraRefresh);
-    auto* quality = new QGroupBox(QStringLiteral("Picture Quality"));
-    m_bitRate = Slider(quality, QStringLiteral("BitRateSlider"), s.pictureQuality);
-    if (edition.isVideoPhone()) {
-        layout->addWidget(video);
-        layout->addWidget(refresh);
-        layout->addWidget(quality);
-    } else {
-        video->hide();
-        refresh->hide();
-        quality->hide();
-    }
+    QGroupBox* refresh = Frame("CameraFrame", "Video Refresh Rate");
+    m_refresh = Slider(refresh, QStringLiteral("RefreshSlider"));
+    QGroupBox* quality = Frame("PictureQualityFrame", "Picture Quality");
+    m_bitRate = Slider(quality, QStringLiteral("BitRateSlider"));
+    m_videoFrames = {video, refresh, quality};
+    for (QGroupBox* frame : m_videoFrames)
+        layout->addWidget(frame);
+}
 
-    auto* directoryFrame = new QGroupBox(QStringLiteral("Global Directory Setup"));
-    directoryFrame->setObjectName(QStringLiteral("FenmarkFrame"));
-    auto* grid = new QGridLayout(directoryFrame);
-    m_id = new QLineEdit(s.directoryId);
-    m_id->setObjectName(QStringLiteral("FenmarkID"));
+QGroupBox* IpDialerSetupForm::buildDirectory() {
+    QGroupBox* frame = Frame("FenmarkFrame", "Global Directory Setup");
+    auto* grid = new QGridLayout(frame);
+    m_id = Named(new QLineEdit, "FenmarkID");
     m_id->setMaxLength(45);
-    m_password = new QLineEdit(s.password);
-    m_password->setObjectName(QStringLiteral("FenMarkPassword"));
+    m_password = Named(new QLineEdit, "FenMarkPassword");
     m_password->setMaxLength(20);
     m_password->setEchoMode(QLineEdit::Password);
-    m_salutation = new QComboBox;
-    m_salutation->setObjectName(QStringLiteral("FenMarkSalutation"));
+    m_salutation = Named(new QComboBox, "FenMarkSalutation");
     m_salutation->setEditable(true);
     m_salutation->addItems({"Dr.", "Miss.", "Mr.", "Mrs.", "Ms.", "Rev.", "Sir."});
-    m_salutation->setCurrentText(s.salutation);
-    m_firstName = new QLineEdit(s.firstName);
-    m_firstName->setObjectName(QStringLiteral("FenMarkFirstName"));
+    m_firstName = Named(new QLineEdit, "FenMarkFirstName");
     m_firstName->setMaxLength(25);
-    m_lastName = new QLineEdit(s.lastName);
-    m_lastName->setObjectName(QStringLiteral("FenMarkLastName"));
+    m_lastName = Named(new QLineEdit, "FenMarkLastName");
     m_lastName->setMaxLength(25);
-    m_ipLabel = new QLabel(QStringLiteral("My IP Address"));
-    m_ipLabel->setObjectName(QStringLiteral("IpLabel"));
-    m_ipBox = new QLineEdit(s.ipAddress);
-    m_ipBox->setObjectName(QStringLiteral("IPBox"));
+    m_ipLabel = Named(new QLabel(QStringLiteral("My IP Address")), "IpLabel");
+    m_ipBox = Named(new QLineEdit, "IPBox");
     m_ipBox->setMaxLength(20);
-    m_hasFixed = new QCheckBox(QStringLiteral("My IP Address is Fixed"));
-    m_hasFixed->setObjectName(QStringLiteral("HasFixedIPAddress"));
-    m_hasFixed->setChecked(s.hasFixedIpAddress);
-    m_ipBox->setEnabled(s.hasFixedIpAddress);
-    m_ipLabel->setEnabled(s.hasFixedIpAddress);
-    auto* url = new QPushButton(QStringLiteral("Web Link"));
-    url->setObjectName(QStringLiteral("urlButton"));
+    // The address is typed only when it is fixed.
+    m_ipBox->setEnabled(false);
+    m_ipLabel->setEnabled(false);
+    m_hasFixed = Named(new QCheckBox(QStringLiteral("My IP Address is Fixed")), "HasFixedIPAddress");
+    auto* url = Named(new QPushButton(QStringLiteral("Web Link")), "urlButton");
     auto* names = new QHBoxLayout;
     names->addWidget(m_salutation);
     names->addWidget(m_firstName);
@@ -120,68 +134,96 @@ IpDialerSetupForm::IpDialerSetupForm(const Edition& edition, const ProgramFolder
     grid->addWidget(m_ipBox, 3, 1);
     grid->addWidget(m_hasFixed, 4, 0, 1, 2);
     grid->addWidget(url, 5, 1, Qt::AlignRight);
-    layout->addWidget(directoryFrame);
-
-    auto* connection = new QGroupBox(QStringLiteral("How do you connect to the internet?"));
-    m_connectionType = new QComboBox;
-    m_connectionType->setObjectName(QStringLiteral("ConnectionType"));
-    m_connectionType->addItems(IpPhoneSetup::ConnectionTypes());
-    m_connectionType->setCurrentText(s.connectionType);
-    (new QVBoxLayout(connection))->addWidget(m_connectionType);
-    layout->addWidget(connection);
-    auto* screening = new QGroupBox(QStringLiteral("Incoming call Screening"));
-    m_screenCalls = new QCheckBox(QStringLiteral("Reject calls if the ID is not the phonebook"));
-    m_screenCalls->setObjectName(QStringLiteral("ScreenCalls"));
-    m_screenCalls->setChecked(s.screenCalls);
-    (new QVBoxLayout(screening))->addWidget(m_screenCalls);
-    layout->addWidget(screening);
-    auto* ring = new QGroupBox(QStringLiteral("Wavefile played on incoming call"));
-    auto* ringLayout = new QHBoxLayout(ring);
-    auto* ringButton = new QPushButton(QStringLiteral("..."));
-    ringButton->setObjectName(QStringLiteral("RingButton"));
-    m_ringLabel = new QLabel(s.ringFile);
-    m_ringLabel->setObjectName(QStringLiteral("RingLabel"));
-    ringLayout->addWidget(ringButton);
-    ringLayout->addWidget(m_ringLabel, 1);
-    layout->addWidget(ring);
-
-    auto* firewall = new QGroupBox(QStringLiteral("Firewall Setup"));
-    firewall->setObjectName(QStringLiteral("EchoCancellationFrame"));
-    auto* firewallButton = new QPushButton(QStringLiteral("Click here to set up the firewall"));
-    firewallButton->setObjectName(QStringLiteral("FirewallSetupButton"));
-    (new QVBoxLayout(firewall))->addWidget(firewallButton);
-    layout->addWidget(firewall);
-
-    auto* buttons = new QHBoxLayout;
-    m_ok = new QPushButton(QStringLiteral("&Ok"));
-    m_ok->setObjectName(QStringLiteral("ButtonOk"));
-    // Return in a box confirms, as in every dialog; otherwise the first button after the boxes
-    // (the web link) would take it.
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("&Cancel"));
-    m_cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    auto* help = new QPushButton(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("HelpButton"));
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(help);
-    layout->addLayout(buttons);
-
-    connect(m_ok, &QPushButton::clicked, this, &IpDialerSetupForm::ButtonOk_Click);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_hasFixed, &QCheckBox::toggled, this, [this](bool on) {
         m_ipBox->setEnabled(on);
         m_ipLabel->setEnabled(on);
     });
-    connect(m_connectionType, &QComboBox::currentTextChanged, this, &IpDialerSetupForm::ConnectionType_Click);
     connect(url, &QPushButton::clicked, this, &IpDialerSetupForm::urlButton_Click);
+    return frame;
+}
+
+QGroupBox* IpDialerSetupForm::buildConnection() {
+    QGroupBox* frame = Frame("Frame1", "How do you connect to the internet?");
+    m_connectionType = Named(new QComboBox, "ConnectionType");
+    (new QVBoxLayout(frame))->addWidget(m_connectionType);
+    connect(m_connectionType, &QComboBox::currentTextChanged, this, &IpDialerSetupForm::ConnectionType_Click);
+    return frame;
+}
+
+QGroupBox* IpDialerSetupForm::buildScreening() {
+    QGroupBox* frame = Frame("CallScreenFrame", "Incoming call Screening");
+    m_screenCalls =
+        Named(new QCheckBox(QStringLiteral("Reject calls if the ID is not the phonebook")), "ScreenCalls");
+    (new QVBoxLayout(frame))->addWidget(m_screenCalls);
+    return frame;
+}
+
+QGroupBox* IpDialerSetupForm::buildRing() {
+    QGroupBox* frame = Frame("RingFrame", "Wavefile played on incoming call");
+    auto* ringLayout = new QHBoxLayout(frame);
+    auto* ringButton = Named(new QPushButton(QStringLiteral("...")), "RingButton");
+    m_ringLabel = Named(new QLabel, "RingLabel");
+    ringLayout->addWidget(ringButton);
+    ringLayout->addWidget(m_ringLabel, 1);
     connect(ringButton, &QPushButton::clicked, this, &IpDialerSetupForm::RingButton_Click);
+    return frame;
+}
+
+QGroupBox* IpDialerSetupForm::buildFirewall() {
+    QGroupBox* frame = Frame("EchoCancellationFrame", "Firewall Setup");
+    auto* button =
+        Named(new QPushButton(QStringLiteral("Click here to set up the firewall")), "FirewallSetupButton");
+    (new QVBoxLayout(frame))->addWidget(button);
+    connect(button, &QPushButton::clicked, this, &IpDialerSetupForm::FirewallSetupButton_Click);
+    return frame;
+}
+
+QLayout* IpDialerSetupForm::buildButtons() {
+    m_ok = NamedButton("ButtonOk", "&Ok", this);
+    // Return in a box confirms, as in every dialog; otherwise the first button after the boxes
+    // (the web link) would take it.
+    m_ok->setDefault(true);
+    m_cancel = NamedButton("ButtonCancel", "&Cancel", this);
+    QPushButton* help = NamedButton("HelpButton", "&Help", this);
+    connect(m_ok, &QPushButton::clicked, this, &IpDialerSetupForm::ButtonOk_Click);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, &IpDialerSetupForm::Helpbutton_Click);
-    connect(firewallButton, &QPushButton::clicked, this, &IpDialerSetupForm::FirewallSetupButton_Click);
-    setWindowTitle(edition.isVideoPhone() ? QStringLiteral("DivazUraviz Setup")
-                                          : QStringLiteral("IP Phone Setup"));
+    EscapePresses(this, m_cancel);
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : {m_ok, m_cancel, help})
+        row->addWidget(b);
+    return row;
+}
+
+void IpDialerSetupForm::loadSettings() {
+    const IpPhoneSetup s = IpPhoneSetup::Load();
+    m_salutation->setCurrentText(s.salutation);
+    m_firstName->setText(s.firstName);
+    m_lastName->setText(s.lastName);
+    m_id->setText(s.directoryId);
+    m_password->setText(s.password);
+    m_refresh->setValue(s.cameraRefresh);
+    m_bitRate->setValue(s.pictureQuality);
+    m_hasFixed->setChecked(s.hasFixedIpAddress);
+    m_screenCalls->setChecked(s.screenCalls);
+    m_ipBox->setText(s.ipAddress);
+    m_ringLabel->setText(s.ringFile);
+    m_useCamera->setChecked(s.useCamera);
+    m_floating->setChecked(s.floatingWindows);
+    {
+        // The list is filled and its entry chosen before the address is looked for, once.
+        const QSignalBlocker quiet(m_connectionType);
+        m_connectionType->addItems(IpPhoneSetup::ConnectionTypes());
+        m_connectionType->setCurrentText(s.connectionType);
+    }
     // Opening the window finds the address of the chosen connection, as picking it does.
     ConnectionType_Click();
+}
+
+void IpDialerSetupForm::layOutWithoutVideo(QBoxLayout* layout) {
+    for (QGroupBox* frame : m_videoFrames)
+        frame->hide();
+    layout->setSpacing(7); // 100 twips between the frames
 }
 
 void IpDialerSetupForm::Helpbutton_Click() {

@@ -7,11 +7,14 @@
 #include "base/ProgramFolders.h"
 
 #include <QDialog>
+#include <QList>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -28,6 +31,16 @@ public:
     int16_t Cancel = -1;
 
 private:
+    void buildVideo(QBoxLayout* layout);
+    QGroupBox* buildDirectory();
+    QGroupBox* buildConnection();
+    QGroupBox* buildScreening();
+    QGroupBox* buildRing();
+    QGroupBox* buildFirewall();
+    QLayout* buildButtons();
+    void loadSettings();
+    // The IP phone has no video: the window closes up where the video frames were.
+    void layOutWithoutVideo(QBoxLayout* layout);
     void ButtonOk_Click();
     void ConnectionType_Click();
     void urlButton_Click();
@@ -53,6 +66,7 @@ private:
     QCheckBox* m_floating = nullptr;
     QSlider* m_refresh = nullptr;
     QSlider* m_bitRate = nullptr;
+    QList<QGroupBox*> m_videoFrames;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };

@@ -6,10 +6,12 @@
 #include "dialer/DirectoryService.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
+#include "support/HelpWindowLookup.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "support/UrlCatcher.h"
+#include "ui/common/HelpPages.h"
 #include "ui/dialer/BusyTimeOut.h"
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/main/MainForm.h"
@@ -25,6 +27,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -164,6 +167,71 @@ TEST_F(DialerFormTest, ReturnInTheIpSetupPressesOk) {
     child<QAction>(form, "mSetupSetup")->trigger();
     EXPECT_EQ(prompter().messages(), QStringList());
     EXPECT_EQ(cancel, 0);
+}
+
+TEST_F(DialerFormTest, TheSetupMenuOpensTheIpSetupOfEachEditionWithItsCaptionFramesAndHelp) {
+    const char* const kVideoFrames[] = {"UseCameraFrame", "CameraFrame", "PictureQualityFrame"};
+    const char* const kFromTopToBottom[] = {
+        "UseCameraFrame",  "CameraFrame", "PictureQualityFrame",   "FenmarkFrame", "Frame1",
+        "CallScreenFrame", "RingFrame",   "EchoCancellationFrame", "ButtonOk"};
+    const struct {
+        const char* edition;
+        const char* caption;
+        bool video;
+        const char* helpTopic; // "": the help file's own start page
+    } editions[] = {
+        {"6", "DivazUraviz Setup", true, "ipvideosetup.htm>sidewindow"},
+        {"7", "IP Phone Setup", false, "ipsetup.htm>sidewindow"},
+        {"4", "DivazUraviz Setup", true, ""},
+        {"11", "DivazUraviz Setup", true, ""},
+        {"9", "DivazUraviz Setup", true, ""},
+        {"1", "DivazUraviz Setup", true, ""},
+        {"3", "DivazUraviz Setup", true, ""},
+    };
+    int videoHeight = 0;
+    for (const auto& e : editions) {
+        SCOPED_TRACE(e.edition);
+        start(e.edition);
+        SaveAppSetting("ipdialer", "showsetup", "1");
+        SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+        DialerForm form(G());
+        form.show();
+        QString helpShown;
+        prompter().dialogs << [&](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            EXPECT_EQ(d.windowTitle(), e.caption);
+            for (const char* frame : kVideoFrames)
+                EXPECT_EQ(child<QGroupBox>(d, frame)->isVisible(), e.video) << frame;
+            // The frames shown follow each other from the top; the window ends below the buttons.
+            const QMargins margins = d.layout()->contentsMargins();
+            int below = margins.top();
+            for (const char* name : kFromTopToBottom) {
+                QWidget* w = child<QWidget>(d, name);
+                if (!w->isVisible())
+                    continue;
+                EXPECT_GE(w->y(), below) << name;
+                EXPECT_LE(w->y(), below + 10) << name << " follows the frame above it";
+                below = w->geometry().bottom() + 1;
+            }
+            EXPECT_EQ(d.height(), below + margins.bottom());
+            if (e.video && !videoHeight)
+                videoHeight = d.height();
+            else if (e.video)
+                EXPECT_EQ(d.height(), videoHeight) << "the designed layout";
+            else
+                EXPECT_LT(d.height(), videoHeight) << "no room where the video frames were";
+            if (QWidget* help = test::HelpWindowShown())
+                help->close();
+            QTest::mouseClick(child<QPushButton>(d, "HelpButton"), Qt::LeftButton);
+            helpShown = test::HelpPageShown();
+            return int(QDialog::Rejected);
+        };
+        child<QAction>(form, "mSetupSetup")->trigger();
+        const HelpPages pages(G().folders.file(G().edition.HelpFile));
+        EXPECT_EQ(helpShown, pages.find(HelpPages::pageOfTopic(QString::fromLatin1(e.helpTopic))));
+        EXPECT_FALSE(helpShown.isEmpty());
+    }
 }
 
 TEST_F(DialerFormTest, VideoSetUpNamesTheEndsOfItsSliders) {

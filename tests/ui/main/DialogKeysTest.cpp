@@ -187,6 +187,24 @@ const Case kCases[] = {
      "OkButton",
      "CancelButton",
      nullptr},
+    {"IpPhoneSetupFromTheDialersSetupMenu",
+     "7",
+     [](MainForm& form) {
+         ASSERT_TRUE(form.dialerWindow());
+         // No directory server: the address is looked for in vain, at once.
+         SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+         test::press(*form.dialerWindow(), "mSetupSetup");
+     },
+     {},
+     "frmIPDialerSetup",
+     [](QDialog& d) {
+         auto* name = d.findChild<QLineEdit*>("FenMarkFirstName");
+         name->setFocus();
+         QTest::keyClicks(name, "Anna");
+     },
+     "ButtonOk",
+     "ButtonCancel",
+     [](bool returned) { EXPECT_EQ(GetAppSetting("ipdialer", "fenmarkfirstname") == "Anna", returned); }},
     {"AutoRunListsDelay", "4", menu("mAutoload"), {}, "frmAutoRun", nullptr, "CloseButton", nullptr, nullptr},
     {"FaxSetup", "4", menu("mSetupFax"), {}, "FaxSetupForm", nullptr, "Okbutton", "Command1", nullptr},
     {"DevicesSetup",
