@@ -149,7 +149,7 @@ public:
     // for calls once that call has ended.
     void ExternalProgTimer_Timer();
 
-    // ---- Fax hand-over (LineFax.cpp) ----
+    // ---- Fax hand-over (LineControlFax.cpp) ----
     // The line's fax engines: the sender and the receiver.
     faxengine::FaxEngine& SenditMan() { return m_sendEngine; }
     faxengine::FaxEngine& ReceiveItMan() { return m_receiveEngine; }
