@@ -21,8 +21,6 @@ using namespace faxengine;
 
 namespace {
 
-const QString kWaiting = QStringLiteral("Status: Waiting for Incoming Call");
-
 // The jobs the lines of this program are sending now.
 QSet<qint64>& JobsInProgress() {
     static QSet<qint64> jobs;
@@ -158,7 +156,7 @@ void LineFax::FaxSendTimer_Timer() {
         }
     }
     // A line in a call holds the job until it waits for calls again.
-    if (m_view.statusText != kWaiting)
+    if (m_view.statusState != StatusState::WaitingForCall)
         return;
     if (job) {
         m_currentFaxId = job->faxid;
@@ -214,7 +212,7 @@ void LineFax::startSending() {
 
 void LineFax::DotTimer_Timer() {
     m_dotTimer.setEnabled(false);
-    if (m_view.statusText.contains(QLatin1String("Fax"))) {
+    if (m_view.statusState == StatusState::FaxUnderWay) {
         m_view.dotBar = m_view.dotBar >= 5 ? 0 : m_view.dotBar + 1;
         m_dotTimer.setEnabled(true);
     } else {
