@@ -161,6 +161,10 @@ public:
     bool OpenFaxCall();
     // The "comm/datamodem" handle of a call; 0 when it has none.
     static uint32_t ModemHandleOf(const tapi::CallPtr& call);
+    // Ends the call whose modem handle is `modemHandle` (the call a fax ran on) while it is still
+    // the line's fax call or current call; false when it has gone. A caller who rang once the fax
+    // call had ended is another call and is not touched.
+    bool EndFaxCall(uint32_t modemHandle);
     // Starts the receiver on the fax call (receive-now) or on the line's current call, into the
     // mailbox of the call (mailbox 100 when it has none).
     void FAXStartReceiving();

@@ -214,6 +214,18 @@ bool LineControl::OpenFaxCall() {
     return true;
 }
 
+bool LineControl::EndFaxCall(uint32_t modemHandle) {
+    for (const CallPtr& call : {m_faxCall, m_receivedCall}) {
+        if (!call || modemHandle == 0 || ModemHandleOf(call) != modemHandle)
+            continue;
+        const TapiResult r = call->Disconnect(DC_NORMAL);
+        if (r != S_OK)
+            logError(QStringLiteral("Scriptform:Tapidisconnect"), r);
+        return true;
+    }
+    return false;
+}
+
 void LineControl::onFaxCallState(const TapiEventInfo& info) {
     if (info.state == CS_CONNECTED) {
         Trace(m_tag, QStringLiteral("Fax call connected"));
