@@ -81,6 +81,8 @@ LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView&
     connect(&receiver, &FaxEngine::ReceivedFile, &m_receiveEvents,
             &FaxReceiveEvents::ReceiveItMan_ReceivedFile);
     connect(&receiver, &FaxEngine::CompletionStatus, this, [this, &receiver](const FaxEngineStatus& s) {
+        // The fax is filed under the caller of the call it came on.
+        m_line.TakeFaxCaller(receiver.get(ModemHandle).toUInt());
         m_receiveEvents.ReceiveItMan_CompletionStatus(s, MailboxOfFolder(receiver.get(FaxFolder).toString()));
     });
     connect(&m_receiveEvents, &FaxReceiveEvents::completed, this, [this, &receiver] {
