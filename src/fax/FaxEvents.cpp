@@ -62,13 +62,13 @@ void ShowFaxRunning(LineView& view) {
     view.enabled[QStringLiteral("ldisconnect")] = false;
     view.enabled[QStringLiteral("lstopcall")] = false;
     view.enabled[QStringLiteral("connect_disconnect")] = true;
-    view.connectCaption = QStringLiteral("Cancel Fax");
+    view.setConnectState(LineButton::CancelFax);
 }
 
 void ShowFaxFinished(LineView& view) {
     view.enabled[QStringLiteral("lcancelfax")] = false;
     view.enabled[QStringLiteral("lcancelfaxdeactivate")] = false;
-    view.connectCaption = QStringLiteral("Active");
+    view.setConnectState(LineButton::Active);
 }
 
 // ---- Sending ----
@@ -98,22 +98,24 @@ void FaxSendEvents::SenditMan_Status(const FaxEngineStatus& status, const QStrin
     const QString total = QString::number(status.PageTotal);
     const QString lower = status.StatusText.toLower();
     if (status.StatusCode == FaxStatusDialing) {
-        m_view.statusText = QStringLiteral("Status: Dialing ") + dialString;
+        m_view.showStatus(QStringLiteral("Status: Dialing ") + dialString, StatusState::Other);
         ShowFaxRunning(m_view);
         if (DialerLink* dialer = m_dialer())
             dialer->showFaxRunning(QStringLiteral("sendfax"), m_dialer.cancel);
     } else if (lower.startsWith(QLatin1String("sending fax page.."))) {
-        m_view.statusText =
-            QStringLiteral("Status: Sending Fax Page ") + page + QStringLiteral(" of ") + total;
+        m_view.showStatus(QStringLiteral("Status: Sending Fax Page ") + page + QStringLiteral(" of ") + total,
+                          StatusState::FaxUnderWay);
     } else if (lower.startsWith(QLatin1String("sending page,"))) {
-        m_view.statusText = QStringLiteral("Status: Sending Page ") + page + QStringLiteral(" of ") + total +
-                            status.StatusText.mid(status.StatusText.indexOf(u','));
+        m_view.showStatus(QStringLiteral("Status: Sending Page ") + page + QStringLiteral(" of ") + total +
+                              status.StatusText.mid(status.StatusText.indexOf(u',')),
+                          StatusState::Other);
     } else if (lower.startsWith(QLatin1String("end of page"))) {
-        m_view.statusText = QStringLiteral("Status: End Of Page ") + page + QStringLiteral(" of ") + total;
+        m_view.showStatus(QStringLiteral("Status: End Of Page ") + page + QStringLiteral(" of ") + total,
+                          StatusState::Other);
     } else if (lower.startsWith(QLatin1String("waiting to connect"))) {
-        m_view.statusText = QStringLiteral("Status: Dialing ") + dialString;
+        m_view.showStatus(QStringLiteral("Status: Dialing ") + dialString, StatusState::Other);
     } else {
-        m_view.statusText = QStringLiteral("Status: ") + status.StatusText;
+        m_view.showStatus(QStringLiteral("Status: ") + status.StatusText, StatusState::Other);
     }
     m_view.notify();
     if (DialerLink* dialer = m_dialer())
@@ -138,7 +140,7 @@ void FaxSendEvents::SenditMan_CompletionStatus(const FaxEngineStatus& status) {
                        QStringLiteral("ScriptForm:senditman:CompletionStatus") + Code(status.ResultCode) +
                            u' ' + status.ResultText);
     }
-    m_view.statusText = QStringLiteral("Status: ") + result;
+    m_view.showStatus(QStringLiteral("Status: ") + result, StatusState::Other);
     m_view.notify();
     emit completed();
 }
@@ -174,14 +176,14 @@ void FaxReceiveEvents::ReceiveItMan_Status(const FaxEngineStatus& status, const 
     if (status.StatusCode == FaxStatusReceiveStarted) {
         Trace(kMain, folder);
         ShowFaxRunning(m_view);
-        m_view.statusText = QStringLiteral("Status: Receiving Fax, handshaking");
+        m_view.showStatus(QStringLiteral("Status: Receiving Fax, handshaking"), StatusState::FaxUnderWay);
         if (DialerLink* dialer = m_dialer()) {
             dialer->setDialStatus(QStringLiteral("Rec. Fax, Handshaking"));
             dialer->showFaxRunning(QStringLiteral("receivefax"), m_dialer.cancel);
         }
     } else if (status.StatusCode == FaxStatusReceivingPage) {
         const QString page = QString::number(status.PageCounter + 1);
-        m_view.statusText = QStringLiteral("Status: Receiving Fax, page ") + page;
+        m_view.showStatus(QStringLiteral("Status: Receiving Fax, page ") + page, StatusState::FaxUnderWay);
         if (DialerLink* dialer = m_dialer())
             dialer->setDialStatus(QStringLiteral("Rec. fax, page ") + page);
     } else {

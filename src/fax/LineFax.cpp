@@ -21,8 +21,6 @@ using namespace faxengine;
 
 namespace {
 
-const QString kWaiting = QStringLiteral("Status: Waiting for Incoming Call");
-
 // The jobs the lines of this program are sending now.
 QSet<qint64>& JobsInProgress() {
     static QSet<qint64> jobs;
@@ -68,9 +66,9 @@ LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView&
     connect(&sender, &FaxEngine::DebugMessage, &m_sendEvents, &FaxSendEvents::SenditMan_DebugMessage);
     connect(&sender, &FaxEngine::RemoteId, &m_sendEvents, &FaxSendEvents::SenditMan_RemoteId);
     connect(&sender, &FaxEngine::CompletionStatus, &m_sendEvents, &FaxSendEvents::SenditMan_CompletionStatus);
-    connect(&m_sendEvents, &FaxSendEvents::completed, this, [this] {
+    connect(&m_sendEvents, &FaxSendEvents::completed, this, [this, &sender] {
         release();
-        m_restartTimer.setEnabled(true);
+        handBackLater(sender.get(ModemHandle).toUInt());
     });
 
     FaxEngine& receiver = line.ReceiveItMan();
@@ -83,14 +81,17 @@ LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView&
     connect(&receiver, &FaxEngine::ReceivedFile, &m_receiveEvents,
             &FaxReceiveEvents::ReceiveItMan_ReceivedFile);
     connect(&receiver, &FaxEngine::CompletionStatus, this, [this, &receiver](const FaxEngineStatus& s) {
+        // The fax is filed under the caller of the call it came on.
+        m_line.TakeFaxCaller(receiver.get(ModemHandle).toUInt());
         m_receiveEvents.ReceiveItMan_CompletionStatus(s, MailboxOfFolder(receiver.get(FaxFolder).toString()));
     });
-    connect(&m_receiveEvents, &FaxReceiveEvents::completed, this, [this] {
+    connect(&m_receiveEvents, &FaxReceiveEvents::completed, this, [this, &receiver] {
         // A reception the user cancelled gives the line back at once, not a second later.
+        const uint32_t call = receiver.get(ModemHandle).toUInt();
         if (std::exchange(m_receptionCancelled, false))
-            RestartTimer_Timer();
+            handBackNow(call);
         else
-            m_restartTimer.setEnabled(true);
+            handBackLater(call);
     });
     connect(&m_receiveEvents, &FaxReceiveEvents::faxFiled, this, &LineFax::faxFiled);
 }
@@ -158,7 +159,7 @@ void LineFax::FaxSendTimer_Timer() {
         }
     }
     // A line in a call holds the job until it waits for calls again.
-    if (m_view.statusText != kWaiting)
+    if (m_view.statusState != StatusState::WaitingForCall)
         return;
     if (job) {
         m_currentFaxId = job->faxid;
@@ -202,7 +203,7 @@ void LineFax::startSending() {
     if (!job) {
         // The job went while its call was placed: the line goes back to waiting.
         release();
-        m_line.TapiDisconnect(0);
+        m_line.EndFaxCall(LineControl::ModemHandleOf(m_line.faxCall()));
         return;
     }
     const QString folder = MessageStore::IsMailboxNumber(m_defaultFaxMailbox)
@@ -214,7 +215,7 @@ void LineFax::startSending() {
 
 void LineFax::DotTimer_Timer() {
     m_dotTimer.setEnabled(false);
-    if (m_view.statusText.contains(QLatin1String("Fax"))) {
+    if (m_view.statusState == StatusState::FaxUnderWay) {
         m_view.dotBar = m_view.dotBar >= 5 ? 0 : m_view.dotBar + 1;
         m_dotTimer.setEnabled(true);
     } else {
@@ -223,17 +224,27 @@ void LineFax::DotTimer_Timer() {
     m_view.notify();
 }
 
+void LineFax::handBackLater(uint32_t call) {
+    m_handBackCall = call;
+    m_restartTimer.setEnabled(true);
+}
+
+void LineFax::handBackNow(uint32_t call) {
+    m_handBackCall = call;
+    RestartTimer_Timer();
+}
+
 void LineFax::RestartTimer_Timer() {
     m_restartTimer.setEnabled(false);
     m_run.IWantAFaxNow = false;
-    // The other side may have ended the call already: the line then shows that it waits again,
-    // over the fax's last words, and its queue goes on.
-    if (!m_line.faxCall() && !m_line.hasCall()) {
-        if (m_line.GetStatus() == Status_WaitingForCall)
-            m_events.DisplayStatus();
+    // Only the call the fax ran on ends: a caller who rang once it had ended is served like any
+    // other.
+    if (m_line.EndFaxCall(std::exchange(m_handBackCall, 0)))
         return;
-    }
-    m_line.TapiDisconnect(0);
+    // The other side ended the fax's call already: the line shows that it waits again, over the
+    // fax's last words, and its queue goes on.
+    if (m_line.GetStatus() == Status_WaitingForCall)
+        m_events.DisplayStatus();
 }
 
 void LineFax::resumePolling() {
@@ -268,7 +279,7 @@ void LineFax::CancelFax(bool sending) {
         // The fax asked for has not reached the receiver yet: its call ends here.
         ShowFaxFinished(m_view);
         m_view.notify();
-        RestartTimer_Timer();
+        handBackNow(LineControl::ModemHandleOf(m_line.faxCall()));
     }
 }
 

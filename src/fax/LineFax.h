@@ -54,6 +54,10 @@ private:
     std::optional<FaxJob> nextJob();
     void startSending();
     void release();
+    // The hand-back after a fax that ran on the call with modem handle `call`: a second later, or
+    // at once.
+    void handBackLater(uint32_t call);
+    void handBackNow(uint32_t call);
 
     LineControl& m_line;
     LineEvents& m_events;
@@ -66,6 +70,8 @@ private:
     qint64 m_currentFaxId = 0;
     bool m_holdsJob = false;
     bool m_receptionCancelled = false;
+    // The modem handle of the call the next hand-back ends: only the call the fax ran on.
+    uint32_t m_handBackCall = 0;
     Timer m_faxSendTimer{this, 10000};
     Timer m_faxDelayTimer{this, 1500};
     Timer m_dotTimer{this, 1000};

@@ -98,15 +98,27 @@ constexpr Row kRows[] = {
 
 std::optional<StatusTexts> StatusTextsFor(int code, int ringCount) {
     if (code <= 0)
-        return StatusTexts{QStringLiteral("Status: Not Active"), QStringLiteral("Not Active"), QString(),
-                           true, true};
+        return StatusTexts{QStringLiteral("Status: Not Active"),
+                           StatusState::Other,
+                           QStringLiteral("Not Active"),
+                           QString(),
+                           true,
+                           true};
     for (const Row& r : kRows) {
         if (r.code != code)
             continue;
         if (!r.panel)
             return std::nullopt;
-        StatusTexts t{QString::fromLatin1(r.panel), r.line ? QString::fromLatin1(r.line) : QString(),
-                      r.icon ? QString::fromLatin1(r.icon) : QString(), r.statusWindow, r.dialer};
+        const StatusState state = code == Status_WaitingForCall ? StatusState::WaitingForCall
+                                  : code == Status_FaxReceiveHandshake || code == Status_FaxSendOpenPort
+                                      ? StatusState::FaxUnderWay
+                                      : StatusState::Other;
+        StatusTexts t{QString::fromLatin1(r.panel),
+                      state,
+                      r.line ? QString::fromLatin1(r.line) : QString(),
+                      r.icon ? QString::fromLatin1(r.icon) : QString(),
+                      r.statusWindow,
+                      r.dialer};
         if (code == Status_Ringing) {
             t.panel += QString::number(ringCount) + u')';
             t.line += QString::number(ringCount) + u')';

@@ -2,25 +2,33 @@
 // What a script window shows of its line, kept apart from the widgets so that logic and tests read
 // it without a window: the status bar panels, the toolbar states the line switches, and the
 // colours of the action tree's nodes.
+#include "line/LineStatus.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
 
 namespace calvora {
 
+// What a press of the line's button ("connect_disconnect") does, which its caption shows: start
+// the line, cancel a start that waits for the other lines, stop the line, or cancel its fax.
+enum class LineButton { NotActive, Waiting, Active, CancelFax };
+
 class LineView : public QObject {
     Q_OBJECT
 public:
     // Status bar: panel "status" (text and picture "green"/"red"/""), panel "callerid", and the
-    // third panel for start and stop notes.
+    // third panel for start and stop notes. The status text is set with the state it tells.
     QString statusText = QStringLiteral("Status: Not Active");
+    StatusState statusState = StatusState::Other;
     QString statusPicture;
     QString callerIdText;
     QString noteText;
-    // Toolbar: the caption and image of "connect_disconnect" ("Not Active", "Waiting", "Active",
-    // "Cancel Fax"), and the enabled state of buttons and drop-down items by key ("modem", "save",
-    // "mAction", "mpaste", "deleteaction", "mcopy", "variables", "lconnect", "lstopcall",
-    // "ldisconnect", …). The line runs while "modem" is disabled.
+    // Toolbar: the state of "connect_disconnect" with its caption ("Not Active", "Waiting",
+    // "Active", "Cancel Fax") and image, and the enabled state of buttons and drop-down items by
+    // key ("modem", "save", "mAction", "mpaste", "deleteaction", "mcopy", "variables", "lconnect",
+    // "lstopcall", "ldisconnect", …). The line runs while "modem" is disabled.
+    LineButton connectState = LineButton::NotActive;
     QString connectCaption = QStringLiteral("Not Active");
     QString connectImage = QStringLiteral("disconnected");
     QHash<QString, bool> enabled;
@@ -36,6 +44,15 @@ public:
     QHash<QString, quint32> nodeForeground;
     int dotBar = 0;
 
+    void showStatus(const QString& text, StatusState state) {
+        statusText = text;
+        statusState = state;
+    }
+    void setConnectState(LineButton state) {
+        static const char* const captions[] = {"Not Active", "Waiting", "Active", "Cancel Fax"};
+        connectState = state;
+        connectCaption = QString::fromLatin1(captions[int(state)]);
+    }
     bool isEnabled(const QString& key) const { return enabled.value(key, true); }
     void setEnabled(const QString& key, bool on) {
         enabled[key] = on;

@@ -40,7 +40,7 @@ void StatusDisplay::DisplayStatus(int32_t code, const RunState& state, const Por
         return;
     const int32_t port = device.AddressIndex;
     const Edition& edition = m_context.edition;
-    m_view.statusText = texts->panel;
+    m_view.showStatus(texts->panel, texts->state);
     if (code <= 0) {
         if (isFaxLine(device))
             ReceiveFaxCommands::instance().setEnabled(true);

@@ -26,9 +26,6 @@ using namespace tapi;
 
 namespace {
 
-const QString kNotActive = QStringLiteral("Not Active");
-const QString kWaiting = QStringLiteral("Waiting");
-const QString kActive = QStringLiteral("Active");
 // Every event kind from the telephony object up to address device events, except digits, which
 // the digit detection adds when it starts.
 constexpr int32_t kLineEventFilter = 0x1FF7FFF;
@@ -115,9 +112,9 @@ bool LineControl::dbsRequestPickup() {
 // ---- Start and stop ----
 
 void LineControl::Connect_Disconnect() {
-    const QString caption = m_view.connectCaption;
+    const LineButton button = m_view.connectState;
     m_unattended = false;
-    if (caption == kNotActive || caption == kWaiting)
+    if (button == LineButton::NotActive || button == LineButton::Waiting)
         startLine(true);
     else
         stopLine();
@@ -145,7 +142,7 @@ void LineControl::refuseStart(const QString& text, bool interactive) {
 void LineControl::startLine(bool interactive) {
     // S1: no start while another line has a call off hook; retry every second.
     if (!m_tables.dbsRequestStartTapi()) {
-        m_view.connectCaption = kWaiting;
+        m_view.setConnectState(LineButton::Waiting);
         m_view.noteText = QStringLiteral("Waiting for all lines to be idle");
         m_view.notify();
         m_startTapiTimer.setEnabled(true);
@@ -154,7 +151,7 @@ void LineControl::startLine(bool interactive) {
     m_interactiveStart = interactive;
     m_refusals.clear();
     m_view.noteText.clear();
-    m_view.connectCaption = kNotActive;
+    m_view.setConnectState(LineButton::NotActive);
     m_view.notify();
     if (m_doc.tree().nodeCount() < 3) {
         refuseStart(QStringLiteral("You cannot run an empty script"), interactive);
@@ -289,12 +286,12 @@ void LineControl::setRunningToolbar(bool running) {
     if (running) {
         for (const QString& key : kEditButtons)
             m_view.enabled[key] = false;
-        m_view.connectCaption = kActive;
+        m_view.setConnectState(LineButton::Active);
         m_view.connectImage = QStringLiteral("connected");
         m_view.enabled[QStringLiteral("lconnect")] = false;
         m_view.enabled[QStringLiteral("ldisconnect")] = true;
     } else {
-        m_view.connectCaption = kNotActive;
+        m_view.setConnectState(LineButton::NotActive);
         m_view.connectImage = QStringLiteral("disconnected");
         m_view.enabled[QStringLiteral("lconnect")] = true;
         m_view.statusPicture.clear();
@@ -394,7 +391,7 @@ void LineControl::StartTapiTimer_Timer() {
     m_startTapiTimer.setEnabled(false);
     // Only a start that still waits is retried; the user may have cancelled it, or started the
     // line meanwhile by another command.
-    if (m_view.connectCaption == kWaiting)
+    if (m_view.connectState == LineButton::Waiting)
         startLine(false);
 }
 

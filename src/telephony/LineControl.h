@@ -149,7 +149,7 @@ public:
     // for calls once that call has ended.
     void ExternalProgTimer_Timer();
 
-    // ---- Fax hand-over (LineFax.cpp) ----
+    // ---- Fax hand-over (LineControlFax.cpp) ----
     // The line's fax engines: the sender and the receiver.
     faxengine::FaxEngine& SenditMan() { return m_sendEngine; }
     faxengine::FaxEngine& ReceiveItMan() { return m_receiveEngine; }
@@ -161,6 +161,14 @@ public:
     bool OpenFaxCall();
     // The "comm/datamodem" handle of a call; 0 when it has none.
     static uint32_t ModemHandleOf(const tapi::CallPtr& call);
+    // Ends the call whose modem handle is `modemHandle` (the call a fax ran on) while it is still
+    // the line's fax call or current call; false when it has gone. A caller who rang once the fax
+    // call had ended is another call and is not touched.
+    bool EndFaxCall(uint32_t modemHandle);
+    // The caller of the line's fax call, when the fax ran on it (modem handle `modemHandle`), is
+    // taken from the call itself: a caller put through to the waiting modem is known to the call
+    // whether or not its caller-ID event has reached the line.
+    void TakeFaxCaller(uint32_t modemHandle);
     // Starts the receiver on the fax call (receive-now) or on the line's current call, into the
     // mailbox of the call (mailbox 100 when it has none).
     void FAXStartReceiving();

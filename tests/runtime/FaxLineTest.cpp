@@ -336,6 +336,51 @@ TEST_F(FaxSendLineTest, TwoLinesThatPollTheSameTableSendAJobOnce) {
     second.reset();
 }
 
+// A caller who rings as a fax ends, one the line sent or one it received on request, is answered
+// like any other: the hand-back a second after the fax ends the fax's own call, never his.
+TEST_F(FaxSendLineTest, ACallerWhoRingsAsAFaxEndsIsAnswered) {
+    const QString sent = home() + "/page.tif";
+    test::MakeFaxPages(sent, 1);
+    bool faxDone = false;
+    QObject::connect(exchange().line(1), &tapi::SimulatedLine::outgoingCall,
+                     [&](tapi::FarEndCall* party, const QString&) {
+                         party->receiveFax(home() + "/far.tif");
+                         QObject::connect(party, &tapi::FarEndCall::faxDone, [&] { faxDone = true; });
+                         party->answer();
+                     });
+    start();
+    for (const bool sending : {true, false}) {
+        for (const int ringAfterMs : {0, 500, 900}) {
+            SCOPED_TRACE(std::string(sending ? "sent" : "received") + " +" + std::to_string(ringAfterMs));
+            faxDone = false;
+            if (sending) {
+                submit(0);
+            } else {
+                LineFaxOf(*m_line).ReceiveNow();
+                ASSERT_TRUE(waitFor(Status_FaxReceiveHandshake, 5000));
+                Clock::advance(1000);
+                tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
+                ASSERT_TRUE(machine->sendFax(sent));
+                QObject::connect(machine, &tapi::FarEndCall::faxDone, [&] { faxDone = true; });
+            }
+            ASSERT_TRUE(Clock::advanceUntil([&] { return faxDone; }, 300000))
+                << m_panel.join('|').toStdString();
+            Clock::advance(ringAfterMs);
+            tapi::FarEndCall* caller = exchange().line(1)->ring("5557777");
+            bool answered = false;
+            bool droppedByLine = false;
+            QObject::connect(caller, &tapi::FarEndCall::answered, [&] { answered = true; });
+            QObject::connect(caller, &tapi::FarEndCall::ended, [&](bool byLine) { droppedByLine = byLine; });
+            EXPECT_TRUE(Clock::advanceUntil([&] { return answered || droppedByLine; }, 30000));
+            EXPECT_TRUE(answered);
+            Clock::advance(2000);
+            EXPECT_FALSE(droppedByLine);
+            caller->hangUp();
+            ASSERT_TRUE(waitFor(Status_WaitingForCall, 10000)) << status();
+        }
+    }
+}
+
 // Receive a fax now: the waiting line opens its own data call for the reception and, when no fax
 // machine is there, gives the line back with nothing filed.
 TEST_F(FaxSendLineTest, AFaxWantedNowThatNeverComesGivesTheLineBack) {

@@ -45,7 +45,7 @@ public:
     void DelayTimer_Timer() override { events << QStringLiteral("delay"); }
     void DisplayStatus() override {
         if (const auto t = StatusTextsFor(line->GetStatus()))
-            m_view.statusText = t->panel;
+            m_view.showStatus(t->panel, t->state);
     }
     QString GetVariableValue(const QString& name) const override { return variables.value(name); }
     void SetVariableValue(const QString& name, const QString& value) override { variables[name] = value; }

@@ -217,7 +217,7 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
                 showSelection(key);
             });
             connect(&validator, &ScriptValidator::statusText, this, [this](const QString& text) {
-                m_line->view().statusText = text;
+                m_line->view().showStatus(text, StatusState::Other);
                 m_line->view().notify();
             });
             connect(&validator, &ScriptValidator::progressChanged, this, [this](int value, int maximum) {
@@ -614,14 +614,14 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
         } else if (key == QLatin1String("mpaste")) {
             m_commands->PasteFromMemory();
         } else if (key == QLatin1String("connect_disconnect")) {
-            if (view.connectCaption == QLatin1String("Cancel Fax")) {
+            if (view.connectState == LineButton::CancelFax) {
                 cancelFax();
                 view.setEnabled(QStringLiteral("connect_disconnect"), false);
-            } else if (view.connectCaption == QLatin1String("Not Active")) {
+            } else if (view.connectState == LineButton::NotActive) {
                 lineControl().Connect_Disconnect();
-            } else if (view.connectCaption == QLatin1String("Waiting")) {
-                // The pending start is cancelled: the line's retry sees the caption and gives up.
-                view.connectCaption = QStringLiteral("Not Active");
+            } else if (view.connectState == LineButton::Waiting) {
+                // The pending start is cancelled: the line's retry sees the state and gives up.
+                view.setConnectState(LineButton::NotActive);
                 view.noteText.clear();
                 view.notify();
             } else {

@@ -810,7 +810,7 @@ void MainForm::mReceiveFax_Click() {
     ScriptWindow* window = first && !first->OwnerTag.isEmpty() ? scriptWindow(first->OwnerTag) : nullptr;
     if (!window)
         return;
-    if (!window->scriptLine().view().statusText.contains(QLatin1String("Waiting for Incoming Call"))) {
+    if (window->scriptLine().view().statusState != StatusState::WaitingForCall) {
         MsgBox(QStringLiteral("You cannot receive fax at this moment"));
         return;
     }

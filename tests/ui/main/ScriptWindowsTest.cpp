@@ -622,8 +622,9 @@ TEST_F(ScriptWindowsTest, RecvFaxTakesTheLineWhenItIsPressed) {
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
 }
 
-// A fax taken with Recv Fax is filed under the caller who sent it, not under the line's call before:
-// after a call from one number, a fax from another; after Cancel Fax, a fax that withholds its number.
+// A fax taken with Recv Fax is filed under the caller who sent it: the first one after the program
+// started, a fax after a call from another number, and after Cancel Fax a fax that withholds its
+// number.
 TEST_F(ScriptWindowsTest, AFaxTakenWithRecvFaxIsFiledUnderItsOwnCaller) {
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
@@ -647,6 +648,12 @@ TEST_F(ScriptWindowsTest, AFaxTakenWithRecvFaxIsFiledUnderItsOwnCaller) {
                 return box + fax.chopped(3);
         return QString();
     };
+
+    receive->trigger();
+    const QString fresh = faxFrom("5559999", "Fax Desk");
+    ASSERT_FALSE(fresh.isEmpty());
+    EXPECT_EQ(readFile(fresh + "txt").split('\r').first().toStdString(), "Caller ID: 5559999");
+    EXPECT_TRUE(readFile(fresh + "vif").startsWith("5559999\r\n")) << readFile(fresh + "vif").toStdString();
 
     tapi::FarEndCall* caller = exchange().line(1)->ring("5557777", "Ann Lee");
     bool answered = false;

@@ -214,6 +214,18 @@ bool LineControl::OpenFaxCall() {
     return true;
 }
 
+bool LineControl::EndFaxCall(uint32_t modemHandle) {
+    for (const CallPtr& call : {m_faxCall, m_receivedCall}) {
+        if (!call || modemHandle == 0 || ModemHandleOf(call) != modemHandle)
+            continue;
+        const TapiResult r = call->Disconnect(DC_NORMAL);
+        if (r != S_OK)
+            logError(QStringLiteral("Scriptform:Tapidisconnect"), r);
+        return true;
+    }
+    return false;
+}
+
 void LineControl::onFaxCallState(const TapiEventInfo& info) {
     if (info.state == CS_CONNECTED) {
         Trace(m_tag, QStringLiteral("Fax call connected"));
@@ -230,7 +242,13 @@ void LineControl::onFaxCallState(const TapiEventInfo& info) {
 }
 
 void LineControl::onFaxCaller(const TapiEventInfo& info) {
-    if (!info.call || info.call != m_faxCall)
+    if (info.call && info.call == m_faxCall)
+        TakeFaxCaller(ModemHandleOf(m_faxCall));
+}
+
+void LineControl::TakeFaxCaller(uint32_t modemHandle) {
+    // The caller's name and number are read from the line's current call while there is one.
+    if (!m_faxCall || m_receivedCall || modemHandle == 0 || ModemHandleOf(m_faxCall) != modemHandle)
         return;
     m_run.cCallerID = TapicallerID();
     m_run.cCallerName = TapiCallerName();
