@@ -125,8 +125,11 @@ void WorkstationServer::storeSettings(Slot& slot, const QByteArray& message) {
     // whole or not at all; the identity, kept all or none, follows, and when it is refused the
     // address it would have joined is put back.
     if (ok) {
-        const FaxSenderIdentity identity{
-            .name = values.at(0), .company = values.at(1), .fax = values.at(2), .phone = values.at(3)};
+        FaxSenderIdentity identity;
+        identity.name = values.at(0);
+        identity.company = values.at(1);
+        identity.fax = values.at(2);
+        identity.phone = values.at(3);
         const QString update = QStringLiteral("update userinfo set email=? where mailboxnr=?");
         const QVariant before =
             m_voiceDb.scalar(QStringLiteral("select email from userinfo where mailboxnr=?"), {m});
