@@ -19,6 +19,14 @@ Answer MsgBox(const QString& text, Buttons buttons, Icon icon, std::optional<Ans
     return Prompts().message(text, buttons, icon, title(), defaultButton.value_or(FirstButton(buttons)));
 }
 
+bool ConfirmLoss(const QString& text, Icon icon, const QString& title) {
+    return Prompts().message(text, Buttons::YesNo, icon, title, Answer::No) == Answer::Yes;
+}
+
+bool MsgBoxConfirmLoss(const QString& text, Icon icon) {
+    return ConfirmLoss(text, icon, title());
+}
+
 void Notify(const QString& text, Icon icon) {
     Prompts().notify(text, icon, title());
 }

@@ -9,6 +9,11 @@ void SetMessageBoxTitle(const QString& title);
 // button.
 Answer MsgBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
               std::optional<Answer> defaultButton = std::nullopt);
+// A Yes/No question whose Yes destroys what cannot be had back (deletes, empties, overwrites): No is
+// its default button, so Return pressed out of habit keeps the data. True when the answer is Yes.
+bool ConfirmLoss(const QString& text, Icon icon, const QString& title);
+// The same titled with the product title.
+bool MsgBoxConfirmLoss(const QString& text, Icon icon = Icon::None);
 // The same box without waiting: nothing holds up while it is shown.
 void Notify(const QString& text, Icon icon = Icon::Exclamation);
 

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "platform/db/Database.h"
+#include "voicemail/InfoFileText.h"
 #include "voicemail/MessageList.h"
 #include "voicemail/MessageStore.h"
 
@@ -74,18 +75,13 @@ QString LoadMessageComment(const QString& tag) {
     QFile file(MessageFile(tag, QStringLiteral("txt")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return FromCp1252(file.readAll());
+    return BoxTextOfFile(file.readAll());
 }
 
 bool SaveMessageComment(const QString& tag, const QString& comment) {
     if (comment.isEmpty() || tag.isEmpty())
         return false;
-    // The box gives its lines with bare line feeds; every line of the file ends in CR LF.
-    QString text = comment;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    return WriteFileAtomically(MessageFile(tag, QStringLiteral("txt")),
-                               ToCp1252(text + QStringLiteral("\r\n")));
+    return WriteFileAtomically(MessageFile(tag, QStringLiteral("txt")), FileOfBoxText(comment));
 }
 
 bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination,

@@ -27,10 +27,11 @@ void DeleteMessageSet(const QString& messageFile);
 // Renames the message's ".new" marker to ".old"; false when it has none (or it stays).
 bool MarkPlayed(const QString& tag);
 
-// The message's information file (caller lines and the owner's comment), whole; "" without it.
+// The message's information file (caller lines and the owner's comment) as the comment box shows
+// it (BoxTextOfFile); "" without it.
 QString LoadMessageComment(const QString& tag);
-// Writes a non-empty comment, each of its lines ending in CR LF; an empty one leaves the file as
-// it is.
+// Writes a non-empty comment as a file of CR LF lines (FileOfBoxText); an empty one leaves the file
+// as it is.
 bool SaveMessageComment(const QString& tag, const QString& comment);
 
 // Copy-queue rows (`FilesToCopy`), paths stored with "\".

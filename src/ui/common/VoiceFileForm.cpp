@@ -4,7 +4,9 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
+#include "core/MessageBox.h"
 #include "ui/common/FolderList.h"
+#include "voicemail/InfoFileText.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -172,7 +174,7 @@ void VoiceFileForm::fileClicked() {
         m_directorybox->path() + u'/' + name.left(name.indexOf(u'.') + 1) + QStringLiteral("txt");
     QFile file(description);
     if (FileExistsB(description) && file.open(QIODevice::ReadOnly))
-        m_voxFileInfo->setPlainText(QString::fromLocal8Bit(file.readAll()));
+        m_voxFileInfo->setPlainText(BoxTextOfFile(file.readAll()));
     else
         m_voxFileInfo->clear();
 }
@@ -209,10 +211,9 @@ bool VoiceFileForm::confirmChoice() {
     }
     if ((m_openMode == QLatin1String("saveas") || m_openMode == QLatin1String("new")) &&
         QFileInfo::exists(VoiceFile)) {
-        const Answer answer = Prompts().message(
-            VoiceFile.toUpper() + QStringLiteral("\nThis file already exists\n\nReplace existing file?"),
-            Buttons::YesNo, Icon::None, executableName(), Answer::Yes);
-        if (answer != Answer::Yes)
+        if (!ConfirmLoss(VoiceFile.toUpper() +
+                             QStringLiteral("\nThis file already exists\n\nReplace existing file?"),
+                         Icon::None, executableName()))
             return false;
     }
     return true;

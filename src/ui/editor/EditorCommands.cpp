@@ -95,7 +95,7 @@ void EditorCommands::DeleteAction() {
         return;
     const QString key = m_doc.tree().selectedKey();
     const ScriptAction* action = m_doc.actionOfNode(key);
-    if (!action || MsgBox(QStringLiteral("Delete current action?"), Buttons::YesNo) != Answer::Yes)
+    if (!action || !MsgBoxConfirmLoss(QStringLiteral("Delete current action?")))
         return;
     if (const int setting = VariableSettingOf(*action))
         m_doc.SetVariableUseCount(action->setting(setting), -1);

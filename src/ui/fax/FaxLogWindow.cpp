@@ -162,7 +162,7 @@ void FaxLogWindow::mFaxDelete_Click() {
         MsgBox(QStringLiteral("Faxes sent through the Fax Server can only be deleted at the Fax Server"));
         return;
     }
-    if (MsgBox(QStringLiteral("Are You Sure?"), Buttons::YesNo) != Answer::Yes)
+    if (!MsgBoxConfirmLoss(QStringLiteral("Are You Sure?")))
         return;
     bool allDeleted = true;
     for (const QTreeWidgetItem* item : m_list->selectedItems()) {

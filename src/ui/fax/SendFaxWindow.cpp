@@ -569,8 +569,8 @@ void SendFaxWindow::DeleteAttachmentbutton_Click() {
     QListWidgetItem* item = SelectedRow(*m_attachmentList);
     if (!item)
         return;
-    if (Prompts().message(QStringLiteral("Are you sure?"), Buttons::YesNo, Icon::None,
-                          QStringLiteral("Remove Attachment"), Answer::Yes) != Answer::Yes)
+    // A printed document or a forwarded fax taken off the list cannot be attached again.
+    if (!ConfirmLoss(QStringLiteral("Are you sure?"), Icon::None, QStringLiteral("Remove Attachment")))
         return;
     if (item->text() == kCoverPageEntryText)
         m_coverPage->setCurrentIndex(0);

@@ -261,7 +261,7 @@ void frmAutoRun::editEntry() {
 
 void frmAutoRun::deleteEntry() {
     const qint64 id = selectedId();
-    if (id == 0 || MsgBox(QStringLiteral("Are you sure?"), Buttons::YesNo) != Answer::Yes)
+    if (id == 0 || !MsgBoxConfirmLoss(QStringLiteral("Are you sure?")))
         return;
     AutoRunTable(*m_program.databases.voice).remove(id);
     RefreshAutoRunList();

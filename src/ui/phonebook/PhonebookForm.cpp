@@ -208,8 +208,8 @@ void PhonebookForm::PhoneDeleteButton_Click() {
     const QString key = item ? item->data(0, kKeyRole).toString() : QString();
     if (!key.startsWith(u'p'))
         return;
-    if (MsgBox(QStringLiteral("Are You Sure?\n\n%1 will be deleted from the phone book.").arg(item->text(0)),
-               Buttons::YesNo) != Answer::Yes)
+    if (!MsgBoxConfirmLoss(
+            QStringLiteral("Are You Sure?\n\n%1 will be deleted from the phone book.").arg(item->text(0))))
         return;
     // The entry that takes the deleted one's place becomes the chosen one.
     const int row = m_phoneList->indexOfTopLevelItem(item);

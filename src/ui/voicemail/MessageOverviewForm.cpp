@@ -47,11 +47,6 @@ const std::pair<const char*, int> kColumns[] = {{"Mbox No.", 2469},
                                                 {"", 0},
                                                 {"", 0}};
 
-// No is the default: Return out of habit keeps the messages.
-bool deleteConfirmed(const QString& question) {
-    return MsgBox(question, Buttons::YesNo, Icon::Critical, Answer::No) == Answer::Yes;
-}
-
 } // namespace
 
 MessageOverViewform::MessageOverViewform(const VoiceMailContext& context, QWidget* parent)
@@ -434,7 +429,8 @@ void MessageOverViewform::MenuDeleteSelected_Click() {
         return;
     send(QStringLiteral("stop"));
     send(QStringLiteral("close"));
-    if (!deleteConfirmed(QStringLiteral("Are you sure that you want to delete the selected messages?")))
+    if (!MsgBoxConfirmLoss(QStringLiteral("Are you sure that you want to delete the selected messages?"),
+                           Icon::Critical))
         return;
     MessageRemover remover(m_context.voiceDb, m_context.folders, m_policies.deletePermanently);
     QStringList removed;
@@ -462,7 +458,8 @@ void MessageOverViewform::MenuDeleteAll_Click() {
         return;
     send(QStringLiteral("stop"));
     send(QStringLiteral("close"));
-    if (!deleteConfirmed(QStringLiteral("Are you sure that you want to delete all the messages?")))
+    if (!MsgBoxConfirmLoss(QStringLiteral("Are you sure that you want to delete all the messages?"),
+                           Icon::Critical))
         return;
     MessageRemover remover(m_context.voiceDb, m_context.folders, m_policies.deletePermanently);
     for (const MessageListRow& row : std::as_const(m_rows))

@@ -2,11 +2,11 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
-#include "base/Text.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/VoiceFileForm.h"
 #include "ui/voicemail/MediaControl.h"
+#include "voicemail/InfoFileText.h"
 #include "voicemail/MessageStore.h"
 
 #include <QAction>
@@ -307,7 +307,7 @@ void RecorderInterfaceForm::setCaptionFromFile() {
 
 void RecorderInterfaceForm::LoadDescription() {
     QFile file(descriptionFile(Filename));
-    m_description->setPlainText(file.open(QIODevice::ReadOnly) ? FromCp1252(file.readAll()) : QString());
+    m_description->setPlainText(file.open(QIODevice::ReadOnly) ? BoxTextOfFile(file.readAll()) : QString());
     m_savedDescription = m_description->toPlainText();
     m_description->setEnabled(true);
 }
@@ -317,7 +317,7 @@ void RecorderInterfaceForm::SaveDescription() {
     m_savedDescription = text;
     if (text.isEmpty() || Filename.isEmpty())
         return;
-    WriteFileAtomically(descriptionFile(Filename), ToCp1252(text + QStringLiteral("\r\n")));
+    WriteFileAtomically(descriptionFile(Filename), FileOfBoxText(text));
 }
 
 void RecorderInterfaceForm::done(int result) {

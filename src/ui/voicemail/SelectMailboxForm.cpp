@@ -149,7 +149,7 @@ void SelectMailboxForm::DeleteButton_Click() {
         return;
     }
     // No is the default: Return out of habit keeps the mailbox, its messages and its greeting.
-    if (MsgBox(QStringLiteral("Are you sure?"), Buttons::YesNo, Icon::Critical, Answer::No) != Answer::Yes)
+    if (!MsgBoxConfirmLoss(QStringLiteral("Are you sure?"), Icon::Critical))
         return;
     MailboxTable table(m_context.voiceDb, m_context.folders);
     if (!table.remove(Trim(number)))

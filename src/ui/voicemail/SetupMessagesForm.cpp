@@ -229,10 +229,10 @@ void SetupMessagesForm::ButtonOk_Click() {
 }
 
 void SetupMessagesForm::EmptyQueueButton_Click() {
-    if (Prompts().message(
+    if (!ConfirmLoss(
             QStringLiteral("This will remove all outstanding Message Waiting Light requests from the "
                            "queue.\r\nDo you want to continue?"),
-            Buttons::YesNo, Icon::None, kPlain, Answer::Yes) != Answer::Yes)
+            Icon::None, kPlain))
         return;
     if (EmptyMessageWaitingQueue(m_context.voiceDb))
         Prompts().message(QStringLiteral("Queue emptied"), Buttons::Ok, Icon::None, kPlain, Answer::Ok);
@@ -243,10 +243,9 @@ void SetupMessagesForm::EmptyQueueButton_Click() {
 
 void SetupMessagesForm::RemoveDeletedButton_Click() {
     const QString title = m_context.edition.ProductTitle;
-    if (Prompts().message(
-            QStringLiteral("This will remove all messages from the ") + title +
-                QStringLiteral(" Recycle bin permanently.\r\nAre you sure you want to continue?"),
-            Buttons::YesNo, Icon::None, kPlain, Answer::Yes) != Answer::Yes)
+    if (!ConfirmLoss(QStringLiteral("This will remove all messages from the ") + title +
+                         QStringLiteral(" Recycle bin permanently.\r\nAre you sure you want to continue?"),
+                     Icon::None, kPlain))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int kept = EmptyRecycleBin(m_context.folders);

@@ -1,19 +1,26 @@
 // The program's questions as their users meet them: the buttons, icon, title and the button Return
-// presses of each, and on a real message box what Return and Escape do to a delete.
+// presses of each, and on a real message box what Return and Escape do to a delete. A question whose
+// Yes destroys what cannot be had back has No as its default: each is in both tables.
 #include "ui/voicemail/TestSound.h"
 #include "voicemail/StoreFixture.h"
 
 #include "base/Paths.h"
 #include "core/AutoRun.h"
+#include "fax/FaxJobs.h"
 #include "platform/db/Database.h"
+#include "script/ActionCodes.h"
+#include "support/FaxFixtures.h"
 #include "support/WaveFixtures.h"
 #include "support/WidgetLookup.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/common/VoiceFileForm.h"
+#include "ui/editor/ScriptWindow.h"
+#include "ui/fax/FaxLogWindow.h"
 #include "ui/fax/SendFaxWindow.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
+#include "ui/phonebook/PhonebookForm.h"
 #include "ui/voicemail/MessageOverviewForm.h"
 #include "ui/voicemail/RecorderInterfaceForm.h"
 #include "ui/voicemail/SelectMailboxForm.h"
@@ -62,6 +69,41 @@ protected:
     static void selectFirst(QTreeWidget* list) {
         list->setCurrentItem(list->topLevelItem(0));
         list->topLevelItem(0)->setSelected(true);
+    }
+    // The first row of the window's list, as a click chooses it.
+    static void chooseFirst(QWidget& window) { selectFirst(window.findChild<QTreeWidget*>()); }
+    SendFaxContext sendFaxContext() {
+        for (const char* folder : {"faxout", "temp", "coverdata"})
+            QDir().mkpath(G().folders.file(folder));
+        return SendFaxContext{G().edition,
+                              G().folders,
+                              *G().databases.fax,
+                              *G().databases.voice,
+                              "Sender",
+                              "",
+                              "",
+                              "",
+                              "100",
+                              1};
+    }
+    static qint64 contacts() {
+        return G().databases.voice->scalar("SELECT COUNT(*) FROM phone_book").toLongLong();
+    }
+    void addContact() {
+        ASSERT_TRUE(G().databases.voice->exec(
+            "INSERT INTO phone_book(fname,sname,phone) VALUES ('Ann','Shaw','5551234')"));
+    }
+    // A job waiting to be sent, with its page.
+    QString addFaxJob() {
+        const QString page = G().folders.file("faxout/q1.tif");
+        QDir().mkpath(G().folders.file("faxout"));
+        test::MakeFaxPages(page, 1);
+        NewFaxJob job;
+        job.tofax = "5550100";
+        job.sendAt = QDateTime(QDate(2027, 1, 3), QTime(9, 5));
+        job.attachments = {ToStoredPath(page)};
+        EXPECT_TRUE(FaxJobs(*G().databases.fax).insert(job));
+        return page;
     }
 
     test::SoundLog m_log;
@@ -124,7 +166,7 @@ TEST_F(QuestionsTest, EachQuestionHasItsButtonsIconTitleAndDefault) {
          },
          "This will remove all outstanding Message Waiting Light requests from the queue.\r\n"
          "Do you want to continue?",
-         Buttons::YesNo, Icon::None, "Calvora", Answer::Yes},
+         Buttons::YesNo, Icon::None, "Calvora", Answer::No},
         {"message settings, empty the recycle bin",
          [&] {
              SetupMessagesForm window(context(), {}, m_disconnect);
@@ -132,7 +174,7 @@ TEST_F(QuestionsTest, EachQuestionHasItsButtonsIconTitleAndDefault) {
          },
          "This will remove all messages from the " + product +
              " Recycle bin permanently.\r\nAre you sure you want to continue?",
-         Buttons::YesNo, Icon::None, "Calvora", Answer::Yes},
+         Buttons::YesNo, Icon::None, "Calvora", Answer::No},
         {"greeting editor, Exit with a changed description",
          [&] {
              RecorderInterfaceForm editor(context());
@@ -151,7 +193,7 @@ TEST_F(QuestionsTest, EachQuestionHasItsButtonsIconTitleAndDefault) {
              click(picker, "okbutton");
          },
          greeting.toUpper() + "\nThis file already exists\n\nReplace existing file?", Buttons::YesNo,
-         Icon::None, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), Answer::Yes},
+         Icon::None, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), Answer::No},
         {"main window, Receive a Fax with no line listening",
          [&] {
              MainForm form;
@@ -161,7 +203,17 @@ TEST_F(QuestionsTest, EachQuestionHasItsButtonsIconTitleAndDefault) {
          "You cannot receive a fax unless your device is listening for incoming calls. Do you want to "
          "start listening now?",
          Buttons::YesNo, Icon::None, product, Answer::Yes},
-        // After the main window: an auto-run entry would start a line when it loads.
+        {"script editor, Delete Action",
+         [&] {
+             MainForm form;
+             form.MDIForm_Load();
+             form.CMenuFileNew_Click();
+             ScriptWindow* script = form.scriptWindows().last();
+             script->Toolbar1_ButtonMenuClick("insert " + QString::number(ActionCode::TimeStamp));
+             script->Toolbar1_ButtonClick("deleteaction");
+         },
+         "Delete current action?", Buttons::YesNo, Icon::None, product, Answer::No},
+        // After the main windows: an auto-run entry would start a line when they load.
         {"auto-run list, Delete",
          [&] {
              AutoRunEntry entry{0, "scripts\\main.cfe", "Simulated Modem 1", 1, 1};
@@ -169,19 +221,33 @@ TEST_F(QuestionsTest, EachQuestionHasItsButtonsIconTitleAndDefault) {
              frmAutoRun list(G());
              click(list, "DeleteButton");
          },
-         "Are you sure?", Buttons::YesNo, Icon::None, product, Answer::Yes},
+         "Are you sure?", Buttons::YesNo, Icon::None, product, Answer::No},
         {"send a fax, Delete of an attachment",
          [&] {
-             for (const char* folder : {"faxout", "temp", "coverdata"})
-                 QDir().mkpath(G().folders.file(folder));
-             SendFaxWindow window(SendFaxContext{G().edition, G().folders, *G().databases.fax,
-                                                 *G().databases.voice, "Sender", "", "", "", "100", 1});
+             SendFaxWindow window(sendFaxContext());
              window.LoadFax();
              child<QComboBox>(window, "CoverPage")->setCurrentText("Urgent!");
              child<QListWidget>(window, "AttachmentList")->setCurrentRow(0);
              click(window, "DeleteAttachmentbutton");
          },
-         "Are you sure?", Buttons::YesNo, Icon::None, "Remove Attachment", Answer::Yes},
+         "Are you sure?", Buttons::YesNo, Icon::None, "Remove Attachment", Answer::No},
+        {"phone book, Delete",
+         [&] {
+             addContact();
+             PhonebookForm browser(G().edition, *G().databases.voice);
+             chooseFirst(browser);
+             click(browser, "PhoneDeleteButton");
+         },
+         "Are You Sure?\n\nShaw, Ann will be deleted from the phone book.", Buttons::YesNo, Icon::None,
+         product, Answer::No},
+        {"send log, Delete",
+         [&] {
+             addFaxJob();
+             FaxLogWindow log(sendFaxContext());
+             chooseFirst(log);
+             trigger(log, "delete");
+         },
+         "Are You Sure?", Buttons::YesNo, Icon::None, product, Answer::No},
     };
     for (const Question& q : questions) {
         SCOPED_TRACE(q.asked);
@@ -251,3 +317,4 @@ TEST_F(QuestionsTest, ReturnOrEscapeOnTheRealDeleteQuestionKeepsTheMessage) {
     EXPECT_EQ(files(box("100")), QStringList());
     EXPECT_EQ(files(bin("100")), QStringList({"v11.txt", "v11.wav"}));
 }
+

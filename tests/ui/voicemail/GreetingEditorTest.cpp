@@ -183,11 +183,16 @@ TEST_F(GreetingEditorTest, ATypedDescriptionIsAskedAboutBeforeOpenAndCloseLikeAR
     EXPECT_EQ(description->toPlainText(), "Office hours");
     editor.OpenFile(welcome);
     EXPECT_EQ(editor.Filename, welcome);
-    EXPECT_EQ(description->toPlainText(), "Welcome\n");
+    EXPECT_EQ(description->toPlainText(), "Welcome") << "shown without the line end that closes the file";
     EXPECT_FALSE(QFile::exists(G().folders.uservox("grt100.txt")));
 
-    // Close: Cancel keeps the window open, Yes saves the text and leaves the wave as it was.
-    description->setPlainText("Welcome to the shop");
+    // Close: Cancel keeps the window open, Yes saves the text and leaves the wave as it was. A line
+    // typed below the text ends in CR LF as the first, and a blank line after it is not kept.
+    QTest::mouseClick(description->viewport(), Qt::LeftButton);
+    QTest::keyClick(description, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(description, Qt::Key_Return);
+    QTest::keyClicks(description, "Open nine to five");
+    QTest::keyClick(description, Qt::Key_Return);
     prompter().answers << Answer::Cancel << Answer::Yes;
     editor.done(QDialog::Rejected);
     EXPECT_TRUE(editor.isVisible());
@@ -195,7 +200,7 @@ TEST_F(GreetingEditorTest, ATypedDescriptionIsAskedAboutBeforeOpenAndCloseLikeAR
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(prompter().messages().size(), 4);
     EXPECT_EQ(prompter().messages().last(), "Save Changes to " + ToStoredPath(welcome) + "?");
-    EXPECT_EQ(readFile(G().folders.uservox("welcome.txt")), "Welcome to the shop\r\n");
+    EXPECT_EQ(readFile(G().folders.uservox("welcome.txt")), "Welcome\r\nOpen nine to five\r\n");
     EXPECT_EQ(readFile(welcome), tone(1));
     EXPECT_EQ(readFile(greeting), greetingWave);
 }

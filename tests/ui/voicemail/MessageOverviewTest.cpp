@@ -209,12 +209,49 @@ TEST_F(MessageOverviewTest, ACommentTypedInTheBoxEndsEveryLineOfTheFileInCrLf) {
     auto* box = overview.findChild<QPlainTextEdit*>("messageinfo");
     QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->viewport()->rect().center());
     QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Return);
     QTest::keyClicks(box, "call back");
     QTest::keyClick(box, Qt::Key_Return);
     QTest::keyClicks(box, "after six");
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_FALSE(overview.isVisible());
     EXPECT_EQ(readFile(m_box + "v1.txt"), "Caller ID: 5551234\r\ncall back\r\nafter six\r\n");
+}
+
+// The box shows the file without the line end that closes it, and a save writes exactly one: a
+// comment saved unchanged keeps its bytes however often, and an edit never grows blank lines.
+TEST_F(MessageOverviewTest, ACommentSavedUnchangedKeepsItsBytesAndAnEditEndsInOneCrLf) {
+    makeMessage("v1", ".new");
+    const QByteArray original = "Caller ID: 5551234\r\nCall back\r\n";
+    writeFile(m_box + "v1.txt", original);
+    const auto edit = [&](const std::function<void(QPlainTextEdit*)>& keys) {
+        MessageOverViewform overview(context());
+        overview.show();
+        QTreeWidget* view = list(overview);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualItemRect(view->topLevelItem(0)).center());
+        auto* box = overview.findChild<QPlainTextEdit*>("messageinfo");
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->viewport()->rect().center());
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        keys(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+    };
+    // A key typed and taken back again: the box counts as changed, its text is not.
+    for (int time = 1; time <= 2; ++time) {
+        edit([](QPlainTextEdit* box) {
+            QTest::keyClicks(box, "x");
+            QTest::keyClick(box, Qt::Key_Backspace);
+        });
+        EXPECT_EQ(readFile(m_box + "v1.txt"), original) << "saved " << time << " times";
+    }
+    // Blank lines typed at the end are not kept.
+    edit([](QPlainTextEdit* box) {
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, "at six");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(readFile(m_box + "v1.txt"), "Caller ID: 5551234\r\nCall back\r\nat six\r\n");
 }
 
 TEST_F(MessageOverviewTest, RefreshKeepsTheSelectionAndForwardWithNoOtherMailboxSaysSo) {
