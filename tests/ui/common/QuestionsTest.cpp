@@ -317,4 +317,3 @@ TEST_F(QuestionsTest, ReturnOrEscapeOnTheRealDeleteQuestionKeepsTheMessage) {
     EXPECT_EQ(files(box("100")), QStringList());
     EXPECT_EQ(files(bin("100")), QStringList({"v11.txt", "v11.wav"}));
 }
-

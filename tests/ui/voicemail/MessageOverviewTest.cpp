@@ -40,6 +40,16 @@ protected:
         return QDir(folder).entryList(QDir::Files, QDir::Name);
     }
     static QTreeWidget* list(QWidget& w) { return w.findChild<QTreeWidget*>("MessageViewBox"); }
+    // Selects the first message and puts the cursor at the end of its comment, as a user clicks.
+    static QPlainTextEdit* commentOfFirstMessage(QWidget& overview) {
+        QTreeWidget* view = list(overview);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualItemRect(view->topLevelItem(0)).center());
+        auto* box = overview.findChild<QPlainTextEdit*>("messageinfo");
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->viewport()->rect().center());
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        return box;
+    }
     static QString panel(QWidget& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
     static void trigger(QWidget& w, const char* key) {
         w.findChild<QAction*>(QString::fromLatin1(key))->trigger();
@@ -203,12 +213,7 @@ TEST_F(MessageOverviewTest, ACommentTypedInTheBoxEndsEveryLineOfTheFileInCrLf) {
     writeFile(m_box + "v1.txt", "Caller ID: 5551234\r\n");
     MessageOverViewform overview(context());
     overview.show();
-    QTreeWidget* view = list(overview);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualItemRect(view->topLevelItem(0)).center());
-    auto* box = overview.findChild<QPlainTextEdit*>("messageinfo");
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->viewport()->rect().center());
-    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QPlainTextEdit* box = commentOfFirstMessage(overview);
     QTest::keyClick(box, Qt::Key_Return);
     QTest::keyClicks(box, "call back");
     QTest::keyClick(box, Qt::Key_Return);
@@ -227,12 +232,7 @@ TEST_F(MessageOverviewTest, ACommentSavedUnchangedKeepsItsBytesAndAnEditEndsInOn
     const auto edit = [&](const std::function<void(QPlainTextEdit*)>& keys) {
         MessageOverViewform overview(context());
         overview.show();
-        QTreeWidget* view = list(overview);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->visualItemRect(view->topLevelItem(0)).center());
-        auto* box = overview.findChild<QPlainTextEdit*>("messageinfo");
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->viewport()->rect().center());
-        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        QPlainTextEdit* box = commentOfFirstMessage(overview);
         keys(box);
         QTest::keyClick(box, Qt::Key_Escape);
     };
