@@ -7,6 +7,7 @@
 #include "support/HelpWindowLookup.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/common/Splash.h"
 #include "ui/common/Tips.h"
 #include "ui/devices/InvalidModemForm.h"
 #include "ui/editor/ScriptWindow.h"
@@ -14,6 +15,7 @@
 #include "ui/main/LineStates.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
+#include "ui/main/StartUpWindows.h"
 #include "ui/main/StatusWindow.h"
 
 #include <QAction>
@@ -165,6 +167,31 @@ TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndClosesThoseThatDoNotFinishIn
     EXPECT_TRUE(prompter().messages().first().contains("did not finish in time and will be closed now"));
     EXPECT_TRUE(prompter().messages().first().contains("Hung Window"));
     EXPECT_FALSE(hung.isVisible()) << "closed, as the message says";
+}
+
+// Started as the program starts, the tips become a dialog of the main window, so that a click
+// there does not bury them, and Return or Escape on them closes them.
+TEST_F(MainFormTest, TheTipsAtStartUpStayAboveTheMainWindowAndCloseOnReturnOrEscape) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        prompter().dialogs << [](QDialog& splash) {
+            Clock::advanceUntil([&] { return !splash.isVisible() && splash.result() != 0; }, 10000);
+            return splash.result();
+        };
+        const QPointer<frmTip> tips = frmSplash::ShowStartUp(G());
+        ASSERT_TRUE(tips);
+        MainForm form;
+        form.MDIForm_Load();
+        form.show();
+        BringStartUpWindowsToFront(form, tips);
+        EXPECT_EQ(tips->parentWidget(), &form);
+        EXPECT_EQ(tips->windowType(), Qt::Dialog);
+        ASSERT_TRUE(tips->isVisible());
+        ASSERT_TRUE(tips->focusWidget());
+        QTest::keyClick(tips->focusWidget(), key);
+        EXPECT_FALSE(tips && tips->isVisible());
+        EXPECT_TRUE(form.isVisible());
+    }
 }
 
 // The help, the tips left open at start-up and a modem driver notice have nothing to finish: they
