@@ -13,10 +13,10 @@
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ProgramEnd.h"
+#include "ui/main/StartUpWindows.h"
 #include "voicemail/MessageStoreCheck.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
@@ -241,13 +241,7 @@ int main(int argc, char** argv) {
     // The workstation edition runs without its main window.
     if (!calvora::G().edition.isWorkstation())
         mainForm.show();
-    // What start-up left open stays in front of the main window: the tips, and over them the notices
-    // (a script that could not start, a modem driver).
-    if (tips)
-        tips->raise();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window != tips && qobject_cast<QDialog*>(window))
-            window->raise();
+    calvora::BringStartUpWindowsToFront(mainForm, tips);
     if (quitRequested)
         return 0;
     calvora::StartProcedure::rereadDebugLines();

@@ -473,6 +473,12 @@ void MainForm::MDIForm_Load() {
     m_faxDesk->StartUpDone();
 }
 
+QWidget* MainForm::programWindow() {
+    if (frontPanelEdition(G().edition) && m_dialer)
+        return m_dialer;
+    return this;
+}
+
 void MainForm::loadDialer() {
     m_dialer = new DialerForm(G(), this);
     m_dialer->setWindowFlag(Qt::Window);

@@ -90,6 +90,9 @@ public:
     bool anyLineRuns() const;
     // The dialer window of the one-line and front-panel editions (null in the others).
     DialerForm* dialerWindow() const { return m_dialer; }
+    // The window the user takes for the program: the front panel in the editions that have one,
+    // this window in the others.
+    QWidget* programWindow();
     // The network fax server tells a logged-in workstation how many faxes its mailbox holds.
     void UpdateWorkStation(const QString& mailbox);
     // The workstation edition logs in to its server, unless it is logged in or logging in.

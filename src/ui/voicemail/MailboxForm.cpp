@@ -146,6 +146,9 @@ MailboxForm::MailboxForm(const VoiceMailContext& context, QWidget* parent)
     }
     if (m_context.edition.isIsdn())
         box("MsgWaiting")->setEnabled(false);
+    // The window opens for typing into its first box; the tab bar, first in the focus chain, would
+    // take the keys otherwise.
+    box("Salution")->setFocus();
     ShowOptions(QString());
 }
 

@@ -7,13 +7,16 @@
 #include "support/HelpWindowLookup.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/common/Splash.h"
 #include "ui/common/Tips.h"
 #include "ui/devices/InvalidModemForm.h"
+#include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/fax/FaxDesk.h"
 #include "ui/main/LineStates.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
+#include "ui/main/StartUpWindows.h"
 #include "ui/main/StatusWindow.h"
 
 #include <QAction>
@@ -165,6 +168,37 @@ TEST_F(MainFormTest, ShutdownWaitsForOtherWindowsAndClosesThoseThatDoNotFinishIn
     EXPECT_TRUE(prompter().messages().first().contains("did not finish in time and will be closed now"));
     EXPECT_TRUE(prompter().messages().first().contains("Hung Window"));
     EXPECT_FALSE(hung.isVisible()) << "closed, as the message says";
+}
+
+// Started as the program starts, the tips become a dialog of the program's window (the main
+// window, or the front panel in an edition that has one), so that a click there does not bury
+// them, and Return or Escape on them closes them.
+TEST_F(MainFormTest, TheTipsAtStartUpStayAboveTheProgramsWindowAndCloseOnReturnOrEscape) {
+    for (const auto& [edition, frontPanel] : {std::pair{"4", false}, std::pair{"11", true}}) {
+        G().edition = Edition::forCode(QString::fromLatin1(edition), 4);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string("edition ") + edition + ", key " + std::to_string(key));
+            prompter().dialogs << [](QDialog& splash) {
+                Clock::advanceUntil([&] { return !splash.isVisible() && splash.result() != 0; }, 10000);
+                return splash.result();
+            };
+            const QPointer<frmTip> tips = frmSplash::ShowStartUp(G());
+            ASSERT_TRUE(tips);
+            MainForm form;
+            form.MDIForm_Load();
+            form.show();
+            BringStartUpWindowsToFront(form, tips);
+            QWidget* programWindow = &form;
+            if (frontPanel)
+                programWindow = form.dialerWindow();
+            EXPECT_EQ(tips->parentWidget(), programWindow);
+            EXPECT_EQ(tips->windowType(), Qt::Dialog);
+            ASSERT_TRUE(tips->isVisible());
+            ASSERT_TRUE(tips->focusWidget());
+            QTest::keyClick(tips->focusWidget(), key);
+            EXPECT_FALSE(tips && tips->isVisible());
+        }
+    }
 }
 
 // The help, the tips left open at start-up and a modem driver notice have nothing to finish: they

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -91,6 +92,22 @@ TEST_F(VoiceMailWindowsTest, MainWindowCommandsOpenTheVoiceMailWindows) {
     EXPECT_EQ(opened, QStringList({"frmLoadMessages", "MessageOverViewform", "mailboxform", "setup_msgs"}));
     for (const char* name : {"mEditMailbox", "mDeleteMailbox", "mOpenEditor"})
         EXPECT_TRUE(FindMenuAction(form.menuBar(), name)->isEnabled()) << name;
+}
+
+// New Mailbox opens ready for typing: what the user types at once lands in its first box.
+TEST_F(VoiceMailWindowsTest, NewMailboxTakesTypingInItsFirstBoxAtOnce) {
+    MainForm form;
+    form.MDIForm_Load();
+    QString typed;
+    prompter().dialogs << [&](QDialog& editor) {
+        editor.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+        QTest::keyClicks(QApplication::focusWidget(), "Mr");
+        typed = editor.findChild<QLineEdit*>("Salution")->text();
+        return int(QDialog::Rejected);
+    };
+    FindMenuAction(form.menuBar(), "mAddMailbox")->trigger();
+    EXPECT_EQ(typed, "Mr");
 }
 
 TEST_F(VoiceMailWindowsTest, ScriptWindowsPickMailboxesFromTheMailboxList) {
