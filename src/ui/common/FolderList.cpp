@@ -5,7 +5,8 @@
 namespace calvora {
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
-    connect(this, &QListWidget::itemActivated, this, &FolderList::enter);
+    // Return is left to the dialog, whose Ok it presses; only a double click enters a folder.
+    connect(this, &QListWidget::itemDoubleClicked, this, &FolderList::enter);
 }
 
 bool FolderList::setPath(const QString& folder) {

@@ -1,6 +1,6 @@
 #pragma once
 // A folder list: the parent folder ("..") and the sub-folders of the current folder, one per row;
-// a double click or Enter on a row moves into it. Both file pickers use it.
+// a double click on a row moves into it. Both file pickers use it.
 #include <QListWidget>
 
 namespace calvora {

@@ -133,6 +133,11 @@ void VoiceFileForm::DisplayOptions(const QString& openMode, const QString& exten
     m_filename->setEnabled(openMode == QLatin1String("saveas") || openMode == QLatin1String("new"));
     m_pattern = QStringLiteral("*.") + extension;
     m_filename->setText(m_pattern);
+    // Where a name is asked for, it is typed at once, in place of the pattern.
+    if (m_filename->isEnabled()) {
+        m_filename->setFocus();
+        m_filename->selectAll();
+    }
     if (!type.isEmpty())
         m_filetypebox->addItem(type);
     m_filetypebox->setCurrentIndex(0);
@@ -164,7 +169,8 @@ void VoiceFileForm::showFolder(const QString& path) {
 }
 
 void VoiceFileForm::fileClicked() {
-    const QListWidgetItem* item = m_filebox->currentItem();
+    // A row made current by the focus alone is no choice: the name typed stays.
+    const QListWidgetItem* item = SelectedRow(*m_filebox);
     if (!item)
         return;
     const QString name = item->text();

@@ -1,9 +1,12 @@
 #include "ui/voicemail/MultiSelectForm.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +28,28 @@ QDialogButtonBox* okCancel(QDialog* dialog, int& cancel, const char* okName, con
     QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     return box;
 }
+
+// The calendar's days take Return for themselves; in the dialog Return presses its default button
+// from every control, so the key is handed on to the dialog.
+class ReturnToDialog : public QObject {
+public:
+    ReturnToDialog(QDialog* dialog, QObject* parent) : QObject(parent), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        QKeyEvent handed(QEvent::KeyPress, key->key(), key->modifiers());
+        QCoreApplication::sendEvent(m_dialog, &handed);
+        return true;
+    }
+
+private:
+    QDialog* m_dialog;
+};
 
 } // namespace
 
@@ -64,6 +89,8 @@ DatePickerForm::DatePickerForm(QWidget* parent) : QDialog(parent), m_calendar(ne
     layout->addWidget(caption);
     layout->addWidget(m_calendar);
     layout->addWidget(okCancel(this, Cancel, "OkButton", "CancelButton"));
+    auto* days = m_calendar->findChild<QTableView*>();
+    days->installEventFilter(new ReturnToDialog(this, days));
 }
 
 } // namespace calvora

@@ -3,12 +3,14 @@
 #include "ui/common/FolderList.h"
 #include "ui/common/VoiceFileForm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace calvora;
 
@@ -38,6 +40,22 @@ protected:
             out << list->item(i)->text();
         return out;
     }
+    // Shown as its caller shows it, ready for keys.
+    static void showActive(QDialog& form) {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    static void click(QDialog& form, const char* list, const QString& row, bool twice = false) {
+        auto* box = form.findChild<QListWidget*>(list);
+        const QList<QListWidgetItem*> items = box->findItems(row, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << row.toStdString();
+        const QPoint at = box->visualItemRect(items.first()).center();
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, at);
+    }
+    static void pressReturn() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
     ProgramFolders m_folders;
 };
 
@@ -166,4 +184,88 @@ TEST_F(VoiceFilePickerTest, FolderPickerReturnsTheFolderWithItsSlash) {
     SelectDirectoryForm root(m_folders, "/");
     root.findChild<QPushButton*>("OkButton")->click();
     EXPECT_EQ(root.SelectedDirectory, "/") << "a root already ends in its slash";
+}
+
+TEST_F(VoiceFilePickerTest, ReturnInTheFolderListPressesOkAndOnlyADoubleClickEntersAFolder) {
+    writeFile(m_folders.scripts("samples/sample.cfe"), "x");
+    const QString scripts = QString(m_folders.scripts()).chopped(1);
+    VoiceFileForm form(m_folders);
+    form.DisplayOptions("open", "cfe", m_folders.scripts());
+    showActive(form);
+    ASSERT_EQ(QApplication::focusWidget(), form.findChild<FolderList*>("directorybox"));
+
+    click(form, "directorybox", "samples");
+    pressReturn();
+    EXPECT_TRUE(form.isVisible()) << "the pattern is no choice";
+    EXPECT_EQ(text(form, "Directory"), scripts);
+    EXPECT_TRUE(prompter().shown.isEmpty());
+
+    click(form, "filebox", "main.cfe");
+    click(form, "directorybox", "samples");
+    pressReturn();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Cancel);
+    EXPECT_EQ(form.VoiceFile, m_folders.scripts("main.cfe"));
+    EXPECT_TRUE(prompter().shown.isEmpty());
+
+    VoiceFileForm entering(m_folders);
+    entering.DisplayOptions("open", "cfe", m_folders.scripts());
+    showActive(entering);
+    click(entering, "directorybox", "samples", true);
+    EXPECT_EQ(text(entering, "Directory"), scripts + "/samples");
+    EXPECT_EQ(files(entering), QStringList{"sample.cfe"});
+    click(entering, "directorybox", "..", true);
+    EXPECT_EQ(text(entering, "Directory"), scripts);
+}
+
+TEST_F(VoiceFilePickerTest, ANameIsTypedAtOnceAndReturnPressesOkFromEveryControl) {
+    struct Case {
+        const char* mode;
+        const char* extension;
+        QString expected;
+    };
+    const Case cases[] = {{"new", "wav", m_folders.uservox("hello.wav")},
+                          {"saveas", "cfe", m_folders.scripts("hello.cfe")}};
+    for (const Case& c : cases) {
+        const QString start = QString(c.extension) == "cfe" ? m_folders.scripts() : m_folders.uservox();
+        for (const char* control :
+             {"Filename", "directorybox", "filebox", "Directory", "filetypebox", "VoxFileInfo"}) {
+            SCOPED_TRACE(std::string(c.mode) + " " + control);
+            VoiceFileForm form(m_folders);
+            form.DisplayOptions(c.mode, c.extension, start);
+            showActive(form);
+            ASSERT_EQ(QApplication::focusWidget(), form.findChild<QLineEdit*>("Filename"));
+            QTest::keyClicks(QApplication::focusWidget(), "hello");
+            auto* target = form.findChild<QWidget*>(control);
+            if (!target->isVisible())
+                continue;
+            target->setFocus();
+            pressReturn();
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_FALSE(form.Cancel);
+            EXPECT_EQ(form.VoiceFile, c.expected);
+        }
+    }
+
+    VoiceFileForm select(m_folders);
+    select.DisplayOptions("select", "wav", m_folders.uservox());
+    showActive(select);
+    EXPECT_EQ(QApplication::focusWidget(), select.findChild<FolderList*>("directorybox"))
+        << "no name box to type into";
+}
+
+TEST_F(VoiceFilePickerTest, ReturnInTheFolderPickerTakesTheFolderItShows) {
+    SelectDirectoryForm form(m_folders, m_folders.uservox());
+    showActive(form);
+    ASSERT_EQ(QApplication::focusWidget(), form.findChild<FolderList*>("Dir1"));
+    click(form, "Dir1", "sub");
+    pressReturn();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.SelectedDirectory, m_folders.uservox());
+
+    SelectDirectoryForm entering(m_folders, m_folders.uservox());
+    showActive(entering);
+    click(entering, "Dir1", "sub", true);
+    pressReturn();
+    EXPECT_EQ(entering.SelectedDirectory, m_folders.uservox("sub/"));
 }

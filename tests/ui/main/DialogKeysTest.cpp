@@ -8,6 +8,7 @@
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/UserPaths.h"
+#include "voicemail/MailboxTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,6 +69,16 @@ std::function<void(QDialog&)> typeIntoFirstBox(const QString& text) {
         box->selectAll();
         QTest::keyClicks(box, text);
     };
+}
+
+// A new mailbox's required boxes, typed one after the other.
+void typeNewMailbox(QDialog& d) {
+    for (const auto& [box, text] : {std::pair{"firstname", "Ann"}, std::pair{"lastname", "Lee"},
+                                    std::pair{"mailboxnr", "205"}, std::pair{"pasword", "1234"}}) {
+        auto* edit = d.findChild<QLineEdit*>(box);
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
 }
 
 struct Case {
@@ -140,18 +151,25 @@ const Case kCases[] = {
          // The port typed is checked and kept only when Ok ran.
          EXPECT_EQ(GetAppSetting("networksetup", "listensock") == kPort, returned);
      }},
+    {"NewMailboxWithItsBoxesFilled",
+     "4",
+     menu("mAddMailbox"),
+     {},
+     "mailboxform",
+     typeNewMailbox,
+     // Ok is off until the mailbox exists.
+     "CreateMailBoxButton",
+     "ButtonCancel",
+     [](bool returned) {
+         EXPECT_EQ(MailboxTable(*G().databases.voice, G().folders).read("205").has_value(), returned);
+     }},
     {"MailboxEditorRightAfterCreate",
      "4",
      menu("mAddMailbox"),
      {},
      "mailboxform",
      [](QDialog& d) {
-         for (const auto& [box, text] : {std::pair{"firstname", "Ann"}, std::pair{"lastname", "Lee"},
-                                         std::pair{"mailboxnr", "205"}, std::pair{"pasword", "1234"}}) {
-             auto* edit = d.findChild<QLineEdit*>(box);
-             edit->setFocus();
-             QTest::keyClicks(edit, text);
-         }
+         typeNewMailbox(d);
          QPushButton* create = d.findChild<QPushButton*>("CreateMailBoxButton");
          create->setFocus();
          create->click();

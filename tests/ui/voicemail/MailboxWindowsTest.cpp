@@ -188,6 +188,27 @@ TEST_F(MailboxWindowsTest, PickersReportCancelUntilOkIsPressed) {
     EXPECT_EQ(date.Cancel, 0);
 }
 
+TEST_F(MailboxWindowsTest, ReturnInThePickersListsPressesOk) {
+    MultiSelectForm pick;
+    pick.addMailbox({"205", "Ann", "Lee"});
+    DatePickerForm date;
+    for (QDialog* picker : {static_cast<QDialog*>(&pick), static_cast<QDialog*>(&date)}) {
+        SCOPED_TRACE(picker->objectName().toStdString());
+        picker->show();
+        QApplication::setActiveWindow(picker);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+        QWidget* list = QApplication::focusWidget();
+        ASSERT_TRUE(list && picker->isAncestorOf(list));
+        EXPECT_TRUE(qobject_cast<QAbstractItemView*>(list)) << "opens in its list";
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_FALSE(picker->isVisible());
+    }
+    EXPECT_EQ(pick.Cancel, 0);
+    EXPECT_EQ(pick.tickedMailboxes(), QStringList{"205"}) << "Space ticks the row";
+    EXPECT_EQ(date.Cancel, 0);
+}
+
 TEST_F(MailboxWindowsTest, TheMailboxNumberTakesOnlyDigitsAsTheyAreTyped) {
     MailboxForm editor(context());
     editor.ShowOptions("add");
