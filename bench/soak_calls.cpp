@@ -1,10 +1,12 @@
-// A long run: line 1 answers call after call on the virtual clock, each caller speaks for a second
-// after the beep and hangs up, so every call leaves a message in mailbox 100. The line runs in its
-// script window, shown (offscreen), as in the program. The memory of the
-// program is taken after the first 100 calls and again after 1,000: "heap_growth_mb" and
-// "rss_growth_mb" are what the 900 calls between added (target: a few MB at most; a server that
-// takes a thousand calls a day must not grow without end). The time column is wall-clock time per
-// call.
+// A long run: line 1 answers call after call on the virtual clock, plays mailbox 100's greeting
+// (three seconds), and each caller speaks for a second after the beep and hangs up, so every call
+// leaves a message in mailbox 100. The line runs in its script window, shown (offscreen), as in the
+// program. The memory of the program (the heap as malloc counts it, and the resident set) is taken
+// after 16, 100, 500 and 1,000 calls ("heap_after_<n>_mb", "rss_after_<n>_mb"): "heap_growth_mb"
+// and "rss_growth_mb" are what the 900 calls after the first 100 added (target: a few MB at most; a
+// server that takes a thousand calls a day must not grow without end), "rss_growth_last_500_mb"
+// what the last 500 added, which shows whether it has levelled off. The time column is wall-clock
+// time per call.
 #include "BenchProgram.h"
 #include "BriefPass.h"
 
@@ -15,11 +17,15 @@
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "ui/editor/ScriptWindow.h"
+#include "voicemail/MessageStore.h"
 
 #include <QFile>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <malloc.h>
+#include <map>
+#include <string>
 #include <unistd.h>
 
 using namespace calvora;
@@ -28,6 +34,8 @@ namespace {
 
 constexpr int kWarmUpCalls = 100;
 constexpr int kCalls = 1000;
+// The calls after which the memory is taken.
+constexpr int kTakenAfter[] = {16, kWarmUpCalls, 500, kCalls};
 constexpr int kCallBoundMs = 60'000;
 
 // Megabytes in use: the heap as malloc counts it, and the resident set.
@@ -64,12 +72,10 @@ public:
             m_error = QStringLiteral("no Leave a Message action");
             return;
         }
-        doc.action(leave).setting(1) = QStringLiteral("no"); // no greeting: the beep at once
+        doc.action(leave).setting(1) = QStringLiteral("yes"); // the mailbox's greeting, then the beep
+        media::WriteLineWave(MessageStore::GreetingFile(G().folders, QStringLiteral("100")), Tone(330.0, 3));
         m_speech = m_program.home() + QStringLiteral("speech.wav");
-        std::vector<media::Sample> tone(8000);
-        for (size_t i = 0; i < tone.size(); ++i)
-            tone[i] = media::Sample(6000.0 * std::sin(2 * M_PI * 440.0 * double(i) / 8000.0));
-        media::WriteLineWave(m_speech, tone);
+        media::WriteLineWave(m_speech, Tone(440.0, 1));
         m_line->line()->Connect_Disconnect();
         if (!waitFor(Status_WaitingForCall))
             m_error = QStringLiteral("the line does not start: ") + m_line->view().statusText;
@@ -78,9 +84,11 @@ public:
 
     const QString& error() const { return m_error; }
 
-    // One caller: rings, speaks after the beep, hangs up; the line waits again.
+    // One caller: rings, hears the greeting, speaks after the beep, hangs up; the line waits again.
     QString call() {
         tapi::FarEndCall* caller = m_program.exchange().line(1)->ring(QStringLiteral("5551234"));
+        if (!waitFor(Status_LeaveMessagePlayGreeting))
+            return QStringLiteral("no greeting: ") + m_line->view().statusText;
         if (!waitFor(Status_LeaveMessageRecording))
             return QStringLiteral("no recording: ") + m_line->view().statusText;
         Clock::advance(600);
@@ -95,6 +103,12 @@ public:
     }
 
 private:
+    static std::vector<media::Sample> Tone(double hz, int seconds) {
+        std::vector<media::Sample> tone(size_t(8000 * seconds));
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = media::Sample(6000.0 * std::sin(2 * M_PI * hz * double(i) / 8000.0));
+        return tone;
+    }
     bool waitFor(int status) {
         return Clock::advanceUntil([&] { return m_line->line()->GetStatus() == status; }, kCallBoundMs, 5);
     }
@@ -114,24 +128,28 @@ void ThousandCallsWithMessages(benchmark::State& state) {
         return;
     }
     int calls = 0;
-    Memory afterWarmUp;
+    std::map<int, Memory> taken;
     for (auto _ : state) {
         if (const QString error = line.call(); !error.isEmpty()) {
             state.SkipWithError(qPrintable(QStringLiteral("call %1: %2").arg(calls + 1).arg(error)));
             return;
         }
-        if (++calls == kWarmUpCalls) {
+        ++calls;
+        if (std::find(std::begin(kTakenAfter), std::end(kTakenAfter), calls) != std::end(kTakenAfter)) {
             malloc_trim(0);
-            afterWarmUp = MemoryNow();
+            taken[calls] = MemoryNow();
         }
     }
-    malloc_trim(0);
-    const Memory end = MemoryNow();
     state.counters["calls"] = calls;
-    state.counters["heap_after_100_mb"] = afterWarmUp.heapMb;
-    state.counters["heap_after_1000_mb"] = end.heapMb;
-    state.counters["heap_growth_mb"] = end.heapMb - afterWarmUp.heapMb;
-    state.counters["rss_growth_mb"] = end.rssMb - afterWarmUp.rssMb;
+    for (const auto& [after, memory] : taken) {
+        state.counters["heap_after_" + std::to_string(after) + "_mb"] = memory.heapMb;
+        state.counters["rss_after_" + std::to_string(after) + "_mb"] = memory.rssMb;
+    }
+    if (taken.count(kWarmUpCalls) && taken.count(kCalls)) {
+        state.counters["heap_growth_mb"] = taken[kCalls].heapMb - taken[kWarmUpCalls].heapMb;
+        state.counters["rss_growth_mb"] = taken[kCalls].rssMb - taken[kWarmUpCalls].rssMb;
+        state.counters["rss_growth_last_500_mb"] = taken[kCalls].rssMb - taken[500].rssMb;
+    }
 }
 
 BENCHMARK(ThousandCallsWithMessages)->Iterations(bench::Rounds(kCalls))->Unit(benchmark::kMillisecond);

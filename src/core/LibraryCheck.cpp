@@ -10,6 +10,8 @@
 #include "platform/media/Dtmf.h"
 #include "platform/media/Resampler.h"
 #include "platform/media/WaveFile.h"
+#include "platform/speech/SpeechDecoder.h"
+#include "platform/speech/SpeechEngine.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -29,8 +31,15 @@ namespace {
 
 // The libraries checked, in the order they are told.
 std::vector<LazyLibraryNeeds> CheckedLibraries() {
-    return {media::SoundFileLibraryNeeds(), media::ResamplingLibraryNeeds(), media::ToneLibraryNeeds(),
-            faxengine::TiffLibraryNeeds(), OdbcLibraryNeeds()};
+    std::vector<LazyLibraryNeeds> libraries{media::SoundFileLibraryNeeds(),
+                                            media::ResamplingLibraryNeeds(),
+                                            media::ToneLibraryNeeds(),
+                                            faxengine::TiffLibraryNeeds(),
+                                            OdbcLibraryNeeds(),
+                                            speech::SpeechLibraryNeeds()};
+    for (LazyLibraryNeeds& needs : speech::RecognitionLibraryNeeds())
+        libraries.push_back(std::move(needs));
+    return libraries;
 }
 
 // The check program opens each library ("-l <file>") and looks up the functions named after it,
@@ -46,31 +55,29 @@ QStringList CheckArguments() {
     return CheckArguments(CheckedLibraries());
 }
 
-QStringList FileNames(const std::vector<LazyLibraryNeeds>& libraries) {
-    QStringList files;
-    for (const LazyLibraryNeeds& needs : libraries)
-        files << needs.library.fileName();
-    return files;
-}
-
 const QString kLoaded = QStringLiteral("loaded");
 const QString kChecking = QStringLiteral("checking");
 const QString kCrashed = QStringLiteral("crashed");
 
 // How often a wait for the check's answer looks whether it is still wanted.
 constexpr int kStillWantedMs = 100;
+// What ending a process that did not answer, and taking what it said, may add to its bound.
+constexpr int kEndingMs = 1000;
 
-// Waits for the process to end, at most `answerMs`, or until `stop` is set; true when it ended (or
-// never started).
-bool WaitForAnswer(QProcess& process, int answerMs, const std::atomic<bool>* stop) {
+// Waits for the process to end, at most `answerMs`, or until `stop` is set, handing `heard` what it
+// says as it says it; true when it ended (or never started).
+bool WaitForAnswer(QProcess& process, int answerMs, const std::atomic<bool>* stop,
+                   const std::function<void(const QByteArray&)>& heard) {
     const QDeadlineTimer deadline(answerMs);
-    while (!process.waitForFinished(int(std::min<qint64>(deadline.remainingTime(), kStillWantedMs)))) {
-        if (process.state() == QProcess::NotRunning)
+    for (;;) {
+        process.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), kStillWantedMs)));
+        const bool ended = process.state() == QProcess::NotRunning;
+        heard(process.readAllStandardOutput());
+        if (ended)
             return true;
         if (deadline.hasExpired() || (stop && stop->load()))
             return false;
     }
-    return true;
 }
 
 QString Seconds(int ms) {
@@ -138,29 +145,62 @@ void KeepVerdict(const QString& verdictFile, const QString& program, const QStri
         QFile::remove(verdictFile);
 }
 
-// The check's whole run, to its end or until `stop` is set; `eachRound` hears what each process
-// found as soon as it has ended. Each process has `answerMs` to answer and is killed past it.
+// What the caller of a check hears as it goes: each library a process is about to open (the first
+// one of each process before it starts), and the end of each process, with what the check has found
+// so far and the libraries that process opened.
+struct CheckProgress {
+    std::function<void(const QString& file)> opening;
+    std::function<void(const LibraryCheckRounds& rounds, const QStringList& opened)> ended;
+};
+
+// The check's whole run, to its end or until `stop` is set. Each process has `answerMs` to answer
+// and is killed past it.
 LibraryCheckRounds CheckToTheEnd(const QString& program, std::vector<LazyLibraryNeeds> libraries,
                                  int answerMs, const std::atomic<bool>* stop = nullptr,
-                                 const std::function<void(const LibraryCheckRounds&)>& eachRound = {}) {
+                                 const CheckProgress& progress = {}) {
     LibraryCheckRounds rounds(program, std::move(libraries), answerMs);
+    const auto opening = [&progress](const QString& file) {
+        if (progress.opening)
+            progress.opening(file);
+    };
+    opening(rounds.nextLibrary());
     bool again = true;
     while (again) {
+        QStringList opened{rounds.nextLibrary()};
+        QByteArray said;
+        qsizetype told = 0;
+        const auto heard = [&](const QByteArray& more) {
+            said += more;
+            for (qsizetype end; (end = said.indexOf('\n', told)) >= 0; told = end + 1) {
+                const QStringList fields = QString::fromLocal8Bit(said.mid(told, end - told)).split(u'\t');
+                if (fields.size() == 2 && fields[0] == kChecking && !opened.contains(fields[1])) {
+                    opened << fields[1];
+                    opening(fields[1]);
+                }
+            }
+        };
         QProcess process;
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.setStandardErrorFile(QProcess::nullDevice());
         EndWithThisProgram(process);
         process.start(program, rounds.arguments());
-        const bool answered = WaitForAnswer(process, answerMs, stop);
+        const bool answered = WaitForAnswer(process, answerMs, stop, heard);
         if (!answered) {
             process.kill();
             process.waitForFinished();
+            heard(process.readAllStandardOutput());
         }
-        if (stop && stop->load())
+        const bool stopped = stop && stop->load();
+        if (!stopped) {
+            again = rounds.take(QString::fromLocal8Bit(said), process, answered);
+            // Told before this process's end, so that what waits for the next library keeps waiting.
+            if (again)
+                opening(rounds.nextLibrary());
+        }
+        if (progress.ended)
+            progress.ended(rounds, opened);
+        if (stopped)
             break;
-        again = rounds.take(QString::fromLocal8Bit(process.readAllStandardOutput()), process, answered);
-        if (eachRound)
-            eachRound(rounds);
     }
     return rounds;
 }
@@ -194,26 +234,33 @@ QString LibraryClearance::refusal(const QString& fileName) {
     if (!needs)
         return {};
     std::unique_lock lock(m_mutex);
-    // A running check answers for each library within its bound, for those before it included.
-    const int waitMs = m_answerMs * int(CheckedLibraries().size() + 1);
-    const auto told = [&] { return m_verdicts.contains(fileName) || !m_expected.contains(fileName); };
+    // A process opening it answers within its bound, which began before this wait.
+    const int waitMs = m_answerMs + kEndingMs;
+    const auto told = [&] {
+        return m_verdicts.contains(fileName) ||
+               (!m_opening.contains(fileName) && !m_alone.contains(fileName));
+    };
     if (!m_answered.wait_for(lock, std::chrono::milliseconds(waitMs), told))
         return QStringLiteral("%1: its check did not answer within %2").arg(fileName, Seconds(waitMs));
     if (const auto known = m_verdicts.constFind(fileName); known != m_verdicts.cend())
         return *known;
-    // Needed before any check has told: checked by itself, what else needs it waiting for that.
-    ++m_expected[fileName];
+    // No check has reached it: none runs, or the one running is held up by libraries before it.
+    // Checked now, by itself, so that no wait is longer than one process's bound; what else needs
+    // it waits for that.
+    m_alone.insert(fileName);
     lock.unlock();
-    record(CheckToTheEnd(m_program, {*needs}, m_answerMs).verdicts());
-    release({fileName});
+    const QHash<QString, QString> verdicts = CheckToTheEnd(m_program, {*needs}, m_answerMs).verdicts();
     lock.lock();
-    return m_verdicts.value(fileName);
+    m_verdicts.insert(verdicts);
+    m_alone.remove(fileName);
+    lock.unlock();
+    m_answered.notify_all();
+    return verdicts.value(fileName);
 }
 
-void LibraryClearance::expect(const QStringList& files) {
+void LibraryClearance::opening(const QString& file) {
     const std::lock_guard lock(m_mutex);
-    for (const QString& file : files)
-        ++m_expected[file];
+    m_opening.insert(file);
 }
 
 void LibraryClearance::record(const QHash<QString, QString>& verdicts) {
@@ -224,12 +271,11 @@ void LibraryClearance::record(const QHash<QString, QString>& verdicts) {
     m_answered.notify_all();
 }
 
-void LibraryClearance::release(const QStringList& files) {
+void LibraryClearance::ended(const QStringList& files) {
     {
         const std::lock_guard lock(m_mutex);
         for (const QString& file : files)
-            if (const auto running = m_expected.find(file); running != m_expected.end() && --*running == 0)
-                m_expected.erase(running);
+            m_opening.remove(file);
     }
     m_answered.notify_all();
 }
@@ -239,6 +285,10 @@ LibraryCheckRounds::LibraryCheckRounds(QString program, std::vector<LazyLibraryN
 
 QStringList LibraryCheckRounds::arguments() const {
     return CheckArguments(m_left);
+}
+
+QString LibraryCheckRounds::nextLibrary() const {
+    return m_left.empty() ? QString() : m_left.front().library.fileName();
 }
 
 // The program says "checking\t<file>" before it opens each library, then "<file>\tloader\t<the
@@ -326,18 +376,20 @@ void LibraryCheck::start() {
         return;
     }
     std::vector<LazyLibraryNeeds> libraries = CheckedLibraries();
-    const QStringList files = FileNames(libraries);
-    if (m_clearance)
-        m_clearance->expect(files);
+    CheckProgress progress;
+    if (m_clearance) {
+        // What needs the first library from now on waits for this check rather than making its own.
+        m_clearance->opening(libraries.front().library.fileName());
+        progress.opening = [this](const QString& file) { m_clearance->opening(file); };
+        progress.ended = [this](const LibraryCheckRounds& rounds, const QStringList& opened) {
+            m_clearance->record(rounds.verdicts());
+            m_clearance->ended(opened);
+        };
+    }
     // Beside the event loop, so that no line waits for the check longer than for the library it needs.
-    m_thread.reset(QThread::create([this, files, libraries = std::move(libraries)]() mutable {
-        const LibraryCheckRounds rounds = CheckToTheEnd(m_program, std::move(libraries), m_answerMs, &m_stop,
-                                                        [this](const LibraryCheckRounds& r) {
-                                                            if (m_clearance)
-                                                                m_clearance->record(r.verdicts());
-                                                        });
-        if (m_clearance)
-            m_clearance->release(files);
+    m_thread.reset(QThread::create([this, progress, libraries = std::move(libraries)]() mutable {
+        const LibraryCheckRounds rounds =
+            CheckToTheEnd(m_program, std::move(libraries), m_answerMs, &m_stop, progress);
         if (!m_stop)
             QMetaObject::invokeMethod(
                 this, [this, rounds] { onFinished(rounds); }, Qt::QueuedConnection);

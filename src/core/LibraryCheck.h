@@ -1,7 +1,7 @@
 #pragma once
 // The libraries the program opens only when it first needs them (sound files, resampling, tones
-// and fax, TIFF pages, ODBC): checked at start, in a process of their own so that this one still
-// opens none of them before it needs them, and told in one message that names what to install.
+// and fax, TIFF pages, ODBC, speech and its recognition): checked at start, in a process of their own so that
+// this one still opens none of them before it needs them, and told in one message that names what to install.
 // The process is a small program of its own (kLibraryCheckProgram, beside this one) that loads
 // nothing but the C library, so that the check costs little more than opening them; a start whose
 // libraries have not changed since a check found them all usable does not check again. A library
@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
@@ -40,19 +41,20 @@ QString UnusableLibrariesMessage(const QStringList& problems);
 QStringList UnusableLibraries(const QString& program, int answerMs = kLibraryCheckAnswerMs);
 
 // The libraries checked that this process may open: each one a check has cleared. One needed
-// while a check runs waits for that check's answer; one needed before any check has told it is
-// checked then, by itself, and others needing it wait for that. A library that is not checked at
-// all is not held back. No wait is longer than the checks' own bound.
+// while a process of the check is opening it waits for that process's answer; one that no process
+// is opening (no check has told it yet, or the running one is held up by the libraries before it)
+// is checked then, by itself, and others needing it wait for that. A library that is not checked at
+// all is not held back. So no wait is longer than one process's bound.
 class LibraryClearance : public LibraryGate {
 public:
     explicit LibraryClearance(QString program, int answerMs = kLibraryCheckAnswerMs);
     QString refusal(const QString& fileName) override;
-    // A check of `files` has started: what needs one of them waits for its answer.
-    void expect(const QStringList& files);
+    // A process of a check is opening `file`, or starts with it: what needs it waits for its answer.
+    void opening(const QString& file);
     // What a check found: by file name, "" for a library that may be opened, else why not.
     void record(const QHash<QString, QString>& verdicts);
-    // The check started for `files` has ended, whether or not it answered for all of them.
-    void release(const QStringList& files);
+    // The process that was opening `files` has ended, whether or not it answered for all of them.
+    void ended(const QStringList& files);
 
 private:
     QString m_program;
@@ -60,8 +62,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_answered;
     QHash<QString, QString> m_verdicts;
-    // By file name: the checks running that are to answer for it.
-    QHash<QString, int> m_expected;
+    // The libraries a process of the start's check is opening.
+    QSet<QString> m_opening;
+    // The libraries being checked by themselves.
+    QSet<QString> m_alone;
 };
 
 // A check run in as many processes as it takes: a process that crashes as it loads a library, or
@@ -73,6 +77,8 @@ public:
                        int answerMs = kLibraryCheckAnswerMs);
     // The arguments of the next process.
     QStringList arguments() const;
+    // The library the next process opens first; "" when none is left.
+    QString nextLibrary() const;
     // Takes what the ended process said, `answered` false when it was killed for want of an
     // answer; true when another is to run.
     bool take(const QString& said, const QProcess& process, bool answered);

@@ -224,13 +224,22 @@ protected:
         library.write(bytes);
         return "export LD_LIBRARY_PATH=" + folder;
     }
-    // The program started with `onPath`, once both the command line's check and the start's have
-    // said `problem` alone, and that once.
-    QProcess* startTellingOnly(const QString& onPath, const QString& problem) {
+    // What the command line's check says with the sound file library `onPath` broken: `problem`,
+    // then the speech engine, which needs that library too through the sound server's library.
+    void expectSoundFileProblemFromCommandLine(const QString& onPath, const QString& problem) {
         QProcess* fromCommandLine = launch({"--check-libraries"}, onPath);
         EXPECT_TRUE(fromCommandLine->waitForFinished(20000));
         EXPECT_EQ(fromCommandLine->exitCode(), 1);
-        EXPECT_EQ(outputOf(fromCommandLine).trimmed(), problem);
+        const QStringList told = outputOf(fromCommandLine).trimmed().split('\n');
+        ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+        EXPECT_EQ(told[0], problem);
+        EXPECT_TRUE(told[1].startsWith("The speech engine espeak-ng could not be loaded: "))
+            << told[1].toStdString();
+    }
+    // The program started with `onPath`, once both the command line's check and the start's have
+    // said `problem` (beside the speech engine's), and that once.
+    QProcess* startTellingOnly(const QString& onPath, const QString& problem) {
+        expectSoundFileProblemFromCommandLine(onPath, problem);
         QProcess* program = startProgram(onPath);
         const QString output = libraryNotice(program);
         EXPECT_EQ(output.count(problem), 1) << output.toStdString();
@@ -327,10 +336,7 @@ TEST_F(LibraryTest, ALibraryThatNeverEndsLoadingHoldsNothingUpAndNoCheckOutlives
         return left() == 0;
     };
 
-    QProcess* fromCommandLine = launch({"--check-libraries"}, onPath);
-    ASSERT_TRUE(fromCommandLine->waitForFinished(20000));
-    EXPECT_EQ(fromCommandLine->exitCode(), 1);
-    EXPECT_EQ(outputOf(fromCommandLine).trimmed(), problem);
+    expectSoundFileProblemFromCommandLine(onPath, problem);
 
     // A call on the word "started": its greeting needs the library the running check is loading.
     QProcess* program = startProgram(onPath);

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 #include <future>
 #include <unistd.h>
 
@@ -18,13 +20,22 @@ protected:
     // A folder first on the loader's path until the test ends, with `library` in it as the sound
     // file library.
     QString soundFileLibraryOnPath(const QString& library) {
+        return libraryOnPath(library, CALVORA_LIBRARY_SNDFILE);
+    }
+    // The same with `library` as the library `fileName`.
+    QString libraryOnPath(const QString& library, const QString& fileName) {
         const QString folder = home() + "libraries/";
         EXPECT_TRUE(QDir().mkpath(folder));
-        EXPECT_TRUE(QFile::copy(library, folder + CALVORA_LIBRARY_SNDFILE));
-        m_pathBefore = qgetenv("LD_LIBRARY_PATH");
+        EXPECT_TRUE(QFile::copy(library, folder + fileName));
+        onLoaderPath(folder);
+        return folder;
+    }
+    // `folder` alone on the loader's path until the test ends.
+    void onLoaderPath(const QString& folder) {
+        if (!m_restorePath)
+            m_pathBefore = qgetenv("LD_LIBRARY_PATH");
         m_restorePath = true;
         qputenv("LD_LIBRARY_PATH", folder.toLocal8Bit());
-        return folder;
     }
     void TearDown() override {
         if (m_restorePath)
@@ -115,9 +126,12 @@ TEST_F(LibraryCheckTest, AKeptVerdictHoldsUntilWhatTheLoaderWouldOpenChanges) {
     notALibrary.close();
     const QStringList problems = check(&ran);
     EXPECT_TRUE(ran);
-    ASSERT_EQ(problems.size(), 1);
+    // The speech engine needs it too, through the sound server's library.
+    ASSERT_EQ(problems.size(), 2);
     EXPECT_TRUE(problems[0].contains(folder + "libsndfile.so.1: file too short"))
         << problems[0].toStdString();
+    EXPECT_EQ(problems[1], "The speech engine espeak-ng could not be loaded: " + folder +
+                               "libsndfile.so.1: file too short");
     EXPECT_FALSE(QFileInfo::exists(verdict)) << "no verdict is kept while a library cannot be used";
     check(&ran);
     EXPECT_TRUE(ran) << "each start tells it again";
@@ -155,8 +169,11 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
     const QString why = "libsndfile.so.1: loading it crashes the program (Bus error)";
     const QString problem = "The sound file library cannot be used (" + why +
                             "); the package libsndfile1 needs to be installed again.";
+    // The speech engine needs it too, through the sound server's library.
+    const QStringList problems{problem, "The speech engine espeak-ng could not be loaded: " +
+                                            QFileInfo(folder).canonicalFilePath() + "/" + why};
 
-    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), QStringList{problem});
+    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), problems);
 
     const QString verdict = home() + "libraries.checked";
     LibraryClearance clearance(CALVORA_CHECK_PROGRAM);
@@ -164,7 +181,7 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
     QSignalSpy finished(&check, &LibraryCheck::finished);
     check.start();
     ASSERT_TRUE(finished.count() == 1 || finished.wait(20000));
-    EXPECT_EQ(finished.at(0).at(0).toStringList(), QStringList{problem});
+    EXPECT_EQ(finished.at(0).at(0).toStringList(), problems);
     EXPECT_FALSE(QFileInfo::exists(verdict));
     const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt"));
     EXPECT_EQ(log.count(problem), 1) << log.toStdString();
@@ -172,8 +189,8 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
     EXPECT_TRUE(prompter().shown[0].text.contains(problem));
 
     EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE), why);
-    for (const char* after :
-         {CALVORA_LIBRARY_SAMPLERATE, CALVORA_LIBRARY_SPANDSP, CALVORA_LIBRARY_TIFF, CALVORA_LIBRARY_ODBC})
+    for (const char* after : {CALVORA_LIBRARY_SAMPLERATE, CALVORA_LIBRARY_SPANDSP, CALVORA_LIBRARY_TIFF,
+                              CALVORA_LIBRARY_ODBC, CALVORA_LIBRARY_SPHINXBASE, CALVORA_LIBRARY_POCKETSPHINX})
         EXPECT_EQ(clearance.refusal(after), "") << after;
     // One needed before the check at start has told it is checked by itself; one never checked is
     // not held back.
@@ -207,8 +224,16 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
     const QString why = "libsndfile.so.1: loading it did not end within 0.5 s";
     const QString problem = "The sound file library cannot be used (" + why +
                             "); the package libsndfile1 needs to be installed again.";
+    // The speech engine needs it too, through the sound server's library, which misses its
+    // functions in the stand-in (before any start-up code runs).
+    const auto speechToo = [&](const QStringList& problems) {
+        return problems.size() == 2 && problems[0] == problem &&
+               problems[1].startsWith("The speech engine espeak-ng could not be loaded: ") &&
+               problems[1].endsWith(", missing from libsndfile.so.1");
+    };
 
-    EXPECT_EQ(UnusableLibraries(program, answerMs), QStringList{problem});
+    const QStringList problems = UnusableLibraries(program, answerMs);
+    EXPECT_TRUE(speechToo(problems)) << problems.join('\n').toStdString();
     EXPECT_EQ(checkProcessesLeft(), 0);
     EXPECT_EQ(readFile(starts).count("started"), 2) << "the hanging one, then the libraries after it";
 
@@ -222,7 +247,7 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
     EXPECT_EQ(elsewhere.get(), why);
     EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE), "");
     ASSERT_TRUE(finished.count() == 1 || finished.wait(20000));
-    EXPECT_EQ(finished.at(0).at(0).toStringList(), QStringList{problem});
+    EXPECT_EQ(finished.at(0).at(0).toStringList(), problems);
     EXPECT_EQ(readFile(starts).count("started"), 4) << "no check beside the running one";
     EXPECT_EQ(checkProcessesLeft(), 0);
     ASSERT_EQ(prompter().shown.size(), 1);
@@ -241,9 +266,93 @@ TEST_F(LibraryCheckTest, ACrashInALibraryTheCheckedOneNeedsNamesThatLibraryAndIt
     QFile whole(CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0");
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     writeFile(folder + "libFLAC.so.12", whole.read(5000));
-    const QString problem = "The sound file library cannot be used (" +
-                            QFileInfo(folder).canonicalFilePath() +
-                            "/libFLAC.so.12: loading it crashes the program (Bus error)); the package "
-                            "libflac12 needs to be installed again.";
-    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), QStringList{problem});
+    const QString why =
+        QFileInfo(folder).canonicalFilePath() + "/libFLAC.so.12: loading it crashes the program (Bus error)";
+    // The speech engine needs the sound file library too, through the sound server's library.
+    const QStringList problems{"The sound file library cannot be used (" + why +
+                                   "); the package libflac12 needs to be installed again.",
+                               "The speech engine espeak-ng could not be loaded: " + why};
+    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), problems);
+}
+
+// What needs a library that the running check has not reached, held up by one before it that never
+// ends loading, is not held with it: that library is checked at once, by itself, so that no line
+// waits longer than one process's bound, however many libraries hang.
+TEST_F(LibraryCheckTest, ALibraryTheRunningCheckHasNotReachedIsCheckedAtOnceNotBehindAHangingOne) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
+    const QString starts = home() + "starts";
+    // Long enough that the hanging process is still there when the answer comes.
+    const int answerMs = 20000;
+    const QString program = countingCheckProgram(starts);
+    LibraryClearance clearance(program, answerMs);
+    {
+        LibraryCheck check(program, QString(), &clearance, answerMs);
+        check.start();
+        // Its process is there, loading the sound file library.
+        for (int tries = 0; tries < 200 && checkProcessesLeft() == 0; ++tries)
+            QThread::msleep(50);
+        ASSERT_EQ(checkProcessesLeft(), 1);
+        EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE), "");
+        EXPECT_EQ(checkProcessesLeft(), 1) << "the start's check still hangs on the sound file library";
+        EXPECT_EQ(readFile(starts).count("started"), 2);
+        EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE), "") << "told once, kept";
+        EXPECT_EQ(readFile(starts).count("started"), 2);
+    }
+    EXPECT_EQ(checkProcessesLeft(), 0);
+}
+
+// The speech engine's and the speech recognizer's libraries are checked as the others: one whose
+// loading never ends and one without the functions wanted are named, and never opened here.
+TEST_F(LibraryCheckTest, TheSpeechLibrariesAreCheckedAndAHangingOrBrokenOneIsNeverOpenedHere) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    const QString folder = CALVORA_STANDIN_DIR "/standin-speech";
+    onLoaderPath(folder);
+    const int answerMs = 500;
+    const QString hangs = "libespeak-ng.so.1: loading it did not end within 0.5 s";
+    const QString broken = "libpocketsphinx.so.3 has no function ps_args";
+    const QStringList problems{"The speech engine espeak-ng could not be loaded: " + hangs,
+                               "The speech recognizer pocketsphinx could not be loaded: " + broken};
+
+    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM, answerMs), problems);
+    EXPECT_EQ(checkProcessesLeft(), 0);
+
+    LibraryClearance clearance(CALVORA_CHECK_PROGRAM, answerMs);
+    LibraryCheck check(CALVORA_CHECK_PROGRAM, QString(), &clearance, answerMs);
+    QSignalSpy finished(&check, &LibraryCheck::finished);
+    check.start();
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_ESPEAK_NG), hangs);
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_POCKETSPHINX), broken);
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SPHINXBASE), "");
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(20000));
+    EXPECT_EQ(finished.at(0).at(0).toStringList(), problems);
+
+    LazyLibrary::setGate(&clearance);
+    const auto ungate = qScopeGuard([] { LazyLibrary::setGate(nullptr); });
+    LazyLibrary speech(QStringLiteral(CALVORA_LIBRARY_ESPEAK_NG),
+                       QStringLiteral("The speech engine espeak-ng could not be loaded: %1"));
+    EXPECT_EQ(speech.function("espeak_Initialize"), nullptr);
+    EXPECT_EQ(speech.error(), problems[0]);
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains(folder.toLocal8Bit()));
+}
+
+// A library on the loader's path that lacks a versioned symbol another library wants of it (a
+// foreign libtiff.so.6 under the system's libspandsp) is named as the one it is missing from, with
+// its own package, not the package of the library that wanted it.
+TEST_F(LibraryCheckTest, ASymbolMissingFromALibraryTheCheckedOneNeedsNamesThatLibraryAndItsPackage) {
+    libraryOnPath(CALVORA_STANDIN_DIR "/standin/libtiff.so.6", CALVORA_LIBRARY_TIFF);
+    const QStringList problems = UnusableLibraries(CALVORA_CHECK_PROGRAM);
+    ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
+    const QRegularExpression tone(
+        "^The fax and tone library cannot be used \\(/\\S+/libspandsp\\.so\\.2: undefined symbol: TIFF\\w+, "
+        "version LIBTIFF_[0-9.]+, missing from libtiff\\.so\\.6\\); the package libtiff6 needs to be "
+        "installed "
+        "again\\.$");
+    EXPECT_TRUE(tone.match(problems[0]).hasMatch()) << problems[0].toStdString();
+    EXPECT_EQ(problems[1], "The TIFF library cannot be used (libtiff.so.6 has no function TIFFOpen); the "
+                           "package libtiff6 needs to be installed again.");
 }

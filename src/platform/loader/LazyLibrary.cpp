@@ -1,9 +1,13 @@
 #include "platform/loader/LazyLibrary.h"
 
+#include "platform/loader/SymbolVersions.h"
+
 #include <QFile>
+#include <QRegularExpression>
 #include <atomic>
 #include <cstdio>
 #include <dlfcn.h>
+#include <optional>
 
 namespace calvora {
 
@@ -45,23 +49,47 @@ QString PackageOf(const QString& soname) {
     return {};
 }
 
-// What the user can do about it: the package of the file the loader names where that is another
-// library (one this one needs, missing or damaged), else this one's own.
-QString Remedy(const QString& soname, const QString& why) {
+// A versioned symbol the loader could not find: the loader names the library that wanted it
+// ("<file>: undefined symbol: <name>, version <version>"); `from` is the one it is missing from.
+struct MissingSymbol {
+    QString from;
+};
+
+std::optional<MissingSymbol> MissingSymbolOf(const QString& why) {
+    static const QRegularExpression undefined(
+        QStringLiteral("^(\\S+): undefined symbol: \\S+, version (\\S+)$"));
+    const QRegularExpressionMatch match = undefined.match(why);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString from = LibraryOfSymbolVersion(match.captured(1), match.captured(2));
+    if (from.isEmpty())
+        return std::nullopt;
+    return MissingSymbol{from};
+}
+
+// The package of the library `file` (a path or a file name) to install, or install again.
+QString PackageToInstall(const QString& file, const QString& install) {
+    const QString package = PackageOf(file.section(u'/', -1));
+    return package.isEmpty() ? QStringLiteral("the package that holds %1 needs to be %2").arg(file, install)
+                             : QStringLiteral("the package %1 needs to be %2").arg(package, install);
+}
+
+// What the user can do about it: the package of the library a symbol is missing from; else that
+// of the file the loader names where that is another library (one this one needs, missing or
+// damaged); else this one's own.
+QString Remedy(const QString& soname, const QString& why, const std::optional<MissingSymbol>& missing) {
+    const QString again = QStringLiteral("installed again");
+    if (missing)
+        return PackageToInstall(missing->from, again);
     // The loader's reason starts with the file it failed on: "<file>: <what is wrong with it>".
     const qsizetype colon = why.indexOf(QLatin1String(": "));
     const QString named = colon > 0 && !why.left(colon).contains(u' ') ? why.left(colon) : QString();
     if (!named.isEmpty() && named.section(u'/', -1) != soname) {
-        const bool missing = why.mid(colon).startsWith(QLatin1String(": cannot open shared object file"));
-        const QString package = PackageOf(named.section(u'/', -1));
-        const QString install = missing ? QStringLiteral("installed") : QStringLiteral("installed again");
-        return package.isEmpty()
-                   ? QStringLiteral("the package that holds %1 needs to be %2").arg(named, install)
-                   : QStringLiteral("the package %1 needs to be %2").arg(package, install);
+        const bool notFound = why.mid(colon).startsWith(QLatin1String(": cannot open shared object file"));
+        return PackageToInstall(named, notFound ? QStringLiteral("installed") : again);
     }
-    const QString own = PackageOf(soname);
-    if (!own.isEmpty())
-        return QStringLiteral("the package %1 needs to be installed again").arg(own);
+    if (!PackageOf(soname).isEmpty())
+        return PackageToInstall(soname, again);
     return QStringLiteral("the program's packages need to be installed again");
 }
 
@@ -117,7 +145,9 @@ void LazyLibrary::refuse(const QString& why) {
 }
 
 QString LazyLibrary::failure(const QString& why) const {
-    return m_namesPackage ? m_failure.arg(why, Remedy(m_fileName, why)) : m_failure.arg(why);
+    const std::optional<MissingSymbol> missing = MissingSymbolOf(why);
+    const QString told = missing ? why + QStringLiteral(", missing from ") + missing->from : why;
+    return m_namesPackage ? m_failure.arg(told, Remedy(m_fileName, why, missing)) : m_failure.arg(told);
 }
 
 QString LazyLibrary::noFunction(const QString& name) const {

@@ -211,4 +211,9 @@ QString SpeechDecoder::recognizeDigits(const std::vector<media::Sample>& lineAud
     return digits;
 }
 
+std::vector<LazyLibraryNeeds> RecognitionLibraryNeeds() {
+    return {CALVORA_LAZY_NEEDS(sphinxBase, CALVORA_SPHINXBASE_FUNCTIONS),
+            CALVORA_LAZY_NEEDS(pocketsphinx, CALVORA_POCKETSPHINX_FUNCTIONS)};
+}
+
 } // namespace calvora::speech

@@ -4,6 +4,7 @@
 // 16 kHz first. A sound without a voice in it (noise, a click) is no answer; a word outside the
 // grammar is taken for the word of the grammar that sounds most like it.
 // pocketsphinx is not thread-safe: one decoder, used from the thread that made it.
+#include "platform/loader/LazyLibrary.h"
 #include "platform/media/AudioFormat.h"
 
 #include <QString>
@@ -38,5 +39,8 @@ private:
     QString m_error;
     int m_grammarCount = 0;
 };
+
+// The speech recognizer's libraries and the functions wanted of each, in the order it opens them.
+std::vector<LazyLibraryNeeds> RecognitionLibraryNeeds();
 
 } // namespace calvora::speech

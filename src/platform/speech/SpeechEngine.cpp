@@ -221,4 +221,8 @@ bool SpeechEngine::renderToWave(const SpeakRequest& request, const QString& fsPa
     return media::WriteWave(fsPath, samples, m_sampleRate, format, FileUse::Scratch, error);
 }
 
+LazyLibraryNeeds SpeechLibraryNeeds() {
+    return CALVORA_LAZY_NEEDS(espeak, CALVORA_ESPEAK_FUNCTIONS);
+}
+
 } // namespace calvora::speech
