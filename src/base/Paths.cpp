@@ -346,11 +346,14 @@ bool WriteNewFileAtomically(const QString& fsPath, const QByteArray& content, QS
             *error = reason;
         return false;
     };
-    if (!file.open() || file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0)
-        return fail(file.errorString());
+    if (!file.open() || file.write(content) != content.size() || !file.flush())
+        return fail(fsPath + QStringLiteral(": ") + file.errorString());
+    // Qt keeps no reason for a failed sync: it would say "Unknown error".
+    if (::fsync(file.handle()) != 0)
+        return fail(SystemError(fsPath));
     // A hard link is made only where the name is free; the temporary name goes with the file.
     if (::link(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(fsPath).constData()) != 0)
-        return fail(fsPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(SystemError(fsPath));
     file.close();
     file.remove();
     SyncFolderOf(fsPath);
