@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -189,6 +190,58 @@ void SyncFolderOf(const QString& fsPath) {
     }
 }
 
+bool NothingStandsAt(const QString& fsPath) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(fsPath).constData(), &st) != 0 && errno == ENOENT;
+}
+
+namespace {
+QString SystemError(const QString& fsPath) {
+    return fsPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+} // namespace
+
+NewName CreateNewFile(QFile& file, const QString& fsPath, QString* error) {
+    // O_EXCL refuses any entry at the name, a link too, even a broken one; O_NOFOLLOW says so twice.
+    const int fd = ::open(QFile::encodeName(fsPath).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return NewName::Taken;
+        if (error)
+            *error = SystemError(fsPath);
+        return NewName::Failed;
+    }
+    file.setFileName(fsPath);
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(fsPath).constData());
+        if (error)
+            *error = fsPath + QStringLiteral(": ") + file.errorString();
+        return NewName::Failed;
+    }
+    return NewName::Made;
+}
+
+NewName RenameToNewName(const QString& from, const QString& to, QString* error) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int renamed = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    // A file system without the flag: a hard link is made only where the name is free.
+    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        renamed = ::link(source.constData(), target.constData());
+        if (renamed == 0)
+            ::unlink(source.constData());
+    }
+    if (renamed == 0)
+        return NewName::Made;
+    if (errno == EEXIST)
+        return NewName::Taken;
+    if (error)
+        *error = SystemError(to);
+    return NewName::Failed;
+}
+
 namespace {
 
 // SQLite needs 32 KB for the shared index of a database in WAL mode before it can read it at all;
@@ -284,17 +337,23 @@ bool WriteWholeFile(const QString& fsPath, const QByteArray& content, FileUse us
 }
 
 bool WriteNewFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
-    QTemporaryFile file(fsPath + QStringLiteral(".XXXXXX"));
+    // Hidden and ending in ".part": what a kill leaves of it is a leftover the start removes.
+    const QFileInfo target(fsPath);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX.part"));
     const auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
         return false;
     };
-    if (!file.open() || file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0)
-        return fail(file.errorString());
+    if (!file.open() || file.write(content) != content.size() || !file.flush())
+        return fail(fsPath + QStringLiteral(": ") + file.errorString());
+    // Qt keeps no reason for a failed sync: it would say "Unknown error".
+    if (::fsync(file.handle()) != 0)
+        return fail(SystemError(fsPath));
     // A hard link is made only where the name is free; the temporary name goes with the file.
     if (::link(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(fsPath).constData()) != 0)
-        return fail(fsPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(SystemError(fsPath));
     file.close();
     file.remove();
     SyncFolderOf(fsPath);

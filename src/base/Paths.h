@@ -2,6 +2,8 @@
 // Path, text and file helpers shared by every subsystem.
 #include <QString>
 
+class QFile;
+
 namespace calvora {
 
 // Stored paths (script files, tables, the workstation protocol) use "\"; the file system uses "/".
@@ -44,6 +46,19 @@ bool WriteWholeFile(const QString& fsPath, const QByteArray& content, FileUse us
 bool WriteNewFileAtomically(const QString& fsPath, const QByteArray& content, QString* error = nullptr);
 // Makes the parent folder's entries durable after a rename into it.
 void SyncFolderOf(const QString& fsPath);
+
+// Every name the program makes for a file it receives or copies (a received fax, a message, a
+// forward, an upload, a mail file, a page to send, a print job) is free only where nothing at all
+// stands: no file, folder, link (a broken one too) or FIFO.
+bool NothingStandsAt(const QString& fsPath);
+// What became of a new file's name.
+enum class NewName { Made, Taken, Failed };
+// Creates `fsPath` and opens `file` on it for writing, only where nothing stands at the name and
+// never through a link. Taken means something stands there (try the next name); Failed, with
+// the reason naming the file, that no file can be made there.
+NewName CreateNewFile(QFile& file, const QString& fsPath, QString* error = nullptr);
+// Renames `from` to `to` only where nothing stands at `to`; never replaces, never follows a link.
+NewName RenameToNewName(const QString& from, const QString& to, QString* error = nullptr);
 
 // The login name of the user `uid`, or its number where it has none.
 QString UserName(unsigned uid);

@@ -34,11 +34,14 @@ void Trace(const QString& logName, const QString& text);
 // once and to the log at a later telling that it takes. A key whose text changes is told anew.
 template <typename Key> class ErrorsTold {
 public:
+    // `cause`, where given, says when the failure is another one: a text that changes with each
+    // try (the room left on a disk) is then told once all the same.
     void tell(const Key& key, const QString& tag, qint32 errorNumber, const QString& text,
-              const QString& context) {
+              const QString& context, const QString& cause = QString()) {
         Told& told = m_told[key];
-        if (told.text != text)
-            told = {text, false, false};
+        const QString& same = cause.isEmpty() ? text : cause;
+        if (told.text != same)
+            told = {same, false, false};
         if (told.logged)
             return;
         if (LogError(tag, errorNumber, text, context)) {

@@ -44,7 +44,7 @@ FaxEmailResult WriteFaxEmail(const ProgramFolders& folders, const QString& subje
         temp.remove(old);
     QString target;
     for (int n = 1; n <= 10000 && target.isEmpty(); ++n)
-        if (!QFile::exists(temp.filePath(QString::number(n) + QStringLiteral(".eml"))))
+        if (NothingStandsAt(temp.filePath(QString::number(n) + QStringLiteral(".eml"))))
             target = temp.filePath(QString::number(n) + QStringLiteral(".eml"));
     if (target.isEmpty()) {
         result.error =
@@ -88,7 +88,7 @@ FaxEmailResult WriteFaxEmail(const ProgramFolders& folders, const QString& subje
     }
     line(kBoundary + "--");
     QString error;
-    if (!WriteFileAtomically(target, text, &error)) {
+    if (!WriteNewFileAtomically(target, text, &error)) {
         result.error = error;
         return result;
     }

@@ -202,6 +202,10 @@ void FaxReceiveEvents::ReceiveItMan_CompletionStatus(const FaxEngineStatus& stat
     // A reception that reported a file is filed whatever its result.
     if (!tiff.isEmpty())
         fileFax(tiff, status, mailbox);
+    else if (status.ResultCode == FaxResultImageError)
+        // A fax that could not be written where it belongs: its name goes where a person looks.
+        LogError(kMain, FaxResultImageError, status.ResultText,
+                 QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
     emit completed();
 }
 
@@ -221,8 +225,17 @@ void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& statu
     const QString base = tiff.left(tiff.lastIndexOf(u'.') + 1);
     const QString caller = m_run.cCallerID;
     const QString pages = QString::number(status.PageCounter);
-    WriteFileAtomically(base + QStringLiteral("vif"),
-                        Lines({caller, status.RemoteStationId, Str(qint64(status.PageCounter)) + u' '}));
+    // The fax took a name nothing else carried: its side files replace nothing either.
+    const auto write = [&](const QString& extension, const QByteArray& content) {
+        QString error;
+        if (!WriteNewFileAtomically(base + extension, content, &error))
+            LogError(kMain, FaxResultImageError,
+                     QStringLiteral("The received fax %1 is filed without %2: %3")
+                         .arg(tiff, base + extension, error),
+                     QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
+    };
+    write(QStringLiteral("vif"),
+          Lines({caller, status.RemoteStationId, Str(qint64(status.PageCounter)) + u' '}));
     QStringList text;
     if (!caller.isEmpty())
         text << QStringLiteral("Caller ID: ") + caller;
@@ -238,9 +251,9 @@ void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& statu
             LogError(kMain, 999, failure, QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
         }
     }
-    WriteFileAtomically(base + QStringLiteral("txt"), Lines(text));
+    write(QStringLiteral("txt"), Lines(text));
     // The marker last: the message is new only once all of it is in place.
-    WriteFileAtomically(base + QStringLiteral("new"), QByteArray());
+    write(QStringLiteral("new"), QByteArray());
     NewMessages::instance().AddFax();
     if (!QueueMailToMailbox(m_voiceDb, mailbox, tiff))
         TraceError(kMain, 3000, m_voiceDb.lastError(),

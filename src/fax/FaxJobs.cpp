@@ -190,7 +190,7 @@ QString OutgoingFaxFile(const ProgramFolders& folders, int start, int last) {
     for (int n = start; n <= last; ++n) {
         const QString path = ToStoredPath(
             folders.file(QStringLiteral("faxout/kxf") + QString::number(n) + QStringLiteral(".tif")));
-        if (!FileExistsB(path))
+        if (NothingStandsAt(ToFsPath(path)))
             return path;
     }
     return QString();

@@ -41,17 +41,29 @@ QDateTime TimedSendAt(const FaxForm& form) {
 
 QString CopyToOutgoing(const ProgramFolders& folders, const QString& storedSource, int* n, QString* error,
                        int last) {
-    const QString target = OutgoingFaxFile(folders, *n, last);
-    if (target.isEmpty()) {
-        *error = kTooMany;
+    QFile source(ToFsPath(storedSource));
+    const QByteArray content = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    if (!source.isOpen() || source.error() != QFileDevice::NoError) {
+        *error = storedSource + QStringLiteral(" could not be read: ") + source.errorString();
         return QString();
     }
-    *n = QFileInfo(ToFsPath(target)).completeBaseName().mid(3).toInt() + 1;
-    if (!QFile::copy(ToFsPath(storedSource), ToFsPath(target))) {
-        *error = storedSource + QStringLiteral(" could not be copied to ") + target;
-        return QString();
+    for (;;) {
+        const QString target = OutgoingFaxFile(folders, *n, last);
+        if (target.isEmpty()) {
+            *error = kTooMany;
+            return QString();
+        }
+        *n = QFileInfo(ToFsPath(target)).completeBaseName().mid(3).toInt() + 1;
+        QString reason;
+        if (WriteNewFileAtomically(ToFsPath(target), content, &reason))
+            return target;
+        // Taken since it was found free: the next name.
+        if (NothingStandsAt(ToFsPath(target))) {
+            *error = storedSource + QStringLiteral(" could not be copied to ") + target +
+                     QStringLiteral(": ") + reason;
+            return QString();
+        }
     }
-    return target;
 }
 
 QString FaxSubmission::check(const FaxForm& form, bool broadcast) const {

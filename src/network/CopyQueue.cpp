@@ -20,9 +20,6 @@ namespace {
 
 const QString kLog = QStringLiteral("ctimer");
 
-const QString kCopied = QStringLiteral("copy");
-const QString kMailed = QStringLiteral("email");
-
 // Reads a whole file for a copy; false with the reason naming the file.
 bool ReadWhole(const QString& path, QByteArray* content, QString* error) {
     QFile in(path);
@@ -56,6 +53,40 @@ QString FailureText(const char* lead, const QString& path, const QString& error)
     return QString::fromLatin1(lead) + NamingAFullDisk(path, reason);
 }
 
+// A write of `path` that failed: it waits while the disk is full, else it is given up.
+CopyQueue::Outcome Failed(const Failure& failure, const QString& path, const QString& error) {
+    const bool waits = DiskIsFull(path);
+    const char* lead = waits ? failure.waits : failure.givenUp;
+    // While it waits for room the failure is the same whatever room the disk has left.
+    return {!waits,
+            FailureText(lead, path, error),
+            {},
+            waits ? QString::fromLatin1(lead) + DiskFullText(path).section(u'(', 0, 0) : QString()};
+}
+
+// A copy puts this marker beside the files it writes and removes it once all of them are in place.
+QString CopyMarker(const QString& folder, const QString& base) {
+    return folder + QStringLiteral("/~") + base + QStringLiteral(".copy");
+}
+
+// Removes what copies interrupted by a kill left in `folder`: each marker with the files of its
+// name. The name was free when its marker was made, so all of them are the copy's; the copy's
+// row is still queued and makes it anew.
+void RemoveInterruptedCopies(const QString& folder) {
+    QDir dir(folder);
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    for (const QString& marker : dir.entryList({QStringLiteral("~*.copy")}, files)) {
+        const QString base = marker.mid(1).chopped(5);
+        // The set, and the hidden work files of its writes.
+        for (const QString& file :
+             dir.entryList({base + QStringLiteral(".*"), u'.' + base + QStringLiteral(".*")}, files))
+            dir.remove(file);
+        dir.remove(marker);
+        SyncFolderOf(dir.filePath(marker));
+        Trace(kLog, QStringLiteral("Removed what an interrupted copy left: ") + dir.filePath(base));
+    }
+}
+
 } // namespace
 
 CopyQueue::CopyQueue(Database& voiceDb, const ProgramFolders& folders, QObject* parent)
@@ -63,33 +94,34 @@ CopyQueue::CopyQueue(Database& voiceDb, const ProgramFolders& folders, QObject* 
     connect(&CopyTimer, &Timer::timeout, this, &CopyQueue::CopyTimer_Timer);
 }
 
-void CopyQueue::report(qint64 fid, const QString& error) {
-    if (error.isEmpty())
+void CopyQueue::report(qint64 fid, const Outcome& outcome) {
+    if (outcome.error.isEmpty())
         return;
-    Trace(kLog, error);
+    Trace(kLog, outcome.error);
     // A row that stays queued is tried every pass: a full disk would otherwise fill the log too.
-    m_told.tell(fid, QStringLiteral("main"), 0, error, QStringLiteral("MainForm:CopyTimer_Timer"));
+    m_told.tell(fid, QStringLiteral("main"), 0, outcome.error, QStringLiteral("MainForm:CopyTimer_Timer"),
+                outcome.cause);
 }
 
 bool CopyQueue::waitsForItsCopy(qint64 fid, const QString& storedSource) {
     return m_voiceDb
                .scalar(QStringLiteral("Select count(*) from FilesToCopy where FID<? and WhatAction=? and "
                                       "lower(Destination)=lower(?)"),
-                       {fid, kCopied, storedSource})
+                       {fid, CopyActionWord(CopyAction::Copy), storedSource})
                .toInt() > 0;
 }
 
-bool CopyQueue::settle(qint64 fid, const QString& action, const QString& storedDestination,
+bool CopyQueue::settle(qint64 fid, std::optional<CopyAction> action, const QString& storedDestination,
                        const QString& made) {
     if (!m_voiceDb.transaction())
         return false;
     bool ok = true;
-    if (action == kCopied) {
+    if (action == CopyAction::Copy) {
         // The copy's own e-mail is the first after it that names the copy's destination.
         const QVariant mail = m_voiceDb.scalar(
             QStringLiteral("Select min(FID) from FilesToCopy where FID>? and WhatAction=? and "
                            "lower(Source)=lower(?)"),
-            {fid, kMailed, storedDestination});
+            {fid, CopyActionWord(CopyAction::Email), storedDestination});
         if (!mail.isNull())
             ok = made.isEmpty()
                      ? m_voiceDb.exec(QStringLiteral("Delete from FilesToCopy where FID=?"), {mail})
@@ -124,23 +156,25 @@ void CopyQueue::CopyTimer_Timer() {
         const QString storedSource = rows.text(i, QStringLiteral("Source"));
         const QString source = ToFsPath(storedSource);
         const QString destination = rows.text(i, QStringLiteral("Destination"));
-        const QString action = rows.text(i, QStringLiteral("WhatAction"));
+        const QString word = rows.text(i, QStringLiteral("WhatAction"));
+        const std::optional<CopyAction> action = CopyActionOfWord(word);
         Outcome outcome;
-        if (action == QLatin1String("move"))
+        if (action == CopyAction::Move)
             outcome = move(source, ToFsPath(destination));
-        else if (action == kCopied)
+        else if (action == CopyAction::Copy)
             outcome = copy(source, ToFsPath(destination));
-        else if (action == kMailed)
+        else if (action == CopyAction::Email)
             outcome =
-                waitsForItsCopy(fid, storedSource) ? Outcome{false, {}, {}} : email(source, destination);
+                waitsForItsCopy(fid, storedSource) ? Outcome{false, {}, {}, {}} : email(source, destination);
         else
-            outcome.error = QStringLiteral("Unknown queue action: ") + action;
-        report(fid, outcome.error);
+            outcome.error = QStringLiteral("Unknown queue action: ") + word;
+        report(fid, outcome);
         if (outcome.done) {
             if (settle(fid, action, destination, outcome.made)) {
                 m_told.forget(fid);
             } else {
-                report(fid, QStringLiteral("Could not delete queue row: ") + m_voiceDb.lastError());
+                report(fid, Outcome::givenUp(QStringLiteral("Could not delete queue row: ") +
+                                             m_voiceDb.lastError()));
                 keep.insert(fid);
             }
         } else {
@@ -165,26 +199,22 @@ CopyQueue::Outcome CopyQueue::move(const QString& source, const QString& destina
     QByteArray content;
     QString error;
     if (!ReadWhole(source, &content, &error))
-        return {true, FailureText(kMoveFailed.givenUp, source, error), {}};
+        return Outcome::givenUp(FailureText(kMoveFailed.givenUp, source, error));
     // Replaces the target through a temporary name, so a crash never leaves half a greeting.
     QDir().mkpath(QFileInfo(destination).absolutePath());
-    if (!WriteFileAtomically(destination, content, &error)) {
-        const bool waits = DiskIsFull(destination);
-        return {!waits, FailureText(waits ? kMoveFailed.waits : kMoveFailed.givenUp, destination, error), {}};
-    }
+    if (!WriteFileAtomically(destination, content, &error))
+        return Failed(kMoveFailed, destination, error);
     QFile file(source);
     if (!file.remove())
-        return {true,
-                QStringLiteral("Could not delete file: ") + source + QStringLiteral(": ") +
-                    file.errorString(),
-                {}};
+        return Outcome::givenUp(QStringLiteral("Could not delete file: ") + source + QStringLiteral(": ") +
+                                file.errorString());
     return {};
 }
 
 CopyQueue::Outcome CopyQueue::copy(const QString& source, const QString& destination) {
     const QFileInfo from(source);
     if (!from.exists())
-        return {true, QStringLiteral("Could not copy message, it is gone: ") + source, {}};
+        return Outcome::givenUp(QStringLiteral("Could not copy message, it is gone: ") + source);
     // The set is the files of the source's name up to its last three characters ("v11."); the
     // copy takes a name of the target's that nothing carries, so no message there is replaced.
     const QString name = from.fileName();
@@ -198,18 +228,26 @@ CopyQueue::Outcome CopyQueue::copy(const QString& source, const QString& destina
     });
     const QString targetFolder = QFileInfo(destination).absolutePath();
     QDir().mkpath(targetFolder);
+    RemoveInterruptedCopies(targetFolder);
     const QString copyBase = TakenNames(targetFolder).freeCopyName(base);
     if (copyBase.isEmpty())
-        return {
-            true, FailureText(kCopyFailed.givenUp, targetFolder, QStringLiteral("no free name left")), {}};
+        return Outcome::givenUp(
+            FailureText(kCopyFailed.givenUp, targetFolder, QStringLiteral("no free name left")));
     const auto targetOf = [&](const QString& file) {
         return targetFolder + u'/' + copyBase + file.mid(base.size()).toLower();
     };
+    // The marker holds the name while the set is incomplete, through a kill too.
+    const QString marker = CopyMarker(targetFolder, copyBase);
+    QString error;
+    QFile markerFile;
+    if (CreateNewFile(markerFile, marker, &error) != NewName::Made)
+        return Failed(kCopyFailed, marker, error.isEmpty() ? QStringLiteral("the name is taken") : error);
+    markerFile.close();
+    SyncFolderOf(marker);
     QStringList written;
     for (const QString& match : std::as_const(matches)) {
         const QString target = targetOf(match);
         QByteArray content;
-        QString error;
         const bool read = ReadWhole(from.absolutePath() + u'/' + match, &content, &error);
         if (read && WriteNewFileAtomically(target, content, &error)) {
             written << target;
@@ -218,27 +256,25 @@ CopyQueue::Outcome CopyQueue::copy(const QString& source, const QString& destina
         // Nothing of half a message stays: a later pass copies the whole set again.
         for (const QString& file : std::as_const(written))
             QFile::remove(file);
+        QFile::remove(marker);
         SyncFolderOf(target);
-        const bool waits = read && DiskIsFull(target);
-        return {!waits,
-                FailureText(waits ? kCopyFailed.waits : kCopyFailed.givenUp, read ? target : source, error),
-                {}};
+        return read ? Failed(kCopyFailed, target, error)
+                    : Outcome::givenUp(FailureText(kCopyFailed.givenUp, source, error));
     }
-    return {true, {}, targetOf(name)};
+    QFile::remove(marker);
+    SyncFolderOf(marker);
+    return {true, {}, targetOf(name), {}};
 }
 
 CopyQueue::Outcome CopyQueue::email(const QString& source, const QString& destination) {
     // Only a plain single-line address may reach a mail header or RCPT TO.
     if (!IsMailAddress(destination))
-        return {true, QStringLiteral("Not an e-mail address: ") + destination, {}};
+        return Outcome::givenUp(QStringLiteral("Not an e-mail address: ") + destination);
     if (!FileExistsB(source))
-        return {true, QStringLiteral("Could not mail message, it is gone: ") + source, {}};
+        return Outcome::givenUp(QStringLiteral("Could not mail message, it is gone: ") + source);
     QString error;
-    if (!WriteMailFile(m_folders, m_nextMail, destination, source, &error)) {
-        const QString mail = MailFilePath(m_folders, m_nextMail);
-        const bool waits = DiskIsFull(mail);
-        return {!waits, FailureText(waits ? kMailFailed.waits : kMailFailed.givenUp, mail, error), {}};
-    }
+    if (!WriteMailFile(m_folders, &m_nextMail, destination, source, &error))
+        return Failed(kMailFailed, MailFilePath(m_folders, m_nextMail), error);
     ++m_nextMail;
     ++m_mailFiles;
     return {};

@@ -7,10 +7,12 @@
 #include "base/ProgramFolders.h"
 #include "base/Timer.h"
 #include "core/DebugLog.h"
+#include "voicemail/MessageCommands.h"
 
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <optional>
 
 namespace calvora {
 
@@ -30,18 +32,24 @@ public:
     // Mail files written by the last pass.
     int mailFiles() const { return m_mailFiles; }
 
-signals:
-    // Mail files are waiting and the settings are complete: the SMTP client takes over.
-    void handOver();
-
-private:
     // What became of one row: whether it is done with (else it stays queued for a later pass),
     // what went wrong, if anything, and the content file of the message a copy made.
     struct Outcome {
         bool done = true;
         QString error;
         QString made;
+        // What the failure is, where its text changes while it stays the same failure.
+        QString cause;
+
+        // Done with after a failure no later pass would mend.
+        static Outcome givenUp(const QString& error) { return {true, error, {}, {}}; }
     };
+
+signals:
+    // Mail files are waiting and the settings are complete: the SMTP client takes over.
+    void handOver();
+
+private:
     Outcome move(const QString& source, const QString& destination);
     Outcome copy(const QString& source, const QString& destination);
     Outcome email(const QString& source, const QString& destination);
@@ -49,9 +57,10 @@ private:
     bool waitsForItsCopy(qint64 fid, const QString& storedSource);
     // Removes a finished row. The e-mail of a copy then mails the message the copy made, or goes
     // with its copy when none was made.
-    bool settle(qint64 fid, const QString& action, const QString& storedDestination, const QString& made);
+    bool settle(qint64 fid, std::optional<CopyAction> action, const QString& storedDestination,
+                const QString& made);
     // Writes a row's failure to the error log, once while the row keeps failing for the same reason.
-    void report(qint64 fid, const QString& error);
+    void report(qint64 fid, const Outcome& outcome);
 
     Database& m_voiceDb;
     const ProgramFolders& m_folders;

@@ -98,9 +98,10 @@ QString KeepFailedMail(const ProgramFolders& folders, int n) {
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
     for (int i = 0; i < 1000; ++i) {
         const QString target = folder + QStringLiteral("email%1-%2.tme").arg(stamp).arg(i);
-        if (QFile::exists(target))
+        const NewName moved = RenameToNewName(MailFilePath(folders, n), target);
+        if (moved == NewName::Taken)
             continue;
-        if (!QFile::rename(MailFilePath(folders, n), target))
+        if (moved == NewName::Failed)
             return {};
         SyncFolderOf(target);
         ForgetMailTries(folders, n);
@@ -178,7 +179,7 @@ QByteArray ComposeMailFile(const QString& recipient, const QString& source, cons
     return ToCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-bool WriteMailFile(const ProgramFolders& folders, int n, const QString& recipient, const QString& source,
+bool WriteMailFile(const ProgramFolders& folders, int* n, const QString& recipient, const QString& source,
                    QString* error) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -186,11 +187,22 @@ bool WriteMailFile(const ProgramFolders& folders, int n, const QString& recipien
             *error = in.errorString();
         return false;
     }
-    const QByteArray content = in.readAll();
-    // A count left by an earlier mail of this number (one delivered just before the program ended)
-    // is not this mail's.
-    ForgetMailTries(folders, n);
-    return WriteFileAtomically(MailFilePath(folders, n), ComposeMailFile(recipient, source, content), error);
+    const QByteArray mail = ComposeMailFile(recipient, source, in.readAll());
+    for (int tries = 0; tries < 1000; ++tries, ++*n) {
+        if (!NothingStandsAt(MailFilePath(folders, *n)))
+            continue;
+        // A count left by an earlier mail of this number (one delivered just before the program
+        // ended) is not this mail's.
+        ForgetMailTries(folders, *n);
+        if (WriteNewFileAtomically(MailFilePath(folders, *n), mail, error))
+            return true;
+        // Taken meanwhile: the next number; any other failure is this mail's.
+        if (NothingStandsAt(MailFilePath(folders, *n)))
+            return false;
+    }
+    if (error)
+        *error = QStringLiteral("no free name left");
+    return false;
 }
 
 } // namespace calvora

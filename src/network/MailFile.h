@@ -45,8 +45,10 @@ QString MailSubject(const QString& infoFile);
 // Lines end with CR LF; the attachment is base64 in lines of 76 characters.
 QByteArray ComposeMailFile(const QString& recipient, const QString& source, const QByteArray& content);
 
-// Writes mail file N; false with a reason when the source cannot be read or the file not written.
-bool WriteMailFile(const ProgramFolders& folders, int n, const QString& recipient, const QString& source,
+// Writes a new mail file under the first number from `*n` up at whose name nothing stands, and
+// sets `*n` to it; false with a reason when the source cannot be read or the file not written
+// (`*n` then names the file that failed).
+bool WriteMailFile(const ProgramFolders& folders, int* n, const QString& recipient, const QString& source,
                    QString* error);
 
 } // namespace calvora

@@ -158,15 +158,20 @@ void WorkstationServer::writeFax(int k, const QByteArray& message) {
     QDir().mkpath(faxout);
     // The name is held by an empty file at once, so that no other upload takes it meanwhile.
     QString path;
+    QString error;
     for (int n = 1; n <= 999999 && path.isEmpty(); ++n) {
         const QString candidate = faxout + QStringLiteral("/kxt%1_%2.tif").arg(k + 1).arg(n);
-        QFile reserve(candidate);
-        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        QFile reserve;
+        const NewName made = CreateNewFile(reserve, candidate, &error);
+        if (made == NewName::Made)
             path = candidate;
-        else if (!reserve.exists())
+        else if (made == NewName::Failed)
             break;
     }
     if (path.isEmpty()) {
+        LogErrorOrStderr(QStringLiteral("main"), 0,
+                         QStringLiteral("A workstation's fax cannot be stored: ") + error,
+                         QStringLiteral("MainForm:TalkSock_DataArrival"));
         send(slot, "<WRITE FAX RESPONSE>", "FAILED");
         return;
     }

@@ -39,7 +39,7 @@ QString ChooseGreetingWorkFile(const ProgramFolders& folders, const QString& win
     const QString stem = folders.temp(windowNumber);
     for (int i = 1; i <= kMaxNumber; ++i) {
         const QString file = stem + QString::number(i) + QStringLiteral("temp.wav");
-        if (!QFile::exists(file) && reservation.take(file))
+        if (NothingStandsAt(file) && reservation.take(file))
             return file;
     }
     return QString();

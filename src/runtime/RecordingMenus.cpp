@@ -189,8 +189,8 @@ void Interpreter::SaveMessage(const ScriptAction& a) {
     const QString file = m_state.CurrentMessageFile;
     if (m_state.PreviousMessageFile.isEmpty()) {
         if (!WriteMessageInfo(file, callerInfo(), QStringLiteral("Called ID: ")))
-            TraceError(m_tag, 0, QStringLiteral("Cannot write ") + file,
-                       QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
+            LogError(m_tag, 0, QStringLiteral("Cannot write ") + file,
+                     QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
         SetVariableValue(QStringLiteral("LastMessage"), LastMessageValue(file));
     }
     if (!concatenates(&a)) {
@@ -223,8 +223,7 @@ void Interpreter::SaveGreeting(int32_t optionsStatus, const ScriptAction* a) {
         target = RecordGreetingTarget(m_context.folders, fromFile,
                                       fromFile ? a->setting(2) : GetVariableValue(a->setting(2)));
     }
-    if (target.isEmpty() ||
-        !QueueFileCopy(m_context.voiceDb(), m_state.WorkFile, target, QStringLiteral("move")))
+    if (target.isEmpty() || !QueueFileCopy(m_context.voiceDb(), m_state.WorkFile, target, CopyAction::Move))
         LogError(m_tag, 0, QStringLiteral("The greeting was not queued: ") + m_state.WorkFile,
                  QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
 }
@@ -262,8 +261,8 @@ void Interpreter::FinishCallMessages() {
         const QString file = m_state.CurrentMessageFile;
         if (!lost && QFile::exists(WithExtension3(file, QStringLiteral("wav")))) {
             if (!WriteMessageInfo(file, callerInfo(), QStringLiteral("Called ID:")))
-                TraceError(m_tag, 0, QStringLiteral("Cannot write ") + file,
-                           QStringLiteral("Scriptform:VoiceEventHangup"));
+                LogError(m_tag, 0, QStringLiteral("Cannot write ") + file,
+                         QStringLiteral("Scriptform:VoiceEventHangup"));
             SetVariableValue(QStringLiteral("LastMessage"), LastMessageValue(file));
             MessageSaved(file, m_state.MessageWaitingNumber);
         } else {

@@ -84,11 +84,36 @@ bool SaveMessageComment(const QString& tag, const QString& comment) {
     return WriteFileAtomically(MessageFile(tag, QStringLiteral("txt")), FileOfBoxText(comment));
 }
 
-bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination,
-                   const QString& whatAction) {
+namespace {
+struct CopyActionName {
+    CopyAction action;
+    const char* word;
+};
+constexpr CopyActionName kCopyActionWords[] = {
+    {CopyAction::Move, "move"},
+    {CopyAction::Copy, "copy"},
+    {CopyAction::Email, "email"},
+};
+} // namespace
+
+QString CopyActionWord(CopyAction action) {
+    for (const CopyActionName& name : kCopyActionWords)
+        if (name.action == action)
+            return QString::fromLatin1(name.word);
+    return QString();
+}
+
+std::optional<CopyAction> CopyActionOfWord(const QString& word) {
+    for (const CopyActionName& name : kCopyActionWords)
+        if (word == QLatin1String(name.word))
+            return name.action;
+    return std::nullopt;
+}
+
+bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination, CopyAction action) {
     return voiceDb.exec(
         QStringLiteral("Insert into FilesToCopy (Source,Destination,WhatAction)values(?,?,?)"),
-        {ToStoredPath(source), ToStoredPath(destination), whatAction});
+        {ToStoredPath(source), ToStoredPath(destination), CopyActionWord(action)});
 }
 
 bool IsQueuedForCopy(Database& voiceDb, const QString& fsPath) {
@@ -135,7 +160,7 @@ bool MessageRemover::recycle(const QString& tag) {
     int n = 1;
     auto name = [&](const QString& e) { return binFolder + u'/' + stem + QString::number(n) + u'.' + e; };
     while (n <= kRecycleNumbers &&
-           (QFileInfo::exists(name(ext)) || QFileInfo::exists(name(QStringLiteral("txt")))))
+           (!NothingStandsAt(name(ext)) || !NothingStandsAt(name(QStringLiteral("txt")))))
         ++n;
     if (n > kRecycleNumbers) {
         Trace(QStringLiteral("msg"), QStringLiteral("No free name left in %1 for %2").arg(binFolder, tag));
@@ -162,7 +187,7 @@ bool ForwardMessage(Database& voiceDb, const ProgramFolders& folders, const QStr
             continue;
         // The copy takes a free name of the target when it is made; its e-mail is told that name.
         const QString copy = MailboxFolder(folders, Trim(number)) + u'/' + fileName;
-        ok = ok && QueueFileCopy(voiceDb, tag, copy, QStringLiteral("copy")) &&
+        ok = ok && QueueFileCopy(voiceDb, tag, copy, CopyAction::Copy) &&
              QueueMailToMailbox(voiceDb, Trim(number), copy);
     }
     if (ok && voiceDb.commit())
@@ -180,8 +205,7 @@ bool QueueMailToMailbox(Database& voiceDb, const QString& mailbox, const QString
     const QString address = Trim(rs.text(0, QStringLiteral("email")));
     if (!IsMailAddress(address))
         return true;
-    return voiceDb.exec(QStringLiteral("Insert into FilesToCopy(Source,Destination,whataction)values(?,?,?)"),
-                        {ToStoredPath(fsPath), address, QStringLiteral("email")});
+    return QueueFileCopy(voiceDb, fsPath, address, CopyAction::Email);
 }
 
 bool EmptyMessageWaitingQueue(Database& voiceDb) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace calvora {
 
@@ -34,9 +35,15 @@ QString LoadMessageComment(const QString& tag);
 // as it is.
 bool SaveMessageComment(const QString& tag, const QString& comment);
 
+// What a copy-queue row asks for. The queue's writers and its reader spell the word stored in
+// `FilesToCopy.WhatAction` through these alone.
+enum class CopyAction { Move, Copy, Email };
+QString CopyActionWord(CopyAction action);
+// The action of a stored word; none for a word no action has.
+std::optional<CopyAction> CopyActionOfWord(const QString& word);
+
 // Copy-queue rows (`FilesToCopy`), paths stored with "\".
-bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination,
-                   const QString& whatAction);
+bool QueueFileCopy(Database& voiceDb, const QString& source, const QString& destination, CopyAction action);
 // Queues the mailing of a file to the mailbox's e-mail address; nothing when the mailbox has none
 // or its address is not a single-line address. False when the row could not be written.
 bool QueueMailToMailbox(Database& voiceDb, const QString& mailbox, const QString& fsPath);

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
+#include <sys/stat.h>
 
 namespace calvora::test {
 
@@ -73,6 +75,37 @@ TEST_F(FaxSubmissionTest, ASingleFaxStoresTheWindowAsTheInsertDescribes) {
                  {"send_month", "2"},
                  {"attachments", outgoing(0) + "+ "}});
     EXPECT_EQ(r.value(0, "total_tries").toInt(), 2);
+}
+
+TEST_F(FaxSubmissionTest, APageToSendTakesANameAtWhichNothingStandsAndFollowsNoLink) {
+    const QString source = G().folders.file("page.tif");
+    MakeFaxPages(source, 1);
+    const QString outside = G().folders.file("outside");
+    QDir().mkpath(outside);
+    writeFile(outside + "/kept.tif", "kept");
+    struct Kind {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    };
+    const Kind kinds[] = {
+        {"a folder", [](const QString& at) { return QDir().mkpath(at); }},
+        {"a link to a file", [&](const QString& at) { return QFile::link(outside + "/kept.tif", at); }},
+        {"a broken link", [&](const QString& at) { return QFile::link(outside + "/victim.tif", at); }},
+        {"a FIFO", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QDir(G().folders.file("faxout")).removeRecursively();
+        QDir().mkpath(G().folders.file("faxout"));
+        ASSERT_TRUE(kind.make(ToFsPath(outgoing(0))));
+        int n = 0;
+        QString error;
+        EXPECT_EQ(CopyToOutgoing(G().folders, ToStoredPath(source), &n, &error), outgoing(1))
+            << error.toStdString();
+        EXPECT_EQ(readFile(ToFsPath(outgoing(1))), readFile(source));
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList({"kept.tif"}));
+        EXPECT_EQ(readFile(outside + "/kept.tif"), "kept");
+    }
 }
 
 TEST_F(FaxSubmissionTest, TheChecksStopBeforeAnythingIsStored) {

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <functional>
+#include <sys/stat.h>
 
 namespace calvora {
 namespace {
@@ -112,11 +114,13 @@ TEST_F(MailForwardingTest, MovesCopiesAndDropsQueueRowsInOnePass) {
     const QString work = G().folders.uservox(QStringLiteral("100/greeting.tmp"));
     const QString greeting = G().folders.uservox(QStringLiteral("100/greeting.wav"));
     writeFile(work, "new greeting");
-    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, work, greeting, QStringLiteral("move")));
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, work, greeting, CopyAction::Move));
     // A copy takes the whole message set; a move whose source is gone can never succeed.
     const QString wav = voiceMessage("Caller ID: 5551234\r\n");
-    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, G().folders.messages("box101/x.wav"), "copy"));
-    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, G().folders.temp("gone.wav"), greeting, "move"));
+    ASSERT_TRUE(
+        QueueFileCopy(*G().databases.voice, wav, G().folders.messages("box101/x.wav"), CopyAction::Copy));
+    ASSERT_TRUE(
+        QueueFileCopy(*G().databases.voice, G().folders.temp("gone.wav"), greeting, CopyAction::Move));
     ASSERT_TRUE(G().databases.voice->exec(
         "Insert into FilesToCopy (Source,Destination,WhatAction)values('a','b','zap')"));
     // A mail file of an earlier pass still waits for the server.
@@ -209,13 +213,13 @@ TEST_F(MailForwardingTest, LoginIsNotSentWithoutTlsUnlessAllowed) {
     test::SmtpServer server(home() + "/mail", {"--auth", "office:s3cret"});
     ASSERT_NE(server.port(), 0);
     mailSettings(server.port(), true);
-    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, voiceMessage(""), "bob@example.com", "email"));
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, voiceMessage(""), "bob@example.com", CopyAction::Email));
     const bool delivered = deliver();
     ASSERT_TRUE(delivered) << forwarding->smtp.SmtpState;
     EXPECT_TRUE(server.mails().isEmpty()) << "no password over a plain connection";
 
     SaveAppSetting("netmailing", "netmailing_allowplainauth", "1");
-    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, voiceMessage(""), "bob@example.com", "email"));
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, voiceMessage(""), "bob@example.com", CopyAction::Email));
     ASSERT_TRUE(deliver());
     ASSERT_TRUE(test::WaitReal([&] { return server.mails().size() == 1; }));
     EXPECT_TRUE(server.mails().first().contains("AUTH yes"));
@@ -225,15 +229,16 @@ TEST_F(MailForwardingTest, AddressesThatCouldInjectHeadersAreNotMailed) {
     const QString wav = voiceMessage("");
     for (const char* address :
          {"bob@example.com\r\nBcc: eve@example.com", "bob@example.com> <eve@x.y", "no address", "a@b@c"}) {
-        ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, QString::fromLatin1(address), "email"));
+        ASSERT_TRUE(
+            QueueFileCopy(*G().databases.voice, wav, QString::fromLatin1(address), CopyAction::Email));
         forwarding->queue.CopyTimer_Timer();
         EXPECT_EQ(forwarding->queue.mailFiles(), 0) << address;
         EXPECT_EQ(queued(), 0);
     }
     // With the settings incomplete the mail files wait, also through later passes.
-    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", "email"));
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", CopyAction::Email));
     forwarding->queue.CopyTimer_Timer();
-    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", "email"));
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", CopyAction::Email));
     forwarding->queue.CopyTimer_Timer();
     EXPECT_TRUE(forwarding->queue.MailSettingsMissing);
     EXPECT_EQ(QueuedMailFiles(G().folders), QList<int>({1, 2}));
@@ -247,7 +252,7 @@ TEST_F(MailForwardingTest, QueuedWorkWaitsForRoomOnAFullTarget) {
     const QString greeting = G().folders.uservox("100/greeting.wav");
     const QString mail = MailFilePath(G().folders, 1);
     struct Case {
-        const char* action;
+        CopyAction action;
         QString source;
         QString destination;
         // The target that fills and what is there once it has room again.
@@ -255,19 +260,19 @@ TEST_F(MailForwardingTest, QueuedWorkWaitsForRoomOnAFullTarget) {
         std::function<bool()> whole;
     };
     const Case cases[] = {
-        {"copy", wav, box101 + "/x.wav", box101,
+        {CopyAction::Copy, wav, box101 + "/x.wav", box101,
          [&] {
              return QDir(box101).entryList(QDir::Files) ==
                         QStringList({"v20260302090000.new", "v20260302090000.txt", "v20260302090000.wav"}) &&
                     readFile(box101 + "/v20260302090000.wav") == readFile(wav);
          }},
-        {"move", work, greeting, QFileInfo(greeting).absolutePath(),
+        {CopyAction::Move, work, greeting, QFileInfo(greeting).absolutePath(),
          [&] { return readFile(greeting) == "new greeting" && !QFile::exists(work); }},
-        {"email", wav, "bob@example.com", QFileInfo(mail).absolutePath(),
+        {CopyAction::Email, wav, "bob@example.com", QFileInfo(mail).absolutePath(),
          [&] { return readFile(mail).startsWith("bob@example.com\r\n"); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.action);
+        SCOPED_TRACE(CopyActionWord(c.action).toStdString());
         writeFile(work, "new greeting");
         const QString errors = G().folders.debug("debugerrmain.txt");
         QFile::remove(errors);
@@ -283,7 +288,14 @@ TEST_F(MailForwardingTest, QueuedWorkWaitsForRoomOnAFullTarget) {
             EXPECT_TRUE(QString::fromLatin1(readFile(errors)).contains("stays queued"));
 
             forwarding->queue.CopyTimer_Timer();
-            EXPECT_EQ(readFile(errors).count("------------------------"), 1) << "one report while it waits";
+            // Another file of the disk goes, and the room left changes: the same failure still.
+            full.free();
+            full.fill(8192);
+            forwarding->queue.CopyTimer_Timer();
+            const QString log = QString::fromLatin1(readFile(errors));
+            EXPECT_EQ(log.count("------------------------"), 1) << "one report while it waits";
+            EXPECT_TRUE(log.contains("The disk of the folder " + c.full + "/ is full")) << log.toStdString();
+            EXPECT_FALSE(log.contains("Unknown error")) << log.toStdString();
 
             full.free();
             forwarding->queue.CopyTimer_Timer();
@@ -318,6 +330,54 @@ TEST_F(MailForwardingTest, AForwardTakesAFreeNameOfTheTargetAndReplacesNothing) 
     EXPECT_EQ(forwarding->queue.mailFiles(), 2);
     EXPECT_EQ(mailedName(1), "v14.wav");
     EXPECT_EQ(mailedName(2), "v15.wav");
+}
+
+TEST_F(MailForwardingTest, WhatAKilledCopyLeftIsRemovedAndTheCopyMadeWhole) {
+    const SameNames s = sameNames();
+    ASSERT_TRUE(ForwardMessage(*G().databases.voice, G().folders, s.source, {"101"}));
+    // A kill after the first file of the copy: its marker, that file, and a write under way.
+    writeFile(s.box101 + "/~v12.copy", {});
+    writeFile(s.box101 + "/v12.txt", "Caller ID: 5551234\r\n");
+    writeFile(s.box101 + "/.v12.wav.Ab12Cd.part", "message");
+    forwarding->queue.CopyTimer_Timer();
+
+    EXPECT_EQ(queued(), 0);
+    EXPECT_TRUE(ownUntouched(s));
+    EXPECT_EQ(QDir(s.box101).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"v11.old", "v11.txt", "v11.wav", "v12.new", "v12.txt", "v12.wav"}));
+    EXPECT_EQ(readFile(s.box101 + "/v12.wav"), "message of 100");
+    EXPECT_EQ(mailedName(1), "v12.wav");
+}
+
+TEST_F(MailForwardingTest, AMailFileTakesANumberAtWhichNothingStands) {
+    const QString wav = voiceMessage("Caller ID: 5551234\r\n");
+    const QString outside = G().folders.root() + "outside";
+    QDir().mkpath(outside);
+    writeFile(outside + "/kept", "kept");
+    struct Kind {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    };
+    const Kind kinds[] = {
+        {"a folder", [](const QString& at) { return QDir().mkpath(at); }},
+        {"a link to a file", [&](const QString& at) { return QFile::link(outside + "/kept", at); }},
+        {"a broken link", [&](const QString& at) { return QFile::link(outside + "/victim", at); }},
+        {"a FIFO", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QDir(G().folders.temp()).removeRecursively();
+        QDir().mkpath(G().folders.temp());
+        ASSERT_TRUE(kind.make(MailFilePath(G().folders, 1)));
+        forwarding = std::make_unique<MailForwarding>(*G().databases.voice, G().folders);
+        ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", CopyAction::Email));
+        forwarding->queue.CopyTimer_Timer();
+        EXPECT_EQ(queued(), 0);
+        EXPECT_EQ(forwarding->queue.mailFiles(), 1);
+        EXPECT_TRUE(readFile(MailFilePath(G().folders, 2)).startsWith("bob@example.com\r\n"));
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList({"kept"}));
+        EXPECT_EQ(readFile(outside + "/kept"), "kept");
+    }
 }
 
 TEST_F(MailForwardingTest, TheMailOfAForwardWaitsForItsCopyAndMailsIt) {
@@ -360,7 +420,7 @@ TEST_F(MailForwardingTest, WorkThatCanNeverSucceedIsGivenUpAndToldOnce) {
              writeFile(work, "new greeting");
              QDir().mkpath(G().folders.uservox("100/greeting.wav"));
              return QueueFileCopy(*G().databases.voice, work, G().folders.uservox("100/greeting.wav"),
-                                  "move");
+                                  CopyAction::Move);
          },
          G().folders.uservox("100/greeting.wav")},
         {"a forward into a mailbox folder that is a file",
@@ -369,7 +429,7 @@ TEST_F(MailForwardingTest, WorkThatCanNeverSucceedIsGivenUpAndToldOnce) {
              writeFile(s.box101, "not a folder");
              return ForwardMessage(*G().databases.voice, G().folders, s.source, {"101"});
          },
-         s.box101 + "/v11."},
+         s.box101 + "/~v11.copy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,7 +449,7 @@ TEST_F(MailForwardingTest, WorkThatCanNeverSucceedIsGivenUpAndToldOnce) {
 
 TEST_F(MailForwardingTest, AFailureTheLogCannotTakeGoesToStandardErrorUntilTheLogTakesIt) {
     const SameNames s = sameNames();
-    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, s.source, s.box101 + "/v11.wav", "copy"));
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, s.source, s.box101 + "/v11.wav", CopyAction::Copy));
     const QString errors = G().folders.debug("debugerrmain.txt");
     test::FullDisk target(s.box101);
     test::FullDisk logs(G().folders.debug());

@@ -101,7 +101,7 @@ protected:
                          [this](const QString& reason) { failures << reason; });
         const QString wav = G().folders.messages("box100/v1.wav");
         writeFile(wav, "RIFF");
-        ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", "email"));
+        ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", CopyAction::Email));
         SaveAppSetting("netmailing", "netmailing_servername", "127.0.0.1");
         SaveAppSetting("netmailing", "netmailing_emailaddress", "office@example.com");
     }
@@ -161,7 +161,7 @@ TEST_F(SmtpConversationTest, AMailStaysQueuedUntilTakenAndGoesToFailedMailWhenRe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QueueFileCopy(*G().databases.voice, G().folders.messages("box100/v1.wav"),
-                                  "bob@example.com", "email"));
+                                  "bob@example.com", CopyAction::Email));
         ScriptedSmtpServer server;
         c.script(server);
         finished = 0;
@@ -224,7 +224,7 @@ TEST_F(SmtpConversationTest, AWaitingMailIsTriedLessAndLessOftenThenGivenUp) {
     // Once the server is back, a new mail goes out; the failed one stays where it is.
     ScriptedSmtpServer back;
     ASSERT_TRUE(QueueFileCopy(*G().databases.voice, G().folders.messages("box100/v1.wav"), "bob@example.com",
-                              "email"));
+                              CopyAction::Email));
     finished = 0;
     ASSERT_TRUE(deliver(back));
     EXPECT_EQ(back.messages, 1);
@@ -310,7 +310,7 @@ TEST_F(SmtpConversationTest, TheTriesOfAMailOutlastARestart) {
     forwarding = std::make_unique<MailForwarding>(*G().databases.voice, G().folders);
     QObject::connect(&forwarding->smtp, &SmtpClient::deliveryFinished, [this] { ++finished; });
     ASSERT_TRUE(QueueFileCopy(*G().databases.voice, G().folders.messages("box100/v1.wav"), "bob@example.com",
-                              "email"));
+                              CopyAction::Email));
     finished = 0;
     ASSERT_TRUE(deliver(server));
     ASSERT_EQ(QueuedMailFiles(G().folders), QList<int>({1}));

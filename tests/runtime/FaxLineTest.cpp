@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace calvora;
 using namespace calvora::ActionCode;
@@ -67,6 +69,78 @@ TEST_F(FaxLineTest, ReceiveFaxActionFilesTheFaxAsANewMessage) {
     EXPECT_TRUE(test::SameFaxPages(sent, base + "tif", &difference)) << difference.toStdString();
     EXPECT_EQ(NewMessages::instance().NewFaxCount, 1);
     EXPECT_EQ(m_line->view().connectCaption, "Active");
+}
+
+TEST_F(FaxLineTest, AFaxTakesTheFirstNameAtWhichNothingStandsAndWritesThroughNoLink) {
+    const int fax = add(1, ReceiveFax);
+    action(fax).setting(1) = "fixed";
+    action(fax).setting(2) = "100";
+    start();
+    const QString outside = home() + "/outside";
+    QDir().mkpath(outside);
+    writeFile(outside + "/kept.tif", "kept");
+    // What stands at the names of the next two minutes, whatever second the fax starts in.
+    struct Kind {
+        const char* name; // after "f" + date and time
+        std::function<bool(const QString&)> make;
+    };
+    const Kind kinds[] = {
+        {"00.tif", [](const QString& at) { return QDir().mkpath(at); }},
+        {"01.part", [&](const QString& at) { return QFile::link(outside + "/victim.tif", at); }},
+        {"02.vif", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+        {"03.tif", [&](const QString& at) { return QFile::link(outside + "/kept.tif", at); }},
+        {"04.txt", [](const QString& at) { return QDir().mkpath(at); }},
+    };
+    const QDateTime from = Clock::now();
+    for (int second = 0; second < 120; ++second)
+        for (const Kind& kind : kinds) {
+            const QString stem = "f" + from.addSecs(second).toString("yyMMddHHmmss") + kind.name;
+            // The work file is "~" + name + ".part".
+            const QString at = box("100") + (QString(kind.name).endsWith(".part") ? "/~" + stem : "/" + stem);
+            ASSERT_TRUE(kind.make(at)) << at.toStdString();
+        }
+    const QString sent = home() + "/page.tif";
+    test::MakeFaxPages(sent, 1);
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234");
+    ASSERT_TRUE(caller->sendFax(sent));
+    bool ok = false;
+    QObject::connect(caller, &tapi::FarEndCall::faxDone, [&](bool done, int, const QString&) { ok = done; });
+    ASSERT_TRUE(
+        Clock::advanceUntil([&] { return caller->state() == tapi::FarEndCall::State::Ended; }, 300000));
+    ASSERT_TRUE(waitFor(Status_WaitingForCall, 10000));
+    EXPECT_TRUE(ok);
+    // The links planted as "…03.tif" list as files too: the fax is the one of the next free name.
+    const QStringList faxes = QDir(box("100")).entryList({"f*05.tif"}, QDir::Files);
+    ASSERT_EQ(faxes.size(), 1) << faxes.join(',').toStdString();
+    const QString base = box("100") + "/" + faxes.first().chopped(3);
+    EXPECT_TRUE(QFile::exists(base + "new"));
+    QString difference;
+    EXPECT_TRUE(test::SameFaxPages(sent, base + "tif", &difference)) << difference.toStdString();
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList({"kept.tif"})) << "no link was followed";
+    EXPECT_EQ(readFile(outside + "/kept.tif"), "kept");
+    EXPECT_EQ(NewMessages::instance().NewFaxCount, 1);
+}
+
+TEST_F(FaxLineTest, AFaxThatCannotBeWrittenIsNotAnsweredAndItsNameIsLogged) {
+    const int fax = add(1, ReceiveFax);
+    action(fax).setting(1) = "fixed";
+    action(fax).setting(2) = "100";
+    start();
+    QDir(box("100")).removeRecursively();
+    writeFile(box("100"), "a file where the mailbox folder belongs");
+    const QString sent = home() + "/page.tif";
+    test::MakeFaxPages(sent, 1);
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234");
+    ASSERT_TRUE(caller->sendFax(sent));
+    bool ok = true;
+    QObject::connect(caller, &tapi::FarEndCall::faxDone, [&](bool done, int, const QString&) { ok = done; });
+    ASSERT_TRUE(
+        Clock::advanceUntil([&] { return caller->state() == tapi::FarEndCall::State::Ended; }, 300000));
+    ASSERT_TRUE(waitFor(Status_WaitingForCall, 10000));
+    EXPECT_FALSE(ok) << "the sender is not told that the fax arrived";
+    const QString log = QString::fromLatin1(readFile(G().folders.debug("debugerrmain.txt")));
+    EXPECT_TRUE(log.contains(QDir::cleanPath(box("100")) + "/~f")) << log.toStdString();
+    EXPECT_EQ(NewMessages::instance().NewFaxCount, 0);
 }
 
 TEST_F(FaxLineTest, CallingToneDuringAGreetingTakesTheCallAsAFax) {

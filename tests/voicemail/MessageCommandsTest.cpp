@@ -41,8 +41,8 @@ TEST_F(MessageCommandsTest, RecycledMessagesTakeTheNextFreeNumberAndLeaveNothing
 TEST_F(MessageCommandsTest, PermanentDeleteRemovesTheWholeSetAndAQueuedMessageIsRefused) {
     message("100", "v1", "new");
     addFiles("100", {"v10.wav", "v10.new"});
-    ASSERT_TRUE(
-        QueueFileCopy(*G().databases.voice, box("100") + "/V10.WAV", box("200") + "/v10.wav", "copy"));
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, box("100") + "/V10.WAV", box("200") + "/v10.wav",
+                              CopyAction::Copy));
     MessageRemover remover(*G().databases.voice, G().folders, true);
     EXPECT_TRUE(remover.RemoveMessage(box("100") + "/v1.wav").removed);
     const auto refused = remover.RemoveMessage(box("100") + "/v10.wav");

@@ -21,17 +21,32 @@ tapi::CallPtr CallOfHandle(uint32_t handle) {
     return handle ? tapi::InstalledProvider().callByHandle(handle) : tapi::CallPtr();
 }
 
-// A name for a received fax in `folder` that no message uses yet: "f" + date and time + number.
-QString NewFaxBase(const QString& folder) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss"));
+// Creates the work file of a received fax in `folder` under the first name "f" + date and time +
+// number of which nothing stands there yet, not the fax nor its side files, not a folder, link or
+// FIFO: "~" + name + ".part", made new and never through a link. Returns the name; "" with the
+// reason when no file can be made.
+QString NewFaxBase(const QString& folder, QString* error) {
+    const QString stamp = Clock::now().toString(QStringLiteral("yyMMddHHmmss"));
     const QDir dir(folder);
-    for (int n = 0;; ++n) {
+    for (int n = 0; n < 100; ++n) {
         const QString base = QStringLiteral("f") + stamp + QString::number(n).rightJustified(2, u'0');
-        if (dir.entryList({base + QStringLiteral(".*"), QStringLiteral("~") + base + QStringLiteral(".*")},
-                          QDir::Files)
-                .isEmpty())
+        if (!dir.entryList({base + QStringLiteral(".*"), QStringLiteral("~") + base + QStringLiteral(".*")},
+                           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                 .isEmpty())
+            continue;
+        QFile work;
+        switch (
+            CreateNewFile(work, dir.filePath(QStringLiteral("~") + base + QStringLiteral(".part")), error)) {
+        case NewName::Made:
             return base;
+        case NewName::Taken:
+            continue;
+        case NewName::Failed:
+            return QString();
+        }
     }
+    *error = QStringLiteral("No free name left in ") + folder;
+    return QString();
 }
 
 } // namespace
@@ -194,12 +209,19 @@ void FaxEngine::StartReceiving() {
     m_callHandle = get(ModemHandle).toUInt();
     const QString folder = ToFsPath(text(FaxFolder));
     QDir().mkpath(folder);
-    const QString base = NewFaxBase(folder);
+    QString error;
+    const QString base = NewFaxBase(folder, &error);
+    if (base.isEmpty()) {
+        // Not answered at all: a sender must not hear that a fax arrived that is filed nowhere.
+        finishEarly(FaxResultImageError, QStringLiteral("The received fax cannot be written: ") + error);
+        return;
+    }
     m_finalFile = QDir(folder).filePath(base + QStringLiteral(".tif"));
     // Written under a name that is no message until the reception is over.
     m_workFile = QDir(folder).filePath(QStringLiteral("~") + base + QStringLiteral(".part"));
     status(FaxStatusReceiveStarted, QStringLiteral("Receiving"));
     if (!CallOfHandle(m_callHandle)) {
+        QFile::remove(m_workFile);
         finishEarly(FaxResultNoConnection, QStringLiteral("No call to receive the fax on"));
         return;
     }
@@ -219,8 +241,7 @@ void FaxEngine::startModem(bool sending, const QString& file) {
     if (!call || call->AttachModem(m_modem.get()) != tapi::S_OK) {
         // The call carries another transfer already, or is over.
         m_modem.reset();
-        if (sending)
-            QFile::remove(file);
+        QFile::remove(file);
         finishEarly(FaxResultNoConnection, QStringLiteral("The call cannot carry a fax now"));
     }
 }
@@ -289,12 +310,21 @@ void FaxEngine::onFinished(FaxOutcome outcome, const QString& text) {
         m_status.PageCounter = int16_t(pages);
         m_status.PageTotal = int16_t(pages);
         // Pages that arrived are kept even when the call broke off later.
-        if (pages > 0 && QFile::exists(m_workFile) && QFile::rename(m_workFile, m_finalFile)) {
+        QString error;
+        if (pages > 0 && RenameToNewName(m_workFile, m_finalFile, &error) == NewName::Made) {
             SyncFolderOf(m_finalFile);
             m_status.ReceivedFileName = m_finalFile;
             emit ReceivedFile(m_status);
         } else {
             QFile::remove(m_workFile);
+            if (pages > 0) {
+                // Something took the name meanwhile: the fax is not received as far as anyone is told.
+                m_status.ResultCode = FaxResultImageError;
+                m_status.ResultText = QStringLiteral("The received fax could not be filed as ") +
+                                      m_finalFile +
+                                      (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+                emit DebugMessage(m_status.ResultText, true);
+            }
         }
         m_workFile.clear();
     }

@@ -42,10 +42,10 @@ QString Identity(const QString& name, const struct stat& st) {
         .arg(qint64(st.st_ctim.tv_nsec));
 }
 
-// Copies what `in` holds into a new private file; false when it is more than `limit` bytes.
+// Copies what `in` holds into a new file; false when it is more than `limit` bytes.
 bool CopyInto(int in, const QString& toFsPath, qint64 limit) {
-    Fd out{::open(QFile::encodeName(toFsPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
-    if (out.fd < 0)
+    QFile out;
+    if (CreateNewFile(out, toFsPath) != NewName::Made)
         return false;
     char buffer[65536];
     qint64 total = 0;
@@ -56,18 +56,10 @@ bool CopyInto(int in, const QString& toFsPath, qint64 limit) {
         if (n < 0)
             return false;
         if (n == 0)
-            return true;
+            return out.flush();
         total += n;
-        if (total > limit)
+        if (total > limit || out.write(buffer, n) != n)
             return false;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out.fd, buffer + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
     }
 }
 
