@@ -9,8 +9,8 @@ namespace calvora::MailboxPassword {
 
 namespace {
 
-// Every password check runs on the one program thread between media frames, so the work factor
-// is kept to a few milliseconds.
+// A check by telephone runs on the program's thread between media frames (a workstation's login is
+// checked beside it), so the work factor is kept to a few milliseconds.
 constexpr int kIterations = 10000;
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;

@@ -18,11 +18,11 @@ SettingsWrite& SettingsWrite::add(const char* application, const QList<SettingsE
     for (const SettingsEntry& key : keys) {
         const QString file = SettingsApplication(application, key.section);
         auto it =
-            std::find_if(m_files.begin(), m_files.end(), [&](const auto& f) { return f.first == file; });
+            std::find_if(m_files.begin(), m_files.end(), [&](const auto& f) { return f.appName == file; });
         if (it == m_files.end())
             m_files.append({file, {key}});
         else
-            it->second.append(key);
+            it->entries.append(key);
     }
     return *this;
 }
@@ -33,10 +33,7 @@ void SettingsWrite::save() const {
 }
 
 bool SettingsWrite::trySave() const {
-    bool taken = true;
-    for (const auto& [file, keys] : m_files)
-        taken = SaveSettingsTogether(file, keys) && taken;
-    return taken;
+    return SaveSettingsTogether(m_files);
 }
 
 } // namespace calvora

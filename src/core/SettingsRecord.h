@@ -309,8 +309,8 @@ private:
 };
 
 // One write of settings: the keys of the records that one Ok owns, gathered, then written by one
-// save, all or none, so that an Ok is never kept in part. The verb that gathers a record's keys
-// says which of them go: all, changed, or the named fields.
+// save, all or none across their files, so that an Ok is never kept in part. The verb that gathers a record's
+// keys says which of them go: all, changed, or the named fields.
 //
 // A save returns nothing: on a settings file it cannot write, the store itself warns once and
 // keeps none of the refused keys, so a window carries on as it would. A caller that must act on a
@@ -341,7 +341,7 @@ private:
     SettingsWrite& add(const char* application, const QList<SettingsEntry>& keys);
 
     // The keys by the application name of their file.
-    QList<std::pair<QString, QList<SettingsEntry>>> m_files;
+    QList<SettingsFileEntries> m_files;
 };
 
 // What a settings record gets from its table (`struct TipOptions : SettingsRecord<TipOptions>`):

@@ -30,6 +30,7 @@ public:
     // Returns true when the playback started.
     virtual bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) = 0;
     // Plays the beep, then records the caller into the file (".wav") for at most maxSeconds.
+    // Returns true when the beep started.
     virtual bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) = 0;
     virtual void TapiPlayWavestop() = 0;
     virtual void TapiRecordWaveStop() = 0;

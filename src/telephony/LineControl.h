@@ -258,7 +258,9 @@ private:
     bool playSpokenText(const ScriptAction& action, int16_t allowDigits);
     QString playbackCopy(const QString& file, const QString& extension);
     bool startPlayback(const QString& file, std::unique_ptr<tapi::FrameSource> source = {});
-    bool startPlayTerminal(int16_t allowDigits);
+    // Starts the terminal startPlayback chose; false, with the terminal given up and the failure
+    // logged under `context`, when it does not start.
+    bool startPlayTerminal(int16_t allowDigits, const QString& context);
     bool isProvider(const char* provider) const;
     // One second of a playback's or recording's limit: below 1 the media stops, else the count goes on.
     void countDownMedia(Timer& timer, int32_t& secondsLeft, const QString& traceLabel,

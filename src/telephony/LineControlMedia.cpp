@@ -84,17 +84,21 @@ bool LineControl::playSpokenText(const ScriptAction& action, int16_t allowDigits
     };
     if (!startPlayback(QString(), std::make_unique<SpokenPromptSource>(
                                       engine.speak(request), engine.nativeRate(), leadIn, std::move(keep))))
-        return true;
-    return startPlayTerminal(allowDigits);
+        return false;
+    return startPlayTerminal(allowDigits, QStringLiteral("Scriptform:Tapiplaywavestart"));
 }
 
-bool LineControl::startPlayTerminal(int16_t allowDigits) {
+bool LineControl::startPlayTerminal(int16_t allowDigits, const QString& context) {
     if (allowDigits > 0)
         TapiEnableDetectDigits();
     const TapiResult r = m_playTerminal->Start();
-    if (r != S_OK)
-        logError(QStringLiteral("Scriptform:Tapiplaywavestart"), r);
-    return true;
+    if (r == S_OK)
+        return true;
+    logError(context, r);
+    // A terminal that never started reports no end: nothing may wait for one.
+    m_receivedCall->UnselectTerminalOnCall(m_playTerminal);
+    m_playTerminal.reset();
+    return false;
 }
 
 QString LineControl::playbackCopy(const QString& file, const QString& extension) {
@@ -169,8 +173,8 @@ bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, in
     }
     m_playSecondsLeft = seconds;
     if (!startPlayback(playList.join(u',')))
-        return true;
-    return startPlayTerminal(allowDigits);
+        return false;
+    return startPlayTerminal(allowDigits, QStringLiteral("Scriptform:Tapiplaywavestart"));
 }
 
 bool LineControl::TapiRecordWaveStart(const QString& file, int32_t maxSeconds) {
@@ -187,12 +191,9 @@ bool LineControl::TapiRecordWaveStart(const QString& file, int32_t maxSeconds) {
         m_playSecondsLeft = WaveSeconds(beep);
     }
     if (!startPlayback(beep))
-        return true;
+        return false;
     TapiDisableDetectDigits();
-    const TapiResult r = m_playTerminal->Start();
-    if (r != S_OK)
-        logError(QStringLiteral("Scriptform:TapiRecordWaveStart"), r);
-    return true;
+    return startPlayTerminal(0, QStringLiteral("Scriptform:TapiRecordWaveStart"));
 }
 
 void LineControl::TapiPlayWavestop() {

@@ -15,8 +15,9 @@ class ScopedUser {
 public:
     explicit ScopedUser(uid_t uid) : m_acting(::seteuid(uid) == 0) {}
     ~ScopedUser() {
-        if (m_acting)
+        if (m_acting) {
             EXPECT_EQ(::seteuid(0), 0);
+        }
     }
     bool acting() const { return m_acting; }
 

@@ -5,11 +5,25 @@
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <functional>
 
 using namespace calvora;
 
 using SettingsRecordsTest = test::CalvoraTest;
+
+namespace {
+// A record of the section kept in the other settings file, the product title's.
+struct MailServerRecord : SettingsRecord<MailServerRecord> {
+    QString server;
+};
+} // namespace
+
+template <> struct calvora::SettingsRows<MailServerRecord> {
+    static constexpr auto table = MakeSettingsTable<MailServerRecord>(
+        "netmailing", {TextField("smtpserver", &MailServerRecord::server)});
+};
 
 TEST_F(SettingsRecordsTest, SwitchesReadAsTheirReadersComparedThem) {
     const auto general = [](bool GeneralSettings::*field) {
@@ -128,5 +142,66 @@ TEST_F(SettingsRecordsTest, AKeyWrittenEmptyReadsEmptyNotAsItsDefault) {
         EXPECT_EQ(read.outsideLine, QString()) << when;
         EXPECT_EQ(read.callingCard, QStringLiteral(" ")) << when;
         ResetSettingsCache();
+    }
+}
+
+// One Ok's keys in two settings files go in all or none: when the second file cannot take them, the
+// first keeps its bytes, in the same run as after a restart, and nothing is left beside them.
+TEST_F(SettingsRecordsTest, AWriteAcrossTwoFilesKeepsBothFilesOrNeither) {
+    const QString program = AppAppName("settings");
+    const QString title = AppAppName("netmailing");
+    const QString programFile = SettingsFilePath(program);
+    const QString folder = QFileInfo(programFile).absolutePath();
+    const struct {
+        const char* what;
+        std::function<void()> block;
+        std::function<void()> unblock;
+    } cases[] = {
+        {"a folder stands at the second file's name",
+         [&] {
+             QFile::remove(SettingsFilePath(title));
+             QDir().mkpath(SettingsFilePath(title));
+         },
+         [&] { QDir(SettingsFilePath(title)).removeRecursively(); }},
+        {"the second file's folder is a file",
+         [&] {
+             writeFile(folder + "/blocked", "a file");
+             SetSettingsApplicationNames(program, "blocked/" + title);
+         },
+         [&] {
+             QFile::remove(folder + "/blocked");
+             SetSettingsApplicationNames(program, title);
+         }},
+    };
+    for (const auto& c : cases) {
+        SaveAppSetting("settings", "busy", "5");
+        const QByteArray before = readFile(programFile);
+        c.block();
+        ResetSettingsCache();
+        GeneralSettings general;
+        general.busy = QStringLiteral("30");
+        MailServerRecord mail;
+        mail.server = QStringLiteral("smtp.example.com");
+        const auto write = [&] {
+            return SettingsWrite().fields(general, {&GeneralSettings::busy}).all(mail);
+        };
+
+        EXPECT_FALSE(write().trySave()) << c.what;
+        EXPECT_EQ(readFile(programFile), before) << c.what;
+        EXPECT_EQ(GetAppSetting("settings", "busy"), "5") << c.what << ", in the same run";
+        ResetSettingsCache();
+        EXPECT_EQ(GetAppSetting("settings", "busy"), "5") << c.what << ", after a restart";
+        EXPECT_EQ(QDir(folder).entryList({"*.ini.*"}, QDir::AllEntries | QDir::Hidden), QStringList())
+            << c.what;
+
+        c.unblock();
+        ResetSettingsCache();
+        EXPECT_TRUE(write().trySave()) << c.what;
+        EXPECT_EQ(GetAppSetting("settings", "busy"), "30") << c.what << ", in the same run";
+        EXPECT_EQ(MailServerRecord::read().server, "smtp.example.com") << c.what << ", in the same run";
+        ResetSettingsCache();
+        EXPECT_EQ(GetAppSetting("settings", "busy"), "30") << c.what << ", after a restart";
+        EXPECT_EQ(MailServerRecord::read().server, "smtp.example.com") << c.what << ", after a restart";
+        SaveAppSetting("netmailing", "smtpserver", "");
     }
 }

@@ -518,8 +518,9 @@ TEST_F(StartProcedureTest, AnOpenProgramFolderHoldingAnotherUsersEntryOrALinkOut
         ASSERT_EQ(
             ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(home() + name).constData()),
             0);
-        if (foreign)
+        if (foreign) {
             ASSERT_EQ(::lchown(QFile::encodeName(home() + name).constData(), 65534, 65534), 0);
+        }
     };
     const QString remedy = "Remove it, or start the program with a folder of your own (CALVORA_HOME).";
     const struct {

@@ -107,6 +107,27 @@ TEST_F(LineCallTest, PromptChecksRefuseWithoutTouchingTheCall) {
     EXPECT_TRUE(runtime().events.isEmpty());
 }
 
+// A prompt or a beep that does not start (here the caller hung up, which the line has not heard yet)
+// is refused: nothing may wait for the end of a playback that never began.
+TEST_F(LineCallTest, APlaybackThatDoesNotStartIsRefused) {
+    const QString prompt = writeWave("p.wav", Sweep(800));
+    tapi::FarEndCall* caller = answeredCall();
+    caller->hangUp();
+    EXPECT_FALSE(line().Tapiplaywavestart(prompt, 0, 0));
+    run(1000);
+    EXPECT_EQ(runtime().take(), QStringList({"hangup"}));
+
+    caller = simulated().ring("5551234", "Ann Lee");
+    run(10);
+    line().TapiAnswer();
+    run(10);
+    EXPECT_EQ(runtime().take(), QStringList({"ring", "connect"}));
+    caller->hangUp();
+    EXPECT_FALSE(line().TapiRecordWaveStart(home() + "m.wav", 10)) << "the beep";
+    run(1000);
+    EXPECT_EQ(runtime().take(), QStringList({"hangup"}));
+}
+
 TEST_F(LineCallTest, FarEndKeysReachTheInterpreterAndEndTheWaitAfterAPrompt) {
     tapi::FarEndCall* caller = answeredCall();
     ASSERT_TRUE(line().Tapiplaywavestart(writeWave("menu.wav", Sweep(16000)), 1, 5));

@@ -1,13 +1,18 @@
 #include "platform/settings/Settings.h"
 
+#include "base/Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace calvora {
 
@@ -63,13 +68,13 @@ void keepDamagedFileAside(QSettings& settings) {
 }
 
 // A settings file that cannot be written is told once, not at every change.
-void reportUnwritable(const QSettings& settings) {
+void reportUnwritable(const QString& path) {
     static QSet<QString> told;
-    if (settings.status() != QSettings::AccessError || told.contains(settings.fileName()))
+    if (told.contains(path))
         return;
-    told.insert(settings.fileName());
+    told.insert(path);
     qWarning("The settings file %s cannot be written: changes of the settings are not kept.",
-             qPrintable(settings.fileName()));
+             qPrintable(path));
 }
 
 QSettings& store(const QString& appName) {
@@ -79,7 +84,7 @@ QSettings& store(const QString& appName) {
         auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                              QString::fromLatin1(kOrganization), appName);
         // Create the file owner-only before anything is written, so no secret is ever readable
-        // by others (the rewrite on save keeps the permissions of the existing file).
+        // by others (a save's new content is written owner-only too).
         const QString path = s->fileName();
         if (!QFileInfo::exists(path)) {
             QDir().mkpath(QFileInfo(path).absolutePath());
@@ -92,6 +97,37 @@ QSettings& store(const QString& appName) {
         it = c.emplace(appName, std::move(s)).first;
     }
     return *it->second;
+}
+
+// The content of the settings file at `path` with the entries set, written whole and synced under
+// a temporary name beside it; null when it cannot be.
+std::unique_ptr<QTemporaryFile> stageSettingsFile(const QString& path, const QList<SettingsEntry>& entries) {
+    // Anything but a file at the name (a folder) would refuse the rename, after other files of the
+    // same write had taken theirs.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        return nullptr;
+    auto staged = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX"));
+    if (!staged->open())
+        return nullptr;
+    if (target.exists()) {
+        QFile current(path);
+        if (!current.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QByteArray bytes = current.readAll();
+        if (staged->write(bytes) != bytes.size() || !staged->flush())
+            return nullptr;
+    }
+    staged->close();
+    // Written through QSettings as the file itself would be, byte for byte; its write syncs the file.
+    QSettings settings(staged->fileName(), QSettings::IniFormat);
+    for (const SettingsEntry& e : entries)
+        settings.setValue(fold(e.section, e.key), e.value);
+    settings.sync();
+    // A damaged file (kept aside by store()) reads with a format error and is written all the same.
+    if (settings.status() == QSettings::AccessError)
+        return nullptr;
+    return staged;
 }
 
 } // namespace
@@ -108,41 +144,43 @@ std::optional<QString> FindSetting(const QString& appName, const QString& sectio
     return v.toString();
 }
 
-bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries) {
-    // Each write rewrites and syncs the whole file: values already stored are not written again.
-    const auto stored = [&](const SettingsEntry& e) {
-        const QVariant v = store(appName).value(fold(e.section, e.key));
-        return v.isValid() && v.toString() == e.value;
-    };
-    if (std::all_of(entries.begin(), entries.end(), stored))
-        return true;
-    // A settings object keeps the first error it met: one that failed before is made anew, so
-    // that the status tells of this write alone.
-    if (store(appName).status() == QSettings::AccessError)
+bool SaveSettingsTogether(const QList<SettingsFileEntries>& files) {
+    std::vector<std::pair<QString, std::unique_ptr<QTemporaryFile>>> staged;
+    for (const auto& [appName, entries] : files) {
+        // Each write rewrites and syncs the whole file: values already stored are not written again.
+        const auto stored = [&](const SettingsEntry& e) {
+            const QVariant v = store(appName).value(fold(e.section, e.key));
+            return v.isValid() && v.toString() == e.value;
+        };
+        if (std::all_of(entries.begin(), entries.end(), stored))
+            continue;
+        const QString path = SettingsFilePath(appName);
+        std::unique_ptr<QTemporaryFile> file = stageSettingsFile(path, entries);
+        if (!file) {
+            reportUnwritable(path);
+            return false;
+        }
+        staged.emplace_back(appName, std::move(file));
+    }
+    bool placed = true;
+    for (const auto& [appName, file] : staged) {
+        const QString path = SettingsFilePath(appName);
+        if (::rename(QFile::encodeName(file->fileName()).constData(), QFile::encodeName(path).constData()) !=
+            0) {
+            reportUnwritable(path);
+            placed = false;
+            continue;
+        }
+        restrictToOwner(path);
+        SyncFolderOf(path);
+        // Read anew from the file at the next use.
         cache().erase(appName);
-    QSettings& s = store(appName);
-    QList<std::pair<QString, QVariant>> before;
-    for (const SettingsEntry& e : entries) {
-        const QString name = fold(e.section, e.key);
-        before.append({name, s.value(name)});
-        s.setValue(name, e.value);
     }
-    s.sync();
-    restrictToOwner(s.fileName());
-    if (s.status() != QSettings::AccessError)
-        return true;
-    reportUnwritable(s);
-    // What the file did not take is not kept in memory either, where a later write would carry it
-    // into the file after all. Restored last to first, so that a key written twice gets its own
-    // value back.
-    for (auto it = before.crbegin(); it != before.crend(); ++it) {
-        if (it->second.isValid())
-            s.setValue(it->first, it->second);
-        else
-            s.remove(it->first);
-    }
-    s.sync();
-    return false;
+    return placed;
+}
+
+bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries) {
+    return SaveSettingsTogether(QList<SettingsFileEntries>{{appName, entries}});
 }
 
 void SetSettingsApplicationNames(const QString& regAppName, const QString& productTitle) {

@@ -17,9 +17,18 @@ struct SettingsEntry {
     QString key;
     QString value;
 };
-// Writes keys of any sections together. A write keeps its values only when the file takes them:
-// when it cannot, none of them is kept, in memory either (a later write would carry them into the
-// file after all), the answer is false and the first refusal is told.
+// The keys one write gives the settings file of one application name.
+struct SettingsFileEntries {
+    QString appName;
+    QList<SettingsEntry> entries;
+};
+// Writes keys of any sections into one or more settings files, all or none: each file's new
+// content is written and synced beside it first, and only when every file's is whole do they take
+// their places. A file that cannot take its keys keeps every file as it was, in memory too (a later
+// write would carry the keys into a file after all); the answer is false and the first refusal of
+// each file is told. Only a rename refused after others were made (nothing known on one folder of
+// one file system) would keep part.
+bool SaveSettingsTogether(const QList<SettingsFileEntries>& files);
 bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries);
 
 // The edition's application names, set once at start-up before any setting is read.

@@ -76,7 +76,7 @@ void ModemSelectForm::LoadTapiDevices() {
 void ModemSelectForm::accept() {
     if (QTreeWidgetItem* row = m_modemList->currentItem()) {
         SelectedPortIndex = RowAddressIndex(row);
-        Cancel = 0;
+        Cancel = false;
     }
     QDialog::accept();
 }

@@ -25,7 +25,7 @@ public:
     void LoadTapiDevices();
 
     long SelectedPortIndex = 0;
-    int16_t Cancel = -1;
+    bool Cancel = true;
 
 private:
     QTreeWidget* m_modemList = nullptr;

@@ -53,7 +53,7 @@ void BusyTimeOut::Okbutton_Click() {
         MsgBox(QStringLiteral("You can only select a value between 5 and 60 seconds"));
         return;
     }
-    Cancel = 0;
+    Cancel = false;
     accept();
 }
 
@@ -61,7 +61,7 @@ void BusyTimeOut::Edit(QWidget* parent) {
     BusyTimeOut dialog(parent);
     dialog.TreatAsHangup()->setText(QString::number(GeneralSettings::read().busySeconds()));
     Prompts().exec(dialog);
-    if (dialog.Cancel == 0) {
+    if (!dialog.Cancel) {
         SaveField<&GeneralSettings::busy>(dialog.TreatAsHangup()->text().trimmed());
     }
 }

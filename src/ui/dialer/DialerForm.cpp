@@ -675,7 +675,7 @@ void DialerForm::ModemButton_Click() {
     dialog.SelectedPortIndex = m_phone->DialAddressIndex();
     dialog.LoadTapiDevices();
     Prompts().exec(dialog);
-    if (dialog.Cancel == 0)
+    if (!dialog.Cancel)
         m_phone->chooseDevice(DeviceCatalogue::instance().ports(), int32_t(dialog.SelectedPortIndex));
 }
 
@@ -687,11 +687,11 @@ void DialerForm::openIpSetup() {
     m_registration->stop();
     IpDialerSetupForm setup(m_edition, m_program.folders, m_directory, this);
     Prompts().exec(setup);
-    if (setup.Cancel == 0 && m_edition.isVideoPhone())
+    if (!setup.Cancel && m_edition.isVideoPhone())
         fitIpWindow();
     // Calls from outside reach the phone only through the firewall: say how, until the user has
     // had enough of it.
-    if (setup.Cancel == 0 && m_edition.isIpPhone() && FirewallForm::wanted()) {
+    if (!setup.Cancel && m_edition.isIpPhone() && FirewallForm::wanted()) {
         FirewallForm advice(m_edition, m_program.folders, this);
         Prompts().exec(advice);
     }

@@ -281,7 +281,7 @@ void IpDialerSetupForm::ButtonOk_Click() {
             m_password->setFocus();
         return;
     }
-    Cancel = 0;
+    Cancel = false;
     accept();
 }
 

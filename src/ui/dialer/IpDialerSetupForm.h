@@ -2,7 +2,7 @@
 // The IP phone set-up window: own directory identity, how this computer's address is found, the
 // video options (edition 6), call screening, the ring sound and help on the firewall. Opening it
 // finds this computer's address unless it is fixed. OK checks, registers and saves through
-// IpPhoneSetup; `Cancel` is -1 until OK succeeds.
+// IpPhoneSetup; `Cancel` is true until OK succeeds.
 #include "base/Edition.h"
 #include "base/ProgramFolders.h"
 
@@ -28,7 +28,7 @@ class IpDialerSetupForm : public QDialog {
 public:
     IpDialerSetupForm(const Edition& edition, const ProgramFolders& folders, DirectoryService& directory,
                       QWidget* parent = nullptr);
-    int16_t Cancel = -1;
+    bool Cancel = true;
 
 private:
     void buildVideo(QBoxLayout* layout);

@@ -162,7 +162,7 @@ void EditorCommands::PasteFromFile() {
 void EditorCommands::Variables() {
     if (!enabled("variables"))
         return;
-    if (DisplayUserVariables(m_doc, false, QString()) != QLatin1String("-1"))
+    if (DisplayUserVariables(m_doc, false, QString()))
         emit edited();
 }
 

@@ -15,7 +15,7 @@
 namespace calvora {
 
 frmExternalCIDDK280::frmExternalCIDDK280(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
-                                         std::function<QString(const QString&)> chooseVariable,
+                                         std::function<std::optional<QString>(const QString&)> chooseVariable,
                                          QWidget* parent)
     : QDialog(parent), m_exchange(exchange), m_sources(sources), m_chooseVariable(std::move(chooseVariable)),
       m_maxWaitTime(new QLineEdit(this)) {
@@ -49,7 +49,7 @@ frmExternalCIDDK280::frmExternalCIDDK280(SqlExchange& exchange, const QList<Odbc
         SQLForm dialog(m_exchange, m_sources, m_chooseVariable);
         dialog.useCallerIdMode();
         Prompts().exec(dialog);
-        if (dialog.tag() != QLatin1String("ok")) {
+        if (dialog.Cancel) {
             m_exchange.connect = before.connect;
             m_exchange.query = before.query;
         }

@@ -11,7 +11,7 @@ std::optional<QList<bool>> NodeOptionChooser::chooseOutcomes(const QString& capt
     form.useCheckList(true);
     form.setWindowTitle(caption);
     form.addCheckItems(items);
-    if (Prompts().exec(form) != QDialog::Accepted || form.tag() != QLatin1String("ok"))
+    if (Prompts().exec(form) != QDialog::Accepted || form.Cancel)
         return std::nullopt;
     QList<bool> ticked;
     for (int i = 0; i < items.size(); ++i)

@@ -27,12 +27,12 @@ NodeOptionForm::NodeOptionForm(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     useCheckList(false);
     connect(m_okButton, &QPushButton::clicked, this, [this] {
-        m_tag = QStringLiteral("ok");
+        Cancel = false;
         accept();
     });
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     // Cancel and the close box, also on a repeated showing after an earlier OK.
-    connect(this, &QDialog::rejected, this, [this] { m_tag = QStringLiteral("cancel"); });
+    connect(this, &QDialog::rejected, this, [this] { Cancel = true; });
     connect(m_nodeOptions, &QListWidget::itemDoubleClicked, m_okButton, &QPushButton::click);
 }
 

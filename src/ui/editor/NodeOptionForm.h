@@ -1,6 +1,6 @@
 #pragma once
 // The editor's modal option dialog: a single-choice list and a check list at the same place, OK
-// and Cancel. OK sets the tag to "ok"; Cancel and the close box leave it at "cancel".
+// and Cancel. `Cancel` is false after OK; Cancel and the close box set it again.
 #include <QDialog>
 
 class QListWidget;
@@ -13,7 +13,7 @@ class NodeOptionForm : public QDialog {
 public:
     explicit NodeOptionForm(QWidget* parent = nullptr);
 
-    QString tag() const { return m_tag; }
+    bool Cancel = true;
     // Shows the check list (true) or the single-choice list (false), hiding the other.
     void useCheckList(bool checkList);
     void addCheckItems(const QStringList& items);
@@ -31,8 +31,6 @@ private:
     QListWidget* m_nodeCheckOptions = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
-
-    QString m_tag = QStringLiteral("cancel");
 };
 
 } // namespace calvora

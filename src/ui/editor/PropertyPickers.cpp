@@ -119,7 +119,7 @@ PropertyPickers::PropertyPickers(ScriptDocument& doc, PropertyPanel& panel, QObj
     };
 }
 
-QString PropertyPickers::chooseVariable(const QString& preset) {
+std::optional<QString> PropertyPickers::chooseVariable(const QString& preset) {
     return DisplayUserVariables(m_doc, true, preset);
 }
 
@@ -162,7 +162,7 @@ bool PropertyPickers::optionList(int row) {
         form.selectOption(shown.value);
         form.setWindowTitle(QString::fromLatin1(def.title));
         Prompts().exec(form);
-        if (form.tag() != QLatin1String("ok"))
+        if (form.Cancel)
             return true;
         const QString chosen = form.selectedOption();
         const bool changed = chosen != a.setting(def.setting);
@@ -195,7 +195,7 @@ bool PropertyPickers::yesNo(int row) {
         form.selectOption(shown.value == QLatin1String("no") ? QStringLiteral("no") : QStringLiteral("yes"));
         form.setWindowTitle(shown.caption);
         Prompts().exec(form);
-        if (form.tag() == QLatin1String("ok")) {
+        if (!form.Cancel) {
             a.setting(def.setting) = form.selectedOption();
             emit edited();
             m_panel.RedrawNodeInfo(m_panel.ShownActionKey);
@@ -234,15 +234,17 @@ bool PropertyPickers::voiceFile(int row) {
 }
 
 bool PropertyPickers::chosenName(int row, const char* caption,
-                                 const std::function<QString(const QString&)>& choose, bool countsUse) {
+                                 const std::function<std::optional<QString>(const QString&)>& choose,
+                                 bool countsUse) {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     const PropertyRow shown = m_panel.rows.at(row);
     const int setting = SettingOfRow(a.ActionType, shown.caption);
     if (shown.caption != QLatin1String(caption) || setting == 0)
         return false;
-    const QString name = choose(shown.value);
-    if (name == QLatin1String("-1"))
+    const std::optional<QString> chosen = choose(shown.value);
+    if (!chosen)
         return true;
+    const QString& name = *chosen;
     if (countsUse) {
         m_doc.SetVariableUseCount(a.setting(setting), -1);
         m_doc.SetVariableUseCount(name, 1);
@@ -268,7 +270,7 @@ bool PropertyPickers::days() {
     }
     for (;;) {
         Prompts().exec(form);
-        if (form.tag() == QLatin1String("cancel"))
+        if (form.Cancel)
             return true;
         if (form.SelCount() > 0)
             break;
@@ -301,7 +303,7 @@ bool PropertyPickers::label() {
     form.selectOption(labels.first());
     form.setWindowTitle(QStringLiteral("Select the Label you want to jump to"));
     Prompts().exec(form);
-    if (form.tag() == QLatin1String("ok") && form.selectedOption() != a.setting(1)) {
+    if (!form.Cancel && form.selectedOption() != a.setting(1)) {
         a.setting(1) = form.selectedOption();
         emit edited();
         m_panel.RedrawNodeInfo(m_panel.ShownActionKey);
@@ -363,7 +365,7 @@ bool PropertyPickers::sqlStatement() {
     SqlExchange exchange{a.setting(1), a.setting(2), a.setting(3), a.setting(4)};
     SQLForm form(exchange, dataSources(), [this](const QString& preset) { return chooseVariable(preset); });
     Prompts().exec(form);
-    if (form.tag() != QLatin1String("ok"))
+    if (form.Cancel)
         return true;
     // The result variable is counted like every other variable setting: deleting the action
     // releases it.

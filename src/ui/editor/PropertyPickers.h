@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace calvora {
 
@@ -17,9 +18,9 @@ class PropertyPickers : public QObject {
 public:
     PropertyPickers(ScriptDocument& doc, PropertyPanel& panel, QObject* parent = nullptr);
 
-    // Chooses a mailbox with the given one preset in the mailbox list; returns its number, "-1"
+    // Chooses a mailbox with the given one preset in the mailbox list; returns its number, nothing
     // when cancelled.
-    std::function<QString(const QString& defaultBox)> selectMailbox;
+    std::function<std::optional<QString>(const QString& defaultBox)> selectMailbox;
     // The ODBC data sources the SQL dialogs offer (the driver manager's list).
     std::function<QList<OdbcDataSource>()> dataSources = OdbcDataSources;
     // The help file the dialogs' Help buttons open.
@@ -36,10 +37,10 @@ private:
     bool optionList(int row);
     bool yesNo(int row);
     bool voiceFile(int row);
-    // The variable and mailbox rows: a name chosen in a dialog ("-1" cancels); a variable's use
-    // moves from the old name to the new one.
-    bool chosenName(int row, const char* caption, const std::function<QString(const QString&)>& choose,
-                    bool countsUse);
+    // The variable and mailbox rows: a name chosen in a dialog (nothing when cancelled); a variable's
+    // use moves from the old name to the new one.
+    bool chosenName(int row, const char* caption,
+                    const std::function<std::optional<QString>(const QString&)>& choose, bool countsUse);
     bool days();
     bool label();
     bool externalCallerId();
@@ -47,7 +48,7 @@ private:
     bool textToSpeech();
     bool sqlStatement();
     bool detectableWords();
-    QString chooseVariable(const QString& preset);
+    std::optional<QString> chooseVariable(const QString& preset);
 
     ScriptDocument& m_doc;
     PropertyPanel& m_panel;

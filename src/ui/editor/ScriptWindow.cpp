@@ -680,7 +680,7 @@ void ScriptWindow::selectTapiPort() {
     form.SelectedPortIndex = document().LineDevice.AddressIndex;
     form.LoadTapiDevices();
     Prompts().exec(form);
-    if (form.Cancel != 0)
+    if (form.Cancel)
         return;
     if (const PortRecord* chosen = DeviceCatalogue::instance().at(int(form.SelectedPortIndex) + 1)) {
         lineControl().SetLineDevice(*chosen);

@@ -36,7 +36,7 @@ QString SQLForm::GetConnectStringValue(const QString& connect, const QString& ke
 }
 
 SQLForm::SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
-                 std::function<QString(const QString&)> chooseVariable, QWidget* parent)
+                 std::function<std::optional<QString>(const QString&)> chooseVariable, QWidget* parent)
     : QDialog(parent), m_exchange(exchange), m_chooseVariable(std::move(chooseVariable)),
       m_cboDSNList(new QComboBox(this)), m_cboDrivers(new QComboBox(this)), m_txtUID(edit("txtUID", this)),
       m_txtPWD(edit("txtPWD", this)), m_txtDatabase(edit("txtDatabase", this)),
@@ -96,14 +96,12 @@ SQLForm::SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
             ShowHtmlHelp(HelpFile);
     });
     connect(insertVar, &QPushButton::clicked, this, [this] {
-        const QString name = m_chooseVariable(m_varStored->text());
-        if (name != QLatin1String("-1"))
-            m_sqlQuery->setText(m_sqlQuery->text() + u'~' + name + u'~');
+        if (const std::optional<QString> name = m_chooseVariable(m_varStored->text()))
+            m_sqlQuery->setText(m_sqlQuery->text() + u'~' + *name + u'~');
     });
     connect(m_varbutton, &QPushButton::clicked, this, [this] {
-        const QString name = m_chooseVariable(m_varStored->text());
-        if (name != QLatin1String("-1"))
-            m_varStored->setText(name);
+        if (const std::optional<QString> name = m_chooseVariable(m_varStored->text()))
+            m_varStored->setText(*name);
     });
 
     GetDSNsAndDrivers(sources);
@@ -192,7 +190,7 @@ void SQLForm::CmdOk_Click() {
         m_exchange.field = m_fieldToGet->text();
         m_exchange.variable = m_varStored->text();
     }
-    m_tag = QStringLiteral("ok");
+    Cancel = false;
     accept();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -28,14 +29,14 @@ class SQLForm : public QDialog {
     Q_OBJECT
 public:
     // `chooseVariable` shows the script's variables with the given one preset and returns the
-    // chosen name, "-1" when cancelled.
+    // chosen name, nothing when cancelled.
     SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
-            std::function<QString(const QString&)> chooseVariable, QWidget* parent = nullptr);
+            std::function<std::optional<QString>(const QString&)> chooseVariable, QWidget* parent = nullptr);
 
     // The help file the Help button opens.
     QString HelpFile;
-    // "ok" once OK has written the exchange; "cancel" otherwise.
-    QString tag() const { return m_tag; }
+    // False once OK has written the exchange.
+    bool Cancel = true;
     // Hides the result field and variable: the statement of the external caller-ID lookup.
     void useCallerIdMode();
 
@@ -47,7 +48,7 @@ private:
     void CmdOk_Click();
 
     SqlExchange& m_exchange;
-    std::function<QString(const QString&)> m_chooseVariable;
+    std::function<std::optional<QString>(const QString&)> m_chooseVariable;
     QComboBox* m_cboDSNList = nullptr;
     QComboBox* m_cboDrivers = nullptr;
     QLineEdit* m_txtUID = nullptr;
@@ -60,7 +61,6 @@ private:
     QLabel* m_label3 = nullptr;
     QLabel* m_varStored = nullptr;
     QPushButton* m_varbutton = nullptr;
-    QString m_tag = QStringLiteral("cancel");
 };
 
 } // namespace calvora

@@ -34,7 +34,8 @@ QSlider* slider(const char* name, int low, int high, const char* tip, QWidget* p
 
 } // namespace
 
-frmTTS::frmTTS(const ProgramFolders& folders, std::function<QString()> chooseVariable, QWidget* parent)
+frmTTS::frmTTS(const ProgramFolders& folders, std::function<std::optional<QString>()> chooseVariable,
+               QWidget* parent)
     : QDialog(parent), m_folders(folders), m_chooseVariable(std::move(chooseVariable)),
       m_textToSpeak(new QPlainTextEdit(this)), m_voiceCB(new QComboBox(this)),
       m_rateSldr(slider("RateSldr", -10, 10, "Changes voice playback rate", this)),
@@ -90,9 +91,8 @@ frmTTS::frmTTS(const ProgramFolders& folders, std::function<QString()> chooseVar
             ShowHtmlHelp(HelpFile);
     });
     connect(insertVar, &QPushButton::clicked, this, [this] {
-        const QString name = m_chooseVariable();
-        if (name != QLatin1String("-1"))
-            m_textToSpeak->setPlainText(m_textToSpeak->toPlainText() + u'~' + name + u'~');
+        if (const std::optional<QString> name = m_chooseVariable())
+            m_textToSpeak->setPlainText(m_textToSpeak->toPlainText() + u'~' + *name + u'~');
     });
     connect(m_soundCard, &SoundCard::ended, this, [this] { speaking(false); });
 }

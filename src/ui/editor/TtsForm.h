@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QPlainTextEdit;
@@ -19,8 +20,9 @@ class SoundCard;
 class frmTTS : public QDialog {
     Q_OBJECT
 public:
-    // `chooseVariable` shows the script's variables and returns the chosen name, "-1" when cancelled.
-    frmTTS(const ProgramFolders& folders, std::function<QString()> chooseVariable, QWidget* parent = nullptr);
+    // `chooseVariable` shows the script's variables and returns the chosen name, nothing when cancelled.
+    frmTTS(const ProgramFolders& folders, std::function<std::optional<QString>()> chooseVariable,
+           QWidget* parent = nullptr);
     ~frmTTS() override;
 
     bool Cancel = true;
@@ -43,7 +45,7 @@ private:
     void speaking(bool on);
 
     ProgramFolders m_folders;
-    std::function<QString()> m_chooseVariable;
+    std::function<std::optional<QString>()> m_chooseVariable;
     QPlainTextEdit* m_textToSpeak = nullptr;
     QComboBox* m_voiceCB = nullptr;
     QSlider* m_rateSldr = nullptr;

@@ -107,11 +107,12 @@ void Uservariablesform::Okbutton_Click() {
         MsgBox(QStringLiteral("You need to select a variable"));
         return;
     }
-    m_tag = QStringLiteral("ok");
+    Cancel = false;
     accept();
 }
 
-QString DisplayUserVariables(ScriptDocument& doc, bool forceSelection, const QString& defaultVariable) {
+std::optional<QString> DisplayUserVariables(ScriptDocument& doc, bool forceSelection,
+                                            const QString& defaultVariable) {
     Uservariablesform form;
     if (!doc.Variables.first().Name.isEmpty()) {
         int preset = 0;
@@ -124,8 +125,8 @@ QString DisplayUserVariables(ScriptDocument& doc, bool forceSelection, const QSt
     }
     form.ForceSelection = forceSelection;
     Prompts().exec(form);
-    if (form.tag() != QLatin1String("ok"))
-        return QStringLiteral("-1");
+    if (form.Cancel)
+        return std::nullopt;
     QList<ScriptVariable> variables;
     for (int i = 0; i < form.count(); ++i)
         variables.append({form.name(i), QString(), form.useCount(i)});

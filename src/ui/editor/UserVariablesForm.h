@@ -2,6 +2,7 @@
 // "User Variables": the script's variables with their use counts; the user adds and deletes
 // variables and, when the caller forces it, chooses one. The dialog edits its own list only.
 #include <QDialog>
+#include <optional>
 
 class QListWidget;
 
@@ -16,8 +17,8 @@ public:
 
     // OK demands a chosen variable.
     bool ForceSelection = false;
-    // "ok" after OK; "cancel" otherwise.
-    QString tag() const { return m_tag; }
+    // False after OK.
+    bool Cancel = true;
 
     void addVariable(const QString& name, int useCount);
     void selectVariable(int row);
@@ -38,12 +39,12 @@ private:
     void Okbutton_Click();
 
     QListWidget* m_variablelist = nullptr;
-    QString m_tag = QStringLiteral("cancel");
 };
 
 // Shows the variables of the document (the one named `defaultVariable` chosen, else the first);
 // unless cancelled, the document's variables become the dialog's list (values emptied). Returns
-// the chosen name, "" when none was chosen, "-1" when cancelled.
-QString DisplayUserVariables(ScriptDocument& doc, bool forceSelection, const QString& defaultVariable);
+// the chosen name, "" when none was chosen, nothing when cancelled.
+std::optional<QString> DisplayUserVariables(ScriptDocument& doc, bool forceSelection,
+                                            const QString& defaultVariable);
 
 } // namespace calvora

@@ -146,7 +146,7 @@ void frmEditAutorun::store() {
         MsgBox(table.lastError(), Buttons::Ok, Icon::Critical);
         return;
     }
-    Cancel = 0;
+    Cancel = false;
     accept();
 }
 
@@ -244,7 +244,7 @@ void frmAutoRun::addEntry() {
     frmEditAutorun editor(m_program, m_catalogue, this);
     editor.NewAutoRun();
     Prompts().exec(editor);
-    if (editor.Cancel == 0)
+    if (!editor.Cancel)
         RefreshAutoRunList();
 }
 
@@ -255,7 +255,7 @@ void frmAutoRun::editEntry() {
     frmEditAutorun editor(m_program, m_catalogue, this);
     editor.EditAutoRun(int32_t(id));
     Prompts().exec(editor);
-    if (editor.Cancel == 0)
+    if (!editor.Cancel)
         RefreshAutoRunList();
 }
 

@@ -26,7 +26,7 @@ public:
                             QWidget* parent = nullptr);
 
     // -1 until OK has stored the entry, then 0.
-    int16_t Cancel = -1;
+    bool Cancel = true;
     void EditAutoRun(int32_t autorunid);
     void NewAutoRun();
 

@@ -803,7 +803,7 @@ void MainForm::mReceiveFax_Click() {
             dialog.LoadTapiDevices();
             Prompts().exec(dialog);
             const PortRecord* chosen = DeviceCatalogue::instance().at(int(dialog.SelectedPortIndex) + 1);
-            if (dialog.Cancel == -1 || !chosen)
+            if (dialog.Cancel || !chosen)
                 return;
             SaveField<&GeneralSettings::defaultDevice>(chosen->AddressName);
         }

@@ -488,7 +488,7 @@ void MessageOverViewform::menuCopyMessage_Click() {
     for (const MailboxListEntry& entry : others)
         dialog.addMailbox(entry);
     Prompts().exec(dialog);
-    if (dialog.Cancel != 0)
+    if (dialog.Cancel)
         return;
     if (workstation) {
         // The server queues the copies; its answer is not awaited.

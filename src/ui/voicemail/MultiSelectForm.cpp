@@ -14,15 +14,15 @@ namespace calvora {
 
 namespace {
 
-// "&Ok" and "&Cancel"; OK sets the dialog's flag to 0.
-QDialogButtonBox* okCancel(QDialog* dialog, int& cancel, const char* okName, const char* cancelName) {
+// "&Ok" and "&Cancel"; OK clears the dialog's flag.
+QDialogButtonBox* okCancel(QDialog* dialog, bool& cancel, const char* okName, const char* cancelName) {
     auto* box = new QDialogButtonBox;
     QPushButton* ok = box->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QString::fromLatin1(okName));
     QPushButton* no = box->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     no->setObjectName(QString::fromLatin1(cancelName));
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, &cancel] {
-        cancel = 0;
+        cancel = false;
         dialog->accept();
     });
     QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);

@@ -15,8 +15,8 @@ class MultiSelectForm : public QDialog {
     Q_OBJECT
 public:
     explicit MultiSelectForm(QWidget* parent = nullptr);
-    // -1 until OK is pressed, then 0.
-    int Cancel = -1;
+    // True until OK is pressed.
+    bool Cancel = true;
     void addMailbox(const MailboxListEntry& entry);
     // The numbers of the ticked rows, in list order.
     QStringList tickedMailboxes() const;
@@ -29,7 +29,7 @@ class DatePickerForm : public QDialog {
     Q_OBJECT
 public:
     explicit DatePickerForm(QWidget* parent = nullptr);
-    int Cancel = -1;
+    bool Cancel = true;
     QCalendarWidget* calendar() const { return m_calendar; }
 
 private:

@@ -48,11 +48,7 @@ SelectMailboxForm::SelectMailboxForm(const VoiceMailContext& context, QWidget* p
         grid->addWidget(b, row++, 2);
 
     connect(m_ok, &QPushButton::clicked, this, &SelectMailboxForm::Okbutton_Click);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        MailboxNumber = QStringLiteral("-1");
-        reject();
-    });
-    // Escape cancels as the button does, so the caller reads "-1".
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     EscapePresses(this, cancel);
     connect(edit, &QPushButton::clicked, this, &SelectMailboxForm::EditButton_Click);
     connect(add, &QPushButton::clicked, this, &SelectMailboxForm::NewButton_Click);
@@ -117,6 +113,7 @@ void SelectMailboxForm::Okbutton_Click() {
     if (m_numbers.isEmpty())
         return;
     MailboxNumber = selectedNumber();
+    Cancel = false;
     accept();
 }
 

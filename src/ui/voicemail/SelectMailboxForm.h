@@ -17,8 +17,10 @@ class SelectMailboxForm : public QDialog {
 public:
     explicit SelectMailboxForm(const VoiceMailContext& context, QWidget* parent = nullptr);
 
-    // The chosen mailbox as stored; "-1" after Cancel.
+    // The chosen mailbox as stored, once Ok chose one.
     QString MailboxNumber;
+    // True until Ok chooses a mailbox.
+    bool Cancel = true;
     // The mailbox preselected when the list is filled.
     QString DefaultBox;
     // "edit", "delete", "select" or "justselect": the caption and what a double click does.

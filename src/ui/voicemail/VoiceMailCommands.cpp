@@ -82,13 +82,14 @@ void mConvertWaveFiles_Click(const VoiceMailContext& context) {
     Prompts().exec(window);
 }
 
-QString SelectMailbox(const VoiceMailContext& context, const QString& defaultBox) {
+std::optional<QString> SelectMailbox(const VoiceMailContext& context, const QString& defaultBox) {
     SelectMailboxForm list(context);
     list.DefaultBox = defaultBox;
     list.ShowOptions(QStringLiteral("select"));
     Prompts().exec(list);
-    // Closed by its frame: nothing chosen.
-    return list.MailboxNumber.isEmpty() ? QStringLiteral("-1") : list.MailboxNumber;
+    if (list.Cancel)
+        return std::nullopt;
+    return list.MailboxNumber;
 }
 
 QIcon MailPicture(const QString& key) {

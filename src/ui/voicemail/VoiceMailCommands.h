@@ -4,6 +4,7 @@
 #include "ui/voicemail/VoiceMailContext.h"
 
 #include <QIcon>
+#include <optional>
 
 namespace calvora {
 
@@ -15,8 +16,9 @@ void mSetupMessages_Click(const VoiceMailContext& context, const PortList& ports
 void mViewMessages_Click(const VoiceMailContext& context);
 void mOpenEditor_Click(const VoiceMailContext& context);
 void mConvertWaveFiles_Click(const VoiceMailContext& context);
-// The mailbox list in its "select" use, `defaultBox` preselected: the chosen number, or "-1".
-QString SelectMailbox(const VoiceMailContext& context, const QString& defaultBox);
+// The mailbox list in its "select" use, `defaultBox` preselected: the chosen number, nothing when
+// cancelled.
+std::optional<QString> SelectMailbox(const VoiceMailContext& context, const QString& defaultBox);
 
 // The picture of the message buttons: "mail" (something new) or "nomail".
 QIcon MailPicture(const QString& key);

@@ -54,11 +54,11 @@ TEST_F(DeviceDialogsTest, SelectionOffersVoiceAndFaxDevicesAndReturnsTheChosenIn
         << "preselected by address index";
     EXPECT_EQ(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->currentItem()->text(2), "No");
     EXPECT_EQ(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->currentItem()->text(3), "Yes");
-    EXPECT_EQ(form.Cancel, -1);
+    EXPECT_TRUE(form.Cancel);
     form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))
         ->setCurrentItem(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->topLevelItem(1));
     form.findChild<QPushButton*>(QStringLiteral("Okbutton"))->click();
-    EXPECT_EQ(form.Cancel, 0);
+    EXPECT_FALSE(form.Cancel);
     EXPECT_EQ(form.SelectedPortIndex, 1);
 
     ModemSelectForm cancelled(G().edition);
@@ -67,7 +67,7 @@ TEST_F(DeviceDialogsTest, SelectionOffersVoiceAndFaxDevicesAndReturnsTheChosenIn
     EXPECT_EQ(cancelled.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->currentItem()->text(0),
               "Use No Tapi Device");
     cancelled.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
-    EXPECT_EQ(cancelled.Cancel, -1);
+    EXPECT_TRUE(cancelled.Cancel);
 }
 
 TEST_F(DeviceDialogsTest, WithoutFaxFeaturesTheSelectionHasNoFaxColumn) {

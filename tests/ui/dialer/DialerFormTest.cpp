@@ -155,7 +155,7 @@ TEST_F(DialerFormTest, ReturnInTheIpSetupPressesOk) {
     start("11");
     SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     DialerForm form(G());
-    int cancel = 1;
+    bool cancel = true;
     prompter().dialogs << [&](QDialog& d) {
         d.show();
         QApplication::setActiveWindow(&d);
@@ -166,7 +166,7 @@ TEST_F(DialerFormTest, ReturnInTheIpSetupPressesOk) {
     };
     child<QAction>(form, "mSetupSetup")->trigger();
     EXPECT_EQ(prompter().messages(), QStringList());
-    EXPECT_EQ(cancel, 0);
+    EXPECT_FALSE(cancel);
 }
 
 TEST_F(DialerFormTest, TheSetupMenuOpensTheIpSetupOfEachEditionWithItsCaptionFramesAndHelp) {
@@ -284,13 +284,13 @@ TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
     QTest::mouseClick(child<QPushButton>(setup, "ButtonOk"), Qt::LeftButton);
     EXPECT_EQ(prompter().messages(), QStringList({"You cannot have spaces in your directory ID",
                                                   "The ID should be at least 6 characters"}));
-    EXPECT_EQ(setup.Cancel, -1);
+    EXPECT_TRUE(setup.Cancel);
     EXPECT_EQ(GetAppSetting("ipdialer", "fenmarkid"), "") << "nothing saved";
     child<QLineEdit>(setup, "FenmarkID")->setText("");
     child<QLineEdit>(setup, "FenMarkPassword")->setText("");
     child<QLineEdit>(setup, "FenMarkFirstName")->setText("Anna");
     QTest::mouseClick(child<QPushButton>(setup, "ButtonOk"), Qt::LeftButton);
-    EXPECT_EQ(setup.Cancel, 0) << "both empty: saved without a registration";
+    EXPECT_FALSE(setup.Cancel) << "both empty: saved without a registration";
     EXPECT_EQ(GetAppSetting("ipdialer", "fenmarkfirstname"), "Anna");
     EXPECT_EQ(GetAppSetting("ipdialer", "fenmarksalutation"), "Mr.");
     shoot(setup, "ip-phone-setup");

@@ -68,7 +68,7 @@ TEST_F(EditorDialogsTest, VariablesAreAddedAndDeletedByTheDialogsRules) {
         press(d, "CancelButton");
         return d.result();
     };
-    EXPECT_EQ(DisplayUserVariables(doc(), false, ""), "-1");
+    EXPECT_EQ(DisplayUserVariables(doc(), false, ""), std::nullopt);
     EXPECT_EQ(doc().Variables.size(), 7);
 
     // A forced choice with nothing chosen is refused; the default is preselected.
@@ -151,13 +151,13 @@ TEST_F(EditorDialogsTest, SqlStatementAndItsConnection) {
                      "If you do a select query you need to select a variable to store the information in",
                      "If you do a selecte query you need to select which field you want to get the "
                      "information from"}));
-    EXPECT_EQ(form.tag(), "ok");
+    EXPECT_FALSE(form.Cancel);
     EXPECT_EQ(exchange.connect, "ODBC;DSN=Sales;UID=ivr;PWD=secret;Database=calls;");
     EXPECT_EQ(exchange.field, " name ");
     EXPECT_EQ(exchange.variable, "CallerID");
 
     SqlExchange none{"", "", "", ""};
-    SQLForm noSource(none, sources, [](const QString&) { return QStringLiteral("-1"); });
+    SQLForm noSource(none, sources, [](const QString&) { return std::optional<QString>(); });
     EXPECT_EQ(noSource.findChild<QComboBox*>("cboDSNList")->currentText(), "(None)");
     noSource.findChild<QComboBox*>("cboDrivers")->setCurrentText("PostgreSQL");
     noSource.findChild<QLineEdit*>("txtServer")->setText("db1");

@@ -121,7 +121,7 @@ TEST_F(AutoRunTest, TheEditorRefusesWhatCannotRun) {
         editor.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
         EXPECT_EQ(prompter().messages(), QStringList({c.message}));
         EXPECT_EQ(prompter().shown[0].title, G().edition.ProductTitle);
-        EXPECT_EQ(editor.Cancel, -1);
+        EXPECT_TRUE(editor.Cancel);
         EXPECT_EQ(editor.findChild<QLineEdit*>(QStringLiteral("SCriptBox"))->text(), c.path)
             << "the dialog keeps its contents";
     }
@@ -146,7 +146,7 @@ TEST_F(AutoRunTest, TheEditorRefusesWhatCannotRun) {
               "Simulated Modem 1");
     EXPECT_FALSE(edit.findChild<QCheckBox*>(QStringLiteral("CheckAutoActivate"))->isChecked());
     edit.findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
-    EXPECT_EQ(edit.Cancel, 0);
+    EXPECT_FALSE(edit.Cancel);
     EXPECT_EQ(table().entry(gone.autorunid)->tapidevice, "Simulated Modem 1");
 }
 

@@ -175,17 +175,17 @@ TEST_F(MailboxWindowsTest, PickersReportCancelUntilOkIsPressed) {
     auto* list = pick.findChild<QTreeWidget*>("ListView1");
     list->topLevelItem(1)->setCheckState(0, Qt::Checked);
     click(pick, "cmdCancel");
-    EXPECT_EQ(pick.Cancel, -1);
+    EXPECT_TRUE(pick.Cancel);
     click(pick, "CmdOk");
-    EXPECT_EQ(pick.Cancel, 0);
+    EXPECT_FALSE(pick.Cancel);
     EXPECT_EQ(pick.tickedMailboxes(), QStringList({"300"}));
     EXPECT_EQ(list->topLevelItem(0)->text(0), "") << "a missing first name is an empty cell";
 
     DatePickerForm date;
     EXPECT_EQ(date.windowTitle(), "Select a Date");
-    EXPECT_EQ(date.Cancel, -1);
+    EXPECT_TRUE(date.Cancel);
     click(date, "OkButton");
-    EXPECT_EQ(date.Cancel, 0);
+    EXPECT_FALSE(date.Cancel);
 }
 
 TEST_F(MailboxWindowsTest, ReturnInThePickersListsPressesOk) {

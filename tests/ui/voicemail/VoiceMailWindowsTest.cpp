@@ -130,7 +130,7 @@ TEST_F(VoiceMailWindowsTest, ScriptWindowsPickMailboxesFromTheMailboxList) {
         dialog.findChild<QPushButton*>("Cancelbutton")->click();
         return dialog.result();
     };
-    EXPECT_EQ(pickers.selectMailbox("205"), "-1");
+    EXPECT_EQ(pickers.selectMailbox("205"), std::nullopt);
 }
 
 } // namespace
