@@ -212,7 +212,8 @@ int main(int argc, char** argv) {
         calvora::SetPrompter(std::make_unique<calvora::QtPrompter>());
 
     calvora::StartProcedure start(QStringLiteral(CALVORA_EDITION), CALVORA_LINES);
-    // The main window's check of the message store lists every mailbox folder anyway.
+    // The main window's check of the message store lists every mailbox folder anyway, and judges
+    // what they hold on the way.
     if (calvora::MessageStoreCheck::RunsAtStart(
             calvora::Edition::forCode(QStringLiteral(CALVORA_EDITION), CALVORA_LINES)))
         start.leaveMailboxLeftoversToTheStoreCheck();
@@ -237,7 +238,10 @@ int main(int argc, char** argv) {
     struct Forget {
         ~Forget() { endCallsAndLines = nullptr; }
     } forgetLines;
-    mainForm.MDIForm_Load();
+    if (!mainForm.MDIForm_Load()) {
+        std::fprintf(stderr, "%s\n", qPrintable(mainForm.startFailure()));
+        return kFailed;
+    }
     // The workstation edition runs without its main window.
     if (!calvora::G().edition.isWorkstation())
         mainForm.show();

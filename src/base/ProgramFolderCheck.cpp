@@ -5,12 +5,14 @@
 #include "base/ProgramFolder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +27,37 @@ bool TrustedOwner(uid_t owner) {
     return owner == ::geteuid() || owner == 0;
 }
 
-// The first link on the way to `path` that belongs to another user, with that user; "" when none.
-// Links are followed as the system follows them, so a link inside a link's target counts too.
-QString ForeignLinkOnTheWay(const QString& path, uid_t* owner) {
+enum class Fault { None, ForeignLink, ForeignFolder, OpenFolder };
+
+struct WayFinding {
+    Fault fault = Fault::None;
+    QString path;
+    uid_t owner = 0;
+};
+
+// A folder whose entries other users may rename or replace: one they may write to, unless it is
+// sticky (as the system's temporary folder is, where nobody can move another's folder).
+bool OthersMayChange(const struct stat& st) {
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
+}
+
+WayFinding FolderFinding(const QString& path, const struct stat& st) {
+    if (!TrustedOwner(st.st_uid))
+        return {Fault::ForeignFolder, path, st.st_uid};
+    if (OthersMayChange(st))
+        return {Fault::OpenFolder, path, st.st_uid};
+    return {};
+}
+
+// The first thing on the way to `path` that another user could change: a link of another user, or
+// a folder on the way (and, with `lastToo`, the folder at its end) that is another user's or that
+// others may change. Links are followed as the system follows them, so a link inside a link's
+// target counts too.
+WayFinding UntrustedOnTheWay(const QString& path, bool lastToo) {
+    struct stat root {};
+    if (::lstat("/", &root) == 0)
+        if (WayFinding found = FolderFinding(QStringLiteral("/"), root); found.fault != Fault::None)
+            return found;
     QStringList rest = QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts);
     QString reached; // "" is the root folder
     for (int links = 0; !rest.isEmpty();) {
@@ -43,24 +73,67 @@ QString ForeignLinkOnTheWay(const QString& path, uid_t* owner) {
         struct stat st {};
         // What does not exist yet is made by the start, as the user.
         if (::lstat(encoded.constData(), &st) != 0)
-            return QString();
+            return {};
+        if (S_ISDIR(st.st_mode) && (!rest.isEmpty() || lastToo))
+            if (WayFinding found = FolderFinding(next, st); found.fault != Fault::None)
+                return found;
         if (!S_ISLNK(st.st_mode)) {
             reached = next;
             continue;
         }
-        if (!TrustedOwner(st.st_uid)) {
-            *owner = st.st_uid;
-            return next;
-        }
+        if (!TrustedOwner(st.st_uid))
+            return {Fault::ForeignLink, next, st.st_uid};
         std::array<char, PATH_MAX> target{};
         const ssize_t size = ::readlink(encoded.constData(), target.data(), target.size() - 1);
         // A loop or an unreadable link: opening the folder names it.
         if (size < 0 || ++links > 40)
-            return QString();
+            return {};
         const QString leadsTo = QFile::decodeName(QByteArray(target.data(), size));
         if (leadsTo.startsWith(u'/'))
             reached.clear();
         rest = leadsTo.split(u'/', Qt::SkipEmptyParts) + rest;
+    }
+    return {};
+}
+
+// What the start trusts: "program folder" with CALVORA_HOME, "settings folder" with
+// XDG_CONFIG_HOME.
+struct Trusted {
+    QString folder;
+    const char* what;
+    const char* variable;
+};
+
+// "" when nothing on the way to the folder can be changed by another user; else what was found.
+QString RefusedWay(const Trusted& trusted, bool lastToo) {
+    const WayFinding found = UntrustedOnTheWay(trusted.folder, lastToo);
+    const QString what = QString::fromLatin1(trusted.what);
+    const QString yourOwn = QStringLiteral("Start the program with a folder of your own (%1)")
+                                .arg(QLatin1String(trusted.variable));
+    const bool itself = QDir::cleanPath(found.path) == QDir::cleanPath(trusted.folder);
+    switch (found.fault) {
+    case Fault::None:
+        return QString();
+    case Fault::ForeignLink:
+        return QStringLiteral("The %1 %2 is reached through the link %3, which belongs to the user %4, who "
+                              "could lead it to any folder. %5, or have that link removed.")
+            .arg(what, trusted.folder, found.path, UserName(found.owner), yourOwn);
+    case Fault::ForeignFolder:
+        if (itself)
+            return QStringLiteral("The %1 %2 belongs to the user %3, who could change what it holds. %4.")
+                .arg(what, trusted.folder, UserName(found.owner), yourOwn);
+        return QStringLiteral("The %1 %2 lies in the folder %3, which belongs to the user %4, who could move "
+                              "it aside and put a folder of their own in its place. %5.")
+            .arg(what, trusted.folder, found.path, UserName(found.owner), yourOwn);
+    case Fault::OpenFolder:
+        if (itself)
+            return QStringLiteral("The %1 %2 (of the user %3) can be changed by other users. %4, or have "
+                                  "it closed to them (chmod go-w).")
+                .arg(what, trusted.folder, UserName(found.owner), yourOwn);
+        return QStringLiteral("The %1 %2 lies in the folder %3 of the user %4, in which other users may move "
+                              "it aside and put a folder of their own in its place. %5, or have that "
+                              "folder closed to them (chmod go-w) or made sticky (chmod +t).")
+            .arg(what, trusted.folder, found.path, UserName(found.owner), yourOwn);
     }
     return QString();
 }
@@ -93,12 +166,9 @@ bool OpenToOthers(const QString& path) {
 }
 
 QString RefusedProgramFolder(const QString& appFolder) {
-    uid_t owner = 0;
-    if (const QString link = ForeignLinkOnTheWay(appFolder, &owner); !link.isEmpty())
-        return QStringLiteral("The program folder %1 is reached through the link %2, which belongs to "
-                              "the user %3, who could lead it to any folder. Start the program with a "
-                              "folder of your own (CALVORA_HOME), or have that link removed.")
-            .arg(appFolder, link, UserName(owner));
+    // The program folder itself is the lock's to judge: it closes the folder to others' changes.
+    if (const QString way = RefusedWay({appFolder, "program folder", "CALVORA_HOME"}, false); !way.isEmpty())
+        return way;
     if (const QString entry = ForeignEntry(appFolder); !entry.isEmpty())
         return QStringLiteral("The folder %1 is not a program folder and holds other files (%2 among "
                               "them), which the program would make private. Start the program with a "
@@ -107,34 +177,69 @@ QString RefusedProgramFolder(const QString& appFolder) {
     return QString();
 }
 
-QString RefusedOpenProgramFolder(const QString& appFolder) {
-    if (!OpenToOthers(appFolder))
+QString RefusedSettingsFolder(const QString& settingsFolder) {
+    // Nothing closes the settings folder: it is held to the rule of the folders on its way.
+    return RefusedWay({settingsFolder, "settings folder", "XDG_CONFIG_HOME"}, true);
+}
+
+ProgramFolderContent::ProgramFolderContent(const QString& appFolder)
+    : m_appFolder(appFolder), m_inside(QFileInfo(appFolder).canonicalFilePath() + u'/'), m_user(::geteuid()) {
+}
+
+QString ProgramFolderContent::judgeAll(const QString& folder, const QSet<QString>& shallow) const {
+    QByteArray path = QFile::encodeName(folder);
+    if (!path.endsWith('/'))
+        path.append('/');
+    DIR* dir = ::opendir(path.constData());
+    // A folder that cannot be listed is named by what lists it next.
+    if (!dir)
         return QString();
-    const QString inside = QFileInfo(appFolder).canonicalFilePath() + u'/';
-    QDirIterator it(appFolder, kEverything, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    QString found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..")
             continue;
-        if (st.st_uid != ::geteuid())
-            return QStringLiteral("The program folder %1 was open to other users, and %2 in it belongs "
-                                  "to the user %3, who could change or remove the program's files "
-                                  "through it. Remove it, or start the program with a folder of your "
-                                  "own (CALVORA_HOME).")
-                .arg(appFolder, path, UserName(st.st_uid));
-        if (!S_ISLNK(st.st_mode))
-            continue;
-        const QFileInfo link(path);
-        // A link that leads nowhere yet leads where its target would be.
-        const QString target = link.exists() ? link.canonicalFilePath() : link.symLinkTarget();
-        if (!(target + u'/').startsWith(inside))
-            return QStringLiteral("The program folder %1 was open to other users, and the link %2 in "
-                                  "it leads out of it, to %3. Remove that link, or start the program "
-                                  "with a folder of your own (CALVORA_HOME).")
-                .arg(appFolder, path, target);
+        const bool into = shallow.isEmpty() || !shallow.contains(QFile::decodeName(entry->d_name));
+        found = judgeEntry(::dirfd(dir), path, entry->d_name, into);
+        if (!found.isEmpty())
+            break;
     }
-    return QString();
+    ::closedir(dir);
+    return found;
+}
+
+QString ProgramFolderContent::judge(int folderFd, const QByteArray& folderPath, const char* name) const {
+    return judgeEntry(folderFd, folderPath, name, true);
+}
+
+QString ProgramFolderContent::judgeEntry(int folderFd, const QByteArray& folderPath, const char* name,
+                                         bool into) const {
+    struct stat st {};
+    // What is gone meanwhile holds nothing.
+    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return QString();
+    // The user's own number is kept: asked for each of thousands of entries, it would cost as much
+    // as looking at them.
+    const bool trusted = st.st_uid == m_user || st.st_uid == 0;
+    // Nearly every entry is a file of the user's own: judged without a string made for it.
+    if (trusted && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode))
+        return QString();
+    const QString path = QFile::decodeName(folderPath + name);
+    if (!trusted)
+        return QStringLiteral("The program folder %1 holds %2, which belongs to the user %3, who could "
+                              "change or remove the program's files through it. Remove it, or start "
+                              "the program with a folder of your own (CALVORA_HOME).")
+            .arg(m_appFolder, path, UserName(st.st_uid));
+    if (S_ISDIR(st.st_mode))
+        return into ? judgeAll(path) : QString();
+    const QFileInfo link(path);
+    // A link that leads nowhere yet leads where its target would be.
+    const QString target = link.exists() ? link.canonicalFilePath() : link.symLinkTarget();
+    if ((target + u'/').startsWith(m_inside))
+        return QString();
+    return QStringLiteral("The program folder %1 holds the link %2, which leads out of it, to %3. Remove "
+                          "that link, or start the program with a folder of your own (CALVORA_HOME).")
+        .arg(m_appFolder, path, target);
 }
 
 } // namespace calvora

@@ -2,18 +2,43 @@
 // Whether a folder may be taken as the program folder. The start makes the program folder private
 // and keeps voice messages in it: a folder that is not the program's own would have the user's
 // other files closed, and one that another user can reach into would hand that user the messages.
+#include <QSet>
 #include <QString>
 
 namespace calvora {
 
 // "" when `appFolder` may be used; else why not, naming what was found. Looked at before anything
-// in it is made or changed: no link on its path may belong to another user (who could lead it to
-// any folder), and an existing folder must be empty or a program folder.
+// in it is made or changed: every folder on its way belongs to the user or to root and no other
+// user may change it unless it is sticky (so nobody can move the program folder aside and put his
+// own in its place), no link on its way belongs to another user (who could lead it to any
+// folder), and an existing folder must be empty or a program folder.
 QString RefusedProgramFolder(const QString& appFolder);
-// "" unless `appFolder` was open to other users and holds something of another user, or a link
-// that leads out of it; then what was found, and whose it is.
-QString RefusedOpenProgramFolder(const QString& appFolder);
+// The same for the folder of the settings files, which the start trusts as it trusts the program
+// folder; the settings folder itself is held to the rule of the folders on the way.
+QString RefusedSettingsFolder(const QString& settingsFolder);
 // True when users other than its owner may read, change or enter `path`.
 bool OpenToOthers(const QString& path);
+
+// What the program folder holds: nothing in it may belong to another user but root (who could
+// change it anyway), and no link in it may lead out of it. Each finding names what was found, and
+// whose it is.
+class ProgramFolderContent {
+public:
+    explicit ProgramFolderContent(const QString& appFolder);
+    // "" when everything in `folder` (a folder of the program folder) may stay; else the first
+    // finding. The entries named in `shallow` are judged themselves but not what they hold.
+    QString judgeAll(const QString& folder, const QSet<QString>& shallow = {}) const;
+    // "" when the entry `name` of the folder open as `folderFd` (whose path is `folderPath`, ending
+    // in "/") may stay; else the finding. A folder is judged with all it holds.
+    QString judge(int folderFd, const QByteArray& folderPath, const char* name) const;
+
+private:
+    // As judge(); a folder with all it holds only when `into`.
+    QString judgeEntry(int folderFd, const QByteArray& folderPath, const char* name, bool into) const;
+
+    QString m_appFolder;
+    QString m_inside; // the folder as the system names it, ending in "/"
+    unsigned m_user;
+};
 
 } // namespace calvora

@@ -106,6 +106,9 @@ StartProcedure::Outcome StartProcedure::run() {
     const QString appFolder = ProgramFolderPath();
     if (const QString refused = RefusedProgramFolder(appFolder); !refused.isEmpty())
         return failed(refused);
+    // The settings are trusted as the program folder is.
+    if (const QString refused = RefusedSettingsFolder(SettingsFolderPath()); !refused.isEmpty())
+        return failed(refused);
     m_instanceLock = std::make_unique<FolderLock>(appFolder);
     switch (m_instanceLock->tryLock(&m_failure)) {
     case FolderLock::Result::Held:
@@ -117,8 +120,15 @@ StartProcedure::Outcome StartProcedure::run() {
     case FolderLock::Result::Failed:
         return failed(m_failure);
     }
-    // Once closed to others' changes, nothing they left in it while it was open is trusted.
-    if (const QString refused = RefusedOpenProgramFolder(appFolder); !refused.isEmpty())
+    // Once closed to others' changes, nothing they left in it while it could be reached is trusted.
+    // The mailbox folders are judged by the message store check that follows, as it lists them; a
+    // folder found open to others is closed with all it holds, so all of it is judged first.
+    const QSet<QString> judgedByTheStoreCheck =
+        m_mailboxLeftovers == MailboxLeftovers::RemovedByTheStoreCheck && !OpenToOthers(appFolder)
+            ? QSet<QString>{QStringLiteral("messages")}
+            : QSet<QString>{};
+    if (const QString refused = ProgramFolderContent(appFolder).judgeAll(appFolder, judgedByTheStoreCheck);
+        !refused.isEmpty())
         return failed(refused);
 
     g.calls.speechRecAvailable = speechModelInstalled();

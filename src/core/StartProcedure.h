@@ -35,7 +35,8 @@ public:
     // Ends the hold on the program folder.
     ~StartProcedure();
     Outcome run();
-    // The message store check that follows removes the mailbox folders' leftovers.
+    // The message store check that follows removes the mailbox folders' leftovers, and judges what
+    // the messages folder holds as it lists it.
     void leaveMailboxLeftoversToTheStoreCheck() {
         m_mailboxLeftovers = MailboxLeftovers::RemovedByTheStoreCheck;
     }

@@ -1,6 +1,7 @@
 #include "voicemail/MessageStoreCheck.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolderCheck.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/GeneralSettings.h"
@@ -27,11 +28,26 @@ MessageStoreCheck::MessageStoreCheck(Database& voiceDb, const ProgramFolders& fo
       m_folderChecked(std::move(folderChecked)) {}
 
 MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
+    const ProgramFolderContent content(m_folders.root());
+    const auto found = [this](QString finding) {
+        m_finding = std::move(finding);
+        return !m_finding.isEmpty();
+    };
     const std::optional<QStringList> rows = MailboxNumbers(m_db);
     if (!rows) {
+        if (found(content.judgeAll(m_folders.messages())))
+            return Outcome::ForeignContent;
         RemoveMailboxLeftovers(m_folders.messages());
         return Outcome::MailboxTableUnreadable;
     }
+    // What the messages folder holds beside the mailbox folders first, and those folders
+    // themselves; what they hold is judged as they are listed.
+    QSet<QString> mailboxFolders;
+    for (const QString& number : *rows)
+        if (!number.isEmpty())
+            mailboxFolders.insert(QFileInfo(MailboxFolder(m_folders, number)).fileName());
+    if (found(content.judgeAll(m_folders.messages(), mailboxFolders)))
+        return Outcome::ForeignContent;
     m_delete = GeneralSettings::read().deleteMessage;
 
     QList<MarkedFolder> marked;
@@ -47,9 +63,11 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         if (number.isEmpty())
             continue;
         QDir().mkpath(MailboxFolder(m_folders, number));
-        // The folder is listed once; the leftovers and both kinds of set are looked up in the one
-        // listing.
-        folder.list(MailboxFolder(m_folders, number));
+        // The folder is listed once, and judged on the way; the leftovers and both kinds of set are
+        // looked up in the one listing.
+        folder.list(MailboxFolder(m_folders, number), content);
+        if (found(folder.finding()))
+            return Outcome::ForeignContent;
         listed.insert(QFileInfo(folder.folder()).fileName());
         removeLeftovers(folder);
         if (QList<MarkedSet> sets = markedSets(folder); !sets.isEmpty())

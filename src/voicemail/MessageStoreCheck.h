@@ -4,7 +4,9 @@
 // the recycle bin, by the setting "DeleteMessage" of section "settings", and a voice message left
 // without any marker is marked new (a recording joined to another message, or one the caller left
 // unsaved, is not one). The work files that a program which ended mid-way left in the mailbox
-// folders are removed on the way.
+// folders are removed on the way. In the same pass, what the messages folder holds is judged as the
+// start judges the rest of the program folder (nothing of another user's, no link out of it),
+// each folder before anything in it is changed.
 #include "base/Edition.h"
 #include "voicemail/MarkedSets.h"
 #include "voicemail/MessageStore.h"
@@ -24,6 +26,10 @@ public:
         MailboxTableUnreadable,
         // A mailbox's recycle folder has no free number left; the rest waits for the next start.
         RecycleBinFull,
+        // Something in the messages folder belongs to another user or leads out of the program
+        // folder: the check stopped before it changed anything in that folder, and finding() says
+        // what it found. The program must not start.
+        ForeignContent,
     };
     // Called once per mailbox row with the share of rows done, 0 to 100.
     using Progress = std::function<void(int percent)>;
@@ -39,6 +45,7 @@ public:
     Outcome CheckMessageStore();
     void deferMarkedSets() { m_defer = true; }
     MarkedSetDisposal takeMarkedSets() { return std::move(m_marked); }
+    QString finding() const { return m_finding; }
 
     // Whether the program's start checks the store, in an edition with voice mail.
     static bool RunsAtStart(const Edition& edition) { return edition.VoiceEnabled && !edition.isIpPhone(); }
@@ -55,6 +62,7 @@ private:
     bool m_delete = true;
     bool m_defer = false;
     MarkedSetDisposal m_marked;
+    QString m_finding;
 };
 
 } // namespace calvora

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
@@ -508,8 +509,9 @@ TEST_F(StartProcedureTest, AnExistingFolderThatIsNotAProgramFolderIsRefusedNamin
 }
 
 // A folder that was open to others may hold what they put there while it was: something of theirs,
-// or a link that leads the program's files elsewhere. It is named, and the start stops.
-TEST_F(StartProcedureTest, AnOpenProgramFolderHoldingAnotherUsersEntryOrALinkOutIsRefusedNamingIt) {
+// or a link that leads the program's files elsewhere, also once the user closed it by hand. It is
+// named, and the start stops.
+TEST_F(StartProcedureTest, AProgramFolderHoldingAnotherUsersEntryOrALinkOutIsRefusedOpenOrClosed) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a file of another user needs the superuser here";
     QTemporaryDir elsewhere;
@@ -522,7 +524,13 @@ TEST_F(StartProcedureTest, AnOpenProgramFolderHoldingAnotherUsersEntryOrALinkOut
             ASSERT_EQ(::lchown(QFile::encodeName(home() + name).constData(), 65534, 65534), 0);
         }
     };
-    const QString remedy = "Remove it, or start the program with a folder of your own (CALVORA_HOME).";
+    const QString remedy = "start the program with a folder of your own (CALVORA_HOME).";
+    const auto foreign = [&](const QString& name) {
+        return "The program folder " + home() + " holds " + home() + name +
+               ", which belongs to the user nobody, who could change or remove the program's files through "
+               "it. Remove it, or " +
+               remedy;
+    };
     const struct {
         const char* what;
         std::function<void()> make;
@@ -532,44 +540,168 @@ TEST_F(StartProcedureTest, AnOpenProgramFolderHoldingAnotherUsersEntryOrALinkOut
          [&] {
              ASSERT_EQ(::chown(QFile::encodeName(home() + "messages/box100").constData(), 65534, 65534), 0);
          },
-         "The program folder " + home() + " was open to other users, and " + home() +
-             "messages/box100 in it belongs to the user nobody, who could change or remove the program's "
-             "files through it. " +
-             remedy},
+         foreign("messages/box100")},
         {"another user's link that leads inside", [&] { link(home() + "messages", "sysvox", true); },
-         "The program folder " + home() + " was open to other users, and " + home() +
-             "sysvox in it belongs to the user nobody, who could change or remove the program's files "
-             "through it. " +
-             remedy},
+         foreign("sysvox")},
+        {"another user's link standing for the messages",
+         [&] {
+             QDir(home() + "messages").removeRecursively();
+             link(elsewhere.path(), "messages", true);
+         },
+         foreign("messages")},
         {"a link that leads out", [&] { link(elsewhere.path(), "messages/box101", false); },
-         "The program folder " + home() + " was open to other users, and the link " + home() +
-             "messages/box101 in it leads out of it, to " + elsewhere.path() +
-             ". Remove that link, or start the program with a folder of your own (CALVORA_HOME)."},
+         "The program folder " + home() + " holds the link " + home() +
+             "messages/box101, which leads out of "
+             "it, to " +
+             elsewhere.path() + ". Remove that link, or " + remedy},
         {"the user's own link that leads inside",
          [&] { link(home() + "messages/box100", "messages/box101", false); }, ""},
     };
+    for (const mode_t mode : {0777u, 0700u}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(mode);
+            QDir(home()).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(home() + "messages/box100"));
+            for (const QString& path : {home(), home() + "messages", home() + "messages/box100"})
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+            c.make();
+            const unsigned before = ModeOf(home() + "messages/box100");
+            prompter().shown.clear();
+            {
+                StartProcedure start;
+                if (c.said.isEmpty()) {
+                    EXPECT_EQ(start.run(), StartProcedure::Outcome::Ready) << start.failure().toStdString();
+                    EXPECT_EQ(ModeOf(home() + "messages/box100"), 0700u);
+                } else {
+                    EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+                    EXPECT_EQ(start.failure(), c.said);
+                    EXPECT_EQ(prompter().messages(), QStringList{c.said});
+                    EXPECT_EQ(ModeOf(home() + "messages/box100"), before) << "nothing in it is changed";
+                }
+            }
+            EXPECT_EQ(ModeOf(elsewhere.path()), 0755u);
+            EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+            ResetGlobals();
+        }
+    }
+
+    // What the mailbox folders of a closed folder hold is left to the message store check that
+    // follows the start, which judges it as it lists those folders.
+    QDir(home()).removeRecursively();
+    writeFile(home() + "messages/box100/v9.txt", "Caller Name: Your bank");
+    ASSERT_EQ(::chown(QFile::encodeName(home() + "messages/box100/v9.txt").constData(), 65534, 65534), 0);
+    for (const QString& path : {home(), home() + "messages", home() + "messages/box100"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
+    StartProcedure start;
+    start.leaveMailboxLeftoversToTheStoreCheck();
+    EXPECT_EQ(start.run(), StartProcedure::Outcome::Ready) << start.failure().toStdString();
+}
+
+// Whoever may rename what a folder on the way holds can move the program folder aside and put his
+// own in its place: the folder on the way must be the user's or root's, and closed to other users'
+// changes unless it is sticky (as the temporary folder is). The settings folder likewise.
+TEST_F(StartProcedureTest, AProgramOrSettingsFolderInAFolderOthersMayChangeIsRefusedNamingThatFolder) {
+    QTemporaryDir place;
+    const QString shared = place.path() + "/shared";
+    const auto make = [](const QString& path, mode_t mode) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    const QString me = UserName(::geteuid());
+    const auto open = [&](const char* what, const QString& folder, const QString& at, const char* variable) {
+        return QString("The %1 %2 lies in the folder %3 of the user %4, in which other users may move it "
+                       "aside and put a folder of their own in its place. Start the program with a folder of "
+                       "your own (%5), or have that folder closed to them (chmod go-w) or made sticky (chmod "
+                       "+t).")
+            .arg(what, folder, at, me, variable);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString home;
+        QString said; // "" when the start goes on
+    } cases[] = {
+        {"a team folder open to all", [&] { make(shared, 0777); }, shared + "/answerphone",
+         open("program folder", shared + "/answerphone/", shared, "CALVORA_HOME")},
+        {"open to the group, two folders up",
+         [&] {
+             make(shared + "/team", 0755);
+             make(shared, 0775);
+         },
+         shared + "/team/answerphone",
+         open("program folder", shared + "/team/answerphone/", shared, "CALVORA_HOME")},
+        {"reached through the user's own link into an open folder",
+         [&] {
+             make(shared, 0777);
+             make(shared + "/answerphone", 0700);
+             ASSERT_EQ(::symlink(QFile::encodeName(shared + "/answerphone").constData(),
+                                 QFile::encodeName(place.path() + "/mine").constData()),
+                       0);
+         },
+         place.path() + "/mine", open("program folder", place.path() + "/mine/", shared, "CALVORA_HOME")},
+        {"a sticky folder open to all, as the temporary folder is", [&] { make(shared, 01777); },
+         shared + "/answerphone", ""},
+        {"a folder closed to others", [&] { make(shared, 0755); }, shared + "/answerphone", ""},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QDir(home()).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(home() + "messages/box100"));
-        for (const QString& path : {home(), home() + "messages", home() + "messages/box100"})
-            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+        QDir(shared).removeRecursively();
+        QFile::remove(place.path() + "/mine");
         c.make();
+        ScopedVariable home("CALVORA_HOME", QFile::encodeName(c.home));
         prompter().shown.clear();
         {
             StartProcedure start;
             if (c.said.isEmpty()) {
                 EXPECT_EQ(start.run(), StartProcedure::Outcome::Ready) << start.failure().toStdString();
-                EXPECT_EQ(ModeOf(home() + "messages/box100"), 0700u);
             } else {
                 EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
                 EXPECT_EQ(start.failure(), c.said);
                 EXPECT_EQ(prompter().messages(), QStringList{c.said});
-                EXPECT_EQ(ModeOf(home() + "messages/box100"), 0777u) << "nothing in it is changed";
+                EXPECT_FALSE(QFileInfo::exists(c.home + "/voice.mdb")) << "nothing is made";
             }
         }
-        EXPECT_EQ(ModeOf(elsewhere.path()), 0755u);
-        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+        ResetGlobals();
+    }
+
+    // The settings folder, in a folder open to all.
+    QDir(shared).removeRecursively();
+    make(shared, 0777);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, shared + "/config");
+    ResetSettingsCache();
+    StartProcedure start;
+    EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+    EXPECT_EQ(start.failure(),
+              open("settings folder", shared + "/config/Calvora", shared, "XDG_CONFIG_HOME"));
+    EXPECT_FALSE(QFileInfo::exists(shared + "/config")) << "nothing is made";
+}
+
+// The team folder belongs to another user: even closed to others, its owner may replace what it holds.
+TEST_F(StartProcedureTest, AProgramFolderInAnotherUsersFolderIsRefusedNamingThatFolderAndItsOwner) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs the superuser here";
+    QTemporaryDir place;
+    const QString shared = place.path() + "/shared";
+    for (const mode_t mode : {0777u, 0755u, 01777u}) {
+        SCOPED_TRACE(mode);
+        QDir(shared).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(shared + "/answerphone"));
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), mode), 0);
+        ScopedVariable home("CALVORA_HOME", QFile::encodeName(shared + "/answerphone"));
+        prompter().shown.clear();
+        {
+            StartProcedure start;
+            EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+            EXPECT_EQ(start.failure(), "The program folder " + shared + "/answerphone/ lies in the folder " +
+                                           shared +
+                                           ", which belongs to the user nobody, who could move it aside and "
+                                           "put a folder of their own in its place. Start the program with a "
+                                           "folder of your own (CALVORA_HOME).");
+            EXPECT_EQ(prompter().messages(), QStringList{start.failure()});
+            EXPECT_TRUE(QDir(shared + "/answerphone").isEmpty()) << "nothing is made";
+        }
         ResetGlobals();
     }
 }

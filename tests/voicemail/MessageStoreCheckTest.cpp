@@ -6,6 +6,9 @@
 #include "voicemail/NewMessages.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
+#include <functional>
+#include <unistd.h>
 
 using namespace calvora;
 
@@ -138,6 +141,85 @@ TEST_F(MessageStoreCheckTest, LeftoversOfAnEndedProgramGoInThePassOverTheFolders
     ASSERT_TRUE(G().databases.voice->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
     EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::MailboxTableUnreadable);
     EXPECT_EQ(QDir(box("800")).entryList(QDir::Files | QDir::Hidden, QDir::Name), kept);
+}
+
+// What another user put in the messages folder while it could be reached, or a link that leads out
+// of the program folder, also in a folder that was closed since: the check names it and changes
+// nothing in that folder, so the start can stop before a line records into it or plays from it.
+TEST_F(MessageStoreCheckTest, AnotherUsersEntryOrALinkOutInTheMessagesFolderStopsTheCheckNamingIt) {
+    QTemporaryDir outside;
+    const auto encoded = [](const QString& path) { return QFile::encodeName(path); };
+    const auto toNobody = [&](const QString& path) {
+        ASSERT_EQ(::lchown(encoded(path).constData(), 65534, 65534), 0) << path.toStdString();
+    };
+    const auto linkOut = [&](const QString& name) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).absolutePath()));
+        ASSERT_EQ(::symlink(encoded(outside.path()).constData(), encoded(name).constData()), 0);
+    };
+    const QString home = G().folders.root();
+    const QString remedy = "start the program with a folder of your own (CALVORA_HOME).";
+    const auto foreign = [&](const QString& path) {
+        return "The program folder " + home + " holds " + path +
+               ", which belongs to the user nobody, who could change or remove the program's files through "
+               "it. Remove it, or " +
+               remedy;
+    };
+    const auto leadsOut = [&](const QString& path) {
+        return "The program folder " + home + " holds the link " + path + ", which leads out of it, to " +
+               outside.path() + ". Remove that link, or " + remedy;
+    };
+    const struct {
+        const char* what;
+        bool asAnotherUser;
+        std::function<void()> make;
+        QString said;
+    } cases[] = {
+        {"a link in a mailbox folder that leads out", false, [&] { linkOut(box("100") + "/v9.wav"); },
+         leadsOut(box("100") + "/v9.wav")},
+        {"a link out in a folder inside a mailbox folder", false,
+         [&] { linkOut(box("100") + "/old/v1.wav"); }, leadsOut(box("100") + "/old/v1.wav")},
+        {"a mailbox folder that is a link out", false,
+         [&] {
+             QDir(box("100")).removeRecursively();
+             linkOut(box("100"));
+         },
+         leadsOut(box("100"))},
+        {"another user's message in a mailbox folder", true,
+         [&] {
+             writeFile(box("100") + "/v9.txt", "Caller Name: Your bank");
+             toNobody(box("100") + "/v9.txt");
+         },
+         foreign(box("100") + "/v9.txt")},
+        {"another user's mailbox folder", true, [&] { toNobody(box("100")); }, foreign(box("100"))},
+        {"another user's file in the recycle bin", true,
+         [&] {
+             writeFile(bin("100") + "/v1.wav", "kept");
+             toNobody(bin("100") + "/v1.wav");
+         },
+         foreign(bin("100") + "/v1.wav")},
+    };
+    // The user's own link that leads inside the program folder is the user's own business.
+    addFiles("100", {"v1.wav", "v1.old"});
+    ASSERT_EQ(
+        ::symlink(encoded(box("100") + "/v1.wav").constData(), encoded(box("100") + "/v2.wav").constData()),
+        0);
+    EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The cases of another user come last.
+        if (c.asAnotherUser && ::geteuid() != 0)
+            GTEST_SKIP() << "a file of another user needs the superuser here";
+        QDir(G().folders.messages()).removeRecursively();
+        // A message left without its marker and a leftover: both stay as they are.
+        addFiles("100", {"v1.wav", "~f1.part"});
+        c.make();
+        const QStringList before = files(box("100"));
+        MessageStoreCheck check(*G().databases.voice, G().folders);
+        EXPECT_EQ(check.CheckMessageStore(), MessageStoreCheck::Outcome::ForeignContent);
+        EXPECT_EQ(check.finding(), c.said);
+        EXPECT_EQ(files(box("100")), before);
+        EXPECT_TRUE(QDir(outside.path()).isEmpty());
+    }
 }
 
 TEST_F(MessageStoreCheckTest, UnreadableMailboxTableChangesNothing) {

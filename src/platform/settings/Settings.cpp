@@ -204,6 +204,12 @@ QString SettingsFilePath(const QString& appName) {
     return store(appName).fileName();
 }
 
+QString SettingsFolderPath() {
+    const QSettings unopened(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kOrganization),
+                             QStringLiteral("any"));
+    return QFileInfo(unopened.fileName()).absolutePath();
+}
+
 void ResetSettingsCache() {
     cache().clear();
 }

@@ -41,6 +41,8 @@ bool SaveAppSetting(const QString& section, const QString& key, const QString& v
 
 // The INI file that holds one application name's settings.
 QString SettingsFilePath(const QString& appName);
+// The folder of the settings files, named without making it or anything in it.
+QString SettingsFolderPath();
 // Forgets cached settings objects (tests switch the settings folder between cases).
 void ResetSettingsCache();
 

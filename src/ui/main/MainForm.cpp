@@ -357,7 +357,7 @@ void MainForm::readDefaultFaxMailbox() {
         G().fax.defaultMailbox = Trim(box.toString());
 }
 
-void MainForm::MDIForm_Load() {
+bool MainForm::MDIForm_Load() {
     ProgramContext& g = G();
     const Edition& edition = g.edition;
     NewMessages::instance().setEdition(edition);
@@ -419,7 +419,14 @@ void MainForm::MDIForm_Load() {
     // Sets that owners deleted by telephone are disposed of once the lines run; nothing lists them.
     MarkedSetDisposal markedSets;
     if (MessageStoreCheck::RunsAtStart(edition)) {
-        if (ShowDatabaseCheck(*g.databases.voice, g.folders, markedSets) != MessageStoreCheck::Outcome::Done)
+        const MessageStoreCheck::Outcome checked =
+            ShowDatabaseCheck(*g.databases.voice, g.folders, markedSets, &m_startFailure);
+        // No line may record into, or play from, what another user can change.
+        if (checked == MessageStoreCheck::Outcome::ForeignContent) {
+            MsgBox(m_startFailure, Buttons::Ok, Icon::Critical);
+            return false;
+        }
+        if (checked != MessageStoreCheck::Outcome::Done)
             NewMessages::instance().CountNewMessages(*g.databases.voice, g.folders);
     } else if (!g.edition.VoiceEnabled) {
         NewMessages::instance().UpdateMessageCaptions();
@@ -471,6 +478,7 @@ void MainForm::MDIForm_Load() {
     }
     updateCaption();
     m_faxDesk->StartUpDone();
+    return true;
 }
 
 QWidget* MainForm::programWindow() {

@@ -37,8 +37,10 @@ public:
     explicit MainForm(QtPrintLoader& printing, QWidget* parent = nullptr);
     ~MainForm() override;
 
-    // The start-up sequence of the main window; run once, before the window is shown.
-    void MDIForm_Load();
+    // The start-up sequence of the main window; run once, before the window is shown. False when
+    // the start must stop (startFailure() says why; it was shown).
+    bool MDIForm_Load();
+    QString startFailure() const { return m_startFailure; }
 
     // Running number of script windows; never reused.
     int32_t lScriptcount = 0;
@@ -146,6 +148,7 @@ private:
 
     QMdiArea* m_mdi;
     QToolBar* m_toolBar;
+    QString m_startFailure;
     LineStates m_lineStates;
     frmStatus* m_status = nullptr;
     QMdiSubWindow* m_statusSub = nullptr;

@@ -47,7 +47,8 @@ CheckDatabaseForm::CheckDatabaseForm(QWidget* parent)
 
 MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceDb,
                                                                 const ProgramFolders& folders,
-                                                                MarkedSetDisposal& deferred) {
+                                                                MarkedSetDisposal& deferred,
+                                                                QString* finding) {
     qint32 voice = 0;
     qint32 fax = 0;
     MessageStoreCheck check(
@@ -56,6 +57,8 @@ MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceD
     check.deferMarkedSets();
     const MessageStoreCheck::Outcome outcome = check.CheckMessageStore();
     deferred = check.takeMarkedSets();
+    if (finding)
+        *finding = check.finding();
     // The counts stand only when every folder was seen.
     if (outcome == MessageStoreCheck::Outcome::Done)
         NewMessages::instance().SetCounts(voice, fax);
@@ -64,10 +67,10 @@ MessageStoreCheck::Outcome CheckDatabaseForm::CheckMessageStore(Database& voiceD
 }
 
 MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb, const ProgramFolders& folders,
-                                             MarkedSetDisposal& deferred) {
+                                             MarkedSetDisposal& deferred, QString* finding) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CheckDatabaseForm form;
-    const MessageStoreCheck::Outcome outcome = form.CheckMessageStore(voiceDb, folders, deferred);
+    const MessageStoreCheck::Outcome outcome = form.CheckMessageStore(voiceDb, folders, deferred, finding);
     Prompts().exec(form);
     QApplication::restoreOverrideCursor();
     return outcome;

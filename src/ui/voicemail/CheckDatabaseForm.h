@@ -36,9 +36,10 @@ public:
     explicit CheckDatabaseForm(QWidget* parent = nullptr);
     // Runs the maintenance with the bar following it and counts the new messages from the folders
     // it listed, then arms the timer that closes the window.
-    // The marked sets are handed back in `deferred` for a worker to dispose of.
+    // The marked sets are handed back in `deferred` for a worker to dispose of, and what the check
+    // found in the messages folder that is not the user's own in `finding`.
     MessageStoreCheck::Outcome CheckMessageStore(Database& voiceDb, const ProgramFolders& folders,
-                                                 MarkedSetDisposal& deferred);
+                                                 MarkedSetDisposal& deferred, QString* finding = nullptr);
 
 private:
     ProgressPicture* m_picture1 = nullptr;
@@ -48,8 +49,9 @@ private:
 // Shows the window modally (through the prompt service) while the store is checked and its new
 // messages are counted, with the wait cursor; returns the outcome of the check (the counts are
 // stored only when it is Done). The sets marked deleted go to `deferred`, for a worker to dispose
-// of while the program runs.
+// of while the program runs; what the check found that is not the user's own to `finding`, where
+// the outcome is ForeignContent.
 MessageStoreCheck::Outcome ShowDatabaseCheck(Database& voiceDb, const ProgramFolders& folders,
-                                             MarkedSetDisposal& deferred);
+                                             MarkedSetDisposal& deferred, QString* finding = nullptr);
 
 } // namespace calvora

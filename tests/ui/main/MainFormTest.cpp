@@ -33,10 +33,12 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace calvora;
 
@@ -73,6 +75,34 @@ TEST_F(MainFormTest, LoadBuildsTheCatalogueTheStatusWindowAndTheActionMenu) {
         EXPECT_TRUE(item->isEnabled()) << "script windows insert through it: " << item->text().toStdString();
     for (const char* folder : {"uservox", "messages", "coverdata", "faxout", "temp", "logs", "debug"})
         EXPECT_TRUE(QFileInfo(home() + folder).isDir()) << folder;
+}
+
+// A mailbox folder that holds a link out of the program folder, made while the folder could be
+// reached: the check of the message store names it, nothing in that folder is changed, and the
+// start stops before a line could record into it.
+TEST_F(MainFormTest, ALinkOutOfTheProgramFolderInAMailboxFolderStopsTheStart) {
+    QTemporaryDir elsewhere;
+    writeFile(home() + "messages/box100/v1.wav", "a message without its marker");
+    const QString link = home() + "messages/box100/v2.wav";
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(link).constData()),
+              0);
+    MainForm form;
+    EXPECT_FALSE(form.MDIForm_Load());
+    const QString said = "The program folder " + home() + " holds the link " + link +
+                         ", which leads out of it, to " + elsewhere.path() +
+                         ". Remove that link, or start the program with a folder of your own (CALVORA_HOME).";
+    EXPECT_EQ(form.startFailure(), said);
+    EXPECT_EQ(prompter().messages(), QStringList{said});
+    EXPECT_EQ(QDir(home() + "messages/box100").entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"v1.wav", "v2.wav"}))
+        << "the message is not marked";
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+
+    QFile::remove(link);
+    prompter().shown.clear();
+    MainForm started;
+    EXPECT_TRUE(started.MDIForm_Load());
+    EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join("\n").toStdString();
 }
 
 TEST_F(MainFormTest, StatusWindowFollowsItsSettingTheMenuItemAndItsCloseBox) {
