@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -299,6 +300,73 @@ TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
 } // namespace
 
 namespace {
+
+// What a control of the set-up shows, as its key stores it; and a change of it.
+QString Shown(QWidget* control) {
+    if (auto* box = qobject_cast<QLineEdit*>(control))
+        return box->text();
+    if (auto* list = qobject_cast<QComboBox*>(control))
+        return list->currentText();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* slider = qobject_cast<QSlider*>(control))
+        return QString::number(slider->value());
+    return static_cast<QCheckBox*>(control)->isChecked() ? "1" : "0";
+}
+
+void Change(QWidget* control, const QString& to) {
+    if (auto* box = qobject_cast<QLineEdit*>(control))
+        box->setText(to);
+    else if (auto* list = qobject_cast<QComboBox*>(control))
+        list->setCurrentText(to);
+    else if (auto* slider = qobject_cast<QSlider*>(control))
+        slider->setValue(to.toInt());
+    else
+        static_cast<QCheckBox*>(control)->setChecked(to == "1");
+}
+
+// Each control of the video phone's set-up shows its own key, and Ok writes what it holds there.
+TEST_F(DialerFormTest, EachIpSetupControlShowsAndSavesItsOwnKey) {
+    start("6");
+    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    const struct {
+        const char* control;
+        const char* section;
+        const char* key;
+        const char* stored;
+        const char* changed; // null: kept (a new ID would register, the ring file is picked)
+    } rows[] = {
+        {"FenmarkID", "ipdialer", "fenmarkid", "anna.k@office", nullptr},
+        {"FenMarkPassword", "ipdialer", "fenmarkpassword", "secret1", nullptr},
+        {"FenMarkSalutation", "ipdialer", "fenmarksalutation", "Dr.", "Rev."},
+        {"FenMarkFirstName", "ipdialer", "fenmarkfirstname", "Anna", "Anne"},
+        {"FenMarkLastName", "ipdialer", "fenmarklastname", "Kovacs", "Kovac"},
+        {"RefreshSlider", "ipdialer", "camerarefresh", "2", "5"},
+        {"BitRateSlider", "ipdialer", "picturequality", "4", "1"},
+        {"HasFixedIPAddress", "ipdialer", "hasfixedipaddress", "1", nullptr},
+        {"IPBox", "ipdialer", "fixedipaddress", "10.0.0.7", "10.0.0.8"},
+        {"ConnectionType", "ipdialer", "connectiontype", "Dialup Adapter", nullptr},
+        {"RingLabel", "ipdialer", "ringfile", "office\\bell.wav", nullptr},
+        {"UseCamera", "ipdialer", "usecamera", "0", "1"},
+        {"FloatingWindows", "ipdialer", "floatingwindows", "1", "0"},
+        {"ScreenCalls", "general", "screencalls", "1", "0"},
+    };
+    for (const auto& row : rows)
+        SaveAppSetting(row.section, row.key, row.stored);
+    DirectoryService directory;
+    IpDialerSetupForm setup(G().edition, G().folders, directory);
+    for (const auto& row : rows) {
+        auto* control = child<QWidget>(setup, row.control);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(Shown(control), row.stored) << row.control;
+        if (row.changed)
+            Change(control, row.changed);
+    }
+    QTest::mouseClick(child<QPushButton>(setup, "ButtonOk"), Qt::LeftButton);
+    EXPECT_EQ(setup.Cancel, 0) << prompter().messages().join('|').toStdString();
+    for (const auto& row : rows)
+        EXPECT_EQ(GetAppSetting(row.section, row.key), row.changed ? row.changed : row.stored) << row.key;
+}
 
 TEST_F(DialerFormTest, PhoneBookWebLinkInvitesTheChosenContact) {
     start("7");
