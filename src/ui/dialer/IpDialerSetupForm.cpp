@@ -33,6 +33,8 @@ void Slider(QGroupBox* frame, const QString& name) {
     s->setObjectName(name);
     s->setRange(1, 5);
     s->setPageStep(5);
+    // One tick a position: left to itself the slider spaces its ticks by the large step.
+    s->setTickInterval(1);
     s->setTickPosition(QSlider::TicksBelow);
     auto* layout = new QVBoxLayout(frame);
     auto* ends = new QHBoxLayout;

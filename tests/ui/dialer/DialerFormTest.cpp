@@ -51,6 +51,25 @@ void shoot(QWidget& w, const QString& name) {
     ASSERT_TRUE(w.grab().save(folder + '/' + name + ".png"));
 }
 
+// The tick marks a shown slider draws below its groove: the most runs of drawn pixels along one of
+// its bottom rows.
+int TickMarks(QSlider& slider) {
+    const QImage image = slider.grab().toImage();
+    int most = 0;
+    for (int y = std::max(0, image.height() - 8); y < image.height(); ++y) {
+        const QRgb background = image.pixel(0, y);
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool drawn = image.pixel(x, y) != background;
+            runs += drawn && !inRun;
+            inRun = drawn;
+        }
+        most = std::max(most, runs);
+    }
+    return most;
+}
+
 class DialerFormTest : public test::CalvoraTest {
 protected:
     void start(const QString& edition) {
@@ -235,7 +254,7 @@ TEST_F(DialerFormTest, TheSetupMenuOpensTheIpSetupOfEachEditionWithItsCaptionFra
     }
 }
 
-TEST_F(DialerFormTest, VideoSetUpNamesTheEndsOfItsSliders) {
+TEST_F(DialerFormTest, VideoSetUpNamesTheEndsOfItsSlidersAndTicksEachPosition) {
     start("6");
     SaveAppSetting("ipdialer", "showsetup", "1");
     SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
@@ -261,6 +280,8 @@ TEST_F(DialerFormTest, VideoSetUpNamesTheEndsOfItsSliders) {
             }
             EXPECT_FALSE(low.isNull() || high.isNull());
             EXPECT_LT(low.x(), high.x());
+            // One tick a position, 1 to 5.
+            EXPECT_EQ(TickMarks(*slider), 5);
             ++sliders;
         }
         return int(QDialog::Rejected);
