@@ -2,6 +2,7 @@
 // Fax pages for tests, made by Ghostscript from a PostScript page (nothing binary is committed),
 // page comparison by tiffcmp or row by row, and the text of a page as OCR reads it.
 #include "platform/faxengine/CoverPage.h"
+#include "platform/faxengine/FaxEngine.h"
 #include "platform/faxengine/FaxPages.h"
 
 #include <QDateTime>
@@ -13,10 +14,6 @@ namespace calvora::tapi {
 class SimulatedExchange;
 class SimulatedLine;
 } // namespace calvora::tapi
-namespace calvora::faxengine {
-class FaxEngine;
-struct FaxEngineStatus;
-} // namespace calvora::faxengine
 
 namespace calvora::test {
 
