@@ -79,21 +79,23 @@ void FaxBetweenTwoLines(benchmark::State& state) {
             ++done;
         });
         QObject::connect(&receiver, &FaxEngine::CompletionStatus, [&](const FaxEngineStatus&) { ++done; });
-        sender.put(PageFiles, pages);
-        sender.put(DialString, "202");
-        sender.put(ModemHandle, HandleOf(call));
+        FaxSendRequest fax;
+        fax.call.modemHandle = HandleOf(call);
+        fax.dialString = "202";
+        fax.pageFiles = {pages};
         const double cpuBefore = CpuSeconds();
         const qint64 lineBefore = Clock::nowMs();
-        sender.StartSending();
+        sender.StartSending(fax);
         if (!Clock::advanceUntil([&] { return bool(offered); }, 10000, 20)) {
             state.SkipWithError("line 2 was not offered the call");
             return;
         }
         offered->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
         offered->Answer();
-        receiver.put(FaxFolder, program.home() + "messages/box100/");
-        receiver.put(ModemHandle, HandleOf(offered));
-        receiver.StartReceiving();
+        FaxCallSetup reception;
+        reception.modemHandle = HandleOf(offered);
+        reception.faxFolder = program.home() + "messages/box100/";
+        receiver.StartReceiving(reception);
         if (!Clock::advanceUntil([&] { return done == 2; }, 600000, 20) || result.ResultCode != FaxResultOk) {
             state.SkipWithError(qPrintable("the fax did not go through: " + result.ResultText));
             return;

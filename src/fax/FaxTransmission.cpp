@@ -33,36 +33,39 @@ QString WithSpeakerCodes(const QString& init, const QString& mode, const QString
     return init + modes.value(mode) + volumes.value(volume);
 }
 
+FaxSendRequest FaxRequestOf(const FaxJob& job, const PortRecord& device, const QString& faxFolder,
+                            uint32_t modemHandle) {
+    const FaxSettings settings = FaxSettings::read();
+    FaxSendRequest request;
+    request.call.modemHandle = modemHandle;
+    request.call.modemResetString = device.FaxResetString;
+    // The codes go to the engine's copy only: they never pile up in the device's own string.
+    request.call.modemInitString =
+        WithSpeakerCodes(device.FaxInitString, settings.speakerMode, settings.speakerVolume);
+    request.call.faxFolder = faxFolder;
+    request.call.localStationId = settings.localId;
+    request.dialString = FaxDialString(job, settings.outsideLine, settings.callingCard);
+    request.coverPageFile = calvora::CoverPageFile(job.coverpage);
+    for (const QString& page : Trim(job.attachments).split(u'+', Qt::SkipEmptyParts))
+        request.pageFiles.append(page);
+    request.fine = job.resolution == QLatin1String("fine");
+    request.pageHeaderFormat = kFaxHeaderFormat;
+    // The job's texts go as stored, with their appended blank.
+    CoverPageData& cover = request.cover;
+    cover.FromName = job.fromname;
+    cover.FromCompany = job.fromcompany;
+    cover.FromFax = job.fromfax;
+    cover.FromPhone = job.fromphone;
+    cover.ToName = job.toname;
+    cover.ToCompany = job.tocompany;
+    cover.Subject = job.subject;
+    cover.Comments = job.comments;
+    return request;
+}
+
 void FaxStartSending(FaxEngine& engine, const FaxJob& job, const PortRecord& device, const QString& faxFolder,
                      uint32_t modemHandle) {
-    engine.put(ProtocolVersion, 1);
-    engine.put(ModemResetString, device.FaxResetString);
-    engine.put(ModemInitString, device.FaxInitString);
-    engine.put(FaxFolder, faxFolder);
-    engine.put(faxengine::CoverPageFile, calvora::CoverPageFile(job.coverpage));
-    engine.put(FineResolution, job.resolution == QLatin1String("fine") ? 1 : 0);
-    // The job's texts go as stored, with their appended blank.
-    engine.put(SenderName, job.fromname);
-    engine.put(SenderCompany, job.fromcompany);
-    engine.put(SenderFax, job.fromfax);
-    engine.put(SenderPhone, job.fromphone);
-    engine.put(RecipientName, job.toname);
-    engine.put(RecipientCompany, job.tocompany);
-    engine.put(Subject, job.subject);
-    engine.put(Comments, job.comments);
-    const FaxSettings settings = FaxSettings::read();
-    engine.put(LocalStationId, settings.localId);
-    engine.put(PageHeaderFormat, kFaxHeaderFormat);
-    QString pages = Trim(job.attachments);
-    if (pages.endsWith(u'+'))
-        pages.chop(1);
-    engine.put(PageFiles, pages);
-    engine.put(DialString, FaxDialString(job, settings.outsideLine, settings.callingCard));
-    // The codes go to the engine's copy only: they never pile up in the device's own string.
-    engine.put(ModemInitString,
-               WithSpeakerCodes(device.FaxInitString, settings.speakerMode, settings.speakerVolume));
-    engine.put(ModemHandle, modemHandle);
-    engine.invoke(StartSendingMethod);
+    engine.StartSending(FaxRequestOf(job, device, faxFolder, modemHandle));
 }
 
 } // namespace calvora

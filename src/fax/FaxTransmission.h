@@ -1,6 +1,6 @@
 #pragma once
-// The start of a transmission: the line's send engine is given every value of the job, the fax
-// settings and the line's modem strings, then told to dial and send.
+// The start of a transmission: the line's send engine is given a request made of every value of
+// the job, the fax settings and the line's modem strings, and dials and sends it.
 #include "fax/FaxJobs.h"
 #include "line/PortRecord.h"
 #include "platform/faxengine/FaxEngine.h"
@@ -17,8 +17,11 @@ QString WithSpeakerCodes(const QString& init, const QString& mode, const QString
 // "%d" date, "%t" time).
 inline const QString kFaxHeaderFormat = QStringLiteral("from : %r, %y  fax : %x | page %c of %p | %d %t");
 
-// Configures `engine` for `job` in the order the engine relies on and starts sending on the call
-// of `modemHandle`; `faxFolder` is the default fax mailbox's folder.
+// The request that sends `job` on the call of `modemHandle`; `faxFolder` is the default fax
+// mailbox's folder.
+faxengine::FaxSendRequest FaxRequestOf(const FaxJob& job, const PortRecord& device, const QString& faxFolder,
+                                       uint32_t modemHandle);
+// Starts sending `job` on `engine`.
 void FaxStartSending(faxengine::FaxEngine& engine, const FaxJob& job, const PortRecord& device,
                      const QString& faxFolder, uint32_t modemHandle);
 

@@ -44,7 +44,7 @@ LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView&
       m_defaultFaxMailbox(std::move(defaultFaxMailbox)),
       m_sendEvents(
           view, context.faxDb(), [this] { return m_currentFaxId; },
-          FaxDialer{[&line] { return line.dialer(); }, [&line] { line.SenditMan().invoke(AbortMethod); }}),
+          FaxDialer{[&line] { return line.dialer(); }, [&line] { line.SenditMan().Abort(); }}),
       m_receiveEvents(view, run, context.voiceDb(), std::move(printer),
                       FaxDialer{[&line] { return line.dialer(); }, [this] { CancelFax(false); }}) {
     connect(&m_faxSendTimer, &Timer::timeout, this, &LineFax::FaxSendTimer_Timer);
@@ -61,19 +61,19 @@ LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView&
 
     FaxEngine& sender = line.SenditMan();
     connect(&sender, &FaxEngine::Status, this, [this, &sender](const FaxEngineStatus& s) {
-        m_sendEvents.SenditMan_Status(s, sender.get(DialString).toString());
+        m_sendEvents.SenditMan_Status(s, sender.dialString());
     });
     connect(&sender, &FaxEngine::DebugMessage, &m_sendEvents, &FaxSendEvents::SenditMan_DebugMessage);
     connect(&sender, &FaxEngine::RemoteId, &m_sendEvents, &FaxSendEvents::SenditMan_RemoteId);
     connect(&sender, &FaxEngine::CompletionStatus, &m_sendEvents, &FaxSendEvents::SenditMan_CompletionStatus);
     connect(&m_sendEvents, &FaxSendEvents::completed, this, [this, &sender] {
         release();
-        handBackLater(sender.get(ModemHandle).toUInt());
+        handBackLater(sender.call().modemHandle);
     });
 
     FaxEngine& receiver = line.ReceiveItMan();
     connect(&receiver, &FaxEngine::Status, this, [this, &receiver](const FaxEngineStatus& s) {
-        m_receiveEvents.ReceiveItMan_Status(s, receiver.get(FaxFolder).toString());
+        m_receiveEvents.ReceiveItMan_Status(s, receiver.call().faxFolder);
     });
     connect(&receiver, &FaxEngine::DebugMessage, &m_receiveEvents,
             &FaxReceiveEvents::ReceiveItMan_DebugMessage);
@@ -82,12 +82,12 @@ LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView&
             &FaxReceiveEvents::ReceiveItMan_ReceivedFile);
     connect(&receiver, &FaxEngine::CompletionStatus, this, [this, &receiver](const FaxEngineStatus& s) {
         // The fax is filed under the caller of the call it came on.
-        m_line.TakeFaxCaller(receiver.get(ModemHandle).toUInt());
-        m_receiveEvents.ReceiveItMan_CompletionStatus(s, MailboxOfFolder(receiver.get(FaxFolder).toString()));
+        m_line.TakeFaxCaller(receiver.call().modemHandle);
+        m_receiveEvents.ReceiveItMan_CompletionStatus(s, MailboxOfFolder(receiver.call().faxFolder));
     });
     connect(&m_receiveEvents, &FaxReceiveEvents::completed, this, [this, &receiver] {
         // A reception the user cancelled gives the line back at once, not a second later.
-        const uint32_t call = receiver.get(ModemHandle).toUInt();
+        const uint32_t call = receiver.call().modemHandle;
         if (std::exchange(m_receptionCancelled, false))
             handBackNow(call);
         else
@@ -173,8 +173,6 @@ void LineFax::FaxSendTimer_Timer() {
         m_faxSendTimer.setEnabled(true);
         return;
     }
-    m_run.SendFaxNow = true;
-    m_run.IncomingFax = false;
     // The line is off-hook for the fax from now on: its button offers to cancel it, as the status
     // tells of it.
     if (m_run.IWantAFaxNow)
@@ -257,6 +255,10 @@ void LineFax::lineStarted() {
     m_faxSendTimer.setEnabled(true);
 }
 
+void LineFax::ReceiveOnStart() {
+    m_run.IWantAFaxNow = true;
+}
+
 void LineFax::ReceiveNow() {
     m_run.IWantAFaxNow = true;
     // The user's request takes the line now, not at the next poll: a fax that rings right after it
@@ -274,7 +276,7 @@ void LineFax::CancelFax(bool sending) {
     FaxEngine& engine = sending ? m_line.SenditMan() : m_line.ReceiveItMan();
     if (engine.busy()) {
         m_receptionCancelled = !sending;
-        engine.invoke(AbortMethod);
+        engine.Abort();
     } else if (!sending && m_run.IWantAFaxNow && m_line.faxCall()) {
         // The fax asked for has not reached the receiver yet: its call ends here.
         ShowFaxFinished(m_view);

@@ -36,6 +36,8 @@ public:
     void startDots() { m_dotTimer.setEnabled(true); }
     // Receive a fax now on this waiting line.
     void ReceiveNow();
+    // Receive a fax now once the line is started: its first poll opens the call.
+    void ReceiveOnStart();
     // Cancel Fax: the sending or receiving engine stops; a fax asked for now that the receiver
     // has not taken yet ends with its call.
     void CancelFax(bool sending);

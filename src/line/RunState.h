@@ -36,9 +36,15 @@ struct RunState {
     bool HangupDuringRecording = false;
     bool HangupWhileRecording = false;
     bool StopAfterFaxCancel = false;
+    // The call is taken as a fax to receive. Set and cleared by LineControl alone: at the fax
+    // tone or fax answer, at an answer, when it opens its fax call, and when the call ends.
     bool IncomingFax = false;
     bool DialerTalk = false;
+    // The user asked to receive a fax now on this line. Set and cleared by LineFax alone: by
+    // "Receive a fax now" (ReceiveNow, ReceiveOnStart) and at the hand-back after the fax.
     bool IWantAFaxNow = false;
+    // The line's own fax call is up (to send, or to receive a fax asked for now). Set and cleared
+    // by LineControl alone: when it opens that call, and when that call or the line's call ends.
     bool SendFaxNow = false;
     // Caller data of the current call, filled by the line at ring and connect.
     QString cCallerID;

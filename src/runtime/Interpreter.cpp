@@ -280,8 +280,6 @@ void Interpreter::VoiceEventHangup() {
     if (!m_finishAfterRecording)
         FinishCallMessages();
     setStatus(Status_WaitingForCall);
-    m_state.SendFaxNow = false;
-    m_state.IncomingFax = false;
     if (!m_state.CurrentActionKey.isEmpty()) {
         RestoreNodeColours();
         m_state.CurrentActionKey.clear();

@@ -93,8 +93,7 @@ void ScriptDocument::InitDialerScript(const PortList& ports) {
     chooseDevice(ports, 2, GeneralSettings::read().divazuravizDevice.value_or(QString()), false);
 }
 
-void ScriptDocument::InitFaxScript(bool receiving, const PortList& ports) {
-    IWantAFaxNow = receiving;
+void ScriptDocument::InitFaxScript(const PortList& ports) {
     const QString rootKey = KeyFor(NextActionId++);
     const QString rings = FaxSettings::read().onlyFaxRings;
     ScriptAction fax = childAction(ActionCode::ReceiveFax, KeyFor(NextActionId++),

@@ -36,8 +36,6 @@ public:
     // The window's caption and size in twips, as the builders and file operations set them.
     QString Caption;
     QSize WindowSize;
-    // Set by the fax script builder: -1 when the user asked to receive a fax now.
-    bool IWantAFaxNow = false;
 
     // Actions are numbered from 1; a node's tag is that number.
     int actionCount() const { return int(m_actions.size()); }
@@ -94,7 +92,7 @@ public:
     // Builders of a fresh document.
     void InitScript(const PortList& ports);
     void InitDialerScript(const PortList& ports);
-    void InitFaxScript(bool receiving, const PortList& ports);
+    void InitFaxScript(const PortList& ports);
     // Reads AppFolder + "voicefax.bin". A missing file shows the reinstall message and a damaged
     // one sets lastError(); both return false and the caller ends the program.
     bool InitAnswerPhoneScript(const PortList& ports);

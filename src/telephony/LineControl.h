@@ -156,8 +156,8 @@ public:
     // The line's own pass-through data call, on which its fax engine dials (or receives a fax
     // asked for now); null while there is none.
     tapi::CallPtr faxCall() const { return m_faxCall; }
-    // Creates that call on the line's address and connects it; faxCallConnected follows. False
-    // when the line cannot place it.
+    // Creates that call on the line's address and connects it; faxCallConnected follows, and the
+    // line is sending (`SendFaxNow`) until the call ends. False when the line cannot place it.
     bool OpenFaxCall();
     // The "comm/datamodem" handle of a call; 0 when it has none.
     static uint32_t ModemHandleOf(const tapi::CallPtr& call);
@@ -233,6 +233,9 @@ private:
     void closeFaxToneLine();
     void onFaxCallState(const tapi::TapiEventInfo& info);
     void dropFaxCall();
+    // The line's call has ended: no fax of it is sent or received any more, and the interpreter
+    // is told.
+    void reportHangup();
     void TapiDisableSilenceDetection();
 
     // Start and stop.

@@ -211,8 +211,7 @@ void LineControl::onCallState(const TapiEventInfo& info) {
             dropConsultationCall();
         if (!m_context.edition.isIpPhone())
             Tapi2LineClose();
-        if (m_events)
-            m_events->VoiceEventHangup();
+        reportHangup();
         break;
     case CS_HOLD:
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_HOLD"));

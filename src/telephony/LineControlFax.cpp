@@ -176,16 +176,15 @@ void LineControl::FAXStartReceiving() {
     const QString mailbox =
         MessageStore::IsMailboxNumber(m_run.CurrentMailbox) ? m_run.CurrentMailbox : QStringLiteral("100");
     const PortRecord& device = m_doc.LineDevice;
-    FaxEngine& engine = m_receiveEngine;
-    engine.put(ProtocolVersion, 1);
-    engine.put(ModemResetString, device.FaxResetString);
-    engine.put(ModemInitString, device.FaxInitString);
-    engine.put(FaxFolder, MessageStore::MailboxFolder(m_context.folders, mailbox) + u'/');
-    engine.put(LocalStationId, FaxSettings::read().localId);
-    engine.put(ModemHandle, handle);
+    FaxCallSetup setup;
+    setup.modemHandle = handle;
+    setup.modemResetString = device.FaxResetString;
+    setup.modemInitString = device.FaxInitString;
+    setup.faxFolder = MessageStore::MailboxFolder(m_context.folders, mailbox) + u'/';
+    setup.localStationId = FaxSettings::read().localId;
     m_view.enabled[QStringLiteral("connect_disconnect")] = false;
     m_view.notify();
-    engine.invoke(StartReceivingMethod, {0});
+    m_receiveEngine.StartReceiving(setup);
 }
 
 bool LineControl::OpenFaxCall() {
@@ -211,6 +210,8 @@ bool LineControl::OpenFaxCall() {
         m_faxCall.reset();
         return false;
     }
+    m_run.SendFaxNow = true;
+    m_run.IncomingFax = false;
     return true;
 }
 
@@ -237,7 +238,7 @@ void LineControl::onFaxCallState(const TapiEventInfo& info) {
         m_run.SendFaxNow = false;
         // A caller who rang while the fax call ended is the line's call now: this end is not his.
         if (m_events && !m_receivedCall)
-            m_events->VoiceEventHangup();
+            reportHangup();
     }
 }
 
@@ -254,6 +255,13 @@ void LineControl::TakeFaxCaller(uint32_t modemHandle) {
     m_run.cCallerName = TapiCallerName();
     m_run.cCallerCompany = TapiCallerCompany();
     Trace(m_tag, QStringLiteral("CallerID of the fax call: ") + m_run.cCallerID);
+}
+
+void LineControl::reportHangup() {
+    m_run.SendFaxNow = false;
+    m_run.IncomingFax = false;
+    if (m_events)
+        m_events->VoiceEventHangup();
 }
 
 void LineControl::dropFaxCall() {

@@ -124,19 +124,44 @@ TEST_F(FaxJobsTest, TheTransmissionSettingsFollowTheJobAndTheFaxSettings) {
 
     SaveAppSetting("fax", "speakermode", "2");
     SaveAppSetting("fax", "localid", "OFFICE");
-    faxengine::FaxEngine engine;
+    SaveAppSetting("fax", "outsideline", "9");
     PortRecord device;
     device.FaxInitString = "ATZ";
     device.FaxResetString = "AT";
     job.attachments = "a.tif+b.tif+ ";
     job.resolution = "Fine";
-    // Twice on the same engine: the codes never pile up.
-    for (int i = 0; i < 2; ++i)
-        FaxStartSending(engine, job, device, "box100/", 0);
-    EXPECT_EQ(engine.get(faxengine::ModemInitString).toString(), "ATZM1L1");
-    EXPECT_EQ(engine.get(faxengine::PageFiles).toString(), "a.tif+b.tif");
-    EXPECT_EQ(engine.get(faxengine::FineResolution).toInt(), 0);
-    EXPECT_EQ(engine.get(faxengine::LocalStationId).toString(), "OFFICE");
+    const faxengine::FaxSendRequest request = FaxRequestOf(job, device, "box100/", 7);
+    EXPECT_EQ(request.call.modemInitString, "ATZM1L1");
+    EXPECT_EQ(request.call.modemResetString, "AT");
+    EXPECT_EQ(request.pageFiles, QStringList({"a.tif", "b.tif"}));
+    EXPECT_FALSE(request.fine);
+    EXPECT_EQ(request.call.localStationId, "OFFICE");
+    EXPECT_EQ(request.call.faxFolder, "box100/");
+    EXPECT_EQ(request.call.modemHandle, 7u);
+    EXPECT_EQ(request.dialString, "9,5550100ATH1");
+}
+
+// Each text of the job reaches the engine in its own place, as stored, its blank kept.
+TEST_F(FaxJobsTest, EachTextOfTheJobReachesItsPlaceInTheRequest) {
+    using faxengine::CoverPageData;
+    const std::pair<QString FaxJob::*, QString CoverPageData::*> places[] = {
+        {&FaxJob::fromname, &CoverPageData::FromName}, {&FaxJob::fromcompany, &CoverPageData::FromCompany},
+        {&FaxJob::fromfax, &CoverPageData::FromFax},   {&FaxJob::fromphone, &CoverPageData::FromPhone},
+        {&FaxJob::toname, &CoverPageData::ToName},     {&FaxJob::tocompany, &CoverPageData::ToCompany},
+        {&FaxJob::subject, &CoverPageData::Subject},   {&FaxJob::comments, &CoverPageData::Comments},
+    };
+    FaxJob job;
+    for (size_t i = 0; i < std::size(places); ++i)
+        job.*places[i].first = QStringLiteral("text %1 ").arg(i);
+    job.coverpage = " For your information ";
+    job.resolution = "fine";
+    const faxengine::FaxSendRequest r = FaxRequestOf(job, PortRecord(), "box100/", 1);
+    for (size_t i = 0; i < std::size(places); ++i)
+        EXPECT_EQ(r.cover.*places[i].second, QStringLiteral("text %1 ").arg(i)) << i;
+    EXPECT_EQ(r.coverPageFile, "kx2.cpe");
+    EXPECT_EQ(r.pageHeaderFormat, kFaxHeaderFormat);
+    EXPECT_TRUE(r.fine);
+    EXPECT_TRUE(r.pageFiles.isEmpty());
 }
 
 } // namespace calvora::test

@@ -75,7 +75,7 @@ TEST_F(DefaultScriptsTest, BuildersChooseTheirDevice) {
         else if (builder == "dialer")
             doc.InitDialerScript(ports);
         else if (builder == "fax")
-            doc.InitFaxScript(false, ports);
+            doc.InitFaxScript(ports);
         else
             ASSERT_TRUE(doc.InitAnswerPhoneScript(ports));
         EXPECT_EQ(doc.LineDevice.AddressName, c.expected) << c.builder << " " << c.value;
@@ -103,25 +103,24 @@ TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
     ScriptDocument fax{LineContext(G())};
-    fax.InitFaxScript(true, Catalogue(4));
+    fax.InitFaxScript(Catalogue(4));
     EXPECT_EQ(TreeShape(fax), "ID 1:0(ID 2:22,ID 3:9999)");
     EXPECT_EQ(fax.action(1).setting(1), "2");
     EXPECT_EQ(fax.action(1).Description, "Answer after 2 rings");
     EXPECT_EQ(fax.action(2).Description, "Receive a fax now");
     EXPECT_EQ(fax.action(2).setting(1), "fixed") << "a mailbox that takes the fax";
     EXPECT_EQ(fax.action(2).setting(2), "100");
-    EXPECT_TRUE(fax.IWantAFaxNow);
     EXPECT_EQ(fax.Caption, "Fax Script on Simulated Modem 2");
 
     // Edition 4 with one line reads the default device; the fax-only editions drop voice.
     G().edition.MaxPorts = 1;
     ScriptDocument oneLine{LineContext(G())};
-    oneLine.InitFaxScript(false, Catalogue(4));
+    oneLine.InitFaxScript(Catalogue(4));
     EXPECT_EQ(oneLine.LineDevice.AddressName, "Simulated Modem 3");
     EXPECT_TRUE(oneLine.LineDevice.HasVoice);
     G().edition = Edition::forCode("5");
     ScriptDocument faxOnly{LineContext(G())};
-    faxOnly.InitFaxScript(false, Catalogue(4));
+    faxOnly.InitFaxScript(Catalogue(4));
     EXPECT_FALSE(faxOnly.LineDevice.HasVoice);
 }
 

@@ -103,17 +103,11 @@ faxengine::CoverPageData CoverValues() {
     return data;
 }
 
-void PutCoverValues(faxengine::FaxEngine& engine, const faxengine::CoverPageData& data) {
-    using namespace calvora::faxengine;
-    engine.put(RecipientName, data.ToName);
-    engine.put(RecipientCompany, data.ToCompany);
-    engine.put(DialString, data.ToFax);
-    engine.put(SenderName, data.FromName);
-    engine.put(SenderCompany, data.FromCompany);
-    engine.put(SenderFax, data.FromFax);
-    engine.put(SenderPhone, data.FromPhone);
-    engine.put(Subject, data.Subject);
-    engine.put(Comments, data.Comments);
+faxengine::FaxSendRequest CoverRequest(const faxengine::CoverPageData& data) {
+    faxengine::FaxSendRequest request;
+    request.cover = data;
+    request.dialString = data.ToFax;
+    return request;
 }
 
 QMetaObject::Connection AnswerAsFaxMachine(tapi::SimulatedLine* line, const QString& received,
@@ -128,7 +122,8 @@ QMetaObject::Connection AnswerAsFaxMachine(tapi::SimulatedLine* line, const QStr
 }
 
 faxengine::FaxEngineStatus SendToFaxMachine(tapi::SimulatedExchange& exchange, faxengine::FaxEngine& engine,
-                                            const QString& received, QDateTime* startedAt) {
+                                            faxengine::FaxSendRequest request, const QString& received,
+                                            QDateTime* startedAt) {
     using namespace calvora::tapi;
     const QMetaObject::Connection answer = AnswerAsFaxMachine(exchange.line(1), received);
     Tapi tapi;
@@ -146,10 +141,10 @@ faxengine::FaxEngineStatus SendToFaxMachine(tapi::SimulatedExchange& exchange, f
     const QMetaObject::Connection completion =
         QObject::connect(&engine, &faxengine::FaxEngine::CompletionStatus,
                          [&](const faxengine::FaxEngineStatus& s) { done = s; });
-    engine.put(faxengine::ModemHandle, handle);
+    request.call.modemHandle = handle;
     if (startedAt)
         *startedAt = Clock::now();
-    engine.StartSending();
+    engine.StartSending(request);
     EXPECT_TRUE(Clock::advanceUntil([&] { return done.has_value(); }, 300000));
     if (done && done->ResultCode == faxengine::FaxResultOk) {
         EXPECT_TRUE(Clock::advanceUntil([&] { return QFile::exists(received); }, 10000));

@@ -2,6 +2,7 @@
 // Fax pages for tests, made by Ghostscript from a PostScript page (nothing binary is committed),
 // page comparison by tiffcmp or row by row, and the text of a page as OCR reads it.
 #include "platform/faxengine/CoverPage.h"
+#include "platform/faxengine/FaxEngine.h"
 #include "platform/faxengine/FaxPages.h"
 
 #include <QDateTime>
@@ -13,10 +14,6 @@ namespace calvora::tapi {
 class SimulatedExchange;
 class SimulatedLine;
 } // namespace calvora::tapi
-namespace calvora::faxengine {
-class FaxEngine;
-struct FaxEngineStatus;
-} // namespace calvora::faxengine
 
 namespace calvora::test {
 
@@ -38,19 +35,20 @@ bool SamePagesUnderHeader(const QString& source, const QString& received, int fi
 // The values of the tests' cover pages: Ann Smith of Calvora Office writes to Bob Jones of Acme
 // Trading, each free text with the blank a job stores after it.
 faxengine::CoverPageData CoverValues();
-// Puts the values into the engine's settings, the recipient's number as the dial string.
-void PutCoverValues(faxengine::FaxEngine& engine, const faxengine::CoverPageData& data);
+// A request carrying the values, the recipient's number as the dial string.
+faxengine::FaxSendRequest CoverRequest(const faxengine::CoverPageData& data);
 
 // The far end of `line` becomes a fax machine: it answers each call the line places and receives
 // the fax into `received`; `dialled`, when given, gets the number the line dialled.
 QMetaObject::Connection AnswerAsFaxMachine(tapi::SimulatedLine* line, const QString& received,
                                            QString* dialled = nullptr);
 
-// Sends what `engine` is set to send (its dial string included) on a pass-through data call of
-// line 1 to a far-end fax machine that receives into `received`; the engine's completion, after
-// the far end has written the file. `startedAt` gets the time at which the engine started.
+// Sends `request` (its dial string included) with `engine` on a pass-through data call of line 1
+// to a far-end fax machine that receives into `received`; the engine's completion, after the far
+// end has written the file. `startedAt` gets the time at which the engine started.
 faxengine::FaxEngineStatus SendToFaxMachine(tapi::SimulatedExchange& exchange, faxengine::FaxEngine& engine,
-                                            const QString& received, QDateTime* startedAt = nullptr);
+                                            faxengine::FaxSendRequest request, const QString& received,
+                                            QDateTime* startedAt = nullptr);
 
 // A fax machine rings `line` (1-based) from `callerNumber` and sends the pages of `pages`; the
 // clock runs until its call has ended. True when its fax went through.

@@ -57,42 +57,22 @@ FaxEngine::FaxEngine(QObject* parent) : QObject(parent) {
 
 FaxEngine::~FaxEngine() {
     if (m_modem)
-        if (tapi::CallPtr call = CallOfHandle(m_callHandle))
+        if (tapi::CallPtr call = CallOfHandle(m_call.modemHandle))
             call->DetachModem(m_modem.get());
     m_modem.reset();
     if (m_sending && !m_workFile.isEmpty())
         QFile::remove(m_workFile);
 }
 
-void FaxEngine::put(int setting, const QVariant& value) {
-    m_settings[setting] = value;
-}
-
-QVariant FaxEngine::get(int setting) const {
-    const auto it = m_settings.find(setting);
-    return it == m_settings.end() ? QVariant() : it->second;
-}
-
-QString FaxEngine::text(int setting) const {
-    return get(setting).toString();
-}
-
-bool FaxEngine::invoke(int method, const QVariantList& args) {
-    switch (method) {
-    case StartSendingMethod:
-        StartSending();
-        return true;
-    case StartReceivingMethod:
-        StartReceiving();
-        return true;
-    case AbortMethod:
-        Abort();
-        return true;
-    case PrepareFaxImageMethod:
-        return args.size() == 2 && PrepareFaxImage(args[0].toString(), args[1].toString());
-    default:
+bool FaxEngine::begin(const FaxCallSetup& call, bool sending) {
+    if (busy()) {
+        emit DebugMessage(QStringLiteral("A fax is already in progress: the second start is ignored"), true);
         return false;
     }
+    m_status = FaxEngineStatus();
+    m_sending = sending;
+    m_call = call;
+    return true;
 }
 
 void FaxEngine::status(int32_t code, const QString& text) {
@@ -117,19 +97,15 @@ void FaxEngine::finishEarly(int32_t code, const QString& text) {
         Qt::QueuedConnection);
 }
 
-void FaxEngine::StartSending() {
-    if (busy()) {
-        emit DebugMessage(QStringLiteral("A fax is already in progress: the second start is ignored"), true);
+void FaxEngine::StartSending(const FaxSendRequest& request) {
+    if (!begin(request.call, true))
         return;
-    }
-    m_status = FaxEngineStatus();
-    m_sending = true;
-    m_callHandle = get(ModemHandle).toUInt();
+    m_dialString = request.dialString;
     FaxContent content;
-    for (const QString& part : text(PageFiles).split(u'+', Qt::SkipEmptyParts))
+    for (const QString& part : request.pageFiles)
         if (!part.trimmed().isEmpty())
             content.pageFiles.append(ToFsPath(part.trimmed()));
-    const QString coverFile = text(CoverPageFile).trimmed();
+    const QString coverFile = request.coverPageFile.trimmed();
     content.cover = CoverKindOfFile(coverFile);
     if (!coverFile.isEmpty() && !content.cover)
         emit DebugMessage(QStringLiteral("There is no cover page ") + coverFile +
@@ -139,18 +115,19 @@ void FaxEngine::StartSending() {
         finishEarly(FaxResultCancelled, QStringLiteral("No pages to send"));
         return;
     }
-    content.coverData = coverData();
-    content.headerFormat = text(PageHeaderFormat);
-    content.header.senderName = text(SenderName);
-    content.header.senderCompany = text(SenderCompany);
-    content.header.senderFax = text(SenderFax).trimmed().isEmpty() ? text(LocalStationId) : text(SenderFax);
+    content.coverData = request.cover;
+    // An outside line or calling card dialled before the number has no place on the page.
+    content.coverData.ToFax = request.dialString.section(u',', -1).trimmed();
+    content.headerFormat = request.pageHeaderFormat;
+    const CoverPageData& from = request.cover;
+    content.header.senderName = from.FromName;
+    content.header.senderCompany = from.FromCompany;
+    content.header.senderFax = from.FromFax.trimmed().isEmpty() ? request.call.localStationId : from.FromFax;
     content.header.sentAt = Clock::now();
-    // Fine unless the job asks for standard.
-    const QVariant fine = get(FineResolution);
-    content.lpi = fine.isValid() && fine.toInt() == 0 ? kStandardLpi : kFineLpi;
+    content.lpi = request.fine ? kFineLpi : kStandardLpi;
     // The pages go beside the faxes of the mailbox, under a name that is no message, so the
     // start-up removes what a crash during sending leaves.
-    const QString folder = ToFsPath(text(FaxFolder));
+    const QString folder = ToFsPath(m_call.faxFolder);
     if (!folder.isEmpty())
         QDir().mkpath(folder);
     QTemporaryFile work(
@@ -170,8 +147,8 @@ void FaxEngine::StartSending() {
         return;
     }
     m_status.PageTotal = int16_t(pages);
-    const tapi::CallPtr call = CallOfHandle(m_callHandle);
-    const QString dial = text(DialString).trimmed();
+    const tapi::CallPtr call = CallOfHandle(m_call.modemHandle);
+    const QString dial = m_dialString.trimmed();
     status(FaxStatusDialing, QStringLiteral("Dialing ") + dial);
     emit DebugMessage(QStringLiteral("Dialing ") + dial, true);
     if (!call || dial.isEmpty() || call->ModemDial(dial) != tapi::S_OK) {
@@ -183,31 +160,10 @@ void FaxEngine::StartSending() {
     startModem(true, m_workFile);
 }
 
-CoverPageData FaxEngine::coverData() const {
-    CoverPageData data;
-    data.ToName = text(RecipientName);
-    data.ToCompany = text(RecipientCompany);
-    // The number is what the dial string ends with; an outside line or calling card dialled
-    // before it has no place on the page.
-    data.ToFax = text(DialString).section(u',', -1).trimmed();
-    data.FromName = text(SenderName);
-    data.FromCompany = text(SenderCompany);
-    data.FromFax = text(SenderFax);
-    data.FromPhone = text(SenderPhone);
-    data.Subject = text(Subject);
-    data.Comments = text(Comments);
-    return data;
-}
-
-void FaxEngine::StartReceiving() {
-    if (busy()) {
-        emit DebugMessage(QStringLiteral("A fax is already in progress: the second start is ignored"), true);
+void FaxEngine::StartReceiving(const FaxCallSetup& call) {
+    if (!begin(call, false))
         return;
-    }
-    m_status = FaxEngineStatus();
-    m_sending = false;
-    m_callHandle = get(ModemHandle).toUInt();
-    const QString folder = ToFsPath(text(FaxFolder));
+    const QString folder = ToFsPath(m_call.faxFolder);
     QDir().mkpath(folder);
     QString error;
     const QString base = NewFaxBase(folder, &error);
@@ -220,7 +176,7 @@ void FaxEngine::StartReceiving() {
     // Written under a name that is no message until the reception is over.
     m_workFile = QDir(folder).filePath(QStringLiteral("~") + base + QStringLiteral(".part"));
     status(FaxStatusReceiveStarted, QStringLiteral("Receiving"));
-    if (!CallOfHandle(m_callHandle)) {
+    if (!CallOfHandle(m_call.modemHandle)) {
         QFile::remove(m_workFile);
         finishEarly(FaxResultNoConnection, QStringLiteral("No call to receive the fax on"));
         return;
@@ -232,12 +188,12 @@ void FaxEngine::startModem(bool sending, const QString& file) {
     FaxSessionSettings settings;
     settings.sending = sending;
     settings.file = file;
-    settings.localId = text(LocalStationId).trimmed().toLatin1();
+    settings.localId = m_call.localStationId.trimmed().toLatin1();
     m_modem = std::make_unique<FaxModem>(settings);
     connect(m_modem.get(), &FaxModem::negotiated, this, &FaxEngine::onNegotiated);
     connect(m_modem.get(), &FaxModem::pageDone, this, &FaxEngine::onPageDone);
     connect(m_modem.get(), &FaxModem::finished, this, &FaxEngine::onFinished);
-    const tapi::CallPtr call = CallOfHandle(m_callHandle);
+    const tapi::CallPtr call = CallOfHandle(m_call.modemHandle);
     if (!call || call->AttachModem(m_modem.get()) != tapi::S_OK) {
         // The call carries another transfer already, or is over.
         m_modem.reset();
@@ -278,7 +234,7 @@ void FaxEngine::onFinished(FaxOutcome outcome, const QString& text) {
     if (!m_modem)
         return;
     const int pages = m_modem->session().pagesDone();
-    if (const tapi::CallPtr call = CallOfHandle(m_callHandle))
+    if (const tapi::CallPtr call = CallOfHandle(m_call.modemHandle))
         call->DetachModem(m_modem.get());
     // Completes the file being received; the modem itself goes once its signal has returned.
     m_modem->session().close();
@@ -334,14 +290,6 @@ void FaxEngine::onFinished(FaxOutcome outcome, const QString& text) {
 void FaxEngine::Abort() {
     if (m_modem)
         m_modem->abort();
-}
-
-bool FaxEngine::PrepareFaxImage(const QString& outFsPath, const QString& sourceFsPath) {
-    QString error;
-    if (JoinFaxPages({sourceFsPath}, outFsPath, &error))
-        return true;
-    emit DebugMessage(error, true);
-    return false;
 }
 
 } // namespace calvora::faxengine

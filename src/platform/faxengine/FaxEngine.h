@@ -1,52 +1,51 @@
 #pragma once
-// The fax engine control of a line: settings, methods and events addressed by number as the fax
-// subsystem uses them. One engine sends or receives one fax at a time on the pass-through call
-// whose modem handle it is given; its work runs on the call's 20 ms audio frames and its events
-// arrive on the event loop: any number of Status, DebugMessage and RemoteId, then, for a
-// reception that produced pages, ReceivedFile, and at the end exactly one CompletionStatus.
+// The fax engine of a line. One engine sends or receives one fax at a time, as a typed request
+// asks, on the pass-through call whose modem handle the request gives; its work runs on the call's 20 ms
+// audio frames and its events arrive on the event loop: any number of Status, DebugMessage and RemoteId,
+// then, for a reception that produced pages, ReceivedFile, and at the end exactly one CompletionStatus.
+#include "platform/faxengine/CoverPage.h"
+
 #include <QObject>
 #include <QString>
-#include <QVariant>
-#include <QVariantList>
+#include <QStringList>
 #include <cstdint>
-#include <map>
 #include <memory>
 
 namespace calvora::faxengine {
 
 class FaxModem;
 enum class FaxOutcome;
-struct CoverPageData;
 
-// Settings by number.
-enum FaxEngineSetting : int {
-    DialString = 1,
-    RecipientName = 2,
-    Subject = 3,
-    SenderName = 4,
-    PageHeaderFormat = 5,
-    CoverPageFile = 6,
-    Comments = 7,
-    SenderCompany = 8,
-    RecipientCompany = 9,
-    SenderFax = 10,
-    SenderPhone = 11,
-    LocalStationId = 13,
-    PageFiles = 14,
-    ProtocolVersion = 17,
-    ModemResetString = 18,
-    ModemInitString = 19,
-    FineResolution = 21,
-    FaxFolder = 29,
-    ModemHandle = 37,
+// The call a transfer runs on and what the line gives with it.
+struct FaxCallSetup {
+    // The modem handle of the pass-through call.
+    uint32_t modemHandle = 0;
+    // The modem's reset and init strings, the init string with the speaker codes when sending.
+    QString modemResetString;
+    QString modemInitString;
+    // The mailbox folder (stored form): a reception is written there, a fax to send is composed
+    // there.
+    QString faxFolder;
+    // This station's identifier in the handshake, and the header's fax number when the sender
+    // gives none.
+    QString localStationId;
 };
 
-// Methods by number.
-enum FaxEngineMethod : int {
-    StartSendingMethod = 16,
-    AbortMethod = 28,
-    StartReceivingMethod = 30,
-    PrepareFaxImageMethod = 32,
+// A fax to send: its number, its cover page and pages, and the values drawn on them.
+struct FaxSendRequest {
+    FaxCallSetup call;
+    // Outside line, calling card and number, each "," a pause of the modem's dialling.
+    QString dialString;
+    // "kx1.cpe", "kx2.cpe" or "kx3.cpe"; empty for no cover page.
+    QString coverPageFile;
+    QStringList pageFiles; // stored paths
+    bool fine = true;      // false: standard resolution
+    // The header stamped on each page, with its placeholders (ComposeFax); empty: none.
+    QString pageHeaderFormat;
+    // The sender, the recipient, the subject and comments, for the cover page and the header
+    // (which takes the sender's name, company and fax). The date, the page count and the number,
+    // the one the dial string ends with, are the engine's.
+    CoverPageData cover;
 };
 
 // Progress codes of the Status event.
@@ -88,25 +87,21 @@ public:
     explicit FaxEngine(QObject* parent = nullptr);
     ~FaxEngine() override;
 
-    // A setting keeps its value until it is set again.
-    void put(int setting, const QVariant& value);
-    QVariant get(int setting) const;
-    // Calls a method by number; false for an unknown number or a method that refused.
-    bool invoke(int method, const QVariantList& args = {});
-
-    // Dials the dial string on the call of the modem handle and sends the cover page of the cover
-    // page file, drawn with the fax's values, then the page files, all at the resolution of the
-    // fine setting and each with the expanded page header at its top (ComposeFax). Returns at
-    // once; a fax that cannot start ends with its CompletionStatus all the same.
-    void StartSending();
-    // Answers as a fax machine on the call of the modem handle and receives into the fax folder.
-    void StartReceiving();
+    // Dials the request's number on its call and sends the cover page of its cover page file,
+    // drawn with its values, then its page files, all at its resolution and each with the expanded
+    // page header at its top (ComposeFax). Returns at once; a fax that cannot start ends with its
+    // CompletionStatus all the same.
+    void StartSending(const FaxSendRequest& request);
+    // Answers as a fax machine on the call and receives into its fax folder.
+    void StartReceiving(const FaxCallSetup& call);
     // Ends the transfer in progress (completion "Cancelled", which allows no retry).
     void Abort();
-    // Writes the source's pages as a fax TIFF; false (and no output) when the source is unusable.
-    bool PrepareFaxImage(const QString& outFsPath, const QString& sourceFsPath);
     // A transfer is in progress.
     bool busy() const { return bool(m_modem); }
+    // The call of the transfer started last, kept after its end for the handlers of its events.
+    const FaxCallSetup& call() const { return m_call; }
+    // The number the send started last dialled.
+    const QString& dialString() const { return m_dialString; }
 
 signals:
     void Status(const calvora::faxengine::FaxEngineStatus& status);
@@ -116,9 +111,8 @@ signals:
     void ReceivedFile(const calvora::faxengine::FaxEngineStatus& status);
 
 private:
-    QString text(int setting) const;
-    // The cover page's values from the settings of the fax.
-    CoverPageData coverData() const;
+    // Begins a transfer on `call`; false while another is in progress.
+    bool begin(const FaxCallSetup& call, bool sending);
     // Ends an attempt that never reached the line.
     void finishEarly(int32_t code, const QString& text);
     void status(int32_t code, const QString& text);
@@ -127,9 +121,9 @@ private:
     void onPageDone(int pages);
     void onFinished(FaxOutcome outcome, const QString& text);
 
-    std::map<int, QVariant> m_settings;
+    FaxCallSetup m_call;
+    QString m_dialString;
     std::unique_ptr<FaxModem> m_modem;
-    uint32_t m_callHandle = 0;
     bool m_sending = false;
     FaxEngineStatus m_status;
     // Sending: the joined page file. Receiving: the file being written, and its final name.

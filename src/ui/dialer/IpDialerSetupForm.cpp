@@ -21,17 +21,20 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <variant>
 
 namespace calvora {
 
 namespace {
 
 // A slider from 1 (low) to 5 (high) in its frame, the ends named above it.
-QSlider* Slider(QGroupBox* frame, const QString& name) {
+void Slider(QGroupBox* frame, const QString& name) {
     auto* s = new QSlider(Qt::Horizontal);
     s->setObjectName(name);
     s->setRange(1, 5);
     s->setPageStep(5);
+    // One tick a position: left to itself the slider spaces its ticks by the large step.
+    s->setTickInterval(1);
     s->setTickPosition(QSlider::TicksBelow);
     auto* layout = new QVBoxLayout(frame);
     auto* ends = new QHBoxLayout;
@@ -40,7 +43,6 @@ QSlider* Slider(QGroupBox* frame, const QString& name) {
     ends->addWidget(new QLabel(QStringLiteral("Cable,DSL / High")));
     layout->addLayout(ends);
     layout->addWidget(s);
-    return s;
 }
 
 QGroupBox* Frame(const char* name, const char* caption) {
@@ -52,6 +54,52 @@ QGroupBox* Frame(const char* name, const char* caption) {
 template <class Widget> Widget* Named(Widget* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
+}
+
+// The control of a row: a text box, list or label for a text, a box to tick for a switch, a
+// slider for a number.
+template <class Rows, class Show> void ForEachRow(const QWidget& form, const Rows& rows, const Show& show) {
+    for (const auto& row : rows) {
+        QWidget* control = form.findChild<QWidget*>(QLatin1String(row.control));
+        Q_ASSERT(control);
+        std::visit([&](auto member) { show(control, member); }, row.field.member);
+    }
+}
+
+template <class Record, class Rows> void ShowRows(const QWidget& form, const Rows& rows, const Record& r) {
+    ForEachRow(form, rows, [&r](QWidget* control, auto member) {
+        using M = decltype(member);
+        if constexpr (std::is_same_v<M, QString Record::*>) {
+            if (auto* box = qobject_cast<QLineEdit*>(control))
+                box->setText(r.*member);
+            else if (auto* list = qobject_cast<QComboBox*>(control))
+                list->setCurrentText(r.*member);
+            else
+                static_cast<QLabel*>(control)->setText(r.*member);
+        } else if constexpr (std::is_same_v<M, bool Record::*>) {
+            static_cast<QCheckBox*>(control)->setChecked(r.*member);
+        } else if constexpr (std::is_same_v<M, int Record::*>) {
+            static_cast<QSlider*>(control)->setValue(r.*member);
+        }
+    });
+}
+
+template <class Record, class Rows> void ReadRows(const QWidget& form, const Rows& rows, Record& r) {
+    ForEachRow(form, rows, [&r](QWidget* control, auto member) {
+        using M = decltype(member);
+        if constexpr (std::is_same_v<M, QString Record::*>) {
+            if (auto* box = qobject_cast<QLineEdit*>(control))
+                r.*member = box->text();
+            else if (auto* list = qobject_cast<QComboBox*>(control))
+                r.*member = list->currentText();
+            else
+                r.*member = static_cast<QLabel*>(control)->text();
+        } else if constexpr (std::is_same_v<M, bool Record::*>) {
+            r.*member = static_cast<QCheckBox*>(control)->isChecked();
+        } else if constexpr (std::is_same_v<M, int Record::*>) {
+            r.*member = static_cast<QSlider*>(control)->value();
+        }
+    });
 }
 
 // The IP phone edition, which has no video.
@@ -84,14 +132,12 @@ IpDialerSetupForm::IpDialerSetupForm(const Edition& edition, const ProgramFolder
 void IpDialerSetupForm::buildVideo(QBoxLayout* layout) {
     QGroupBox* video = Frame("UseCameraFrame", "Video");
     auto* videoLayout = new QVBoxLayout(video);
-    m_useCamera = Named(new QCheckBox(QStringLiteral("Use My Camera")), "UseCamera");
-    m_floating = Named(new QCheckBox(QStringLiteral("Use Floating windows")), "FloatingWindows");
-    videoLayout->addWidget(m_useCamera);
-    videoLayout->addWidget(m_floating);
+    videoLayout->addWidget(Named(new QCheckBox(QStringLiteral("Use My Camera")), "UseCamera"));
+    videoLayout->addWidget(Named(new QCheckBox(QStringLiteral("Use Floating windows")), "FloatingWindows"));
     QGroupBox* refresh = Frame("CameraFrame", "Video Refresh Rate");
-    m_refresh = Slider(refresh, QStringLiteral("RefreshSlider"));
+    Slider(refresh, QStringLiteral("RefreshSlider"));
     QGroupBox* quality = Frame("PictureQualityFrame", "Picture Quality");
-    m_bitRate = Slider(quality, QStringLiteral("BitRateSlider"));
+    Slider(quality, QStringLiteral("BitRateSlider"));
     m_videoFrames = {video, refresh, quality};
     for (QGroupBox* frame : m_videoFrames)
         layout->addWidget(frame);
@@ -152,9 +198,9 @@ QGroupBox* IpDialerSetupForm::buildConnection() {
 
 QGroupBox* IpDialerSetupForm::buildScreening() {
     QGroupBox* frame = Frame("CallScreenFrame", "Incoming call Screening");
-    m_screenCalls =
-        Named(new QCheckBox(QStringLiteral("Reject calls if the ID is not the phonebook")), "ScreenCalls");
-    (new QVBoxLayout(frame))->addWidget(m_screenCalls);
+    (new QVBoxLayout(frame))
+        ->addWidget(Named(new QCheckBox(QStringLiteral("Reject calls if the ID is not the phonebook")),
+                          "ScreenCalls"));
     return frame;
 }
 
@@ -197,24 +243,12 @@ QLayout* IpDialerSetupForm::buildButtons() {
 
 void IpDialerSetupForm::loadSettings() {
     const IpPhoneSetup s = IpPhoneSetup::Load();
-    m_salutation->setCurrentText(s.salutation);
-    m_firstName->setText(s.firstName);
-    m_lastName->setText(s.lastName);
-    m_id->setText(s.directoryId);
-    m_password->setText(s.password);
-    m_refresh->setValue(s.cameraRefresh);
-    m_bitRate->setValue(s.pictureQuality);
-    m_hasFixed->setChecked(s.hasFixedIpAddress);
-    m_screenCalls->setChecked(s.screenCalls);
-    m_ipBox->setText(s.ipAddress);
-    m_ringLabel->setText(s.ringFile);
-    m_useCamera->setChecked(s.useCamera);
-    m_floating->setChecked(s.floatingWindows);
     {
         // The list is filled and its entry chosen before the address is looked for, once.
         const QSignalBlocker quiet(m_connectionType);
         m_connectionType->addItems(IpPhoneSetup::ConnectionTypes());
-        m_connectionType->setCurrentText(s.connectionType);
+        ShowRows(*this, kIpDialerRows, s.ipDialer);
+        ShowRows(*this, kDialerGeneralRows, s.general);
     }
     // Opening the window finds the address of the chosen connection, as picking it does.
     ConnectionType_Click();
@@ -252,25 +286,13 @@ void IpDialerSetupForm::ConnectionType_Click() {
 
 void IpDialerSetupForm::ButtonOk_Click() {
     IpPhoneSetup s;
-    s.directoryId = m_id->text();
-    s.password = m_password->text();
-    s.salutation = m_salutation->currentText();
-    s.firstName = m_firstName->text();
-    s.lastName = m_lastName->text();
-    s.cameraRefresh = m_refresh->value();
-    s.pictureQuality = m_bitRate->value();
-    s.hasFixedIpAddress = m_hasFixed->isChecked();
-    s.ipAddress = m_ipBox->text();
-    s.ringFile = m_ringLabel->text();
-    s.useCamera = m_useCamera->isChecked();
-    s.floatingWindows = m_floating->isChecked();
-    s.connectionType = m_connectionType->currentText();
-    s.screenCalls = m_screenCalls->isChecked();
+    ReadRows(*this, kIpDialerRows, s.ipDialer);
+    ReadRows(*this, kDialerGeneralRows, s.general);
     m_ok->setEnabled(false);
     m_cancel->setEnabled(false);
     const std::optional<IpPhoneSetup::Refusal> refusal = s.Confirm(m_directory);
-    m_id->setText(s.directoryId);
-    m_password->setText(s.password);
+    m_id->setText(s.ipDialer.directoryId);
+    m_password->setText(s.ipDialer.password);
     m_ok->setEnabled(true);
     m_cancel->setEnabled(true);
     if (refusal) {

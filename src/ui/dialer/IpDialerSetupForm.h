@@ -17,7 +17,6 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
-class QSlider;
 
 namespace calvora {
 
@@ -60,12 +59,7 @@ private:
     QLabel* m_ipLabel = nullptr;
     QCheckBox* m_hasFixed = nullptr;
     QComboBox* m_connectionType = nullptr;
-    QCheckBox* m_screenCalls = nullptr;
     QLabel* m_ringLabel = nullptr;
-    QCheckBox* m_useCamera = nullptr;
-    QCheckBox* m_floating = nullptr;
-    QSlider* m_refresh = nullptr;
-    QSlider* m_bitRate = nullptr;
     QList<QGroupBox*> m_videoFrames;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

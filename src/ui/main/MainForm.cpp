@@ -707,8 +707,9 @@ void MainForm::CMenuFileOpen_Click() {
 
 void MainForm::RunFaxScript(bool Receiving) {
     ScriptWindow* window = createScriptWindow(true);
-    window->document().InitFaxScript(Receiving, DeviceCatalogue::instance().ports());
-    window->scriptLine().runState().IWantAFaxNow = window->document().IWantAFaxNow;
+    window->document().InitFaxScript(DeviceCatalogue::instance().ports());
+    if (Receiving)
+        LineFaxOf(window->scriptLine()).ReceiveOnStart();
     window->scriptReady();
     showScriptWindow(window, !G().edition.isFaxServer());
     window->lineControl().Connect_Disconnect();
@@ -841,7 +842,6 @@ void MainForm::mReceiveFax_Click() {
         return;
     }
     ReceiveFaxCommands::instance().setEnabled(false);
-    window->document().IWantAFaxNow = true;
     LineFaxOf(window->scriptLine()).ReceiveNow();
 }
 

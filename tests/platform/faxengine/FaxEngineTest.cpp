@@ -24,6 +24,14 @@ uint32_t ModemHandleOf(const CallPtr& call) {
     return handle;
 }
 
+// A reception into `folder` on the call of `handle`.
+FaxCallSetup Reception(uint32_t handle, const QString& folder) {
+    FaxCallSetup setup;
+    setup.modemHandle = handle;
+    setup.faxFolder = folder;
+    return setup;
+}
+
 // What one engine reported, in order.
 struct EngineLog {
     QStringList events;
@@ -78,13 +86,14 @@ TEST_F(FaxEngineTest, SendsThePagesToTheNumberItDials) {
     const CallPtr call = dataCall(line);
     FaxEngine engine;
     EngineLog log(engine);
-    engine.put(LocalStationId, " 555 0001 ");
-    engine.put(PageFiles, pages);
-    engine.put(DialString, "9,5550100");
-    engine.put(ModemHandle, ModemHandleOf(call));
-    engine.StartSending();
+    FaxSendRequest fax;
+    fax.call.modemHandle = ModemHandleOf(call);
+    fax.call.localStationId = " 555 0001 ";
+    fax.dialString = "9,5550100";
+    fax.pageFiles = {pages};
+    engine.StartSending(fax);
     // A second start on the same engine while it sends is ignored.
-    engine.StartSending();
+    engine.StartSending(fax);
     ASSERT_TRUE(Clock::advanceUntil([&] { return !log.completions.isEmpty(); }, 300000));
     run(2000);
     EXPECT_EQ(dialled, "95550100");
@@ -107,16 +116,15 @@ TEST_F(FaxEngineTest, SendsACoverPageAloneDrawnFromItsSettings) {
     // Without a fax number of its own the sender is known by the local identifier.
     data.FromFax = " ";
     FaxEngine engine;
-    PutCoverValues(engine, data);
-    engine.put(CoverPageFile, "KX1.cpe");
-    engine.put(PageFiles, "");
-    engine.put(FineResolution, 0);
-    engine.put(LocalStationId, "OFFICE ");
-    engine.put(PageHeaderFormat, "from : %r, %y  fax : %x | page %c of %p | %d %t");
+    FaxSendRequest fax = CoverRequest(data);
+    fax.coverPageFile = "KX1.cpe";
+    fax.fine = false;
+    fax.call.localStationId = "OFFICE ";
+    fax.pageHeaderFormat = "from : %r, %y  fax : %x | page %c of %p | %d %t";
     // The outside line and calling card go before the number; only the number is printed.
-    engine.put(DialString, "9,,1234," + data.ToFax);
+    fax.dialString = "9,,1234," + data.ToFax;
     QDateTime sentAt;
-    const FaxEngineStatus done = SendToFaxMachine(exchange(), engine, received, &sentAt);
+    const FaxEngineStatus done = SendToFaxMachine(exchange(), engine, fax, received, &sentAt);
     ASSERT_EQ(done.ResultCode, FaxResultOk) << done.ResultText.toStdString();
     EXPECT_EQ(done.PageTotal, 1);
 
@@ -143,26 +151,26 @@ TEST_F(FaxEngineTest, EachCoverPageArrivesAsLongAsThePagesItTravelsWith) {
     }
     struct Case {
         const char* coverFile;
-        QString pageFiles;
+        QStringList pageFiles;
         bool fine;
         std::vector<int> rows;
     };
     for (const Case& c :
-         {Case{"kx1.cpe", "", false, {1078}}, Case{"kx2.cpe", fine, true, {2156, 2156}},
-          Case{"kx3.cpe", shortPage, true, {1500, 1500}}, Case{"kx3.cpe", "", true, {2156}}}) {
+         {Case{"kx1.cpe", {}, false, {1078}}, Case{"kx2.cpe", {fine}, true, {2156, 2156}},
+          Case{"kx3.cpe", {shortPage}, true, {1500, 1500}}, Case{"kx3.cpe", {}, true, {2156}}}) {
         const QString received = home() + "/far-" + c.coverFile + QString::number(c.rows.size()) + ".tif";
         FaxEngine engine;
-        PutCoverValues(engine, CoverValues());
-        engine.put(CoverPageFile, c.coverFile);
-        engine.put(PageFiles, c.pageFiles);
-        engine.put(FineResolution, c.fine ? 1 : 0);
-        engine.put(PageHeaderFormat, "page %c of %p");
-        const FaxEngineStatus done = SendToFaxMachine(exchange(), engine, received, nullptr);
+        FaxSendRequest fax = CoverRequest(CoverValues());
+        fax.coverPageFile = c.coverFile;
+        fax.pageFiles = c.pageFiles;
+        fax.fine = c.fine;
+        fax.pageHeaderFormat = "page %c of %p";
+        const FaxEngineStatus done = SendToFaxMachine(exchange(), engine, fax, received, nullptr);
         ASSERT_EQ(done.ResultCode, FaxResultOk) << done.ResultText.toStdString();
         std::vector<int> rows;
         for (const FaxPage& page : ReadFaxPages(received))
             rows.push_back(page.rows);
-        EXPECT_EQ(rows, c.rows) << c.coverFile << " " << c.pageFiles.toStdString();
+        EXPECT_EQ(rows, c.rows) << c.coverFile << " " << c.pageFiles.join('+').toStdString();
     }
 }
 
@@ -173,22 +181,23 @@ TEST_F(FaxEngineTest, ABusyOrSilentNumberOrAMissingPageFileEndsTheAttempt) {
     LineSession line(1);
     FaxEngine engine;
     EngineLog log(engine);
-    engine.put(PageFiles, pages);
-    engine.put(DialString, "5550100");
-    engine.put(ModemHandle, ModemHandleOf(dataCall(line)));
-    engine.StartSending();
+    FaxSendRequest fax;
+    fax.call.modemHandle = ModemHandleOf(dataCall(line));
+    fax.dialString = "5550100";
+    fax.pageFiles = {pages};
+    engine.StartSending(fax);
     ASSERT_TRUE(Clock::advanceUntil([&] { return !log.completions.isEmpty(); }, 120000));
     EXPECT_EQ(log.completions[0].ResultCode, FaxResultNoConnection);
 
     // Nobody answers: the engine gives up after its wait for the other machine.
     exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::NoAnswer);
-    engine.put(ModemHandle, ModemHandleOf(dataCall(line)));
-    engine.StartSending();
+    fax.call.modemHandle = ModemHandleOf(dataCall(line));
+    engine.StartSending(fax);
     ASSERT_TRUE(Clock::advanceUntil([&] { return log.completions.size() == 2; }, 180000));
     EXPECT_EQ(log.completions[1].ResultCode, FaxResultNoConnection);
 
-    engine.put(PageFiles, home() + "/missing.tif+");
-    engine.StartSending();
+    fax.pageFiles = {home() + "/missing.tif"};
+    engine.StartSending(fax);
     ASSERT_TRUE(Clock::advanceUntil([&] { return log.completions.size() == 3; }, 1000));
     EXPECT_EQ(log.completions[2].ResultCode, FaxResultImageError);
     EXPECT_TRUE(log.completions[2].ResultText.contains("missing.tif"));
@@ -207,9 +216,8 @@ TEST_F(FaxEngineTest, ReceivesIntoTheFolderUnderAFaxNameAndCanBeCancelled) {
     FaxEngine engine;
     EngineLog log(engine);
     const QString folder = home() + "/messages/box205";
-    engine.put(FaxFolder, folder + "/");
-    engine.put(ModemHandle, ModemHandleOf(line.call));
-    engine.StartReceiving();
+    FaxCallSetup reception = Reception(ModemHandleOf(line.call), folder + "/");
+    engine.StartReceiving(reception);
     ASSERT_TRUE(Clock::advanceUntil([&] { return !log.completions.isEmpty(); }, 300000));
     EXPECT_EQ(log.events.first(), "status 21 page 0");
     EXPECT_EQ(log.events.mid(log.events.size() - 2), QStringList({"file", "completion 0"}));
@@ -227,8 +235,8 @@ TEST_F(FaxEngineTest, ReceivesIntoTheFolderUnderAFaxNameAndCanBeCancelled) {
     run(100);
     other.call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
     other.call->Answer();
-    engine.put(ModemHandle, ModemHandleOf(other.call));
-    engine.StartReceiving();
+    reception.modemHandle = ModemHandleOf(other.call);
+    engine.StartReceiving(reception);
     ASSERT_TRUE(Clock::advanceUntil(
         [&] {
             return log.events.contains("remote CALVORA PHONE") && log.events.last() == "status 23 page 0";
@@ -250,17 +258,16 @@ TEST_F(FaxEngineTest, TwoLinesPatchedTogetherFaxEachOther) {
     LineSession sendingLine(1), answeringLine(2);
     FaxEngine sender, receiver;
     EngineLog sent(sender), received(receiver);
-    sender.put(PageFiles, pages);
-    sender.put(DialString, "202");
-    sender.put(ModemHandle, ModemHandleOf(dataCall(sendingLine)));
-    sender.StartSending();
+    FaxSendRequest fax;
+    fax.call.modemHandle = ModemHandleOf(dataCall(sendingLine));
+    fax.dialString = "202";
+    fax.pageFiles = {pages};
+    sender.StartSending(fax);
     ASSERT_TRUE(Clock::advanceUntil([&] { return bool(answeringLine.call); }, 10000));
     answeringLine.call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
     ASSERT_EQ(answeringLine.call->Answer(), S_OK);
     const QString folder = home() + "/messages/box202";
-    receiver.put(FaxFolder, folder + "/");
-    receiver.put(ModemHandle, ModemHandleOf(answeringLine.call));
-    receiver.StartReceiving();
+    receiver.StartReceiving(Reception(ModemHandleOf(answeringLine.call), folder + "/"));
     ASSERT_TRUE(Clock::advanceUntil(
         [&] { return !sent.completions.isEmpty() && !received.completions.isEmpty(); }, 300000));
     EXPECT_EQ(sent.completions[0].ResultCode, FaxResultOk) << sent.completions[0].ResultText.toStdString();

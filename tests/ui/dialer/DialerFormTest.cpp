@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -48,6 +49,25 @@ void shoot(QWidget& w, const QString& name) {
     w.show();
     QApplication::processEvents();
     ASSERT_TRUE(w.grab().save(folder + '/' + name + ".png"));
+}
+
+// The tick marks a shown slider draws below its groove: the most runs of drawn pixels along one of
+// its bottom rows.
+int TickMarks(QSlider& slider) {
+    const QImage image = slider.grab().toImage();
+    int most = 0;
+    for (int y = std::max(0, image.height() - 8); y < image.height(); ++y) {
+        const QRgb background = image.pixel(0, y);
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool drawn = image.pixel(x, y) != background;
+            runs += drawn && !inRun;
+            inRun = drawn;
+        }
+        most = std::max(most, runs);
+    }
+    return most;
 }
 
 class DialerFormTest : public test::CalvoraTest {
@@ -234,7 +254,7 @@ TEST_F(DialerFormTest, TheSetupMenuOpensTheIpSetupOfEachEditionWithItsCaptionFra
     }
 }
 
-TEST_F(DialerFormTest, VideoSetUpNamesTheEndsOfItsSliders) {
+TEST_F(DialerFormTest, VideoSetUpNamesTheEndsOfItsSlidersAndTicksEachPosition) {
     start("6");
     SaveAppSetting("ipdialer", "showsetup", "1");
     SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
@@ -260,6 +280,8 @@ TEST_F(DialerFormTest, VideoSetUpNamesTheEndsOfItsSliders) {
             }
             EXPECT_FALSE(low.isNull() || high.isNull());
             EXPECT_LT(low.x(), high.x());
+            // One tick a position, 1 to 5.
+            EXPECT_EQ(TickMarks(*slider), 5);
             ++sliders;
         }
         return int(QDialog::Rejected);
@@ -299,6 +321,73 @@ TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
 } // namespace
 
 namespace {
+
+// What a control of the set-up shows, as its key stores it; and a change of it.
+QString Shown(QWidget* control) {
+    if (auto* box = qobject_cast<QLineEdit*>(control))
+        return box->text();
+    if (auto* list = qobject_cast<QComboBox*>(control))
+        return list->currentText();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* slider = qobject_cast<QSlider*>(control))
+        return QString::number(slider->value());
+    return static_cast<QCheckBox*>(control)->isChecked() ? "1" : "0";
+}
+
+void Change(QWidget* control, const QString& to) {
+    if (auto* box = qobject_cast<QLineEdit*>(control))
+        box->setText(to);
+    else if (auto* list = qobject_cast<QComboBox*>(control))
+        list->setCurrentText(to);
+    else if (auto* slider = qobject_cast<QSlider*>(control))
+        slider->setValue(to.toInt());
+    else
+        static_cast<QCheckBox*>(control)->setChecked(to == "1");
+}
+
+// Each control of the video phone's set-up shows its own key, and Ok writes what it holds there.
+TEST_F(DialerFormTest, EachIpSetupControlShowsAndSavesItsOwnKey) {
+    start("6");
+    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    const struct {
+        const char* control;
+        const char* section;
+        const char* key;
+        const char* stored;
+        const char* changed; // null: kept (a new ID would register, the ring file is picked)
+    } rows[] = {
+        {"FenmarkID", "ipdialer", "fenmarkid", "anna.k@office", nullptr},
+        {"FenMarkPassword", "ipdialer", "fenmarkpassword", "secret1", nullptr},
+        {"FenMarkSalutation", "ipdialer", "fenmarksalutation", "Dr.", "Rev."},
+        {"FenMarkFirstName", "ipdialer", "fenmarkfirstname", "Anna", "Anne"},
+        {"FenMarkLastName", "ipdialer", "fenmarklastname", "Kovacs", "Kovac"},
+        {"RefreshSlider", "ipdialer", "camerarefresh", "2", "5"},
+        {"BitRateSlider", "ipdialer", "picturequality", "4", "1"},
+        {"HasFixedIPAddress", "ipdialer", "hasfixedipaddress", "1", nullptr},
+        {"IPBox", "ipdialer", "fixedipaddress", "10.0.0.7", "10.0.0.8"},
+        {"ConnectionType", "ipdialer", "connectiontype", "Dialup Adapter", nullptr},
+        {"RingLabel", "ipdialer", "ringfile", "office\\bell.wav", nullptr},
+        {"UseCamera", "ipdialer", "usecamera", "0", "1"},
+        {"FloatingWindows", "ipdialer", "floatingwindows", "1", "0"},
+        {"ScreenCalls", "general", "screencalls", "1", "0"},
+    };
+    for (const auto& row : rows)
+        SaveAppSetting(row.section, row.key, row.stored);
+    DirectoryService directory;
+    IpDialerSetupForm setup(G().edition, G().folders, directory);
+    for (const auto& row : rows) {
+        auto* control = child<QWidget>(setup, row.control);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(Shown(control), row.stored) << row.control;
+        if (row.changed)
+            Change(control, row.changed);
+    }
+    QTest::mouseClick(child<QPushButton>(setup, "ButtonOk"), Qt::LeftButton);
+    EXPECT_EQ(setup.Cancel, 0) << prompter().messages().join('|').toStdString();
+    for (const auto& row : rows)
+        EXPECT_EQ(GetAppSetting(row.section, row.key), row.changed ? row.changed : row.stored) << row.key;
+}
 
 TEST_F(DialerFormTest, PhoneBookWebLinkInvitesTheChosenContact) {
     start("7");

@@ -659,12 +659,12 @@ TEST_F(SendFaxWindowTest, CoverPagesAsSentBesideTheirPreviews) {
                                     {CoverKind::ForYourInformation, "kx2.cpe", "cover-fyi-sent"},
                                     {CoverKind::Urgent, "kx3.cpe", "cover-urgent-sent"}}) {
         faxengine::FaxEngine engine;
-        test::PutCoverValues(engine, data);
-        engine.put(faxengine::CoverPageFile, file);
-        engine.put(faxengine::PageHeaderFormat, "from : %r, %y  fax : %x | page %c of %p | %d %t");
+        faxengine::FaxSendRequest request = test::CoverRequest(data);
+        request.coverPageFile = file;
+        request.pageHeaderFormat = "from : %r, %y  fax : %x | page %c of %p | %d %t";
         const QString received = home() + "/" + name + ".tif";
         QDateTime sentAt;
-        ASSERT_EQ(test::SendToFaxMachine(exchange(), engine, received, &sentAt).ResultCode,
+        ASSERT_EQ(test::SendToFaxMachine(exchange(), engine, request, received, &sentAt).ResultCode,
                   faxengine::FaxResultOk);
         const std::vector<faxengine::FaxPage> pages = test::ReadFaxPages(received);
         ASSERT_EQ(pages.size(), 1u);

@@ -295,6 +295,7 @@ const Writer kOks[] = {
     kWriters[0],
     kWriters[1],
     kWriters[2],
+    kWriters[5],
     {"Caller ID from the switchboard, Ok",
      "4",
      [](ScriptedPrompter&, const std::function<void()>& ready) {
