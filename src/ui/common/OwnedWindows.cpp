@@ -1,0 +1,60 @@
+#include "ui/common/OwnedWindows.h"
+
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+#include <QWidget>
+
+namespace calvora {
+
+QRect TitleAndMenuBand(const QWidget& owner) {
+    const QRect frame = owner.frameGeometry();
+    int bottom = owner.geometry().top() - 1;
+    for (QWidget* bar : owner.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible() || (!qobject_cast<QMenuBar*>(bar) && !qobject_cast<QToolBar*>(bar)))
+            continue;
+        const QRect onScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        // Only the bars along the top: a tool bar at a side leaves the title in sight.
+        if (onScreen.top() <= bottom + 1)
+            bottom = qMax(bottom, onScreen.bottom());
+    }
+    return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), qMax(bottom, frame.top())));
+}
+
+void KeepAboveOwner(QWidget& window, QWidget& owner) {
+    // The frame the window manager gave the window is measured before it goes: reparented, the
+    // window is made anew.
+    const QRect before = window.frameGeometry();
+    if (window.parentWidget() != &owner)
+        window.setParent(&owner, window.windowFlags());
+    const QRect band = TitleAndMenuBand(owner);
+    const QRect ownerFrame = owner.frameGeometry();
+    const QRect screen = owner.screen() ? owner.screen()->availableGeometry() : QRect();
+    const QSize size = before.size();
+    const int across = ownerFrame.center().x() - size.width() / 2;
+    const QPoint candidates[] = {
+        before.topLeft(),
+        {across, band.bottom() + 1},
+        {ownerFrame.right() + 1, ownerFrame.top()},
+        {ownerFrame.left() - size.width(), ownerFrame.top()},
+        {across, ownerFrame.top() - size.height()},
+    };
+    QPoint place = candidates[1];
+    for (const QPoint& candidate : candidates) {
+        const QRect rect(candidate, size);
+        if (!rect.intersects(band) && (screen.isEmpty() || screen.contains(rect))) {
+            place = candidate;
+            break;
+        }
+    }
+    // A move places the frame's corner; Qt keeps the place also for a window not shown yet.
+    window.move(place);
+    window.show();
+}
+
+void BringToFront(QWidget& window) {
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace calvora
