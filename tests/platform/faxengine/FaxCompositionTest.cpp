@@ -98,6 +98,34 @@ TEST_F(FaxCompositionTest, EachCoverPageReadsAsItsLayoutSaysAtEitherResolution) 
     }
 }
 
+// The rule under "urgent" stands below the word: the rows just above and just below it are white,
+// so no letter (the "g" least of all) runs into it.
+TEST_F(FaxCompositionTest, TheRuleUnderUrgentStandsBelowTheLetters) {
+    for (float lpi : {kFineLpi, kStandardLpi}) {
+        SCOPED_TRACE(lpi);
+        const FaxPage page = CoverFaxPage(CoverPage(CoverKind::Urgent, CoverValues()), lpi, PageRows(lpi));
+        const auto inkIn = [&](int y) {
+            int black = 0;
+            for (int x = 0; x < page.width; ++x)
+                black += page.black(x, y);
+            return black;
+        };
+        int ruleTop = HeaderRows(lpi);
+        while (ruleTop < page.rows && inkIn(ruleTop) < page.width * 6 / 10)
+            ++ruleTop;
+        ASSERT_LT(ruleTop, page.rows / 4) << "the rule near the top";
+        int ruleBottom = ruleTop;
+        while (inkIn(ruleBottom + 1) >= page.width * 6 / 10)
+            ++ruleBottom;
+        int wordRows = 0;
+        for (int y = HeaderRows(lpi); y < ruleTop; ++y)
+            wordRows += inkIn(y) > 0;
+        EXPECT_GT(wordRows, 10) << "the word above the rule";
+        EXPECT_EQ(inkIn(ruleTop - 1), 0) << "row " << ruleTop - 1;
+        EXPECT_EQ(inkIn(ruleBottom + 1), 0) << "row " << ruleBottom + 1;
+    }
+}
+
 // A cover page prints as one page with the pages it goes before: as long as the first of them at
 // the fax's resolution, or a page of the usual length when it goes alone, and all of it drawn.
 TEST_F(FaxCompositionTest, ACoverPageIsAsLongAsThePagesItTravelsWith) {
