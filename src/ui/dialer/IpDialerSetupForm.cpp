@@ -1,5 +1,6 @@
 #include "ui/dialer/IpDialerSetupForm.h"
 
+#include "base/Paths.h"
 #include "base/Prompts.h"
 #include "core/MessageBox.h"
 #include "dialer/DirectoryService.h"
@@ -207,7 +208,7 @@ void IpDialerSetupForm::loadSettings() {
     m_hasFixed->setChecked(s.hasFixedIpAddress);
     m_screenCalls->setChecked(s.screenCalls);
     m_ipBox->setText(s.ipAddress);
-    m_ringLabel->setText(s.ringFile);
+    m_ringLabel->setText(ToFsPath(s.ringFile));
     m_useCamera->setChecked(s.useCamera);
     m_floating->setChecked(s.floatingWindows);
     {
@@ -261,7 +262,7 @@ void IpDialerSetupForm::ButtonOk_Click() {
     s.pictureQuality = m_bitRate->value();
     s.hasFixedIpAddress = m_hasFixed->isChecked();
     s.ipAddress = m_ipBox->text();
-    s.ringFile = m_ringLabel->text();
+    s.ringFile = ToStoredPath(m_ringLabel->text());
     s.useCamera = m_useCamera->isChecked();
     s.floatingWindows = m_floating->isChecked();
     s.connectionType = m_connectionType->currentText();
@@ -313,7 +314,7 @@ void IpDialerSetupForm::RingButton_Click() {
                QStringLiteral("/ and its subdirectories"));
         return;
     }
-    m_ringLabel->setText(chosen.mid(root.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    m_ringLabel->setText(chosen.mid(root.size() + 1));
 }
 
 } // namespace calvora
