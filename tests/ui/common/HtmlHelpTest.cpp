@@ -111,9 +111,10 @@ TEST_F(HtmlHelpTest, EveryEditionsHelpHoldsThePagesItsWindowsName) {
             ASSERT_FALSE(file.isEmpty());
             EXPECT_TRUE(ShowHtmlHelp(pages.helpFile(), topic));
             EXPECT_EQ(HelpPageShown(), file);
-            if (topic.isEmpty())
+            if (topic.isEmpty()) {
                 EXPECT_EQ(test::HelpWindowShown()->windowTitle(), edition.ProductTitle + " Help")
                     << "said once";
+            }
             toVisit << HelpPages::pageOfTopic(topic);
         }
         QSet<QString> seen;
