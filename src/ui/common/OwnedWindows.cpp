@@ -1,9 +1,11 @@
 #include "ui/common/OwnedWindows.h"
+#include "base/Timer.h"
 
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
 #include <QWidget>
+#include <QWindow>
 
 namespace calvora {
 
@@ -27,6 +29,9 @@ void KeepAboveOwner(QWidget& window, QWidget& owner) {
     const QRect before = window.frameGeometry();
     if (window.parentWidget() != &owner)
         window.setParent(&owner, window.windowFlags());
+    // An owner just shown is placed by the window manager a moment later: its title and menus
+    // are measured where they come to stand (waiting a second at most).
+    Clock::advanceUntil([&owner] { return owner.windowHandle() && owner.windowHandle()->isExposed(); }, 1000);
     const QRect band = TitleAndMenuBand(owner);
     const QRect ownerFrame = owner.frameGeometry();
     const QRect screen = owner.screen() ? owner.screen()->availableGeometry() : QRect();

@@ -1,4 +1,5 @@
 #include "ui/main/StartUpWindows.h"
+#include "base/Timer.h"
 
 #include "ui/common/OwnedWindows.h"
 #include "ui/common/Tips.h"
@@ -39,6 +40,8 @@ void BringStartUpWindowsToFront(MainForm& mainForm, frmTip* tips) {
                 }
         });
     }
+    // After the activations their showing asked for, so that the topmost is the one that stays.
+    Clock::processQueued();
     BringToFront(*windows->constLast());
 }
 
