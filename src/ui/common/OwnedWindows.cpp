@@ -1,9 +1,8 @@
 #include "ui/common/OwnedWindows.h"
 #include "base/Timer.h"
 
-#include <QMenuBar>
+#include <QMainWindow>
 #include <QScreen>
-#include <QToolBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -12,14 +11,10 @@ namespace calvora {
 QRect TitleAndMenuBand(const QWidget& owner) {
     const QRect frame = owner.frameGeometry();
     int bottom = owner.geometry().top() - 1;
-    for (QWidget* bar : owner.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!bar->isVisible() || (!qobject_cast<QMenuBar*>(bar) && !qobject_cast<QToolBar*>(bar)))
-            continue;
-        const QRect onScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-        // Only the bars along the top: a tool bar at a side leaves the title in sight.
-        if (onScreen.top() <= bottom + 1)
-            bottom = qMax(bottom, onScreen.bottom());
-    }
+    // A main window's menu bar and top tool bars stand above its central widget.
+    const auto* main = qobject_cast<const QMainWindow*>(&owner);
+    if (const QWidget* central = main ? main->centralWidget() : nullptr; central && central->isVisible())
+        bottom = central->mapToGlobal(QPoint(0, 0)).y() - 1;
     return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), qMax(bottom, frame.top())));
 }
 

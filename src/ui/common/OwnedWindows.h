@@ -7,7 +7,8 @@ class QWidget;
 
 namespace calvora {
 
-// The part of `owner` on the screen that its title bar, menu bar and top tool bars take.
+// The part of `owner` on the screen that its title bar, menu bar and top tool bars take: all of a
+// main window above its central widget.
 QRect TitleAndMenuBand(const QWidget& owner);
 
 // Makes `window` (already shown) a dialog of `owner`, so that a click on the owner does not bury

@@ -227,8 +227,10 @@ TEST_F(MainFormTest, TheStartUpWindowsAreActiveInTurnAboveTheProgramsWindowAndCl
         ASSERT_TRUE(owner);
         owner->move(tips->x(), tips->y() + tips->height() / 2 - owner->menuBar()->height());
         BringStartUpWindowsToFront(form, tips);
+        // The title bar, the menu bar and the tool bars: everything above the window's body.
         const QRect titleAndMenu(owner->frameGeometry().topLeft(),
-                                 owner->menuBar()->mapToGlobal(owner->menuBar()->rect().bottomRight()));
+                                 QPoint(owner->frameGeometry().right(),
+                                        owner->centralWidget()->mapToGlobal(QPoint(0, 0)).y() - 1));
         for (QWidget* window : {static_cast<QWidget*>(notice), static_cast<QWidget*>(tips)}) {
             SCOPED_TRACE(window->windowTitle().toStdString());
             EXPECT_EQ(window->parentWidget(), owner);
