@@ -85,8 +85,8 @@ TEST_F(FaxCompositionTest, EachCoverPageReadsAsItsLayoutSaysAtEitherResolution) 
             EXPECT_EQ(page.yres, lpi);
             const QString text = PageText(page);
             const QString unspaced = Unspaced(text);
-            // The rule under "urgent" runs through the word, which OCR does not read; the
-            // urgent page is known by its "facsimile".
+            // The urgent page is known by its "facsimile": OCR does not read the large slanted
+            // "urgent" reliably.
             static const char* const kTitles[] = {"confidential", "foryourinformation", "facsimile"};
             EXPECT_TRUE(unspaced.contains(kTitles[static_cast<int>(kind)])) << text.toStdString();
             for (const char* value : {"Ann Smith", "Acme Trading", "Bob Jones", "Calvora Office",
