@@ -130,9 +130,11 @@ CoverPage::CoverPage(CoverKind kind, const CoverPageData& data) : m_kind(kind) {
         frame({180, 8415, 5625, 105});
         break;
     case CoverKind::Urgent:
-        text(QStringLiteral("urgent"), {180, -60, 4965, 1125}, 48, true, true);
+        // The word stands on a fixed line, whatever the font's own spacing, so that its "g" ends
+        // above the rule under it.
+        text(QStringLiteral("urgent"), {180, -60, 4965, 1125}, 48, true, true).baseline = 760;
         text(QStringLiteral("f a c s i m i l e"), {225, 1050, 4965, 375}, 14.25);
-        frame({225, 885, 5625, 15});
+        frame({225, 945, 5625, 15});
         frame({480, 4320, 5370, 15});
         break;
     }
@@ -228,7 +230,10 @@ void CoverPage::draw(QPainter& painter) const {
         // A text is cut off at its label's edges, as a label shows it.
         painter.save();
         painter.setClipRect(e.rect, Qt::IntersectClip);
-        painter.drawText(e.rect, flags, e.text);
+        if (e.baseline > 0)
+            painter.drawText(QPoint(e.rect.left(), e.rect.top() + e.baseline), e.text);
+        else
+            painter.drawText(e.rect, flags, e.text);
         painter.restore();
     }
     painter.restore();

@@ -40,6 +40,9 @@ public:
         QRect rect;
         double points = 8.25;
         bool bold = false, italic = false, centred = false, wrapped = false;
+        // Twips from the top of `rect` to the line the letters stand on; 0 puts the text at the
+        // top, as a label shows it.
+        int baseline = 0;
         bool visible = true;
     };
 

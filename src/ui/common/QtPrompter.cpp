@@ -1,9 +1,13 @@
 #include "ui/common/QtPrompter.h"
 
+#include "ui/common/OwnedWindows.h"
 #include "ui/common/VoiceFileForm.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <cstdio>
@@ -68,6 +72,15 @@ QString chooseScript(const QString& mode, const QString& caption, const QString&
     return form.Cancel ? QString() : form.VoiceFile;
 }
 
+// The width a window's title bar needs to show `title` whole: the title in bold (as window managers
+// write it, at most this size) and room for the window's icon and its three buttons.
+int TitleBarWidth(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    constexpr int kIconAndButtons = 120;
+    return QFontMetrics(font).horizontalAdvance(title) + kIconAndButtons;
+}
+
 void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, const QString& title,
           Answer defaultButton) {
     box.setWindowTitle(title);
@@ -92,12 +105,43 @@ void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, con
         box.setIcon(QMessageBox::Critical);
         break;
     }
+    // A short text would make the box too narrow for its title, which the title bar then cuts.
+    // Added last: setting the icon lays the box out anew.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleBarWidth(title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 } // namespace
 
+// The window that was active when a box opened is the active window again once the box is gone: a
+// box may come over a window that opened by itself (the tips), whose Return and Escape would
+// otherwise reach nothing. A box that follows another at once finds no window active yet and
+// returns to the same one.
+class QtPrompter::ActiveAgain {
+public:
+    explicit ActiveAgain(QPointer<QWidget>& last) : m_last(last) {
+        QWidget* active = QApplication::activeWindow();
+        m_window = active && active->isVisible() ? active : last.data();
+    }
+    ~ActiveAgain() {
+        m_last = m_window;
+        // Never over a modal dialog that still waits.
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (m_window && m_window->isVisible() && (!modal || modal == m_window))
+            BringToFront(*m_window);
+    }
+    ActiveAgain(const ActiveAgain&) = delete;
+    ActiveAgain& operator=(const ActiveAgain&) = delete;
+
+private:
+    QPointer<QWidget>& m_last;
+    QPointer<QWidget> m_window;
+};
+
 Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                            Answer defaultButton) {
+    const ActiveAgain activeAgain(m_activeBefore);
     QMessageBox box;
     fill(box, text, buttons, icon, title, defaultButton);
     const int result = box.exec();
@@ -116,9 +160,15 @@ void QtPrompter::notify(const QString& text, Icon icon, const QString& title) {
 
 std::optional<QString> QtPrompter::input(const QString& prompt, const QString& title,
                                          const QString& defaultText) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? std::optional<QString>(text) : std::nullopt;
+    const ActiveAgain activeAgain(m_activeBefore);
+    QInputDialog box;
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    box.setMinimumWidth(TitleBarWidth(title));
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 namespace {
@@ -140,6 +190,7 @@ QStringList chooseFiles(const QString& caption, const QString& folder, const QSt
 
 QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& defaultExtension) {
+    const ActiveAgain activeAgain(m_activeBefore);
     if (isScriptFilter(filter))
         return chooseScript(QStringLiteral("open"), caption, folder);
     return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::ExistingFile).value(0);
@@ -147,17 +198,20 @@ QString QtPrompter::openFile(const QString& caption, const QString& folder, cons
 
 QStringList QtPrompter::openFiles(const QString& caption, const QString& folder, const QString& filter,
                                   const QString& defaultExtension) {
+    const ActiveAgain activeAgain(m_activeBefore);
     return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::ExistingFiles);
 }
 
 QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& defaultExtension) {
+    const ActiveAgain activeAgain(m_activeBefore);
     if (isScriptFilter(filter))
         return chooseScript(QStringLiteral("saveas"), caption, folder);
     return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::AnyFile).value(0);
 }
 
 int QtPrompter::exec(QDialog& dialog) {
+    const ActiveAgain activeAgain(m_activeBefore);
     return dialog.exec();
 }
 

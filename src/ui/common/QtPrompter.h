@@ -2,6 +2,9 @@
 // The prompters of the running program: Qt dialogs with a display, the error output without.
 #include "base/Prompts.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace calvora {
 
 class QtPrompter : public Prompter {
@@ -18,6 +21,11 @@ public:
                      const QString& defaultExtension) override;
     int exec(QDialog& dialog) override;
     void notify(const QString& text, Icon icon, const QString& title) override;
+
+private:
+    class ActiveAgain;
+    // The window the last box returned to.
+    QPointer<QWidget> m_activeBefore;
 };
 
 // For a program that runs with nobody at the screen (no display): messages go to the error

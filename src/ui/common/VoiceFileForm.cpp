@@ -203,8 +203,7 @@ bool VoiceFileForm::confirmChoice() {
     if (m_openMode == QLatin1String("open") || select) {
         if (!FileExistsB(VoiceFile)) {
             Prompts().message(
-                VoiceFile.toUpper() +
-                    QStringLiteral("\nThis file does not exist\n\nPlease select an existing file"),
+                VoiceFile + QStringLiteral("\nThis file does not exist\n\nPlease select an existing file"),
                 Buttons::Ok, Icon::None, QString::fromLatin1(kAppTitle), Answer::Ok);
             return false;
         }
@@ -217,8 +216,7 @@ bool VoiceFileForm::confirmChoice() {
     }
     if ((m_openMode == QLatin1String("saveas") || m_openMode == QLatin1String("new")) &&
         QFileInfo::exists(VoiceFile)) {
-        if (!ConfirmLoss(VoiceFile.toUpper() +
-                             QStringLiteral("\nThis file already exists\n\nReplace existing file?"),
+        if (!ConfirmLoss(VoiceFile + QStringLiteral("\nThis file already exists\n\nReplace existing file?"),
                          Icon::None, executableName()))
             return false;
     }

@@ -1,5 +1,6 @@
 #include "ui/dialer/IpDialerSetupForm.h"
 
+#include "base/Paths.h"
 #include "base/Prompts.h"
 #include "core/MessageBox.h"
 #include "dialer/DirectoryService.h"
@@ -74,8 +75,8 @@ template <class Record, class Rows> void ShowRows(const QWidget& form, const Row
                 box->setText(r.*member);
             else if (auto* list = qobject_cast<QComboBox*>(control))
                 list->setCurrentText(r.*member);
-            else
-                static_cast<QLabel*>(control)->setText(r.*member);
+            else // a label of the rows shows a path, written as the system writes paths
+                static_cast<QLabel*>(control)->setText(ToFsPath(r.*member));
         } else if constexpr (std::is_same_v<M, bool Record::*>) {
             static_cast<QCheckBox*>(control)->setChecked(r.*member);
         } else if constexpr (std::is_same_v<M, int Record::*>) {
@@ -93,7 +94,7 @@ template <class Record, class Rows> void ReadRows(const QWidget& form, const Row
             else if (auto* list = qobject_cast<QComboBox*>(control))
                 r.*member = list->currentText();
             else
-                r.*member = static_cast<QLabel*>(control)->text();
+                r.*member = ToStoredPath(static_cast<QLabel*>(control)->text());
         } else if constexpr (std::is_same_v<M, bool Record::*>) {
             r.*member = static_cast<QCheckBox*>(control)->isChecked();
         } else if constexpr (std::is_same_v<M, int Record::*>) {
@@ -335,7 +336,7 @@ void IpDialerSetupForm::RingButton_Click() {
                QStringLiteral("/ and its subdirectories"));
         return;
     }
-    m_ringLabel->setText(chosen.mid(root.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    m_ringLabel->setText(chosen.mid(root.size() + 1));
 }
 
 } // namespace calvora

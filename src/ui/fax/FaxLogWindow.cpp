@@ -253,10 +253,11 @@ void FaxLogWindow::mFaxView_Click() {
     list->setObjectName(QStringLiteral("FaxList"));
     list->setHeaderHidden(true);
     list->setRootIsDecorated(false);
+    // The user reads each path as the system writes it.
     for (const QString& part : std::as_const(parts))
-        new QTreeWidgetItem(list, {part});
+        new QTreeWidgetItem(list, {ToFsPath(part)});
     connect(list, &QTreeWidget::itemDoubleClicked, &select,
-            [&](QTreeWidgetItem* item) { open(item->text(0)); });
+            [&](QTreeWidgetItem* item) { open(ToStoredPath(item->text(0))); });
     layout->addWidget(list);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("CancelButton"));

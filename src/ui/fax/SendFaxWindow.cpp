@@ -295,7 +295,7 @@ void SendFaxWindow::buildAttachments(QVBoxLayout* right) {
 void SendFaxWindow::LoadFax() {
     m_attachmentList->clear();
     if (!FaxFile.trimmed().isEmpty())
-        m_attachmentList->addItem(FaxFile);
+        addAttachment(FaxFile);
     m_coverPage->blockSignals(true);
     m_coverPage->clear();
     m_coverPage->addItems({QString::fromLatin1(kNoCoverpage), QStringLiteral("Confidential!"),
@@ -364,7 +364,7 @@ void SendFaxWindow::loadJob() {
             MsgBox(error);
             return;
         }
-        m_attachmentList->addItem(copy);
+        addAttachment(copy);
     }
 }
 
@@ -389,7 +389,7 @@ FaxForm SendFaxWindow::form() const {
     f.fine = m_resolutionFine->isChecked();
     f.useCallingCard = m_useCallingCard->isChecked();
     for (int i = 0; i < m_attachmentList->count(); ++i)
-        f.attachments << m_attachmentList->item(i)->text();
+        f.attachments << ToStoredPath(m_attachmentList->item(i)->text());
     return f;
 }
 
@@ -551,7 +551,7 @@ void SendFaxWindow::attachPrepared(const QString& preparedFsPath) {
         MsgBox(error);
         return;
     }
-    m_attachmentList->addItem(copy);
+    addAttachment(copy);
 }
 
 void SendFaxWindow::CoverPage_Click() {
@@ -724,7 +724,8 @@ void SendFaxWindow::mLoadCoverSheet_Click() {
     m_fromCompany->setText(f.fromCompany);
     m_useCallingCard->setChecked(f.useCallingCard);
     m_attachmentList->clear();
-    m_attachmentList->addItems(f.attachments);
+    for (const QString& attachment : f.attachments)
+        addAttachment(attachment);
     m_faxComments->setPlainText(f.comments);
 }
 
@@ -734,8 +735,13 @@ bool SendFaxWindow::addPrintedFile(const QString& storedPath) {
         MsgBox(QStringLiteral("You can have a maximum of 10 attachments"));
         return false;
     }
-    m_attachmentList->addItem(storedPath);
+    addAttachment(storedPath);
     return true;
+}
+
+void SendFaxWindow::addAttachment(const QString& storedPath) {
+    // The user reads the path as the system writes it; the job stores it in its own form.
+    m_attachmentList->addItem(ToFsPath(storedPath));
 }
 
 void SendFaxWindow::closeModalChildren() {

@@ -68,6 +68,8 @@ private:
     void AddAttachmentbutton_Click();
     // Lists a checked fax page file (in the temporary folder) as a copy in the outgoing folder.
     void attachPrepared(const QString& preparedFsPath);
+    // Lists an attachment by its stored path.
+    void addAttachment(const QString& storedPath);
     void DeleteAttachmentbutton_Click();
     void ViewButton_Click();
     void SaveAttachmentButton_Click();

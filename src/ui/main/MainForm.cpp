@@ -584,7 +584,7 @@ void MainForm::autoLoad() {
         // Only a regular file is read, so nothing named here can hold start-up up.
         if (FileExists(row.filename) != -1) {
             refuseAutoRunEntry(QStringLiteral("main"),
-                               QStringLiteral("File does not exist: ") + row.filename);
+                               QStringLiteral("File does not exist: ") + ToFsPath(row.filename));
             continue;
         }
         ScriptWindow* window = createScriptWindow(false);

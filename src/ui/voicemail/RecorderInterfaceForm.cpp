@@ -168,8 +168,7 @@ void RecorderInterfaceForm::Record() {
     send(QStringLiteral("close"));
     // Every recording starts from the template and replaces the one before.
     if (!copyReplacing(templateWave(), workCopy(), FileUse::Scratch)) {
-        m_notice->setText(
-            QStringLiteral("The template %1 could not be copied.").arg(ToStoredPath(templateWave())));
+        m_notice->setText(QStringLiteral("The template %1 could not be copied.").arg(templateWave()));
         setState(State::Idle);
         return;
     }
@@ -220,8 +219,8 @@ bool RecorderInterfaceForm::AskSaveChanges() {
     send(QStringLiteral("stop"));
     send(QStringLiteral("prev"));
     const Answer answer =
-        Prompts().message(QStringLiteral("Save Changes to ") + ToStoredPath(Filename) + u'?',
-                          Buttons::YesNoCancel, Icon::None, QStringLiteral("Calvora"), Answer::Yes);
+        Prompts().message(QStringLiteral("Save Changes to ") + Filename + u'?', Buttons::YesNoCancel,
+                          Icon::None, QStringLiteral("Calvora"), Answer::Yes);
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::No)
@@ -230,9 +229,9 @@ bool RecorderInterfaceForm::AskSaveChanges() {
     // changed description alone leaves the wave as it is.
     if (m_unsaved &&
         (!m_media->command(QStringLiteral("save")) || !copyReplacing(workCopy(), Filename, FileUse::Kept))) {
-        Prompts().message(QStringLiteral("%1 could not be written: the recording is not saved.")
-                              .arg(ToStoredPath(Filename)),
-                          Buttons::Ok, Icon::Exclamation, QStringLiteral("Calvora"), Answer::Ok);
+        Prompts().message(
+            QStringLiteral("%1 could not be written: the recording is not saved.").arg(Filename), Buttons::Ok,
+            Icon::Exclamation, QStringLiteral("Calvora"), Answer::Ok);
         return false;
     }
     SaveDescription();
@@ -294,7 +293,7 @@ void RecorderInterfaceForm::OpenFile(const QString& fName) {
         m_media->setFileName(workCopy());
         send(QStringLiteral("open"));
     } else {
-        m_notice->setText(QStringLiteral("%1 could not be opened.").arg(ToStoredPath(Filename)));
+        m_notice->setText(QStringLiteral("%1 could not be opened.").arg(Filename));
     }
     setState(State::Idle);
     setCaptionFromFile();

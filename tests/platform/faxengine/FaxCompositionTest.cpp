@@ -85,8 +85,8 @@ TEST_F(FaxCompositionTest, EachCoverPageReadsAsItsLayoutSaysAtEitherResolution) 
             EXPECT_EQ(page.yres, lpi);
             const QString text = PageText(page);
             const QString unspaced = Unspaced(text);
-            // The rule under "urgent" runs through the word, which OCR does not read; the
-            // urgent page is known by its "facsimile".
+            // The urgent page is known by its "facsimile": OCR does not read the large slanted
+            // "urgent" reliably.
             static const char* const kTitles[] = {"confidential", "foryourinformation", "facsimile"};
             EXPECT_TRUE(unspaced.contains(kTitles[static_cast<int>(kind)])) << text.toStdString();
             for (const char* value : {"Ann Smith", "Acme Trading", "Bob Jones", "Calvora Office",
@@ -95,6 +95,34 @@ TEST_F(FaxCompositionTest, EachCoverPageReadsAsItsLayoutSaysAtEitherResolution) 
             // Only the confidential page shows the recipient's fax number.
             EXPECT_EQ(text.contains("5550100"), kind == CoverKind::Confidential) << text.toStdString();
         }
+    }
+}
+
+// The rule under "urgent" stands below the word: the rows just above and just below it are white,
+// so no letter (the "g" least of all) runs into it.
+TEST_F(FaxCompositionTest, TheRuleUnderUrgentStandsBelowTheLetters) {
+    for (float lpi : {kFineLpi, kStandardLpi}) {
+        SCOPED_TRACE(lpi);
+        const FaxPage page = CoverFaxPage(CoverPage(CoverKind::Urgent, CoverValues()), lpi, PageRows(lpi));
+        const auto inkIn = [&](int y) {
+            int black = 0;
+            for (int x = 0; x < page.width; ++x)
+                black += page.black(x, y);
+            return black;
+        };
+        int ruleTop = HeaderRows(lpi);
+        while (ruleTop < page.rows && inkIn(ruleTop) < page.width * 6 / 10)
+            ++ruleTop;
+        ASSERT_LT(ruleTop, page.rows / 4) << "the rule near the top";
+        int ruleBottom = ruleTop;
+        while (inkIn(ruleBottom + 1) >= page.width * 6 / 10)
+            ++ruleBottom;
+        int wordRows = 0;
+        for (int y = HeaderRows(lpi); y < ruleTop; ++y)
+            wordRows += inkIn(y) > 0;
+        EXPECT_GT(wordRows, 10) << "the word above the rule";
+        EXPECT_EQ(inkIn(ruleTop - 1), 0) << "row " << ruleTop - 1;
+        EXPECT_EQ(inkIn(ruleBottom + 1), 0) << "row " << ruleBottom + 1;
     }
 }
 

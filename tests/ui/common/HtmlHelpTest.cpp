@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
@@ -110,6 +111,10 @@ TEST_F(HtmlHelpTest, EveryEditionsHelpHoldsThePagesItsWindowsName) {
             ASSERT_FALSE(file.isEmpty());
             EXPECT_TRUE(ShowHtmlHelp(pages.helpFile(), topic));
             EXPECT_EQ(HelpPageShown(), file);
+            if (topic.isEmpty()) {
+                EXPECT_EQ(test::HelpWindowShown()->windowTitle(), edition.ProductTitle + " Help")
+                    << "said once";
+            }
             toVisit << HelpPages::pageOfTopic(topic);
         }
         QSet<QString> seen;
@@ -138,8 +143,11 @@ TEST_F(HtmlHelpTest, OneWindowShowsEachTopicAskedForAndFollowsLinksBackAndForwar
     QWidget* window = test::HelpWindowShown();
     ASSERT_TRUE(window);
     EXPECT_EQ(HelpPageShown(), home() + "qeltmodem/index.htm");
-    EXPECT_EQ(window->windowTitle(), "Calvora Advanced Telephony - Calvora Advanced Telephony Help");
+    EXPECT_EQ(window->windowTitle(), "Calvora Advanced Telephony Help");
     EXPECT_FALSE(window->findChild<QAction*>("helpBack")->isEnabled());
+    // Placed by the program on the screen, not left to a window manager that may let it run off.
+    EXPECT_TRUE(window->testAttribute(Qt::WA_Moved));
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
 
     clickLink("mainwindow.htm");
     EXPECT_EQ(HelpPageShown(), shared("mainwindow.htm"));

@@ -174,7 +174,7 @@ TEST_F(OpenDialogTest, ANameTypedWithoutExtensionOpensTheListedFileWithTheDefaul
              window.LoadFax();
              test::click(window, "AddAttachmentbutton");
              auto* list = test::child<QListWidget>(window, "AttachmentList");
-             return list->count() == 1 ? list->item(0)->text().section(u'\\', -1) : QString();
+             return list->count() == 1 ? list->item(0)->text().section(u'/', -1) : QString();
          },
          "kxf0.tif"},
         {"Load Cover Data", "cd1",
@@ -229,3 +229,59 @@ TEST_F(OpenDialogTest, TheAutoRunEntrysScriptPickerIsTitledForItsChoice) {
     test::child<QToolButton>(editor, "SelectButton")->click();
     EXPECT_EQ(title, "Select a Script File");
 }
+
+namespace {
+
+// A box is wide enough for its whole title, however short its text: the window manager writes
+// the title (in bold, at most the program's font) beside the box's icon and its three buttons.
+TEST_F(OpenDialogTest, ABoxIsWideEnoughForItsTitle) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const auto needs = [&](const QString& title) { return QFontMetrics(bold).horizontalAdvance(title) + 96; };
+    for (const QString title : {"Calvora Advanced Telephony", "Remove Attachment"}) {
+        SCOPED_TRACE(title.toStdString());
+        int width = 0;
+        whenShown<QMessageBox>([&width](QMessageBox& box) {
+            width = box.width();
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+        });
+        Prompts().message("Done.", Buttons::Ok, Icon::None, title, Answer::Ok);
+        EXPECT_GE(width, needs(title));
+    }
+    // A box that holds nothing up as well.
+    Prompts().notify("Done.", Icon::Exclamation, "Calvora Advanced Telephony");
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+            ++shown;
+            EXPECT_GE(box->width(), needs(box->windowTitle()));
+            box->close();
+        }
+    EXPECT_EQ(shown, 1);
+}
+
+// A box that came over a window (the tips at start, under the first-use question) leaves that
+// window the active one when it goes, also where a second box follows the first at once; Return
+// then reaches the window.
+TEST_F(OpenDialogTest, TheWindowUnderBoxesIsActiveAgainOnceTheyAreAnswered) {
+    QDialog window;
+    auto* ok = new QPushButton("OK", &window);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    whenShown<QMessageBox>([](QMessageBox& box) { QTest::keyClick(box.focusWidget(), Qt::Key_Escape); });
+    ASSERT_EQ(Prompts().message("Please configure before your first use", Buttons::OkCancel, Icon::None,
+                                "Calvora Network Fax Server", Answer::Ok),
+              Answer::Cancel);
+    whenShown<QMessageBox>([](QMessageBox& box) { QTest::keyClick(box.focusWidget(), Qt::Key_Return); });
+    Prompts().message("You can always open the setup", Buttons::Ok, Icon::None, "Calvora Network Fax Server",
+                      Answer::Ok);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace

@@ -183,8 +183,7 @@ TEST_F(QuestionsTest, EachQuestionHasItsButtonsIconTitleAndDefault) {
              child<QPlainTextEdit>(editor, "VoxFileInfo")->setPlainText("Office hours");
              trigger(editor, "exit");
          },
-         "Save Changes to " + ToStoredPath(greeting) + "?", Buttons::YesNoCancel, Icon::None, "Calvora",
-         Answer::Yes},
+         "Save Changes to " + greeting + "?", Buttons::YesNoCancel, Icon::None, "Calvora", Answer::Yes},
         {"voice file picker, a new file's name taken",
          [&] {
              VoiceFileForm picker(G().folders);
@@ -192,8 +191,8 @@ TEST_F(QuestionsTest, EachQuestionHasItsButtonsIconTitleAndDefault) {
              child<QLineEdit>(picker, "Filename")->setText("grt100");
              click(picker, "okbutton");
          },
-         greeting.toUpper() + "\nThis file already exists\n\nReplace existing file?", Buttons::YesNo,
-         Icon::None, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), Answer::No},
+         greeting + "\nThis file already exists\n\nReplace existing file?", Buttons::YesNo, Icon::None,
+         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), Answer::No},
         {"main window, Receive a Fax with no line listening",
          [&] {
              MainForm form;

@@ -129,8 +129,7 @@ TEST_F(VoiceFilePickerTest, NamesTypedForNewFilesAndScripts) {
          "wav",
          "welcome",
          "",
-         (m_folders.uservox("welcome.wav")).toUpper() +
-             "\nThis file already exists\n\nReplace existing file?",
+         m_folders.uservox("welcome.wav") + "\nThis file already exists\n\nReplace existing file?",
          {Answer::No}},
         {"new", "wav", "welcome", m_folders.uservox("welcome.wav"), "", {Answer::Yes}},
         {"saveas", "cfe", "fresh", scripts + "fresh.cfe", {}, {}},
@@ -138,7 +137,7 @@ TEST_F(VoiceFilePickerTest, NamesTypedForNewFilesAndScripts) {
          "cfe",
          "missing",
          "",
-         (scripts + "missing.cfe").toUpper() + "\nThis file does not exist\n\nPlease select an existing file",
+         scripts + "missing.cfe" + "\nThis file does not exist\n\nPlease select an existing file",
          {}},
     };
     for (const Case& c : cases) {

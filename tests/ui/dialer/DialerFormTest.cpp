@@ -318,6 +318,17 @@ TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
     shoot(setup, "ip-phone-setup");
 }
 
+// The ring sound reads as the system writes a path; the setting keeps its own form.
+TEST_F(DialerFormTest, IpSetupShowsTheRingSoundsPathAsTheSystemWritesIt) {
+    start("7");
+    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    DirectoryService directory;
+    IpDialerSetupForm setup(G().edition, G().folders, directory);
+    EXPECT_EQ(child<QLabel>(setup, "RingLabel")->text(), "default/ring.wav");
+    QTest::mouseClick(child<QPushButton>(setup, "ButtonOk"), Qt::LeftButton);
+    EXPECT_EQ(GetAppSetting("ipdialer", "ringfile"), "default\\ring.wav");
+}
+
 } // namespace
 
 namespace {
@@ -379,7 +390,8 @@ TEST_F(DialerFormTest, EachIpSetupControlShowsAndSavesItsOwnKey) {
     for (const auto& row : rows) {
         auto* control = child<QWidget>(setup, row.control);
         ASSERT_TRUE(control);
-        EXPECT_EQ(Shown(control), row.stored) << row.control;
+        // The ring sound's stored path is shown as the system writes paths.
+        EXPECT_EQ(Shown(control), QString(row.stored).replace('\\', '/')) << row.control;
         if (row.changed)
             Change(control, row.changed);
     }

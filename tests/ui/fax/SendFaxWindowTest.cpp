@@ -137,7 +137,8 @@ TEST_F(SendFaxWindowTest, AFaxToAContactWithCoverPageAndAttachmentIsQueuedAsTheT
     EXPECT_EQ(entries(window), QStringList({"Cover Page"})) << "Ghostscript works beside the event loop";
     EXPECT_FALSE(child<QWidget>(window, "AddAttachmentbutton")->isEnabled());
     ASSERT_TRUE(test::WaitReal([&] { return entries(window).size() == 2; }, 20000));
-    EXPECT_EQ(entries(window), QStringList({"Cover Page", outgoing(0)}));
+    // The user reads the path as the system writes it; the job stores its own form.
+    EXPECT_EQ(entries(window), QStringList({"Cover Page", ToFsPath(outgoing(0))}));
     EXPECT_TRUE(child<QWidget>(window, "AddAttachmentbutton")->isEnabled());
 
     click(window, "SendFaxButton");
@@ -505,8 +506,8 @@ TEST_F(SendFaxWindowTest, APrintedDocumentOpensTheWindowOrJoinsTheOpenOne) {
     };
     print("1-1", document("first.ps", 2));
     ASSERT_TRUE(test::WaitReal([&] { return checked == 1; }, 20000));
-    EXPECT_EQ(firstEntries, QStringList({outgoing(0)}));
-    EXPECT_EQ(secondEntries, QStringList({outgoing(0), outgoing(1)}));
+    EXPECT_EQ(firstEntries, QStringList({ToFsPath(outgoing(0))}));
+    EXPECT_EQ(secondEntries, QStringList({ToFsPath(outgoing(0)), ToFsPath(outgoing(1))}));
     const Recordset r = jobs();
     ASSERT_EQ(r.count(), 1);
     EXPECT_EQ(r.text(0, "attachments"), outgoing(0) + "+" + outgoing(1) + "+ ");

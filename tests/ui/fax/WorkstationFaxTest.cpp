@@ -156,6 +156,7 @@ TEST_F(WorkstationFaxTest, AFaxComposedHereIsAJobOfTheServerListedViewedAndResub
         prompter().dialogs << [&](QDialog& select) {
             QTreeWidget* parts = child<QTreeWidget>(select, "FaxList");
             EXPECT_EQ(parts->topLevelItemCount(), 2);
+            EXPECT_EQ(parts->topLevelItem(1)->text(0), ToFsPath(stored)) << "as the system writes a path";
             serverAnswers();
             prompter().dialogs << [&](QDialog& viewer) {
                 viewedPages = dynamic_cast<FaxPageViewer&>(viewer).pageCount();

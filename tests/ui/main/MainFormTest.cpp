@@ -7,6 +7,7 @@
 #include "support/HelpWindowLookup.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
+#include "ui/common/QtPrompter.h"
 #include "ui/common/Splash.h"
 #include "ui/common/Tips.h"
 #include "ui/devices/InvalidModemForm.h"
@@ -26,15 +27,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <sys/stat.h>
@@ -47,6 +51,14 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
+    }
+    // The splash of start-up, left to close by itself, and the tips it leaves open.
+    static QPointer<frmTip> splashThenTips(ScriptedPrompter& answers) {
+        answers.dialogs << [](QDialog& splash) {
+            Clock::advanceUntil([&] { return !splash.isVisible() && splash.result() != 0; }, 10000);
+            return splash.result();
+        };
+        return frmSplash::ShowStartUp(G());
     }
     // The main window loaded and shown, with three new script windows.
     static void openThreeScripts(MainForm& form) {
@@ -208,11 +220,7 @@ TEST_F(MainFormTest, TheTipsAtStartUpStayAboveTheProgramsWindowAndCloseOnReturnO
         G().edition = Edition::forCode(QString::fromLatin1(edition), 4);
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
             SCOPED_TRACE(std::string("edition ") + edition + ", key " + std::to_string(key));
-            prompter().dialogs << [](QDialog& splash) {
-                Clock::advanceUntil([&] { return !splash.isVisible() && splash.result() != 0; }, 10000);
-                return splash.result();
-            };
-            const QPointer<frmTip> tips = frmSplash::ShowStartUp(G());
+            const QPointer<frmTip> tips = splashThenTips(prompter());
             ASSERT_TRUE(tips);
             MainForm form;
             form.MDIForm_Load();
@@ -228,6 +236,85 @@ TEST_F(MainFormTest, TheTipsAtStartUpStayAboveTheProgramsWindowAndCloseOnReturnO
             QTest::keyClick(tips->focusWidget(), key);
             EXPECT_FALSE(tips && tips->isVisible());
         }
+    }
+}
+
+// What start-up leaves open comes up over the program's window as its dialogs, clear of its title
+// and menus even where the window manager put that window under them: a modem driver notice over
+// the tips, active; once it is closed the tips are active again, and Return closes them.
+TEST_F(MainFormTest, TheStartUpWindowsAreActiveInTurnAboveTheProgramsWindowAndClearOfItsMenus) {
+    for (const char* edition : {"4", "11"}) {
+        SCOPED_TRACE(edition);
+        G().edition = Edition::forCode(QString::fromLatin1(edition), 4);
+        const QPointer<frmTip> tips = splashThenTips(prompter());
+        ASSERT_TRUE(tips);
+        MainForm form;
+        form.MDIForm_Load();
+        const QPointer<InvalidModemForm> notice =
+            ShowModemDriverNotices(G().folders, {{"Fast Voice 56k", "2.0", "\r\nOld."}}).value(0);
+        form.show();
+        auto* owner = qobject_cast<QMainWindow*>(form.programWindow());
+        ASSERT_TRUE(owner);
+        owner->move(tips->x(), tips->y() + tips->height() / 2 - owner->menuBar()->height());
+        BringStartUpWindowsToFront(form, tips);
+        // The title bar, the menu bar and the tool bars: everything above the window's body.
+        const QRect titleAndMenu(owner->frameGeometry().topLeft(),
+                                 QPoint(owner->frameGeometry().right(),
+                                        owner->centralWidget()->mapToGlobal(QPoint(0, 0)).y() - 1));
+        for (QWidget* window : {static_cast<QWidget*>(notice), static_cast<QWidget*>(tips)}) {
+            SCOPED_TRACE(window->windowTitle().toStdString());
+            EXPECT_EQ(window->parentWidget(), owner);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_FALSE(window->frameGeometry().intersects(titleAndMenu));
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(notice));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(notice && notice->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tips));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(tips && tips->isVisible());
+    }
+}
+
+// Editions 9 and 1 ask their first-use question over the tips two seconds after start. Answered
+// (Cancel, then the note after it), the question leaves the tips active: Return closes them.
+TEST_F(MainFormTest, OnceTheFirstUseQuestionIsAnsweredTheTipsAreActiveAgain) {
+    for (const char* edition : {"9", "1"}) {
+        SCOPED_TRACE(edition);
+        startCore(QString::fromLatin1(edition));
+        G().edition = Edition::forCode(QString::fromLatin1(edition), 1);
+        // Until the question, the boxes of start-up are answered by script.
+        auto scripted = std::make_unique<ScriptedPrompter>();
+        ScriptedPrompter& answers = *scripted;
+        SetPrompter(std::move(scripted));
+        const QPointer<frmTip> tips = splashThenTips(answers);
+        ASSERT_TRUE(tips);
+        MainForm form;
+        form.MDIForm_Load();
+        if (!G().edition.isWorkstation())
+            form.show();
+        BringStartUpWindowsToFront(form, tips);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tips));
+
+        SetPrompter(std::make_unique<QtPrompter>());
+        QStringList asked;
+        auto* answer = new QTimer(&form);
+        answer->setInterval(10);
+        QObject::connect(answer, &QTimer::timeout, [&asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || asked.contains(box->text()))
+                return;
+            asked << box->text();
+            QTest::keyClick(box->focusWidget(), asked.size() == 1 ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        answer->start();
+        Clock::advance(2100);
+        answer->stop();
+        ASSERT_EQ(asked.size(), 2) << asked.join(" / ").toStdString();
+        EXPECT_TRUE(asked.first().endsWith("before your first use"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tips));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(tips && tips->isVisible());
     }
 }
 

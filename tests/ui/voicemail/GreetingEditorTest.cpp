@@ -76,7 +76,7 @@ TEST_F(GreetingEditorTest, RecordsPlaysBackAndSavesAGreetingTheNextCallerHears) 
     editor.findChild<QPlainTextEdit*>("VoxFileInfo")->setPlainText("Main greeting");
     prompter().answers << Answer::Yes;
     editor.done(QDialog::Rejected);
-    EXPECT_EQ(prompter().shown.last().text, "Save Changes to " + ToStoredPath(greeting) + "?");
+    EXPECT_EQ(prompter().shown.last().text, "Save Changes to " + greeting + "?");
     EXPECT_EQ(readFile(G().folders.uservox("grt100.txt")), "Main greeting\r\n");
     std::vector<int16_t> saved;
     ASSERT_TRUE(media::ReadLineAudio(greeting, saved));
@@ -114,7 +114,7 @@ TEST_F(GreetingEditorTest, ARecordingThatCannotBeWrittenStaysUnsavedAndSaysSo) {
     Clock::advance(500);
     trigger(editor, "stop");
 
-    const QString failed = ToStoredPath(greeting) + " could not be written: the recording is not saved.";
+    const QString failed = greeting + " could not be written: the recording is not saved.";
     prompter().answers << Answer::Yes;
     editor.OpenFile(G().folders.uservox("grt100.wav"));
     EXPECT_EQ(prompter().messages().last(), failed);
@@ -123,9 +123,8 @@ TEST_F(GreetingEditorTest, ARecordingThatCannotBeWrittenStaysUnsavedAndSaysSo) {
     // Closing asks again, since nothing was saved.
     prompter().answers << Answer::Yes;
     editor.done(QDialog::Rejected);
-    EXPECT_EQ(prompter().messages(),
-              QStringList({"Save Changes to " + ToStoredPath(greeting) + "?", failed,
-                           "Save Changes to " + ToStoredPath(greeting) + "?", failed}));
+    EXPECT_EQ(prompter().messages(), QStringList({"Save Changes to " + greeting + "?", failed,
+                                                  "Save Changes to " + greeting + "?", failed}));
 }
 
 TEST_F(GreetingEditorTest, NewStartsFromTheTemplateAndWritesNothingUntilSaved) {
@@ -178,7 +177,7 @@ TEST_F(GreetingEditorTest, ATypedDescriptionIsAskedAboutBeforeOpenAndCloseLikeAR
     description->setPlainText("Office hours");
     prompter().answers << Answer::Cancel << Answer::No;
     editor.OpenFile(welcome);
-    EXPECT_EQ(prompter().messages(), QStringList({"Save Changes to " + ToStoredPath(greeting) + "?"}));
+    EXPECT_EQ(prompter().messages(), QStringList({"Save Changes to " + greeting + "?"}));
     EXPECT_EQ(editor.Filename, greeting);
     EXPECT_EQ(description->toPlainText(), "Office hours");
     editor.OpenFile(welcome);
@@ -199,7 +198,7 @@ TEST_F(GreetingEditorTest, ATypedDescriptionIsAskedAboutBeforeOpenAndCloseLikeAR
     editor.done(QDialog::Rejected);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(prompter().messages().size(), 4);
-    EXPECT_EQ(prompter().messages().last(), "Save Changes to " + ToStoredPath(welcome) + "?");
+    EXPECT_EQ(prompter().messages().last(), "Save Changes to " + welcome + "?");
     EXPECT_EQ(readFile(G().folders.uservox("welcome.txt")), "Welcome\r\nOpen nine to five\r\n");
     EXPECT_EQ(readFile(welcome), tone(1));
     EXPECT_EQ(readFile(greeting), greetingWave);
@@ -233,7 +232,7 @@ TEST_F(GreetingEditorTest, TextCanBeTypedOnlyOnceAFileIsNewOrOpenAndIsThenAskedA
     prompter().answers << Answer::Yes;
     trigger(editor, "exit");
     EXPECT_EQ(prompter().messages(),
-              QStringList({"Save Changes to " + ToStoredPath(G().folders.uservox("hours.wav")) + "?"}));
+              QStringList({"Save Changes to " + G().folders.uservox("hours.wav") + "?"}));
     EXPECT_EQ(readFile(G().folders.uservox("hours.txt")), "Office hours\r\n");
 }
 
