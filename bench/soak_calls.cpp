@@ -58,13 +58,14 @@ public:
         m_window->show();
         m_line = &m_window->scriptLine();
         ScriptDocument& doc = m_line->document();
-        doc.action(1).setting(1) = QStringLiteral("1");
+        doc.action(1).setting(AnswerPhoneSetting::NumberOfRings) = QStringLiteral("1");
         const int leave = CreateBranchingAction(doc, 1, ActionCode::LeaveMessage);
         if (!leave) {
             m_error = QStringLiteral("no Leave a Message action");
             return;
         }
-        doc.action(leave).setting(1) = QStringLiteral("no"); // no greeting: the beep at once
+        doc.action(leave).setting(LeaveMessageSetting::PlayMailboxGreeting) =
+            QStringLiteral("no"); // no greeting: the beep at once
         m_speech = m_program.home() + QStringLiteral("speech.wav");
         std::vector<media::Sample> tone(8000);
         for (size_t i = 0; i < tone.size(); ++i)

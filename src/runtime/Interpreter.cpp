@@ -145,7 +145,8 @@ void Interpreter::VoiceEventRing() {
     const Edition& edition = m_context.edition;
     if (edition.isIpPhone())
         return;
-    const double rings = m_doc.actionCount() > 0 ? Val(m_doc.action(1).setting(1)) : 0;
+    const double rings =
+        m_doc.actionCount() > 0 ? Val(m_doc.action(1).setting(AnswerPhoneSetting::NumberOfRings)) : 0;
     if (answersAtFirstRingEvent(device.ServiceProvider))
         m_state.RingCount = int32_t(RoundHalfEven(rings));
     if (rings > m_state.RingCount)
@@ -395,7 +396,7 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
         m_delayTimer.setEnabled(false);
         if (key != QLatin1String("#") && key != QLatin1String("*")) {
             m_state.CollectedDigits += key;
-            if (Val(a->setting(1)) > m_state.CollectedDigits.size()) {
+            if (Val(a->setting(GetDigitsSetting::NumberOfDigits)) > m_state.CollectedDigits.size()) {
                 m_delayTimer.setEnabled(true);
                 break;
             }
@@ -411,7 +412,7 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
 void Interpreter::EndDigitEntry(const ScriptAction& a) {
     m_line->TapiStopSpeechInput();
     setStatus(Status_Idle);
-    SetVariableValue(a.setting(2), m_state.CollectedDigits);
+    SetVariableValue(a.setting(GetDigitsSetting::VariableName), m_state.CollectedDigits);
     m_state.CollectedDigits.clear();
     // The entry is complete: a prompt still playing stops, and its end finds the line between steps.
     if (m_promptPlaying)
@@ -458,7 +459,9 @@ bool Interpreter::StartPrompt(const QString& file, int16_t allowDigits, int32_t 
         // Get Digits and Recognize Speech check every second for keys or a spoken answer, for
         // about their seconds to wait.
         m_playWaitTimer.setInterval(1000);
-        m_state.PlayWaitRetries = ValInt(a->setting(a->ActionType == ActionCode::GetDigits ? 7 : 3));
+        m_state.PlayWaitRetries = ValInt(a->setting(a->ActionType == ActionCode::GetDigits
+                                                        ? GetDigitsSetting::WaitAfterGreeting
+                                                        : RecognizeSpeechSetting::WaitAfterGreeting));
     } else {
         m_playWaitTimer.setInterval(secsWait > 0 ? secsWait * 1000 : 0);
     }
@@ -504,14 +507,15 @@ void Interpreter::PlayWaitTimer_Timer() {
             DoNext();
             return;
         }
-        if (!m_line->RecognitionFileExists() && Val(a->setting(1)) > m_state.CollectedDigits.size() &&
+        if (!m_line->RecognitionFileExists() &&
+            Val(a->setting(GetDigitsSetting::NumberOfDigits)) > m_state.CollectedDigits.size() &&
             --m_state.PlayWaitRetries >= 0) {
             m_playWaitTimer.setEnabled(true);
             return;
         }
         m_line->TapiStopSpeechInput();
         m_line->TapiDisableDetectDigits();
-        SetVariableValue(a->setting(2), m_state.CollectedDigits);
+        SetVariableValue(a->setting(GetDigitsSetting::VariableName), m_state.CollectedDigits);
         DoNext();
         return;
     }
@@ -535,7 +539,7 @@ void Interpreter::VoiceEventVoicePlayFinished() {
         break;
     case Status_Get1DigitRetry:
         if (a)
-            DoPlayFileOrHangup(userVoxPath(a->setting(1)), Status_Get1Digit, 4);
+            DoPlayFileOrHangup(userVoxPath(a->setting(Get1DigitSetting::GreetingName)), Status_Get1Digit, 4);
         break;
     case Status_LeaveMessagePlayGreeting:
         if (a)

@@ -17,6 +17,7 @@ namespace calvora {
 
 class LineServices;
 class ScriptDocument;
+struct ActionSetting;
 struct ScriptAction;
 
 class Interpreter : public QObject, public LineEvents {
@@ -132,8 +133,12 @@ private:
     void RecordGreeting(const ScriptAction& a);
     void PlayDigits(const ScriptAction& a);
     void ReceiveFax(const ScriptAction& a);
-    // The mailbox number of a Leave Message or Process Mailbox, from its type and number settings.
-    QString mailboxOfAction(const ScriptAction& a, int typeSetting) const;
+    // The mailbox number of a Leave Message, Process Mailbox or Receive Fax, from its type and
+    // number settings.
+    QString mailboxOfAction(const ScriptAction& a, const ActionSetting& type,
+                            const ActionSetting& mailbox) const;
+    // The file a Record Greeting records into ("" when its name is unusable), and that name.
+    QString greetingToRecord(const ScriptAction& a, QString* name) const;
     // The first action under the action's only outcome.
     void RefuseMailbox(const ScriptAction& a);
     void StartMessageRecording(const ScriptAction& a);

@@ -235,13 +235,16 @@ void LineControl::dialConsultationCall() {
     // call, with a flash and a pause before it, and give the called party time to answer.
     int interval = 15000;
     const ScriptAction* action = runningAction();
-    const int seconds = action ? int(Val(action->setting(4))) : 0;
+    const int seconds = action ? int(Val(action->setting(SupervisedTransferSetting::NoAnswerTime))) : 0;
     if (seconds > 0 && seconds < 51)
         interval += seconds * 1000;
     m_transferNoAnswerTimer.setInterval(interval);
     if (const LineSlot* slot = LineSlots(m_lineSlotIndex)) {
         const int32_t r =
-            lineDial(slot->TransferCall, QStringLiteral("!,") + (action ? action->setting(1) : QString()), 0);
+            lineDial(slot->TransferCall,
+                     QStringLiteral("!,") +
+                         (action ? action->setting(SupervisedTransferSetting::NumberToDial) : QString()),
+                     0);
         if (r < 0)
             logError(QStringLiteral("ScriptForm:gobjTapiWithEvents:Event,8"), r);
     }

@@ -35,12 +35,12 @@ const ScriptAction* LineControl::runningAction() const {
 
 speech::SpeakRequest LineControl::spokenRequest(const ScriptAction& action) const {
     speech::SpeakRequest request;
-    request.text = SpokenText(action.setting(5), [this](const QString& text) {
+    request.text = SpokenText(action.setting(PlayGreetingSetting::TextToSpeak), [this](const QString& text) {
         return m_events ? m_events->ExpandVariableTokens(text) : text;
     });
-    request.voiceIndex = int(Val(action.setting(6)));
-    request.rate = int(Val(action.setting(7)));
-    request.volume = int(Val(action.setting(8)));
+    request.voiceIndex = int(Val(action.setting(PlayGreetingSetting::Voice)));
+    request.rate = int(Val(action.setting(PlayGreetingSetting::Rate)));
+    request.volume = int(Val(action.setting(PlayGreetingSetting::Volume)));
     request.markup = true;
     return request;
 }
@@ -51,7 +51,7 @@ QString LineControl::renderingFile() const {
 
 QString LineControl::renderTextToSpeech(const ScriptAction& action, bool* ok) {
     *ok = false;
-    if (Trim(action.setting(5)).isEmpty())
+    if (Trim(action.setting(PlayGreetingSetting::TextToSpeak)).isEmpty())
         return QString();
     const QString path = renderingFile();
     QString error;
@@ -64,7 +64,7 @@ QString LineControl::renderTextToSpeech(const ScriptAction& action, bool* ok) {
 
 bool LineControl::playSpokenText(const ScriptAction& action, int16_t allowDigits) {
     speech::SpeechEngine& engine = speech::SpeechEngine::instance();
-    if (Trim(action.setting(5)).isEmpty() || !m_receivedCall)
+    if (Trim(action.setting(PlayGreetingSetting::TextToSpeak)).isEmpty() || !m_receivedCall)
         return false;
     if (!engine.available()) {
         TraceError(m_tag, 0, engine.lastError(), QStringLiteral("Scriptform:Tapiplaywavestart"));
@@ -144,7 +144,8 @@ bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, in
     const ScriptAction* action = runningAction();
 
     QStringList parts = ToFsPath(file).split(u',', Qt::SkipEmptyParts);
-    if (action && action->ActionType == 2 && action->setting(1) == QLatin1String("text to speech")) {
+    if (action && action->ActionType == ActionCode::PlayGreeting &&
+        action->setting(PlayGreetingSetting::GreetingType) == QLatin1String("text to speech")) {
         if (!ip)
             return playSpokenText(*action, allowDigits);
         bool spoken = false;

@@ -110,7 +110,10 @@ void LineControl::speechRecognized(const std::vector<media::Sample>& said) {
     const int status = GetStatus();
     if (status != Status_GetDigits && status != Status_RecognizeSpeech)
         return;
-    if (m_run.IgnoredResponses < Val(action->setting(5))) {
+    const ActionSetting& ignored = action->ActionType == ActionCode::GetDigits
+                                       ? GetDigitsSetting::ResponsesToIgnore
+                                       : RecognizeSpeechSetting::ResponsesToIgnore;
+    if (m_run.IgnoredResponses < Val(action->setting(ignored))) {
         ++m_run.IgnoredResponses;
         return;
     }
@@ -127,7 +130,8 @@ void LineControl::SREDecodeSpeech() {
     if (!action || !media::ReadLineAudio(recognitionFile(), said))
         return;
     QStringList words;
-    for (const QString& w : action->setting(1).split(u',', Qt::SkipEmptyParts))
+    for (const QString& w :
+         action->setting(RecognizeSpeechSetting::DetectableWords).split(u',', Qt::SkipEmptyParts))
         if (!Trim(w).isEmpty())
             words << Trim(w);
     speech::SpeechDecoder& decoder = speech::SpeechDecoder::instance();
@@ -136,7 +140,7 @@ void LineControl::SREDecodeSpeech() {
     const QString word = decoder.recognizeWord(said, words);
     Trace(m_tag, QStringLiteral("SREDecodeSpeech: ") + word);
     if (m_events)
-        m_events->SetVariableValue(action->setting(4), word);
+        m_events->SetVariableValue(action->setting(RecognizeSpeechSetting::VariableName), word);
 }
 
 bool LineControl::SREDecodeDigits() {
@@ -146,10 +150,11 @@ bool LineControl::SREDecodeDigits() {
     if (!action || !decoder.available() || !media::ReadLineAudio(recognitionFile(), said))
         return false;
     // No more digits than the action keeps ("Number of Digits"), as when they are keyed.
-    const QString digits = decoder.recognizeDigits(said).left(qMax(0, ValInt(action->setting(1))));
+    const QString digits = decoder.recognizeDigits(said).left(
+        qMax(0, ValInt(action->setting(GetDigitsSetting::NumberOfDigits))));
     Trace(m_tag, QStringLiteral("SREDecodeDigits: ") + digits);
     if (m_events)
-        m_events->SetVariableValue(action->setting(2), digits);
+        m_events->SetVariableValue(action->setting(GetDigitsSetting::VariableName), digits);
     m_run.CollectedDigits.clear();
     return true;
 }

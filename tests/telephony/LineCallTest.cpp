@@ -1,5 +1,6 @@
 #include "LineFixture.h"
 #include "support/FullDisk.h"
+#include "support/SettingPositions.h"
 #include "support/SyncCounter.h"
 
 #include "platform/media/Resampler.h"
@@ -301,9 +302,9 @@ TEST_F(LineCallTest, TextToSpeechIsHeardAtTheFarEnd) {
     tapi::FarEndCall* caller = answeredCall();
     ScriptAction& greeting = window->doc.action(window->doc.actionCount());
     ASSERT_EQ(greeting.ActionType, 2);
-    greeting.setting(1) = "text to speech";
-    greeting.setting(5) = "Hello ~CallerName~";
-    greeting.setting(8) = "100";
+    test::SettingAt(greeting, 1) = "text to speech";
+    test::SettingAt(greeting, 5) = "Hello ~CallerName~";
+    test::SettingAt(greeting, 8) = "100";
     window->run.CurrentActionKey = greeting.Key;
     runtime().variables["CallerName"] = "Ann Lee";
     const qsizetype before = caller->heardAudio().size();
@@ -371,8 +372,8 @@ TEST_F(LineCallTest, ATransferNobodyAnswersReturnsTheCallerAsNotAnswered) {
 
     // The running action asks for number 299 with 5 seconds more to answer.
     ScriptAction& transfer = window->doc.action(window->doc.actionCount());
-    transfer.setting(1) = "299";
-    transfer.setting(4) = "5";
+    test::SettingAt(transfer, 1) = "299";
+    test::SettingAt(transfer, 4) = "5";
     window->run.CurrentActionKey = transfer.Key;
     line().SetStatus(Status_SupervisedTransfer);
     ASSERT_GE(tapi::lineSetupTransfer(line().currentCall()->tapi2Handle(), &slot.TransferCall, nullptr), 0);
