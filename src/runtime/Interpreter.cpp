@@ -453,6 +453,16 @@ void Interpreter::VoiceEventDTMFSent() {
 // ---- prompts ---------------------------------------------------------------------------------
 
 bool Interpreter::StartPrompt(const QString& file, int16_t allowDigits, int32_t secsWait) {
+    armPlayWait(secsWait);
+    return promptStarted(m_line && m_line->Tapiplaywavestart(file, allowDigits, secsWait));
+}
+
+bool Interpreter::StartSpokenPrompt(const SpokenGreeting& greeting, int16_t allowDigits) {
+    armPlayWait(0);
+    return promptStarted(m_line && m_line->TapiSpeakStart(greeting, allowDigits));
+}
+
+void Interpreter::armPlayWait(int32_t secsWait) {
     m_playWaitTimer.setEnabled(false);
     const ScriptAction* a = currentAction();
     if (a && (a->ActionType == ActionCode::GetDigits || a->ActionType == ActionCode::RecognizeSpeech)) {
@@ -465,10 +475,12 @@ bool Interpreter::StartPrompt(const QString& file, int16_t allowDigits, int32_t 
     } else {
         m_playWaitTimer.setInterval(secsWait > 0 ? secsWait * 1000 : 0);
     }
-    if (!m_line || !m_line->Tapiplaywavestart(file, allowDigits, secsWait))
-        return false;
-    m_promptPlaying = true;
-    return true;
+}
+
+bool Interpreter::promptStarted(bool started) {
+    if (started)
+        m_promptPlaying = true;
+    return started;
 }
 
 void Interpreter::StopPrompt(bool waitWasRunning) {
@@ -490,7 +502,11 @@ void Interpreter::PlayWaitTimer_Timer() {
     m_playWaitTimer.setEnabled(false);
     if (status() == Status_RecognizeSpeech) {
         if (m_line->RecognitionFileExists()) {
-            m_line->SREDecodeSpeech();
+            using R = RecognizeSpeechSetting;
+            const ScriptAction* a = currentAction();
+            if (const std::optional<QString> word =
+                    a ? m_line->SREDecodeSpeech(a->setting(R::DetectableWords)) : std::nullopt)
+                SetVariableValue(a->setting(R::VariableName), *word);
         } else if (--m_state.PlayWaitRetries >= 0) {
             m_playWaitTimer.setEnabled(true);
             return;
@@ -503,7 +519,12 @@ void Interpreter::PlayWaitTimer_Timer() {
         const ScriptAction* a = currentAction();
         if (!a)
             return;
-        if (m_line->RecognitionFileExists() && m_line->SREDecodeDigits()) {
+        if (const std::optional<QString> digits =
+                m_line->RecognitionFileExists()
+                    ? m_line->SREDecodeDigits(ValInt(a->setting(GetDigitsSetting::NumberOfDigits)))
+                    : std::nullopt) {
+            // No more digits than the action keeps, as when they are keyed.
+            SetVariableValue(a->setting(GetDigitsSetting::VariableName), *digits);
             DoNext();
             return;
         }

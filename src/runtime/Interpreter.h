@@ -19,6 +19,7 @@ class LineServices;
 class ScriptDocument;
 struct ActionSetting;
 struct ScriptAction;
+struct SpokenGreeting;
 
 class Interpreter : public QObject, public LineEvents {
     Q_OBJECT
@@ -96,6 +97,11 @@ private:
 
     // Prompts and their wait.
     bool StartPrompt(const QString& file, int16_t allowDigits, int32_t secsWait);
+    // The same for a Play Greeting's text to speech.
+    bool StartSpokenPrompt(const SpokenGreeting& greeting, int16_t allowDigits);
+    // The wait after a prompt: Get Digits and Recognize Speech check every second.
+    void armPlayWait(int32_t secsWait);
+    bool promptStarted(bool started);
     // Ends the prompt that a key interrupts: stops a playing prompt, or cuts the wait after it.
     void StopPrompt(bool waitWasRunning);
 
@@ -116,7 +122,7 @@ private:
     void SqlQuery(const ScriptAction& a);
 
     // Transfers (InterpreterTransfers.cpp).
-    void SupervisedTransfer();
+    void SupervisedTransfer(const ScriptAction& a);
     // The consultation call was answered: on at the action's answered outcome (400) at once.
     void TransferAnswered();
     void ModemTransfer(const ScriptAction& a);

@@ -100,7 +100,7 @@ void Interpreter::DoAction() {
         PlayDigits(a);
         break;
     case ActionCode::SupervisedTransfer:
-        SupervisedTransfer();
+        SupervisedTransfer(a);
         break;
     case ActionCode::ModemTransfer:
         ModemTransfer(a);
@@ -139,8 +139,14 @@ void Interpreter::PlayGreeting(const ScriptAction& a) {
     } else if (type == QLatin1String("mailbox")) {
         file = userVoxPath(QStringLiteral("grt") + a.setting(G::Greeting) + QStringLiteral(".wav"));
     }
-    // Any other type is text to speech: the line speaks the action's text itself.
-    if (StartPrompt(file, a.setting(G::TerminateOnDigit) == QLatin1String("no") ? 0 : 1, 0)) {
+    const int16_t allowDigits = a.setting(G::TerminateOnDigit) == QLatin1String("no") ? 0 : 1;
+    const bool started =
+        type == QLatin1String("text to speech")
+            ? StartSpokenPrompt({a.setting(G::TextToSpeak), int(Val(a.setting(G::Voice))),
+                                 int(Val(a.setting(G::Rate))), int(Val(a.setting(G::Volume)))},
+                                allowDigits)
+            : StartPrompt(file, allowDigits, 0);
+    if (started) {
         setStatus(Status_PlayGreeting);
         DisplayStatus();
     } else {
@@ -207,7 +213,7 @@ void Interpreter::GetDigits(const ScriptAction& a) {
         m_line->TapiEnableDetectDigits();
     const bool speech = a.setting(D::AllowSpeechRecognition) == QLatin1String("yes");
     if (speech)
-        m_line->TapiStartSpeechInput();
+        m_line->TapiStartSpeechInput(Val(a.setting(D::ResponsesToIgnore)));
     setStatus(Status_GetDigits);
     DisplayStatus();
     m_state.IgnoredResponses = 0;
@@ -225,7 +231,7 @@ void Interpreter::GetDigits(const ScriptAction& a) {
 void Interpreter::RecognizeSpeech(const ScriptAction& a) {
     using R = RecognizeSpeechSetting;
     SetVariableValue(a.setting(R::VariableName), QString());
-    m_line->TapiStartSpeechInput();
+    m_line->TapiStartSpeechInput(Val(a.setting(R::ResponsesToIgnore)));
     setStatus(Status_RecognizeSpeech);
     DisplayStatus();
     m_state.IgnoredResponses = 0;

@@ -13,10 +13,11 @@
 
 namespace calvora {
 
-void Interpreter::SupervisedTransfer() {
+void Interpreter::SupervisedTransfer(const ScriptAction& a) {
     setStatus(Status_SupervisedTransfer);
     DisplayStatus();
-    m_line->TapiSetupTransfer();
+    m_line->TapiSetupTransfer(a.setting(SupervisedTransferSetting::NumberToDial),
+                              int(Val(a.setting(SupervisedTransferSetting::NoAnswerTime))));
 }
 
 void Interpreter::TransferAnswered() {

@@ -291,3 +291,40 @@ TEST_F(CallFlowTest, HangUpGoesToTheScriptsOwnClosingHangUp) {
 }
 
 } // namespace
+
+// The line is handed what the actions hold: the spoken greeting's text and voice, the transfer's
+// number and time to answer, the spoken answers to skip.
+TEST_F(CallFlowTest, TheLineIsHandedWhatToSpeakDialAndSkip) {
+    using G = PlayGreetingSetting;
+    const int greeting = add(1, PlayGreeting);
+    action(greeting).setting(G::GreetingType) = QStringLiteral("text to speech");
+    action(greeting).setting(G::TextToSpeak) = QStringLiteral("Hello ~CallerName~");
+    action(greeting).setting(G::Voice) = QStringLiteral("2");
+    action(greeting).setting(G::Rate) = QStringLiteral("-3");
+    action(greeting).setting(G::Volume) = QStringLiteral("80");
+    action(greeting).setting(G::TerminateOnDigit) = QStringLiteral("no");
+    addVariable(QStringLiteral("Answer"));
+    const int recognize = add(greeting, RecognizeSpeech);
+    action(recognize).setting(RecognizeSpeechSetting::VariableName) = QStringLiteral("Answer");
+    action(recognize).setting(RecognizeSpeechSetting::GreetingName) =
+        QStringLiteral("default\\askcheckmailbox.wav");
+    action(recognize).setting(RecognizeSpeechSetting::WaitAfterGreeting) = QStringLiteral("0");
+    action(recognize).setting(RecognizeSpeechSetting::ResponsesToIgnore) = QStringLiteral("2");
+    const int transfer = add(recognize, SupervisedTransfer);
+    action(transfer).setting(SupervisedTransferSetting::NumberToDial) = QStringLiteral("5550100");
+    action(transfer).setting(SupervisedTransferSetting::NoAnswerTime) = QStringLiteral("7");
+
+    listen();
+    answerCall();
+    ASSERT_EQ(status(), Status_PlayGreeting);
+    EXPECT_EQ(m_far->requests.filter(QStringLiteral("speak ")),
+              QStringList{"speak Hello ~CallerName~ voice 2 rate -3 volume 80"});
+    EXPECT_EQ(count(QStringLiteral("detect digits")), 0) << "the greeting is not cut short by keys";
+    m_far->endPrompt();
+    settle();
+    ASSERT_EQ(status(), Status_RecognizeSpeech);
+    EXPECT_EQ(count(QStringLiteral("listen after 2")), 1);
+    m_far->endPrompt();
+    settle(2000);
+    EXPECT_EQ(count(QStringLiteral("setup transfer 5550100 7")), 1);
+}
