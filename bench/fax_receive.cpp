@@ -80,8 +80,8 @@ void FaxThroughTheLineAgainstTheBarePair(benchmark::State& state) {
         state.SkipWithError("the script cannot take a Receive Fax action");
         return;
     }
-    doc.action(fax).setting(1) = QStringLiteral("fixed");
-    doc.action(fax).setting(2) = QStringLiteral("100");
+    doc.action(fax).setting(ReceiveFaxSetting::MailboxType) = QStringLiteral("fixed");
+    doc.action(fax).setting(ReceiveFaxSetting::Mailbox) = QStringLiteral("100");
     ScriptWindow window(std::move(line));
     window.show();
     const auto status = [&] { return scriptLine.line()->GetStatus(); };

@@ -48,20 +48,21 @@ void KeyToPromptFourLines(benchmark::State& state) {
         doc.InitScript(DeviceCatalogue::instance().ports());
         doc.LineDevice = *DeviceCatalogue::instance().byName(QStringLiteral("Simulated Modem %1").arg(n + 1));
         const int label = CreatePlainAction(doc, 1, ActionCode::Label);
-        doc.action(label).setting(1) = QStringLiteral("menu");
+        doc.action(label).setting(LabelSetting::LabelName) = QStringLiteral("menu");
         QList<bool> keys(13, false);
         keys[0] = true; // "1"
         const int menu = MakeGet1Digit(doc, label, keys);
-        doc.action(menu).setting(1) = QStringLiteral("default\\get1digit.wav");
-        doc.action(menu).setting(3) = QStringLiteral("3");
+        doc.action(menu).setting(Get1DigitSetting::GreetingName) = QStringLiteral("default\\get1digit.wav");
+        doc.action(menu).setting(Get1DigitSetting::Retries) = QStringLiteral("3");
         int one = 0;
         for (const QString& key : doc.tree().childKeys(doc.action(menu).Key))
             if (doc.action(doc.tree().tag(key)).ActionType == 301)
                 one = doc.tree().tag(key);
         const int greeting = CreatePlainAction(doc, one, ActionCode::PlayGreeting);
-        doc.action(greeting).setting(2) = QStringLiteral("default\\askcheckmailbox.wav");
+        doc.action(greeting).setting(PlayGreetingSetting::Greeting) =
+            QStringLiteral("default\\askcheckmailbox.wav");
         const int back = CreatePlainAction(doc, greeting, ActionCode::GoToLabel);
-        doc.action(back).setting(1) = QStringLiteral("menu");
+        doc.action(back).setting(GoToLabelSetting::LabelName) = QStringLiteral("menu");
         m.line->line()->Connect_Disconnect();
     }
     const auto status = [&](int n) { return lines[size_t(n)].line->line()->GetStatus(); };

@@ -53,9 +53,10 @@ public:
         if (!m_line)
             return;
         ScriptDocument& doc = m_line->document();
-        doc.action(1).setting(1) = QString::number(rings);
+        doc.action(1).setting(AnswerPhoneSetting::NumberOfRings) = QString::number(rings);
         const int greeting = CreatePlainAction(doc, 1, ActionCode::PlayGreeting);
-        doc.action(greeting).setting(2) = QStringLiteral("default\\get1digit.wav");
+        doc.action(greeting).setting(PlayGreetingSetting::Greeting) =
+            QStringLiteral("default\\get1digit.wav");
         m_line->line()->Connect_Disconnect();
         if (!WaitFor([this] { return status() == Status_WaitingForCall; }, kStartBoundMs))
             m_error = QStringLiteral("the line does not start: ") + m_line->view().statusText;

@@ -66,13 +66,14 @@ public:
         m_window->show();
         m_line = &m_window->scriptLine();
         ScriptDocument& doc = m_line->document();
-        doc.action(1).setting(1) = QStringLiteral("1");
+        doc.action(1).setting(AnswerPhoneSetting::NumberOfRings) = QStringLiteral("1");
         const int leave = CreateBranchingAction(doc, 1, ActionCode::LeaveMessage);
         if (!leave) {
             m_error = QStringLiteral("no Leave a Message action");
             return;
         }
-        doc.action(leave).setting(1) = QStringLiteral("yes"); // the mailbox's greeting, then the beep
+        // the mailbox's greeting, then the beep
+        doc.action(leave).setting(LeaveMessageSetting::PlayMailboxGreeting) = QStringLiteral("yes");
         media::WriteLineWave(MessageStore::GreetingFile(G().folders, QStringLiteral("100")), Tone(330.0, 3));
         m_speech = m_program.home() + QStringLiteral("speech.wav");
         media::WriteLineWave(m_speech, Tone(440.0, 1));

@@ -90,9 +90,9 @@ void TextToSpeechToFirstSound(benchmark::State& state, const QString& text) {
     doc.InitScript(DeviceCatalogue::instance().ports());
     doc.LineDevice = *DeviceCatalogue::instance().byName(QStringLiteral("Simulated Modem 1"));
     const int greeting = CreatePlainAction(doc, 1, ActionCode::PlayGreeting);
-    doc.action(greeting).setting(1) = QStringLiteral("text to speech");
-    doc.action(greeting).setting(5) = text;
-    doc.action(greeting).setting(8) = QStringLiteral("100");
+    doc.action(greeting).setting(PlayGreetingSetting::GreetingType) = QStringLiteral("text to speech");
+    doc.action(greeting).setting(PlayGreetingSetting::TextToSpeak) = text;
+    doc.action(greeting).setting(PlayGreetingSetting::Volume) = QStringLiteral("100");
     const auto status = [&] { return line->line()->GetStatus(); };
     line->line()->Connect_Disconnect();
     if (!bench::ProcessEventsUntil([&] { return status() == Status_WaitingForCall; }, 10'000)) {

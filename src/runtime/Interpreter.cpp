@@ -145,7 +145,8 @@ void Interpreter::VoiceEventRing() {
     const Edition& edition = m_context.edition;
     if (edition.isIpPhone())
         return;
-    const double rings = m_doc.actionCount() > 0 ? Val(m_doc.action(1).setting(1)) : 0;
+    const double rings =
+        m_doc.actionCount() > 0 ? Val(m_doc.action(1).setting(AnswerPhoneSetting::NumberOfRings)) : 0;
     if (answersAtFirstRingEvent(device.ServiceProvider))
         m_state.RingCount = int32_t(RoundHalfEven(rings));
     if (rings > m_state.RingCount)
@@ -393,7 +394,7 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
         m_delayTimer.setEnabled(false);
         if (key != QLatin1String("#") && key != QLatin1String("*")) {
             m_state.CollectedDigits += key;
-            if (Val(a->setting(1)) > m_state.CollectedDigits.size()) {
+            if (Val(a->setting(GetDigitsSetting::NumberOfDigits)) > m_state.CollectedDigits.size()) {
                 m_delayTimer.setEnabled(true);
                 break;
             }
@@ -409,7 +410,7 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
 void Interpreter::EndDigitEntry(const ScriptAction& a) {
     m_line->TapiStopSpeechInput();
     setStatus(Status_Idle);
-    SetVariableValue(a.setting(2), m_state.CollectedDigits);
+    SetVariableValue(a.setting(GetDigitsSetting::VariableName), m_state.CollectedDigits);
     m_state.CollectedDigits.clear();
     // The entry is complete: a prompt still playing stops, and its end finds the line between steps.
     if (m_promptPlaying)
@@ -450,20 +451,34 @@ void Interpreter::VoiceEventDTMFSent() {
 // ---- prompts ---------------------------------------------------------------------------------
 
 bool Interpreter::StartPrompt(const QString& file, int16_t allowDigits, int32_t secsWait) {
+    armPlayWait(secsWait);
+    return promptStarted(m_line && m_line->Tapiplaywavestart(file, allowDigits, secsWait));
+}
+
+bool Interpreter::StartSpokenPrompt(const SpokenGreeting& greeting, int16_t allowDigits) {
+    armPlayWait(0);
+    return promptStarted(m_line && m_line->TapiSpeakStart(greeting, allowDigits));
+}
+
+void Interpreter::armPlayWait(int32_t secsWait) {
     m_playWaitTimer.setEnabled(false);
     const ScriptAction* a = currentAction();
     if (a && (a->ActionType == ActionCode::GetDigits || a->ActionType == ActionCode::RecognizeSpeech)) {
         // Get Digits and Recognize Speech check every second for keys or a spoken answer, for
         // about their seconds to wait.
         m_playWaitTimer.setInterval(1000);
-        m_state.PlayWaitRetries = ValInt(a->setting(a->ActionType == ActionCode::GetDigits ? 7 : 3));
+        m_state.PlayWaitRetries = ValInt(a->setting(a->ActionType == ActionCode::GetDigits
+                                                        ? GetDigitsSetting::WaitAfterGreeting
+                                                        : RecognizeSpeechSetting::WaitAfterGreeting));
     } else {
         m_playWaitTimer.setInterval(secsWait > 0 ? secsWait * 1000 : 0);
     }
-    if (!m_line || !m_line->Tapiplaywavestart(file, allowDigits, secsWait))
-        return false;
-    m_promptPlaying = true;
-    return true;
+}
+
+bool Interpreter::promptStarted(bool started) {
+    if (started)
+        m_promptPlaying = true;
+    return started;
 }
 
 void Interpreter::StopPrompt(bool waitWasRunning) {
@@ -485,7 +500,11 @@ void Interpreter::PlayWaitTimer_Timer() {
     m_playWaitTimer.setEnabled(false);
     if (status() == Status_RecognizeSpeech) {
         if (m_line->RecognitionFileExists()) {
-            m_line->SREDecodeSpeech();
+            using R = RecognizeSpeechSetting;
+            const ScriptAction* a = currentAction();
+            if (const std::optional<QString> word =
+                    a ? m_line->SREDecodeSpeech(a->setting(R::DetectableWords)) : std::nullopt)
+                SetVariableValue(a->setting(R::VariableName), *word);
         } else if (--m_state.PlayWaitRetries >= 0) {
             m_playWaitTimer.setEnabled(true);
             return;
@@ -498,18 +517,24 @@ void Interpreter::PlayWaitTimer_Timer() {
         const ScriptAction* a = currentAction();
         if (!a)
             return;
-        if (m_line->RecognitionFileExists() && m_line->SREDecodeDigits()) {
+        if (const std::optional<QString> digits =
+                m_line->RecognitionFileExists()
+                    ? m_line->SREDecodeDigits(ValInt(a->setting(GetDigitsSetting::NumberOfDigits)))
+                    : std::nullopt) {
+            // No more digits than the action keeps, as when they are keyed.
+            SetVariableValue(a->setting(GetDigitsSetting::VariableName), *digits);
             DoNext();
             return;
         }
-        if (!m_line->RecognitionFileExists() && Val(a->setting(1)) > m_state.CollectedDigits.size() &&
+        if (!m_line->RecognitionFileExists() &&
+            Val(a->setting(GetDigitsSetting::NumberOfDigits)) > m_state.CollectedDigits.size() &&
             --m_state.PlayWaitRetries >= 0) {
             m_playWaitTimer.setEnabled(true);
             return;
         }
         m_line->TapiStopSpeechInput();
         m_line->TapiDisableDetectDigits();
-        SetVariableValue(a->setting(2), m_state.CollectedDigits);
+        SetVariableValue(a->setting(GetDigitsSetting::VariableName), m_state.CollectedDigits);
         DoNext();
         return;
     }
@@ -533,7 +558,7 @@ void Interpreter::VoiceEventVoicePlayFinished() {
         break;
     case Status_Get1DigitRetry:
         if (a)
-            DoPlayFileOrHangup(userVoxPath(a->setting(1)), Status_Get1Digit, 4);
+            DoPlayFileOrHangup(userVoxPath(a->setting(Get1DigitSetting::GreetingName)), Status_Get1Digit, 4);
         break;
     case Status_LeaveMessagePlayGreeting:
         if (a)

@@ -17,7 +17,9 @@ namespace calvora {
 
 class LineServices;
 class ScriptDocument;
+struct ActionSetting;
 struct ScriptAction;
+struct SpokenGreeting;
 
 class Interpreter : public QObject, public LineEvents {
     Q_OBJECT
@@ -95,6 +97,11 @@ private:
 
     // Prompts and their wait.
     bool StartPrompt(const QString& file, int16_t allowDigits, int32_t secsWait);
+    // The same for a Play Greeting's text to speech.
+    bool StartSpokenPrompt(const SpokenGreeting& greeting, int16_t allowDigits);
+    // The wait after a prompt: Get Digits and Recognize Speech check every second.
+    void armPlayWait(int32_t secsWait);
+    bool promptStarted(bool started);
     // Ends the prompt that a key interrupts: stops a playing prompt, or cuts the wait after it.
     void StopPrompt(bool waitWasRunning);
 
@@ -115,7 +122,7 @@ private:
     void SqlQuery(const ScriptAction& a);
 
     // Transfers (InterpreterTransfers.cpp).
-    void SupervisedTransfer();
+    void SupervisedTransfer(const ScriptAction& a);
     // The consultation call was answered: on at the action's answered outcome (400) at once.
     void TransferAnswered();
     void ModemTransfer(const ScriptAction& a);
@@ -132,8 +139,12 @@ private:
     void RecordGreeting(const ScriptAction& a);
     void PlayDigits(const ScriptAction& a);
     void ReceiveFax(const ScriptAction& a);
-    // The mailbox number of a Leave Message or Process Mailbox, from its type and number settings.
-    QString mailboxOfAction(const ScriptAction& a, int typeSetting) const;
+    // The mailbox number of a Leave Message, Process Mailbox or Receive Fax, from its type and
+    // number settings.
+    QString mailboxOfAction(const ScriptAction& a, const ActionSetting& type,
+                            const ActionSetting& mailbox) const;
+    // The file a Record Greeting records into ("" when its name is unusable), and that name.
+    QString greetingToRecord(const ScriptAction& a, QString* name) const;
     // The first action under the action's only outcome.
     void RefuseMailbox(const ScriptAction& a);
     void StartMessageRecording(const ScriptAction& a);

@@ -52,7 +52,7 @@ void Interpreter::DoAction() {
     case DialNumber:
         setStatus(Status_DialNumber);
         DisplayStatus();
-        m_line->TapiGenerateDigits(a.setting(1));
+        m_line->TapiGenerateDigits(a.setting(DialNumberSetting::NumberToDial));
         break;
     case ActionCode::Delay:
         Delay(a);
@@ -67,7 +67,8 @@ void Interpreter::DoAction() {
         TimeStamp(a);
         break;
     case ActionCode::SetVariableValue:
-        SetVariableValue(a.setting(2), a.setting(1));
+        SetVariableValue(a.setting(SetVariableValueSetting::VariableName),
+                         a.setting(SetVariableValueSetting::SetToValue));
         DoNext();
         break;
     case ActionCode::ChangeVariableValue:
@@ -99,7 +100,7 @@ void Interpreter::DoAction() {
         PlayDigits(a);
         break;
     case ActionCode::SupervisedTransfer:
-        SupervisedTransfer();
+        SupervisedTransfer(a);
         break;
     case ActionCode::ModemTransfer:
         ModemTransfer(a);
@@ -120,25 +121,32 @@ void Interpreter::DoAction() {
 }
 
 void Interpreter::PlayGreeting(const ScriptAction& a) {
-    const QString type = a.setting(1);
+    using G = PlayGreetingSetting;
+    const QString type = a.setting(G::GreetingType);
     QString file;
     if (type == QLatin1String("variable")) {
-        const QString value = GetVariableValue(a.setting(2));
-        if (a.setting(3) == QLatin1String("mailbox"))
+        const QString value = GetVariableValue(a.setting(G::Greeting));
+        if (a.setting(G::VariableType) == QLatin1String("mailbox"))
             file = userVoxPath(QStringLiteral("grt") + value + QStringLiteral(".wav"));
-        else if (a.setting(3) == QLatin1String("normal"))
+        else if (a.setting(G::VariableType) == QLatin1String("normal"))
             file = userVoxPath(value + QStringLiteral(".wav"));
         else
             file = ToFsPath(value);
         if (!FileExistsB(file))
-            file = userVoxPath(a.setting(9));
+            file = userVoxPath(a.setting(G::DefaultGreeting));
     } else if (type == QLatin1String("file")) {
-        file = userVoxPath(a.setting(2));
+        file = userVoxPath(a.setting(G::Greeting));
     } else if (type == QLatin1String("mailbox")) {
-        file = userVoxPath(QStringLiteral("grt") + a.setting(2) + QStringLiteral(".wav"));
+        file = userVoxPath(QStringLiteral("grt") + a.setting(G::Greeting) + QStringLiteral(".wav"));
     }
-    // Any other type is text to speech: the line speaks the action's text itself.
-    if (StartPrompt(file, a.setting(4) == QLatin1String("no") ? 0 : 1, 0)) {
+    const int16_t allowDigits = a.setting(G::TerminateOnDigit) == QLatin1String("no") ? 0 : 1;
+    const bool started =
+        type == QLatin1String("text to speech")
+            ? StartSpokenPrompt({a.setting(G::TextToSpeak), int(Val(a.setting(G::Voice))),
+                                 int(Val(a.setting(G::Rate))), int(Val(a.setting(G::Volume)))},
+                                allowDigits)
+            : StartPrompt(file, allowDigits, 0);
+    if (started) {
         setStatus(Status_PlayGreeting);
         DisplayStatus();
     } else {
@@ -148,12 +156,13 @@ void Interpreter::PlayGreeting(const ScriptAction& a) {
 
 void Interpreter::Get1Digit(const ScriptAction& a) {
     m_state.NrOfRetries = 0;
-    DoPlayFileOrHangup(userVoxPath(a.setting(1)), Status_Get1Digit, ValInt(a.setting(5)));
+    DoPlayFileOrHangup(userVoxPath(a.setting(Get1DigitSetting::GreetingName)), Status_Get1Digit,
+                       ValInt(a.setting(Get1DigitSetting::WaitAfterGreeting)));
 }
 
 void Interpreter::EvaluateGet1Digit(const ScriptAction& a) {
     const QString digits = Trim(m_state.CollectedDigits);
-    const QString accepted = a.setting(4);
+    const QString accepted = a.setting(Get1DigitSetting::AcceptedKeys);
     const QString key = digits.isEmpty() ? QString() : digits.right(1);
     const bool valid = digits.isEmpty() ? accepted.contains(u'N') : accepted.contains(key);
     m_state.CollectedDigits.clear();
@@ -171,20 +180,20 @@ void Interpreter::EvaluateGet1Digit(const ScriptAction& a) {
         return;
     }
     ++m_state.NrOfRetries;
-    if (Val(a.setting(3)) < m_state.NrOfRetries) {
+    if (Val(a.setting(Get1DigitSetting::Retries)) < m_state.NrOfRetries) {
         OutcomeSelection(313);
         return;
     }
-    if (StartPrompt(userVoxPath(a.setting(2)), 1, 0)) {
+    if (StartPrompt(userVoxPath(a.setting(Get1DigitSetting::InvalidGreetingName)), 1, 0)) {
         setStatus(Status_Get1DigitRetry);
         DisplayStatus();
     } else {
-        DoPlayFileOrHangup(userVoxPath(a.setting(1)), Status_Get1Digit, 4);
+        DoPlayFileOrHangup(userVoxPath(a.setting(Get1DigitSetting::GreetingName)), Status_Get1Digit, 4);
     }
 }
 
 void Interpreter::Delay(const ScriptAction& a) {
-    const qint64 ms = RoundHalfEven(Val(a.setting(1)) * 1000);
+    const qint64 ms = RoundHalfEven(Val(a.setting(DelaySetting::SecondsDelay)) * 1000);
     setStatus(Status_Delay);
     if (ms < 1) {
         // A delay of no time ends at once instead of never.
@@ -197,13 +206,14 @@ void Interpreter::Delay(const ScriptAction& a) {
 }
 
 void Interpreter::GetDigits(const ScriptAction& a) {
-    SetVariableValue(a.setting(2), QString());
+    using D = GetDigitsSetting;
+    SetVariableValue(a.setting(D::VariableName), QString());
     m_state.CollectedDigits.clear();
-    if (a.setting(4) == QLatin1String("yes"))
+    if (a.setting(D::AllowDigitKeyDetection) == QLatin1String("yes"))
         m_line->TapiEnableDetectDigits();
-    const bool speech = a.setting(3) == QLatin1String("yes");
+    const bool speech = a.setting(D::AllowSpeechRecognition) == QLatin1String("yes");
     if (speech)
-        m_line->TapiStartSpeechInput();
+        m_line->TapiStartSpeechInput(Val(a.setting(D::ResponsesToIgnore)));
     setStatus(Status_GetDigits);
     DisplayStatus();
     m_state.IgnoredResponses = 0;
@@ -211,7 +221,7 @@ void Interpreter::GetDigits(const ScriptAction& a) {
     // (the same wait as a mailbox number's).
     m_delayTimer.setEnabled(false);
     m_delayTimer.setInterval(4000);
-    if (!StartPrompt(userVoxPath(a.setting(6)), 0, ValInt(a.setting(7)))) {
+    if (!StartPrompt(userVoxPath(a.setting(D::GreetingName)), 0, ValInt(a.setting(D::WaitAfterGreeting)))) {
         if (speech)
             m_line->TapiStopSpeechInput();
         DoHangup();
@@ -219,12 +229,13 @@ void Interpreter::GetDigits(const ScriptAction& a) {
 }
 
 void Interpreter::RecognizeSpeech(const ScriptAction& a) {
-    SetVariableValue(a.setting(4), QString());
-    m_line->TapiStartSpeechInput();
+    using R = RecognizeSpeechSetting;
+    SetVariableValue(a.setting(R::VariableName), QString());
+    m_line->TapiStartSpeechInput(Val(a.setting(R::ResponsesToIgnore)));
     setStatus(Status_RecognizeSpeech);
     DisplayStatus();
     m_state.IgnoredResponses = 0;
-    if (!StartPrompt(userVoxPath(a.setting(2)), 0, ValInt(a.setting(3)))) {
+    if (!StartPrompt(userVoxPath(a.setting(R::GreetingName)), 0, ValInt(a.setting(R::WaitAfterGreeting)))) {
         m_line->TapiStopSpeechInput();
         DoHangup();
     }
@@ -233,11 +244,13 @@ void Interpreter::RecognizeSpeech(const ScriptAction& a) {
 void Interpreter::DateTimeSelect(const ScriptAction& a) {
     const QDateTime now = Clock::now();
     const int weekday = now.date().dayOfWeek() % 7 + 1; // 1 = Sunday
-    bool taken = a.setting(1).contains(QString::number(weekday));
+    bool taken = a.setting(DateTimeSelectSetting::OnDays).contains(QString::number(weekday));
     if (taken) {
         const QTime minute(now.time().hour(), now.time().minute());
-        const QTime from = QTime::fromString(a.setting(2), QStringLiteral("HH:mm"));
-        const QTime to = QTime::fromString(a.setting(3), QStringLiteral("HH:mm"));
+        const QTime from =
+            QTime::fromString(a.setting(DateTimeSelectSetting::Between), QStringLiteral("HH:mm"));
+        const QTime to =
+            QTime::fromString(a.setting(DateTimeSelectSetting::AndBetween), QStringLiteral("HH:mm"));
         taken = from.isValid() && to.isValid() && from <= minute && minute <= to;
     }
     setStatus(Status_Idle);
@@ -245,50 +258,55 @@ void Interpreter::DateTimeSelect(const ScriptAction& a) {
 }
 
 void Interpreter::TimeStamp(const ScriptAction& a) {
+    const QString& variable = a.setting(TimeStampSetting::VariableName);
     QString target;
-    if (a.setting(2) == QLatin1String("write to log")) {
+    if (a.setting(TimeStampSetting::FileType) == QLatin1String("write to log")) {
         target = m_context.folders.logs(CallLogFileName(m_tag, Clock::now().date()));
     } else if (FileExistsB(m_state.CurrentMessageFile)) {
         target =
             m_state.CurrentMessageFile.left(m_state.CurrentMessageFile.size() - 3) + QStringLiteral("txt");
     }
-    if (!target.isEmpty() && !AppendCallLogLine(target, CallLogLine(Clock::now(), a.Description, a.setting(1),
-                                                                    GetVariableValue(a.setting(1)))))
+    if (!target.isEmpty() && !AppendCallLogLine(target, CallLogLine(Clock::now(), a.Description, variable,
+                                                                    GetVariableValue(variable))))
         TraceError(m_tag, 0, QStringLiteral("Cannot write ") + target, QStringLiteral("Scriptform:DoAction"));
     DoNext();
 }
 
 void Interpreter::ChangeVariableValue(const ScriptAction& a) {
-    const double sum = Val(GetVariableValue(a.setting(2))) + Val(a.setting(1));
-    SetVariableValue(a.setting(2), VariableNumberText(sum));
+    const QString& variable = a.setting(ChangeVariableValueSetting::VariableName);
+    const double sum =
+        Val(GetVariableValue(variable)) + Val(a.setting(ChangeVariableValueSetting::ChangeWithValue));
+    SetVariableValue(variable, VariableNumberText(sum));
     DoNext();
 }
 
 void Interpreter::VariableSelect(const ScriptAction& a) {
-    const QString value = GetVariableValue(a.setting(3));
+    const QString value = GetVariableValue(a.setting(VariableSelectSetting::VariableName));
+    const QString& from = a.setting(VariableSelectSetting::ValueBetween);
+    const QString& to = a.setting(VariableSelectSetting::AndBetween);
     bool taken;
-    if (a.setting(1) == a.setting(2)) {
-        taken = value == a.setting(1);
+    if (from == to) {
+        taken = value == from;
     } else {
         const double v = Val(value);
-        taken = Val(a.setting(1)) <= v && v <= Val(a.setting(2));
+        taken = Val(from) <= v && v <= Val(to);
     }
     takeBranch(a, taken);
 }
 
 void Interpreter::GoToLabel(const ScriptAction& a) {
     RestoreNodeColours();
+    const QString& name = a.setting(GoToLabelSetting::LabelName);
     // The first Label of that name still in the script; a deleted one is no target.
     for (int i = 1; i <= m_doc.actionCount(); ++i) {
         const ScriptAction& label = m_doc.action(i);
-        if (label.ActionType == Label && label.setting(1) == a.setting(1) &&
+        if (label.ActionType == Label && label.setting(LabelSetting::LabelName) == name &&
             m_doc.tree().contains(label.Key)) {
             stepOrEndCall(nextSiblingKey(label.Key), QStringLiteral("Scriptform:DoAction"));
             return;
         }
     }
-    LogError(m_tag, 0,
-             QStringLiteral("Could not find label : ") + a.setting(1) + QStringLiteral("; the call ends"),
+    LogError(m_tag, 0, QStringLiteral("Could not find label : ") + name + QStringLiteral("; the call ends"),
              QStringLiteral("Scriptform:DoAction"));
     DoHangup();
 }

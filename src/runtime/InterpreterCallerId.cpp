@@ -27,7 +27,8 @@ const QString kContext = QStringLiteral("ExternalCIDTimer");
 
 void Interpreter::ArmExternalCallerIdWait() {
     m_state.ExternalCidTicks = 0;
-    m_externalCidLimit = m_doc.actionCount() > 0 ? Val(m_doc.action(1).setting(2)) : 0;
+    m_externalCidLimit =
+        m_doc.actionCount() > 0 ? Val(m_doc.action(1).setting(AnswerPhoneSetting::ExternalCallerIdWait)) : 0;
     m_state.ExternalCidWait = true;
     m_externalCidTimer.setEnabled(true);
 }
@@ -109,16 +110,18 @@ void Interpreter::ProcessExternalCallerId() {
             TraceError(m_tag, 0, error, kContext);
     }
 
-    if (m_doc.actionCount() == 0 || Trim(m_doc.action(1).setting(4)).isEmpty())
+    using A = AnswerPhoneSetting;
+    if (m_doc.actionCount() == 0 || Trim(m_doc.action(1).setting(A::ExternalCallerIdQuery)).isEmpty())
         return;
     const ScriptAction& root = m_doc.action(1);
     OdbcDatabase db;
-    if (!db.open(root.setting(3), OdbcDatabase::Access::ReadWrite)) {
+    if (!db.open(root.setting(A::ExternalCallerIdConnect), OdbcDatabase::Access::ReadWrite)) {
         TraceError(m_tag, 0, db.lastError(), kContext);
         return;
     }
     // The script's variables go into the statement as values, never as SQL text.
-    const BoundStatement statement = BindVariableTokens(m_doc.Variables, root.setting(4));
+    const BoundStatement statement =
+        BindVariableTokens(m_doc.Variables, root.setting(A::ExternalCallerIdQuery));
     if (!db.exec(statement.sql, statement.values))
         TraceError(m_tag, 0, db.lastError(), kContext);
 }

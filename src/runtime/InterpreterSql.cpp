@@ -36,18 +36,19 @@ std::optional<QString> FieldText(const QSqlRecord& row, const QString& setting) 
 } // namespace
 
 void Interpreter::SqlQuery(const ScriptAction& a) {
-    const QString variable = a.setting(4);
+    using Q = SqlQuerySetting;
+    const QString variable = a.setting(Q::VariableName);
     const auto failed = [this](const QString& error) {
         TraceError(m_tag, 0, error, QStringLiteral("Scriptform:DoAction"));
     };
     OdbcDatabase db;
-    if (!db.open(a.setting(1), OdbcDatabase::Access::ReadWrite)) {
+    if (!db.open(a.setting(Q::Connect), OdbcDatabase::Access::ReadWrite)) {
         failed(db.lastError());
         SetVariableValue(variable, QStringLiteral("DATABASE ERROR"));
         DoNext();
         return;
     }
-    const BoundStatement statement = BindVariableTokens(m_doc.Variables, a.setting(2));
+    const BoundStatement statement = BindVariableTokens(m_doc.Variables, a.setting(Q::Query));
     if (statement.sql.left(6).toLower() != QLatin1String("select")) {
         if (!db.exec(statement.sql, statement.values))
             failed(db.lastError());
@@ -62,9 +63,9 @@ void Interpreter::SqlQuery(const ScriptAction& a) {
         return;
     }
     // The field setting is kept in lower case in the script.
-    const QString field = a.setting(3).toLower();
+    const QString field = a.setting(Q::Field).toLower();
     if (m_doc.tree().contains(a.Key))
-        m_doc.action(m_doc.tree().tag(a.Key)).setting(3) = field;
+        m_doc.action(m_doc.tree().tag(a.Key)).setting(Q::Field) = field;
     const std::optional<QString> text = rows->isEmpty() ? std::nullopt : FieldText(rows->row(0), field);
     if (!text)
         failed(QStringLiteral("No field ") + field + QStringLiteral(" in the first row"));

@@ -13,10 +13,11 @@
 
 namespace calvora {
 
-void Interpreter::SupervisedTransfer() {
+void Interpreter::SupervisedTransfer(const ScriptAction& a) {
     setStatus(Status_SupervisedTransfer);
     DisplayStatus();
-    m_line->TapiSetupTransfer();
+    m_line->TapiSetupTransfer(a.setting(SupervisedTransferSetting::NumberToDial),
+                              int(Val(a.setting(SupervisedTransferSetting::NoAnswerTime))));
 }
 
 void Interpreter::TransferAnswered() {
@@ -50,21 +51,23 @@ void Interpreter::ModemTransfer(const ScriptAction& a) {
     m_state.NrOfRetries = 1;
     setStatus(Status_ModemTransferDial);
     DisplayStatus();
-    m_line->TapiGenerateDigits(a.setting(1));
+    m_line->TapiGenerateDigits(a.setting(ModemTransferSetting::NumberToDial));
 }
 
 QString Interpreter::transferCyclePrompt(const ScriptAction& a) const {
-    return m_context.folders.sysvox(a.setting(3).isEmpty() ? QStringLiteral("transfer1b.wav")
-                                                           : QStringLiteral("transfer1a.wav"));
+    return m_context.folders.sysvox(a.setting(ModemTransferSetting::MessageToPlay).isEmpty()
+                                        ? QStringLiteral("transfer1b.wav")
+                                        : QStringLiteral("transfer1a.wav"));
 }
 
 void Interpreter::TransferMessageStep(const ScriptAction& a) {
+    using M = ModemTransferSetting;
     m_state.CollectedDigits = Trim(m_state.CollectedDigits);
     if (!m_state.CollectedDigits.isEmpty()) {
         if (m_state.CollectedDigits == QLatin1String("9")) {
             setStatus(Status_ModemTransferRejected);
             DisplayStatus();
-            m_line->TapiGenerateDigits(a.setting(2));
+            m_line->TapiGenerateDigits(a.setting(M::OnBusyDial));
         } else {
             OutcomeSelection(2400);
         }
@@ -72,11 +75,11 @@ void Interpreter::TransferMessageStep(const ScriptAction& a) {
     }
     switch (status()) {
     case Status_TransferMessage1:
-        if (a.setting(3).isEmpty())
+        if (a.setting(M::MessageToPlay).isEmpty())
             DoPlayFileOrHangup(m_context.folders.sysvox(QStringLiteral("transfer2.wav")),
                                Status_TransferMessage2, 0);
         else
-            DoPlayFileOrHangup(userVoxPath(a.setting(3)), Status_TransferMessageUser, 0);
+            DoPlayFileOrHangup(userVoxPath(a.setting(M::MessageToPlay)), Status_TransferMessageUser, 0);
         break;
     case Status_TransferMessageUser:
         DoPlayFileOrHangup(m_context.folders.sysvox(QStringLiteral("transfer2.wav")), Status_TransferMessage2,
@@ -90,10 +93,10 @@ void Interpreter::TransferMessageStep(const ScriptAction& a) {
         ++m_state.NrOfRetries;
         trace(QStringLiteral("Playing Transfer Message, nr ") + QString::number(m_state.NrOfRetries) +
               Clock::now().toString(QStringLiteral(" dd-MM-yyyy hh:mm:ss")));
-        if (Val(a.setting(4)) < m_state.NrOfRetries) {
+        if (Val(a.setting(M::TimesToPlay)) < m_state.NrOfRetries) {
             setStatus(Status_ModemTransferNoAnswer);
             DisplayStatus();
-            m_line->TapiGenerateDigits(a.setting(2));
+            m_line->TapiGenerateDigits(a.setting(M::OnBusyDial));
         } else {
             DoPlayFileOrHangup(transferCyclePrompt(a), Status_TransferMessage1, 0);
         }

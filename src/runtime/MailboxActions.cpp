@@ -45,9 +45,17 @@ int32_t wholeSeconds(const QString& setting) {
 
 } // namespace
 
-QString Interpreter::mailboxOfAction(const ScriptAction& a, int typeSetting) const {
-    const QString setting = a.setting(typeSetting + 1);
-    return Trim(a.setting(typeSetting) == QLatin1String("variable") ? GetVariableValue(setting) : setting);
+QString Interpreter::mailboxOfAction(const ScriptAction& a, const ActionSetting& type,
+                                     const ActionSetting& mailbox) const {
+    const QString& setting = a.setting(mailbox);
+    return Trim(a.setting(type) == QLatin1String("variable") ? GetVariableValue(setting) : setting);
+}
+
+QString Interpreter::greetingToRecord(const ScriptAction& a, QString* name) const {
+    const bool fromFile = a.setting(RecordGreetingSetting::FileType) == QLatin1String("file");
+    const QString& greeting = a.setting(RecordGreetingSetting::Greeting);
+    *name = fromFile ? greeting : GetVariableValue(greeting);
+    return RecordGreetingTarget(m_context.folders, fromFile, *name);
 }
 
 void Interpreter::RefuseMailbox(const ScriptAction& a) {
@@ -58,7 +66,7 @@ void Interpreter::RefuseMailbox(const ScriptAction& a) {
 }
 
 void Interpreter::ReceiveFax(const ScriptAction& a) {
-    m_state.CurrentMailbox = mailboxOfAction(a, 1);
+    m_state.CurrentMailbox = mailboxOfAction(a, ReceiveFaxSetting::MailboxType, ReceiveFaxSetting::Mailbox);
     const std::optional<Mailbox> row = readMailbox(m_context, m_state.CurrentMailbox, m_tag);
     createMailboxFolder(m_context.folders, m_state.CurrentMailbox);
     if (!row || !row->leaveMessageEnabled()) {
@@ -72,7 +80,8 @@ void Interpreter::ReceiveFax(const ScriptAction& a) {
 }
 
 void Interpreter::LeaveMessage(const ScriptAction& a) {
-    m_state.CurrentMailbox = mailboxOfAction(a, 3);
+    m_state.CurrentMailbox =
+        mailboxOfAction(a, LeaveMessageSetting::MailboxType, LeaveMessageSetting::Mailbox);
     const std::optional<Mailbox> row = readMailbox(m_context, m_state.CurrentMailbox, m_tag);
     const bool usable = row && row->leaveMessageEnabled();
     if (usable && !row->msgwaiting.isEmpty())
@@ -93,9 +102,11 @@ void Interpreter::LeaveMessage(const ScriptAction& a) {
         DoHangup();
         return;
     }
-    m_state.SilenceSeconds = int32_t(RoundHalfEven(std::fabs(Val(a.setting(6)))));
+    m_state.SilenceSeconds =
+        int32_t(RoundHalfEven(std::fabs(Val(a.setting(LeaveMessageSetting::SilenceDetection)))));
     const QString greeting = MessageStore::GreetingFile(m_context.folders, m_state.CurrentMailbox);
-    if (a.setting(1) != QLatin1String("yes") || !FileExistsB(greeting)) {
+    if (a.setting(LeaveMessageSetting::PlayMailboxGreeting) != QLatin1String("yes") ||
+        !FileExistsB(greeting)) {
         StartMessageRecording(a);
         return;
     }
@@ -112,7 +123,7 @@ void Interpreter::StartMessageRecording(const ScriptAction& a) {
           m_state.CurrentMessageFile);
     DeleteMessageSet(m_state.CurrentMessageFile);
     if (!m_line->TapiRecordWaveStart(WithExtension3(m_state.CurrentMessageFile, QStringLiteral("wav")),
-                                     wholeSeconds(a.setting(2)))) {
+                                     wholeSeconds(a.setting(LeaveMessageSetting::MessageLength)))) {
         DoHangup();
         return;
     }
@@ -121,7 +132,8 @@ void Interpreter::StartMessageRecording(const ScriptAction& a) {
 }
 
 void Interpreter::ProcessMailbox(const ScriptAction& a) {
-    m_state.CurrentMailbox = mailboxOfAction(a, 1);
+    m_state.CurrentMailbox =
+        mailboxOfAction(a, ProcessMailboxSetting::MailboxType, ProcessMailboxSetting::Mailbox);
     const std::optional<Mailbox> row = readMailbox(m_context, m_state.CurrentMailbox, m_tag);
     createMailboxFolder(m_context.folders, m_state.CurrentMailbox);
     if (!row || !row->retrieveMessageEnabled()) {
@@ -150,11 +162,14 @@ void Interpreter::ProcessMailbox(const ScriptAction& a) {
 
 void Interpreter::AskAndCheck(const ScriptAction& a) {
     m_state.CollectedDigits.clear();
-    if (!StartPrompt(userVoxPath(a.setting(1)), 1, 0)) {
+    const bool mailbox = a.ActionType == ActionCode::AskCheckMailbox;
+    const QString& greeting =
+        a.setting(mailbox ? AskCheckMailboxSetting::GreetingName : AskCheckPasswordSetting::GreetingName);
+    if (!StartPrompt(userVoxPath(greeting), 1, 0)) {
         DoHangup();
         return;
     }
-    setStatus(a.ActionType == ActionCode::AskCheckMailbox ? Status_AskMailbox : Status_AskPassword);
+    setStatus(mailbox ? Status_AskMailbox : Status_AskPassword);
     DisplayStatus();
 }
 
@@ -188,7 +203,7 @@ void Interpreter::NumberEntryKey(const QString& key, int limit) {
 
 void Interpreter::CheckMailboxNumber(const ScriptAction& a) {
     const QString number = m_state.CollectedDigits;
-    SetVariableValue(a.setting(2), number);
+    SetVariableValue(a.setting(AskCheckMailboxSetting::VariableName), number);
     bool exists = false;
     if (MessageStore::IsMailboxNumber(number)) {
         MailboxTable table(m_context.voiceDb(), m_context.folders);
@@ -202,8 +217,10 @@ void Interpreter::CheckMailboxNumber(const ScriptAction& a) {
 }
 
 void Interpreter::CheckPassword(const ScriptAction& a) {
-    const QString mailbox =
-        Trim(a.setting(2) == QLatin1String("fixed") ? a.setting(3) : GetVariableValue(a.setting(3)));
+    const QString& setting = a.setting(AskCheckPasswordSetting::Mailbox);
+    const QString mailbox = Trim(a.setting(AskCheckPasswordSetting::MailboxType) == QLatin1String("fixed")
+                                     ? setting
+                                     : GetVariableValue(setting));
     bool correct = false;
     if (MessageStore::IsMailboxNumber(mailbox))
         correct = MailboxTable(m_context.voiceDb(), m_context.folders)
@@ -215,9 +232,8 @@ void Interpreter::CheckPassword(const ScriptAction& a) {
 }
 
 void Interpreter::RecordGreeting(const ScriptAction& a) {
-    const bool fromFile = a.setting(1) == QLatin1String("file");
-    const QString name = fromFile ? a.setting(2) : GetVariableValue(a.setting(2));
-    if (RecordGreetingTarget(m_context.folders, fromFile, name).isEmpty()) {
+    QString name;
+    if (greetingToRecord(a, &name).isEmpty()) {
         LogError(m_tag, 0, QStringLiteral("Record Greeting: no usable greeting name \"") + name + u'"',
                  QStringLiteral("Scriptform:DoAction"));
         DoHangup();
@@ -227,9 +243,10 @@ void Interpreter::RecordGreeting(const ScriptAction& a) {
 }
 
 void Interpreter::PlayDigits(const ScriptAction& a) {
-    const QString value = GetVariableValue(a.setting(2));
+    using P = PlayDigitsSetting;
+    const QString value = GetVariableValue(a.setting(P::VariableName));
     if (value.isEmpty()) {
-        if (StartPrompt(userVoxPath(a.setting(1)), 0, 0)) {
+        if (StartPrompt(userVoxPath(a.setting(P::NoDigitsGreetingName)), 0, 0)) {
             setStatus(Status_PlayDigitsEmpty);
             DisplayStatus();
         } else {
@@ -240,8 +257,9 @@ void Interpreter::PlayDigits(const ScriptAction& a) {
     const QString joined = m_context.folders.temp(QStringLiteral("comb") + m_tag + QStringLiteral(".wav"));
     // Nothing joined (no character has a prompt): the file left by an earlier run holds another
     // call's value and is not played.
-    if (!JoinWaves(PlayDigitsList(m_context.folders.sysvox(), value, wholeSeconds(a.setting(3)),
-                                  wholeSeconds(a.setting(4))),
+    if (!JoinWaves(PlayDigitsList(m_context.folders.sysvox(), value,
+                                  wholeSeconds(a.setting(P::PauseAfterEachChars)),
+                                  wholeSeconds(a.setting(P::SecondsPause))),
                    joined, FileUse::Scratch)) {
         DoNext();
         return;

@@ -24,7 +24,8 @@ QString sysvox(const ProgramFolders& folders, const char* name) {
 }
 
 bool concatenates(const ScriptAction* a) {
-    return a && a->ActionType == ActionCode::LeaveMessage && a->setting(7) == QLatin1String("yes");
+    return a && a->ActionType == ActionCode::LeaveMessage &&
+           a->setting(LeaveMessageSetting::ConcatenateMessages) == QLatin1String("yes");
 }
 
 } // namespace
@@ -62,7 +63,7 @@ void Interpreter::VoiceEventVoiceRecordFinished(bool written) {
         if (!WriteFileAtomically(m_state.CurrentMessageFile, QByteArray()))
             TraceError(m_tag, 0, QStringLiteral("Cannot write ") + m_state.CurrentMessageFile,
                        QStringLiteral("ScriptForm:VoiceEventRecordFinished"));
-        if (a && a->setting(5) == QLatin1String("yes")) {
+        if (a && a->setting(LeaveMessageSetting::PlayOptions) == QLatin1String("yes")) {
             m_state.CollectedDigits.clear();
             DoPlayFileOrHangup(sysvox(m_context.folders, "rec_opt.wav"), Status_LeaveMessageOptions, 4);
         } else {
@@ -116,7 +117,7 @@ void Interpreter::OptionMenu(int32_t optionsStatus, const ScriptAction* a) {
         if (!a)
             return;
         SaveMessage(*a);
-        if (a->setting(5) == QLatin1String("yes"))
+        if (a->setting(LeaveMessageSetting::PlayOptions) == QLatin1String("yes"))
             DoPlayFileOrHangup(sysvox(m_context.folders, "rec_saved.wav"), Status_LeaveMessageSaved, 0);
         else
             DoNext();
@@ -151,7 +152,7 @@ void Interpreter::RecordAgain(int32_t optionsStatus, const ScriptAction* a) {
     int32_t recording = optionsStatus == Status_RecordGreetingOptions ? Status_RecordGreetingRecording
                                                                       : Status_MailboxGreetingRecording;
     if (optionsStatus == Status_LeaveMessageOptions) {
-        seconds = a ? int32_t(RoundHalfEven(Val(a->setting(2)))) : 0;
+        seconds = a ? int32_t(RoundHalfEven(Val(a->setting(LeaveMessageSetting::MessageLength)))) : 0;
         recording = Status_LeaveMessageRecording;
     }
     if (!m_line->TapiRecordWaveStart(file, seconds)) {
@@ -219,9 +220,8 @@ void Interpreter::SaveGreeting(int32_t optionsStatus, const ScriptAction* a) {
     if (optionsStatus == Status_MailboxGreetingOptions) {
         target = MessageStore::GreetingFile(m_context.folders, Trim(m_state.CurrentMailbox));
     } else if (a) {
-        const bool fromFile = a->setting(1) == QLatin1String("file");
-        target = RecordGreetingTarget(m_context.folders, fromFile,
-                                      fromFile ? a->setting(2) : GetVariableValue(a->setting(2)));
+        QString name;
+        target = greetingToRecord(*a, &name);
     }
     if (target.isEmpty() || !QueueFileCopy(m_context.voiceDb(), m_state.WorkFile, target, CopyAction::Move))
         LogError(m_tag, 0, QStringLiteral("The greeting was not queued: ") + m_state.WorkFile,

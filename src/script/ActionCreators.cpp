@@ -15,54 +15,27 @@ namespace {
 
 using namespace ActionCode;
 
-struct SettingDefault {
-    int number;
-    const char* value;
-};
-
-struct PlainType {
-    int16_t type;
-    QList<SettingDefault> settings;
-    const char* defaultPrompt; // setting 1 when the prompt exists under "uservox\"
-};
-
-const QList<PlainType> kPlainTypes = {
-    {PlayGreeting, {{1, "file"}, {3, "normal"}, {4, "yes"}}, nullptr},
-    {DialNumber, {}, nullptr},
-    {GetDigits, {{3, "no"}, {4, "yes"}}, nullptr},
-    {TimeStamp, {{2, "write to log"}}, nullptr},
-    {RecordGreeting, {{1, "file"}}, nullptr},
-    {SetVariableValue, {{1, " "}, {2, " "}}, nullptr},
-    {ChangeVariableValue, {}, nullptr},
-    {Label, {}, nullptr},
-    {GoToLabel, {}, nullptr},
-    {PlayDigits, {}, "default\\playdigitsnodigits.wav"},
-    {RecognizeSpeech, {{3, "30"}, {5, "1"}}, nullptr},
-};
+// The plain types, made by CreatePlainAction; their settings come from their tables.
+constexpr int16_t kPlainTypes[] = {PlayGreeting,   DialNumber,       GetDigits,           TimeStamp,
+                                   RecordGreeting, SetVariableValue, ChangeVariableValue, Label,
+                                   GoToLabel,      PlayDigits,       RecognizeSpeech};
 
 struct BranchingType {
     int16_t type;
     int16_t insertAllowed;
-    QList<SettingDefault> settings;
-    const char* defaultPrompt;
     QList<int16_t> outcomes; // in tree order
     bool trailingHangup;
 };
 
 const QList<BranchingType> kBranchingTypes = {
-    {SupervisedTransfer, 0, {{4, "5"}}, nullptr, {400, 401, 402}, true},
-    {LeaveMessage,
-     -1,
-     {{1, "yes"}, {2, "30"}, {3, "fixed"}, {4, "100"}, {5, "no"}, {6, "5"}, {7, "no"}},
-     nullptr,
-     {800},
-     false},
-    {ProcessMailbox, -1, {{1, "fixed"}}, nullptr, {900}, false},
-    {AskCheckMailbox, 0, {}, "default\\askcheckmailbox.wav", {1100, 1101}, false},
-    {AskCheckPassword, 0, {}, "default\\askcheckpassword.wav", {1200, 1201}, false},
-    {VariableSelect, -1, {}, nullptr, {1800}, false},
-    {ReceiveFax, -1, {{1, "fixed"}, {2, "100"}}, nullptr, {2200}, false},
-    {ModemTransfer, 0, {{2, "!,"}, {4, "1"}}, nullptr, {2400, 2401, 2402, 2403}, true},
+    {SupervisedTransfer, 0, {400, 401, 402}, true},
+    {LeaveMessage, -1, {800}, false},
+    {ProcessMailbox, -1, {900}, false},
+    {AskCheckMailbox, 0, {1100, 1101}, false},
+    {AskCheckPassword, 0, {1200, 1201}, false},
+    {VariableSelect, -1, {1800}, false},
+    {ReceiveFax, -1, {2200}, false},
+    {ModemTransfer, 0, {2400, 2401, 2402, 2403}, true},
 };
 
 const char* const kDigitItems[] = {"1 (one)",  "2 (two)",   "3 (three)", "4 (four)", "5 (five)",
@@ -81,13 +54,12 @@ QString defaultPrompt(const ScriptDocument& doc, const char* relative) {
     return FileExistsB(doc.context().folders.uservox(name)) ? name : QString();
 }
 
-void applyDefaults(ScriptDocument& doc, int index, const QList<SettingDefault>& settings,
-                   const char* prompt) {
+// What a new action of its type holds, from the type's table.
+void applyDefaults(ScriptDocument& doc, int index) {
     ScriptAction& a = doc.action(index);
-    for (const SettingDefault& s : settings)
-        a.setting(s.number) = QString::fromLatin1(s.value);
-    if (prompt)
-        a.setting(1) = defaultPrompt(doc, prompt);
+    for (const ActionSetting& s : SettingsOf(a.ActionType))
+        if (s.initial)
+            a.setting(s) = s.initialIsPrompt ? defaultPrompt(doc, s.initial) : QString::fromLatin1(s.initial);
 }
 
 // Makes the outcomes (tree order given) with one hang-up each, and the trailing hang-up. Every
@@ -127,11 +99,11 @@ QStringList itemList(const char* const* items, int count) {
 } // namespace
 
 int CreatePlainAction(ScriptDocument& doc, int anchorIndex, int16_t actionType) {
-    for (const PlainType& t : kPlainTypes) {
-        if (t.type != actionType)
+    for (const int16_t type : kPlainTypes) {
+        if (type != actionType)
             continue;
         const int index = doc.CreateAction(anchorIndex, actionType, -1, -1);
-        applyDefaults(doc, index, t.settings, t.defaultPrompt);
+        applyDefaults(doc, index);
         return index;
     }
     return 0;
@@ -139,7 +111,7 @@ int CreatePlainAction(ScriptDocument& doc, int anchorIndex, int16_t actionType) 
 
 int CreateDelay(ScriptDocument& doc, int anchorIndex, const QString& seconds) {
     const int index = doc.CreateAction(anchorIndex, Delay, -1, -1);
-    doc.action(index).setting(1) = seconds;
+    doc.action(index).setting(DelaySetting::SecondsDelay) = seconds;
     return index;
 }
 
@@ -148,7 +120,7 @@ int CreateBranchingAction(ScriptDocument& doc, int anchorIndex, int16_t actionTy
         if (t.type != actionType)
             continue;
         const int index = doc.CreateAction(anchorIndex, actionType, t.insertAllowed, -1);
-        applyDefaults(doc, index, t.settings, t.defaultPrompt);
+        applyDefaults(doc, index);
         addBranches(doc, index, t.outcomes, t.trailingHangup, QStringLiteral(" "));
         return index;
     }
@@ -157,15 +129,12 @@ int CreateBranchingAction(ScriptDocument& doc, int anchorIndex, int16_t actionTy
 
 int MakeGet1Digit(ScriptDocument& doc, int anchorIndex, const QList<bool>& ticked) {
     const int index = doc.CreateAction(anchorIndex, Get1Digit, 0, -1);
+    applyDefaults(doc, index);
     ScriptAction& a = doc.action(index);
-    a.setting(1) = defaultPrompt(doc, "default\\get1digit.wav");
-    a.setting(2) = defaultPrompt(doc, "default\\get1digitinvalid.wav");
-    a.setting(3) = QStringLiteral("3");
-    a.setting(5) = QStringLiteral("0");
     QList<int16_t> outcomes;
     for (int i = 0; i < 13 && i < ticked.size(); ++i) {
         if (ticked.at(i)) {
-            a.setting(4) += QLatin1Char(kDigitChars[i]);
+            a.setting(Get1DigitSetting::AcceptedKeys) += QLatin1Char(kDigitChars[i]);
             outcomes.append(kDigitOutcomes[i]);
         }
     }
@@ -176,12 +145,11 @@ int MakeGet1Digit(ScriptDocument& doc, int anchorIndex, const QList<bool>& ticke
 
 int MakeDateTimeSelect(ScriptDocument& doc, int anchorIndex, const QList<bool>& ticked) {
     const int index = doc.CreateAction(anchorIndex, DateTimeSelect, -1, -1);
+    applyDefaults(doc, index);
     ScriptAction& a = doc.action(index);
     for (int i = 0; i < 7 && i < ticked.size(); ++i)
         if (ticked.at(i))
-            a.setting(1) += QLatin1Char(kDayDigits[i]);
-    a.setting(2) = QStringLiteral("09:00");
-    a.setting(3) = QStringLiteral("12:00");
+            a.setting(DateTimeSelectSetting::OnDays) += QLatin1Char(kDayDigits[i]);
     addBranches(doc, index, {1300}, false, QStringLiteral(" "));
     return index;
 }
@@ -208,7 +176,7 @@ void InsertAction(ScriptDocument& doc, int16_t actionType, OutcomeChooser& choos
     const int before = tree.nodeCount();
     switch (actionType) {
     case Delay:
-        CreateDelay(doc, anchor, QStringLiteral("1"));
+        CreateDelay(doc, anchor, QString::fromLatin1(DelaySetting::SecondsDelay.initial));
         break;
     case Get1Digit:
         CreateGet1Digit(doc, anchor, chooser);

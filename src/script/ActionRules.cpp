@@ -87,22 +87,22 @@ bool isBlank(const QString& text) {
 } // namespace
 
 void FillDisplayDefaults(ScriptAction& action) {
-    auto fill = [&action](int n, const char* value) {
-        if (action.setting(n).isEmpty())
-            action.setting(n) = QString::fromLatin1(value);
+    auto fill = [&action](const ActionSetting& s, const char* value) {
+        if (action.setting(s).isEmpty())
+            action.setting(s) = QString::fromLatin1(value);
     };
     switch (action.ActionType) {
     case GetDigits:
-        fill(3, "no");
-        fill(4, "yes");
-        fill(5, "1");
+        fill(GetDigitsSetting::AllowSpeechRecognition, "no");
+        fill(GetDigitsSetting::AllowDigitKeyDetection, "yes");
+        fill(GetDigitsSetting::ResponsesToIgnore, "1");
         break;
     case LeaveMessage:
-        fill(5, "no");
+        fill(LeaveMessageSetting::PlayOptions, "no");
         break;
     case SupervisedTransfer:
-        if (Val(action.setting(4)) < 5)
-            action.setting(4) = QStringLiteral("5");
+        if (Val(action.setting(SupervisedTransferSetting::NoAnswerTime)) < 5)
+            action.setting(SupervisedTransferSetting::NoAnswerTime) = QStringLiteral("5");
         break;
     default:
         break;
@@ -175,160 +175,177 @@ private:
         return (check.*rule)();
     }
 
-    const QString& s(int n) const { return m_action.setting(n); }
-    double number(int n) const { return Val(m_action.setting(n)); }
+    const QString& s(const ActionSetting& setting) const { return m_action.setting(setting); }
+    double number(const ActionSetting& setting) const { return Val(m_action.setting(setting)); }
     bool speechEngine() const { return m_rules.m_doc.context().calls.speechRecAvailable; }
 
     // Broken with "The file : <name><tail>" unless the setting names a voice file; an empty
     // setting passes when it is optional.
-    RuleVerdict voiceFile(int n, const QString& tail) const {
-        if (!s(n).isEmpty() && !promptIsVoiceFile(m_folders, s(n)))
-            return broken(QStringLiteral("The file : ") + s(n) + tail);
+    RuleVerdict voiceFile(const ActionSetting& prompt, const QString& tail) const {
+        if (!s(prompt).isEmpty() && !promptIsVoiceFile(m_folders, s(prompt)))
+            return broken(QStringLiteral("The file : ") + s(prompt) + tail);
         return passed();
     }
 
     RuleVerdict answerPhone() const {
-        if (number(1) <= 0)
+        if (number(AnswerPhoneSetting::NumberOfRings) <= 0)
             return broken(QStringLiteral("You need to have at least 1 ring before answer"));
         return passed();
     }
 
     RuleVerdict playGreeting() const {
-        if (s(1) == QLatin1String("variable")) {
-            if (!promptExists(m_folders, s(9)))
+        using G = PlayGreetingSetting;
+        if (s(G::GreetingType) == QLatin1String("variable")) {
+            if (!promptExists(m_folders, s(G::DefaultGreeting)))
                 return broken(QStringLiteral("The Default Greeting must exist"));
-        } else if (s(1) == QLatin1String("file")) {
-            if (s(2).isEmpty())
+        } else if (s(G::GreetingType) == QLatin1String("file")) {
+            if (s(G::Greeting).isEmpty())
                 return broken(QStringLiteral("You have selected no file to be played"));
-            return voiceFile(2, kNotAVoiceFile);
-        } else if (s(1) == QLatin1String("mailbox")) {
-            return m_rules.mailbox(s(2), true);
+            return voiceFile(G::Greeting, kNotAVoiceFile);
+        } else if (s(G::GreetingType) == QLatin1String("mailbox")) {
+            return m_rules.mailbox(s(G::Greeting), true);
         }
         return passed();
     }
 
     RuleVerdict get1Digit() const {
-        if (s(1).isEmpty())
+        if (s(Get1DigitSetting::GreetingName).isEmpty())
             return broken(QStringLiteral("You must select a greeting for 'Greeting Name'"));
-        if (RuleVerdict v = voiceFile(1, QStringLiteral(" Does not exist")); v.kind != Kind::Passed)
+        if (RuleVerdict v = voiceFile(Get1DigitSetting::GreetingName, QStringLiteral(" Does not exist"));
+            v.kind != Kind::Passed)
             return v;
-        return voiceFile(2, QStringLiteral(" Does not exist"));
+        return voiceFile(Get1DigitSetting::InvalidGreetingName, QStringLiteral(" Does not exist"));
     }
 
     RuleVerdict supervisedTransfer() const {
         if (!m_rules.m_doc.context().edition.isDialogic())
             return broken(
                 QStringLiteral("Supervised transfer is currently only supported with Dialogic Boards"));
-        return dialNumber();
+        return numberToDial(SupervisedTransferSetting::NumberToDial);
     }
 
-    RuleVerdict dialNumber() const {
-        if (isBlank(s(1)))
+    RuleVerdict numberToDial(const ActionSetting& number) const {
+        if (isBlank(s(number)))
             return broken(kNumberToDial);
         return passed();
     }
 
+    RuleVerdict dialNumber() const { return numberToDial(DialNumberSetting::NumberToDial); }
+
     RuleVerdict leaveMessage() const {
-        if (s(3) == QLatin1String("fixed")) {
-            if (s(4).isEmpty())
+        using L = LeaveMessageSetting;
+        if (s(L::MailboxType) == QLatin1String("fixed")) {
+            if (s(L::Mailbox).isEmpty())
                 return broken(QStringLiteral("You haven't selected a mailbox to leave a message into."));
-            if (RuleVerdict v = m_rules.mailbox(s(4), false); v.kind != Kind::Passed)
+            if (RuleVerdict v = m_rules.mailbox(s(L::Mailbox), false); v.kind != Kind::Passed)
                 return v;
-        } else if (s(3) == QLatin1String("variable") && s(4).isEmpty()) {
+        } else if (s(L::MailboxType) == QLatin1String("variable") && s(L::Mailbox).isEmpty()) {
             return broken(QStringLiteral("You haven't selected a variable."));
         }
-        if (number(6) < 0)
+        if (number(L::SilenceDetection) < 0)
             return broken(QStringLiteral("The value of the silence detection cannot be smaller than 0"));
         return passed();
     }
 
     RuleVerdict processMailbox() const {
-        if (s(1) == QLatin1String("fixed")) {
-            if (s(2).isEmpty())
+        using P = ProcessMailboxSetting;
+        if (s(P::MailboxType) == QLatin1String("fixed")) {
+            if (s(P::Mailbox).isEmpty())
                 return broken(QStringLiteral("You haven't selected a mailbox to process."));
-            return m_rules.mailbox(s(2), false);
+            return m_rules.mailbox(s(P::Mailbox), false);
         }
-        if (s(1) == QLatin1String("variable") && s(2).isEmpty())
+        if (s(P::MailboxType) == QLatin1String("variable") && s(P::Mailbox).isEmpty())
             return broken(QStringLiteral("You haven't selected a variable."));
         return passed();
     }
 
     // The prompt played to the caller before listening: it must exist and be a voice file.
-    RuleVerdict callerPrompt(int n) const {
-        if (!promptExists(m_folders, s(n)))
+    RuleVerdict callerPrompt(const ActionSetting& prompt) const {
+        if (!promptExists(m_folders, s(prompt)))
             return broken(QStringLiteral("Select a wave file to play to the caller"));
-        if (!promptIsVoiceFile(m_folders, s(n)))
-            return broken(QStringLiteral("The file : ") + s(n) + kNotValidWave);
+        if (!promptIsVoiceFile(m_folders, s(prompt)))
+            return broken(QStringLiteral("The file : ") + s(prompt) + kNotValidWave);
         return passed();
     }
 
     // How long to wait after the greeting, in seconds: 4 to 60.
-    RuleVerdict waitAfterGreeting(int n) const {
-        if (number(n) < 4)
+    RuleVerdict waitAfterGreeting(const ActionSetting& seconds) const {
+        if (number(seconds) < 4)
             return broken(kWaitAtLeast4);
-        if (number(n) > 60)
+        if (number(seconds) > 60)
             return broken(kWaitAtMost60);
         return passed();
     }
 
     RuleVerdict getDigits() const {
-        if (number(1) == 0)
+        using D = GetDigitsSetting;
+        if (number(D::NumberOfDigits) == 0)
             return broken(
                 QStringLiteral("You need to enter the number of digits you want to capture from the user"));
-        if (s(2).isEmpty())
+        if (s(D::VariableName).isEmpty())
             return broken(QStringLiteral("Select a variable"));
-        if (s(3) == QLatin1String("no") && s(4) == QLatin1String("no"))
+        if (s(D::AllowSpeechRecognition) == QLatin1String("no") &&
+            s(D::AllowDigitKeyDetection) == QLatin1String("no"))
             return broken(QStringLiteral("Select at least Speech Recognition OR digit detection"));
-        if (RuleVerdict v = callerPrompt(6); v.kind != Kind::Passed)
+        if (RuleVerdict v = callerPrompt(D::GreetingName); v.kind != Kind::Passed)
             return v;
-        if (s(3) != QLatin1String("yes"))
+        if (s(D::AllowSpeechRecognition) != QLatin1String("yes"))
             return passed();
         if (!speechEngine())
             return broken(kNoSpeechEngine);
-        if (number(5) < 0)
+        if (number(D::ResponsesToIgnore) < 0)
             return broken(kIgnoreNotNegative);
-        return waitAfterGreeting(7);
+        return waitAfterGreeting(D::WaitAfterGreeting);
     }
 
-    RuleVerdict askCheckMailbox() const { return voiceFile(1, kNotAVoiceFile); }
+    RuleVerdict askCheckMailbox() const {
+        return voiceFile(AskCheckMailboxSetting::GreetingName, kNotAVoiceFile);
+    }
 
     RuleVerdict askCheckPassword() const {
-        if (RuleVerdict v = voiceFile(1, kNotAVoiceFile); v.kind != Kind::Passed)
+        using P = AskCheckPasswordSetting;
+        if (RuleVerdict v = voiceFile(P::GreetingName, kNotAVoiceFile); v.kind != Kind::Passed)
             return v;
-        if (s(2) == QLatin1String("fixed"))
-            return m_rules.mailbox(s(3), false);
+        if (s(P::MailboxType) == QLatin1String("fixed"))
+            return m_rules.mailbox(s(P::Mailbox), false);
         return passed();
     }
 
     RuleVerdict variableSelect() const {
-        if (s(1) != s(2) && !(IsNumeric(s(1)) && IsNumeric(s(2))))
+        const QString& from = s(VariableSelectSetting::ValueBetween);
+        const QString& to = s(VariableSelectSetting::AndBetween);
+        if (from != to && !(IsNumeric(from) && IsNumeric(to)))
             return broken(QStringLiteral("If both values are not equal they must be numerical"));
         return passed();
     }
 
     RuleVerdict goToLabel() const {
-        if (!m_rules.labelExists(s(1)))
-            return broken(QStringLiteral("Could not find label : ") + s(1));
+        const QString& name = s(GoToLabelSetting::LabelName);
+        if (!m_rules.labelExists(name))
+            return broken(QStringLiteral("Could not find label : ") + name);
         return passed();
     }
 
     RuleVerdict playDigits() const {
-        if (RuleVerdict v = voiceFile(1, kNotAVoiceFile); v.kind != Kind::Passed)
+        using P = PlayDigitsSetting;
+        if (RuleVerdict v = voiceFile(P::NoDigitsGreetingName, kNotAVoiceFile); v.kind != Kind::Passed)
             return v;
-        if (isBlank(s(2)))
+        if (isBlank(s(P::VariableName)))
             return broken(QStringLiteral("You need to select a variable"));
-        if (number(3) > 0 && !(number(4) > 0))
+        if (number(P::PauseAfterEachChars) > 0 && !(number(P::SecondsPause) > 0))
             return broken(QStringLiteral("Seconds of pause must be greater than 0"));
         return passed();
     }
 
     RuleVerdict modemTransfer() const {
-        if (isBlank(s(1)))
-            return broken(kNumberToDial);
+        using M = ModemTransferSetting;
+        if (RuleVerdict v = numberToDial(M::NumberToDial); v.kind != Kind::Passed)
+            return v;
         // A missing message is no fault: the transfer then plays none.
-        if (promptExists(m_folders, s(3)) && !promptIsVoiceFile(m_folders, s(3)))
-            return broken(QStringLiteral("The file : ") + s(3) + kNotAVoiceFile);
-        if (number(4) < 1 || number(4) > 20)
+        if (promptExists(m_folders, s(M::MessageToPlay)) &&
+            !promptIsVoiceFile(m_folders, s(M::MessageToPlay)))
+            return broken(QStringLiteral("The file : ") + s(M::MessageToPlay) + kNotAVoiceFile);
+        if (number(M::TimesToPlay) < 1 || number(M::TimesToPlay) > 20)
             return broken(
                 QStringLiteral("Number of times that the message is played must be between 1 and 20"));
         return passed();
@@ -337,15 +354,16 @@ private:
     RuleVerdict recognizeSpeech() const {
         if (!speechEngine())
             return broken(kNoSpeechEngine);
-        if (s(1).isEmpty())
+        using R = RecognizeSpeechSetting;
+        if (s(R::DetectableWords).isEmpty())
             return broken(QStringLiteral("You must select words that you want to detect"));
-        if (RuleVerdict v = callerPrompt(2); v.kind != Kind::Passed)
+        if (RuleVerdict v = callerPrompt(R::GreetingName); v.kind != Kind::Passed)
             return v;
-        if (RuleVerdict v = waitAfterGreeting(3); v.kind != Kind::Passed)
+        if (RuleVerdict v = waitAfterGreeting(R::WaitAfterGreeting); v.kind != Kind::Passed)
             return v;
-        if (s(4).isEmpty())
+        if (s(R::VariableName).isEmpty())
             return broken(QStringLiteral("Select a variable"));
-        if (number(5) < 0)
+        if (number(R::ResponsesToIgnore) < 0)
             return broken(kIgnoreNotNegative);
         return passed();
     }
@@ -372,7 +390,7 @@ RuleVerdict ActionRules::mailbox(const QString& number, bool takesMessages) cons
 bool ActionRules::labelExists(const QString& name) const {
     for (const QString& key : m_doc.tree().nodeKeys()) {
         const ScriptAction* action = m_doc.actionOfNode(key);
-        if (action && action->ActionType == Label && action->setting(1) == name)
+        if (action && action->ActionType == Label && action->setting(LabelSetting::LabelName) == name)
             return true;
     }
     return false;

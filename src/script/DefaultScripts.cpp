@@ -20,7 +20,7 @@ ScriptAction rootAction(const QString& key, const QString& rings) {
     root.ActionType = ActionCode::AnswerPhone;
     root.Key = key;
     root.Description = QStringLiteral("Answer after 2 rings");
-    root.setting(1) = rings;
+    root.setting(AnswerPhoneSetting::NumberOfRings) = rings;
     root.InsertAllowed = -1;
     return root;
 }
@@ -69,7 +69,7 @@ void ScriptDocument::InitScript(const PortList& ports) {
     for (const ScriptVariable& v : variables)
         SetVariableUseCount(v.Name, 1);
     ScriptAction root = rootAction(KeyFor(NextActionId++), QStringLiteral("2"));
-    root.setting(2) = QStringLiteral("6");
+    root.setting(AnswerPhoneSetting::ExternalCallerIdWait) = QStringLiteral("6");
     m_actions.append(root);
     RedrawScript();
     InsertChildNode(1, -1, QStringLiteral("Hangup the line"), ActionCode::HangupNode, 0, 0);
@@ -84,7 +84,7 @@ void ScriptDocument::InitDialerScript(const PortList& ports) {
     const QString rootKey = KeyFor(NextActionId++);
     ScriptAction delay =
         childAction(ActionCode::Delay, KeyFor(NextActionId++), QStringLiteral("Just wait"), rootKey, -1, -1);
-    delay.setting(1) = QStringLiteral("90");
+    delay.setting(DelaySetting::SecondsDelay) = QStringLiteral("90");
     const ScriptAction hangup = childAction(ActionCode::HangupNode, KeyFor(NextActionId++),
                                             QStringLiteral("Hangup the line"), rootKey, 0, 0);
     resetTo({rootAction(rootKey, QStringLiteral("90")), delay, hangup}, {});
@@ -99,8 +99,8 @@ void ScriptDocument::InitFaxScript(const PortList& ports) {
     ScriptAction fax = childAction(ActionCode::ReceiveFax, KeyFor(NextActionId++),
                                    QStringLiteral("Receive a fax now"), rootKey, -1, -1);
     // The mailbox of every new Receive Fax action: without one the action would refuse each fax.
-    fax.setting(1) = QStringLiteral("fixed");
-    fax.setting(2) = QStringLiteral("100");
+    fax.setting(ReceiveFaxSetting::MailboxType) = QStringLiteral("fixed");
+    fax.setting(ReceiveFaxSetting::Mailbox) = QStringLiteral("100");
     const ScriptAction hangup = childAction(ActionCode::HangupNode, KeyFor(NextActionId++),
                                             QStringLiteral("Hangup the line"), rootKey, 0, 0);
     resetTo({rootAction(rootKey, rings), fax, hangup}, {});
@@ -133,7 +133,7 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
                           .arg(path, reason.isEmpty() ? file.errorString() : reason);
         return false;
     }
-    action(1).setting(1) = AnswerPhoneSettings::read().rings;
+    action(1).setting(AnswerPhoneSetting::NumberOfRings) = AnswerPhoneSettings::read().rings;
     chooseDevice(ports, 2, GeneralSettings::read().answerPhoneDevice, false);
     return true;
 }

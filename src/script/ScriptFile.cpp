@@ -126,7 +126,7 @@ bool writeAction(Writer& w, const ScriptAction& a) {
         !w.text(a.Description, [&] { return of(QStringLiteral("description")); }))
         return false;
     for (int n = 1; n <= kSettingCount; ++n)
-        if (!w.text(a.setting(n), [&] { return of(QStringLiteral("setting %1").arg(n)); }))
+        if (!w.text(a.Settings[size_t(n - 1)], [&] { return of(QStringLiteral("setting %1").arg(n)); }))
             return false;
     if (!w.text(a.ChildOf, [&] { return of(QStringLiteral("parent key")); }))
         return false;

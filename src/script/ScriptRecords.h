@@ -1,5 +1,7 @@
 #pragma once
 // The records of a call-flow script, field for field as script files store them.
+#include "script/ActionSettings.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -12,14 +14,15 @@ struct ScriptAction {
     int16_t ActionType = 0;
     QString Key;
     QString Description;
-    // Settings 1 to 25 live in elements 0 to 24; use setting(n) to address them by number.
+    // Settings 1 to 25 live in elements 0 to 24, as the script file stores them; everything but
+    // the file names them through setting() and the tables of script/ActionSettings.h.
     std::array<QString, kSettingCount> Settings;
     QString ChildOf;
     int16_t InsertAllowed = 0;
     int16_t DeleteAllowed = 0;
 
-    QString& setting(int n) { return Settings[size_t(n - 1)]; }
-    const QString& setting(int n) const { return Settings[size_t(n - 1)]; }
+    QString& setting(const ActionSetting& s) { return Settings[size_t(s.position - 1)]; }
+    const QString& setting(const ActionSetting& s) const { return Settings[size_t(s.position - 1)]; }
     bool operator==(const ScriptAction&) const = default;
 };
 

@@ -16,12 +16,12 @@ void buildAnsweringMachine(ScriptDocument& doc) {
     doc.InitScript({});
     const int greeting = CreatePlainAction(doc, 1, ActionCode::PlayGreeting);
     doc.action(greeting).Description = QStringLiteral("Greeting of mailbox 100");
-    doc.action(greeting).setting(1) = QStringLiteral("mailbox");
-    doc.action(greeting).setting(2) = QStringLiteral("100");
+    doc.action(greeting).setting(PlayGreetingSetting::GreetingType) = QStringLiteral("mailbox");
+    doc.action(greeting).setting(PlayGreetingSetting::Greeting) = QStringLiteral("100");
     const int message = CreateBranchingAction(doc, greeting, ActionCode::LeaveMessage);
     doc.action(message).Description = QStringLiteral("Message for mailbox 100");
     // The greeting has just played.
-    doc.action(message).setting(1) = QStringLiteral("no");
+    doc.action(message).setting(LeaveMessageSetting::PlayMailboxGreeting) = QStringLiteral("no");
     doc.ScriptNotes = QStringLiteral("Answers, plays the greeting of mailbox 100 and records a message into "
                                      "mailbox 100.");
 }
@@ -35,12 +35,12 @@ void buildDigitMenu(ScriptDocument& doc) {
     const int menu = MakeGet1Digit(doc, 1, keys);
     ScriptAction& get = doc.action(menu);
     get.Description = QStringLiteral("Press 1 or 2");
-    get.setting(1) = QStringLiteral("default\\get1digit.wav");
-    get.setting(2) = QStringLiteral("default\\get1digitinvalid.wav");
+    get.setting(Get1DigitSetting::GreetingName) = QStringLiteral("default\\get1digit.wav");
+    get.setting(Get1DigitSetting::InvalidGreetingName) = QStringLiteral("default\\get1digitinvalid.wav");
     const QStringList outcomes = doc.tree().childKeys(get.Key);
     const int message = CreateBranchingAction(doc, doc.indexOfKey(outcomes.at(0)), ActionCode::LeaveMessage);
     doc.action(message).Description = QStringLiteral("Message for mailbox 100");
-    doc.action(message).setting(4) = QStringLiteral("100");
+    doc.action(message).setting(LeaveMessageSetting::Mailbox) = QStringLiteral("100");
     doc.ScriptNotes =
         QStringLiteral("A menu: key 1 leaves a message in mailbox 100 after its greeting, key 2 "
                        "ends the call.");

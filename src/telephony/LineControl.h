@@ -29,7 +29,6 @@ class LineEvents;
 class DialerLink;
 class ScriptDocument;
 struct RunState;
-struct ScriptAction;
 
 class LineControl : public QObject, public LineServices {
     Q_OBJECT
@@ -73,6 +72,7 @@ public:
     // The line is between its start and the moment it listens for calls (or gives up).
     bool starting() const { return m_booting; }
     bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) override;
+    bool TapiSpeakStart(const SpokenGreeting& greeting, int16_t allowDigits) override;
     bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) override;
     void TapiPlayWavestop() override;
     void TapiRecordWaveStop() override;
@@ -99,12 +99,12 @@ public:
     QString TapiCallerCompany() override;
     QString TapiCalledID() override;
     void Tapi2LineOpen(int deviceId) override;
-    bool TapiStartSpeechInput() override;
+    bool TapiStartSpeechInput(double responsesToIgnore) override;
     void TapiStopSpeechInput() override;
     bool RecognitionFileExists() const override;
-    void SREDecodeSpeech() override;
-    bool SREDecodeDigits() override;
-    void TapiSetupTransfer() override;
+    std::optional<QString> SREDecodeSpeech(const QString& words) override;
+    std::optional<QString> SREDecodeDigits(int maxDigits) override;
+    void TapiSetupTransfer(const QString& numberToDial, int noAnswerSeconds) override;
     void ArmMessageWaitingDialout() override;
 
     // Lets the user choose the script's device through the chooser the window installs; without
@@ -251,14 +251,16 @@ private:
     void refuseStart(const QString& text, bool interactive);
 
     // Media helpers.
-    const ScriptAction* runningAction() const;
-    speech::SpeakRequest spokenRequest(const ScriptAction& action) const;
+    // Tapiplaywavestart and TapiSpeakStart: the files, or the spoken greeting when there is one.
+    bool startPrompt(const QString& file, const SpokenGreeting* spoken, int16_t allowDigits,
+                     int32_t secsWait);
+    speech::SpeakRequest spokenRequest(const SpokenGreeting& greeting) const;
     // Where a spoken prompt's rendering is kept: "temp/tempTTS" + tag + ".wav".
     QString renderingFile() const;
     // An IP line's spoken prompt, rendered into a wave before it plays.
-    QString renderTextToSpeech(const ScriptAction& action, bool* ok);
+    QString renderTextToSpeech(const SpokenGreeting& greeting, bool* ok);
     // A telephone line's spoken prompt, played while it is spoken.
-    bool playSpokenText(const ScriptAction& action, int16_t allowDigits);
+    bool playSpokenText(const SpokenGreeting& greeting, int16_t allowDigits);
     QString playbackCopy(const QString& file, const QString& extension);
     bool startPlayback(const QString& file, std::unique_ptr<tapi::FrameSource> source = {});
     // Starts the terminal startPlayback chose; false, with the terminal given up and the failure
@@ -311,6 +313,8 @@ private:
     // The line cannot hear keys (said once).
     bool m_keysUnheard = false;
     tapi::TerminalPtr m_speechTerminal;
+    // Spoken answers skipped before the one that counts.
+    double m_responsesToIgnore = 0;
     std::vector<media::Sample> m_utterance;
     int m_loudFrames = 0;
     int m_quietFrames = 0;
@@ -326,6 +330,9 @@ private:
     Timer m_tapiRecordTimer{this, 1000};
     Timer m_digitPauze{this, 1000};
     Timer m_transferNoAnswerTimer{this, 15000};
+    // What the consultation call of a supervised transfer dials, and its extra seconds to answer.
+    QString m_transferNumber;
+    int m_transferNoAnswerSeconds = 0;
     Timer m_updateIpDialerTimer{this, 1000};
     CaptureStreams m_streams;
     tapi::TerminalPtr m_previewWindow;

@@ -75,7 +75,9 @@ void LineControl::Tapi2LineClose() {
                            : QStringLiteral("Success! - lineShutDown"));
 }
 
-void LineControl::TapiSetupTransfer() {
+void LineControl::TapiSetupTransfer(const QString& numberToDial, int noAnswerSeconds) {
+    m_transferNumber = numberToDial;
+    m_transferNoAnswerSeconds = noAnswerSeconds;
     LineSlot* slot = LineSlots(m_lineSlotIndex);
     if (!slot) {
         // Without a TAPI 2 line nothing can be transferred: the call waits in status 53 for its end.

@@ -7,7 +7,6 @@
 #include "line/LineStatus.h"
 #include "line/LineView.h"
 #include "line/RunState.h"
-#include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
 #include "telephony/LineSlots.h"
 #include "voicemail/AviWave.h"
@@ -233,14 +232,11 @@ void LineControl::dialConsultationCall() {
     // The transfer set-up put the caller on hold: dial the transfer number on the consultation
     // call, with a flash and a pause before it, and give the called party time to answer.
     int interval = 15000;
-    const ScriptAction* action = runningAction();
-    const int seconds = action ? int(Val(action->setting(4))) : 0;
-    if (seconds > 0 && seconds < 51)
-        interval += seconds * 1000;
+    if (m_transferNoAnswerSeconds > 0 && m_transferNoAnswerSeconds < 51)
+        interval += m_transferNoAnswerSeconds * 1000;
     m_transferNoAnswerTimer.setInterval(interval);
     if (const LineSlot* slot = LineSlots(m_lineSlotIndex)) {
-        const int32_t r =
-            lineDial(slot->TransferCall, QStringLiteral("!,") + (action ? action->setting(1) : QString()), 0);
+        const int32_t r = lineDial(slot->TransferCall, QStringLiteral("!,") + m_transferNumber, 0);
         if (r < 0)
             logError(QStringLiteral("ScriptForm:gobjTapiWithEvents:Event,8"), r);
     }

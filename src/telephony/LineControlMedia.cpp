@@ -8,7 +8,6 @@
 #include "line/RunState.h"
 #include "platform/media/WaveFile.h"
 #include "platform/speech/SpeechEngine.h"
-#include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
 #include "telephony/SpokenPrompt.h"
 #include "telephony/SpokenText.h"
@@ -29,18 +28,14 @@ QString WithExtension(const QString& file, const QString& extension) {
 
 } // namespace
 
-const ScriptAction* LineControl::runningAction() const {
-    return m_run.CurrentActionKey.isEmpty() ? nullptr : m_doc.actionOfNode(m_run.CurrentActionKey);
-}
-
-speech::SpeakRequest LineControl::spokenRequest(const ScriptAction& action) const {
+speech::SpeakRequest LineControl::spokenRequest(const SpokenGreeting& greeting) const {
     speech::SpeakRequest request;
-    request.text = SpokenText(action.setting(5), [this](const QString& text) {
+    request.text = SpokenText(greeting.text, [this](const QString& text) {
         return m_events ? m_events->ExpandVariableTokens(text) : text;
     });
-    request.voiceIndex = int(Val(action.setting(6)));
-    request.rate = int(Val(action.setting(7)));
-    request.volume = int(Val(action.setting(8)));
+    request.voiceIndex = greeting.voiceIndex;
+    request.rate = greeting.rate;
+    request.volume = greeting.volume;
     request.markup = true;
     return request;
 }
@@ -49,29 +44,29 @@ QString LineControl::renderingFile() const {
     return m_context.folders.temp(QStringLiteral("tempTTS") + m_tag + QStringLiteral(".wav"));
 }
 
-QString LineControl::renderTextToSpeech(const ScriptAction& action, bool* ok) {
+QString LineControl::renderTextToSpeech(const SpokenGreeting& greeting, bool* ok) {
     *ok = false;
-    if (Trim(action.setting(5)).isEmpty())
+    if (Trim(greeting.text).isEmpty())
         return QString();
     const QString path = renderingFile();
     QString error;
-    if (!speech::SpeechEngine::instance().renderToWave(spokenRequest(action), path,
+    if (!speech::SpeechEngine::instance().renderToWave(spokenRequest(greeting), path,
                                                        media::LineWaveFormat::Pcm8k16Mono, &error))
         TraceError(m_tag, 0, error, QStringLiteral("Scriptform:Tapiplaywavestart"));
     *ok = true;
     return path;
 }
 
-bool LineControl::playSpokenText(const ScriptAction& action, int16_t allowDigits) {
+bool LineControl::playSpokenText(const SpokenGreeting& greeting, int16_t allowDigits) {
     speech::SpeechEngine& engine = speech::SpeechEngine::instance();
-    if (Trim(action.setting(5)).isEmpty() || !m_receivedCall)
+    if (Trim(greeting.text).isEmpty() || !m_receivedCall)
         return false;
     if (!engine.available()) {
         TraceError(m_tag, 0, engine.lastError(), QStringLiteral("Scriptform:Tapiplaywavestart"));
         return false;
     }
     // The prompt plays while it is spoken: its lead-in silence covers the engine's start.
-    const speech::SpeakRequest request = spokenRequest(action);
+    const speech::SpeakRequest request = spokenRequest(greeting);
     const int leadIn = SilenceForByteRate(uint32_t(media::kLineSampleRate) * 2).prependBytes / 2;
     m_playSecondsLeft = SpokenSecondsBound(request.text, request.rate);
     // The rendering is kept in the program folder, in the line's wave format, as it was heard.
@@ -137,6 +132,15 @@ bool LineControl::startPlayback(const QString& files, std::unique_ptr<tapi::Fram
 }
 
 bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) {
+    return startPrompt(file, nullptr, allowDigits, secsWait);
+}
+
+bool LineControl::TapiSpeakStart(const SpokenGreeting& greeting, int16_t allowDigits) {
+    return startPrompt(QString(), &greeting, allowDigits, 0);
+}
+
+bool LineControl::startPrompt(const QString& file, const SpokenGreeting* spoken, int16_t allowDigits,
+                              int32_t secsWait) {
     if (!m_receivedCall)
         return false;
     Trace(m_tag, QStringLiteral("Tapiplaywavestart,") + file + u',' + QString::number(secsWait));
@@ -145,17 +149,16 @@ bool LineControl::Tapiplaywavestart(const QString& file, int16_t allowDigits, in
         return false;
     m_recordTargetFile.clear();
     const QString extension = ip ? QStringLiteral("avi") : QStringLiteral("wav");
-    const ScriptAction* action = runningAction();
 
     QStringList parts = ToFsPath(file).split(u',', Qt::SkipEmptyParts);
-    if (action && action->ActionType == 2 && action->setting(1) == QLatin1String("text to speech")) {
+    if (spoken) {
         if (!ip)
-            return playSpokenText(*action, allowDigits);
-        bool spoken = false;
-        const QString rendered = renderTextToSpeech(*action, &spoken);
-        if (!spoken)
+            return playSpokenText(*spoken, allowDigits);
+        bool rendered = false;
+        const QString rendering = renderTextToSpeech(*spoken, &rendered);
+        if (!rendered)
             return false;
-        parts = {rendered};
+        parts = {rendering};
     }
     if (parts.isEmpty())
         return false;

@@ -3,12 +3,10 @@
 // recognition file and stops the prompt, and the wait after the prompt has it decoded.
 #include "base/Text.h"
 #include "core/DebugLog.h"
-#include "line/LineEvents.h"
 #include "line/LineStatus.h"
 #include "line/RunState.h"
 #include "platform/media/WaveFile.h"
 #include "platform/speech/SpeechDecoder.h"
-#include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
 
 #include <QFile>
@@ -40,8 +38,9 @@ QString LineControl::recognitionFile() const {
     return m_context.folders.temp(QStringLiteral("sre") + Trim(m_tag) + QStringLiteral(".wav"));
 }
 
-bool LineControl::TapiStartSpeechInput() {
+bool LineControl::TapiStartSpeechInput(double responsesToIgnore) {
     TapiStopSpeechInput();
+    m_responsesToIgnore = responsesToIgnore;
     QFile::remove(recognitionFile());
     const CallPtr call = m_receivedCall;
     if (!call)
@@ -104,13 +103,12 @@ void LineControl::hearSpeech(const Frame& frame) {
 }
 
 void LineControl::speechRecognized(const std::vector<media::Sample>& said) {
-    const ScriptAction* action = runningAction();
-    if (!m_speechTerminal || !action)
+    if (!m_speechTerminal)
         return;
     const int status = GetStatus();
     if (status != Status_GetDigits && status != Status_RecognizeSpeech)
         return;
-    if (m_run.IgnoredResponses < Val(action->setting(5))) {
+    if (m_run.IgnoredResponses < m_responsesToIgnore) {
         ++m_run.IgnoredResponses;
         return;
     }
@@ -121,13 +119,12 @@ void LineControl::speechRecognized(const std::vector<media::Sample>& said) {
     TapiPlayWavestop();
 }
 
-void LineControl::SREDecodeSpeech() {
-    const ScriptAction* action = runningAction();
+std::optional<QString> LineControl::SREDecodeSpeech(const QString& wordList) {
     std::vector<media::Sample> said;
-    if (!action || !media::ReadLineAudio(recognitionFile(), said))
-        return;
+    if (!media::ReadLineAudio(recognitionFile(), said))
+        return std::nullopt;
     QStringList words;
-    for (const QString& w : action->setting(1).split(u',', Qt::SkipEmptyParts))
+    for (const QString& w : wordList.split(u',', Qt::SkipEmptyParts))
         if (!Trim(w).isEmpty())
             words << Trim(w);
     speech::SpeechDecoder& decoder = speech::SpeechDecoder::instance();
@@ -135,23 +132,18 @@ void LineControl::SREDecodeSpeech() {
         TraceError(m_tag, 0, decoder.lastError(), QStringLiteral("ScriptForm:SREDecodeSpeech"));
     const QString word = decoder.recognizeWord(said, words);
     Trace(m_tag, QStringLiteral("SREDecodeSpeech: ") + word);
-    if (m_events)
-        m_events->SetVariableValue(action->setting(4), word);
+    return word;
 }
 
-bool LineControl::SREDecodeDigits() {
-    const ScriptAction* action = runningAction();
+std::optional<QString> LineControl::SREDecodeDigits(int maxDigits) {
     speech::SpeechDecoder& decoder = speech::SpeechDecoder::instance();
     std::vector<media::Sample> said;
-    if (!action || !decoder.available() || !media::ReadLineAudio(recognitionFile(), said))
-        return false;
-    // No more digits than the action keeps ("Number of Digits"), as when they are keyed.
-    const QString digits = decoder.recognizeDigits(said).left(qMax(0, ValInt(action->setting(1))));
+    if (!decoder.available() || !media::ReadLineAudio(recognitionFile(), said))
+        return std::nullopt;
+    const QString digits = decoder.recognizeDigits(said).left(qMax(0, maxDigits));
     Trace(m_tag, QStringLiteral("SREDecodeDigits: ") + digits);
-    if (m_events)
-        m_events->SetVariableValue(action->setting(2), digits);
     m_run.CollectedDigits.clear();
-    return true;
+    return digits;
 }
 
 bool LineControl::RecognitionFileExists() const {

@@ -6,6 +6,7 @@
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "script/ScriptDocument.h"
+#include "support/SettingPositions.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -332,8 +333,8 @@ protected:
         int anchor = 1;
         for (int i = 0; i < 3; ++i) {
             anchor = CreateBranchingAction(doc, anchor, ActionCode::LeaveMessage);
-            doc.action(anchor).setting(1) = "no";
-            doc.action(anchor).setting(7) = "yes";
+            test::SettingAt(doc.action(anchor), 1) = "no";
+            test::SettingAt(doc.action(anchor), 7) = "yes";
         }
         QDir().mkpath(home + "scripts/samples");
         doc.ScriptPath = home + "scripts/samples/answermachine.cfe";

@@ -1,6 +1,7 @@
 // A greeting recorded by phone is queued as a move and put in place by the next queue pass.
 #include "network/CopyQueue.h"
 #include "runtime/MailboxCallFixture.h"
+#include "support/SettingPositions.h"
 
 #include <QFile>
 
@@ -11,8 +12,8 @@ class GreetingByPhoneTest : public test::MailboxCallTest {};
 
 TEST_F(GreetingByPhoneTest, RecordedGreetingIsInPlaceAfterTheNextPass) {
     const int record = add(1, ActionCode::RecordGreeting);
-    action(record).setting(1) = "file";
-    action(record).setting(2) = "shop.wav";
+    test::SettingAt(action(record), 1) = "file";
+    test::SettingAt(action(record), 2) = "shop.wav";
     const QString greeting = G().folders.uservox("shop.wav");
     ASSERT_FALSE(QFile::exists(greeting));
 

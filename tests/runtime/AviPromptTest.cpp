@@ -4,6 +4,7 @@
 #include "line/LineStatus.h"
 #include "platform/media/WaveFile.h"
 #include "platform/settings/Settings.h"
+#include "support/SettingPositions.h"
 #include "voicemail/AviWave.h"
 
 using namespace calvora;
@@ -31,7 +32,7 @@ TEST_F(AviPromptTest, AConvertedWavePlaysAsTheScriptsAviPrompt) {
     QFile::remove(wave); // only the AVI file can be what the caller hears
 
     const int greeting = add(1, PlayGreeting);
-    action(greeting).setting(2) = "tune.avi";
+    test::SettingAt(action(greeting), 2) = "tune.avi";
     m_line->line()->Connect_Disconnect();
     ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();
     tapi::FarEndCall* caller = exchange().line(1)->ring("0123");

@@ -9,6 +9,7 @@
 #include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "support/SettingPositions.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
@@ -24,8 +25,8 @@ using CallEndToEndTest = test::ExchangeLineTest;
 // A call that rings before the line serves, or while it starts, is answered at its next ring once
 // the line waits for calls, with its caller's number, as a modem line hears each ring.
 TEST_F(CallEndToEndTest, ACallRingingBeforeTheLineServesIsAnsweredAtItsNextRing) {
-    action(1).setting(1) = "1";
-    action(add(1, PlayGreeting)).setting(2) = "default\\get1digit.wav";
+    test::SettingAt(action(1), 1) = "1";
+    test::SettingAt(action(add(1, PlayGreeting)), 2) = "default\\get1digit.wav";
     for (const bool ringsWhileStarting : {false, true}) {
         SCOPED_TRACE(ringsWhileStarting ? "while starting" : "before the start");
         if (ringsWhileStarting)
@@ -47,28 +48,28 @@ TEST_F(CallEndToEndTest, ACallRingingBeforeTheLineServesIsAnsweredAtItsNextRing)
 
 TEST_F(CallEndToEndTest, MenuDigitsVariablesAndCallLogOverTheSimulatedExchange) {
     const int greeting = add(1, PlayGreeting);
-    action(greeting).setting(2) = "default\\get1digit.wav";
+    test::SettingAt(action(greeting), 2) = "default\\get1digit.wav";
     QList<bool> keys;
     for (QChar c : QStringLiteral("1234567890*#N"))
         keys << QStringLiteral("12N").contains(c);
     const int menu = MakeGet1Digit(doc(), greeting, keys);
-    action(menu).setting(3) = "2";
+    test::SettingAt(action(menu), 3) = "2";
     doc().Variables.append(ScriptVariable{"Account", QString(), 1});
     const int digits = add(outcome(menu, 301), GetDigits);
-    action(digits).setting(1) = "4";
-    action(digits).setting(2) = "Account";
-    action(digits).setting(6) = "default\\askcheckmailbox.wav";
-    action(digits).setting(7) = "5";
+    test::SettingAt(action(digits), 1) = "4";
+    test::SettingAt(action(digits), 2) = "Account";
+    test::SettingAt(action(digits), 6) = "default\\askcheckmailbox.wav";
+    test::SettingAt(action(digits), 7) = "5";
     const int change = add(digits, ChangeVariableValue);
-    action(change).setting(1) = "1";
-    action(change).setting(2) = "Account";
+    test::SettingAt(action(change), 1) = "1";
+    test::SettingAt(action(change), 2) = "Account";
     const int select = add(change, VariableSelect);
-    action(select).setting(1) = "1000";
-    action(select).setting(2) = "9999";
-    action(select).setting(3) = "Account";
+    test::SettingAt(action(select), 1) = "1000";
+    test::SettingAt(action(select), 2) = "9999";
+    test::SettingAt(action(select), 3) = "Account";
     const int stamp = add(outcome(select, 1800), TimeStamp);
     action(stamp).Description = "Account entered";
-    action(stamp).setting(1) = "Account";
+    test::SettingAt(action(stamp), 1) = "Account";
 
     m_line->line()->Connect_Disconnect();
     ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();

@@ -1,4 +1,5 @@
 #include "RuntimeFixture.h"
+#include "support/SettingPositions.h"
 
 #include "base/Text.h"
 #include "core/ProgramContext.h"
@@ -16,10 +17,10 @@ public:
     // Play Greeting, then Get 1 Digit accepting `keys` with 2 retries; returns the Get 1 Digit.
     int greetingAndMenu(const QString& keys, const QString& secondsToWait = QStringLiteral("0")) {
         const int greeting = add(1, PlayGreeting);
-        action(greeting).setting(2) = QStringLiteral("default\\ring.wav");
+        test::SettingAt(action(greeting), 2) = QStringLiteral("default\\ring.wav");
         const int menu = addGet1Digit(greeting, keys);
-        action(menu).setting(3) = QStringLiteral("2");
-        action(menu).setting(5) = secondsToWait;
+        test::SettingAt(action(menu), 3) = QStringLiteral("2");
+        test::SettingAt(action(menu), 5) = secondsToWait;
         return menu;
     }
     // A Set Variable Value "Outcome" := `mark` as the first action under an outcome or after an action.
@@ -27,8 +28,8 @@ public:
         if (!doc().Variables.contains(ScriptVariable{QStringLiteral("Outcome"), QString(), 1}))
             addVariable(QStringLiteral("Outcome"));
         const int set = add(anchorIndex, ActionCode::SetVariableValue);
-        action(set).setting(1) = markText;
-        action(set).setting(2) = QStringLiteral("Outcome");
+        test::SettingAt(action(set), 1) = markText;
+        test::SettingAt(action(set), 2) = QStringLiteral("Outcome");
     }
     QString var(const QString& name) { return m_line->events().GetVariableValue(name); }
     int32_t status() { return m_far->GetStatus(); }
@@ -46,20 +47,20 @@ TEST_F(CallFlowTest, MenuDigitsVariablesAndCallLogOfOneCall) {
     const int menu = greetingAndMenu(QStringLiteral("12N"));
     addVariable(QStringLiteral("Account"));
     const int digits = add(outcome(menu, 301), GetDigits);
-    action(digits).setting(1) = QStringLiteral("4");
-    action(digits).setting(2) = QStringLiteral("Account");
-    action(digits).setting(6) = QStringLiteral("default\\askcheckmailbox.wav");
-    action(digits).setting(7) = QStringLiteral("5");
+    test::SettingAt(action(digits), 1) = QStringLiteral("4");
+    test::SettingAt(action(digits), 2) = QStringLiteral("Account");
+    test::SettingAt(action(digits), 6) = QStringLiteral("default\\askcheckmailbox.wav");
+    test::SettingAt(action(digits), 7) = QStringLiteral("5");
     const int change = add(digits, ChangeVariableValue);
-    action(change).setting(1) = QStringLiteral("1");
-    action(change).setting(2) = QStringLiteral("Account");
+    test::SettingAt(action(change), 1) = QStringLiteral("1");
+    test::SettingAt(action(change), 2) = QStringLiteral("Account");
     const int select = add(change, VariableSelect);
-    action(select).setting(1) = QStringLiteral("1000");
-    action(select).setting(2) = QStringLiteral("9999");
-    action(select).setting(3) = QStringLiteral("Account");
+    test::SettingAt(action(select), 1) = QStringLiteral("1000");
+    test::SettingAt(action(select), 2) = QStringLiteral("9999");
+    test::SettingAt(action(select), 3) = QStringLiteral("Account");
     const int stamp = add(outcome(select, 1800), TimeStamp);
     action(stamp).Description = QStringLiteral("Account entered");
-    action(stamp).setting(1) = QStringLiteral("Account");
+    test::SettingAt(action(stamp), 1) = QStringLiteral("Account");
 
     listen();
     m_far->callerId = QStringLiteral("5551234");
@@ -187,10 +188,10 @@ TEST_F(CallFlowTest, Get1DigitOutcomes) {
 TEST_F(CallFlowTest, GetDigitsEndsOnTheWaitAfterItsPromptOrAPauseInTyping) {
     addVariable(QStringLiteral("Account"));
     const int digits = add(1, GetDigits);
-    action(digits).setting(1) = QStringLiteral("4");
-    action(digits).setting(2) = QStringLiteral("Account");
-    action(digits).setting(6) = QStringLiteral("default\\askcheckmailbox.wav");
-    action(digits).setting(7) = QStringLiteral("2");
+    test::SettingAt(action(digits), 1) = QStringLiteral("4");
+    test::SettingAt(action(digits), 2) = QStringLiteral("Account");
+    test::SettingAt(action(digits), 6) = QStringLiteral("default\\askcheckmailbox.wav");
+    test::SettingAt(action(digits), 7) = QStringLiteral("2");
     mark(digits, QStringLiteral("next"));
     listen();
 
@@ -223,7 +224,7 @@ TEST_F(CallFlowTest, GetDigitsEndsOnTheWaitAfterItsPromptOrAPauseInTyping) {
 
 TEST_F(CallFlowTest, DelaysAndTheHangUpDuringOne) {
     const int delay = add(1, ActionCode::Delay);
-    action(delay).setting(1) = QStringLiteral("5");
+    test::SettingAt(action(delay), 1) = QStringLiteral("5");
     mark(delay, QStringLiteral("after the delay"));
     listen();
     answerCall();
@@ -239,9 +240,9 @@ TEST_F(CallFlowTest, DelaysAndTheHangUpDuringOne) {
     for (const char* seconds : {"2.5", "0", "-1"}) {
         SCOPED_TRACE(seconds);
         m_far->requests.clear();
-        action(delay).setting(1) = QString::fromLatin1(seconds);
+        test::SettingAt(action(delay), 1) = QString::fromLatin1(seconds);
         answerCall();
-        settle(Val(action(delay).setting(1)) > 0 ? 2400 : 50);
+        settle(Val(test::SettingAt(action(delay), 1)) > 0 ? 2400 : 50);
         EXPECT_EQ(var("Outcome"), "");
         settle(300);
         EXPECT_EQ(var("Outcome"), "after the delay");
@@ -253,7 +254,7 @@ TEST_F(CallFlowTest, DelaysAndTheHangUpDuringOne) {
 TEST_F(CallFlowTest, ScriptsThatCannotGoOnEndTheCall) {
     // A Go To Label without its Label.
     const int jump = add(1, GoToLabel);
-    action(jump).setting(1) = QStringLiteral("nowhere");
+    test::SettingAt(action(jump), 1) = QStringLiteral("nowhere");
     listen();
     answerCall();
     settle(1000);
@@ -278,9 +279,9 @@ TEST_F(CallFlowTest, ScriptsThatCannotGoOnEndTheCall) {
 TEST_F(CallFlowTest, HangUpGoesToTheScriptsOwnClosingHangUp) {
     // In the dialer script "ID 2" is a Delay; its hang-up is the third action.
     doc().InitDialerScript({});
-    action(1).setting(1) = QStringLiteral("1");
+    test::SettingAt(action(1), 1) = QStringLiteral("1");
     const int menu = addGet1Digit(1, QStringLiteral("1"));
-    action(menu).setting(1) = QStringLiteral("missing.wav");
+    test::SettingAt(action(menu), 1) = QStringLiteral("missing.wav");
     listen();
     answerCall();
     settle(1000);
@@ -290,3 +291,40 @@ TEST_F(CallFlowTest, HangUpGoesToTheScriptsOwnClosingHangUp) {
 }
 
 } // namespace
+
+// The line is handed what the actions hold: the spoken greeting's text and voice, the transfer's
+// number and time to answer, the spoken answers to skip.
+TEST_F(CallFlowTest, TheLineIsHandedWhatToSpeakDialAndSkip) {
+    using G = PlayGreetingSetting;
+    const int greeting = add(1, PlayGreeting);
+    action(greeting).setting(G::GreetingType) = QStringLiteral("text to speech");
+    action(greeting).setting(G::TextToSpeak) = QStringLiteral("Hello ~CallerName~");
+    action(greeting).setting(G::Voice) = QStringLiteral("2");
+    action(greeting).setting(G::Rate) = QStringLiteral("-3");
+    action(greeting).setting(G::Volume) = QStringLiteral("80");
+    action(greeting).setting(G::TerminateOnDigit) = QStringLiteral("no");
+    addVariable(QStringLiteral("Answer"));
+    const int recognize = add(greeting, RecognizeSpeech);
+    action(recognize).setting(RecognizeSpeechSetting::VariableName) = QStringLiteral("Answer");
+    action(recognize).setting(RecognizeSpeechSetting::GreetingName) =
+        QStringLiteral("default\\askcheckmailbox.wav");
+    action(recognize).setting(RecognizeSpeechSetting::WaitAfterGreeting) = QStringLiteral("0");
+    action(recognize).setting(RecognizeSpeechSetting::ResponsesToIgnore) = QStringLiteral("2");
+    const int transfer = add(recognize, SupervisedTransfer);
+    action(transfer).setting(SupervisedTransferSetting::NumberToDial) = QStringLiteral("5550100");
+    action(transfer).setting(SupervisedTransferSetting::NoAnswerTime) = QStringLiteral("7");
+
+    listen();
+    answerCall();
+    ASSERT_EQ(status(), Status_PlayGreeting);
+    EXPECT_EQ(m_far->requests.filter(QStringLiteral("speak ")),
+              QStringList{"speak Hello ~CallerName~ voice 2 rate -3 volume 80"});
+    EXPECT_EQ(count(QStringLiteral("detect digits")), 0) << "the greeting is not cut short by keys";
+    m_far->endPrompt();
+    settle();
+    ASSERT_EQ(status(), Status_RecognizeSpeech);
+    EXPECT_EQ(count(QStringLiteral("listen after 2")), 1);
+    m_far->endPrompt();
+    settle(2000);
+    EXPECT_EQ(count(QStringLiteral("setup transfer 5550100 7")), 1);
+}

@@ -9,6 +9,7 @@
 #include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "support/SettingPositions.h"
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
@@ -60,8 +61,8 @@ protected:
         doc().Variables.append(ScriptVariable{QStringLiteral("Outcome"), QString(), int32_t(marks.size())});
         for (const auto& [code, mark] : marks) {
             const int set = add(outcome(actionIndex, code), ActionCode::SetVariableValue);
-            action(set).setting(1) = QString::fromLatin1(mark);
-            action(set).setting(2) = QStringLiteral("Outcome");
+            test::SettingAt(action(set), 1) = QString::fromLatin1(mark);
+            test::SettingAt(action(set), 2) = QStringLiteral("Outcome");
         }
     }
     bool waitFor(int wanted, qint64 ms = 60'000) {

@@ -12,6 +12,7 @@
 #include "platform/tapi/sim/PhoneClient.h"
 #include "script/ActionCodes.h"
 #include "support/FaxFixtures.h"
+#include "support/SettingPositions.h"
 #include "voicemail/NewMessages.h"
 
 #include <QDir>
@@ -42,8 +43,8 @@ protected:
 
 TEST_F(FaxLineTest, ReceiveFaxActionFilesTheFaxAsANewMessage) {
     const int fax = add(1, ReceiveFax);
-    action(fax).setting(1) = "fixed";
-    action(fax).setting(2) = "100";
+    test::SettingAt(action(fax), 1) = "fixed";
+    test::SettingAt(action(fax), 2) = "100";
     start();
     const QString sent = home() + "/page.tif";
     test::MakeFaxPages(sent, 2);
@@ -145,7 +146,7 @@ TEST_F(FaxLineTest, AFaxThatCannotBeWrittenIsNotAnsweredAndItsNameIsLogged) {
 
 TEST_F(FaxLineTest, CallingToneDuringAGreetingTakesTheCallAsAFax) {
     const int greeting = add(1, PlayGreeting);
-    action(greeting).setting(2) = "default\\get1digit.wav";
+    test::SettingAt(action(greeting), 2) = "default\\get1digit.wav";
     G().databases.voice->exec("UPDATE userinfo SET email='office@example.com' WHERE mailboxnr='100'");
     start();
     const QString sent = home() + "/page.tif";
@@ -179,8 +180,8 @@ protected:
         SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
         SaveAppSetting("fax", "outsideline", "9");
         const int fax = add(1, ReceiveFax);
-        action(fax).setting(1) = "fixed";
-        action(fax).setting(2) = "100";
+        test::SettingAt(action(fax), 1) = "fixed";
+        test::SettingAt(action(fax), 2) = "100";
         pages = home() + "/faxout/kxf0.tif";
         QDir().mkpath(home() + "/faxout");
         test::MakeFaxPages(pages, 2);
@@ -390,8 +391,8 @@ TEST_F(FaxSendLineTest, TwoLinesThatPollTheSameTableSendAJobOnce) {
     second->document().InitScript(DeviceCatalogue::instance().ports());
     second->document().LineDevice = *DeviceCatalogue::instance().byName("Simulated Modem 2");
     const int fax = CreateBranchingAction(second->document(), 1, ReceiveFax);
-    second->document().action(fax).setting(1) = "fixed";
-    second->document().action(fax).setting(2) = "100";
+    test::SettingAt(second->document().action(fax), 1) = "fixed";
+    test::SettingAt(second->document().action(fax), 2) = "100";
     int calls = 0;
     for (int line : {1, 2})
         QObject::connect(exchange().line(line), &tapi::SimulatedLine::outgoingCall,

@@ -10,6 +10,7 @@
 #include "script/ActionCodes.h"
 #include "support/FaxFixtures.h"
 #include "support/NetworkPeers.h"
+#include "support/SettingPositions.h"
 
 #include <QDir>
 #include <QProcess>
@@ -24,8 +25,8 @@ class FaxPrinterLineTest : public test::ExchangeLineTest {};
 TEST_F(FaxPrinterLineTest, APrintedPdfIsSentToTheFaxMachine) {
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     const int fax = add(1, ReceiveFax);
-    action(fax).setting(1) = "fixed";
-    action(fax).setting(2) = "100";
+    test::SettingAt(action(fax), 1) = "fixed";
+    test::SettingAt(action(fax), 2) = "100";
     QDir().mkpath(home() + "/faxout");
 
     // The print queue's backend drops a PDF of three pages into the spool folder.

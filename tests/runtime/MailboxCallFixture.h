@@ -4,6 +4,7 @@
 #include "ExchangeLineFixture.h"
 #include "platform/db/Database.h"
 #include "script/ActionCodes.h"
+#include "support/SettingPositions.h"
 #include "support/WaveFixtures.h"
 #include "voicemail/MessageStore.h"
 
@@ -31,9 +32,9 @@ protected:
     int addLeaveMessage(int anchor, const QString& greeting, const QString& options,
                         const QString& concatenate) {
         const int leave = add(anchor, ActionCode::LeaveMessage);
-        action(leave).setting(1) = greeting;
-        action(leave).setting(5) = options;
-        action(leave).setting(7) = concatenate;
+        test::SettingAt(action(leave), 1) = greeting;
+        test::SettingAt(action(leave), 5) = options;
+        test::SettingAt(action(leave), 7) = concatenate;
         return leave;
     }
     // Rings the line, first starting it when it does not wait for calls yet.

@@ -3,6 +3,7 @@
 // Real line audio (prompts, beep, DTMF, recordings), real SQLite, real waves in the store.
 #include "MailboxCallFixture.h"
 #include "base/Text.h"
+#include "support/SettingPositions.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MailboxTable.h"
 #include "voicemail/MessageStoreCheck.h"
@@ -163,13 +164,13 @@ TEST_F(MailboxCallTest, OwnerChecksInHearsDeletesAndRecordsAGreeting) {
     QFile::remove(m_box + "v13.wav"); // a marker without content is neither counted nor played
     doc().Variables.append(ScriptVariable{"Box", QString(), 2});
     const int ask = add(1, AskCheckMailbox);
-    action(ask).setting(2) = "Box";
+    test::SettingAt(action(ask), 2) = "Box";
     const int password = add(outcome(ask, 1100), AskCheckPassword);
-    action(password).setting(2) = "variable";
-    action(password).setting(3) = "Box";
+    test::SettingAt(action(password), 2) = "variable";
+    test::SettingAt(action(password), 3) = "Box";
     const int mailbox = add(outcome(password, 1200), ProcessMailbox);
-    action(mailbox).setting(1) = "variable";
-    action(mailbox).setting(2) = "Box";
+    test::SettingAt(action(mailbox), 1) = "variable";
+    test::SettingAt(action(mailbox), 2) = "Box";
 
     tapi::FarEndCall* caller = startAndRing();
     ASSERT_TRUE(waitFor(Status_AskMailbox));
@@ -221,10 +222,10 @@ TEST_F(MailboxCallTest, WrongPasswordAndUnknownMailboxTakeTheirOutcomes) {
     ASSERT_TRUE(MailboxTable(*G().databases.voice, G().folders).setPassword("100", "4321"));
     doc().Variables.append(ScriptVariable{"Box", QString(), 2});
     const int ask = add(1, AskCheckMailbox);
-    action(ask).setting(2) = "Box";
+    test::SettingAt(action(ask), 2) = "Box";
     const int password = add(outcome(ask, 1100), AskCheckPassword);
-    action(password).setting(2) = "fixed";
-    action(password).setting(3) = "100";
+    test::SettingAt(action(password), 2) = "fixed";
+    test::SettingAt(action(password), 3) = "100";
     CreateDelay(doc(), outcome(ask, 1101), "7");
     CreateDelay(doc(), outcome(password, 1201), "9");
 
@@ -236,7 +237,7 @@ TEST_F(MailboxCallTest, WrongPasswordAndUnknownMailboxTakeTheirOutcomes) {
     ASSERT_TRUE(caller->sendDigits("4320"));
     ASSERT_TRUE(waitFor(Status_Delay));
     EXPECT_EQ(m_line->events().GetVariableValue("Box"), "100");
-    EXPECT_EQ(action(doc().tree().tag(m_line->runState().CurrentActionKey)).setting(1), "9");
+    EXPECT_EQ(test::SettingAt(action(doc().tree().tag(m_line->runState().CurrentActionKey)), 1), "9");
     caller->hangUp();
     ASSERT_TRUE(waitFor(Status_WaitingForCall));
 
@@ -244,7 +245,7 @@ TEST_F(MailboxCallTest, WrongPasswordAndUnknownMailboxTakeTheirOutcomes) {
     ASSERT_TRUE(waitFor(Status_AskMailbox));
     ASSERT_TRUE(caller->sendDigits("999"));
     ASSERT_TRUE(waitFor(Status_Delay));
-    EXPECT_EQ(action(doc().tree().tag(m_line->runState().CurrentActionKey)).setting(1), "7");
+    EXPECT_EQ(test::SettingAt(action(doc().tree().tag(m_line->runState().CurrentActionKey)), 1), "7");
     caller->hangUp();
     ASSERT_TRUE(waitFor(Status_WaitingForCall));
 }
@@ -256,13 +257,13 @@ namespace {
 TEST_F(MailboxCallTest, AMailboxNumberThatIsNotDigitsOnlyIsRefusedBeforeAnyPathOrQuery) {
     doc().Variables.append(ScriptVariable{"Box", QString(), 1});
     const int set = add(1, ActionCode::SetVariableValue);
-    action(set).setting(2) = "Box";
+    test::SettingAt(action(set), 2) = "Box";
     const int leave = addLeaveMessage(set, "no", "no", "no");
-    action(leave).setting(3) = "variable";
-    action(leave).setting(4) = "Box";
+    test::SettingAt(action(leave), 3) = "variable";
+    test::SettingAt(action(leave), 4) = "Box";
     CreateDelay(doc(), outcome(leave, 800), "7");
     for (const char* number : {"..\\..\\uservox", "100' OR '1'='1", "10a"}) {
-        action(set).setting(1) = number;
+        test::SettingAt(action(set), 1) = number;
         tapi::FarEndCall* caller = startAndRing();
         ASSERT_TRUE(waitFor(Status_Delay)) << number;
         caller->hangUp();

@@ -3,6 +3,7 @@
 // speaks and hears what the line plays; the store, the copy queue and the waves are real.
 #include "MailboxCallFixture.h"
 #include "base/Paths.h"
+#include "support/SettingPositions.h"
 #include "voicemail/AviWave.h"
 
 #include <algorithm>
@@ -91,8 +92,8 @@ TEST_F(MailboxMenusTest, RecordGreetingOptionsQueueTheGreetingOnlyWhenSaved) {
     writeFile(greeting, tone(1));
     const QByteArray oldGreeting = readFile(greeting);
     const int record = add(1, RecordGreeting);
-    action(record).setting(1) = "file";
-    action(record).setting(2) = "hello.wav";
+    test::SettingAt(action(record), 1) = "file";
+    test::SettingAt(action(record), 2) = "hello.wav";
     CreateDelay(doc(), record, "7");
 
     // Keys at the options menu, one a visit ('-' silence, 'h' the caller hangs up there): "1" hears
@@ -142,7 +143,7 @@ TEST_F(MailboxMenusTest, RecordGreetingOptionsQueueTheGreetingOnlyWhenSaved) {
 TEST_F(MailboxMenusTest, RecordGreetingNamesTheGreetingByFileOrVariable) {
     doc().Variables.append(ScriptVariable{"Name", QString(), 2});
     const int set = add(1, ActionCode::SetVariableValue);
-    action(set).setting(2) = "Name";
+    test::SettingAt(action(set), 2) = "Name";
     const int record = add(set, RecordGreeting);
 
     struct Case {
@@ -154,9 +155,9 @@ TEST_F(MailboxMenusTest, RecordGreetingNamesTheGreetingByFileOrVariable) {
                           Case{"variable", "123", "123.wav"}, Case{"variable", "", ""}}) {
         SCOPED_TRACE(std::string(c.fileType) + " " + c.name);
         ASSERT_TRUE(G().databases.voice->exec("DELETE FROM FilesToCopy"));
-        action(record).setting(1) = c.fileType;
-        action(record).setting(2) = c.fileType == QLatin1String("file") ? c.name : "Name";
-        action(set).setting(1) = c.name;
+        test::SettingAt(action(record), 1) = c.fileType;
+        test::SettingAt(action(record), 2) = c.fileType == QLatin1String("file") ? c.name : "Name";
+        test::SettingAt(action(set), 1) = c.name;
         tapi::FarEndCall* caller = startAndRing();
         if (*c.target == 0) {
             ASSERT_TRUE(Clock::advanceUntil([&] { return caller->state() == tapi::FarEndCall::State::Ended; },
@@ -198,10 +199,10 @@ TEST_F(MailboxMenusTest, PlayDigitsSpeaksEachCharacterWithItsPauses) {
 
     doc().Variables.append(ScriptVariable{"Number", QString(), 2});
     const int set = add(1, ActionCode::SetVariableValue);
-    action(set).setting(2) = "Number";
+    test::SettingAt(action(set), 2) = "Number";
     const int digits = add(set, PlayDigits);
-    action(digits).setting(1) = "nodigits.wav";
-    action(digits).setting(2) = "Number";
+    test::SettingAt(action(digits), 1) = "nodigits.wav";
+    test::SettingAt(action(digits), 2) = "Number";
     CreateDelay(doc(), digits, "7");
 
     // Items heard: a character's prompt, or a pause in milliseconds.
@@ -222,9 +223,9 @@ TEST_F(MailboxMenusTest, PlayDigitsSpeaksEachCharacterWithItsPauses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        action(set).setting(1) = c.value;
-        action(digits).setting(3) = c.group;
-        action(digits).setting(4) = c.pause;
+        test::SettingAt(action(set), 1) = c.value;
+        test::SettingAt(action(digits), 3) = c.group;
+        test::SettingAt(action(digits), 4) = c.pause;
         tapi::FarEndCall* caller = startAndRing();
         caller->setKeepAudio(true);
         ASSERT_TRUE(waitFor(Status_Delay)) << "the script goes on after the digits";
@@ -295,8 +296,8 @@ protected:
         makeMessage("v11", ".old");
         makeMessage("v12", ".old");
         const int mailbox = add(1, ProcessMailbox);
-        action(mailbox).setting(1) = "fixed";
-        action(mailbox).setting(2) = "100";
+        test::SettingAt(action(mailbox), 1) = "fixed";
+        test::SettingAt(action(mailbox), 2) = "100";
     }
 };
 
@@ -391,8 +392,8 @@ TEST_F(MailboxRetryTest, ASilentCallerHearsEachMenuUntilTheLimitHangsUp) {
 
 TEST_F(MailboxMenusTest, AGreetingTheCallerHangsUpOnWhileRecordingLeavesNothing) {
     const int record = add(1, RecordGreeting);
-    action(record).setting(1) = "file";
-    action(record).setting(2) = "hello.wav";
+    test::SettingAt(action(record), 1) = "file";
+    test::SettingAt(action(record), 2) = "hello.wav";
     tapi::FarEndCall* caller = startAndRing();
     ASSERT_TRUE(waitFor(Status_RecordGreetingRecording));
     Clock::advance(1500);

@@ -1,4 +1,5 @@
 #include "RuntimeFixture.h"
+#include "support/SettingPositions.h"
 
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
@@ -37,7 +38,7 @@ TEST_F(RingAndAnswerTest, RingsCountedUntilTheLineAnswers) {
             SaveAppSetting(QStringLiteral("answerphone"), QStringLiteral("answer"), QStringLiteral("0"));
         newLine();
         doc().InitScript({});
-        action(1).setting(1) = QString::fromLatin1(c.rings);
+        test::SettingAt(action(1), 1) = QString::fromLatin1(c.rings);
         m_far->device.ServiceProvider = QString::fromLatin1(c.provider);
         listen();
         m_far->offer();
@@ -54,7 +55,7 @@ TEST_F(RingAndAnswerTest, RingsCountedUntilTheLineAnswers) {
 }
 
 TEST_F(RingAndAnswerTest, ALineStartingElsewhereDelaysTheAnswer) {
-    action(1).setting(1) = QStringLiteral("1");
+    test::SettingAt(action(1), 1) = QStringLiteral("1");
     CoordinationTables other(QStringLiteral("Index 2"), *G().databases.voice);
     other.dbsSetBootStatus(true);
     listen();

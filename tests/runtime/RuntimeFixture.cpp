@@ -50,6 +50,20 @@ bool LineDouble::Tapiplaywavestart(const QString& file, int16_t allowDigits, int
     return true;
 }
 
+bool LineDouble::TapiSpeakStart(const SpokenGreeting& greeting, int16_t allowDigits) {
+    if (!call)
+        return false;
+    requests << QStringLiteral("speak %1 voice %2 rate %3 volume %4")
+                    .arg(greeting.text)
+                    .arg(greeting.voiceIndex)
+                    .arg(greeting.rate)
+                    .arg(greeting.volume);
+    if (allowDigits > 0)
+        requests << QStringLiteral("detect digits");
+    playing = true;
+    return true;
+}
+
 bool LineDouble::TapiRecordWaveStart(const QString& file, int32_t) {
     requests << QStringLiteral("record ") + FileNameOfPath(ToStoredPath(file));
     return false;

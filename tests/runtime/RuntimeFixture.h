@@ -40,6 +40,7 @@ public:
     const PortRecord& LineDevice() const override { return device; }
     bool hasCall() const override { return call; }
     bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) override;
+    bool TapiSpeakStart(const SpokenGreeting& greeting, int16_t allowDigits) override;
     bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) override;
     void TapiPlayWavestop() override;
     void TapiRecordWaveStop() override { requests << QStringLiteral("stop record"); }
@@ -62,16 +63,18 @@ public:
     void Tapi2LineOpen(int deviceId) override {
         requests << QStringLiteral("tapi2 open ") + QString::number(deviceId);
     }
-    void TapiSetupTransfer() override { requests << QStringLiteral("setup transfer"); }
+    void TapiSetupTransfer(const QString& numberToDial, int noAnswerSeconds) override {
+        requests << QStringLiteral("setup transfer %1 %2").arg(numberToDial).arg(noAnswerSeconds);
+    }
     void ArmMessageWaitingDialout() override { requests << QStringLiteral("arm dial-out"); }
-    bool TapiStartSpeechInput() override {
-        requests << QStringLiteral("listen");
+    bool TapiStartSpeechInput(double responsesToIgnore) override {
+        requests << QStringLiteral("listen after %1").arg(responsesToIgnore);
         return call;
     }
     void TapiStopSpeechInput() override { requests << QStringLiteral("stop listening"); }
     bool RecognitionFileExists() const override { return false; }
-    void SREDecodeSpeech() override {}
-    bool SREDecodeDigits() override { return false; }
+    std::optional<QString> SREDecodeSpeech(const QString&) override { return std::nullopt; }
+    std::optional<QString> SREDecodeDigits(int) override { return std::nullopt; }
 
 private:
     ScriptLine& m_line;

@@ -5,6 +5,7 @@
 #include "platform/speech/SpeechEngine.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
+#include "support/SettingPositions.h"
 
 #include <random>
 
@@ -45,11 +46,11 @@ protected:
 TEST_F(SpeechCallTest, RecognizeSpeechStoresTheWordSaidOrNothing) {
     doc().Variables.append(ScriptVariable{"Answer", QString(), 1});
     const int recognize = add(1, RecognizeSpeech);
-    action(recognize).setting(1) = "SALES,SUPPORT,YES,NO,";
-    action(recognize).setting(2) = "default\\get1digit.wav";
-    action(recognize).setting(3) = "6";
-    action(recognize).setting(4) = "Answer";
-    action(recognize).setting(5) = "0";
+    test::SettingAt(action(recognize), 1) = "SALES,SUPPORT,YES,NO,";
+    test::SettingAt(action(recognize), 2) = "default\\get1digit.wav";
+    test::SettingAt(action(recognize), 3) = "6";
+    test::SettingAt(action(recognize), 4) = "Answer";
+    test::SettingAt(action(recognize), 5) = "0";
     CreateDelay(doc(), recognize, "30");
     m_line->line()->Connect_Disconnect();
     ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000));
@@ -76,13 +77,13 @@ TEST_F(SpeechCallTest, RecognizeSpeechStoresTheWordSaidOrNothing) {
 TEST_F(SpeechCallTest, GetDigitsTakesSpokenDigitsAfterTheIgnoredAnswerUpToItsNumberOfDigits) {
     doc().Variables.append(ScriptVariable{"Account", QString(), 1});
     const int digits = add(1, GetDigits);
-    action(digits).setting(1) = "2";
-    action(digits).setting(2) = "Account";
-    action(digits).setting(3) = "yes";
-    action(digits).setting(4) = "yes";
-    action(digits).setting(5) = "1";
-    action(digits).setting(6) = "default\\askcheckmailbox.wav";
-    action(digits).setting(7) = "12";
+    test::SettingAt(action(digits), 1) = "2";
+    test::SettingAt(action(digits), 2) = "Account";
+    test::SettingAt(action(digits), 3) = "yes";
+    test::SettingAt(action(digits), 4) = "yes";
+    test::SettingAt(action(digits), 5) = "1";
+    test::SettingAt(action(digits), 6) = "default\\askcheckmailbox.wav";
+    test::SettingAt(action(digits), 7) = "12";
     CreateDelay(doc(), digits, "30");
     m_line->line()->Connect_Disconnect();
     ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000));
@@ -95,6 +96,27 @@ TEST_F(SpeechCallTest, GetDigitsTakesSpokenDigitsAfterTheIgnoredAnswerUpToItsNum
     ASSERT_TRUE(caller->play(said("one two three", -3)));
     ASSERT_TRUE(waitFor(Status_Delay, 20000));
     EXPECT_EQ(var("Account"), "12") << "cut to the Number of Digits, as keyed digits are";
+}
+
+// A Play Greeting set to text to speech speaks its text, with the caller's variables in it, and
+// the script goes on when it has been said.
+TEST_F(SpeechCallTest, PlayGreetingSpeaksItsTextToTheCaller) {
+    using G = PlayGreetingSetting;
+    const int greeting = add(1, PlayGreeting);
+    action(greeting).setting(G::GreetingType) = "text to speech";
+    action(greeting).setting(G::TextToSpeak) = "You called from ~CallerID~";
+    action(greeting).setting(G::Volume) = "100";
+    CreateDelay(doc(), greeting, "30");
+    m_line->line()->Connect_Disconnect();
+    ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000));
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234");
+    caller->setKeepAudio(true);
+    ASSERT_TRUE(waitFor(Status_PlayGreeting, 30000));
+    ASSERT_TRUE(waitFor(Status_Delay, 30000)) << "the script goes on once the text is said";
+    int heard = 0;
+    for (int16_t sample : caller->heardAudio())
+        heard += std::abs(sample) > 300 ? 1 : 0;
+    EXPECT_GT(heard, 4000) << "more than half a second of speech";
 }
 
 } // namespace

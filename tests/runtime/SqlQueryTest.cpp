@@ -1,6 +1,7 @@
 // The SQL Query action against a real ODBC data source: unixODBC with the SQLite ODBC driver and
 // a data source of the test's own, set up in the test's folder.
 #include "RuntimeFixture.h"
+#include "support/SettingPositions.h"
 
 #include "core/DebugLog.h"
 #include "core/ProgramContext.h"
@@ -78,10 +79,10 @@ protected:
     int query(const QString& statement, const QString& field = "name",
               const QString& connect = "ODBC;DSN=calvorabook;UID=ann;PWD=s3cret;") {
         const int q = doc().InsertChildNode(1, 0, "Do SQL Query", ActionCode::SqlQuery, -1, -1);
-        action(q).setting(1) = connect;
-        action(q).setting(2) = statement;
-        action(q).setting(3) = field;
-        action(q).setting(4) = "Result";
+        test::SettingAt(action(q), 1) = connect;
+        test::SettingAt(action(q), 2) = statement;
+        test::SettingAt(action(q), 3) = field;
+        test::SettingAt(action(q), 4) = "Result";
         return q;
     }
     QString var(const QString& name) { return m_line->events().GetVariableValue(name); }
@@ -102,10 +103,10 @@ protected:
 
 TEST_F(SqlQueryTest, ASelectsFieldIsSpokenByALaterPlayDigits) {
     const int q = query("SELECT name, code FROM book WHERE phone='~CallerID~'", "CODE");
-    action(q).setting(4) = "Code";
+    test::SettingAt(action(q), 4) = "Code";
     const int digits = add(q, ActionCode::PlayDigits);
-    action(digits).setting(1) = "nodigits.wav";
-    action(digits).setting(2) = "Code";
+    test::SettingAt(action(digits), 1) = "nodigits.wav";
+    test::SettingAt(action(digits), 2) = "Code";
     listen();
     m_far->callerId = "5551234";
     answerCall();
@@ -113,7 +114,7 @@ TEST_F(SqlQueryTest, ASelectsFieldIsSpokenByALaterPlayDigits) {
     EXPECT_EQ(var("Code"), "4711") << errorLog().toStdString();
     EXPECT_EQ(m_far->GetStatus(), Status_PlayDigits);
     EXPECT_TRUE(m_far->requests.contains("play combIndex 1.wav")) << m_far->requests.join('|').toStdString();
-    EXPECT_EQ(action(q).setting(3), "code") << "the field setting is kept in lower case";
+    EXPECT_EQ(test::SettingAt(action(q), 3), "code") << "the field setting is kept in lower case";
 }
 
 TEST_F(SqlQueryTest, ResultsAndFailuresEndUpInTheVariable) {

@@ -5,6 +5,7 @@
 #include "MailboxCallFixture.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
+#include "support/SettingPositions.h"
 #include "support/SwitchboardPort.h"
 #include "telephony/ExternalCallerId.h"
 
@@ -28,8 +29,8 @@ protected:
         QString error;
         ASSERT_TRUE(m_reader->open(m_port.slaveName(), &error)) << error.toStdString();
         addLeaveMessage(1, "no", "no", "no");
-        action(1).setting(1) = "1";
-        action(1).setting(2) = "6";
+        test::SettingAt(action(1), 1) = "1";
+        test::SettingAt(action(1), 2) = "6";
     }
     Database& voice() { return *G().databases.voice; }
     // A SQLite database reached through the SQLite ODBC driver by its file, which needs no data
@@ -39,7 +40,7 @@ protected:
         Database db;
         EXPECT_TRUE(db.open(path, Database::OpenMode::CreateIfMissing));
         EXPECT_TRUE(db.exec("create table calls(" + columns + ")"));
-        action(1).setting(3) =
+        test::SettingAt(action(1), 3) =
             "ODBC;DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + path + ";";
         return path;
     }
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(SwitchboardCallerIdTest, TheRecordAfterTheCallReachesTheMessageAndTheStatement) {
     const QString book = callsDatabase("number text, extension text, note text");
-    action(1).setting(4) =
+    test::SettingAt(action(1), 4) =
         "insert into calls(number,extension,note) values('~CallerID~','~CalledID~','~CallerID~ ~Nobody~')";
     leaveMessage();
     const qint64 ended = Clock::nowMs();
@@ -90,7 +91,7 @@ TEST_F(SwitchboardCallerIdTest, TheRecordAfterTheCallReachesTheMessageAndTheStat
 TEST_F(SwitchboardCallerIdTest, ARingDuringTheWaitIsAnsweredOnceTheNumberIsIn) {
     // A caller's number holding a quote goes into the statement as a value.
     const QString book = callsDatabase("number text");
-    action(1).setting(4) = "insert into calls(number) values('~CallerID~')";
+    test::SettingAt(action(1), 4) = "insert into calls(number) values('~CallerID~')";
     leaveMessage();
     Clock::advance(2000);
     m_port.send(SwitchboardPort::Record("204", "55'12345"));

@@ -6,6 +6,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCodes.h"
+#include "support/SettingPositions.h"
 #include "telephony/LineSlots.h"
 
 using namespace calvora;
@@ -27,8 +28,8 @@ protected:
     // variable "Outcome" and ends the call.
     void transferScript() {
         const int transfer = add(1, SupervisedTransfer);
-        action(transfer).setting(1) = "5550100";
-        action(transfer).setting(4) = "5";
+        test::SettingAt(action(transfer), 1) = "5550100";
+        test::SettingAt(action(transfer), 4) = "5";
         markOutcomes(transfer, {{400, "answered"}, {401, "not answered"}, {402, "busy"}});
         m_line->line()->Connect_Disconnect();
         ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();
@@ -101,10 +102,10 @@ using ModemTransferTest = test::ExchangeLineTest;
 
 TEST_F(ModemTransferTest, TheCalledPartyTakesOrRefusesTheCallOrNobodyAnswers) {
     const int transfer = add(1, ModemTransfer);
-    action(transfer).setting(1) = "!,201";
-    action(transfer).setting(2) = "!,";
-    action(transfer).setting(3) = "";
-    action(transfer).setting(4) = "1";
+    test::SettingAt(action(transfer), 1) = "!,201";
+    test::SettingAt(action(transfer), 2) = "!,";
+    test::SettingAt(action(transfer), 3) = "";
+    test::SettingAt(action(transfer), 4) = "1";
     markOutcomes(transfer, {{2400, "answered"}, {2402, "not answered"}, {2403, "rejected"}});
     m_line->line()->Connect_Disconnect();
     ASSERT_TRUE(waitFor(Status_WaitingForCall, 5000)) << prompter().messages().join('|').toStdString();

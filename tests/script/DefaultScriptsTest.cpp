@@ -1,5 +1,6 @@
 // The builders of fresh documents and the scripts that ship with the program.
 #include "ScriptTestSupport.h"
+#include "support/SettingPositions.h"
 #include "support/TestEnvironment.h"
 
 #include "core/ProgramContext.h"
@@ -32,8 +33,8 @@ TEST_F(DefaultScriptsTest, NewAnsweringScript) {
     EXPECT_EQ(doc.ActionList, (QStringList{"ID 1", "ID 2"}));
     const ScriptAction& root = doc.action(1);
     EXPECT_EQ(root.Description, "Answer after 2 rings");
-    EXPECT_EQ(root.setting(1), "2");
-    EXPECT_EQ(root.setting(2), "6");
+    EXPECT_EQ(test::SettingAt(root, 1), "2");
+    EXPECT_EQ(test::SettingAt(root, 2), "6");
     EXPECT_EQ(root.InsertAllowed, -1);
     EXPECT_EQ(root.DeleteAllowed, 0);
     EXPECT_EQ(doc.action(2).Description, "Hangup the line");
@@ -92,8 +93,8 @@ TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
     ScriptDocument dialer{LineContext(G())};
     dialer.InitDialerScript(Catalogue(1));
     EXPECT_EQ(TreeShape(dialer), "ID 1:0(ID 2:7,ID 3:9999)");
-    EXPECT_EQ(dialer.action(1).setting(1), "90");
-    EXPECT_EQ(dialer.action(2).setting(1), "90");
+    EXPECT_EQ(test::SettingAt(dialer.action(1), 1), "90");
+    EXPECT_EQ(test::SettingAt(dialer.action(2), 1), "90");
     EXPECT_EQ(dialer.action(2).Description, "Just wait");
     EXPECT_EQ(dialer.action(2).DeleteAllowed, -1);
     EXPECT_EQ(dialer.Variables, QList<ScriptVariable>{ScriptVariable()});
@@ -105,11 +106,11 @@ TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
     ScriptDocument fax{LineContext(G())};
     fax.InitFaxScript(Catalogue(4));
     EXPECT_EQ(TreeShape(fax), "ID 1:0(ID 2:22,ID 3:9999)");
-    EXPECT_EQ(fax.action(1).setting(1), "2");
+    EXPECT_EQ(test::SettingAt(fax.action(1), 1), "2");
     EXPECT_EQ(fax.action(1).Description, "Answer after 2 rings");
     EXPECT_EQ(fax.action(2).Description, "Receive a fax now");
-    EXPECT_EQ(fax.action(2).setting(1), "fixed") << "a mailbox that takes the fax";
-    EXPECT_EQ(fax.action(2).setting(2), "100");
+    EXPECT_EQ(test::SettingAt(fax.action(2), 1), "fixed") << "a mailbox that takes the fax";
+    EXPECT_EQ(test::SettingAt(fax.action(2), 2), "100");
     EXPECT_EQ(fax.Caption, "Fax Script on Simulated Modem 2");
 
     // Edition 4 with one line reads the default device; the fax-only editions drop voice.
@@ -136,11 +137,11 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
     ASSERT_TRUE(doc.InitAnswerPhoneScript(Catalogue(2)));
     // Answer, greeting of mailbox 100, message into mailbox 100, hang up.
     EXPECT_EQ(TreeShape(doc), "ID 1:0(ID 3:2,ID 4:8(ID 5:800(ID 6:9999)),ID 2:9999)");
-    EXPECT_EQ(doc.action(1).setting(1), "7");
-    EXPECT_EQ(doc.action(2).setting(1), "mailbox");
-    EXPECT_EQ(doc.action(2).setting(2), "100");
-    EXPECT_EQ(doc.action(3).setting(3), "fixed");
-    EXPECT_EQ(doc.action(3).setting(4), "100");
+    EXPECT_EQ(test::SettingAt(doc.action(1), 1), "7");
+    EXPECT_EQ(test::SettingAt(doc.action(2), 1), "mailbox");
+    EXPECT_EQ(test::SettingAt(doc.action(2), 2), "100");
+    EXPECT_EQ(test::SettingAt(doc.action(3), 3), "fixed");
+    EXPECT_EQ(test::SettingAt(doc.action(3), 4), "100");
     EXPECT_TRUE(doc.ScriptPath.isEmpty());
     EXPECT_TRUE(doc.AnswerSchedule.isEmpty());
     EXPECT_EQ(doc.NextActionId, 7);
@@ -164,16 +165,16 @@ TEST_F(DefaultScriptsTest, SamplesLoadAndRouteTheMenu) {
     ScriptDocument menu{LineContext(G())};
     ASSERT_TRUE(menu.LoadScript(home() + "scripts/samples/digitmenu.cfe", "", false, Catalogue(1)));
     const QString get = menu.tree().childKeys("ID 1").first();
-    EXPECT_EQ(menu.actionOfNode(get)->setting(4), "12");
+    EXPECT_EQ(test::SettingAt(*menu.actionOfNode(get), 4), "12");
     EXPECT_EQ(ChildTypes(menu, get), (QList<int>{301, 302, 313, 9999}));
     const QStringList outcomes = menu.tree().childKeys(get);
     const ScriptAction* message = menu.actionOfNode(menu.tree().childKeys(outcomes.at(0)).first());
     EXPECT_EQ(message->ActionType, 8);
-    EXPECT_EQ(message->setting(4), "100");
+    EXPECT_EQ(test::SettingAt(*message, 4), "100");
     EXPECT_EQ(ChildTypes(menu, outcomes.at(1)), QList<int>{9999});
 
     ScriptDocument fax{LineContext(G())};
     ASSERT_TRUE(fax.LoadScript(home() + "scripts/samples/faxreceiver.cfe", "", false, Catalogue(1)));
     EXPECT_EQ(TreeShape(fax), "ID 1:0(ID 3:22(ID 4:2200(ID 5:9999)),ID 2:9999)");
-    EXPECT_EQ(fax.action(2).setting(2), "100");
+    EXPECT_EQ(test::SettingAt(fax.action(2), 2), "100");
 }

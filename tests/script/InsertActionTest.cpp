@@ -1,5 +1,6 @@
 // Inserting actions of every type: placement, keys, defaults, outcome nodes, the check-list choice.
 #include "ScriptTestSupport.h"
+#include "support/SettingPositions.h"
 #include "support/TestEnvironment.h"
 
 #include "core/ProgramContext.h"
@@ -42,7 +43,7 @@ TEST_F(InsertActionTest, PlacementAndKeysOfANewScript) {
     EXPECT_TRUE(doc.EditCommandsFor("ID 3").insert);
     EXPECT_TRUE(doc.EditCommandsFor("ID 3").remove);
     EXPECT_EQ(insert(ActionCode::Delay), "ID 4");
-    EXPECT_EQ(doc.action(4).setting(1), "1");
+    EXPECT_EQ(test::SettingAt(doc.action(4), 1), "1");
     EXPECT_EQ(TreeShape(doc), "ID 1:0(ID 3:2,ID 4:7,ID 2:9999)");
     EXPECT_EQ(doc.ActionList, (QStringList{"ID 1", "ID 3", "ID 4", "ID 2"}));
     EXPECT_EQ(doc.NextActionId, 5);
@@ -84,7 +85,7 @@ TEST_F(InsertActionTest, PlainDefaults) {
         const ScriptAction& a = *doc.actionOfNode(key);
         EXPECT_EQ(a.ActionType, c.type);
         for (int n = 1; n <= 25; ++n)
-            EXPECT_EQ(a.setting(n), c.settings.value(n)) << c.type << " setting " << n;
+            EXPECT_EQ(test::SettingAt(a, n), c.settings.value(n)) << c.type << " setting " << n;
         EXPECT_EQ(a.InsertAllowed, -1);
         EXPECT_EQ(a.DeleteAllowed, -1);
         EXPECT_EQ(doc.tree().text(key), GetActionCaption(c.type) + a.Description);
@@ -99,22 +100,22 @@ TEST_F(InsertActionTest, PlainDefaults) {
 
 TEST_F(InsertActionTest, DefaultPromptsWhenTheyExist) {
     doc.tree().select("ID 1");
-    EXPECT_EQ(doc.actionOfNode(insert(ActionCode::PlayDigits))->setting(1), "");
-    EXPECT_EQ(doc.actionOfNode(insert(ActionCode::AskCheckMailbox))->setting(1), "");
+    EXPECT_EQ(test::SettingAt(*doc.actionOfNode(insert(ActionCode::PlayDigits)), 1), "");
+    EXPECT_EQ(test::SettingAt(*doc.actionOfNode(insert(ActionCode::AskCheckMailbox)), 1), "");
     for (const char* name :
          {"playdigitsnodigits", "askcheckmailbox", "askcheckpassword", "get1digit", "get1digitinvalid"})
         writeFile(home() + "uservox/default/" + name + ".wav", "RIFF");
     doc.tree().select("ID 1");
-    EXPECT_EQ(doc.actionOfNode(insert(ActionCode::PlayDigits))->setting(1),
+    EXPECT_EQ(test::SettingAt(*doc.actionOfNode(insert(ActionCode::PlayDigits)), 1),
               "default\\playdigitsnodigits.wav");
     doc.tree().select("ID 1");
-    EXPECT_EQ(doc.actionOfNode(insert(ActionCode::AskCheckPassword))->setting(1),
+    EXPECT_EQ(test::SettingAt(*doc.actionOfNode(insert(ActionCode::AskCheckPassword)), 1),
               "default\\askcheckpassword.wav");
     doc.tree().select("ID 1");
     answerDialog({0}, true);
     const ScriptAction& get = *doc.actionOfNode(insert(ActionCode::Get1Digit));
-    EXPECT_EQ(get.setting(1), "default\\get1digit.wav");
-    EXPECT_EQ(get.setting(2), "default\\get1digitinvalid.wav");
+    EXPECT_EQ(test::SettingAt(get, 1), "default\\get1digit.wav");
+    EXPECT_EQ(test::SettingAt(get, 2), "default\\get1digitinvalid.wav");
 }
 
 // Outcome nodes in tree order, their hang-ups, flags and descriptions, per branching type.
@@ -147,7 +148,7 @@ TEST_F(InsertActionTest, BranchingActions) {
         EXPECT_EQ(a.InsertAllowed, c.insertAllowed);
         EXPECT_EQ(doc.EditCommandsFor(key).insert, c.insertAllowed == -1);
         for (int n = 1; n <= 25; ++n)
-            EXPECT_EQ(a.setting(n), c.settings.value(n)) << c.type << " setting " << n;
+            EXPECT_EQ(test::SettingAt(a, n), c.settings.value(n)) << c.type << " setting " << n;
         for (const QString& child : doc.tree().childKeys(key)) {
             const ScriptAction& node = *doc.actionOfNode(child);
             EXPECT_FALSE(doc.EditCommandsFor(child).remove);
@@ -218,9 +219,9 @@ TEST_F(InsertActionTest, Get1DigitChoice) {
         EXPECT_EQ(seen.last(), "No Digits");
         EXPECT_EQ(chooser.captions.last(), "Select the digits that should be accepted");
         const ScriptAction& a = *doc.actionOfNode(key);
-        EXPECT_EQ(a.setting(3), "3");
-        EXPECT_EQ(a.setting(4), c.accepted);
-        EXPECT_EQ(a.setting(5), "0");
+        EXPECT_EQ(test::SettingAt(a, 3), "3");
+        EXPECT_EQ(test::SettingAt(a, 4), c.accepted);
+        EXPECT_EQ(test::SettingAt(a, 5), "0");
         EXPECT_EQ(ChildTypes(doc, key), c.children);
         const QStringList children = doc.tree().childKeys(key);
         EXPECT_EQ(doc.actionOfNode(children.last())->Description, "Hangup the phone");
@@ -239,20 +240,20 @@ TEST_F(InsertActionTest, DayChoiceWithRetryAndCancel) {
     EXPECT_EQ(prompter().messages(), QStringList{"You need to select at least 1 day"});
     EXPECT_EQ(prompter().shown.at(0).buttons, Buttons::RetryCancel);
     const ScriptAction& a = *doc.actionOfNode(key);
-    EXPECT_EQ(a.setting(1), "6");
-    EXPECT_EQ(a.setting(2), "09:00");
-    EXPECT_EQ(a.setting(3), "12:00");
+    EXPECT_EQ(test::SettingAt(a, 1), "6");
+    EXPECT_EQ(test::SettingAt(a, 2), "09:00");
+    EXPECT_EQ(test::SettingAt(a, 3), "12:00");
     EXPECT_EQ(ChildTypes(doc, key), QList<int>{1300});
 
     // Sunday and Monday give "21"; all days "2345671".
     doc.tree().select("ID 1");
     answerDialog({6, 0}, true);
-    EXPECT_EQ(doc.actionOfNode(insert(ActionCode::DateTimeSelect))->setting(1), "21");
+    EXPECT_EQ(test::SettingAt(*doc.actionOfNode(insert(ActionCode::DateTimeSelect)), 1), "21");
     EXPECT_EQ(chooser.items.last(),
               (QStringList{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}));
     doc.tree().select("ID 1");
     answerDialog({0, 1, 2, 3, 4, 5, 6}, true);
-    EXPECT_EQ(doc.actionOfNode(insert(ActionCode::DateTimeSelect))->setting(1), "2345671");
+    EXPECT_EQ(test::SettingAt(*doc.actionOfNode(insert(ActionCode::DateTimeSelect)), 1), "2345671");
 
     // Nothing is made when the user gives up: at the dialog, after a Retry, or in the message.
     const int actions = doc.actionCount();
@@ -298,11 +299,11 @@ TEST_F(InsertActionTest, CreatorBuiltScriptRoundTrips) {
     ASSERT_TRUE(loaded.LoadScript(doc.ScriptPath, "", false, Catalogue(0)));
     EXPECT_EQ(TreeShape(loaded), TreeShape(doc));
     EXPECT_EQ(loaded.ActionList, doc.ActionList);
-    EXPECT_EQ(loaded.actionOfNode(get)->setting(4), "1#");
-    EXPECT_EQ(loaded.actionOfNode(days)->setting(1), "23456");
+    EXPECT_EQ(test::SettingAt(*loaded.actionOfNode(get), 4), "1#");
+    EXPECT_EQ(test::SettingAt(*loaded.actionOfNode(days), 1), "23456");
     EXPECT_EQ(loaded.actionOfNode(sql)->Description, "Do SQL Query");
-    EXPECT_EQ(loaded.actionOfNode(message)->setting(4), "100");
-    EXPECT_EQ(loaded.actionOfNode(transfer)->setting(4), "5");
+    EXPECT_EQ(test::SettingAt(*loaded.actionOfNode(message), 4), "100");
+    EXPECT_EQ(test::SettingAt(*loaded.actionOfNode(transfer), 4), "5");
     EXPECT_EQ(loaded.AnswerSchedule, doc.AnswerSchedule);
     EXPECT_EQ(loaded.NextActionId, doc.NextActionId);
     loaded.ScriptPath = home() + "scripts/again.cfe";

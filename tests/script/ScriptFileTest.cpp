@@ -1,5 +1,6 @@
 // Script files, answer schedule files and how a document loads and saves them.
 #include "ScriptTestSupport.h"
+#include "support/SettingPositions.h"
 #include "support/TestEnvironment.h"
 
 #include "core/ProgramContext.h"
@@ -91,11 +92,11 @@ TEST_F(ScriptFileTest, IndependentlyEncodedFileLoadsIntact) {
     EXPECT_EQ(greeting.Key, "ID 57");
     EXPECT_EQ(greeting.Description, QString::fromUtf8("Café greeting"));
     for (int n = 1; n <= 25; ++n)
-        EXPECT_EQ(greeting.setting(n), QStringLiteral("s%1").arg(n));
+        EXPECT_EQ(test::SettingAt(greeting, n), QStringLiteral("s%1").arg(n));
     EXPECT_EQ(greeting.ChildOf, "ID 1");
     EXPECT_EQ(greeting.InsertAllowed, -1);
     EXPECT_EQ(greeting.DeleteAllowed, -1);
-    EXPECT_EQ(doc.action(1).setting(1), "3");
+    EXPECT_EQ(test::SettingAt(doc.action(1), 1), "3");
     EXPECT_EQ(doc.action(3).DeleteAllowed, 0);
     EXPECT_EQ(doc.CarriedText1, "carried one");
     EXPECT_EQ(doc.CarriedText2, "carried two");

@@ -1,6 +1,7 @@
 // Checking a script before its line starts: the rules of every action type, the walk over the tree
 // and the device checks, on a real program folder with its prompts and voice database.
 #include "ScriptTestSupport.h"
+#include "support/SettingPositions.h"
 #include "support/TestEnvironment.h"
 #include "support/WaveFixtures.h"
 
@@ -259,7 +260,7 @@ TEST_F(ValidationTest, RulesOfEveryActionType) {
         newScript(doc, c.device);
         const int index = addAction(doc, c.type);
         for (auto it = c.settings.cbegin(); it != c.settings.cend(); ++it)
-            doc.action(index).setting(it.key()) = it.value();
+            test::SettingAt(doc.action(index), it.key()) = it.value();
         prompter().shown.clear();
         ScriptValidator validator(doc, ports);
         EXPECT_EQ(validate(doc, &validator), c.message.isEmpty());
@@ -280,21 +281,21 @@ TEST_F(ValidationTest, WalkShowsEveryActionAndStopsAtTheFirstFailure) {
     const int digits = addAction(doc, GetDigits);
     {
         ScriptAction& get = doc.action(digits);
-        get.setting(1) = "4";
-        get.setting(2) = "Pin";
-        get.setting(3) = get.setting(4) = get.setting(5) = "";
-        get.setting(6) = "good.wav";
+        test::SettingAt(get, 1) = "4";
+        test::SettingAt(get, 2) = "Pin";
+        test::SettingAt(get, 3) = test::SettingAt(get, 4) = test::SettingAt(get, 5) = "";
+        test::SettingAt(get, 6) = "good.wav";
     }
     const int leave = addAction(doc, LeaveMessage, digits);
-    doc.action(leave).setting(5) = "";
+    test::SettingAt(doc.action(leave), 5) = "";
     const int transfer = addAction(doc, SupervisedTransfer, leave);
-    doc.action(transfer).setting(4) = "2";
+    test::SettingAt(doc.action(transfer), 4) = "2";
     const int dial = addAction(doc, DialNumber, transfer);
     const int after = addAction(doc, GetDigits, dial);
-    doc.action(after).setting(1) = "4";
-    doc.action(after).setting(2) = "Pin";
-    doc.action(after).setting(3) = "";
-    doc.action(after).setting(6) = "good.wav";
+    test::SettingAt(doc.action(after), 1) = "4";
+    test::SettingAt(doc.action(after), 2) = "Pin";
+    test::SettingAt(doc.action(after), 3) = "";
+    test::SettingAt(doc.action(after), 6) = "good.wav";
 
     ScriptValidator validator(doc, ports);
     QStringList shown, status, locks;
@@ -325,16 +326,16 @@ TEST_F(ValidationTest, WalkShowsEveryActionAndStopsAtTheFirstFailure) {
               QStringList{"Supervised transfer is currently only supported with Dialogic Boards"});
     EXPECT_EQ(doc.tree().selectedKey(), doc.action(transfer).Key);
     // The values the property panel displays were stored, for the checks and for the file.
-    EXPECT_EQ(doc.action(digits).setting(3), "no");
-    EXPECT_EQ(doc.action(digits).setting(4), "yes");
-    EXPECT_EQ(doc.action(digits).setting(5), "1");
-    EXPECT_EQ(doc.action(leave).setting(5), "no");
-    EXPECT_EQ(doc.action(transfer).setting(4), "5");
-    EXPECT_EQ(doc.action(after).setting(3), "") << "an action not reached is left alone";
+    EXPECT_EQ(test::SettingAt(doc.action(digits), 3), "no");
+    EXPECT_EQ(test::SettingAt(doc.action(digits), 4), "yes");
+    EXPECT_EQ(test::SettingAt(doc.action(digits), 5), "1");
+    EXPECT_EQ(test::SettingAt(doc.action(leave), 5), "no");
+    EXPECT_EQ(test::SettingAt(doc.action(transfer), 4), "5");
+    EXPECT_EQ(test::SettingAt(doc.action(after), 3), "") << "an action not reached is left alone";
 
     // With the transfer gone the walk goes through and leaves the last node selected.
     doc.DeleteNode(doc.action(transfer).Key);
-    doc.action(dial).setting(1) = "200";
+    test::SettingAt(doc.action(dial), 1) = "200";
     prompter().shown.clear();
     EXPECT_TRUE(validate(doc));
     EXPECT_TRUE(prompter().messages().isEmpty());
@@ -409,7 +410,7 @@ TEST_F(ValidationTest, CatalogueWithoutVoiceOrFaxDevices) {
     newScript(doc, Modem);
     // The actions are checked as if the device could do anything.
     addAction(doc, ReceiveFax);
-    doc.action(addAction(doc, PlayGreeting)).setting(1) = "text to speech";
+    test::SettingAt(doc.action(addAction(doc, PlayGreeting)), 1) = "text to speech";
     EXPECT_FALSE(validate(doc));
     EXPECT_EQ(prompter().messages(),
               QStringList{"There are no TAPI Devices set up for use with Calvora Advanced Telephony\r\n"
@@ -501,7 +502,7 @@ TEST_F(ValidationTest, SpeechRulesWithAnEngine) {
             doc.LineDevice = ports.at(Modem - 1);
         const int index = addAction(doc, c.type);
         for (auto it = c.settings.cbegin(); it != c.settings.cend(); ++it)
-            doc.action(index).setting(it.key()) = it.value();
+            test::SettingAt(doc.action(index), it.key()) = it.value();
         prompter().shown.clear();
         EXPECT_EQ(validate(doc), c.message.isEmpty());
         EXPECT_EQ(prompter().messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
@@ -513,10 +514,10 @@ TEST_F(ValidationTest, SupervisedTransferInTheDialogicEdition) {
     ScriptDocument doc{LineContext(G())};
     newScript(doc, Dialogic);
     const int transfer = addAction(doc, SupervisedTransfer);
-    doc.action(transfer).setting(1) = " ";
+    test::SettingAt(doc.action(transfer), 1) = " ";
     EXPECT_FALSE(validate(doc));
     EXPECT_EQ(prompter().messages(), QStringList{"You need to enter a number to dial"});
-    doc.action(transfer).setting(1) = "201";
+    test::SettingAt(doc.action(transfer), 1) = "201";
     prompter().shown.clear();
     EXPECT_TRUE(validate(doc));
     EXPECT_TRUE(prompter().messages().isEmpty());
@@ -528,9 +529,9 @@ TEST_F(ValidationTest, GoToLabelNeedsALiveLabel) {
     const int select = addAction(doc, VariableSelect);
     const QString outcome = doc.tree().childKeys(doc.action(select).Key).first();
     const int label = addAction(doc, Label, doc.indexOfKey(outcome));
-    doc.action(label).setting(1) = "Again";
+    test::SettingAt(doc.action(label), 1) = "Again";
     const int jump = addAction(doc, GoToLabel);
-    doc.action(jump).setting(1) = "Again";
+    test::SettingAt(doc.action(jump), 1) = "Again";
     EXPECT_TRUE(validate(doc));
 
     // The label's branch is deleted: its record stays, but it no longer counts.
@@ -542,7 +543,7 @@ TEST_F(ValidationTest, GoToLabelNeedsALiveLabel) {
 TEST_F(ValidationTest, UnreadableMailboxTableRefusesWithoutAQuestion) {
     ScriptDocument doc{LineContext(G())};
     newScript(doc, NoDevice);
-    doc.action(addAction(doc, ProcessMailbox)).setting(2) = "100";
+    test::SettingAt(doc.action(addAction(doc, ProcessMailbox)), 2) = "100";
     ASSERT_TRUE(G().databases.voice->exec("DROP TABLE Userinfo"));
     ScriptValidator validator(doc, ports);
     QStringList locks;

@@ -1,5 +1,6 @@
 #include "LineFixture.h"
 #include "support/FullDisk.h"
+#include "support/SettingPositions.h"
 #include "support/SyncCounter.h"
 
 #include "platform/media/Resampler.h"
@@ -320,15 +321,9 @@ TEST_F(LineCallTest, TheCallerIsNamedFromThePhoneBook) {
 
 TEST_F(LineCallTest, TextToSpeechIsHeardAtTheFarEnd) {
     tapi::FarEndCall* caller = answeredCall();
-    ScriptAction& greeting = window->doc.action(window->doc.actionCount());
-    ASSERT_EQ(greeting.ActionType, 2);
-    greeting.setting(1) = "text to speech";
-    greeting.setting(5) = "Hello ~CallerName~";
-    greeting.setting(8) = "100";
-    window->run.CurrentActionKey = greeting.Key;
     runtime().variables["CallerName"] = "Ann Lee";
     const qsizetype before = caller->heardAudio().size();
-    ASSERT_TRUE(line().Tapiplaywavestart("", 0, 0));
+    ASSERT_TRUE(line().TapiSpeakStart({"Hello ~CallerName~", 0, 0, 100}, 0));
     EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("played"); }, 10000));
     const QVector<int16_t> prompt = caller->heardAudio().mid(before);
     const int heard = NonSilentSamples(prompt);
@@ -390,13 +385,10 @@ TEST_F(LineCallTest, ATransferNobodyAnswersReturnsTheCallerAsNotAnswered) {
     QObject::connect(&simulated(), &tapi::SimulatedLine::outgoingCall,
                      [&](tapi::FarEndCall*, const QString& number) { dialled = number; });
 
-    // The running action asks for number 299 with 5 seconds more to answer.
-    ScriptAction& transfer = window->doc.action(window->doc.actionCount());
-    transfer.setting(1) = "299";
-    transfer.setting(4) = "5";
-    window->run.CurrentActionKey = transfer.Key;
+    // The transfer asks for number 299 with 5 seconds more to answer.
     line().SetStatus(Status_SupervisedTransfer);
-    ASSERT_GE(tapi::lineSetupTransfer(line().currentCall()->tapi2Handle(), &slot.TransferCall, nullptr), 0);
+    line().TapiSetupTransfer("299", 5);
+    ASSERT_NE(slot.TransferCall, 0u) << "the caller is on hold";
     run(19000);
     EXPECT_EQ(dialled, "299");
     EXPECT_EQ(line().GetStatus(), Status_SupervisedTransfer);

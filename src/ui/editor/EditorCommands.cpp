@@ -13,36 +13,44 @@
 
 namespace calvora {
 
-int VariableSettingOf(const ScriptAction& a) {
+std::optional<ActionSetting> VariableSettingOf(const ScriptAction& a) {
     using namespace ActionCode;
-    const auto ifVariable = [&](int typeSetting, int nameSetting) {
-        return a.setting(typeSetting) == QLatin1String("variable") ? nameSetting : 0;
+    const auto ifVariable = [&](const ActionSetting& type, const ActionSetting& name) {
+        return a.setting(type) == QLatin1String("variable") ? std::optional(name) : std::nullopt;
     };
     switch (a.ActionType) {
     case PlayGreeting:
+        return ifVariable(PlayGreetingSetting::GreetingType, PlayGreetingSetting::Greeting);
     case ProcessMailbox:
+        return ifVariable(ProcessMailboxSetting::MailboxType, ProcessMailboxSetting::Mailbox);
     case RecordGreeting:
+        return ifVariable(RecordGreetingSetting::FileType, RecordGreetingSetting::Greeting);
     case ReceiveFax:
-        return ifVariable(1, 2);
+        return ifVariable(ReceiveFaxSetting::MailboxType, ReceiveFaxSetting::Mailbox);
     case LeaveMessage:
-        return ifVariable(3, 4);
+        return ifVariable(LeaveMessageSetting::MailboxType, LeaveMessageSetting::Mailbox);
     case AskCheckPassword:
-        return ifVariable(2, 3);
+        return ifVariable(AskCheckPasswordSetting::MailboxType, AskCheckPasswordSetting::Mailbox);
     case GetDigits:
+        return GetDigitsSetting::VariableName;
     case AskCheckMailbox:
+        return AskCheckMailboxSetting::VariableName;
     case SetVariableValue:
+        return SetVariableValueSetting::VariableName;
     case ChangeVariableValue:
+        return ChangeVariableValueSetting::VariableName;
     case PlayDigits:
-        return 2;
+        return PlayDigitsSetting::VariableName;
     case TimeStamp:
-        return 1;
+        return TimeStampSetting::VariableName;
     case VariableSelect:
-        return 3;
+        return VariableSelectSetting::VariableName;
     case SqlQuery:
+        return SqlQuerySetting::VariableName;
     case RecognizeSpeech:
-        return 4;
+        return RecognizeSpeechSetting::VariableName;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -97,8 +105,8 @@ void EditorCommands::DeleteAction() {
     const ScriptAction* action = m_doc.actionOfNode(key);
     if (!action || !MsgBoxConfirmLoss(QStringLiteral("Delete current action?")))
         return;
-    if (const int setting = VariableSettingOf(*action))
-        m_doc.SetVariableUseCount(action->setting(setting), -1);
+    if (const std::optional<ActionSetting> variable = VariableSettingOf(*action))
+        m_doc.SetVariableUseCount(action->setting(*variable), -1);
     ActionTree& tree = m_doc.tree();
     // The selection moves to the node that takes the deleted one's place, else the one before it,
     // else the parent.
@@ -135,8 +143,8 @@ void EditorCommands::countPastedUses(const QStringList& before) {
         if (before.contains(key))
             continue;
         const ScriptAction& a = m_doc.action(m_doc.indexOfKey(key));
-        if (const int setting = VariableSettingOf(a))
-            m_doc.SetVariableUseCount(a.setting(setting), 1);
+        if (const std::optional<ActionSetting> variable = VariableSettingOf(a))
+            m_doc.SetVariableUseCount(a.setting(*variable), 1);
     }
 }
 

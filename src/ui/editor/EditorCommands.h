@@ -3,8 +3,11 @@
 // and pasting actions, the variables and notes dialogs, saving, and following the tree's
 // selection. The toolbar's enabled states live in the line's view; a command whose button is
 // disabled (the line runs, or the selected action forbids it) does nothing.
+#include "script/ActionSettings.h"
+
 #include <QObject>
 #include <QString>
+#include <optional>
 
 namespace calvora {
 
@@ -14,8 +17,9 @@ class PropertyPanel;
 class ScriptDocument;
 struct ScriptAction;
 
-// The setting that names the variable an action uses, by its type and settings; 0 for none.
-int VariableSettingOf(const ScriptAction& action);
+// The setting that names the variable an action uses, by its type and settings; none when it
+// uses no variable.
+std::optional<ActionSetting> VariableSettingOf(const ScriptAction& action);
 
 class EditorCommands : public QObject {
     Q_OBJECT

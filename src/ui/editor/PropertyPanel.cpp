@@ -21,7 +21,7 @@ enum class Show { Setting, Number, PressButton, Days };
 
 struct RowDef {
     const char* caption;
-    int setting;
+    std::optional<ActionSetting> setting; // none for a row that only opens a dialog
     Show show;
     bool picker;
 };
@@ -30,110 +30,134 @@ struct RowDef {
 // are chosen in rowDefs().
 QList<RowDef> rowDefs(const ScriptAction& a, int externalCidSource) {
     using namespace ActionCode;
-    const auto mailboxOrVariable = [&](int typeSetting) {
-        return a.setting(typeSetting) == QLatin1String("fixed") ? "Mailbox Number" : "Variable Name";
+    const auto mailboxOrVariable = [&](const ActionSetting& type) {
+        return a.setting(type) == QLatin1String("fixed") ? "Mailbox Number" : "Variable Name";
     };
     switch (a.ActionType) {
     case AnswerPhone: {
-        QList<RowDef> rows = {{"Number of Rings", 1, Show::Setting, false}};
+        QList<RowDef> rows = {{"Number of Rings", AnswerPhoneSetting::NumberOfRings, Show::Setting, false}};
         if (externalCidSource == 0)
-            rows.append({"External Caller ID", 0, Show::PressButton, true});
-        rows.append({"Only Answer On", 0, Show::PressButton, true});
+            rows.append({"External Caller ID", {}, Show::PressButton, true});
+        rows.append({"Only Answer On", {}, Show::PressButton, true});
         return rows;
     }
     case PlayGreeting: {
-        QList<RowDef> rows = {{"Greeting Type", 1, Show::Setting, true}};
-        const QString& type = a.setting(1);
+        using G = PlayGreetingSetting;
+        QList<RowDef> rows = {{"Greeting Type", G::GreetingType, Show::Setting, true}};
+        const QString& type = a.setting(G::GreetingType);
         if (type == QLatin1String("variable"))
-            rows << RowDef{"Variable Name", 2, Show::Setting, true}
-                 << RowDef{"Variable Type", 3, Show::Setting, true}
-                 << RowDef{"Default Greeting", 9, Show::Setting, true};
+            rows << RowDef{"Variable Name", G::Greeting, Show::Setting, true}
+                 << RowDef{"Variable Type", G::VariableType, Show::Setting, true}
+                 << RowDef{"Default Greeting", G::DefaultGreeting, Show::Setting, true};
         else if (type == QLatin1String("file"))
-            rows << RowDef{"File Name", 2, Show::Setting, true};
+            rows << RowDef{"File Name", G::Greeting, Show::Setting, true};
         else if (type == QLatin1String("mailbox"))
-            rows << RowDef{"Mailbox Number", 2, Show::Setting, true};
+            rows << RowDef{"Mailbox Number", G::Greeting, Show::Setting, true};
         else if (type == QLatin1String("text to speech"))
-            rows << RowDef{"Settings", 0, Show::PressButton, true};
-        rows << RowDef{"Terminate on Digit", 4, Show::Setting, true};
+            rows << RowDef{"Settings", {}, Show::PressButton, true};
+        rows << RowDef{"Terminate on Digit", G::TerminateOnDigit, Show::Setting, true};
         return rows;
     }
     case Get1Digit:
-        return {{"Greeting Name", 1, Show::Setting, true},
-                {"Invalid Greeting Name", 2, Show::Setting, true},
-                {"No. of retries", 3, Show::Setting, false},
-                {"Secs. to wait after playing greeting", 5, Show::Number, false}};
+        return {{"Greeting Name", Get1DigitSetting::GreetingName, Show::Setting, true},
+                {"Invalid Greeting Name", Get1DigitSetting::InvalidGreetingName, Show::Setting, true},
+                {"No. of retries", Get1DigitSetting::Retries, Show::Setting, false},
+                {"Secs. to wait after playing greeting", Get1DigitSetting::WaitAfterGreeting, Show::Number,
+                 false}};
     case SupervisedTransfer:
-        return {{"Number to Dial", 1, Show::Setting, false},
-                {"No Answer Time(Secs)", 4, Show::Setting, false}};
+        return {{"Number to Dial", SupervisedTransferSetting::NumberToDial, Show::Setting, false},
+                {"No Answer Time(Secs)", SupervisedTransferSetting::NoAnswerTime, Show::Setting, false}};
     case DialNumber:
-        return {{"Number to Dial", 1, Show::Setting, false}};
+        return {{"Number to Dial", DialNumberSetting::NumberToDial, Show::Setting, false}};
     case Delay:
-        return {{"Seconds Delay", 1, Show::Setting, false}};
-    case LeaveMessage:
-        return {{"Play Mailbox Greeting", 1, Show::Setting, true},
-                {"Message Length", 2, Show::Setting, false},
-                {"Mailbox Type", 3, Show::Setting, true},
-                {mailboxOrVariable(3), 4, Show::Setting, true},
-                {"Play Options", 5, Show::Setting, true},
-                {"Silence Detection(Seconds)", 6, Show::Number, false},
-                {"Concatenate Messages", 7, Show::Setting, true}};
+        return {{"Seconds Delay", DelaySetting::SecondsDelay, Show::Setting, false}};
+    case LeaveMessage: {
+        using L = LeaveMessageSetting;
+        return {{"Play Mailbox Greeting", L::PlayMailboxGreeting, Show::Setting, true},
+                {"Message Length", L::MessageLength, Show::Setting, false},
+                {"Mailbox Type", L::MailboxType, Show::Setting, true},
+                {mailboxOrVariable(L::MailboxType), L::Mailbox, Show::Setting, true},
+                {"Play Options", L::PlayOptions, Show::Setting, true},
+                {"Silence Detection(Seconds)", L::SilenceDetection, Show::Number, false},
+                {"Concatenate Messages", L::ConcatenateMessages, Show::Setting, true}};
+    }
     case ProcessMailbox:
+        return {{"Mailbox Type", ProcessMailboxSetting::MailboxType, Show::Setting, true},
+                {mailboxOrVariable(ProcessMailboxSetting::MailboxType), ProcessMailboxSetting::Mailbox,
+                 Show::Setting, true}};
     case ReceiveFax:
-        return {{"Mailbox Type", 1, Show::Setting, true}, {mailboxOrVariable(1), 2, Show::Setting, true}};
-    case GetDigits:
-        return {{"Number of Digits", 1, Show::Setting, false},
-                {"Variable Name", 2, Show::Setting, true},
-                {"Allow Speech Recognition", 3, Show::Setting, true},
-                {"Allow Digit Key Detection", 4, Show::Setting, true},
-                {"Nr. of first responses to ignore", 5, Show::Setting, false},
-                {"Greeting Name", 6, Show::Setting, true},
-                {"Secs. to wait after playing greeting", 7, Show::Number, false}};
-    case AskCheckMailbox:
-        return {{"Greeting Name", 1, Show::Setting, true}, {"Variable Name", 2, Show::Setting, true}};
-    case AskCheckPassword:
-        return {{"Greeting Name", 1, Show::Setting, true},
-                {"Mailbox Type", 2, Show::Setting, true},
-                {mailboxOrVariable(2), 3, Show::Setting, true}};
-    case DateTimeSelect:
-        return {{"On Days", 1, Show::Days, true},
-                {"Between", 2, Show::Setting, false},
-                {"And Between", 3, Show::Setting, false}};
-    case TimeStamp:
-        return {{"Variable Name", 1, Show::Setting, true}, {"File Type", 2, Show::Setting, true}};
-    case RecordGreeting:
-        return {{"File Type", 1, Show::Setting, true},
-                {a.setting(1) == QLatin1String("file") ? "Greeting Name" : "Variable Name", 2, Show::Setting,
+        return {{"Mailbox Type", ReceiveFaxSetting::MailboxType, Show::Setting, true},
+                {mailboxOrVariable(ReceiveFaxSetting::MailboxType), ReceiveFaxSetting::Mailbox, Show::Setting,
                  true}};
+    case GetDigits: {
+        using D = GetDigitsSetting;
+        return {{"Number of Digits", D::NumberOfDigits, Show::Setting, false},
+                {"Variable Name", D::VariableName, Show::Setting, true},
+                {"Allow Speech Recognition", D::AllowSpeechRecognition, Show::Setting, true},
+                {"Allow Digit Key Detection", D::AllowDigitKeyDetection, Show::Setting, true},
+                {"Nr. of first responses to ignore", D::ResponsesToIgnore, Show::Setting, false},
+                {"Greeting Name", D::GreetingName, Show::Setting, true},
+                {"Secs. to wait after playing greeting", D::WaitAfterGreeting, Show::Number, false}};
+    }
+    case AskCheckMailbox:
+        return {{"Greeting Name", AskCheckMailboxSetting::GreetingName, Show::Setting, true},
+                {"Variable Name", AskCheckMailboxSetting::VariableName, Show::Setting, true}};
+    case AskCheckPassword: {
+        using P = AskCheckPasswordSetting;
+        return {{"Greeting Name", P::GreetingName, Show::Setting, true},
+                {"Mailbox Type", P::MailboxType, Show::Setting, true},
+                {mailboxOrVariable(P::MailboxType), P::Mailbox, Show::Setting, true}};
+    }
+    case DateTimeSelect:
+        return {{"On Days", DateTimeSelectSetting::OnDays, Show::Days, true},
+                {"Between", DateTimeSelectSetting::Between, Show::Setting, false},
+                {"And Between", DateTimeSelectSetting::AndBetween, Show::Setting, false}};
+    case TimeStamp:
+        return {{"Variable Name", TimeStampSetting::VariableName, Show::Setting, true},
+                {"File Type", TimeStampSetting::FileType, Show::Setting, true}};
+    case RecordGreeting:
+        return {{"File Type", RecordGreetingSetting::FileType, Show::Setting, true},
+                {a.setting(RecordGreetingSetting::FileType) == QLatin1String("file") ? "Greeting Name"
+                                                                                     : "Variable Name",
+                 RecordGreetingSetting::Greeting, Show::Setting, true}};
     case SetVariableValue:
-        return {{"Set to Value", 1, Show::Setting, false}, {"Variable Name", 2, Show::Setting, true}};
+        return {{"Set to Value", SetVariableValueSetting::SetToValue, Show::Setting, false},
+                {"Variable Name", SetVariableValueSetting::VariableName, Show::Setting, true}};
     case ChangeVariableValue:
-        return {{"Change with Value", 1, Show::Setting, false}, {"Variable Name", 2, Show::Setting, true}};
+        return {{"Change with Value", ChangeVariableValueSetting::ChangeWithValue, Show::Setting, false},
+                {"Variable Name", ChangeVariableValueSetting::VariableName, Show::Setting, true}};
     case VariableSelect:
-        return {{"Value Between", 1, Show::Setting, false},
-                {"And Between", 2, Show::Setting, false},
-                {"Variable Name", 3, Show::Setting, true}};
+        return {{"Value Between", VariableSelectSetting::ValueBetween, Show::Setting, false},
+                {"And Between", VariableSelectSetting::AndBetween, Show::Setting, false},
+                {"Variable Name", VariableSelectSetting::VariableName, Show::Setting, true}};
     case Label:
-        return {{"Label Name", 1, Show::Setting, false}};
+        return {{"Label Name", LabelSetting::LabelName, Show::Setting, false}};
     case GoToLabel:
-        return {{"Label Name", 1, Show::Setting, true}};
-    case PlayDigits:
-        return {{"No Digits Greeting Name", 1, Show::Setting, true},
-                {"Variable Name", 2, Show::Setting, true},
-                {"Pause After Each x Chars", 3, Show::Setting, false},
-                {"Seconds Pause", 4, Show::Setting, false}};
+        return {{"Label Name", GoToLabelSetting::LabelName, Show::Setting, true}};
+    case PlayDigits: {
+        using P = PlayDigitsSetting;
+        return {{"No Digits Greeting Name", P::NoDigitsGreetingName, Show::Setting, true},
+                {"Variable Name", P::VariableName, Show::Setting, true},
+                {"Pause After Each x Chars", P::PauseAfterEachChars, Show::Setting, false},
+                {"Seconds Pause", P::SecondsPause, Show::Setting, false}};
+    }
     case SqlQuery:
-        return {{"Settings", 0, Show::PressButton, true}};
-    case ModemTransfer:
-        return {{"Number to Dial", 1, Show::Setting, false},
-                {"On Busy/No Answer/Rejected Dial", 2, Show::Setting, false},
-                {"Message to Play", 3, Show::Setting, true},
-                {"Number of Times to Play", 4, Show::Setting, false}};
-    case RecognizeSpeech:
-        return {{"Detecteable Words", 0, Show::PressButton, true},
-                {"Greeting Name", 2, Show::Setting, true},
-                {"Secs. to wait after playing greeting", 3, Show::Number, false},
-                {"Variable Name", 4, Show::Setting, true},
-                {"Nr. of first responses to ignore", 5, Show::Number, false}};
+        return {{"Settings", {}, Show::PressButton, true}};
+    case ModemTransfer: {
+        using M = ModemTransferSetting;
+        return {{"Number to Dial", M::NumberToDial, Show::Setting, false},
+                {"On Busy/No Answer/Rejected Dial", M::OnBusyDial, Show::Setting, false},
+                {"Message to Play", M::MessageToPlay, Show::Setting, true},
+                {"Number of Times to Play", M::TimesToPlay, Show::Setting, false}};
+    }
+    case RecognizeSpeech: {
+        using R = RecognizeSpeechSetting;
+        return {{"Detecteable Words", {}, Show::PressButton, true},
+                {"Greeting Name", R::GreetingName, Show::Setting, true},
+                {"Secs. to wait after playing greeting", R::WaitAfterGreeting, Show::Number, false},
+                {"Variable Name", R::VariableName, Show::Setting, true},
+                {"Nr. of first responses to ignore", R::ResponsesToIgnore, Show::Number, false}};
+    }
     default:
         return {};
     }
@@ -280,16 +304,16 @@ QList<PropertyRow> PropertyRowsOf(const ScriptAction& a, int externalCidSource) 
         PropertyRow row{QString::fromLatin1(def.caption), QString(), def.picker};
         switch (def.show) {
         case Show::Setting:
-            row.value = a.setting(def.setting);
+            row.value = a.setting(*def.setting);
             break;
         case Show::Number:
-            row.value = plainNumber(Val(a.setting(def.setting)));
+            row.value = plainNumber(Val(a.setting(*def.setting)));
             break;
         case Show::PressButton:
             row.value = QStringLiteral("Press Button");
             break;
         case Show::Days:
-            row.value = DayListOf(a.setting(def.setting));
+            row.value = DayListOf(a.setting(*def.setting));
             break;
         }
         rows.append(row);
@@ -297,19 +321,18 @@ QList<PropertyRow> PropertyRowsOf(const ScriptAction& a, int externalCidSource) 
     return rows;
 }
 
-int SettingOfRow(int16_t actionType, const QString& caption) {
+std::optional<ActionSetting> SettingOfRow(int16_t actionType, const QString& caption) {
     // The settings that name the row do not depend on the type-choosing settings, so any record
-    // of the type serves; the conditional rows are tried with each choice.
+    // of the type serves; the conditional rows are tried with each choice in every setting.
     ScriptAction probe;
     probe.ActionType = actionType;
     for (const char* choice : {"", "variable", "file", "mailbox", "fixed"}) {
-        for (int s : {1, 2, 3})
-            probe.setting(s) = QString::fromLatin1(choice);
+        probe.Settings.fill(QString::fromLatin1(choice));
         for (const RowDef& def : rowDefs(probe, 0))
             if (caption == QLatin1String(def.caption))
                 return def.setting;
     }
-    return 0;
+    return std::nullopt;
 }
 
 PropertyPanel::PropertyPanel(const QString& tag, ScriptDocument& doc, const RunState& state, LineView& view,
@@ -402,7 +425,7 @@ bool PropertyPanel::AfterLabelEdit(int row, QString& text) {
         bool taken = false;
         for (int i = 1; i <= m_doc.actionCount(); ++i)
             taken = taken || (i != index && m_doc.action(i).ActionType == ActionCode::Label &&
-                              m_doc.action(i).setting(1) == name);
+                              m_doc.action(i).setting(LabelSetting::LabelName) == name);
         if (name.isEmpty() || taken)
             refusal = rule->message;
         break;
@@ -443,7 +466,8 @@ bool PropertyPanel::AfterLabelEdit(int row, QString& text) {
     // "Nr. of first responses" and the waits of Get Digits and Recognize Speech show their number.
     if (rule->store == S::Number && rule->check == C::Numeric)
         text = stored;
-    a.setting(SettingOfRow(a.ActionType, caption)) = stored;
+    if (const std::optional<ActionSetting> setting = SettingOfRow(a.ActionType, caption))
+        a.setting(*setting) = stored;
     rows[row].value = text;
     return true;
 }

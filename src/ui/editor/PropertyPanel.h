@@ -3,9 +3,12 @@
 // shown action, the label naming its type, the shown action's key and the node colours that mark
 // it, and the checks and write-backs of a value edited in place. The window's two lists show
 // `rows`; tests read them without a widget.
+#include "script/ActionSettings.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 namespace calvora {
 
@@ -61,7 +64,8 @@ private:
 QList<PropertyRow> PropertyRowsOf(const ScriptAction& action, int externalCidSource);
 // The day names of a weekday-digit text: "23456" gives "Mon,Tue,Wed,Thu,Fri,".
 QString DayListOf(const QString& weekdayDigits);
-// The setting a property row stands for in an action of this type; 0 for none.
-int SettingOfRow(int16_t actionType, const QString& caption);
+// The setting a property row stands for in an action of this type; none for a row that only
+// opens a dialog, or no row of the type.
+std::optional<ActionSetting> SettingOfRow(int16_t actionType, const QString& caption);
 
 } // namespace calvora

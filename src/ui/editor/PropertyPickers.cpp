@@ -22,90 +22,91 @@ namespace {
 
 using namespace ActionCode;
 
+// Each row's setting also names the action type whose row it is.
 struct OptionRow {
-    int16_t type;
+    ActionSetting setting;
     const char* caption;
     QStringList entries;
     const char* title;
-    int setting;
     bool onChangeOnly;
-    int emptied;
+    std::optional<ActionSetting> emptied;
     bool rebuildAlways;
 };
 
 const QList<OptionRow>& optionRows() {
     static const QStringList mailboxTypes = {QStringLiteral("fixed"), QStringLiteral("variable")};
     static const QList<OptionRow> rows = {
-        {PlayGreeting,
+        {PlayGreetingSetting::GreetingType,
          "Greeting Type",
          {QStringLiteral("variable"), QStringLiteral("file"), QStringLiteral("mailbox"),
           QStringLiteral("text to speech")},
          "Select the Greeting Type",
-         1,
          true,
-         2,
+         PlayGreetingSetting::Greeting,
          true},
-        {PlayGreeting,
+        {PlayGreetingSetting::VariableType,
          "Variable Type",
          {QStringLiteral("mailbox"), QStringLiteral("normal")},
          "Select the Variable Type",
-         3,
          false,
-         0,
+         std::nullopt,
          true},
-        {LeaveMessage, "Mailbox Type", mailboxTypes, "Select the Mailbox Type", 3, true, 4, false},
-        {ProcessMailbox, "Mailbox Type", mailboxTypes, "Select the Mailbox Type", 1, true, 2, false},
-        {AskCheckPassword, "Mailbox Type", mailboxTypes, "Select the Mailbox Type", 2, true, 3, false},
-        {ReceiveFax, "Mailbox Type", mailboxTypes, "Select the Mailbox Type", 1, true, 2, false},
-        {TimeStamp,
+        {LeaveMessageSetting::MailboxType, "Mailbox Type", mailboxTypes, "Select the Mailbox Type", true,
+         LeaveMessageSetting::Mailbox, false},
+        {ProcessMailboxSetting::MailboxType, "Mailbox Type", mailboxTypes, "Select the Mailbox Type", true,
+         ProcessMailboxSetting::Mailbox, false},
+        {AskCheckPasswordSetting::MailboxType, "Mailbox Type", mailboxTypes, "Select the Mailbox Type", true,
+         AskCheckPasswordSetting::Mailbox, false},
+        {ReceiveFaxSetting::MailboxType, "Mailbox Type", mailboxTypes, "Select the Mailbox Type", true,
+         ReceiveFaxSetting::Mailbox, false},
+        {TimeStampSetting::FileType,
          "File Type",
          {QStringLiteral("write to log"), QStringLiteral("write to message")},
          "Select where to write the timestamp to ",
-         2,
          true,
-         0,
+         std::nullopt,
          false},
-        {RecordGreeting,
+        {RecordGreetingSetting::FileType,
          "File Type",
          {QStringLiteral("file"), QStringLiteral("variable")},
          "Select the File Type",
-         1,
          true,
-         2,
+         RecordGreetingSetting::Greeting,
          false},
     };
     return rows;
 }
 
 struct YesNoRow {
-    int16_t type;
+    ActionSetting setting;
     const char* caption;
-    int setting;
 };
 constexpr YesNoRow kYesNoRows[] = {
-    {PlayGreeting, "Terminate on Digit", 4},    {LeaveMessage, "Play Mailbox Greeting", 1},
-    {LeaveMessage, "Play Options", 5},          {LeaveMessage, "Concatenate Messages", 7},
-    {GetDigits, "Allow Speech Recognition", 3}, {GetDigits, "Allow Digit Key Detection", 4},
+    {PlayGreetingSetting::TerminateOnDigit, "Terminate on Digit"},
+    {LeaveMessageSetting::PlayMailboxGreeting, "Play Mailbox Greeting"},
+    {LeaveMessageSetting::PlayOptions, "Play Options"},
+    {LeaveMessageSetting::ConcatenateMessages, "Concatenate Messages"},
+    {GetDigitsSetting::AllowSpeechRecognition, "Allow Speech Recognition"},
+    {GetDigitsSetting::AllowDigitKeyDetection, "Allow Digit Key Detection"},
 };
 
 struct VoiceFileRow {
-    int16_t type;
+    ActionSetting setting;
     const char* caption;
-    int setting;
     bool rebuildAgain;
 };
 constexpr VoiceFileRow kVoiceFileRows[] = {
-    {PlayGreeting, "File Name", 2, false},
-    {PlayGreeting, "Default Greeting", 9, false},
-    {Get1Digit, "Greeting Name", 1, false},
-    {Get1Digit, "Invalid Greeting Name", 2, false},
-    {GetDigits, "Greeting Name", 6, false},
-    {AskCheckMailbox, "Greeting Name", 1, false},
-    {AskCheckPassword, "Greeting Name", 1, true},
-    {RecordGreeting, "Greeting Name", 2, true},
-    {PlayDigits, "No Digits Greeting Name", 1, true},
-    {ModemTransfer, "Message to Play", 3, false},
-    {RecognizeSpeech, "Greeting Name", 2, false},
+    {PlayGreetingSetting::Greeting, "File Name", false},
+    {PlayGreetingSetting::DefaultGreeting, "Default Greeting", false},
+    {Get1DigitSetting::GreetingName, "Greeting Name", false},
+    {Get1DigitSetting::InvalidGreetingName, "Invalid Greeting Name", false},
+    {GetDigitsSetting::GreetingName, "Greeting Name", false},
+    {AskCheckMailboxSetting::GreetingName, "Greeting Name", false},
+    {AskCheckPasswordSetting::GreetingName, "Greeting Name", true},
+    {RecordGreetingSetting::Greeting, "Greeting Name", true},
+    {PlayDigitsSetting::NoDigitsGreetingName, "No Digits Greeting Name", true},
+    {ModemTransferSetting::MessageToPlay, "Message to Play", false},
+    {RecognizeSpeechSetting::GreetingName, "Greeting Name", false},
 };
 
 } // namespace
@@ -155,7 +156,7 @@ bool PropertyPickers::optionList(int row) {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     const PropertyRow shown = m_panel.rows.at(row);
     for (const OptionRow& def : optionRows()) {
-        if (def.type != a.ActionType || shown.caption != QLatin1String(def.caption))
+        if (def.setting.type != a.ActionType || shown.caption != QLatin1String(def.caption))
             continue;
         NodeOptionForm form;
         form.addOptions(def.entries);
@@ -172,8 +173,8 @@ bool PropertyPickers::optionList(int row) {
             if (def.onChangeOnly && def.emptied) {
                 // A type that leaves "variable" ends the use of the variable it named.
                 if (heldVariable)
-                    m_doc.SetVariableUseCount(a.setting(def.emptied), -1);
-                a.setting(def.emptied).clear();
+                    m_doc.SetVariableUseCount(a.setting(*def.emptied), -1);
+                a.setting(*def.emptied).clear();
             }
             emit edited();
         }
@@ -188,7 +189,7 @@ bool PropertyPickers::yesNo(int row) {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     const PropertyRow shown = m_panel.rows.at(row);
     for (const YesNoRow& def : kYesNoRows) {
-        if (def.type != a.ActionType || shown.caption != QLatin1String(def.caption))
+        if (def.setting.type != a.ActionType || shown.caption != QLatin1String(def.caption))
             continue;
         NodeOptionForm form;
         form.addOptions({QStringLiteral("yes"), QStringLiteral("no")});
@@ -209,7 +210,7 @@ bool PropertyPickers::voiceFile(int row) {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     const QString caption = m_panel.rows.at(row).caption;
     for (const VoiceFileRow& def : kVoiceFileRows) {
-        if (def.type != a.ActionType || caption != QLatin1String(def.caption))
+        if (def.setting.type != a.ActionType || caption != QLatin1String(def.caption))
             continue;
         const ProgramFolders& folders = m_doc.context().folders;
         const QString extension = m_doc.LineDevice.ServiceProvider == QLatin1String("h323.tsp")
@@ -238,18 +239,18 @@ bool PropertyPickers::chosenName(int row, const char* caption,
                                  bool countsUse) {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     const PropertyRow shown = m_panel.rows.at(row);
-    const int setting = SettingOfRow(a.ActionType, shown.caption);
-    if (shown.caption != QLatin1String(caption) || setting == 0)
+    const std::optional<ActionSetting> setting = SettingOfRow(a.ActionType, shown.caption);
+    if (shown.caption != QLatin1String(caption) || !setting)
         return false;
     const std::optional<QString> chosen = choose(shown.value);
     if (!chosen)
         return true;
     const QString& name = *chosen;
     if (countsUse) {
-        m_doc.SetVariableUseCount(a.setting(setting), -1);
+        m_doc.SetVariableUseCount(a.setting(*setting), -1);
         m_doc.SetVariableUseCount(name, 1);
     }
-    a.setting(setting) = name;
+    a.setting(*setting) = name;
     emit edited();
     m_panel.RedrawNodeInfo(m_panel.ShownActionKey);
     return true;
@@ -260,7 +261,7 @@ bool PropertyPickers::days() {
     static const char* const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                         "Friday", "Saturday", "Sunday"};
     static const char* const kDigits = "2345671";
-    const QString shown = DayListOf(a.setting(1));
+    const QString shown = DayListOf(a.setting(DateTimeSelectSetting::OnDays));
     NodeOptionForm form;
     form.useCheckList(true);
     form.setWindowTitle(QStringLiteral("Select the days"));
@@ -282,7 +283,7 @@ bool PropertyPickers::days() {
     for (int i = 0; i < 7; ++i)
         if (form.Selected(i))
             digits += QLatin1Char(kDigits[i]);
-    a.setting(1) = digits;
+    a.setting(DateTimeSelectSetting::OnDays) = digits;
     emit edited();
     m_panel.RedrawNodeInfo(m_panel.ShownActionKey);
     return true;
@@ -292,8 +293,9 @@ bool PropertyPickers::label() {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     QStringList labels;
     for (int i = 1; i <= m_doc.actionCount(); ++i)
-        if (m_doc.action(i).ActionType == Label && !Trim(m_doc.action(i).setting(1)).isEmpty())
-            labels << m_doc.action(i).setting(1);
+        if (const ScriptAction& other = m_doc.action(i);
+            other.ActionType == Label && !Trim(other.setting(LabelSetting::LabelName)).isEmpty())
+            labels << other.setting(LabelSetting::LabelName);
     if (labels.isEmpty()) {
         MsgBox(QStringLiteral("There are no Label Actions in this script"));
         return true;
@@ -303,8 +305,9 @@ bool PropertyPickers::label() {
     form.selectOption(labels.first());
     form.setWindowTitle(QStringLiteral("Select the Label you want to jump to"));
     Prompts().exec(form);
-    if (!form.Cancel && form.selectedOption() != a.setting(1)) {
-        a.setting(1) = form.selectedOption();
+    QString& target = a.setting(GoToLabelSetting::LabelName);
+    if (!form.Cancel && form.selectedOption() != target) {
+        target = form.selectedOption();
         emit edited();
         m_panel.RedrawNodeInfo(m_panel.ShownActionKey);
     }
@@ -313,16 +316,18 @@ bool PropertyPickers::label() {
 
 bool PropertyPickers::externalCallerId() {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
-    SqlExchange exchange{a.setting(3), a.setting(4), QString(), QString()};
+    using A = AnswerPhoneSetting;
+    SqlExchange exchange{a.setting(A::ExternalCallerIdConnect), a.setting(A::ExternalCallerIdQuery),
+                         QString(), QString()};
     frmExternalCIDDK280 form(exchange, dataSources(),
                              [this](const QString& preset) { return chooseVariable(preset); });
     form.HelpFile = helpFile;
-    form.setMaxWaitTime(a.setting(2));
+    form.setMaxWaitTime(a.setting(A::ExternalCallerIdWait));
     Prompts().exec(form);
     if (!form.Cancel) {
-        a.setting(2) = form.maxWaitTime();
-        a.setting(3) = exchange.connect;
-        a.setting(4) = exchange.query;
+        a.setting(A::ExternalCallerIdWait) = form.maxWaitTime();
+        a.setting(A::ExternalCallerIdConnect) = exchange.connect;
+        a.setting(A::ExternalCallerIdQuery) = exchange.query;
         emit edited();
     }
     return true;
@@ -342,19 +347,20 @@ bool PropertyPickers::textToSpeech() {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     frmTTS form(m_doc.context().folders, [this] { return chooseVariable(QString()); });
     form.HelpFile = helpFile;
-    form.setText(a.setting(5));
-    form.setVoiceIndex(ValInt(a.setting(6)));
-    form.setRate(ValInt(a.setting(7)));
+    using G = PlayGreetingSetting;
+    form.setText(a.setting(G::TextToSpeak));
+    form.setVoiceIndex(ValInt(a.setting(G::Voice)));
+    form.setRate(ValInt(a.setting(G::Rate)));
     // Stays even when the dialog is cancelled: the volume the line speaks with.
-    if (a.setting(8).isEmpty())
-        a.setting(8) = QStringLiteral("100");
-    form.setVolume(ValInt(a.setting(8)));
+    if (a.setting(G::Volume).isEmpty())
+        a.setting(G::Volume) = QStringLiteral("100");
+    form.setVolume(ValInt(a.setting(G::Volume)));
     Prompts().exec(form);
     if (!form.Cancel) {
-        a.setting(5) = form.text();
-        a.setting(6) = QString::number(qMax(0, form.voiceIndex()));
-        a.setting(7) = QString::number(form.rate());
-        a.setting(8) = QString::number(form.volume());
+        a.setting(G::TextToSpeak) = form.text();
+        a.setting(G::Voice) = QString::number(qMax(0, form.voiceIndex()));
+        a.setting(G::Rate) = QString::number(form.rate());
+        a.setting(G::Volume) = QString::number(form.volume());
         emit edited();
     }
     return true;
@@ -362,21 +368,23 @@ bool PropertyPickers::textToSpeech() {
 
 bool PropertyPickers::sqlStatement() {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
-    SqlExchange exchange{a.setting(1), a.setting(2), a.setting(3), a.setting(4)};
+    using Q = SqlQuerySetting;
+    SqlExchange exchange{a.setting(Q::Connect), a.setting(Q::Query), a.setting(Q::Field),
+                         a.setting(Q::VariableName)};
     SQLForm form(exchange, dataSources(), [this](const QString& preset) { return chooseVariable(preset); });
     Prompts().exec(form);
     if (form.Cancel)
         return true;
     // The result variable is counted like every other variable setting: deleting the action
     // releases it.
-    if (exchange.variable != a.setting(4)) {
-        m_doc.SetVariableUseCount(a.setting(4), -1);
+    if (exchange.variable != a.setting(Q::VariableName)) {
+        m_doc.SetVariableUseCount(a.setting(Q::VariableName), -1);
         m_doc.SetVariableUseCount(exchange.variable, 1);
     }
-    a.setting(1) = exchange.connect;
-    a.setting(2) = exchange.query;
-    a.setting(3) = exchange.field;
-    a.setting(4) = exchange.variable;
+    a.setting(Q::Connect) = exchange.connect;
+    a.setting(Q::Query) = exchange.query;
+    a.setting(Q::Field) = exchange.field;
+    a.setting(Q::VariableName) = exchange.variable;
     emit edited();
     return true;
 }
@@ -384,10 +392,10 @@ bool PropertyPickers::sqlStatement() {
 bool PropertyPickers::detectableWords() {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     frmDetecteableWords form;
-    form.setWordList(a.setting(1));
+    form.setWordList(a.setting(RecognizeSpeechSetting::DetectableWords));
     Prompts().exec(form);
     if (!form.Cancel) {
-        a.setting(1) = form.wordList();
+        a.setting(RecognizeSpeechSetting::DetectableWords) = form.wordList();
         emit edited();
     }
     return true;

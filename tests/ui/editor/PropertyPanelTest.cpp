@@ -2,6 +2,7 @@
 // settings, the defaults the panel stores, the node marks, and the checks of values typed in
 // place. Read without the widgets.
 #include "EditorFixture.h"
+#include "support/SettingPositions.h"
 
 #include "core/DebugLog.h"
 #include "line/LineView.h"
@@ -26,7 +27,7 @@ ScriptAction actionOf(int16_t type, const QList<std::pair<int, QString>>& settin
     a.ActionType = type;
     a.Description = "d";
     for (const auto& [n, text] : settings)
-        a.setting(n) = text;
+        test::SettingAt(a, n) = text;
     return a;
 }
 
@@ -95,9 +96,9 @@ TEST_F(PropertyPanelTest, RedrawStoresTheShownDefaultsAndMarksTheShownNode) {
     insert(GetDigits);
     const QString digits = selected();
     EXPECT_EQ(panel().ActionPropertyLabel, " Action Properties - <Get Digits>");
-    EXPECT_EQ(shown().setting(3), "no");
-    EXPECT_EQ(shown().setting(4), "yes");
-    EXPECT_EQ(shown().setting(5), "1");
+    EXPECT_EQ(test::SettingAt(shown(), 3), "no");
+    EXPECT_EQ(test::SettingAt(shown(), 4), "yes");
+    EXPECT_EQ(test::SettingAt(shown(), 5), "1");
     EXPECT_EQ(panel().rows.last().caption, "Secs. to wait after playing greeting") << "no tracing rows";
 
     const LineView& view = m_window->scriptLine().view();
@@ -115,11 +116,11 @@ TEST_F(PropertyPanelTest, RedrawStoresTheShownDefaultsAndMarksTheShownNode) {
     // Edition 4 offers no Supervised Transfer in its menus: made through the model.
     const int transfer = CreateBranchingAction(doc(), 1, SupervisedTransfer);
     for (const char* stored : {"", "3", "x", "12"}) {
-        doc().action(transfer).setting(4) = stored;
+        test::SettingAt(doc().action(transfer), 4) = stored;
         panel().RedrawNodeInfo(doc().action(transfer).Key);
         const QString expected = QString(stored) == "12" ? "12" : "5";
         EXPECT_EQ(value("No Answer Time(Secs)"), expected) << stored;
-        EXPECT_EQ(doc().action(transfer).setting(4), expected) << stored;
+        EXPECT_EQ(test::SettingAt(doc().action(transfer), 4), expected) << stored;
     }
 
     SetTracing(true);
@@ -210,7 +211,7 @@ TEST_F(PropertyPanelTest, ValuesTypedInPlaceAreCheckedAndStored) {
         const bool accepted = panel().AfterLabelEdit(r, text);
         EXPECT_EQ(accepted, c.message.isEmpty());
         EXPECT_EQ(prompter().messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
-        EXPECT_EQ(shown().setting(c.setting), c.stored);
+        EXPECT_EQ(test::SettingAt(shown(), c.setting), c.stored);
         if (accepted) {
             EXPECT_EQ(text, c.shownAfter);
         }

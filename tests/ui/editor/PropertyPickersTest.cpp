@@ -2,6 +2,7 @@
 // stored read back: row caption, action type, stored setting.
 #include "ui/editor/PropertyPickers.h"
 #include "EditorFixture.h"
+#include "support/SettingPositions.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -178,7 +179,7 @@ TEST_F(PropertyPickersTest, EachPickerStoresItsChoiceInItsSetting) {
         ScriptAction& a = shown();
         ASSERT_EQ(a.ActionType, c.type);
         for (const auto& [setting, text] : c.preset)
-            a.setting(setting) = text;
+            test::SettingAt(a, setting) = text;
         panel().RedrawNodeInfo(a.Key);
         prompter().inputs = c.inputs;
         for (int i = 1; i < answers.size(); ++i)
@@ -186,9 +187,9 @@ TEST_F(PropertyPickersTest, EachPickerStoresItsChoiceInItsSetting) {
         pick(c.caption, answers.first());
         EXPECT_TRUE(prompter().dialogs.isEmpty()) << "every dialog answered";
         prompter().dialogs.clear();
-        EXPECT_EQ(a.setting(c.setting), c.stored);
+        EXPECT_EQ(test::SettingAt(a, c.setting), c.stored);
         for (const auto& [setting, text] : c.alsoStored)
-            EXPECT_EQ(a.setting(setting), text) << "setting " << setting;
+            EXPECT_EQ(test::SettingAt(a, setting), text) << "setting " << setting;
     }
 }
 
@@ -227,7 +228,7 @@ TEST_F(PropertyPickersTest, AnswerTimesLabelsAndCancelledPicks) {
     EXPECT_EQ(edit("Label Name", "Main"), "Main");
     select(jump);
     pick("Label Name", chooseOption("Main"));
-    EXPECT_EQ(shown().setting(1), "Main");
+    EXPECT_EQ(test::SettingAt(shown(), 1), "Main");
 
     // A cancelled variable pick changes no count; re-choosing the same keeps it.
     insert(ChangeVariableValue);
@@ -242,11 +243,11 @@ TEST_F(PropertyPickersTest, AnswerTimesLabelsAndCancelledPicks) {
 
     // A text-to-speech pick cancelled still leaves the volume it opened with.
     insert(PlayGreeting);
-    shown().setting(1) = "text to speech";
+    test::SettingAt(shown(), 1) = "text to speech";
     panel().RedrawNodeInfo(shown().Key);
     pick("Settings", test::cancelDialog());
-    EXPECT_EQ(shown().setting(8), "100");
-    EXPECT_EQ(shown().setting(5), "");
+    EXPECT_EQ(test::SettingAt(shown(), 8), "100");
+    EXPECT_EQ(test::SettingAt(shown(), 5), "");
 }
 
 TEST_F(PropertyPickersTest, ExternalCallerIdOfTheRoot) {
@@ -276,9 +277,9 @@ TEST_F(PropertyPickersTest, ExternalCallerIdOfTheRoot) {
     m_window->LV2_DblClick(row("External Caller ID"));
     EXPECT_EQ(prompter().messages(), (QStringList{"The maximum waiting time must be at least 6 seconds",
                                                   "You can only perform an Insert, Update or Delete Query"}));
-    EXPECT_EQ(shown().setting(2), "8");
-    EXPECT_EQ(shown().setting(3), "ODBC;DSN=;Driver=;Server=;UID=;PWD=;");
-    EXPECT_EQ(shown().setting(4), "insert into seen(n) values('~CallerID~')");
+    EXPECT_EQ(test::SettingAt(shown(), 2), "8");
+    EXPECT_EQ(test::SettingAt(shown(), 3), "ODBC;DSN=;Driver=;Server=;UID=;PWD=;");
+    EXPECT_EQ(test::SettingAt(shown(), 4), "insert into seen(n) values('~CallerID~')");
 }
 
 } // namespace

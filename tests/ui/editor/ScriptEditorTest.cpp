@@ -2,6 +2,7 @@
 // run on the simulated exchange; copy, paste and delete of a branch; edits refused while the line
 // runs.
 #include "EditorFixture.h"
+#include "support/SettingPositions.h"
 
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
@@ -33,20 +34,20 @@ ScriptFileContent BuiltDirectly(const QString& greeting) {
     doc.InitScript(DeviceCatalogue::instance().ports());
     doc.Variables.append(ScriptVariable{"Total", QString(), 4});
     const int digits = CreatePlainAction(doc, 1, GetDigits);
-    doc.action(digits).setting(1) = "2";
-    doc.action(digits).setting(2) = "Total";
-    doc.action(digits).setting(5) = "1";
-    doc.action(digits).setting(6) = greeting;
-    doc.action(digits).setting(7) = "5";
+    test::SettingAt(doc.action(digits), 1) = "2";
+    test::SettingAt(doc.action(digits), 2) = "Total";
+    test::SettingAt(doc.action(digits), 5) = "1";
+    test::SettingAt(doc.action(digits), 6) = greeting;
+    test::SettingAt(doc.action(digits), 7) = "5";
     const int change = CreatePlainAction(doc, digits, ChangeVariableValue);
-    doc.action(change).setting(1) = "5";
-    doc.action(change).setting(2) = "Total";
+    test::SettingAt(doc.action(change), 1) = "5";
+    test::SettingAt(doc.action(change), 2) = "Total";
     const int play = CreatePlainAction(doc, change, PlayDigits);
-    doc.action(play).setting(2) = "Total";
-    doc.action(play).setting(4) = "1";
+    test::SettingAt(doc.action(play), 2) = "Total";
+    test::SettingAt(doc.action(play), 4) = "1";
     const int stamp = CreatePlainAction(doc, play, TimeStamp);
     doc.action(stamp).Description = "Total entered";
-    doc.action(stamp).setting(1) = "Total";
+    test::SettingAt(doc.action(stamp), 1) = "Total";
     return doc.FileContent();
 }
 
@@ -277,7 +278,7 @@ TEST_F(ScriptEditorTest, EditsAreRefusedWhileTheLineRunsAndClosingAsksToSave) {
     ASSERT_TRUE(Clock::advanceUntil([&] { return m_window->button("modem")->isEnabled(); }, 10'000));
     EXPECT_EQ(m_window->button("connect_disconnect")->text(), "Not Active");
     EXPECT_EQ(edit("Number of Rings", "4"), "4");
-    EXPECT_EQ(doc().action(1).setting(1), "4");
+    EXPECT_EQ(test::SettingAt(doc().action(1), 1), "4");
 
     prompter().answers = {Answer::Cancel};
     EXPECT_FALSE(m_window->close());

@@ -7,6 +7,7 @@
 #include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "support/SettingPositions.h"
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
@@ -40,7 +41,7 @@ protected:
         doc.Caption = "Script 1";
         doc.InitScript(DeviceCatalogue::instance().ports());
         InsertAction(doc, ActionCode::PlayGreeting, m_chooser);
-        doc.action(doc.indexOfKey(doc.tree().selectedKey())).setting(2) = "default\\get1digit.wav";
+        test::SettingAt(doc.action(doc.indexOfKey(doc.tree().selectedKey())), 2) = "default\\get1digit.wav";
         m_window->scriptReady();
         m_window->show();
     }
