@@ -74,8 +74,8 @@ TEST_F(FaxLineTest, ReceiveFaxActionFilesTheFaxAsANewMessage) {
 
 TEST_F(FaxLineTest, AFaxTakesTheFirstNameAtWhichNothingStandsAndWritesThroughNoLink) {
     const int fax = add(1, ReceiveFax);
-    action(fax).setting(1) = "fixed";
-    action(fax).setting(2) = "100";
+    test::SettingAt(action(fax), 1) = "fixed";
+    test::SettingAt(action(fax), 2) = "100";
     start();
     const QString outside = home() + "/outside";
     QDir().mkpath(outside);
@@ -124,8 +124,8 @@ TEST_F(FaxLineTest, AFaxTakesTheFirstNameAtWhichNothingStandsAndWritesThroughNoL
 
 TEST_F(FaxLineTest, AFaxThatCannotBeWrittenIsNotAnsweredAndItsNameIsLogged) {
     const int fax = add(1, ReceiveFax);
-    action(fax).setting(1) = "fixed";
-    action(fax).setting(2) = "100";
+    test::SettingAt(action(fax), 1) = "fixed";
+    test::SettingAt(action(fax), 2) = "100";
     start();
     QDir(box("100")).removeRecursively();
     writeFile(box("100"), "a file where the mailbox folder belongs");
