@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -177,7 +178,11 @@ int FileErrorPrompt(int errorNumber) {
 }
 
 QString UserName(unsigned uid) {
-    const passwd* user = ::getpwuid(uid_t(uid));
+    // Asked from the threads that judge the program folder too: the answer is kept apart per call.
+    passwd entry{};
+    passwd* user = nullptr;
+    std::array<char, 4096> strings{};
+    ::getpwuid_r(uid_t(uid), &entry, strings.data(), strings.size(), &user);
     return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
 }
 

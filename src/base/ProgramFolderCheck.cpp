@@ -208,10 +208,6 @@ QString ProgramFolderContent::judgeAll(const QString& folder, const QSet<QString
     return found;
 }
 
-QString ProgramFolderContent::judge(int folderFd, const QByteArray& folderPath, const char* name) const {
-    return judgeEntry(folderFd, folderPath, name, true);
-}
-
 QString ProgramFolderContent::judgeEntry(int folderFd, const QByteArray& folderPath, const char* name,
                                          bool into) const {
     struct stat st {};

@@ -27,13 +27,12 @@ public:
     explicit ProgramFolderContent(const QString& appFolder);
     // "" when everything in `folder` (a folder of the program folder) may stay; else the first
     // finding. The entries named in `shallow` are judged themselves but not what they hold.
+    // Safe to call from several threads at once.
     QString judgeAll(const QString& folder, const QSet<QString>& shallow = {}) const;
-    // "" when the entry `name` of the folder open as `folderFd` (whose path is `folderPath`, ending
-    // in "/") may stay; else the finding. A folder is judged with all it holds.
-    QString judge(int folderFd, const QByteArray& folderPath, const char* name) const;
 
 private:
-    // As judge(); a folder with all it holds only when `into`.
+    // "" when the entry `name` of the folder open as `folderFd` (whose path is `folderPath`, ending
+    // in "/") may stay; else the finding. A folder is judged with all it holds only when `into`.
     QString judgeEntry(int folderFd, const QByteArray& folderPath, const char* name, bool into) const;
 
     QString m_appFolder;

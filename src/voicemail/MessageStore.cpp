@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -151,16 +150,7 @@ bool MoveFile(const QString& from, const QString& to) {
 }
 
 void FolderListing::list(const QString& folder) {
-    list(folder, nullptr);
-}
-
-void FolderListing::list(const QString& folder, const ProgramFolderContent& content) {
-    list(folder, &content);
-}
-
-void FolderListing::list(const QString& folder, const ProgramFolderContent* content) {
     m_folder = folder;
-    m_finding.clear();
     m_seed = QHashSeed::globalSeed();
     m_keys.clear();
     m_entries.clear();
@@ -177,11 +167,6 @@ void FolderListing::list(const QString& folder, const ProgramFolderContent* cont
     const QByteArray prefix = QFile::encodeName(folder) + '/';
     std::string key;
     while (const dirent* entry = readdir(dir)) {
-        if (content && std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            m_finding = content->judge(dirfd(dir), prefix, entry->d_name);
-            if (!m_finding.isEmpty())
-                break;
-        }
         if (entry->d_type == DT_DIR)
             continue;
         if (entry->d_type != DT_REG) {

@@ -4,7 +4,6 @@
 // ("v…" voice, "f…" fax) with one marker (".new", ".old" or ".del"), its content (".wav" or ".tif"),
 // the caller information ".txt" and, for a fax, ".vif". Names are written in lower case and looked
 // up without regard to case.
-#include "base/ProgramFolderCheck.h"
 #include "base/ProgramFolders.h"
 
 #include <QString>
@@ -70,10 +69,6 @@ public:
     // Lists another folder in place of this one. The memory for the names is kept: a check that
     // goes through folder after folder of thousands of names asks the system for it once.
     void list(const QString& folder);
-    // As list(), judging each entry on the way as `content` does: the listing stops at the first
-    // finding, which finding() then tells.
-    void list(const QString& folder, const ProgramFolderContent& content);
-    QString finding() const { return m_finding; }
     bool exists() const { return m_exists; }
     QString folder() const { return m_folder; }
     QStringList match(const QString& pattern) const;
@@ -117,10 +112,7 @@ private:
     bool matches(const Entry& e, const QString& lowerPattern, std::string_view patternKey) const;
     void visitMatches(const QString& pattern, const std::function<void(const Entry&)>& visit) const;
 
-    void list(const QString& folder, const ProgramFolderContent* content);
-
     QString m_folder;
-    QString m_finding;
     bool m_exists = false;
     std::string m_keys;
     std::vector<Entry> m_entries;

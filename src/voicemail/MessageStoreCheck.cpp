@@ -1,5 +1,6 @@
 #include "voicemail/MessageStoreCheck.h"
 
+#include "base/FoldersJudgedAhead.h"
 #include "base/Paths.h"
 #include "base/ProgramFolderCheck.h"
 #include "base/Text.h"
@@ -41,11 +42,15 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         return Outcome::MailboxTableUnreadable;
     }
     // What the messages folder holds beside the mailbox folders first, and those folders
-    // themselves; what they hold is judged as they are listed.
+    // themselves; what they hold is judged ahead, while the folders before are being worked on.
     QSet<QString> mailboxFolders;
+    QStringList toJudge;
     for (const QString& number : *rows)
-        if (!number.isEmpty())
-            mailboxFolders.insert(QFileInfo(MailboxFolder(m_folders, number)).fileName());
+        if (!number.isEmpty()) {
+            toJudge << MailboxFolder(m_folders, number);
+            mailboxFolders.insert(QFileInfo(toJudge.last()).fileName());
+        }
+    FoldersJudgedAhead judged(content, toJudge);
     if (found(content.judgeAll(m_folders.messages(), mailboxFolders)))
         return Outcome::ForeignContent;
     m_delete = GeneralSettings::read().deleteMessage;
@@ -56,18 +61,18 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
     // for once and not again for every mailbox.
     FolderListing folder;
     const qsizetype total = rows->size();
-    for (qsizetype i = 0; i < total; ++i) {
+    for (qsizetype i = 0, judgedAt = 0; i < total; ++i) {
         if (m_progress)
             m_progress(int(RoundHalfEven(100.0 / double(total) * double(i + 1))));
         const QString& number = rows->at(i);
         if (number.isEmpty())
             continue;
-        QDir().mkpath(MailboxFolder(m_folders, number));
-        // The folder is listed once, and judged on the way; the leftovers and both kinds of set are
-        // looked up in the one listing.
-        folder.list(MailboxFolder(m_folders, number), content);
-        if (found(folder.finding()))
+        if (found(judged.finding(judgedAt++)))
             return Outcome::ForeignContent;
+        QDir().mkpath(MailboxFolder(m_folders, number));
+        // The folder is listed once; the leftovers and both kinds of set are looked up in the one
+        // listing.
+        folder.list(MailboxFolder(m_folders, number));
         listed.insert(QFileInfo(folder.folder()).fileName());
         removeLeftovers(folder);
         if (QList<MarkedSet> sets = markedSets(folder); !sets.isEmpty())

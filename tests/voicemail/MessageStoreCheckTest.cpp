@@ -222,6 +222,41 @@ TEST_F(MessageStoreCheckTest, AnotherUsersEntryOrALinkOutInTheMessagesFolderStop
     }
 }
 
+// The mailbox folders are judged ahead of the pass that changes them: a finding in any one of
+// many stops the pass before it changes that folder, also behind a row that names no mailbox.
+TEST_F(MessageStoreCheckTest, AFindingInAnyOfManyMailboxesStopsThePassBeforeThatFolderChanges) {
+    QTemporaryDir outside;
+    QStringList numbers;
+    for (int n = 300; n < 330; ++n) {
+        numbers << QString::number(n);
+        addMailboxRow(numbers.last());
+        if (n == 319)
+            addMailboxRow("31x");
+    }
+    const auto layOut = [&] {
+        QDir(G().folders.messages()).removeRecursively();
+        for (const QString& number : numbers)
+            addFiles(number, {"v1.wav"});
+    };
+    for (const QString number : {"300", "320", "329"}) {
+        SCOPED_TRACE(number.toStdString());
+        layOut();
+        const QString link = box(number) + "/v9.wav";
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(outside.path()).constData(), QFile::encodeName(link).constData()), 0);
+        MessageStoreCheck check(*G().databases.voice, G().folders);
+        EXPECT_EQ(check.CheckMessageStore(), MessageStoreCheck::Outcome::ForeignContent);
+        EXPECT_TRUE(check.finding().contains(" holds the link " + link + ", "))
+            << check.finding().toStdString();
+        EXPECT_EQ(files(box(number)), QStringList{"v1.wav"});
+    }
+    layOut();
+    EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    for (const QString& number : numbers)
+        EXPECT_EQ(files(box(number)), (QStringList{"v1.new", "v1.wav"})) << number.toStdString();
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+}
+
 TEST_F(MessageStoreCheckTest, UnreadableMailboxTableChangesNothing) {
     ASSERT_TRUE(G().databases.voice->exec("ALTER TABLE Userinfo RENAME TO userinfo_gone"));
     EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::MailboxTableUnreadable);
