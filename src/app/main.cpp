@@ -217,6 +217,13 @@ int main(int argc, char** argv) {
     if (calvora::MessageStoreCheck::RunsAtStart(
             calvora::Edition::forCode(QStringLiteral(CALVORA_EDITION), CALVORA_LINES)))
         start.leaveMailboxLeftoversToTheStoreCheck();
+    // A refused start is told in a box, and on the terminal once: without a display the console
+    // prompter has written the box's text there already.
+    const auto refused = [unattended](const QString& why) {
+        if (!unattended)
+            std::fprintf(stderr, "%s\n", qPrintable(why));
+        return kFailed;
+    };
     const auto outcome = start.run();
     calvora::G().unattended = unattended;
     switch (outcome) {
@@ -224,8 +231,7 @@ int main(int argc, char** argv) {
         break;
     case calvora::StartProcedure::Outcome::AlreadyRunning:
     case calvora::StartProcedure::Outcome::Failed:
-        std::fprintf(stderr, "%s\n", qPrintable(start.failure()));
-        return kFailed;
+        return refused(start.failure());
     }
     // The tips window stays open while the lines start.
     const QPointer<calvora::frmTip> tips = calvora::frmSplash::ShowStartUp(calvora::G());
@@ -238,10 +244,8 @@ int main(int argc, char** argv) {
     struct Forget {
         ~Forget() { endCallsAndLines = nullptr; }
     } forgetLines;
-    if (!mainForm.MDIForm_Load()) {
-        std::fprintf(stderr, "%s\n", qPrintable(mainForm.startFailure()));
-        return kFailed;
-    }
+    if (!mainForm.MDIForm_Load())
+        return refused(mainForm.startFailure());
     // The workstation edition runs without its main window.
     if (!calvora::G().edition.isWorkstation())
         mainForm.show();

@@ -455,8 +455,10 @@ TEST_F(ProgramTest, AFullDiskThatTakesNotEvenAnEmptyFileEndsTheStartNamingTheDis
     ASSERT_TRUE(program->waitForFinished(30000));
     EXPECT_EQ(program->exitCode(), 1);
     const QString output = outputOf(program);
-    EXPECT_TRUE(output.contains("The disk of the folder " + home + " is full (0 KB free): the database " +
-                                home + "voice.mdb cannot be read"))
+    // Told once: the refusal's text is not repeated on the terminal.
+    EXPECT_EQ(output.count("The disk of the folder " + home + " is full (0 KB free): the database " + home +
+                           "voice.mdb cannot be read"),
+              1)
         << output.toStdString();
     EXPECT_FALSE(output.contains("damaged")) << output.toStdString();
 }
@@ -476,7 +478,7 @@ TEST_F(ProgramTest, AnEarlierFolderOnADiskWithNoFreeFileIsHeldAndNamesTheDisk) {
     QProcess* second = launch({}, "export CALVORA_HOME=\"" + homeSeen + "\"");
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_NE(second->exitCode(), 0);
-    EXPECT_TRUE(outputOf(second).contains("is already started")) << outputOf(second).toStdString();
+    EXPECT_EQ(outputOf(second).count("is already started"), 1) << outputOf(second).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
