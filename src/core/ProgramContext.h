@@ -6,6 +6,7 @@
 #include "base/ProgramFolders.h"
 #include "platform/db/Database.h"
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -47,12 +48,16 @@ struct FaxIdentity {
     std::function<bool(const QString& tiffFsPath, const QString& printer, QString* error)> printFax;
 };
 
+// The fax jobs the lines of this program are sending now: each job goes out on one line at a time.
+using FaxJobsSending = QSet<qint64>;
+
 struct ProgramContext {
     Edition edition;
     ProgramFolders folders;
     SystemDatabases databases;
     CallOptions calls;
     FaxIdentity fax;
+    FaxJobsSending faxJobsSending;
     // Nobody can see the screen (no display): nothing may wait for a click.
     bool unattended = false;
 };
@@ -63,19 +68,18 @@ ProgramContext& G();
 void ResetGlobals();
 
 // What a line and its script may reach of the program: the edition, the folders, the voice
-// database (a line cannot be built without it) and the call options. Made by the place that
-// assembles the line; the parts it refers to outlive the line.
+// database (a line cannot be built without it), the call options and the fax jobs being sent.
+// Made by the place that assembles the line; the parts it refers to outlive the line.
 class LineContext {
 public:
-    LineContext(const Edition& edition, const ProgramFolders& folders, SystemDatabases& databases,
-                const CallOptions& calls)
-        : edition(edition), folders(folders), calls(calls), m_databases(databases) {}
     explicit LineContext(ProgramContext& program)
-        : LineContext(program.edition, program.folders, program.databases, program.calls) {}
+        : edition(program.edition), folders(program.folders), calls(program.calls),
+          faxJobsSending(program.faxJobsSending), m_databases(program.databases) {}
 
     const Edition& edition;
     const ProgramFolders& folders;
     const CallOptions& calls;
+    FaxJobsSending& faxJobsSending;
     Database& voiceDb() const { return *m_databases.voice; }
     // fax.mdb; null where an edition has none.
     Database* faxDb() const { return m_databases.fax.get(); }

@@ -12,7 +12,6 @@
 #include "telephony/LineControl.h"
 #include "voicemail/MessageStore.h"
 
-#include <QSet>
 #include <utility>
 
 namespace calvora {
@@ -20,12 +19,6 @@ namespace calvora {
 using namespace faxengine;
 
 namespace {
-
-// The jobs the lines of this program are sending now.
-QSet<qint64>& JobsInProgress() {
-    static QSet<qint64> jobs;
-    return jobs;
-}
 
 // The mailbox of a receive folder ".../box" + number + "/".
 QString MailboxOfFolder(const QString& folder) {
@@ -102,7 +95,7 @@ LineFax::~LineFax() {
 
 void LineFax::release() {
     if (m_holdsJob)
-        JobsInProgress().remove(m_currentFaxId);
+        m_context.faxJobsSending.remove(m_currentFaxId);
     m_holdsJob = false;
 }
 
@@ -127,7 +120,7 @@ std::optional<FaxJob> LineFax::nextJob() {
     FaxJobs jobs(*db);
     const QDateTime now = Clock::now();
     for (const FaxJob& job : jobs.waiting()) {
-        if (JobsInProgress().contains(job.faxid) || !IsDue(job, now))
+        if (m_context.faxJobsSending.contains(job.faxid) || !IsDue(job, now))
             continue;
         bool sendable = true;
         for (const QString& path : AttachmentPaths(job.attachments)) {
@@ -163,7 +156,7 @@ void LineFax::FaxSendTimer_Timer() {
         return;
     if (job) {
         m_currentFaxId = job->faxid;
-        JobsInProgress().insert(job->faxid);
+        m_context.faxJobsSending.insert(job->faxid);
         m_holdsJob = true;
     }
     ReceiveFaxCommands::instance().setEnabled(false);

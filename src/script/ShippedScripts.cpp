@@ -66,11 +66,10 @@ bool WriteShippedScripts(const QString& dataFolder, QString* error) {
     const QString samples = root + QStringLiteral("scripts/samples/");
     // The shipped scripts are built as the delivered edition builds them, over the data folder;
     // nothing here checks them against a database.
-    const Edition edition = Edition::forCode(QStringLiteral("4"));
-    const ProgramFolders folders(root);
-    SystemDatabases noDatabases;
-    const CallOptions calls;
-    const LineContext context(edition, folders, noDatabases, calls);
+    ProgramContext program;
+    program.edition = Edition::forCode(QStringLiteral("4"));
+    program.folders = ProgramFolders(root);
+    const LineContext context(program);
     {
         ScriptDocument doc(context);
         buildAnsweringMachine(doc);

@@ -323,11 +323,10 @@ protected:
     // The line's script in place of the shipped answering machine: three messages in a row, each
     // joined to the first, with no greeting and no options between them.
     void writeJoiningAnsweringMachine() {
-        const Edition edition = Edition::forCode("4");
-        const ProgramFolders folders(home);
-        SystemDatabases noDatabases;
-        const CallOptions calls;
-        const LineContext context(edition, folders, noDatabases, calls);
+        ProgramContext program;
+        program.edition = Edition::forCode("4");
+        program.folders = ProgramFolders(home);
+        const LineContext context(program);
         ScriptDocument doc(context);
         doc.InitScript({});
         int anchor = 1;
