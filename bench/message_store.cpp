@@ -1,12 +1,18 @@
 // The start-up work on the message store, on a store of messages in 50 mailboxes, one in ten of
 // them marked deleted:
-// - StartupWaitsAgainstFind (50,000 and 200,000 messages, each mailbox folder also holding the work
-//   files a program that ended mid-way leaves): what start-up waits for, the start's removal of
-//   leftovers and the check (folders, greetings, leftovers, unmarked messages, the marked sets
-//   gathered) with the count of new messages made from the folders it listed, against the floor:
-//   `find`, run as a process, listing the names of the same folders once. The two run alternately;
-//   "check_ms" and "find_ms" are their times per run, and the goal "check_goal_ms" is the floor:
-//   the check costs no more than listing the names once.
+// - StartupWaitsAgainstFind (50,000 and 200,000 messages): what start-up waits for, the start's
+//   removal of leftovers and the check (folders, greetings, leftovers, unmarked messages, the marked
+//   sets gathered, what the folders hold judged) with the count of new messages made from the
+//   folders it listed, against the floor: `find`, run as a process, listing the names of the same
+//   folders once. The two run alternately; "check_ms" and "find_ms" are their times per run, and
+//   "entries_judged" how many entries the check looked at one by one. Each runs on one core (as on
+//   a machine whose other cores are busy) and on all, and either as a first start (no record of
+//   folders judged clean, and each mailbox folder holding the work files a program that ended
+//   mid-way leaves, so every folder is judged whole) or as a start over a store unchanged since the
+//   last start. The goal "check_goal_ms" is the floor: the check costs no more than listing the
+//   names once, over an unchanged store on any cores and at a first start on all cores; at a first
+//   start on one core, looking at each entry's owner costs more than the listing, and there is no
+//   goal.
 // - MarkedSetsOnWorker: moving the marked sets to the recycle bin, which the worker thread does
 //   while the program already runs.
 #include "BriefPass.h"
@@ -23,7 +29,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 using namespace calvora;
 
@@ -57,26 +65,65 @@ void layOut(bool everything, int perMailbox) {
     }
 }
 
+// The messages a mailbox holds in the store laid out; 0 when none is.
+int laidOut = 0;
+
+// Lays out a store of `perMailbox` messages a mailbox, unless it is laid out already.
 void setUp(int perMailbox) {
     static QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
     ResetSettingsCache();
     G().edition = Edition::forCode(QStringLiteral("4"));
     G().folders = ProgramFolders(dir.path() + QStringLiteral("/"));
-    QDir(G().folders.messages()).removeRecursively();
-    QDir().mkpath(G().folders.root() + QStringLiteral("sysvox"));
-    touch(G().folders.root() + QStringLiteral("sysvox/grt.wav"));
-    QFile::remove(G().folders.root() + QStringLiteral("voice.mdb"));
+    const bool anew = laidOut != perMailbox;
+    if (anew) {
+        QDir(G().folders.messages()).removeRecursively();
+        QDir().mkpath(G().folders.root() + QStringLiteral("sysvox"));
+        touch(G().folders.root() + QStringLiteral("sysvox/grt.wav"));
+        QFile::remove(G().folders.root() + QStringLiteral("voice.mdb"));
+    }
     G().databases.voice = std::make_unique<Database>();
     G().databases.voice->open(G().folders.root() + QStringLiteral("voice.mdb"),
                               Database::OpenMode::CreateIfMissing);
+    if (!anew)
+        return;
     DeliveredSchema::create(*G().databases.voice, DeliveredSchema::Which::Voice);
     for (int box = 1; box <= kMailboxes; ++box)
         G().databases.voice->exec(QStringLiteral("INSERT INTO Userinfo (mailboxnr) VALUES (?)"),
                                   {QString::number(1000 + box)});
     SaveAppSetting(QStringLiteral("settings"), QStringLiteral("DeleteMessage"), QStringLiteral("0"));
     layOut(true, perMailbox);
+    laidOut = perMailbox;
 }
+
+// Holds this thread, and what it starts (the check's threads, `find`), to one core of those it may
+// run on, for the scope.
+class OnOneCore {
+public:
+    explicit OnOneCore(bool hold) {
+        CPU_ZERO(&m_allowed);
+        if (!hold || ::sched_getaffinity(0, sizeof(m_allowed), &m_allowed) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_allowed)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        m_held = ::sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~OnOneCore() {
+        if (m_held)
+            ::sched_setaffinity(0, sizeof(m_allowed), &m_allowed);
+    }
+    OnOneCore(const OnOneCore&) = delete;
+    OnOneCore& operator=(const OnOneCore&) = delete;
+
+private:
+    cpu_set_t m_allowed;
+    bool m_held = false;
+};
 
 // What a program that ended during a fax reception, a fax sending and a recording leaves.
 void plantLeftovers() {
@@ -88,6 +135,9 @@ void plantLeftovers() {
     }
 }
 
+// How many entries the last check judged one by one.
+qsizetype entriesJudged = 0;
+
 MarkedSetDisposal checkAndCount() {
     qint32 voice = 0;
     qint32 fax = 0;
@@ -96,6 +146,7 @@ MarkedSetDisposal checkAndCount() {
         [&](const MessageStore::FolderListing& folder) { NewMessages::CountFolder(folder, voice, fax); });
     check.deferMarkedSets();
     check.CheckMessageStore();
+    entriesJudged = check.entriesJudged();
     NewMessages::instance().SetCounts(voice, fax);
     return check.takeMarkedSets();
 }
@@ -125,14 +176,30 @@ double findListing() {
 
 void StartupWaitsAgainstFind(benchmark::State& state) {
     const int perMailbox = int(state.range(0)) / kMailboxes;
+    const bool oneCore = state.range(1) == 1;
+    const bool unchanged = state.range(2) == 1;
     setUp(perMailbox);
+    const OnOneCore held(oneCore);
+    const QString record = G().folders.file(QStringLiteral("folders.judged"));
+    if (unchanged) {
+        // The last start: it removed what it found and judged the store, which has rested since
+        // for longer than a tick of the disk's clock.
+        startupWaits();
+        QThread::msleep(50);
+        startupWaits();
+    }
     double checkMs = 0;
     double findMs = 0;
+    qsizetype judged = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        plantLeftovers();
+        if (!unchanged) {
+            plantLeftovers();
+            QFile::remove(record);
+        }
         state.ResumeTiming();
         checkMs += startupWaits();
+        judged += entriesJudged;
         const double floor = findListing();
         if (floor < 0) {
             state.SkipWithError("find did not list the store");
@@ -143,9 +210,14 @@ void StartupWaitsAgainstFind(benchmark::State& state) {
     const double runs = double(state.iterations());
     state.counters["check_ms"] = checkMs / runs;
     state.counters["find_ms"] = findMs / runs;
-    state.counters["check_goal_ms"] = findMs / runs;
+    state.counters["entries_judged"] = double(judged) / runs;
     state.counters["new_voice"] = NewMessages::instance().NewVoiceCount;
-    state.SetLabel(checkMs <= findMs ? "within the goal" : "above the goal");
+    if (unchanged || !oneCore) {
+        state.counters["check_goal_ms"] = findMs / runs;
+        state.SetLabel(checkMs <= findMs ? "within the goal" : "above the goal");
+    } else {
+        state.SetLabel("first start on one core: no goal");
+    }
     ResetGlobals();
 }
 
@@ -159,6 +231,8 @@ void MarkedSetsOnWorker(benchmark::State& state) {
         state.ResumeTiming();
         disposal.run();
     }
+    // The store is changed: the next benchmark lays it out anew.
+    laidOut = 0;
     ResetGlobals();
 }
 
@@ -171,8 +245,20 @@ void StoreSizes(benchmark::internal::Benchmark* b, int small, int large) {
         b->Arg(large);
 }
 
+// Every case of a store size, for each size in turn: the store is laid out once for them all.
+void StoreStarts(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"messages", "one_core", "unchanged"});
+    for (const int messages : {50000, 200000}) {
+        if (messages == 200000 && bench::BriefPass())
+            break;
+        for (const int oneCore : {1, 0})
+            for (const int unchanged : {0, 1})
+                b->Args({messages, oneCore, unchanged});
+    }
+}
+
 BENCHMARK(StartupWaitsAgainstFind)
-    ->Apply([](benchmark::internal::Benchmark* b) { StoreSizes(b, 50000, 200000); })
+    ->Apply(StoreStarts)
     ->Iterations(bench::Rounds(5))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,6 +1,7 @@
 #include "base/ProgramFolderCheck.h"
 
 #include "base/FolderLock.h"
+#include "base/FoldersJudgedClean.h"
 #include "base/Paths.h"
 #include "base/ProgramFolder.h"
 
@@ -186,48 +187,82 @@ ProgramFolderContent::ProgramFolderContent(const QString& appFolder)
     : m_appFolder(appFolder), m_inside(QFileInfo(appFolder).canonicalFilePath() + u'/'), m_user(::geteuid()) {
 }
 
-QString ProgramFolderContent::judgeAll(const QString& folder, const QSet<QString>& shallow) const {
+QString ProgramFolderContent::judgeAll(const QString& folder, const QSet<QString>& shallow,
+                                       FoldersJudgedClean* clean) const {
     QByteArray path = QFile::encodeName(folder);
     if (!path.endsWith('/'))
         path.append('/');
-    DIR* dir = ::opendir(path.constData());
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder that cannot be listed is named by what lists it next.
-    if (!dir)
+    if (fd < 0)
         return QString();
+    return judgeFolder(fd, path, shallow, clean);
+}
+
+QString ProgramFolderContent::judgeFolder(int folderFd, const QByteArray& folderPath,
+                                          const QSet<QString>& shallow, FoldersJudgedClean* clean) const {
+    // Looked at before its entries are listed: whatever changes after this look changes it again.
+    struct stat folder {};
+    const bool looked = clean && ::fstat(folderFd, &folder) == 0;
+    if (looked && clean->unchanged(folder)) {
+        ::close(folderFd);
+        clean->judgedClean(folder);
+        return QString();
+    }
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return QString();
+    }
     QString found;
+    bool plain = true;
+    qsizetype entries = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..")
             continue;
+        ++entries;
         const bool into = shallow.isEmpty() || !shallow.contains(QFile::decodeName(entry->d_name));
-        found = judgeEntry(::dirfd(dir), path, entry->d_name, into);
+        found = judgeEntry(::dirfd(dir), folderPath, entry->d_name, into, clean, plain);
         if (!found.isEmpty())
             break;
     }
     ::closedir(dir);
+    if (clean)
+        clean->entriesJudged(entries);
+    if (looked && plain && found.isEmpty())
+        clean->judgedClean(folder);
     return found;
 }
 
 QString ProgramFolderContent::judgeEntry(int folderFd, const QByteArray& folderPath, const char* name,
-                                         bool into) const {
+                                         bool into, FoldersJudgedClean* clean, bool& plain) const {
     struct stat st {};
     // What is gone meanwhile holds nothing.
-    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        plain = false;
         return QString();
+    }
     // The user's own number is kept: asked for each of thousands of entries, it would cost as much
     // as looking at them.
     const bool trusted = st.st_uid == m_user || st.st_uid == 0;
     // Nearly every entry is a file of the user's own: judged without a string made for it.
     if (trusted && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode))
         return QString();
+    plain = false;
     const QString path = QFile::decodeName(folderPath + name);
     if (!trusted)
         return QStringLiteral("The program folder %1 holds %2, which belongs to the user %3, who could "
                               "change or remove the program's files through it. Remove it, or start "
                               "the program with a folder of your own (CALVORA_HOME).")
             .arg(m_appFolder, path, UserName(st.st_uid));
-    if (S_ISDIR(st.st_mode))
-        return into ? judgeAll(path) : QString();
+    if (S_ISDIR(st.st_mode)) {
+        if (!into)
+            return QString();
+        // Opened as it was looked at: a link put in its place meanwhile is not followed.
+        const int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return fd < 0 ? QString() : judgeFolder(fd, folderPath + name + '/', {}, clean);
+    }
     const QFileInfo link(path);
     // A link that leads nowhere yet leads where its target would be.
     const QString target = link.exists() ? link.canonicalFilePath() : link.symLinkTarget();

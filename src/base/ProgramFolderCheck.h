@@ -7,6 +7,8 @@
 
 namespace calvora {
 
+class FoldersJudgedClean;
+
 // "" when `appFolder` may be used; else why not, naming what was found. Looked at before anything
 // in it is made or changed: every folder on its way belongs to the user or to root and no other
 // user may change it unless it is sticky (so nobody can move the program folder aside and put his
@@ -26,14 +28,21 @@ class ProgramFolderContent {
 public:
     explicit ProgramFolderContent(const QString& appFolder);
     // "" when everything in `folder` (a folder of the program folder) may stay; else the first
-    // finding. The entries named in `shallow` are judged themselves but not what they hold.
+    // finding. The entries named in `shallow` are judged themselves but not what they hold. With
+    // `clean`, a folder found there unchanged is not listed, and one judged clean is noted in it.
     // Safe to call from several threads at once.
-    QString judgeAll(const QString& folder, const QSet<QString>& shallow = {}) const;
+    QString judgeAll(const QString& folder, const QSet<QString>& shallow = {},
+                     FoldersJudgedClean* clean = nullptr) const;
 
 private:
+    // judgeAll for the folder open as `folderFd`, which it closes; `folderPath` ends in "/".
+    QString judgeFolder(int folderFd, const QByteArray& folderPath, const QSet<QString>& shallow,
+                        FoldersJudgedClean* clean) const;
     // "" when the entry `name` of the folder open as `folderFd` (whose path is `folderPath`, ending
     // in "/") may stay; else the finding. A folder is judged with all it holds only when `into`.
-    QString judgeEntry(int folderFd, const QByteArray& folderPath, const char* name, bool into) const;
+    // `plain` is cleared for an entry that is a folder or a link, or that could not be looked at.
+    QString judgeEntry(int folderFd, const QByteArray& folderPath, const char* name, bool into,
+                       FoldersJudgedClean* clean, bool& plain) const;
 
     QString m_appFolder;
     QString m_inside; // the folder as the system names it, ending in "/"

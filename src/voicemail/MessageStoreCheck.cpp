@@ -50,8 +50,9 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
             toJudge << MailboxFolder(m_folders, number);
             mailboxFolders.insert(QFileInfo(toJudge.last()).fileName());
         }
-    FoldersJudgedAhead judged(content, toJudge);
-    if (found(content.judgeAll(m_folders.messages(), mailboxFolders)))
+    FoldersJudgedClean clean(m_folders.file(QStringLiteral("folders.judged")));
+    FoldersJudgedAhead judged(content, toJudge, clean);
+    if (found(content.judgeAll(m_folders.messages(), mailboxFolders, &clean)))
         return Outcome::ForeignContent;
     m_delete = GeneralSettings::read().deleteMessage;
 
@@ -82,6 +83,9 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
             m_folderChecked(folder);
         EnsureGreeting(m_folders, number);
     }
+    // Every folder is judged by now.
+    clean.keep();
+    m_entriesJudged = clean.entriesJudged();
     // Folders of no mailbox (the recycle bin among them) are listed for their leftovers alone.
     RemoveMailboxLeftovers(m_folders.messages(), listed);
     m_marked = MarkedSetDisposal(m_folders, m_delete, std::move(marked));

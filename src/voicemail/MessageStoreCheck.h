@@ -6,7 +6,8 @@
 // unsaved, is not one). The work files that a program which ended mid-way left in the mailbox
 // folders are removed on the way. In the same pass, what the messages folder holds is judged as the
 // start judges the rest of the program folder (nothing of another user's, no link out of it),
-// each folder before anything in it is changed.
+// each folder before anything in it is changed; a folder unchanged since it was last judged clean
+// keeps that judgement, recorded in "folders.judged" of the program folder.
 #include "base/Edition.h"
 #include "voicemail/MarkedSets.h"
 #include "voicemail/MessageStore.h"
@@ -46,6 +47,9 @@ public:
     void deferMarkedSets() { m_defer = true; }
     MarkedSetDisposal takeMarkedSets() { return std::move(m_marked); }
     QString finding() const { return m_finding; }
+    // How many entries of the messages folder the check judged one by one: those of the folders
+    // that changed since they were last judged clean, or all of them.
+    qsizetype entriesJudged() const { return m_entriesJudged; }
 
     // Whether the program's start checks the store, in an edition with voice mail.
     static bool RunsAtStart(const Edition& edition) { return edition.VoiceEnabled && !edition.isIpPhone(); }
@@ -63,6 +67,7 @@ private:
     bool m_defer = false;
     MarkedSetDisposal m_marked;
     QString m_finding;
+    qsizetype m_entriesJudged = 0;
 };
 
 } // namespace calvora

@@ -2,12 +2,14 @@
 
 #include "base/Timer.h"
 #include "platform/settings/Settings.h"
+#include "support/DiskClock.h"
 #include "voicemail/MessageStoreCheck.h"
 #include "voicemail/NewMessages.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <functional>
+#include <tuple>
 #include <unistd.h>
 
 using namespace calvora;
@@ -255,6 +257,45 @@ TEST_F(MessageStoreCheckTest, AFindingInAnyOfManyMailboxesStopsThePassBeforeThat
     for (const QString& number : numbers)
         EXPECT_EQ(files(box(number)), (QStringList{"v1.new", "v1.wav"})) << number.toStdString();
     EXPECT_TRUE(QDir(outside.path()).isEmpty());
+}
+
+// A start over a store unchanged since the last judges none of its messages again; what another
+// user put in a mailbox folder since is found all the same, and a start after a day of calls
+// judges only the folders that changed.
+TEST_F(MessageStoreCheckTest, AStoreUnchangedSinceTheLastStartIsNotJudgedAgainButWhatWasPutThereIs) {
+    const QStringList numbers{"100", "101", "102"};
+    for (const QString& number : numbers) {
+        if (number != "100")
+            addMailboxRow(number);
+        addFiles(number, {"v1.wav", "v1.new", "v2.wav", "v2.old"});
+    }
+    const auto check = [&] {
+        test::LetTheDiskClockPass(G().folders.messages(), G().folders.temp());
+        MessageStoreCheck check(*G().databases.voice, G().folders);
+        const MessageStoreCheck::Outcome outcome = check.CheckMessageStore();
+        return std::tuple{outcome, check.entriesJudged(), check.finding()};
+    };
+    using Outcome = MessageStoreCheck::Outcome;
+    // The messages folder's own entries are judged at every start.
+    const qsizetype own = numbers.size();
+    EXPECT_EQ(check(), std::tuple(Outcome::Done, own + 3 * 4, QString()));
+    EXPECT_EQ(check(), std::tuple(Outcome::Done, own, QString()));
+    EXPECT_TRUE(QFileInfo(G().folders.file("folders.judged")).isFile());
+
+    addFiles("101", {"v3.wav", "v3.new"});
+    EXPECT_EQ(check(), std::tuple(Outcome::Done, own + 6, QString()));
+    EXPECT_EQ(check(), std::tuple(Outcome::Done, own, QString()));
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user needs the superuser here";
+    writeFile(box("102") + "/v9.wav", "planted");
+    ASSERT_EQ(::chown(QFile::encodeName(box("102") + "/v9.wav").constData(), 65534, 65534), 0);
+    const QStringList before = files(box("102"));
+    const auto [outcome, judged, finding] = check();
+    EXPECT_EQ(outcome, Outcome::ForeignContent);
+    EXPECT_TRUE(finding.contains(" holds " + box("102") + "/v9.wav, which belongs to the user nobody"))
+        << finding.toStdString();
+    EXPECT_EQ(files(box("102")), before);
 }
 
 TEST_F(MessageStoreCheckTest, UnreadableMailboxTableChangesNothing) {
