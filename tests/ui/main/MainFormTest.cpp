@@ -434,13 +434,15 @@ TEST_F(MainFormTest, ArrangedScriptWindowsKeepTheirMinimumWidth) {
     }
 }
 
-// At the main window's opening size three script windows fit neither side by side nor one above
-// the other: tiled, they overlap in order and each one's title bar shows. Made narrower, the frame
-// scrolls to what no longer fits, so every window's buttons can still be reached.
+// At the main window's opening size (on a screen that holds it whole) three script windows fit
+// neither side by side nor one above the other: tiled, they overlap in order and each one's title
+// bar shows. Made narrower, the frame scrolls to what no longer fits, so every window's buttons can
+// still be reached.
 TEST_F(MainFormTest, TiledWindowsEachShowTheirTitleBarAndStayReachableInANarrowerFrame) {
     for (const char* command : {"mWindowTileVertical", "mWindowTileHorizontal"}) {
         SCOPED_TRACE(command);
         MainForm form;
+        form.resize(900, 640);
         openThreeScripts(form);
         QMdiArea* area = form.mdiArea();
         FindMenuAction(form.menuBar(), command)->trigger();
