@@ -10,6 +10,7 @@
 #include "ui/common/SharedIconStyle.h"
 #include "ui/common/Splash.h"
 #include "ui/common/Tips.h"
+#include "ui/common/TitleWidths.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ProgramEnd.h"
@@ -210,6 +211,8 @@ int main(int argc, char** argv) {
         calvora::SetPrompter(std::make_unique<calvora::ConsolePrompter>());
     else
         calvora::SetPrompter(std::make_unique<calvora::QtPrompter>());
+    // Every dialog, the splash window's and the start's notices too, opens wide enough for its title.
+    const calvora::TitleWidths titleWidths;
 
     calvora::StartProcedure start(QStringLiteral(CALVORA_EDITION), CALVORA_LINES);
     // The main window's check of the message store lists every mailbox folder anyway, and judges

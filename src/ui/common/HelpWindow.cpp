@@ -2,13 +2,12 @@
 
 #include "core/MessageBox.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/ScreenPlaces.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -72,15 +71,7 @@ HelpWindow::HelpWindow() : m_browser(new HelpBrowser(m_pages, this)) {
     layout->setSpacing(0);
     layout->addWidget(tools);
     layout->addWidget(m_browser);
-    QSize size(720, 640);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size() * 9 / 10);
-        // Left to the window manager, the window could open so low that its foot runs off the
-        // screen: it opens in the middle, with room for its frame.
-        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-    resize(size);
+    PlaceInMiddleOfScreen(*this, QSize(720, 640));
     // The window lives until the program ends; closing it only hides it.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
 }

@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <cstdio>
@@ -72,15 +70,6 @@ QString chooseScript(const QString& mode, const QString& caption, const QString&
     return form.Cancel ? QString() : form.VoiceFile;
 }
 
-// The width a window's title bar needs to show `title` whole: the title in bold (as window managers
-// write it, at most this size) and room for the window's icon and its three buttons.
-int TitleBarWidth(const QString& title) {
-    QFont font = QApplication::font();
-    font.setBold(true);
-    constexpr int kIconAndButtons = 120;
-    return QFontMetrics(font).horizontalAdvance(title) + kIconAndButtons;
-}
-
 void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, const QString& title,
           Answer defaultButton) {
     box.setWindowTitle(title);
@@ -105,11 +94,6 @@ void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, con
         box.setIcon(QMessageBox::Critical);
         break;
     }
-    // A short text would make the box too narrow for its title, which the title bar then cuts.
-    // Added last: setting the icon lays the box out anew.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(TitleBarWidth(title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 } // namespace
@@ -165,7 +149,6 @@ std::optional<QString> QtPrompter::input(const QString& prompt, const QString& t
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
-    box.setMinimumWidth(TitleBarWidth(title));
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();

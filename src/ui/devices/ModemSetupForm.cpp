@@ -16,8 +16,7 @@
 
 namespace calvora {
 
-ModemSetupForm::ModemSetupForm(const Edition& edition, std::function<void(int)> openFaxStrings,
-                               QWidget* parent)
+ModemSetupForm::ModemSetupForm(const Edition& edition, OpenFaxStrings openFaxStrings, QWidget* parent)
     : QDialog(parent), m_label1(new QLabel(QStringLiteral("Supported Tapi Devices in your system"))),
       m_modemList(new QTreeWidget), m_showAllDevices(new QPushButton(QStringLiteral("Show All Devices"))),
       m_defaultDevice(new QComboBox), m_labelAdvanced(new QLabel(QStringLiteral("Advanced Options"))),
@@ -83,7 +82,7 @@ ModemSetupForm::ModemSetupForm(const Edition& edition, std::function<void(int)> 
     connect(m_showAllDevices, &QPushButton::clicked, this, &ModemSetupForm::ShowAllDevices);
     connect(m_advancedButton, &QPushButton::clicked, this, [this] {
         if (m_openFaxStrings && m_modemList->currentItem())
-            m_openFaxStrings(RowAddressIndex(m_modemList->currentItem()));
+            m_openFaxStrings(RowAddressIndex(m_modemList->currentItem()), this);
     });
     connect(m_okButton, &QPushButton::clicked, this, &ModemSetupForm::accept);
     connect(m_command1, &QPushButton::clicked, this, &QDialog::reject);

@@ -16,9 +16,10 @@ namespace calvora {
 class ModemSetupForm : public QDialog {
     Q_OBJECT
 public:
-    // `openFaxStrings` opens the fax strings dialog of a device by address index; without it the
-    // advanced options stay hidden.
-    explicit ModemSetupForm(const Edition& edition, std::function<void(int)> openFaxStrings = {},
+    // `openFaxStrings` opens the fax strings dialog of a device by address index, as a dialog of
+    // the window it is given; without it the advanced options stay hidden.
+    using OpenFaxStrings = std::function<void(int addressIndex, QWidget* owner)>;
+    explicit ModemSetupForm(const Edition& edition, OpenFaxStrings openFaxStrings = {},
                             QWidget* parent = nullptr);
 
     void ShowAllDevices();
@@ -37,7 +38,7 @@ private:
     void sortRows();
     void rowClicked();
 
-    std::function<void(int)> m_openFaxStrings;
+    OpenFaxStrings m_openFaxStrings;
     bool m_withFax;
 };
 

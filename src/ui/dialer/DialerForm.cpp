@@ -652,9 +652,9 @@ void DialerForm::ModemButton_Click() {
         // holds the line device and the answering options in this edition.
         SetupAnswerPhoneForm setup(
             VoiceMailContext{*m_program.databases.voice, m_program.folders, m_edition, QtSoundDevices()},
-            [this] {
+            [this](QWidget* owner) {
                 if (setupFax)
-                    setupFax();
+                    setupFax(owner);
             },
             this);
         Prompts().exec(setup);
@@ -663,7 +663,7 @@ void DialerForm::ModemButton_Click() {
     const int code = m_edition.code();
     if (code == 5 || code == 9 || code == 1) {
         if (setupFax)
-            setupFax();
+            setupFax(this);
         return;
     }
     if (m_phone->panel().buttonState == QLatin1String("Hangup")) {

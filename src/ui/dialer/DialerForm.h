@@ -42,8 +42,9 @@ public:
     std::function<void()> receiveFax;
     // The workstation edition logs in to its server (asks for the login, connects).
     std::function<void()> connectToServer;
-    // The fax set-up as the main window opens it, with the links its buttons lead to.
-    std::function<void()> setupFax;
+    // The fax set-up as the main window opens it, with the links its buttons lead to, as a dialog
+    // of the window it is given.
+    std::function<void(QWidget* owner)> setupFax;
 
     // Brings the window to the front.
     void TakeControl();

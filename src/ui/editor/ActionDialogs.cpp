@@ -126,7 +126,7 @@ void frmPickupSchedule::addRow(const QString& key, const QString& day, const QSt
 }
 
 void frmPickupSchedule::AddButton_Click() {
-    frmAddPickupSchedule add;
+    frmAddPickupSchedule add(this);
     Prompts().exec(add);
     if (add.Cancel)
         return;

@@ -15,8 +15,7 @@
 namespace calvora {
 
 frmExternalCIDDK280::frmExternalCIDDK280(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
-                                         std::function<std::optional<QString>(const QString&)> chooseVariable,
-                                         QWidget* parent)
+                                         ChooseVariable chooseVariable, QWidget* parent)
     : QDialog(parent), m_exchange(exchange), m_sources(sources), m_chooseVariable(std::move(chooseVariable)),
       m_maxWaitTime(new QLineEdit(this)) {
     setObjectName(QStringLiteral("frmExternalCIDDK280"));
@@ -46,7 +45,7 @@ frmExternalCIDDK280::frmExternalCIDDK280(SqlExchange& exchange, const QList<Odbc
     });
     connect(sql, &QPushButton::clicked, this, [this] {
         const SqlExchange before = m_exchange;
-        SQLForm dialog(m_exchange, m_sources, m_chooseVariable);
+        SQLForm dialog(m_exchange, m_sources, m_chooseVariable, this);
         dialog.useCallerIdMode();
         Prompts().exec(dialog);
         if (dialog.Cancel) {

@@ -13,8 +13,7 @@ class frmExternalCIDDK280 : public QDialog {
     Q_OBJECT
 public:
     frmExternalCIDDK280(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
-                        std::function<std::optional<QString>(const QString&)> chooseVariable,
-                        QWidget* parent = nullptr);
+                        ChooseVariable chooseVariable, QWidget* parent = nullptr);
     // True until an accepted OK (a wait of at least 6 seconds).
     bool Cancel = true;
     QString HelpFile;
@@ -24,7 +23,7 @@ public:
 private:
     SqlExchange& m_exchange;
     QList<OdbcDataSource> m_sources;
-    std::function<std::optional<QString>(const QString&)> m_chooseVariable;
+    ChooseVariable m_chooseVariable;
     QLineEdit* m_maxWaitTime = nullptr;
 };
 

@@ -120,8 +120,8 @@ PropertyPickers::PropertyPickers(ScriptDocument& doc, PropertyPanel& panel, QObj
     };
 }
 
-std::optional<QString> PropertyPickers::chooseVariable(const QString& preset) {
-    return DisplayUserVariables(m_doc, true, preset);
+std::optional<QString> PropertyPickers::chooseVariable(const QString& preset, QWidget* owner) {
+    return DisplayUserVariables(m_doc, true, preset, owner);
 }
 
 void PropertyPickers::SelectButton_Click(int row) {
@@ -319,8 +319,9 @@ bool PropertyPickers::externalCallerId() {
     using A = AnswerPhoneSetting;
     SqlExchange exchange{a.setting(A::ExternalCallerIdConnect), a.setting(A::ExternalCallerIdQuery),
                          QString(), QString()};
-    frmExternalCIDDK280 form(exchange, dataSources(),
-                             [this](const QString& preset) { return chooseVariable(preset); });
+    frmExternalCIDDK280 form(exchange, dataSources(), [this](const QString& preset, QWidget* owner) {
+        return chooseVariable(preset, owner);
+    });
     form.HelpFile = helpFile;
     form.setMaxWaitTime(a.setting(A::ExternalCallerIdWait));
     Prompts().exec(form);
@@ -345,7 +346,7 @@ bool PropertyPickers::answerTimes() {
 
 bool PropertyPickers::textToSpeech() {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
-    frmTTS form(m_doc.context().folders, [this] { return chooseVariable(QString()); });
+    frmTTS form(m_doc.context().folders, [this](QWidget* owner) { return chooseVariable(QString(), owner); });
     form.HelpFile = helpFile;
     using G = PlayGreetingSetting;
     form.setText(a.setting(G::TextToSpeak));
@@ -371,7 +372,8 @@ bool PropertyPickers::sqlStatement() {
     using Q = SqlQuerySetting;
     SqlExchange exchange{a.setting(Q::Connect), a.setting(Q::Query), a.setting(Q::Field),
                          a.setting(Q::VariableName)};
-    SQLForm form(exchange, dataSources(), [this](const QString& preset) { return chooseVariable(preset); });
+    SQLForm form(exchange, dataSources(),
+                 [this](const QString& preset, QWidget* owner) { return chooseVariable(preset, owner); });
     Prompts().exec(form);
     if (form.Cancel)
         return true;

@@ -48,7 +48,7 @@ private:
     bool textToSpeech();
     bool sqlStatement();
     bool detectableWords();
-    std::optional<QString> chooseVariable(const QString& preset);
+    std::optional<QString> chooseVariable(const QString& preset, QWidget* owner = nullptr);
 
     ScriptDocument& m_doc;
     PropertyPanel& m_panel;

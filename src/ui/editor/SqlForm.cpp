@@ -35,8 +35,8 @@ QString SQLForm::GetConnectStringValue(const QString& connect, const QString& ke
     return end < 0 ? connect.mid(start) : connect.mid(start, end - start);
 }
 
-SQLForm::SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
-                 std::function<std::optional<QString>(const QString&)> chooseVariable, QWidget* parent)
+SQLForm::SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources, ChooseVariable chooseVariable,
+                 QWidget* parent)
     : QDialog(parent), m_exchange(exchange), m_chooseVariable(std::move(chooseVariable)),
       m_cboDSNList(new QComboBox(this)), m_cboDrivers(new QComboBox(this)), m_txtUID(edit("txtUID", this)),
       m_txtPWD(edit("txtPWD", this)), m_txtDatabase(edit("txtDatabase", this)),
@@ -96,11 +96,11 @@ SQLForm::SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
             ShowHtmlHelp(HelpFile);
     });
     connect(insertVar, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QString> name = m_chooseVariable(m_varStored->text()))
+        if (const std::optional<QString> name = m_chooseVariable(m_varStored->text(), this))
             m_sqlQuery->setText(m_sqlQuery->text() + u'~' + *name + u'~');
     });
     connect(m_varbutton, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QString> name = m_chooseVariable(m_varStored->text()))
+        if (const std::optional<QString> name = m_chooseVariable(m_varStored->text(), this))
             m_varStored->setText(*name);
     });
 

@@ -25,13 +25,15 @@ struct SqlExchange {
     QString variable;
 };
 
+// Shows the script's variables, as a dialog of `owner`, with `preset` chosen; returns the chosen
+// name, nothing when cancelled.
+using ChooseVariable = std::function<std::optional<QString>(const QString& preset, QWidget* owner)>;
+
 class SQLForm : public QDialog {
     Q_OBJECT
 public:
-    // `chooseVariable` shows the script's variables with the given one preset and returns the
-    // chosen name, nothing when cancelled.
-    SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
-            std::function<std::optional<QString>(const QString&)> chooseVariable, QWidget* parent = nullptr);
+    SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources, ChooseVariable chooseVariable,
+            QWidget* parent = nullptr);
 
     // The help file the Help button opens.
     QString HelpFile;
@@ -48,7 +50,7 @@ private:
     void CmdOk_Click();
 
     SqlExchange& m_exchange;
-    std::function<std::optional<QString>(const QString&)> m_chooseVariable;
+    ChooseVariable m_chooseVariable;
     QComboBox* m_cboDSNList = nullptr;
     QComboBox* m_cboDrivers = nullptr;
     QLineEdit* m_txtUID = nullptr;

@@ -34,8 +34,8 @@ QSlider* slider(const char* name, int low, int high, const char* tip, QWidget* p
 
 } // namespace
 
-frmTTS::frmTTS(const ProgramFolders& folders, std::function<std::optional<QString>()> chooseVariable,
-               QWidget* parent)
+frmTTS::frmTTS(const ProgramFolders& folders,
+               std::function<std::optional<QString>(QWidget* owner)> chooseVariable, QWidget* parent)
     : QDialog(parent), m_folders(folders), m_chooseVariable(std::move(chooseVariable)),
       m_textToSpeak(new QPlainTextEdit(this)), m_voiceCB(new QComboBox(this)),
       m_rateSldr(slider("RateSldr", -10, 10, "Changes voice playback rate", this)),
@@ -91,7 +91,7 @@ frmTTS::frmTTS(const ProgramFolders& folders, std::function<std::optional<QStrin
             ShowHtmlHelp(HelpFile);
     });
     connect(insertVar, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QString> name = m_chooseVariable())
+        if (const std::optional<QString> name = m_chooseVariable(this))
             m_textToSpeak->setPlainText(m_textToSpeak->toPlainText() + u'~' + *name + u'~');
     });
     connect(m_soundCard, &SoundCard::ended, this, [this] { speaking(false); });

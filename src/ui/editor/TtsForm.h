@@ -20,9 +20,10 @@ class SoundCard;
 class frmTTS : public QDialog {
     Q_OBJECT
 public:
-    // `chooseVariable` shows the script's variables and returns the chosen name, nothing when cancelled.
-    frmTTS(const ProgramFolders& folders, std::function<std::optional<QString>()> chooseVariable,
-           QWidget* parent = nullptr);
+    // `chooseVariable` shows the script's variables as a dialog of the window it is given and
+    // returns the chosen name, nothing when cancelled.
+    frmTTS(const ProgramFolders& folders,
+           std::function<std::optional<QString>(QWidget* owner)> chooseVariable, QWidget* parent = nullptr);
     ~frmTTS() override;
 
     bool Cancel = true;
@@ -45,7 +46,7 @@ private:
     void speaking(bool on);
 
     ProgramFolders m_folders;
-    std::function<std::optional<QString>()> m_chooseVariable;
+    std::function<std::optional<QString>(QWidget* owner)> m_chooseVariable;
     QPlainTextEdit* m_textToSpeak = nullptr;
     QComboBox* m_voiceCB = nullptr;
     QSlider* m_rateSldr = nullptr;

@@ -112,8 +112,8 @@ void Uservariablesform::Okbutton_Click() {
 }
 
 std::optional<QString> DisplayUserVariables(ScriptDocument& doc, bool forceSelection,
-                                            const QString& defaultVariable) {
-    Uservariablesform form;
+                                            const QString& defaultVariable, QWidget* owner) {
+    Uservariablesform form(owner);
     if (!doc.Variables.first().Name.isEmpty()) {
         int preset = 0;
         for (int i = 0; i < doc.Variables.size(); ++i) {

@@ -41,10 +41,11 @@ private:
     QListWidget* m_variablelist = nullptr;
 };
 
-// Shows the variables of the document (the one named `defaultVariable` chosen, else the first);
-// unless cancelled, the document's variables become the dialog's list (values emptied). Returns
-// the chosen name, "" when none was chosen, nothing when cancelled.
+// Shows the variables of the document (the one named `defaultVariable` chosen, else the first),
+// as a dialog of `owner` when one is given; unless cancelled, the document's variables become the
+// dialog's list (values emptied). Returns the chosen name, "" when none was chosen, nothing when
+// cancelled.
 std::optional<QString> DisplayUserVariables(ScriptDocument& doc, bool forceSelection,
-                                            const QString& defaultVariable);
+                                            const QString& defaultVariable, QWidget* owner = nullptr);
 
 } // namespace calvora

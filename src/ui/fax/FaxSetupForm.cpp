@@ -307,7 +307,7 @@ QLayout* FaxSetupForm::buildServerLinks() {
           });
     frame("UserSetupFrame", "Users Setup", "SetupUsersButton", "Press here to add/edit/delete users", [this] {
         if (m_links.setupUsers)
-            m_links.setupUsers();
+            m_links.setupUsers(this);
     });
     return frames;
 }

@@ -31,8 +31,8 @@ struct FaxSetupLinks {
     QString helpFile;
     // A workstation's connection to its fax server, which keeps the sender and forwarding address.
     WorkstationClient* server = nullptr;
-    // The network fax server's mailbox list.
-    std::function<void()> setupUsers;
+    // The network fax server's mailbox list, as a dialog of the window it is given.
+    std::function<void(QWidget* owner)> setupUsers;
     // The network fax server's workstation server, whose network set-up it opens.
     const WorkstationServer* workstationServer = nullptr;
     // The print service whose printers are offered; the program's own when none is given.

@@ -30,6 +30,7 @@
 #include "ui/common/CommandBoundary.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/QtPrintLoader.h"
+#include "ui/common/ScreenPlaces.h"
 #include "ui/common/Splash.h"
 #include "ui/common/Tips.h"
 #include "ui/devices/CallerIdSetupForms.h"
@@ -111,7 +112,9 @@ MainForm::MainForm(QtPrintLoader& printing, QWidget* parent)
     statusBar()->showMessage(G().edition.ProductTitle);
     // A frame narrower than 6000 twips or lower than its toolbar plus 1600 twips is too small.
     setMinimumSize(400, 200);
-    resize(900, 640);
+    // Where the window manager would put it with the start's notices open, its foot could be off
+    // the screen.
+    PlaceInMiddleOfScreen(*this, QSize(900, 640));
     connect(&NewMessages::instance(), &NewMessages::captionsUpdated, this, &MainForm::updateCaption);
     m_faxDesk = new FaxDesk(
         [this] {
@@ -190,8 +193,8 @@ void MainForm::connectCommands() {
     on("receivefax", [this] { mReceiveFax_Click(); });
     on("CmenuFileExit", [this] { CmenuFileExit_Click(); });
     on("mSetupModem", [this] {
-        ModemSetupForm dialog(G().edition, [this](int addressIndex) {
-            FaxSetupAdvanced strings(this);
+        ModemSetupForm dialog(G().edition, [](int addressIndex, QWidget* owner) {
+            FaxSetupAdvanced strings(owner);
             strings.ShowStrings(addressIndex);
             Prompts().exec(strings);
         });
@@ -502,7 +505,7 @@ void MainForm::loadDialer() {
     m_dialer->sendFax = [this] { m_faxDesk->openSendFax(QString(), m_dialer); };
     m_dialer->showMessages = [this] { mViewMessages_Click(voiceMail(station())); };
     m_dialer->connectToServer = [this] { ConnectToServer(); };
-    m_dialer->setupFax = [this] { mSetupFax_Click(m_dialer); };
+    m_dialer->setupFax = [this](QWidget* owner) { mSetupFax_Click(owner); };
     m_faxDesk->DialerForm_Load(m_dialer);
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
         connect(button, &QAction::triggered, m_dialer, [this] {
@@ -510,6 +513,8 @@ void MainForm::loadDialer() {
             m_dialer->raise();
         });
     if (frontPanelEdition(G().edition)) {
+        // Standing for the main window, it opens whole on the screen as that window would.
+        PlaceInMiddleOfScreen(*m_dialer, m_dialer->size());
         m_dialer->show();
         if (G().edition.isIpPhone())
             m_dialer->directoryTimer().start();
@@ -518,8 +523,8 @@ void MainForm::loadDialer() {
 
 void MainForm::mSetupFax_Click(QWidget* parent) {
     FaxSetupLinks links{
-        G().folders.file(G().edition.HelpFile), station(), [parent] {
-            SelectMailboxForm users(voiceMail(), parent);
+        G().folders.file(G().edition.HelpFile), station(), [](QWidget* owner) {
+            SelectMailboxForm users(voiceMail(), owner);
             users.findChild<QWidget*>(QStringLiteral("Okbutton"))->hide();
             users.findChild<QPushButton*>(QStringLiteral("Cancelbutton"))->setText(QStringLiteral("Close"));
             Prompts().exec(users);

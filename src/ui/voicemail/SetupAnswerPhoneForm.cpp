@@ -17,8 +17,8 @@ const QString kAnswerPhoneMailbox = QStringLiteral("100");
 constexpr int kMaxPasswordDigits = 15;
 } // namespace
 
-SetupAnswerPhoneForm::SetupAnswerPhoneForm(const VoiceMailContext& context, std::function<void()> deviceSetup,
-                                           QWidget* parent)
+SetupAnswerPhoneForm::SetupAnswerPhoneForm(const VoiceMailContext& context,
+                                           std::function<void(QWidget* owner)> deviceSetup, QWidget* parent)
     : QDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("frmSetupAnswerPhone"));
     setWindowTitle(QStringLiteral("AnswerPhone Setup"));
@@ -40,9 +40,9 @@ SetupAnswerPhoneForm::SetupAnswerPhoneForm(const VoiceMailContext& context, std:
     close->setDefault(true);
     grid->addWidget(close, 3, 1, Qt::AlignRight);
     device->setEnabled(bool(deviceSetup));
-    connect(device, &QPushButton::clicked, this, [deviceSetup] {
+    connect(device, &QPushButton::clicked, this, [this, deviceSetup] {
         if (deviceSetup)
-            deviceSetup();
+            deviceSetup(this);
     });
     connect(message, &QPushButton::clicked, this, &SetupAnswerPhoneForm::SetupMessage_Click);
     connect(mailbox, &QPushButton::clicked, this, &SetupAnswerPhoneForm::SetupMailbox_Click);

@@ -11,8 +11,9 @@ namespace calvora {
 class SetupAnswerPhoneForm : public QDialog {
     Q_OBJECT
 public:
-    // `deviceSetup` opens the fax and device set-up; without it the Device button is disabled.
-    SetupAnswerPhoneForm(const VoiceMailContext& context, std::function<void()> deviceSetup,
+    // `deviceSetup` opens the fax and device set-up as a dialog of the window it is given; without
+    // it the Device button is disabled.
+    SetupAnswerPhoneForm(const VoiceMailContext& context, std::function<void(QWidget* owner)> deviceSetup,
                          QWidget* parent = nullptr);
 
     void SetupMailbox_Click();

@@ -104,7 +104,11 @@ TEST_F(DeviceDialogsTest, AnUnknownDefaultLeavesThePseudoDeviceAndAdvancedOpensT
     build();
     SaveAppSetting("settings", "defaultdevice", "Gone Modem");
     int opened = -1;
-    ModemSetupForm form(G().edition, [&](int index) { opened = index; });
+    QWidget* owner = nullptr;
+    ModemSetupForm form(G().edition, [&](int index, QWidget* dialogOwner) {
+        opened = index;
+        owner = dialogOwner;
+    });
     EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("DefaultDevice"))->currentText(),
               "Use No Tapi Device");
     EXPECT_TRUE(
@@ -112,6 +116,7 @@ TEST_F(DeviceDialogsTest, AnUnknownDefaultLeavesThePseudoDeviceAndAdvancedOpensT
     form.findChild<QPushButton*>(QStringLiteral("AdvancedButton"))->click();
     EXPECT_EQ(opened,
               RowAddressIndex(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))->currentItem()));
+    EXPECT_EQ(owner, &form);
     form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Gone Modem");
 }

@@ -483,7 +483,7 @@ TEST_F(DialerFormTest, AnswerPhoneDeviceButtonLeadsThroughItsSetUpToTheFaxSetUp)
     start("11");
     DialerForm form(G());
     QStringList opened;
-    form.setupFax = [&] { opened << "fax set-up"; };
+    form.setupFax = [&](QWidget*) { opened << "fax set-up"; };
     prompter().dialogs << [&](QDialog& setup) {
         opened << setup.objectName();
         auto* device = setup.findChild<QPushButton*>(QStringLiteral("SetupDevice"));
@@ -502,7 +502,7 @@ TEST_F(DialerFormTest, FaxEditionsDeviceButtonOpensTheFaxSetUp) {
         start(edition);
         DialerForm form(G());
         int opened = 0;
-        form.setupFax = [&] { ++opened; };
+        form.setupFax = [&](QWidget*) { ++opened; };
         QTest::mouseClick(child<QPushButton>(form, "ModemButton"), Qt::LeftButton);
         EXPECT_EQ(opened, 1);
     }

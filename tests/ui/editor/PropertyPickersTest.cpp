@@ -250,6 +250,68 @@ TEST_F(PropertyPickersTest, AnswerTimesLabelsAndCancelledPicks) {
     EXPECT_EQ(test::SettingAt(shown(), 5), "");
 }
 
+// A window opened from a picker's dialog is that dialog's, at every depth, so that the window
+// manager keeps it above that dialog: the variables from the text-to-speech and SQL dialogs, a
+// period from the answer times, the SQL dialog from the external caller ID and the variables from
+// there.
+TEST_F(PropertyPickersTest, AWindowOpenedFromAPickersDialogIsThatDialogs) {
+    struct Case {
+        int16_t type; // 0: the root
+        QList<std::pair<int, QString>> preset;
+        QString caption;
+        QList<const char*> buttons; // pressed in the dialog of each depth
+        QStringList owned;
+    };
+    const QList<Case> cases = {
+        {PlayGreeting,
+         {{1, "text to speech"}},
+         "Settings",
+         {"InsertVarButton"},
+         {"Uservariablesform of frmTTS"}},
+        {SqlQuery, {}, "Settings", {"Varbutton"}, {"Uservariablesform of SQLForm"}},
+        {SqlQuery, {}, "Settings", {"InsertVarButton"}, {"Uservariablesform of SQLForm"}},
+        {0, {}, "Only Answer On", {"AddButton"}, {"frmAddPickupSchedule of frmPickupSchedule"}},
+        {0,
+         {},
+         "External Caller ID",
+         {"ButtonEditSQL", "Varbutton"},
+         {"SQLForm of frmExternalCIDDK280", "Uservariablesform of SQLForm"}},
+    };
+    G().calls.externalCidSource = 0;
+    m_main->CMenuFileNew_Click();
+    m_window = m_main->scriptWindows().last();
+    noDataSources(m_window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.caption + " " + QString::fromLatin1(c.buttons.first())).toStdString());
+        select("ID 1");
+        if (c.type != 0) {
+            insert(c.type);
+            for (const auto& [setting, text] : c.preset)
+                test::SettingAt(shown(), setting) = text;
+            panel().RedrawNodeInfo(shown().Key);
+        }
+        QStringList owned;
+        QList<QDialog*> open;
+        for (qsizetype depth = 0; depth <= c.buttons.size(); ++depth)
+            prompter().dialogs << [&, depth](QDialog& d) {
+                if (!open.isEmpty())
+                    owned << d.objectName() +
+                                 (d.parentWidget() == open.last() && d.isWindow() ? " of " : " not of ") +
+                                 open.last()->objectName();
+                open << &d;
+                if (depth < c.buttons.size())
+                    press(d, c.buttons.at(depth));
+                open.removeLast();
+                d.reject();
+                return d.result();
+            };
+        m_window->LV2_DblClick(row(c.caption));
+        EXPECT_TRUE(prompter().dialogs.isEmpty()) << "every window opened";
+        prompter().dialogs.clear();
+        EXPECT_EQ(owned.join(" / ").toStdString(), c.owned.join(" / ").toStdString());
+    }
+}
+
 TEST_F(PropertyPickersTest, ExternalCallerIdOfTheRoot) {
     G().calls.externalCidSource = 0;
     m_main->CMenuFileNew_Click();

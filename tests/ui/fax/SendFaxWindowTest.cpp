@@ -763,7 +763,7 @@ TEST_F(SendFaxWindowTest, TheNetworkFaxServerSetupLeadsToTheNetworkAndTheUsers) 
 
     const Edition nine = Edition::forCode("9", 1);
     int users = 0;
-    FaxSetupForm form(nine, identity, PortList(1), nullptr, {QString(), nullptr, [&] { ++users; }});
+    FaxSetupForm form(nine, identity, PortList(1), nullptr, {QString(), nullptr, [&](QWidget*) { ++users; }});
     EXPECT_EQ(child<QCheckBox>(form, "mAutoStart")->isChecked(), true);
     QString network;
     prompter().dialogs << [&](QDialog& d) {

@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "support/HelpWindowLookup.h"
 #include "support/TestEnvironment.h"
+#include "support/WidgetLookup.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/common/Splash.h"
@@ -276,6 +277,27 @@ TEST_F(MainFormTest, TheStartUpWindowsAreActiveInTurnAboveTheProgramsWindowAndCl
     }
 }
 
+// With the tips and a modem driver notice open first, the program's window (the main window, or
+// the front panel standing for it) still opens where the program puts it, whole on the screen: the
+// window manager would put it clear of them, its foot off the screen.
+TEST_F(MainFormTest, TheProgramsWindowOpensWholeOnTheScreenWhateverOpenedBeforeIt) {
+    for (const char* edition : {"4", "11"}) {
+        SCOPED_TRACE(edition);
+        G().edition = Edition::forCode(QString::fromLatin1(edition), 4);
+        const QPointer<frmTip> tips = splashThenTips(prompter());
+        MainForm form;
+        form.MDIForm_Load();
+        const QPointer<InvalidModemForm> notice =
+            ShowModemDriverNotices(G().folders, {{"Fast Voice 56k", "2.0", "\r\nOld."}}).value(0);
+        ASSERT_TRUE(tips && notice && notice->isVisible());
+        form.show();
+        BringStartUpWindowsToFront(form, tips);
+        QWidget* window = form.programWindow();
+        EXPECT_TRUE(window->testAttribute(Qt::WA_Moved)) << "placed by the program, not the window manager";
+        EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    }
+}
+
 // Editions 9 and 1 ask their first-use question over the tips two seconds after start. Answered
 // (Cancel, then the note after it), the question leaves the tips active: Return closes them.
 TEST_F(MainFormTest, OnceTheFirstUseQuestionIsAnsweredTheTipsAreActiveAgain) {
@@ -412,13 +434,15 @@ TEST_F(MainFormTest, ArrangedScriptWindowsKeepTheirMinimumWidth) {
     }
 }
 
-// At the main window's opening size three script windows fit neither side by side nor one above
-// the other: tiled, they overlap in order and each one's title bar shows. Made narrower, the frame
-// scrolls to what no longer fits, so every window's buttons can still be reached.
+// At the main window's opening size (on a screen that holds it whole) three script windows fit
+// neither side by side nor one above the other: tiled, they overlap in order and each one's title
+// bar shows. Made narrower, the frame scrolls to what no longer fits, so every window's buttons can
+// still be reached.
 TEST_F(MainFormTest, TiledWindowsEachShowTheirTitleBarAndStayReachableInANarrowerFrame) {
     for (const char* command : {"mWindowTileVertical", "mWindowTileHorizontal"}) {
         SCOPED_TRACE(command);
         MainForm form;
+        form.resize(900, 640);
         openThreeScripts(form);
         QMdiArea* area = form.mdiArea();
         FindMenuAction(form.menuBar(), command)->trigger();
@@ -601,4 +625,50 @@ TEST_F(MainFormTest, TheNetworkCommandOpensTheNetworkSetup) {
     // The item is hidden in every edition; its command still opens the window.
     item->trigger();
     EXPECT_EQ(opened, QStringList{"frmSetupNetwork"});
+}
+
+// A window opened from a dialog is that dialog's, so that the window manager keeps the dialog above
+// the main window while it is open: the fax strings from Tapi Devices Setup's "...", the users from
+// the network fax server's Fax Setup, the fax set-up from the answer-phone's set-up.
+TEST_F(MainFormTest, AWindowOpenedFromASetUpDialogIsThatDialogs) {
+    struct Case {
+        const char* edition;
+        int lines;
+        std::function<void(MainForm&)> open;
+        const char* button;
+        QString owned;
+    };
+    const auto menu = [](const char* item) {
+        return [item](MainForm& form) { FindMenuAction(form.menuBar(), item)->trigger(); };
+    };
+    const Case cases[] = {
+        {"4", 4, menu("mSetupModem"), "AdvancedButton",
+         "Advanced Settings for Simulated Modem 1 of Tapi Devices Setup"},
+        {"9", 1, menu("mSetupFax"), "SetupUsersButton", "Mailbox List Form of Fax Setup"},
+        {"11", 1, [](MainForm& form) { test::click(*form.dialerWindow(), "ModemButton"); }, "SetupDevice",
+         "Fax Setup of AnswerPhone Setup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition);
+        startCore(QString::fromLatin1(c.edition));
+        G().edition = Edition::forCode(QString::fromLatin1(c.edition), c.lines);
+        MainForm form;
+        form.MDIForm_Load();
+        QString owned;
+        QDialog* setup = nullptr;
+        prompter().dialogs << [&](QDialog& dialog) {
+            setup = &dialog;
+            test::click(dialog, c.button);
+            return int(QDialog::Rejected);
+        } << [&](QDialog& dialog) {
+            owned = dialog.windowTitle() +
+                    (dialog.parentWidget() == setup && dialog.isWindow() ? " of " : " not of ") +
+                    setup->windowTitle();
+            return int(QDialog::Rejected);
+        };
+        c.open(form);
+        EXPECT_EQ(owned.toStdString(), c.owned.toStdString());
+        EXPECT_TRUE(prompter().dialogs.isEmpty()) << "both windows opened";
+        prompter().dialogs.clear();
+    }
 }

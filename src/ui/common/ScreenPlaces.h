@@ -1,0 +1,14 @@
+#pragma once
+// Where a window that the program places itself opens on the screen.
+#include <QSize>
+
+class QWidget;
+
+namespace calvora {
+
+// Sizes `window` (not shown yet) to `size`, less where the screen is smaller, and places it in the
+// middle of its screen, whole with its frame. Left to the window manager, it could be put clear of
+// the windows that opened before it, with its foot off the screen.
+void PlaceInMiddleOfScreen(QWidget& window, QSize size);
+
+} // namespace calvora
