@@ -75,6 +75,7 @@ PropertyField options(const char* caption, const ActionSetting& setting, OptionL
 
 PropertyField voiceFile(const char* caption, const ActionSetting& setting, bool redrawAfterClose = false) {
     PropertyField field = picked(caption, setting, Picker::VoiceFile);
+    field.shown = Shown::Path;
     field.redrawAfterClose = redrawAfterClose;
     return field;
 }
@@ -413,6 +414,8 @@ QString ShownValue(const PropertyField& field, const ScriptAction& a) {
         return a.Description;
     case Shown::Number:
         return PlainNumber(Val(a.setting(*field.setting)));
+    case Shown::Path:
+        return ToFsPath(a.setting(*field.setting));
     case Shown::Days:
         return DayListOf(a.setting(*field.setting));
     case Shown::PressButton:

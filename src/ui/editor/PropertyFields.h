@@ -20,6 +20,7 @@ enum class Shown {
     Text,        // the stored text
     Description, // the action's description
     Number,      // the number the stored text begins with, in its plain decimal form
+    Path,        // a stored path, written as the file system writes it
     Days,        // the day names of a weekday-digit text
     PressButton, // "Press Button": the content is edited in a dialog
 };
