@@ -36,8 +36,6 @@ namespace {
 using Check = EditRule::Check;
 using Store = EditRule::Store;
 
-// The kinds of row, each with what it needs.
-
 // A row that is only shown: a typed text stays on screen until the panel is drawn again.
 PropertyField shownOnly(const char* caption, std::optional<ActionSetting> setting = std::nullopt) {
     PropertyField field;
@@ -78,6 +76,11 @@ PropertyField voiceFile(const char* caption, const ActionSetting& setting, bool 
     field.shown = Shown::Path;
     field.redrawAfterClose = redrawAfterClose;
     return field;
+}
+
+// The "Greeting Name" rows: a prompt below the user prompts folder.
+PropertyField greeting(const ActionSetting& setting, bool redrawAfterClose = false) {
+    return voiceFile("Greeting Name", setting, redrawAfterClose);
 }
 
 PropertyField yesNo(const char* caption, const ActionSetting& setting) {
@@ -168,8 +171,7 @@ QList<PropertyField> playGreeting() {
 QList<PropertyField> get1Digit() {
     using D = Get1DigitSetting;
     EditRule wait{Check::None, {}, Store::CappedAt30, true};
-    return {voiceFile("Greeting Name", D::GreetingName),
-            voiceFile("Invalid Greeting Name", D::InvalidGreetingName),
+    return {greeting(D::GreetingName), voiceFile("Invalid Greeting Name", D::InvalidGreetingName),
             typed("No. of retries", D::Retries,
                   numeric("Number of retries must be numerical")
                       .atLeast(0, "Number of retries cannot be negative")),
@@ -201,14 +203,13 @@ QList<PropertyField> getDigits() {
         yesNo("Allow Speech Recognition", D::AllowSpeechRecognition),
         yesNo("Allow Digit Key Detection", D::AllowDigitKeyDetection),
         responsesToIgnore(D::ResponsesToIgnore),
-        voiceFile("Greeting Name", D::GreetingName),
+        greeting(D::GreetingName),
         secondsAfterGreeting(D::WaitAfterGreeting)};
 }
 
 QList<PropertyField> askCheckPassword() {
     using P = AskCheckPasswordSetting;
-    return QList<PropertyField>{voiceFile("Greeting Name", P::GreetingName, true),
-                                mailboxType(P::MailboxType, P::Mailbox)}
+    return QList<PropertyField>{greeting(P::GreetingName, true), mailboxType(P::MailboxType, P::Mailbox)}
            << mailboxOrVariable(P::MailboxType, P::Mailbox);
 }
 
@@ -233,7 +234,7 @@ QList<PropertyField> recordGreeting() {
                      true,
                      R::Greeting,
                      false}),
-            voiceFile("Greeting Name", R::Greeting, true).onlyWhen(R::FileType, "file"),
+            greeting(R::Greeting, true).onlyWhen(R::FileType, "file"),
             variable(R::Greeting).unless(R::FileType, "file")};
 }
 
@@ -255,7 +256,7 @@ QList<PropertyField> playDigits() {
 
 QList<PropertyField> recognizeSpeech() {
     using R = RecognizeSpeechSetting;
-    return {dialog("Detecteable Words", Picker::DetectableWords), voiceFile("Greeting Name", R::GreetingName),
+    return {dialog("Detecteable Words", Picker::DetectableWords), greeting(R::GreetingName),
             secondsAfterGreeting(R::WaitAfterGreeting), variable(R::VariableName),
             shownAsNumber(responsesToIgnore(R::ResponsesToIgnore))};
 }
@@ -281,8 +282,7 @@ const QHash<int16_t, QList<PropertyField>>& fieldTable() {
              << mailboxOrVariable(ProcessMailboxSetting::MailboxType, ProcessMailboxSetting::Mailbox)},
         {GetDigits, getDigits()},
         {AskCheckMailbox,
-         {voiceFile("Greeting Name", AskCheckMailboxSetting::GreetingName),
-          variable(AskCheckMailboxSetting::VariableName)}},
+         {greeting(AskCheckMailboxSetting::GreetingName), variable(AskCheckMailboxSetting::VariableName)}},
         {AskCheckPassword, askCheckPassword()},
         {DateTimeSelect, dateTimeSelect()},
         {TimeStamp,
