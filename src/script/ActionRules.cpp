@@ -183,7 +183,7 @@ private:
     // setting passes when it is optional.
     RuleVerdict voiceFile(const ActionSetting& prompt, const QString& tail) const {
         if (!s(prompt).isEmpty() && !promptIsVoiceFile(m_folders, s(prompt)))
-            return broken(QStringLiteral("The file : ") + s(prompt) + tail);
+            return broken(QStringLiteral("The file : ") + ToFsPath(s(prompt)) + tail);
         return passed();
     }
 
@@ -264,7 +264,7 @@ private:
         if (!promptExists(m_folders, s(prompt)))
             return broken(QStringLiteral("Select a wave file to play to the caller"));
         if (!promptIsVoiceFile(m_folders, s(prompt)))
-            return broken(QStringLiteral("The file : ") + s(prompt) + kNotValidWave);
+            return broken(QStringLiteral("The file : ") + ToFsPath(s(prompt)) + kNotValidWave);
         return passed();
     }
 
@@ -344,7 +344,7 @@ private:
         // A missing message is no fault: the transfer then plays none.
         if (promptExists(m_folders, s(M::MessageToPlay)) &&
             !promptIsVoiceFile(m_folders, s(M::MessageToPlay)))
-            return broken(QStringLiteral("The file : ") + s(M::MessageToPlay) + kNotAVoiceFile);
+            return broken(QStringLiteral("The file : ") + ToFsPath(s(M::MessageToPlay)) + kNotAVoiceFile);
         if (number(M::TimesToPlay) < 1 || number(M::TimesToPlay) > 20)
             return broken(
                 QStringLiteral("Number of times that the message is played must be between 1 and 20"));

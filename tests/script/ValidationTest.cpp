@@ -50,6 +50,7 @@ protected:
         const QByteArray tone = Int16Bytes(std::vector<int16_t>(800, 1000));
         writeFile(G().folders.root() + "uservox/good.wav", PcmWaveBytes(8000, 16, 1, tone));
         writeFile(G().folders.root() + "uservox/stereo.wav", PcmWaveBytes(8000, 16, 2, tone));
+        writeFile(G().folders.root() + "uservox/sub/stereo.wav", PcmWaveBytes(8000, 16, 2, tone));
         createMailbox("556");
         ASSERT_TRUE(G().databases.voice->exec(
             "UPDATE Userinfo SET leavemessage_enabled = 0, retrievemessage_enabled = 0 WHERE mailboxnr = ?",
@@ -143,6 +144,8 @@ TEST_F(ValidationTest, RulesOfEveryActionType) {
         {Get1Digit, {{1, ""}}, "You must select a greeting for 'Greeting Name'"},
         {Get1Digit, {{1, "stereo.wav"}}, "The file : stereo.wav Does not exist"},
         {Get1Digit, {{2, "gone.wav"}}, "The file : gone.wav Does not exist"},
+        // A file in a folder below the prompts is named as the file system writes it.
+        {Get1Digit, {{2, "sub\\gone.wav"}}, "The file : sub/gone.wav Does not exist"},
         {Get1Digit, {{2, ""}}, ""},
         {SupervisedTransfer,
          {{1, "200"}},
@@ -177,6 +180,9 @@ TEST_F(ValidationTest, RulesOfEveryActionType) {
         {GetDigits,
          {{1, "4"}, {2, "Pin"}, {6, "stereo.wav"}},
          "The file : stereo.wav is not a valid wave file"},
+        {GetDigits,
+         {{1, "4"}, {2, "Pin"}, {6, "sub\\stereo.wav"}},
+         "The file : sub/stereo.wav is not a valid wave file"},
         {GetDigits,
          {{1, "4"}, {2, "Pin"}, {3, "yes"}, {6, "good.wav"}},
          "No Supported Speech recognition engine has been detected"},
@@ -237,6 +243,7 @@ TEST_F(ValidationTest, RulesOfEveryActionType) {
          FaxOnly},
         {ModemTransfer, {{1, " "}}, "You need to enter a number to dial"},
         {ModemTransfer, {{1, "200"}, {3, "stereo.wav"}}, "The file : stereo.wav" + full},
+        {ModemTransfer, {{1, "200"}, {3, "sub\\stereo.wav"}}, "The file : sub/stereo.wav" + full},
         {ModemTransfer, {{1, "200"}, {3, "gone.wav"}}, ""},
         {ModemTransfer,
          {{1, "200"}, {4, "0"}},

@@ -3,12 +3,11 @@
 // shown action, the label naming its type, the shown action's key and the node colours that mark
 // it, and the checks and write-backs of a value edited in place. The window's two lists show
 // `rows`; tests read them without a widget.
-#include "script/ActionSettings.h"
+#include "ui/editor/PropertyFields.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <optional>
 
 namespace calvora {
 
@@ -22,6 +21,8 @@ struct PropertyRow {
     QString value;
     // Edited through the ".." button and a picker; otherwise edited in place.
     bool picker = false;
+    // What the row is: the edit and the ".." button act on it.
+    const PropertyField* field = nullptr;
 };
 
 class PropertyPanel : public QObject {
@@ -53,6 +54,9 @@ signals:
     void changed();
 
 private:
+    // The message a typed text is refused with by the rule; "" when it passes.
+    QString refusalOf(const EditRule& rule, const QString& text) const;
+
     QString m_tag;
     ScriptDocument& m_doc;
     const RunState& m_state;
@@ -62,10 +66,5 @@ private:
 
 // The property rows of an action, as the panel shows them (tracing rows aside).
 QList<PropertyRow> PropertyRowsOf(const ScriptAction& action, int externalCidSource);
-// The day names of a weekday-digit text: "23456" gives "Mon,Tue,Wed,Thu,Fri,".
-QString DayListOf(const QString& weekdayDigits);
-// The setting a property row stands for in an action of this type; none for a row that only
-// opens a dialog, or no row of the type.
-std::optional<ActionSetting> SettingOfRow(int16_t actionType, const QString& caption);
 
 } // namespace calvora

@@ -1,7 +1,7 @@
 #pragma once
 // The pickers of the property panel: the ".." button of a picker row opens the list, dialog or
-// file chooser that the row's caption calls for in the shown action's type, and a confirmed
-// choice is stored in the action's settings (or the script's answer schedule).
+// file chooser that the row's record names, and a confirmed choice is stored in the setting the
+// record names (or, for the dialogs, in the action's settings or the script's answer schedule).
 #include "platform/db/Odbc.h"
 
 #include <QObject>
@@ -12,6 +12,8 @@ namespace calvora {
 
 class PropertyPanel;
 class ScriptDocument;
+struct PropertyField;
+struct PropertyRow;
 
 class PropertyPickers : public QObject {
     Q_OBJECT
@@ -34,20 +36,21 @@ signals:
     void edited();
 
 private:
-    bool optionList(int row);
-    bool yesNo(int row);
-    bool voiceFile(int row);
+    // The lists start at the value the row shows.
+    void optionList(const PropertyField& field, const QString& shownValue);
+    void yesNo(const PropertyField& field, const PropertyRow& shown);
+    void voiceFile(const PropertyField& field);
     // The variable and mailbox rows: a name chosen in a dialog (nothing when cancelled); a variable's
     // use moves from the old name to the new one.
-    bool chosenName(int row, const char* caption,
+    void chosenName(const PropertyField& field, const QString& shownValue,
                     const std::function<std::optional<QString>(const QString&)>& choose, bool countsUse);
-    bool days();
-    bool label();
-    bool externalCallerId();
-    bool answerTimes();
-    bool textToSpeech();
-    bool sqlStatement();
-    bool detectableWords();
+    void days(const PropertyField& field);
+    void label(const PropertyField& field);
+    void externalCallerId();
+    void answerTimes();
+    void textToSpeech();
+    void sqlStatement();
+    void detectableWords();
     std::optional<QString> chooseVariable(const QString& preset, QWidget* owner = nullptr);
 
     ScriptDocument& m_doc;

@@ -145,8 +145,9 @@ protected:
         prompter().dialogs << answer;
         m_window->LV2_DblClick(row(caption));
     }
-    // Types into the value row in place and ends the edit.
-    QString edit(const QString& caption, const QString& text) {
+    // Types into the value row in place and ends the edit with the key (Escape drops the text);
+    // the row's text afterwards.
+    QString edit(const QString& caption, const QString& text, Qt::Key key = Qt::Key_Return) {
         auto* values = m_window->findChild<QListWidget*>("LV2");
         const int r = row(caption);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -160,7 +161,7 @@ protected:
             return {};
         }
         editor->setText(text);
-        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, key);
         QApplication::processEvents();
         return values->item(r)->text();
     }

@@ -70,7 +70,7 @@ TEST_F(ScriptEditorTest, BuildsSavesAndRunsAScriptMadeWithTheWindowsCommands) {
     });
     EXPECT_EQ(value("Variable Name"), "Total");
     pick("Greeting Name", pickVoiceFile(uservox(), "default/askcheckmailbox.wav"));
-    EXPECT_EQ(value("Greeting Name"), "default\\askcheckmailbox.wav");
+    EXPECT_EQ(value("Greeting Name"), "default/askcheckmailbox.wav");
 
     insert(ChangeVariableValue);
     EXPECT_EQ(edit("Change with Value", " 5 "), " 5 ");
