@@ -195,10 +195,10 @@ void InsertAction(ScriptDocument& doc, int16_t actionType, OutcomeChooser& choos
             CreateBranchingAction(doc, anchor, actionType);
         break;
     }
-    // The first node made is the new action itself, ahead of its outcomes.
-    const QStringList& nodes = tree.nodeKeys();
-    if (!nodes.isEmpty())
-        tree.select(nodes.at(tree.nodeCount() > before ? before : nodes.size() - 1));
+    // The first node made is the new action itself, ahead of its outcomes. A cancelled choice makes
+    // nothing and leaves the selection where it was.
+    if (tree.nodeCount() > before)
+        tree.select(tree.nodeKeys().at(before));
 }
 
 } // namespace calvora
