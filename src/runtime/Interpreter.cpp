@@ -438,10 +438,10 @@ void Interpreter::VoiceEventDTMFSent() {
             DoPlayFileOrHangup(transferCyclePrompt(*a), Status_TransferMessage1, 0);
         break;
     case Status_ModemTransferNoAnswer:
-        OutcomeSelection(2402);
+        OutcomeSelection(OutcomeCode::ModemTransferNotAnswered);
         break;
     case Status_ModemTransferRejected:
-        OutcomeSelection(2403);
+        OutcomeSelection(OutcomeCode::ModemTransferRejected);
         break;
     default:
         break;

@@ -57,7 +57,7 @@ public:
     // such a node the call stays where it is.
     void OutcomeSelection(int16_t outcome);
     // A supervised transfer's consultation call was not answered, or was busy: the script goes on
-    // at the action's outcome 401 or 402.
+    // at the action's outcome TransferNotAnswered or TransferBusy.
     void VoiceEventNoAnswer();
     void VoiceEventBusy();
 
@@ -123,7 +123,7 @@ private:
 
     // Transfers (InterpreterTransfers.cpp).
     void SupervisedTransfer(const ScriptAction& a);
-    // The consultation call was answered: on at the action's answered outcome (400) at once.
+    // The consultation call was answered: on at the action's outcome TransferAnswered at once.
     void TransferAnswered();
     void ModemTransfer(const ScriptAction& a);
     // The first message of a cycle of transfer messages.

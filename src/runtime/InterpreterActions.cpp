@@ -124,24 +124,24 @@ void Interpreter::PlayGreeting(const ScriptAction& a) {
     using G = PlayGreetingSetting;
     const QString type = a.setting(G::GreetingType);
     QString file;
-    if (type == QLatin1String("variable")) {
+    if (type == SettingValue::Variable) {
         const QString value = GetVariableValue(a.setting(G::Greeting));
-        if (a.setting(G::VariableType) == QLatin1String("mailbox"))
+        if (a.setting(G::VariableType) == SettingValue::Mailbox)
             file = userVoxPath(QStringLiteral("grt") + value + QStringLiteral(".wav"));
-        else if (a.setting(G::VariableType) == QLatin1String("normal"))
+        else if (a.setting(G::VariableType) == SettingValue::Normal)
             file = userVoxPath(value + QStringLiteral(".wav"));
         else
             file = ToFsPath(value);
         if (!FileExistsB(file))
             file = userVoxPath(a.setting(G::DefaultGreeting));
-    } else if (type == QLatin1String("file")) {
+    } else if (type == SettingValue::File) {
         file = userVoxPath(a.setting(G::Greeting));
-    } else if (type == QLatin1String("mailbox")) {
+    } else if (type == SettingValue::Mailbox) {
         file = userVoxPath(QStringLiteral("grt") + a.setting(G::Greeting) + QStringLiteral(".wav"));
     }
-    const int16_t allowDigits = a.setting(G::TerminateOnDigit) == QLatin1String("no") ? 0 : 1;
+    const int16_t allowDigits = a.setting(G::TerminateOnDigit) == SettingValue::No ? 0 : 1;
     const bool started =
-        type == QLatin1String("text to speech")
+        type == SettingValue::TextToSpeech
             ? StartSpokenPrompt({a.setting(G::TextToSpeak), int(Val(a.setting(G::Voice))),
                                  int(Val(a.setting(G::Rate))), int(Val(a.setting(G::Volume)))},
                                 allowDigits)
@@ -167,21 +167,12 @@ void Interpreter::EvaluateGet1Digit(const ScriptAction& a) {
     const bool valid = digits.isEmpty() ? accepted.contains(u'N') : accepted.contains(key);
     m_state.CollectedDigits.clear();
     if (valid) {
-        int16_t outcome = 300;
-        if (key == QLatin1String("0"))
-            outcome = 310;
-        else if (key == QLatin1String("*"))
-            outcome = 311;
-        else if (key == QLatin1String("#"))
-            outcome = 312;
-        else if (!key.isEmpty())
-            outcome = int16_t(300 + key.toInt());
-        OutcomeSelection(outcome);
+        OutcomeSelection(DigitOutcome(key.isEmpty() ? QChar(u'N') : key.at(0)));
         return;
     }
     ++m_state.NrOfRetries;
     if (Val(a.setting(Get1DigitSetting::Retries)) < m_state.NrOfRetries) {
-        OutcomeSelection(313);
+        OutcomeSelection(OutcomeCode::DigitInvalid);
         return;
     }
     if (StartPrompt(userVoxPath(a.setting(Get1DigitSetting::InvalidGreetingName)), 1, 0)) {
@@ -209,9 +200,9 @@ void Interpreter::GetDigits(const ScriptAction& a) {
     using D = GetDigitsSetting;
     SetVariableValue(a.setting(D::VariableName), QString());
     m_state.CollectedDigits.clear();
-    if (a.setting(D::AllowDigitKeyDetection) == QLatin1String("yes"))
+    if (a.setting(D::AllowDigitKeyDetection) == SettingValue::Yes)
         m_line->TapiEnableDetectDigits();
-    const bool speech = a.setting(D::AllowSpeechRecognition) == QLatin1String("yes");
+    const bool speech = a.setting(D::AllowSpeechRecognition) == SettingValue::Yes;
     if (speech)
         m_line->TapiStartSpeechInput(Val(a.setting(D::ResponsesToIgnore)));
     setStatus(Status_GetDigits);
@@ -260,7 +251,7 @@ void Interpreter::DateTimeSelect(const ScriptAction& a) {
 void Interpreter::TimeStamp(const ScriptAction& a) {
     const QString& variable = a.setting(TimeStampSetting::VariableName);
     QString target;
-    if (a.setting(TimeStampSetting::FileType) == QLatin1String("write to log")) {
+    if (a.setting(TimeStampSetting::FileType) == SettingValue::WriteToLog) {
         target = m_context.folders.logs(CallLogFileName(m_tag, Clock::now().date()));
     } else if (FileExistsB(m_state.CurrentMessageFile)) {
         target =

@@ -25,7 +25,7 @@ void Interpreter::TransferAnswered() {
     const QStringList children = m_doc.tree().childKeys(m_state.CurrentActionKey);
     for (qsizetype i = 0; i + 1 < children.size(); ++i) {
         const ScriptAction* a = actionOfKey(children.at(i));
-        if (!a || a->ActionType != 400)
+        if (!a || a->ActionType != OutcomeCode::TransferAnswered)
             continue;
         setStatus(Status_Idle);
         RestoreNodeColours();
@@ -38,13 +38,13 @@ void Interpreter::TransferAnswered() {
 void Interpreter::VoiceEventNoAnswer() {
     trace(QStringLiteral("Voice Event No Answer"));
     if (hasCall())
-        OutcomeSelection(401);
+        OutcomeSelection(OutcomeCode::TransferNotAnswered);
 }
 
 void Interpreter::VoiceEventBusy() {
     trace(QStringLiteral("Voice Event Busy"));
     if (hasCall())
-        OutcomeSelection(402);
+        OutcomeSelection(OutcomeCode::TransferBusy);
 }
 
 void Interpreter::ModemTransfer(const ScriptAction& a) {
@@ -69,7 +69,7 @@ void Interpreter::TransferMessageStep(const ScriptAction& a) {
             DisplayStatus();
             m_line->TapiGenerateDigits(a.setting(M::OnBusyDial));
         } else {
-            OutcomeSelection(2400);
+            OutcomeSelection(OutcomeCode::ModemTransferAnswered);
         }
         return;
     }

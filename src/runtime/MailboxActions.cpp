@@ -48,11 +48,11 @@ int32_t wholeSeconds(const QString& setting) {
 QString Interpreter::mailboxOfAction(const ScriptAction& a, const ActionSetting& type,
                                      const ActionSetting& mailbox) const {
     const QString& setting = a.setting(mailbox);
-    return Trim(a.setting(type) == QLatin1String("variable") ? GetVariableValue(setting) : setting);
+    return Trim(a.setting(type) == SettingValue::Variable ? GetVariableValue(setting) : setting);
 }
 
 QString Interpreter::greetingToRecord(const ScriptAction& a, QString* name) const {
-    const bool fromFile = a.setting(RecordGreetingSetting::FileType) == QLatin1String("file");
+    const bool fromFile = a.setting(RecordGreetingSetting::FileType) == SettingValue::File;
     const QString& greeting = a.setting(RecordGreetingSetting::Greeting);
     *name = fromFile ? greeting : GetVariableValue(greeting);
     return RecordGreetingTarget(m_context.folders, fromFile, *name);
@@ -105,8 +105,7 @@ void Interpreter::LeaveMessage(const ScriptAction& a) {
     m_state.SilenceSeconds =
         int32_t(RoundHalfEven(std::fabs(Val(a.setting(LeaveMessageSetting::SilenceDetection)))));
     const QString greeting = MessageStore::GreetingFile(m_context.folders, m_state.CurrentMailbox);
-    if (a.setting(LeaveMessageSetting::PlayMailboxGreeting) != QLatin1String("yes") ||
-        !FileExistsB(greeting)) {
+    if (a.setting(LeaveMessageSetting::PlayMailboxGreeting) != SettingValue::Yes || !FileExistsB(greeting)) {
         StartMessageRecording(a);
         return;
     }
@@ -212,13 +211,13 @@ void Interpreter::CheckMailboxNumber(const ScriptAction& a) {
             TraceError(m_tag, 0, table.lastError(), QStringLiteral("ScriptForm:DelayTimer"));
         exists = found.value_or(false);
     }
-    OutcomeSelection(exists ? 1100 : 1101);
+    OutcomeSelection(exists ? OutcomeCode::MailboxExists : OutcomeCode::MailboxDoesNotExist);
     m_doActionTimer.setEnabled(true);
 }
 
 void Interpreter::CheckPassword(const ScriptAction& a) {
     const QString& setting = a.setting(AskCheckPasswordSetting::Mailbox);
-    const QString mailbox = Trim(a.setting(AskCheckPasswordSetting::MailboxType) == QLatin1String("fixed")
+    const QString mailbox = Trim(a.setting(AskCheckPasswordSetting::MailboxType) == SettingValue::Fixed
                                      ? setting
                                      : GetVariableValue(setting));
     bool correct = false;
@@ -227,7 +226,7 @@ void Interpreter::CheckPassword(const ScriptAction& a) {
                       .checkPassword(mailbox, m_state.CollectedDigits);
     // The password is not kept once checked.
     m_state.CollectedDigits.clear();
-    OutcomeSelection(correct ? 1200 : 1201);
+    OutcomeSelection(correct ? OutcomeCode::PasswordCorrect : OutcomeCode::PasswordIncorrect);
     m_doActionTimer.setEnabled(true);
 }
 

@@ -25,7 +25,7 @@ QString sysvox(const ProgramFolders& folders, const char* name) {
 
 bool concatenates(const ScriptAction* a) {
     return a && a->ActionType == ActionCode::LeaveMessage &&
-           a->setting(LeaveMessageSetting::ConcatenateMessages) == QLatin1String("yes");
+           a->setting(LeaveMessageSetting::ConcatenateMessages) == SettingValue::Yes;
 }
 
 } // namespace
@@ -63,7 +63,7 @@ void Interpreter::VoiceEventVoiceRecordFinished(bool written) {
         if (!WriteFileAtomically(m_state.CurrentMessageFile, QByteArray()))
             TraceError(m_tag, 0, QStringLiteral("Cannot write ") + m_state.CurrentMessageFile,
                        QStringLiteral("ScriptForm:VoiceEventRecordFinished"));
-        if (a && a->setting(LeaveMessageSetting::PlayOptions) == QLatin1String("yes")) {
+        if (a && a->setting(LeaveMessageSetting::PlayOptions) == SettingValue::Yes) {
             m_state.CollectedDigits.clear();
             DoPlayFileOrHangup(sysvox(m_context.folders, "rec_opt.wav"), Status_LeaveMessageOptions, 4);
         } else {
@@ -117,7 +117,7 @@ void Interpreter::OptionMenu(int32_t optionsStatus, const ScriptAction* a) {
         if (!a)
             return;
         SaveMessage(*a);
-        if (a->setting(LeaveMessageSetting::PlayOptions) == QLatin1String("yes"))
+        if (a->setting(LeaveMessageSetting::PlayOptions) == SettingValue::Yes)
             DoPlayFileOrHangup(sysvox(m_context.folders, "rec_saved.wav"), Status_LeaveMessageSaved, 0);
         else
             DoNext();

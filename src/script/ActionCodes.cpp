@@ -6,56 +6,56 @@ namespace {
 
 const char* typeCaption(int code) {
     switch (code) {
-    case 0:
+    case ActionCode::AnswerPhone:
         return "<Answer Phone>";
-    case 1:
-    case 9999:
+    case ActionCode::Hangup:
+    case ActionCode::HangupNode:
         return "<Hangup>";
-    case 2:
+    case ActionCode::PlayGreeting:
         return "<Play Greeting>";
-    case 3:
+    case ActionCode::Get1Digit:
         return "<Get 1 Digit>";
-    case 4:
+    case ActionCode::SupervisedTransfer:
         return "<Supervised Transfer>";
-    case 5:
+    case ActionCode::DialNumber:
         return "<Dial Number>";
-    case 7:
+    case ActionCode::Delay:
         return "<Delay>";
-    case 8:
+    case ActionCode::LeaveMessage:
         return "<Leave Message>";
-    case 9:
+    case ActionCode::ProcessMailbox:
         return "<Process Mailbox>";
-    case 10:
+    case ActionCode::GetDigits:
         return "<Get Digits>";
-    case 11:
+    case ActionCode::AskCheckMailbox:
         return "<Ask & Check Mailbox Number>";
-    case 12:
+    case ActionCode::AskCheckPassword:
         return "<Ask & Check Password>";
-    case 13:
+    case ActionCode::DateTimeSelect:
         return "<Date/Time Select>";
-    case 14:
+    case ActionCode::TimeStamp:
         return "<TimeStamp>";
-    case 15:
+    case ActionCode::RecordGreeting:
         return "<Record Greeting>";
-    case 16:
+    case ActionCode::SetVariableValue:
         return "<Set Variable Value>";
-    case 17:
+    case ActionCode::ChangeVariableValue:
         return "<Change Variable Value>";
-    case 18:
+    case ActionCode::VariableSelect:
         return "<Variable Select>";
-    case 19:
+    case ActionCode::Label:
         return "<Label>";
-    case 20:
+    case ActionCode::GoToLabel:
         return "<Go To Label>";
-    case 21:
+    case ActionCode::PlayDigits:
         return "<Play Digits>";
-    case 22:
+    case ActionCode::ReceiveFax:
         return "<Receive Fax>";
-    case 23:
+    case ActionCode::SqlQuery:
         return "<SQL Query>";
-    case 24:
+    case ActionCode::ModemTransfer:
         return "<Modem Transfer>";
-    case 25:
+    case ActionCode::RecognizeSpeech:
         return "<Recognize Speech>";
     }
     return nullptr;
@@ -63,40 +63,40 @@ const char* typeCaption(int code) {
 
 const char* outcomeCaption(int code) {
     switch (code) {
-    case 300:
+    case OutcomeCode::NoDigit:
         return "<IF None Digits>";
-    case 311:
+    case OutcomeCode::DigitStar:
         return "<IF Digit = *>";
-    case 312:
+    case OutcomeCode::DigitHash:
         return "<IF Digit = #>";
-    case 313:
+    case OutcomeCode::DigitInvalid:
         return "<IF Digit is invalid>";
-    case 400:
-    case 2400:
+    case OutcomeCode::TransferAnswered:
+    case OutcomeCode::ModemTransferAnswered:
         return "<Answered>";
-    case 401:
-    case 2402:
+    case OutcomeCode::TransferNotAnswered:
+    case OutcomeCode::ModemTransferNotAnswered:
         return "<Not Answered>";
-    case 402:
-    case 2401:
+    case OutcomeCode::TransferBusy:
+    case OutcomeCode::ModemTransferBusy:
         return "<Busy>";
-    case 800:
-    case 900:
-    case 2200:
+    case OutcomeCode::LeaveMessageMailboxInvalid:
+    case OutcomeCode::ProcessMailboxMailboxInvalid:
+    case OutcomeCode::ReceiveFaxMailboxInvalid:
         return "<IF Mailbox Number is Invalid>";
-    case 1100:
+    case OutcomeCode::MailboxExists:
         return "<Mailbox does Exist>";
-    case 1101:
+    case OutcomeCode::MailboxDoesNotExist:
         return "<Mailbox does not Exist>";
-    case 1200:
+    case OutcomeCode::PasswordCorrect:
         return "<Password is Correct>";
-    case 1201:
+    case OutcomeCode::PasswordIncorrect:
         return "<Password is Incorrect>";
-    case 1300:
+    case OutcomeCode::TimeCorrect:
         return "<IF Time is Correct>";
-    case 1800:
+    case OutcomeCode::ValueCorrect:
         return "<IF Value is Correct>";
-    case 2403:
+    case OutcomeCode::ModemTransferRejected:
         return "<Rejected>";
     }
     return nullptr;
@@ -104,9 +104,25 @@ const char* outcomeCaption(int code) {
 
 } // namespace
 
+int16_t DigitOutcome(QChar key) {
+    switch (key.unicode()) {
+    case u'0':
+        return OutcomeCode::DigitZero;
+    case u'*':
+        return OutcomeCode::DigitStar;
+    case u'#':
+        return OutcomeCode::DigitHash;
+    default:
+        break;
+    }
+    return key >= u'1' && key <= u'9' ? int16_t(OutcomeCode::NoDigit + key.digitValue())
+                                      : OutcomeCode::NoDigit;
+}
+
 QString GetActionCaption(int16_t actionType) {
-    if (actionType >= 301 && actionType <= 310)
-        return QStringLiteral("<IF Digit = %1>").arg((actionType - 300) % 10);
+    // The keys "1" to "9" and "0" follow NoDigit in this order.
+    if (actionType > OutcomeCode::NoDigit && actionType <= OutcomeCode::DigitZero)
+        return QStringLiteral("<IF Digit = %1>").arg((actionType - OutcomeCode::NoDigit) % 10);
     const char* caption = typeCaption(actionType);
     if (!caption)
         caption = outcomeCaption(actionType);

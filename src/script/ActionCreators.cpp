@@ -14,6 +14,7 @@ namespace calvora {
 namespace {
 
 using namespace ActionCode;
+using namespace OutcomeCode;
 
 // The plain types, made by CreatePlainAction; their settings come from their tables.
 constexpr int16_t kPlainTypes[] = {PlayGreeting,   DialNumber,       GetDigits,           TimeStamp,
@@ -28,21 +29,23 @@ struct BranchingType {
 };
 
 const QList<BranchingType> kBranchingTypes = {
-    {SupervisedTransfer, 0, {400, 401, 402}, true},
-    {LeaveMessage, -1, {800}, false},
-    {ProcessMailbox, -1, {900}, false},
-    {AskCheckMailbox, 0, {1100, 1101}, false},
-    {AskCheckPassword, 0, {1200, 1201}, false},
-    {VariableSelect, -1, {1800}, false},
-    {ReceiveFax, -1, {2200}, false},
-    {ModemTransfer, 0, {2400, 2401, 2402, 2403}, true},
+    {SupervisedTransfer, 0, {TransferAnswered, TransferNotAnswered, TransferBusy}, true},
+    {LeaveMessage, -1, {LeaveMessageMailboxInvalid}, false},
+    {ProcessMailbox, -1, {ProcessMailboxMailboxInvalid}, false},
+    {AskCheckMailbox, 0, {MailboxExists, MailboxDoesNotExist}, false},
+    {AskCheckPassword, 0, {PasswordCorrect, PasswordIncorrect}, false},
+    {VariableSelect, -1, {ValueCorrect}, false},
+    {ReceiveFax, -1, {ReceiveFaxMailboxInvalid}, false},
+    {ModemTransfer,
+     0,
+     {ModemTransferAnswered, ModemTransferBusy, ModemTransferNotAnswered, ModemTransferRejected},
+     true},
 };
 
 const char* const kDigitItems[] = {"1 (one)",  "2 (two)",   "3 (three)", "4 (four)", "5 (five)",
                                    "6 (six)",  "7 (seven)", "8 (eight)", "9 (nine)", "0 (zero)",
                                    "* (star)", "# (hash)",  "No Digits"};
 const char kDigitChars[] = "1234567890*#N";
-const int16_t kDigitOutcomes[] = {301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 300};
 
 const char* const kDayItems[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                  "Friday", "Saturday", "Sunday"};
@@ -135,10 +138,10 @@ int MakeGet1Digit(ScriptDocument& doc, int anchorIndex, const QList<bool>& ticke
     for (int i = 0; i < 13 && i < ticked.size(); ++i) {
         if (ticked.at(i)) {
             a.setting(Get1DigitSetting::AcceptedKeys) += QLatin1Char(kDigitChars[i]);
-            outcomes.append(kDigitOutcomes[i]);
+            outcomes.append(DigitOutcome(QLatin1Char(kDigitChars[i])));
         }
     }
-    outcomes.append(313);
+    outcomes.append(DigitInvalid);
     addBranches(doc, index, outcomes, true, QStringLiteral("Hangup the line"));
     return index;
 }
@@ -150,7 +153,7 @@ int MakeDateTimeSelect(ScriptDocument& doc, int anchorIndex, const QList<bool>& 
     for (int i = 0; i < 7 && i < ticked.size(); ++i)
         if (ticked.at(i))
             a.setting(DateTimeSelectSetting::OnDays) += QLatin1Char(kDayDigits[i]);
-    addBranches(doc, index, {1300}, false, QStringLiteral(" "));
+    addBranches(doc, index, {TimeCorrect}, false, QStringLiteral(" "));
     return index;
 }
 
@@ -192,10 +195,10 @@ void InsertAction(ScriptDocument& doc, int16_t actionType, OutcomeChooser& choos
             CreateBranchingAction(doc, anchor, actionType);
         break;
     }
-    // The first node made is the new action itself, ahead of its outcomes.
-    const QStringList& nodes = tree.nodeKeys();
-    if (!nodes.isEmpty())
-        tree.select(nodes.at(tree.nodeCount() > before ? before : nodes.size() - 1));
+    // The first node made is the new action itself, ahead of its outcomes. A cancelled choice makes
+    // nothing and leaves the selection where it was.
+    if (tree.nodeCount() > before)
+        tree.select(tree.nodeKeys().at(before));
 }
 
 } // namespace calvora

@@ -9,8 +9,8 @@ namespace calvora {
 class OutcomeChooser;
 class ScriptDocument;
 
-// Makes an action of the type at the selected node, then selects it (or, when nothing was made,
-// the most recently added node). Types without a creator make nothing.
+// Makes an action of the type at the selected node, then selects it. Types without a creator and
+// a cancelled choice make nothing and leave the selection alone.
 void InsertAction(ScriptDocument& doc, int16_t actionType, OutcomeChooser& chooser);
 
 // Each creator takes the anchor's index and returns the new action's index, 0 when nothing was

@@ -87,18 +87,18 @@ bool isBlank(const QString& text) {
 } // namespace
 
 void FillDisplayDefaults(ScriptAction& action) {
-    auto fill = [&action](const ActionSetting& s, const char* value) {
+    auto fill = [&action](const ActionSetting& s, QLatin1String value) {
         if (action.setting(s).isEmpty())
-            action.setting(s) = QString::fromLatin1(value);
+            action.setting(s) = value;
     };
     switch (action.ActionType) {
     case GetDigits:
-        fill(GetDigitsSetting::AllowSpeechRecognition, "no");
-        fill(GetDigitsSetting::AllowDigitKeyDetection, "yes");
-        fill(GetDigitsSetting::ResponsesToIgnore, "1");
+        fill(GetDigitsSetting::AllowSpeechRecognition, SettingValue::No);
+        fill(GetDigitsSetting::AllowDigitKeyDetection, SettingValue::Yes);
+        fill(GetDigitsSetting::ResponsesToIgnore, QLatin1String("1"));
         break;
     case LeaveMessage:
-        fill(LeaveMessageSetting::PlayOptions, "no");
+        fill(LeaveMessageSetting::PlayOptions, SettingValue::No);
         break;
     case SupervisedTransfer:
         if (Val(action.setting(SupervisedTransferSetting::NoAnswerTime)) < 5)
@@ -195,14 +195,14 @@ private:
 
     RuleVerdict playGreeting() const {
         using G = PlayGreetingSetting;
-        if (s(G::GreetingType) == QLatin1String("variable")) {
+        if (s(G::GreetingType) == SettingValue::Variable) {
             if (!promptExists(m_folders, s(G::DefaultGreeting)))
                 return broken(QStringLiteral("The Default Greeting must exist"));
-        } else if (s(G::GreetingType) == QLatin1String("file")) {
+        } else if (s(G::GreetingType) == SettingValue::File) {
             if (s(G::Greeting).isEmpty())
                 return broken(QStringLiteral("You have selected no file to be played"));
             return voiceFile(G::Greeting, kNotAVoiceFile);
-        } else if (s(G::GreetingType) == QLatin1String("mailbox")) {
+        } else if (s(G::GreetingType) == SettingValue::Mailbox) {
             return m_rules.mailbox(s(G::Greeting), true);
         }
         return passed();
@@ -234,12 +234,12 @@ private:
 
     RuleVerdict leaveMessage() const {
         using L = LeaveMessageSetting;
-        if (s(L::MailboxType) == QLatin1String("fixed")) {
+        if (s(L::MailboxType) == SettingValue::Fixed) {
             if (s(L::Mailbox).isEmpty())
                 return broken(QStringLiteral("You haven't selected a mailbox to leave a message into."));
             if (RuleVerdict v = m_rules.mailbox(s(L::Mailbox), false); v.kind != Kind::Passed)
                 return v;
-        } else if (s(L::MailboxType) == QLatin1String("variable") && s(L::Mailbox).isEmpty()) {
+        } else if (s(L::MailboxType) == SettingValue::Variable && s(L::Mailbox).isEmpty()) {
             return broken(QStringLiteral("You haven't selected a variable."));
         }
         if (number(L::SilenceDetection) < 0)
@@ -249,12 +249,12 @@ private:
 
     RuleVerdict processMailbox() const {
         using P = ProcessMailboxSetting;
-        if (s(P::MailboxType) == QLatin1String("fixed")) {
+        if (s(P::MailboxType) == SettingValue::Fixed) {
             if (s(P::Mailbox).isEmpty())
                 return broken(QStringLiteral("You haven't selected a mailbox to process."));
             return m_rules.mailbox(s(P::Mailbox), false);
         }
-        if (s(P::MailboxType) == QLatin1String("variable") && s(P::Mailbox).isEmpty())
+        if (s(P::MailboxType) == SettingValue::Variable && s(P::Mailbox).isEmpty())
             return broken(QStringLiteral("You haven't selected a variable."));
         return passed();
     }
@@ -284,12 +284,12 @@ private:
                 QStringLiteral("You need to enter the number of digits you want to capture from the user"));
         if (s(D::VariableName).isEmpty())
             return broken(QStringLiteral("Select a variable"));
-        if (s(D::AllowSpeechRecognition) == QLatin1String("no") &&
-            s(D::AllowDigitKeyDetection) == QLatin1String("no"))
+        if (s(D::AllowSpeechRecognition) == SettingValue::No &&
+            s(D::AllowDigitKeyDetection) == SettingValue::No)
             return broken(QStringLiteral("Select at least Speech Recognition OR digit detection"));
         if (RuleVerdict v = callerPrompt(D::GreetingName); v.kind != Kind::Passed)
             return v;
-        if (s(D::AllowSpeechRecognition) != QLatin1String("yes"))
+        if (s(D::AllowSpeechRecognition) != SettingValue::Yes)
             return passed();
         if (!speechEngine())
             return broken(kNoSpeechEngine);
@@ -306,7 +306,7 @@ private:
         using P = AskCheckPasswordSetting;
         if (RuleVerdict v = voiceFile(P::GreetingName, kNotAVoiceFile); v.kind != Kind::Passed)
             return v;
-        if (s(P::MailboxType) == QLatin1String("fixed"))
+        if (s(P::MailboxType) == SettingValue::Fixed)
             return m_rules.mailbox(s(P::Mailbox), false);
         return passed();
     }

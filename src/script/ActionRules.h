@@ -10,8 +10,8 @@ namespace calvora {
 class ScriptDocument;
 
 // Stores the values the property panel shows for settings left empty (or out of range), so that
-// the panel and the checks see the same action: Get Digits 3 "no", 4 "yes", 5 "1"; Leave Message
-// 5 "no"; Supervised Transfer 4 at least "5".
+// the panel and the checks see the same action: Get Digits' speech No, keys Yes and responses to
+// ignore "1"; Leave Message's options No; Supervised Transfer's no-answer time at least "5".
 void FillDisplayDefaults(ScriptAction& action);
 
 struct RuleVerdict {

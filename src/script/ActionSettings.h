@@ -23,6 +23,21 @@ struct ActionSetting {
     }
 };
 
+// The words that settings of choice hold, as script files store them. Settings of several types
+// share a word: Variable always says that the setting beside it names a variable.
+namespace SettingValue {
+inline constexpr QLatin1String Yes("yes");
+inline constexpr QLatin1String No("no");
+inline constexpr QLatin1String Fixed("fixed");
+inline constexpr QLatin1String Variable("variable");
+inline constexpr QLatin1String File("file");
+inline constexpr QLatin1String Mailbox("mailbox");
+inline constexpr QLatin1String TextToSpeech("text to speech");
+inline constexpr QLatin1String Normal("normal");
+inline constexpr QLatin1String WriteToLog("write to log");
+inline constexpr QLatin1String WriteToMessage("write to message");
+} // namespace SettingValue
+
 // The root of every script; the builders of a new script fill it, no creator makes one.
 struct AnswerPhoneSetting {
     static constexpr int16_t type = ActionCode::AnswerPhone;
@@ -38,19 +53,20 @@ struct AnswerPhoneSetting {
 
 struct PlayGreetingSetting {
     static constexpr int16_t type = ActionCode::PlayGreeting;
-    // "file", "variable", "mailbox" or "text to speech"
-    static constexpr ActionSetting GreetingType{type, 1, "file"};
+    // File, Variable, Mailbox or TextToSpeech
+    static constexpr ActionSetting GreetingType{type, 1, SettingValue::File.data()};
     // by GreetingType: the prompt (under "uservox\"), the mailbox whose greeting plays, or the
     // variable that names one of these
     static constexpr ActionSetting Greeting{type, 2};
-    // what the variable holds: "normal" a prompt name, "mailbox" a mailbox number, else a path
-    static constexpr ActionSetting VariableType{type, 3, "normal"};
-    static constexpr ActionSetting TerminateOnDigit{type, 4, "yes"}; // "no": keys do not cut it short
-    static constexpr ActionSetting TextToSpeak{type, 5};             // text to speech: the text
-    static constexpr ActionSetting Voice{type, 6};                   // text to speech: index of the voice
-    static constexpr ActionSetting Rate{type, 7};                    // text to speech: speaking rate
-    static constexpr ActionSetting Volume{type, 8};                  // text to speech: volume, 0 to 100
-    static constexpr ActionSetting DefaultGreeting{type, 9};         // prompt when the variable's is missing
+    // what the variable holds: Normal a prompt name, Mailbox a mailbox number, else a path
+    static constexpr ActionSetting VariableType{type, 3, SettingValue::Normal.data()};
+    // No: keys do not cut it short
+    static constexpr ActionSetting TerminateOnDigit{type, 4, SettingValue::Yes.data()};
+    static constexpr ActionSetting TextToSpeak{type, 5};     // text to speech: the text
+    static constexpr ActionSetting Voice{type, 6};           // text to speech: index of the voice
+    static constexpr ActionSetting Rate{type, 7};            // text to speech: speaking rate
+    static constexpr ActionSetting Volume{type, 8};          // text to speech: volume, 0 to 100
+    static constexpr ActionSetting DefaultGreeting{type, 9}; // prompt when the variable's is missing
     static constexpr ActionSetting table[] = {GreetingType,   Greeting, VariableType, TerminateOnDigit,
                                               TextToSpeak,    Voice,    Rate,         Volume,
                                               DefaultGreeting};
@@ -89,15 +105,16 @@ struct DelaySetting {
 
 struct LeaveMessageSetting {
     static constexpr int16_t type = ActionCode::LeaveMessage;
-    static constexpr ActionSetting PlayMailboxGreeting{type, 1, "yes"};
-    static constexpr ActionSetting MessageLength{type, 2, "30"};  // seconds
-    static constexpr ActionSetting MailboxType{type, 3, "fixed"}; // "fixed" or "variable"
+    static constexpr ActionSetting PlayMailboxGreeting{type, 1, SettingValue::Yes.data()};
+    static constexpr ActionSetting MessageLength{type, 2, "30"}; // seconds
+    // Fixed or Variable
+    static constexpr ActionSetting MailboxType{type, 3, SettingValue::Fixed.data()};
     // by MailboxType: the mailbox number, or the variable that holds it
     static constexpr ActionSetting Mailbox{type, 4, "100"};
-    // "yes": the caller may listen and record again
-    static constexpr ActionSetting PlayOptions{type, 5, "no"};
+    // Yes: the caller may listen and record again
+    static constexpr ActionSetting PlayOptions{type, 5, SettingValue::No.data()};
     static constexpr ActionSetting SilenceDetection{type, 6, "5"}; // seconds of silence that end the message
-    static constexpr ActionSetting ConcatenateMessages{type, 7, "no"};
+    static constexpr ActionSetting ConcatenateMessages{type, 7, SettingValue::No.data()};
     static constexpr ActionSetting table[] = {
         PlayMailboxGreeting, MessageLength,    MailboxType,        Mailbox,
         PlayOptions,         SilenceDetection, ConcatenateMessages};
@@ -105,7 +122,8 @@ struct LeaveMessageSetting {
 
 struct ProcessMailboxSetting {
     static constexpr int16_t type = ActionCode::ProcessMailbox;
-    static constexpr ActionSetting MailboxType{type, 1, "fixed"}; // "fixed" or "variable"
+    // Fixed or Variable
+    static constexpr ActionSetting MailboxType{type, 1, SettingValue::Fixed.data()};
     // by MailboxType: the number, or the variable that holds it
     static constexpr ActionSetting Mailbox{type, 2};
     static constexpr ActionSetting table[] = {MailboxType, Mailbox};
@@ -115,8 +133,8 @@ struct GetDigitsSetting {
     static constexpr int16_t type = ActionCode::GetDigits;
     static constexpr ActionSetting NumberOfDigits{type, 1};
     static constexpr ActionSetting VariableName{type, 2}; // receives the digits
-    static constexpr ActionSetting AllowSpeechRecognition{type, 3, "no"};
-    static constexpr ActionSetting AllowDigitKeyDetection{type, 4, "yes"};
+    static constexpr ActionSetting AllowSpeechRecognition{type, 3, SettingValue::No.data()};
+    static constexpr ActionSetting AllowDigitKeyDetection{type, 4, SettingValue::Yes.data()};
     static constexpr ActionSetting ResponsesToIgnore{type, 5}; // spoken answers skipped first
     static constexpr ActionSetting GreetingName{type, 6};
     static constexpr ActionSetting WaitAfterGreeting{type, 7}; // seconds
@@ -135,7 +153,7 @@ struct AskCheckMailboxSetting {
 struct AskCheckPasswordSetting {
     static constexpr int16_t type = ActionCode::AskCheckPassword;
     static constexpr ActionSetting GreetingName{type, 1, "default\\askcheckpassword.wav", true};
-    static constexpr ActionSetting MailboxType{type, 2}; // "fixed" or "variable"
+    static constexpr ActionSetting MailboxType{type, 2}; // Fixed or Variable
     // by MailboxType: the number, or the variable that holds it
     static constexpr ActionSetting Mailbox{type, 3};
     static constexpr ActionSetting table[] = {GreetingName, MailboxType, Mailbox};
@@ -151,14 +169,16 @@ struct DateTimeSelectSetting {
 
 struct TimeStampSetting {
     static constexpr int16_t type = ActionCode::TimeStamp;
-    static constexpr ActionSetting VariableName{type, 1};             // the variable written with the time
-    static constexpr ActionSetting FileType{type, 2, "write to log"}; // or "write to message"
+    static constexpr ActionSetting VariableName{type, 1}; // the variable written with the time
+    // WriteToLog or WriteToMessage
+    static constexpr ActionSetting FileType{type, 2, SettingValue::WriteToLog.data()};
     static constexpr ActionSetting table[] = {VariableName, FileType};
 };
 
 struct RecordGreetingSetting {
     static constexpr int16_t type = ActionCode::RecordGreeting;
-    static constexpr ActionSetting FileType{type, 1, "file"}; // "file" or "variable"
+    // File or Variable
+    static constexpr ActionSetting FileType{type, 1, SettingValue::File.data()};
     static constexpr ActionSetting Greeting{
         type, 2}; // by FileType: the greeting's name, or the variable holding it
     static constexpr ActionSetting table[] = {FileType, Greeting};
@@ -211,7 +231,8 @@ struct PlayDigitsSetting {
 
 struct ReceiveFaxSetting {
     static constexpr int16_t type = ActionCode::ReceiveFax;
-    static constexpr ActionSetting MailboxType{type, 1, "fixed"}; // "fixed" or "variable"
+    // Fixed or Variable
+    static constexpr ActionSetting MailboxType{type, 1, SettingValue::Fixed.data()};
     // by MailboxType: the number, or the variable holding it
     static constexpr ActionSetting Mailbox{type, 2, "100"};
     static constexpr ActionSetting table[] = {MailboxType, Mailbox};

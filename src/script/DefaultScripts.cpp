@@ -99,7 +99,7 @@ void ScriptDocument::InitFaxScript(const PortList& ports) {
     ScriptAction fax = childAction(ActionCode::ReceiveFax, KeyFor(NextActionId++),
                                    QStringLiteral("Receive a fax now"), rootKey, -1, -1);
     // The mailbox of every new Receive Fax action: without one the action would refuse each fax.
-    fax.setting(ReceiveFaxSetting::MailboxType) = QStringLiteral("fixed");
+    fax.setting(ReceiveFaxSetting::MailboxType) = SettingValue::Fixed;
     fax.setting(ReceiveFaxSetting::Mailbox) = QStringLiteral("100");
     const ScriptAction hangup = childAction(ActionCode::HangupNode, KeyFor(NextActionId++),
                                             QStringLiteral("Hangup the line"), rootKey, 0, 0);

@@ -1,6 +1,7 @@
 #include "script/ScriptFile.h"
 
 #include "base/Text.h"
+#include "script/ActionCodes.h"
 
 #include <QIODevice>
 #include <QSet>
@@ -218,7 +219,7 @@ bool DecodeScriptFile(QIODevice& in, ScriptFileContent& out, QString* error) {
 }
 
 bool CheckScriptStructure(const QList<ScriptAction>& actions, QString* error) {
-    if (actions.isEmpty() || actions.first().ActionType != 0)
+    if (actions.isEmpty() || actions.first().ActionType != ActionCode::AnswerPhone)
         return setError(error, QStringLiteral("its first action is not the Answer Phone action."));
     QSet<QString> keys;
     for (int i = 0; i < actions.size(); ++i) {
@@ -228,7 +229,7 @@ bool CheckScriptStructure(const QList<ScriptAction>& actions, QString* error) {
         if (keys.contains(a.Key))
             return setError(error, QStringLiteral("the key \"%1\" occurs twice.").arg(a.Key.left(40)));
         // Answer Phone actions and actions without a parent stand at the top of the tree.
-        if (a.ActionType != 0 && !a.ChildOf.isEmpty() && !keys.contains(a.ChildOf))
+        if (a.ActionType != ActionCode::AnswerPhone && !a.ChildOf.isEmpty() && !keys.contains(a.ChildOf))
             return setError(error, QStringLiteral("action \"%1\" names a parent \"%2\" that does not come "
                                                   "before it.")
                                        .arg(a.Key.left(40), a.ChildOf.left(40)));

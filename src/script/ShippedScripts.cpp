@@ -16,12 +16,12 @@ void buildAnsweringMachine(ScriptDocument& doc) {
     doc.InitScript({});
     const int greeting = CreatePlainAction(doc, 1, ActionCode::PlayGreeting);
     doc.action(greeting).Description = QStringLiteral("Greeting of mailbox 100");
-    doc.action(greeting).setting(PlayGreetingSetting::GreetingType) = QStringLiteral("mailbox");
+    doc.action(greeting).setting(PlayGreetingSetting::GreetingType) = SettingValue::Mailbox;
     doc.action(greeting).setting(PlayGreetingSetting::Greeting) = QStringLiteral("100");
     const int message = CreateBranchingAction(doc, greeting, ActionCode::LeaveMessage);
     doc.action(message).Description = QStringLiteral("Message for mailbox 100");
     // The greeting has just played.
-    doc.action(message).setting(LeaveMessageSetting::PlayMailboxGreeting) = QStringLiteral("no");
+    doc.action(message).setting(LeaveMessageSetting::PlayMailboxGreeting) = SettingValue::No;
     doc.ScriptNotes = QStringLiteral("Answers, plays the greeting of mailbox 100 and records a message into "
                                      "mailbox 100.");
 }

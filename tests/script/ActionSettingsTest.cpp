@@ -5,13 +5,50 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace calvora;
 
+namespace {
+
+// The names each action type's struct of the header declares, and those its table lists.
+struct DeclaredTable {
+    QString type;
+    QStringList declared;
+    QStringList listed;
+};
+
+QList<DeclaredTable> declaredTables() {
+    QFile header(QStringLiteral(CALVORA_TEST_SOURCE_DIR "/../src/script/ActionSettings.h"));
+    if (!header.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(header.readAll());
+    static const QRegularExpression structs(
+        QStringLiteral(R"(struct (\w+Setting) \{\s*(static constexpr int16_t type.*?)\n\};)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression named(QStringLiteral(R"(static constexpr ActionSetting (\w+)\s*\{)"));
+    static const QRegularExpression table(QStringLiteral(R"(\btable\[\]\s*=\s*\{([^}]*)\})"));
+    QList<DeclaredTable> out;
+    for (const QRegularExpressionMatch& s : structs.globalMatch(text)) {
+        DeclaredTable t{s.captured(1), {}, {}};
+        for (const QRegularExpressionMatch& n : named.globalMatch(s.captured(2)))
+            t.declared << n.captured(1);
+        for (const QString& name : table.match(s.captured(2)).captured(1).split(u',', Qt::SkipEmptyParts))
+            t.listed << name.trimmed();
+        out << t;
+    }
+    return out;
+}
+
+} // namespace
+
 TEST(ActionSettings, EachTypesTableNamesDistinctPlacesOfItsOwnType) {
     int named = 0;
+    int typesWithSettings = 0;
     for (int16_t type = ActionCode::AnswerPhone; type <= ActionCode::RecognizeSpeech; ++type) {
+        typesWithSettings += SettingsOf(type).empty() ? 0 : 1;
         QSet<int> positions;
         for (const ActionSetting& s : SettingsOf(type)) {
             SCOPED_TRACE(testing::Message() << "type " << type << " setting " << s.position);
@@ -24,7 +61,21 @@ TEST(ActionSettings, EachTypesTableNamesDistinctPlacesOfItsOwnType) {
             ++named;
         }
     }
-    EXPECT_EQ(named, 78) << "every named setting stands in its type's table";
+    // Every name a struct declares stands in its table, once: a setting missing there gets no
+    // initial value in a new action.
+    const QList<DeclaredTable> tables = declaredTables();
+    ASSERT_EQ(tables.size(), typesWithSettings) << "each table handed out is read from the header";
+    int declared = 0;
+    for (const DeclaredTable& t : tables) {
+        QStringList sortedDeclared = t.declared;
+        QStringList sortedListed = t.listed;
+        sortedDeclared.sort();
+        sortedListed.sort();
+        EXPECT_EQ(sortedListed.join(u' ').toStdString(), sortedDeclared.join(u' ').toStdString())
+            << t.type.toStdString();
+        declared += int(t.declared.size());
+    }
+    EXPECT_EQ(declared, named) << "the header's tables are the ones SettingsOf hands out";
     // The hang-up, the outcomes and unknown codes keep nothing in their settings.
     for (int16_t code : {int16_t(1), int16_t(6), int16_t(301), int16_t(2403), ActionCode::HangupNode})
         EXPECT_TRUE(SettingsOf(code).empty()) << code;

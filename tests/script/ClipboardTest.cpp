@@ -119,7 +119,7 @@ TEST_F(ClipboardTest, Get1DigitBlockAndPastingAtBranchesAndOutcomes) {
     // A cancelled choice makes nothing and leaves the anchor selected.
     chooser.answers << std::nullopt;
     const QString cancelled = insertAt(source, "ID 1", ActionCode::Get1Digit);
-    EXPECT_EQ(cancelled, "ID 2");
+    EXPECT_EQ(cancelled, "ID 1");
     chooser.answers << QList<int>{0};
     const QString get = insertAt(source, "ID 1", ActionCode::Get1Digit);
     source.tree().select(get);

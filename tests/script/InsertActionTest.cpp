@@ -255,18 +255,21 @@ TEST_F(InsertActionTest, DayChoiceWithRetryAndCancel) {
     answerDialog({0, 1, 2, 3, 4, 5, 6}, true);
     EXPECT_EQ(test::SettingAt(*doc.actionOfNode(insert(ActionCode::DateTimeSelect)), 1), "2345671");
 
-    // Nothing is made when the user gives up: at the dialog, after a Retry, or in the message.
+    // Nothing is made when the user gives up: at the dialog, after a Retry, or in the message; the
+    // selection stays on the node the user chose, not the one made last.
     const int actions = doc.actionCount();
     const int32_t next = doc.NextActionId;
+    const QString chosen = doc.tree().childKeys(key).first();
+    doc.tree().select(chosen);
     answerDialog({}, false);
-    insert(ActionCode::Get1Digit);
+    EXPECT_EQ(insert(ActionCode::Get1Digit), chosen);
     answerDialog({}, true);
     answerDialog({1}, false);
     prompter().answers << Answer::Retry;
-    insert(ActionCode::DateTimeSelect);
+    EXPECT_EQ(insert(ActionCode::DateTimeSelect), chosen);
     answerDialog({}, true);
     prompter().answers << Answer::Cancel;
-    insert(ActionCode::Get1Digit);
+    EXPECT_EQ(insert(ActionCode::Get1Digit), chosen);
     EXPECT_EQ(prompter().messages().last(), "You need to select at least 1 digit to accept");
     EXPECT_EQ(doc.actionCount(), actions);
     EXPECT_EQ(doc.NextActionId, next);

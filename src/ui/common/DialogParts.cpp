@@ -16,9 +16,11 @@ namespace calvora {
 
 namespace {
 
-// What a key types into the box: its characters, Backspace as code 8 and the clipboard keys as
-// their control characters. The keys that move the focus or act on the window type nothing; Return
-// types a line break only in a box of several lines.
+// What a key types into the box: its printable characters, Backspace as code 8 and the clipboard
+// keys as their control characters; Return types a line break only in a box of several lines. Every
+// other key types nothing and goes to the box as it is: Tab and Escape move the focus or act on the
+// window, and the editing keys (select all, undo, redo, Delete, Home, End, the arrows) edit as in
+// every other box.
 QString typedText(const QKeyEvent& key, const QObject* box) {
     if (key.matches(QKeySequence::Paste))
         return QString(QChar(22));
@@ -29,17 +31,22 @@ QString typedText(const QKeyEvent& key, const QObject* box) {
     switch (key.key()) {
     case Qt::Key_Backspace:
         return QString(QChar(8));
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Escape:
-    case Qt::Key_Delete:
-        return QString();
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return qobject_cast<const QPlainTextEdit*>(box) ? QString(QChar(13)) : QString();
     default:
-        return key.text();
+        break;
     }
+    // Control with a letter is a shortcut whatever text the keyboard gives it, as the box itself
+    // takes it.
+    const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+    if (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier))
+        return QString();
+    QString typed;
+    for (const QChar c : key.text())
+        if (c.isPrint())
+            typed += c;
+    return typed;
 }
 
 class TypedKeyFilter : public QObject {

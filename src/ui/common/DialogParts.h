@@ -32,9 +32,10 @@ QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancel
                          const std::function<void()>& ok);
 // Keys typed into the box (a line edit, an editable drop-down box or a box of several lines) are
 // taken only when `accept` takes their character; Backspace comes as code 8, copy, cut and paste by
-// keyboard as codes 3, 24 and 22, Return in a box of several lines as code 13. Tab, Shift+Tab,
-// Return and Escape otherwise type nothing: they move the focus or act on the window as in every
-// other box. Text set otherwise is not filtered, and what the box holds never blocks a typed key.
+// keyboard as codes 3, 24 and 22, Return in a box of several lines as code 13. Keys that type no
+// character pass untouched: Tab, Shift+Tab, Return and Escape move the focus or act on the window,
+// and select all, undo, redo, Delete and the moving keys edit, as in every other box. Text set
+// otherwise is not filtered, and what the box holds never blocks a typed key.
 void AcceptTypedKeys(QWidget* box, const std::function<bool(QChar)>& accept);
 // The same with the characters of `allowed` and Backspace taken, every other typed key dropped.
 void AcceptTypedKeys(QWidget* box, const QString& allowed);

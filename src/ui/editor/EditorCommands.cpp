@@ -16,7 +16,7 @@ namespace calvora {
 std::optional<ActionSetting> VariableSettingOf(const ScriptAction& a) {
     using namespace ActionCode;
     const auto ifVariable = [&](const ActionSetting& type, const ActionSetting& name) {
-        return a.setting(type) == QLatin1String("variable") ? std::optional(name) : std::nullopt;
+        return a.setting(type) == SettingValue::Variable ? std::optional(name) : std::nullopt;
     };
     switch (a.ActionType) {
     case PlayGreeting:

@@ -182,14 +182,18 @@ QWidget* SendFaxWindow::buildRecipient() {
     label2->setObjectName(QStringLiteral("Label2"));
     auto* label3 = new QLabel(QStringLiteral("Company Name : "));
     label3->setObjectName(QStringLiteral("Label3"));
+    // The phone book buttons share the number's cell, so that where they are hidden the number
+    // takes their room and is as wide as the name and the company.
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(m_faxNumber, 1);
+    numberRow->addWidget(pick);
+    numberRow->addWidget(addToBook);
     toForm->addWidget(label1, 0, 0);
-    toForm->addWidget(m_faxNumber, 0, 1);
-    toForm->addWidget(pick, 0, 2);
-    toForm->addWidget(addToBook, 0, 3);
+    toForm->addLayout(numberRow, 0, 1);
     toForm->addWidget(label2, 1, 0);
-    toForm->addWidget(m_faxName, 1, 1, 1, 3);
+    toForm->addWidget(m_faxName, 1, 1);
     toForm->addWidget(label3, 2, 0);
-    toForm->addWidget(m_faxCompany, 2, 1, 1, 3);
+    toForm->addWidget(m_faxCompany, 2, 1);
     // The recipient is typed box after box; the phone book buttons come after the company.
     setTabOrder(m_faxNumber, m_faxName);
     setTabOrder(m_faxName, m_faxCompany);

@@ -396,7 +396,7 @@ TEST_F(DialerFormTest, EachIpSetupControlShowsAndSavesItsOwnKey) {
             Change(control, row.changed);
     }
     QTest::mouseClick(child<QPushButton>(setup, "ButtonOk"), Qt::LeftButton);
-    EXPECT_EQ(setup.Cancel, 0) << prompter().messages().join('|').toStdString();
+    EXPECT_FALSE(setup.Cancel) << prompter().messages().join('|').toStdString();
     for (const auto& row : rows)
         EXPECT_EQ(GetAppSetting(row.section, row.key), row.changed ? row.changed : row.stored) << row.key;
 }

@@ -329,6 +329,25 @@ TEST_F(ScriptEditorTest, InsertMenusOfTheToolbarAndTheMainWindow) {
     EXPECT_EQ(doc().ScriptNotes, "Office hours script");
 }
 
+// Cancelling the check list of a new action makes nothing and leaves the selection, the panel and
+// the toolbar on the node the user chose, not on the node made last (a hang-up, where nothing can be
+// inserted).
+TEST_F(ScriptEditorTest, CancellingANewActionsCheckListLeavesTheSelectionAndTheToolbar) {
+    insert(LeaveMessage);
+    for (const int16_t type : {Get1Digit, DateTimeSelect}) {
+        SCOPED_TRACE(type);
+        select("ID 1");
+        const int nodes = doc().tree().nodeCount();
+        prompter().dialogs << test::cancelDialog();
+        insert(type);
+        EXPECT_EQ(doc().tree().nodeCount(), nodes);
+        EXPECT_EQ(selected(), "ID 1");
+        EXPECT_EQ(panel().ActionPropertyLabel, " Action Properties - <Answer Phone>");
+        EXPECT_TRUE(m_window->button("mAction")->isEnabled());
+        EXPECT_TRUE(m_window->button("mpaste")->isEnabled());
+    }
+}
+
 // A right click offers the insert menu for the selected node and leaves the selection alone; the
 // window keeps its toolbar whole and its property lists at their height.
 TEST_F(ScriptEditorTest, ARightClickKeepsTheSelectionAndTheWindowKeepsToolbarAndListHeights) {

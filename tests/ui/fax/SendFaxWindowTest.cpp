@@ -202,6 +202,43 @@ TEST_F(SendFaxWindowTest, TypedFaxNumbersTakeDialKeysOnlyWhileOtherTextKeepsItsB
     number->lineEdit()->end(false);
     QTest::keyClicks(QApplication::focusWidget(), "7 ");
     EXPECT_EQ(number->currentText(), "0123 4567");
+
+    // Select all and undo work as in the other boxes.
+    number->setEditText("12");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "9");
+    EXPECT_EQ(number->currentText(), "9");
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Undo);
+    EXPECT_EQ(number->currentText(), "12");
+}
+
+// The recipient's three boxes line up and are as wide as each other; where the phone book buttons
+// are hidden (a workstation) the number takes their room.
+TEST_F(SendFaxWindowTest, TheRecipientsBoxesAreEquallyWideInEveryEdition) {
+    for (const char* code : {"4", "1"}) {
+        SCOPED_TRACE(code);
+        G().edition = Edition::forCode(code, 1);
+        SendFaxWindow window(context());
+        window.LoadFax();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* number = child<QComboBox>(window, "FaxNumber");
+        auto* name = child<QLineEdit>(window, "FaxName");
+        auto* company = child<QLineEdit>(window, "FaxCompany");
+        auto* add = child<QWidget>(window, "AddThoPhoneBookButton");
+        EXPECT_GT(name->width(), 200);
+        EXPECT_EQ(company->geometry(), name->geometry().translated(0, company->y() - name->y()));
+        EXPECT_EQ(number->x(), name->x());
+        if (G().edition.isWorkstation()) {
+            EXPECT_FALSE(add->isVisible());
+            EXPECT_EQ(number->width(), name->width());
+        } else {
+            EXPECT_TRUE(add->isVisible());
+            EXPECT_EQ(add->geometry().right(), name->geometry().right());
+            EXPECT_GT(number->width(), name->width() / 2);
+        }
+    }
 }
 
 TEST_F(SendFaxWindowTest, TabLeavesTheNumberBoxAndEscapeLeavesTheWindow) {

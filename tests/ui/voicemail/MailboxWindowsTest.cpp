@@ -204,9 +204,9 @@ TEST_F(MailboxWindowsTest, ReturnInThePickersListsPressesOk) {
         QTest::keyClick(list, Qt::Key_Return);
         EXPECT_FALSE(picker->isVisible());
     }
-    EXPECT_EQ(pick.Cancel, 0);
+    EXPECT_FALSE(pick.Cancel);
     EXPECT_EQ(pick.tickedMailboxes(), QStringList{"205"}) << "Space ticks the row";
-    EXPECT_EQ(date.Cancel, 0);
+    EXPECT_FALSE(date.Cancel);
 }
 
 TEST_F(MailboxWindowsTest, TheMailboxNumberTakesOnlyDigitsAsTheyAreTyped) {
