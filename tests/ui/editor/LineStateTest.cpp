@@ -8,6 +8,9 @@
 #include "script/ActionCreators.h"
 #include "support/SettingPositions.h"
 
+#include "ui/main/MainCommands.h"
+#include <QMenuBar>
+
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPointer>
@@ -58,6 +61,23 @@ protected:
         return seen;
     }
     bool treeEnabled() { return m_window->findChild<QWidget*>("ScriptWindow")->isEnabled(); }
+    // Presses Start and, during the first step of its check, does what the user does.
+    void startAndMeanwhile(const std::function<void()>& act) {
+        QMetaObject::invokeMethod(
+            m_main.get(),
+            [&] {
+                EXPECT_EQ(m_window->scriptLine().view().lineState(), LineState::Checking);
+                act();
+            },
+            Qt::QueuedConnection);
+        m_window->Toolbar1_ButtonClick("connect_disconnect");
+    }
+    // No line registers, holds a device or has a call off hook.
+    void expectNoLineRows() {
+        for (const char* table : {"booting", "tapidevicestack", "off_hook"})
+            EXPECT_EQ(G().databases.voice->query(QStringLiteral("SELECT * FROM %1").arg(table)).count(), 0)
+                << table;
+    }
 };
 
 const std::string kStoppedInsertOnly = "save saveas mAction mcopytofile mpaste mpastefromfile variables "
@@ -123,6 +143,57 @@ TEST_F(LineStateTest, AFailedCheckGivesBackTheButtonsOfTheActionSelectedBeforeIt
     EXPECT_EQ(enabled(), kStoppedNeither) << "as before the check, not as the failed action allows";
     EXPECT_TRUE(treeEnabled());
     EXPECT_EQ(m_window->button("connect_disconnect")->text(), "Not Active");
+}
+
+// File, Exit while the check runs: the check stops at its next step without a word, the start goes
+// no further, and the program ends with the line stopped.
+TEST_F(LineStateTest, ExitDuringTheScriptCheckGivesUpTheStart) {
+    insert(Delay);
+    insert(Delay);
+    bool ended = false;
+    // As the program wires it, without far ends to hang up.
+    m_main->endCallsAndLines = [&] {
+        m_main->StopLines();
+        ended = true;
+    };
+    QString checkedLast;
+    const std::string before = enabled();
+    prompter().answers = {Answer::No};
+    startAndMeanwhile([&] {
+        FindMenuAction(m_main->menuBar(), "CmenuFileExit")->trigger();
+        checkedLast = selected();
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(prompter().messages(),
+              QStringList{"Do you want to save the changes to Script 1 on Simulated Modem 1?"})
+        << "the question of the Exit, and no message of the check";
+    EXPECT_EQ(selected(), checkedLast) << "no action is checked after the Exit";
+    ASSERT_TRUE(G().databases.voice->open(G().folders.file("voice.mdb")));
+    Clock::advance(2000);
+    const LineView& view = m_window->scriptLine().view();
+    EXPECT_EQ(view.lineState(), LineState::Stopped);
+    EXPECT_EQ(view.statusText, "Status: Not Active");
+    EXPECT_EQ(m_window->scriptLine().line()->GetStatus(), Status_Idle);
+    expectNoLineRows();
+    EXPECT_EQ(enabled(), before) << "the editor is as before the start";
+}
+
+// Closing the main window while the check runs: the window under the check cannot go from under it,
+// so the start is given up and the close comes back once the check has returned.
+TEST_F(LineStateTest, ClosingTheMainWindowDuringTheScriptCheckClosesOnceItHasReturned) {
+    insert(Delay);
+    const QPointer<ScriptWindow> window = m_window;
+    prompter().answers = {Answer::No};
+    startAndMeanwhile([&] { m_main->close(); });
+    EXPECT_TRUE(m_main->isVisible()) << "not yet: the check was still under way";
+    EXPECT_EQ(m_window->scriptLine().view().lineState(), LineState::Stopped);
+    Clock::advance(2000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_main->isVisible());
+    EXPECT_TRUE(window.isNull()) << "its window closed";
+    expectNoLineRows();
+    EXPECT_EQ(prompter().messages(),
+              QStringList{"Do you want to save the changes to Script 1 on Simulated Modem 1?"});
 }
 
 } // namespace
