@@ -407,7 +407,7 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
     }
 }
 
-void Interpreter::EndDigitEntry(const ScriptAction& a) {
+void Interpreter::EndDigitEntry(ActionOf<GetDigitsSetting> a) {
     m_line->TapiStopSpeechInput();
     setStatus(Status_Idle);
     SetVariableValue(a.setting(GetDigitsSetting::VariableName), m_state.CollectedDigits);
