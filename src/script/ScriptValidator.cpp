@@ -59,6 +59,7 @@ RuleVerdict::Kind ScriptValidator::checkActions(const ActionRules& rules) {
         // Keeps the windows painting and the other lines' timers and events going.
         QCoreApplication::processEvents();
         if (Abandoned && Abandoned()) {
+            // Nothing failed; ValidateScript refuses the script for the start given up.
             m_abandoned = true;
             return RuleVerdict::Kind::Passed;
         }
