@@ -80,7 +80,8 @@ void waitUntil(const std::function<bool()>& done, int ms) {
 }
 
 // A signal ends the program as its callers would: each far end hangs up (a message being recorded
-// is saved whole, as on any hang-up), then every line stops (its coordination rows go with it).
+// is saved whole, as on any hang-up), then every line stops (its coordination rows go with it) and
+// every start under way is given up, a script check among them.
 void endInOrder(calvora::tapi::SimulatedExchange& exchange, calvora::MainForm& mainForm) {
     exchange.HangUpAll();
     const auto inCall = [&mainForm] {
@@ -90,9 +91,7 @@ void endInOrder(calvora::tapi::SimulatedExchange& exchange, calvora::MainForm& m
         return false;
     };
     waitUntil([&] { return !inCall(); }, 5000);
-    for (calvora::ScriptWindow* window : mainForm.scriptWindows())
-        if (window->scriptLine().view().lineRuns())
-            window->lineControl().Connect_Disconnect();
+    mainForm.StopLines();
     waitUntil([&] { return !mainForm.anyLineRuns(); }, 5000);
 }
 

@@ -57,17 +57,17 @@ QByteArray Lines(const QStringList& lines) {
 } // namespace
 
 void ShowFaxRunning(LineView& view) {
-    view.enabled[QStringLiteral("lcancelfax")] = true;
-    view.enabled[QStringLiteral("lcancelfaxdeactivate")] = true;
-    view.enabled[QStringLiteral("ldisconnect")] = false;
-    view.enabled[QStringLiteral("lstopcall")] = false;
-    view.enabled[QStringLiteral("connect_disconnect")] = true;
+    view.setEnabled(ToolbarKey::CancelFax, true);
+    view.setEnabled(ToolbarKey::CancelFaxAndDeactivate, true);
+    view.setEnabled(ToolbarKey::Deactivate, false);
+    view.setEnabled(ToolbarKey::StopCallAndDeactivate, false);
+    view.setEnabled(ToolbarKey::LineButton, true);
     view.setConnectState(LineButton::CancelFax);
 }
 
 void ShowFaxFinished(LineView& view) {
-    view.enabled[QStringLiteral("lcancelfax")] = false;
-    view.enabled[QStringLiteral("lcancelfaxdeactivate")] = false;
+    view.setEnabled(ToolbarKey::CancelFax, false);
+    view.setEnabled(ToolbarKey::CancelFaxAndDeactivate, false);
     view.setConnectState(LineButton::Active);
 }
 

@@ -214,7 +214,7 @@ void Interpreter::VoiceEventVoiceConnect() {
         return;
     }
 
-    m_view.setEnabled(QStringLiteral("lstopcall"), true);
+    m_view.setEnabled(ToolbarKey::StopCallAndDeactivate, true);
     // The messages of the call before are complete before this call may record.
     if (m_finishAfterRecording)
         FinishCallMessages();
@@ -258,7 +258,7 @@ void Interpreter::VoiceEventVoiceConnect() {
 
 void Interpreter::VoiceEventHangup() {
     trace(QStringLiteral("Voice Event Hangup"));
-    m_view.enabled[QStringLiteral("lstopcall")] = false;
+    m_view.setEnabled(ToolbarKey::StopCallAndDeactivate, false);
     if (!m_line)
         return;
     const int32_t s = status();
@@ -297,7 +297,7 @@ void Interpreter::VoiceEventHangup() {
     const PortRecord& device = m_line->LineDevice();
     // The line's TAPI 2 line closed with the call; the next call needs it again.
     m_line->Tapi2LineOpen(device.AddressIndex - 1);
-    m_view.enabled[QStringLiteral("ldisconnect")] = true;
+    m_view.setEnabled(ToolbarKey::Deactivate, true);
     DisplayStatus();
     m_state.RingCount = 0;
     m_line->dbsSetHookstatus(false);
@@ -407,7 +407,7 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
     }
 }
 
-void Interpreter::EndDigitEntry(const ScriptAction& a) {
+void Interpreter::EndDigitEntry(ActionOf<GetDigitsSetting> a) {
     m_line->TapiStopSpeechInput();
     setStatus(Status_Idle);
     SetVariableValue(a.setting(GetDigitsSetting::VariableName), m_state.CollectedDigits);

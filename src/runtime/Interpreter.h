@@ -10,6 +10,7 @@
 #include "line/RunState.h"
 #include "runtime/MessageRecording.h"
 #include "runtime/StatusDisplay.h"
+#include "script/ScriptRecords.h"
 
 #include <QObject>
 
@@ -17,8 +18,6 @@ namespace calvora {
 
 class LineServices;
 class ScriptDocument;
-struct ActionSetting;
-struct ScriptAction;
 struct SpokenGreeting;
 
 class Interpreter : public QObject, public LineEvents {
@@ -105,18 +104,18 @@ private:
     // Ends the prompt that a key interrupts: stops a playing prompt, or cuts the wait after it.
     void StopPrompt(bool waitWasRunning);
 
-    // Actions.
-    void PlayGreeting(const ScriptAction& a);
-    void Get1Digit(const ScriptAction& a);
-    void Delay(const ScriptAction& a);
-    void GetDigits(const ScriptAction& a);
-    void RecognizeSpeech(const ScriptAction& a);
-    void DateTimeSelect(const ScriptAction& a);
-    void TimeStamp(const ScriptAction& a);
-    void ChangeVariableValue(const ScriptAction& a);
-    void VariableSelect(const ScriptAction& a);
-    void GoToLabel(const ScriptAction& a);
-    void EvaluateGet1Digit(const ScriptAction& a);
+    // Actions, each given its action as of its own type: it reads the settings of that type alone.
+    void PlayGreeting(ActionOf<PlayGreetingSetting> a);
+    void Get1Digit(ActionOf<Get1DigitSetting> a);
+    void Delay(ActionOf<DelaySetting> a);
+    void GetDigits(ActionOf<GetDigitsSetting> a);
+    void RecognizeSpeech(ActionOf<RecognizeSpeechSetting> a);
+    void DateTimeSelect(ActionOf<DateTimeSelectSetting> a);
+    void TimeStamp(ActionOf<TimeStampSetting> a);
+    void ChangeVariableValue(ActionOf<ChangeVariableValueSetting> a);
+    void VariableSelect(ActionOf<VariableSelectSetting> a);
+    void GoToLabel(ActionOf<GoToLabelSetting> a);
+    void EvaluateGet1Digit(ActionOf<Get1DigitSetting> a);
 
     // SQL Query (InterpreterSql.cpp).
     void SqlQuery(const ScriptAction& a);
@@ -130,7 +129,7 @@ private:
     QString transferCyclePrompt(const ScriptAction& a) const;
     // The end of a transfer message: the called party's key decides, or the next message plays.
     void TransferMessageStep(const ScriptAction& a);
-    void EndDigitEntry(const ScriptAction& a);
+    void EndDigitEntry(ActionOf<GetDigitsSetting> a);
 
     // Mailbox actions and their digit entry (MailboxActions.cpp).
     void LeaveMessage(const ScriptAction& a);

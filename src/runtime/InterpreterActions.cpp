@@ -120,7 +120,7 @@ void Interpreter::DoAction() {
     }
 }
 
-void Interpreter::PlayGreeting(const ScriptAction& a) {
+void Interpreter::PlayGreeting(ActionOf<PlayGreetingSetting> a) {
     using G = PlayGreetingSetting;
     const QString type = a.setting(G::GreetingType);
     QString file;
@@ -154,13 +154,13 @@ void Interpreter::PlayGreeting(const ScriptAction& a) {
     }
 }
 
-void Interpreter::Get1Digit(const ScriptAction& a) {
+void Interpreter::Get1Digit(ActionOf<Get1DigitSetting> a) {
     m_state.NrOfRetries = 0;
     DoPlayFileOrHangup(userVoxPath(a.setting(Get1DigitSetting::GreetingName)), Status_Get1Digit,
                        ValInt(a.setting(Get1DigitSetting::WaitAfterGreeting)));
 }
 
-void Interpreter::EvaluateGet1Digit(const ScriptAction& a) {
+void Interpreter::EvaluateGet1Digit(ActionOf<Get1DigitSetting> a) {
     const QString digits = Trim(m_state.CollectedDigits);
     const QString accepted = a.setting(Get1DigitSetting::AcceptedKeys);
     const QString key = digits.isEmpty() ? QString() : digits.right(1);
@@ -183,7 +183,7 @@ void Interpreter::EvaluateGet1Digit(const ScriptAction& a) {
     }
 }
 
-void Interpreter::Delay(const ScriptAction& a) {
+void Interpreter::Delay(ActionOf<DelaySetting> a) {
     const qint64 ms = RoundHalfEven(Val(a.setting(DelaySetting::SecondsDelay)) * 1000);
     setStatus(Status_Delay);
     if (ms < 1) {
@@ -196,7 +196,7 @@ void Interpreter::Delay(const ScriptAction& a) {
     m_delayTimer.setEnabled(true);
 }
 
-void Interpreter::GetDigits(const ScriptAction& a) {
+void Interpreter::GetDigits(ActionOf<GetDigitsSetting> a) {
     using D = GetDigitsSetting;
     SetVariableValue(a.setting(D::VariableName), QString());
     m_state.CollectedDigits.clear();
@@ -219,7 +219,7 @@ void Interpreter::GetDigits(const ScriptAction& a) {
     }
 }
 
-void Interpreter::RecognizeSpeech(const ScriptAction& a) {
+void Interpreter::RecognizeSpeech(ActionOf<RecognizeSpeechSetting> a) {
     using R = RecognizeSpeechSetting;
     SetVariableValue(a.setting(R::VariableName), QString());
     m_line->TapiStartSpeechInput(Val(a.setting(R::ResponsesToIgnore)));
@@ -232,7 +232,7 @@ void Interpreter::RecognizeSpeech(const ScriptAction& a) {
     }
 }
 
-void Interpreter::DateTimeSelect(const ScriptAction& a) {
+void Interpreter::DateTimeSelect(ActionOf<DateTimeSelectSetting> a) {
     const QDateTime now = Clock::now();
     const int weekday = now.date().dayOfWeek() % 7 + 1; // 1 = Sunday
     bool taken = a.setting(DateTimeSelectSetting::OnDays).contains(QString::number(weekday));
@@ -248,7 +248,7 @@ void Interpreter::DateTimeSelect(const ScriptAction& a) {
     takeBranch(a, taken);
 }
 
-void Interpreter::TimeStamp(const ScriptAction& a) {
+void Interpreter::TimeStamp(ActionOf<TimeStampSetting> a) {
     const QString& variable = a.setting(TimeStampSetting::VariableName);
     QString target;
     if (a.setting(TimeStampSetting::FileType) == SettingValue::WriteToLog) {
@@ -257,13 +257,13 @@ void Interpreter::TimeStamp(const ScriptAction& a) {
         target =
             m_state.CurrentMessageFile.left(m_state.CurrentMessageFile.size() - 3) + QStringLiteral("txt");
     }
-    if (!target.isEmpty() && !AppendCallLogLine(target, CallLogLine(Clock::now(), a.Description, variable,
-                                                                    GetVariableValue(variable))))
+    if (!target.isEmpty() && !AppendCallLogLine(target, CallLogLine(Clock::now(), a.action().Description,
+                                                                    variable, GetVariableValue(variable))))
         TraceError(m_tag, 0, QStringLiteral("Cannot write ") + target, QStringLiteral("Scriptform:DoAction"));
     DoNext();
 }
 
-void Interpreter::ChangeVariableValue(const ScriptAction& a) {
+void Interpreter::ChangeVariableValue(ActionOf<ChangeVariableValueSetting> a) {
     const QString& variable = a.setting(ChangeVariableValueSetting::VariableName);
     const double sum =
         Val(GetVariableValue(variable)) + Val(a.setting(ChangeVariableValueSetting::ChangeWithValue));
@@ -271,7 +271,7 @@ void Interpreter::ChangeVariableValue(const ScriptAction& a) {
     DoNext();
 }
 
-void Interpreter::VariableSelect(const ScriptAction& a) {
+void Interpreter::VariableSelect(ActionOf<VariableSelectSetting> a) {
     const QString value = GetVariableValue(a.setting(VariableSelectSetting::VariableName));
     const QString& from = a.setting(VariableSelectSetting::ValueBetween);
     const QString& to = a.setting(VariableSelectSetting::AndBetween);
@@ -285,7 +285,7 @@ void Interpreter::VariableSelect(const ScriptAction& a) {
     takeBranch(a, taken);
 }
 
-void Interpreter::GoToLabel(const ScriptAction& a) {
+void Interpreter::GoToLabel(ActionOf<GoToLabelSetting> a) {
     RestoreNodeColours();
     const QString& name = a.setting(GoToLabelSetting::LabelName);
     // The first Label of that name still in the script; a deleted one is no target.

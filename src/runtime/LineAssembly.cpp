@@ -15,7 +15,8 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
         return nullptr;
     auto line = std::make_unique<ScriptLine>(number, LineContext(program), parent);
     auto control =
-        std::make_unique<LineControl>(line->Tag(), line->document(), line->runState(), line->view());
+        std::make_unique<LineControl>(line->Tag(), line->document().context(),
+                                      LineScript::of(line->document()), line->runState(), line->view());
     LineControl* ctrl = control.get();
     ctrl->setLineEvents(&line->events());
     ScriptDocument* doc = &line->document();
@@ -36,6 +37,7 @@ bool ValidateLineScript(ScriptDocument& doc, LineControl& control,
                         const std::function<void(ScriptValidator&)>& observe) {
     ScriptValidator validator(doc, DeviceCatalogue::instance().ports());
     validator.SelectTapiPort = [&control] { control.SelectTapiPort(); };
+    validator.Abandoned = [&control] { return control.checkGivenUp(); };
     if (control.unattendedStart())
         // Nobody to ask: a question is answered No, and every message goes with the refusal.
         validator.Report = [&control](const QString& text, Buttons buttons, Icon) {

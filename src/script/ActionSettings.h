@@ -271,4 +271,22 @@ struct RecognizeSpeechSetting {
 // The table of an action type; empty for the hang-up, the outcome codes and unknown types.
 std::span<const ActionSetting> SettingsOf(int16_t actionType);
 
+// The place (0 to 24) of a setting in an action of the type `actionType`. A setting named for
+// another type is a fault of the program, whatever it reads there: it is told on the category
+// "calvora.fault", which fails every test, and the place is given as named.
+size_t SettingIndex(int16_t actionType, const ActionSetting& setting);
+
+// Not a constant expression: named in the compiler's message when a setting of another action
+// type is read from an action whose type the code knows.
+inline void TheSettingBelongsToAnotherActionType() {}
+
+// A setting named in the table `Table` (PlayGreetingSetting, …), checked as the code compiles.
+template <class Table> struct SettingOf {
+    consteval SettingOf(const ActionSetting& s) : setting(s) {
+        if (s.type != Table::type)
+            TheSettingBelongsToAnotherActionType();
+    }
+    ActionSetting setting;
+};
+
 } // namespace calvora

@@ -15,15 +15,31 @@ struct ScriptAction {
     QString Key;
     QString Description;
     // Settings 1 to 25 live in elements 0 to 24, as the script file stores them; everything but
-    // the file names them through setting() and the tables of script/ActionSettings.h.
+    // the file names them through setting() and the tables of script/ActionSettings.h, each
+    // setting by a name of the action's own type (SettingIndex; ActionOf where the code knows
+    // the type).
     std::array<QString, kSettingCount> Settings;
     QString ChildOf;
     int16_t InsertAllowed = 0;
     int16_t DeleteAllowed = 0;
 
-    QString& setting(const ActionSetting& s) { return Settings[size_t(s.position - 1)]; }
-    const QString& setting(const ActionSetting& s) const { return Settings[size_t(s.position - 1)]; }
+    QString& setting(const ActionSetting& s) { return Settings[SettingIndex(ActionType, s)]; }
+    const QString& setting(const ActionSetting& s) const { return Settings[SettingIndex(ActionType, s)]; }
     bool operator==(const ScriptAction&) const = default;
+};
+
+// An action whose type the code knows, the one `Table` names (PlayGreetingSetting, …): its
+// settings are read by the names of that table alone, and a setting of another type does not
+// compile (tests/compile_fail/SettingOfAnotherType.cpp).
+template <class Table> class ActionOf {
+public:
+    ActionOf(const ScriptAction& action) : m_action(action) {}
+    const QString& setting(SettingOf<Table> s) const { return m_action.setting(s.setting); }
+    const ScriptAction& action() const { return m_action; }
+    operator const ScriptAction&() const { return m_action; }
+
+private:
+    const ScriptAction& m_action;
 };
 
 struct ScriptVariable {

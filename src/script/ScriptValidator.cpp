@@ -20,9 +20,9 @@ Answer ScriptValidator::tell(const QString& text, Buttons buttons, Icon icon) {
 bool ScriptValidator::ValidateScript() {
     m_failedKey.clear();
     m_lastError.clear();
+    m_abandoned = false;
     const bool noDevices = std::none_of(m_ports.cbegin(), m_ports.cend(),
                                         [](const PortRecord& p) { return p.HasFax || p.HasVoice; });
-    emit editorLocked(true);
 
     // With no device to go by, the actions are checked as if the device could do everything; the
     // device checks then report the missing device instead.
@@ -32,13 +32,12 @@ bool ScriptValidator::ValidateScript() {
                             {anyDevice || line.HasVoice, anyDevice || line.HasFax, line.ServiceProvider});
     const RuleVerdict::Kind walk = checkActions(rules);
     // A failed action leaves the device checks to run, so the user may hear of both problems.
-    bool accepted = walk == RuleVerdict::Kind::Passed;
-    if (walk != RuleVerdict::Kind::LookupFailed && !checkDevice(noDevices))
+    bool accepted = walk == RuleVerdict::Kind::Passed && !m_abandoned;
+    if (!m_abandoned && walk != RuleVerdict::Kind::LookupFailed && !checkDevice(noDevices))
         accepted = false;
 
     emit statusText(QStringLiteral("Status: Not Active"));
     emit progressChanged(0, m_doc.tree().nodeCount());
-    emit editorLocked(false);
     return accepted;
 }
 
@@ -59,6 +58,11 @@ RuleVerdict::Kind ScriptValidator::checkActions(const ActionRules& rules) {
         tree.select(key);
         // Keeps the windows painting and the other lines' timers and events going.
         QCoreApplication::processEvents();
+        if (Abandoned && Abandoned()) {
+            // Nothing failed; ValidateScript refuses the script for the start given up.
+            m_abandoned = true;
+            return RuleVerdict::Kind::Passed;
+        }
         if (!tree.contains(key))
             continue;
         const ScriptAction& action = m_doc.action(index);

@@ -2,7 +2,8 @@
 // The check of a script before its line starts: every action of the tree against the rules of its
 // type and what the line's device can do, then the device choice itself, with the offer to choose
 // a device. Runs without a window; the script window follows the signals (property panel, status
-// panel, progress bar, locked editor) and supplies the device dialog.
+// panel, progress bar) and supplies the device dialog. While it runs, the line stands as Checking,
+// which locks the editor.
 #include "base/Prompts.h"
 #include "line/PortRecord.h"
 #include "script/ActionRules.h"
@@ -29,6 +30,10 @@ public:
     // Where the check's messages and questions go instead of message boxes (a start with nobody at
     // the screen); it answers each one.
     std::function<Answer(const QString& text, Buttons buttons, Icon icon)> Report;
+    // Asked after the events of each step have run: true when the start the check serves has been
+    // given up meanwhile (the program ends). The check then stops there, without a message, and
+    // the script is not accepted.
+    std::function<bool()> Abandoned;
 
     // True when the line may start. Every problem is told in a message box; the walk stops at the
     // first action that breaks a rule, and the device checks follow in every case. A mailbox table
@@ -41,12 +46,8 @@ public:
     QString lastError() const { return m_lastError; }
 
 signals:
-    // True while the run lasts: the window shows the hourglass and disables its tree and the
-    // "save", "mAction", "mpaste", "deleteaction", "mcopy", "variables", "connect_disconnect" and
-    // "modem" buttons; false afterwards, when it restores them. The tree's selection moves to each
-    // node checked: while locked that is not the user's click.
-    void editorLocked(bool locked);
-    // The property panel shows this action (its display defaults are already stored).
+    // The property panel shows this action (its display defaults are already stored). The tree's
+    // selection moves to each node checked: that is not the user's click.
     void showAction(const QString& key);
     // Text for the "status" panel: "Status: Checking " + caption per action, then "Status: Not Active".
     void statusText(const QString& text);
@@ -63,6 +64,7 @@ private:
     const PortList m_ports;
     QString m_failedKey;
     QString m_lastError;
+    bool m_abandoned = false;
 };
 
 } // namespace calvora

@@ -30,17 +30,17 @@ namespace {
 // the digit detection adds when it starts.
 constexpr int32_t kLineEventFilter = 0x1FF7FFF;
 
-// The editing commands that are off while the line runs, in the order the toolbar switches them.
-const QStringList kEditButtons = {QStringLiteral("modem"),        QStringLiteral("save"),
-                                  QStringLiteral("mAction"),      QStringLiteral("mpaste"),
-                                  QStringLiteral("deleteaction"), QStringLiteral("mcopy"),
-                                  QStringLiteral("variables")};
-
 } // namespace
 
-LineControl::LineControl(QString tag, ScriptDocument& document, RunState& run, LineView& view,
-                         QObject* parent)
-    : QObject(parent), m_tag(std::move(tag)), m_doc(document), m_context(document.context()), m_run(run),
+LineScript LineScript::of(ScriptDocument& document) {
+    // A script holds at least its root and the root's hang-up.
+    return {document.LineDevice, document.AnswerSchedule, document.Caption, document.ScriptPath,
+            [&document] { return document.tree().nodeCount() < 3; }};
+}
+
+LineControl::LineControl(QString tag, const LineContext& context, LineScript script, RunState& run,
+                         LineView& view, QObject* parent)
+    : QObject(parent), m_tag(std::move(tag)), m_context(context), m_script(std::move(script)), m_run(run),
       m_view(view), m_tables(m_tag, m_context.voiceDb()) {
     connect(&m_boot2Timer, &Timer::timeout, this, &LineControl::Boot2Timer_Timer);
     connect(&m_startTapiTimer, &Timer::timeout, this, &LineControl::StartTapiTimer_Timer);
@@ -60,29 +60,29 @@ LineControl::~LineControl() {
     closeFaxToneLine();
     // A window that goes while its start is in progress must not keep every other line from
     // answering: its booting row goes with it.
-    if (m_booting)
+    if (m_view.lineState() == LineState::Starting)
         m_tables.dbsSetBootStatus(false);
     // Nor may a line that goes while it runs leave its device marked as taken.
     if (m_view.lineRuns()) {
         m_tables.dbsSetHookstatus(false);
-        m_tables.RemoveFromTapiDeviceStack(m_doc.LineDevice.AddressName);
+        m_tables.RemoveFromTapiDeviceStack(m_script.device.AddressName);
     }
 }
 
 int32_t LineControl::GetStatus() const {
-    return m_doc.LineDevice.LineStatus;
+    return m_script.device.LineStatus;
 }
 
 void LineControl::SetStatus(int32_t status) {
-    m_doc.LineDevice.LineStatus = status;
+    m_script.device.LineStatus = status;
 }
 
 const PortRecord& LineControl::LineDevice() const {
-    return m_doc.LineDevice;
+    return m_script.device;
 }
 
 bool LineControl::isProvider(const char* provider) const {
-    return m_doc.LineDevice.ServiceProvider == QLatin1String(provider);
+    return m_script.device.ServiceProvider == QLatin1String(provider);
 }
 
 void LineControl::logError(const QString& context, TapiResult result) {
@@ -112,12 +112,49 @@ bool LineControl::dbsRequestPickup() {
 // ---- Start and stop ----
 
 void LineControl::Connect_Disconnect() {
-    const LineButton button = m_view.connectState;
-    m_unattended = false;
-    if (button == LineButton::NotActive || button == LineButton::Waiting)
+    switch (m_view.lineState()) {
+    case LineState::Stopped:
+    case LineState::Waiting:
+        m_unattended = false;
         startLine(true);
-    else
+        break;
+    case LineState::Running:
         stopLine();
+        break;
+    case LineState::Checking:
+    case LineState::Starting:
+        break;
+    }
+}
+
+void LineControl::CancelStart() {
+    switch (m_view.lineState()) {
+    case LineState::Waiting:
+        m_startTapiTimer.setEnabled(false);
+        m_view.setConnectState(LineButton::NotActive);
+        m_view.noteText.clear();
+        m_view.setLineState(LineState::Stopped);
+        break;
+    case LineState::Checking:
+        // The check is further down the stack, letting events run: it stops at its next step, and
+        // the start ends once it has returned.
+        m_checkGivenUp = true;
+        break;
+    case LineState::Starting:
+        m_boot2Timer.setEnabled(false);
+        endRegistration();
+        break;
+    case LineState::Stopped:
+    case LineState::Running:
+        break;
+    }
+}
+
+void LineControl::StopForExit() {
+    if (m_view.lineRuns())
+        stopLine();
+    else
+        CancelStart();
 }
 
 void LineControl::StartUnattended() {
@@ -130,8 +167,8 @@ void LineControl::refuseStart(const QString& text, bool interactive) {
         notice(text, interactive);
         return;
     }
-    const int line = m_doc.LineDevice.AddressIndex;
-    const QString script = m_doc.ScriptPath.isEmpty() ? m_doc.Caption : FileNameOfPath(m_doc.ScriptPath);
+    const int line = m_script.device.AddressIndex;
+    const QString script = m_script.path.isEmpty() ? m_script.caption : FileNameOfPath(m_script.path);
     const QString named = (line > 0 ? QStringLiteral("Line %1, ").arg(line) : QString()) + script +
                           QStringLiteral(": ") +
                           QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -144,6 +181,7 @@ void LineControl::startLine(bool interactive) {
     if (!m_tables.dbsRequestStartTapi()) {
         m_view.setConnectState(LineButton::Waiting);
         m_view.noteText = QStringLiteral("Waiting for all lines to be idle");
+        m_view.setLineState(LineState::Waiting);
         m_view.notify();
         m_startTapiTimer.setEnabled(true);
         return;
@@ -152,17 +190,15 @@ void LineControl::startLine(bool interactive) {
     m_refusals.clear();
     m_view.noteText.clear();
     m_view.setConnectState(LineButton::NotActive);
+    m_view.setLineState(LineState::Stopped);
     m_view.notify();
-    if (m_doc.tree().nodeCount() < 3) {
+    if (m_script.isEmpty()) {
         refuseStart(QStringLiteral("You cannot run an empty script"), interactive);
         return;
     }
-    if (m_validate && !m_validate()) {
-        if (!m_refusals.isEmpty())
-            refuseStart(m_refusals.join(u' '), false);
+    if (!checkScript())
         return;
-    }
-    const PortRecord& device = m_doc.LineDevice;
+    const PortRecord& device = m_script.device;
     const std::optional<bool> free = m_tables.TapiCheckStack(device.AddressName);
     if (!free.value_or(false)) {
         refuseStart(QStringLiteral("The Selected TAPI device for this script is already in another script\r\n"
@@ -187,7 +223,7 @@ void LineControl::startLine(bool interactive) {
         }
     }
     m_tables.dbsSetBootStatus(true);
-    m_booting = true;
+    m_view.setLineState(LineState::Starting);
 
     Trace(m_tag, QStringLiteral("Set New Tapi"));
     if (m_tapi)
@@ -222,9 +258,7 @@ void LineControl::Boot2Timer_Timer() {
     Trace(m_tag, QStringLiteral("Registering Address: ") + QString::number(m_notificationCookie));
     if (registered != S_OK) {
         logError(QStringLiteral("ScriptForm:Boot2Timer,-2"), registered);
-        releaseLineObjects();
-        m_tables.dbsSetBootStatus(false);
-        m_booting = false;
+        endRegistration();
         // The user who pressed Start is told at once; an unattended start says so beside the lines.
         refuseStart(QStringLiteral("Cannot open the TAPI Device. Please try another Device and/or check your "
                                    "Device settings"),
@@ -242,12 +276,13 @@ void LineControl::Boot2Timer_Timer() {
         });
     }
     SetStatus(Status_WaitingForCall);
-    const PortRecord& device = m_doc.LineDevice;
+    const PortRecord& device = m_script.device;
     if (!m_tables.AddToTapiDeviceStack(device.AddressName, device.ServiceProvider, device.AddressIndex))
         TraceError(m_tag, 3000, m_context.voiceDb().lastError(), QStringLiteral("ScriptForm:Boot2Timer,3"));
     openFaxToneLine();
-    setRunningToolbar(true);
-    emit scriptStarted(m_doc.Caption, device.AddressIndex);
+    m_view.setLineState(LineState::Running);
+    showRunning(true);
+    emit scriptStarted(m_script.caption, device.AddressIndex);
     if (m_events)
         m_events->DisplayStatus();
     Tapi2LineOpen(device.AddressIndex - 1);
@@ -257,7 +292,29 @@ void LineControl::Boot2Timer_Timer() {
     }
     ArmMessageWaitingDialout();
     m_tables.dbsSetBootStatus(false);
-    m_booting = false;
+}
+
+bool LineControl::checkScript() {
+    if (!m_validate)
+        return true;
+    m_checkGivenUp = false;
+    m_view.setLineState(LineState::Checking);
+    const bool passed = m_validate();
+    m_view.setLineState(LineState::Stopped);
+    // The end of the check gives the line button back.
+    m_view.setEnabled(ToolbarKey::LineButton, true);
+    m_view.notify();
+    if (std::exchange(m_checkGivenUp, false))
+        return false;
+    if (!passed && !m_refusals.isEmpty())
+        refuseStart(m_refusals.join(u' '), false);
+    return passed;
+}
+
+void LineControl::endRegistration() {
+    releaseLineObjects();
+    m_tables.dbsSetBootStatus(false);
+    m_view.setLineState(LineState::Stopped);
 }
 
 void LineControl::showLineInUse(const QString& text, bool receiveFaxEnabled) {
@@ -282,27 +339,12 @@ void LineControl::ExternalProgTimer_Timer() {
     showLineInUse(QStringLiteral("Waiting for Incoming Call"), true);
 }
 
-void LineControl::setRunningToolbar(bool running) {
-    if (running) {
-        for (const QString& key : kEditButtons)
-            m_view.enabled[key] = false;
-        m_view.setConnectState(LineButton::Active);
-        m_view.connectImage = QStringLiteral("connected");
-        m_view.enabled[QStringLiteral("lconnect")] = false;
-        m_view.enabled[QStringLiteral("ldisconnect")] = true;
-    } else {
-        m_view.setConnectState(LineButton::NotActive);
-        m_view.connectImage = QStringLiteral("disconnected");
-        m_view.enabled[QStringLiteral("lconnect")] = true;
+void LineControl::showRunning(bool running) {
+    m_view.setConnectState(running ? LineButton::Active : LineButton::NotActive);
+    m_view.connectImage = running ? QStringLiteral("connected") : QStringLiteral("disconnected");
+    m_view.setEnabled(ToolbarKey::Deactivate, running);
+    if (!running)
         m_view.statusPicture.clear();
-        for (const char* key : {"modem", "save", "variables"})
-            m_view.enabled[QLatin1String(key)] = true;
-        const ScriptDocument::EditCommands edit = m_doc.EditCommandsFor(m_doc.tree().selectedKey());
-        m_view.enabled[QStringLiteral("deleteaction")] = edit.remove;
-        m_view.enabled[QStringLiteral("mcopy")] = edit.remove;
-        m_view.enabled[QStringLiteral("mAction")] = edit.insert;
-        m_view.enabled[QStringLiteral("mpaste")] = edit.insert;
-    }
     m_view.notify();
 }
 
@@ -320,8 +362,7 @@ void LineControl::releaseLineObjects() {
 }
 
 void LineControl::stopLine() {
-    m_view.enabled[QStringLiteral("lstopcall")] = false;
-    m_view.enabled[QStringLiteral("ldisconnect")] = false;
+    m_view.setEnabled(ToolbarKey::StopCallAndDeactivate, false);
     m_view.callerIdText.clear();
     if (!m_run.CurrentActionKey.isEmpty())
         m_view.nodeBackground.remove(m_run.CurrentActionKey);
@@ -353,11 +394,12 @@ void LineControl::stopLine() {
     releaseLineObjects();
     m_run.CurrentActionKey.clear();
     m_tables.dbsSetHookstatus(false);
-    if (!m_tables.RemoveFromTapiDeviceStack(m_doc.LineDevice.AddressName))
+    if (!m_tables.RemoveFromTapiDeviceStack(m_script.device.AddressName))
         TraceError(m_tag, 3000, m_context.voiceDb().lastError(),
                    QStringLiteral("ScriptForm:Connect_Disconnect"));
-    m_doc.LineDevice.LineStatus = Status_Idle;
-    setRunningToolbar(false);
+    m_script.device.LineStatus = Status_Idle;
+    m_view.setLineState(LineState::Stopped);
+    showRunning(false);
     if (m_events)
         m_events->DisplayStatus();
 }
@@ -391,12 +433,12 @@ void LineControl::StartTapiTimer_Timer() {
     m_startTapiTimer.setEnabled(false);
     // Only a start that still waits is retried; the user may have cancelled it, or started the
     // line meanwhile by another command.
-    if (m_view.connectState == LineButton::Waiting)
+    if (m_view.lineState() == LineState::Waiting)
         startLine(false);
 }
 
 bool LineControl::QueryUnload() {
-    if (m_view.lineRuns())
+    if (m_view.lineRuns() || m_view.lineState() == LineState::Checking)
         return false;
     if (LineSlot* slot = LineSlots(m_lineSlotIndex))
         slot->OwnerTag.clear();
@@ -411,7 +453,7 @@ void LineControl::SelectTapiPort() {
 
 void LineControl::SetLineDevice(const PortRecord& device) {
     // Field by field: the window's own line status is not the catalogue's.
-    PortRecord& d = m_doc.LineDevice;
+    PortRecord& d = m_script.device;
     const int32_t status = d.LineStatus;
     d = device;
     d.LineStatus = status;
@@ -435,7 +477,7 @@ void LineControl::TapiAnswer() {
         StartFaxAnswer();
         return;
     }
-    if (!ScheduleAllowsAnswer(m_doc.AnswerSchedule, Clock::now()))
+    if (!ScheduleAllowsAnswer(m_script.answerSchedule, Clock::now()))
         return;
     if (ipEdition())
         selectIpTerminals(call);
@@ -516,7 +558,7 @@ QString LineControl::TapiCalledID() {
     Trace(m_tag, QStringLiteral("entering calledid"));
     if (m_context.calls.externalCallerId())
         // As the start-up stored it in ext_cid.
-        return Trim(LineExtension(m_doc.LineDevice.AddressIndex));
+        return Trim(LineExtension(m_script.device.AddressIndex));
     if (!isProvider("avmtapi.tsp"))
         return QString();
     Trace(m_tag, QStringLiteral("Set calledidinfo"));

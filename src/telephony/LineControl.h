@@ -6,6 +6,7 @@
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
 #include "line/LineServices.h"
+#include "line/LineView.h"
 #include "platform/faxengine/FaxEngine.h"
 #include "platform/tapi/Tapi.h"
 #include "telephony/CoordinationTables.h"
@@ -24,18 +25,32 @@ struct SpeakRequest;
 
 namespace calvora {
 
-class LineView;
 class LineEvents;
 class DialerLink;
 class ScriptDocument;
+struct AnswerScheduleEntry;
 struct RunState;
+
+// What a line's control needs of its window's script: the device chosen for it (where the line
+// also keeps its status), the answer schedule, the caption and file that name the script in
+// messages, and whether there is anything to run. All of it belongs to the window's document,
+// which outlives the line control.
+struct LineScript {
+    PortRecord& device;
+    const QList<AnswerScheduleEntry>& answerSchedule;
+    const QString& caption;
+    const QString& path;
+    std::function<bool()> isEmpty;
+
+    static LineScript of(ScriptDocument& document);
+};
 
 class LineControl : public QObject, public LineServices {
     Q_OBJECT
 public:
-    // `tag` is the window's tag ("Index n"); the document, run state and view belong to the same
-    // window and outlive the line control.
-    LineControl(QString tag, ScriptDocument& document, RunState& run, LineView& view,
+    // `tag` is the window's tag ("Index n"); the script, run state and view belong to the same
+    // window and outlive the line control. The line's state is kept in the view.
+    LineControl(QString tag, const LineContext& context, LineScript script, RunState& run, LineView& view,
                 QObject* parent = nullptr);
     ~LineControl() override;
 
@@ -70,7 +85,7 @@ public:
     const PortRecord& LineDevice() const override;
     bool hasCall() const override { return bool(m_receivedCall); }
     // The line is between its start and the moment it listens for calls (or gives up).
-    bool starting() const { return m_booting; }
+    bool starting() const { return m_view.lineState() == LineState::Starting; }
     bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) override;
     bool TapiSpeakStart(const SpokenGreeting& greeting, int16_t allowDigits) override;
     bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) override;
@@ -82,7 +97,18 @@ public:
     void TapiDisconnect(int32_t reason) override;
     void TapiAnswer() override;
     void StartFaxAnswer() override;
+    // Starts a stopped line (or a start that waits), stops a running one; a start under way
+    // (under its check or registering) is left to finish.
     void Connect_Disconnect() override;
+    // Gives up a start under way, whatever it waits for: the retry of a start that waits for the
+    // other lines, the script check (which stops before its next step, without a message), or the
+    // registration. The line is then stopped, or, while its check is still on the way out, stays
+    // Checking until it has returned.
+    void CancelStart();
+    // Ends what the line does as the program ends: a running line stops, a start is given up.
+    void StopForExit();
+    // The start under its check has been given up: the check is to stop at its next step.
+    bool checkGivenUp() const { return m_checkGivenUp; }
     // Starts the line for the auto-run list at start-up: nobody waits at the screen, so nothing is
     // asked and a refusal, naming the line and the script, goes to a message that holds up nothing,
     // the window and the error log.
@@ -113,8 +139,8 @@ public:
     void setDeviceChooser(std::function<void()> choose) { m_chooseDevice = std::move(choose); }
     // The script's new device from the catalogue; the line's own status stays.
     void SetLineDevice(const PortRecord& device);
-    // The window's close test: false while the line runs. A window that may close drops its
-    // pending caller-ID answer.
+    // The window's close test: false while the line runs or checks its script. A window that may
+    // close drops its pending caller-ID answer.
     bool QueryUnload();
 
     // The window's own session (null before the first start) and its current call.
@@ -242,7 +268,11 @@ private:
     void startLine(bool interactive);
     void stopLine();
     void releaseLineObjects();
-    void setRunningToolbar(bool running);
+    // Runs the script check of a start; false when the start goes no further.
+    bool checkScript();
+    // The registration is given up or failed: the line is stopped again.
+    void endRegistration();
+    void showRunning(bool running);
     // A notice of the line: a message box when a person asked for it and no call is up,
     // otherwise the trace, the error log and the status note.
     void notice(const QString& text, bool interactive);
@@ -278,9 +308,8 @@ private:
     MediaErrorLog mediaLog();
 
     QString m_tag;
-    ScriptDocument& m_doc;
-    // The line's context, which its document carries.
     const LineContext& m_context;
+    LineScript m_script;
     RunState& m_run;
     LineView& m_view;
     LineEvents* m_events = nullptr;
@@ -297,7 +326,8 @@ private:
     int32_t m_notificationCookie = 0;
     bool m_justMonitor = false;
     bool m_callTaken = false;
-    bool m_booting = false;
+    // The start under its check has been given up: the check stops at its next step.
+    bool m_checkGivenUp = false;
     // The current start came from the auto-run list; its refusals so far.
     bool m_unattended = false;
     QStringList m_refusals;

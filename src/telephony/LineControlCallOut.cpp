@@ -25,14 +25,14 @@ constexpr int kLongestCallOutMs = 60000;
 bool LineControl::usesTapi2Line() const {
     // Fax calls need it; so does the supervised transfer, which only Dialogic lines offer and which
     // have no fax.
-    return m_doc.LineDevice.HasFax || isProvider("d41mt.tsp");
+    return m_script.device.HasFax || isProvider("d41mt.tsp");
 }
 
 void LineControl::Tapi2LineOpen(int deviceId) {
     if (!usesTapi2Line())
         return;
     const uint32_t mediaModes =
-        m_doc.LineDevice.HasVoice ? LINEMEDIAMODE_AUTOMATEDVOICE : LINEMEDIAMODE_DATAMODEM;
+        m_script.device.HasVoice ? LINEMEDIAMODE_AUTOMATEDVOICE : LINEMEDIAMODE_DATAMODEM;
     m_lineSlotIndex = TakeLineSlot(m_tag);
     LineSlot* slot = LineSlots(m_lineSlotIndex);
     if (!slot)
@@ -104,7 +104,7 @@ void LineControl::dropConsultationCall() {
 
 void LineControl::ArmMessageWaitingDialout() {
     const SystemSettings settings = SystemSettings::read();
-    if (settings.messageWaitingDevice.value_or(QStringLiteral("0")) != m_doc.LineDevice.AddressName)
+    if (settings.messageWaitingDevice.value_or(QStringLiteral("0")) != m_script.device.AddressName)
         return;
     const qint64 ms = RoundHalfEven(Val(settings.messageWaitingPredialTime) * 1000);
     m_dialoutTimer.setInterval(int(qBound<qint64>(0, ms, qint64(std::numeric_limits<int>::max()))));
@@ -126,7 +126,7 @@ void LineControl::Dialouttimer_Timer() {
     }
     double dialMs = 0;
     if (dialogic) {
-        const PortRecord& d = m_doc.LineDevice;
+        const PortRecord& d = m_script.device;
         for (QChar c : number)
             dialMs += (c == u',' ? d.PauseTime : d.DtmfDigitLength) + d.InterDigitDelay;
         dialMs -= d.InterDigitDelay;

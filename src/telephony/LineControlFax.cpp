@@ -76,7 +76,7 @@ uint32_t LineControl::ModemHandleOf(const CallPtr& call) {
 }
 
 void LineControl::openFaxToneLine() {
-    const PortRecord& device = m_doc.LineDevice;
+    const PortRecord& device = m_script.device;
     if (m_faxToneApp || !device.HasFax || !device.HasVoice || m_context.edition.isDialogic())
         return;
     uint32_t devices = 0;
@@ -175,14 +175,14 @@ void LineControl::FAXStartReceiving() {
         call->Answer();
     const QString mailbox =
         MessageStore::IsMailboxNumber(m_run.CurrentMailbox) ? m_run.CurrentMailbox : QStringLiteral("100");
-    const PortRecord& device = m_doc.LineDevice;
+    const PortRecord& device = m_script.device;
     FaxCallSetup setup;
     setup.modemHandle = handle;
     setup.modemResetString = device.FaxResetString;
     setup.modemInitString = device.FaxInitString;
     setup.faxFolder = MessageStore::MailboxFolder(m_context.folders, mailbox) + u'/';
     setup.localStationId = FaxSettings::read().localId;
-    m_view.enabled[QStringLiteral("connect_disconnect")] = false;
+    m_view.setEnabled(ToolbarKey::LineButton, false);
     m_view.notify();
     m_receiveEngine.StartReceiving(setup);
 }

@@ -102,10 +102,10 @@ TEST_F(RingAndAnswerTest, CallerShownAtTheRingAndVariablesFreshAtTheConnect) {
     EXPECT_EQ(m_line->events().GetVariableValue(QStringLiteral("CalledID")), "200");
     EXPECT_EQ(m_line->view().callerIdText, "CID: 5551234, Ann Lee, Acme");
     EXPECT_EQ(m_line->runState().RingCount, 0);
-    EXPECT_TRUE(m_line->view().isEnabled(QStringLiteral("lstopcall")));
+    EXPECT_TRUE(m_line->view().isEnabled(ToolbarKey::StopCallAndDeactivate));
 
     m_far->hangUp();
-    EXPECT_FALSE(m_line->view().isEnabled(QStringLiteral("lstopcall")));
+    EXPECT_FALSE(m_line->view().isEnabled(ToolbarKey::StopCallAndDeactivate));
     EXPECT_EQ(m_line->view().callerIdText, "");
     EXPECT_EQ(m_line->view().statusText, "Status: Waiting for Incoming Call");
 }

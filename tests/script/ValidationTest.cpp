@@ -305,12 +305,10 @@ TEST_F(ValidationTest, WalkShowsEveryActionAndStopsAtTheFirstFailure) {
     test::SettingAt(doc.action(after), 6) = "good.wav";
 
     ScriptValidator validator(doc, ports);
-    QStringList shown, status, locks;
+    QStringList shown, status;
     QList<QPair<int, int>> progress;
     QObject::connect(&validator, &ScriptValidator::showAction, [&](const QString& key) { shown << key; });
     QObject::connect(&validator, &ScriptValidator::statusText, [&](const QString& t) { status << t; });
-    QObject::connect(&validator, &ScriptValidator::editorLocked,
-                     [&](bool locked) { locks << (locked ? "locked" : "unlocked"); });
     QObject::connect(&validator, &ScriptValidator::progressChanged,
                      [&](int value, int maximum) { progress << qMakePair(value, maximum); });
     EXPECT_FALSE(validate(doc, &validator));
@@ -324,7 +322,6 @@ TEST_F(ValidationTest, WalkShowsEveryActionAndStopsAtTheFirstFailure) {
     EXPECT_TRUE(status.contains("Status: Checking <Get Digits>"));
     EXPECT_EQ(status.at(status.size() - 2), "Status: Checking <Supervised Transfer>");
     EXPECT_EQ(status.last(), "Status: Not Active");
-    EXPECT_EQ(locks, (QStringList{"locked", "unlocked"}));
     EXPECT_EQ(progress.first(), qMakePair(1, int(nodes.size())));
     EXPECT_EQ(progress.at(progress.size() - 2), qMakePair(stop + 1, int(nodes.size())));
     EXPECT_EQ(progress.last().first, 0);
@@ -553,14 +550,10 @@ TEST_F(ValidationTest, UnreadableMailboxTableRefusesWithoutAQuestion) {
     test::SettingAt(doc.action(addAction(doc, ProcessMailbox)), 2) = "100";
     ASSERT_TRUE(G().databases.voice->exec("DROP TABLE Userinfo"));
     ScriptValidator validator(doc, ports);
-    QStringList locks;
-    QObject::connect(&validator, &ScriptValidator::editorLocked,
-                     [&](bool locked) { locks << (locked ? "locked" : "unlocked"); });
     EXPECT_FALSE(validate(doc, &validator));
     EXPECT_FALSE(validator.lastError().isEmpty());
     EXPECT_FALSE(validator.failedKey().isEmpty());
     EXPECT_TRUE(prompter().messages().isEmpty()) << "neither a mailbox message nor the device question";
-    EXPECT_EQ(locks, (QStringList{"locked", "unlocked"})) << "the editor is usable again";
 }
 
 TEST_F(ValidationTest, ShippedScriptsPassOnAFreshProgramFolder) {

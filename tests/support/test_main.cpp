@@ -10,6 +10,20 @@ using TestApplication = QGuiApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+
+QtMessageHandler g_shownBy = nullptr;
+
+// A fault of the program (base/Faults.h) fails the test it happens in.
+void failOnProgramFault(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category && qstrcmp(context.category, "calvora.fault") == 0)
+        ADD_FAILURE() << "a fault of the program: " << message.toStdString();
+    if (g_shownBy)
+        g_shownBy(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -17,5 +31,6 @@ int main(int argc, char** argv) {
     TestApplication::setOrganizationName(QStringLiteral("Calvora"));
     TestApplication::setApplicationName(QStringLiteral("calvora"));
     ::testing::InitGoogleTest(&argc, argv);
+    g_shownBy = qInstallMessageHandler(failOnProgramFault);
     return RUN_ALL_TESTS();
 }

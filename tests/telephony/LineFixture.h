@@ -78,7 +78,7 @@ struct ScriptLineParts {
         doc.InitScript(DeviceCatalogue::instance().ports());
         CreatePlainAction(doc, 1, 2); // a Play Greeting under the root: a script worth running
         doc.LineDevice = *DeviceCatalogue::instance().at(addressIndex + 1);
-        line = std::make_unique<LineControl>(tag, doc, run, view);
+        line = std::make_unique<LineControl>(tag, doc.context(), LineScript::of(doc), run, view);
         line->setLineEvents(&runtime);
         runtime.line = line.get();
     }

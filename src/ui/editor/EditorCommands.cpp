@@ -56,22 +56,45 @@ std::optional<ActionSetting> VariableSettingOf(const ScriptAction& a) {
 
 EditorCommands::EditorCommands(ScriptDocument& doc, LineView& view, PropertyPanel& panel,
                                OutcomeChooser& chooser, QObject* parent)
-    : QObject(parent), m_doc(doc), m_view(view), m_panel(panel), m_chooser(chooser) {}
-
-bool EditorCommands::editable() const {
-    return !m_view.lineRuns();
+    : QObject(parent), m_doc(doc), m_view(view), m_panel(panel), m_chooser(chooser) {
+    connect(&m_view, &LineView::lineStateChanged, this, [this](LineState state) {
+        if (std::exchange(m_lineRan, state == LineState::Running) && !m_lineRan)
+            followSelection(m_doc.tree().selectedKey());
+    });
 }
 
-bool EditorCommands::enabled(const char* key) const {
-    return editable() && m_view.isEnabled(QString::fromLatin1(key));
+bool EditorCommands::editable() const {
+    const LineState state = m_view.lineState();
+    return state != LineState::Running && state != LineState::Checking;
+}
+
+bool EditorCommands::isEnabled(ToolbarKey key) const {
+    switch (key) {
+    case ToolbarKey::Save:
+    case ToolbarKey::Variables:
+    case ToolbarKey::Modem:
+        return editable();
+    case ToolbarKey::Insert:
+    case ToolbarKey::Paste:
+        return editable() && m_selection.insert;
+    case ToolbarKey::Delete:
+    case ToolbarKey::Copy:
+        return editable() && m_selection.remove;
+    case ToolbarKey::Activate:
+        return !m_view.lineRuns();
+    case ToolbarKey::LineButton:
+        return m_view.lineState() != LineState::Checking && m_view.isEnabled(key);
+    case ToolbarKey::Deactivate:
+    case ToolbarKey::StopCallAndDeactivate:
+    case ToolbarKey::CancelFax:
+    case ToolbarKey::CancelFaxAndDeactivate:
+        return m_view.isEnabled(key);
+    }
+    return false;
 }
 
 void EditorCommands::followSelection(const QString& key) {
-    const ScriptDocument::EditCommands allowed = m_doc.EditCommandsFor(key);
-    m_view.enabled[QStringLiteral("mAction")] = allowed.insert;
-    m_view.enabled[QStringLiteral("mpaste")] = allowed.insert;
-    m_view.enabled[QStringLiteral("deleteaction")] = allowed.remove;
-    m_view.enabled[QStringLiteral("mcopy")] = allowed.remove;
+    m_selection = m_doc.EditCommandsFor(key);
     m_view.notify();
 }
 
@@ -87,7 +110,7 @@ void EditorCommands::ScriptWindow_NodeClick(const QString& key) {
 }
 
 void EditorCommands::InsertAction(int16_t actionType) {
-    if (!enabled("mAction"))
+    if (!isEnabled(ToolbarKey::Insert))
         return;
     const int before = m_doc.actionCount();
     calvora::InsertAction(m_doc, actionType, m_chooser);
@@ -99,7 +122,7 @@ void EditorCommands::InsertAction(int16_t actionType) {
 }
 
 void EditorCommands::DeleteAction() {
-    if (!enabled("deleteaction"))
+    if (!isEnabled(ToolbarKey::Delete))
         return;
     const QString key = m_doc.tree().selectedKey();
     const ScriptAction* action = m_doc.actionOfNode(key);
@@ -127,12 +150,12 @@ void EditorCommands::DeleteAction() {
 }
 
 void EditorCommands::CopyToMemory() {
-    if (enabled("mcopy"))
+    if (isEnabled(ToolbarKey::Copy))
         calvora::CopyToMemory(m_doc);
 }
 
 void EditorCommands::CopyToFile() {
-    if (enabled("mcopy"))
+    if (isEnabled(ToolbarKey::Copy))
         calvora::CopyToFile(m_doc);
 }
 
@@ -149,7 +172,7 @@ void EditorCommands::countPastedUses(const QStringList& before) {
 }
 
 void EditorCommands::PasteFromMemory() {
-    if (!enabled("mpaste") || ActionClipboard().isEmpty())
+    if (!isEnabled(ToolbarKey::Paste) || ActionClipboard().isEmpty())
         return;
     const QStringList before = m_doc.ActionList;
     calvora::PasteFromMemory(m_doc);
@@ -158,7 +181,7 @@ void EditorCommands::PasteFromMemory() {
 }
 
 void EditorCommands::PasteFromFile() {
-    if (!enabled("mpaste"))
+    if (!isEnabled(ToolbarKey::Paste))
         return;
     const QStringList before = m_doc.ActionList;
     if (!calvora::PasteFromFile(m_doc))
@@ -168,7 +191,7 @@ void EditorCommands::PasteFromFile() {
 }
 
 void EditorCommands::Variables() {
-    if (!enabled("variables"))
+    if (!isEnabled(ToolbarKey::Variables))
         return;
     if (DisplayUserVariables(m_doc, false, QString()))
         emit edited();
@@ -184,7 +207,7 @@ void EditorCommands::Notes() {
 }
 
 bool EditorCommands::Save(bool showBox) {
-    if (!enabled("save"))
+    if (!isEnabled(ToolbarKey::Save))
         return false;
     return m_doc.SaveScript(showBox ? -1 : 0);
 }

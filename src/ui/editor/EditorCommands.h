@@ -1,9 +1,11 @@
 #pragma once
 // The editing commands of a script window as functions of its model: inserting, deleting, copying
 // and pasting actions, the variables and notes dialogs, saving, and following the tree's
-// selection. The toolbar's enabled states live in the line's view; a command whose button is
-// disabled (the line runs, or the selected action forbids it) does nothing.
+// selection. It says which toolbar buttons can be pressed; a command whose button is disabled (the
+// line runs or checks its script, or the selected action forbids it) does nothing.
+#include "line/LineView.h"
 #include "script/ActionSettings.h"
+#include "script/ScriptDocument.h"
 
 #include <QObject>
 #include <QString>
@@ -11,10 +13,8 @@
 
 namespace calvora {
 
-class LineView;
 class OutcomeChooser;
 class PropertyPanel;
-class ScriptDocument;
 struct ScriptAction;
 
 // The setting that names the variable an action uses, by its type and settings; none when it
@@ -27,8 +27,14 @@ public:
     EditorCommands(ScriptDocument& doc, LineView& view, PropertyPanel& panel, OutcomeChooser& chooser,
                    QObject* parent = nullptr);
 
-    // The line is stopped: "modem" is enabled.
+    // The script may be edited: the line neither runs nor checks the script for a start.
     bool editable() const;
+    // Whether the toolbar's button or item can be pressed. The editing buttons (Save, Insert,
+    // Delete, Copy, Paste, Variables, Modem) while the script may be edited, Insert and Paste where
+    // the selected action takes insertions, Delete and Copy where it may go; Activate while the
+    // line does not run; the line button as the line sets it, but not during the check; the
+    // line's other items as the line sets them.
+    bool isEnabled(ToolbarKey key) const;
 
     // A node was selected by the user: the panel shows it and, while the line is stopped, the
     // insert, paste, delete and copy buttons follow its action's permissions.
@@ -52,7 +58,7 @@ signals:
     void edited();
 
 private:
-    bool enabled(const char* key) const;
+    // The insert, paste, delete and copy buttons follow the action of this node from now on.
     void followSelection(const QString& key);
     // Raises the use counts of the variables that the actions pasted since `before` name.
     void countPastedUses(const QStringList& before);
@@ -61,6 +67,10 @@ private:
     LineView& m_view;
     PropertyPanel& m_panel;
     OutcomeChooser& m_chooser;
+    // What the action the buttons follow allows. They follow the user's choice of node, not the
+    // check's walk over the tree, and take the selection of the moment when the line stops.
+    ScriptDocument::EditCommands m_selection{true, true};
+    bool m_lineRan = false;
 };
 
 } // namespace calvora

@@ -108,37 +108,56 @@ StatusPanel* addPanel(QStatusBar* bar, const char* key, int stretch) {
     return panel;
 }
 
+struct ItemDef {
+    const char* caption;
+    const char* key;
+    // The state it shows; none for an item never disabled.
+    std::optional<ToolbarKey> state = {};
+};
+
 struct ButtonDef {
     const char* key;
     const char* caption;
-    QList<std::pair<const char*, const char*>> items; // caption, key
+    std::optional<ToolbarKey> state;
+    QList<ItemDef> items;
 };
 
 // The nine buttons, left to right; the insert items are added from the line's Insert menu.
 const QList<ButtonDef>& buttonDefs() {
+    using K = ToolbarKey;
     static const QList<ButtonDef> defs = {
-        {"save", "Save", {{"Save", "save"}, {"Save As", "saveas"}}},
-        {"mAction", "Insert", {}},
-        {"deleteaction", "Delete", {}},
-        {"mcopy", "Copy", {{"Copy to File", "mcopytofile"}}},
-        {"mpaste", "Paste", {{"Paste from File", "mpastefromfile"}}},
-        {"variables", "Variables", {}},
+        {"save", "Save", K::Save, {{"Save", "save", K::Save}, {"Save As", "saveas"}}},
+        {"mAction", "Insert", K::Insert, {}},
+        {"deleteaction", "Delete", K::Delete, {}},
+        {"mcopy", "Copy", K::Copy, {{"Copy to File", "mcopytofile"}}},
+        {"mpaste", "Paste", K::Paste, {{"Paste from File", "mpastefromfile"}}},
+        {"variables", "Variables", K::Variables, {}},
         {"connect_disconnect",
          "Not Active",
-         {{"Activate", "lconnect"},
-          {"Deactivate", "ldisconnect"},
-          {"Stop current call and deactivate", "lstopcall"},
-          {"Cancel Fax", "lcancelfax"},
-          {"Cancel Fax and Deactivate", "lcancelfaxdeactivate"}}},
-        {"modem", "Modem", {}},
-        {"notes", "Notes", {}},
-        {"help", "Help", {}},
+         K::LineButton,
+         {{"Activate", "lconnect", K::Activate},
+          {"Deactivate", "ldisconnect", K::Deactivate},
+          {"Stop current call and deactivate", "lstopcall", K::StopCallAndDeactivate},
+          {"Cancel Fax", "lcancelfax", K::CancelFax},
+          {"Cancel Fax and Deactivate", "lcancelfaxdeactivate", K::CancelFaxAndDeactivate}}},
+        {"modem", "Modem", K::Modem, {}},
+        {"notes", "Notes", {}, {}},
+        {"help", "Help", {}, {}},
     };
     return defs;
 }
 
-// Keys the validation locks while it runs.
-const char* const kLockedPairs[][2] = {{"mAction", "mpaste"}, {"deleteaction", "mcopy"}};
+// The state a button or drop-down item of that key shows; none for those never disabled.
+std::optional<ToolbarKey> toolbarKeyOf(const QString& key) {
+    for (const ButtonDef& def : buttonDefs()) {
+        if (key == QLatin1String(def.key))
+            return def.state;
+        for (const ItemDef& item : def.items)
+            if (key == QLatin1String(item.key))
+                return item.state;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -151,11 +170,7 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
     m_pickers = new PropertyPickers(doc, *m_panel, this);
     m_pickers->helpFile = doc.context().folders.file(doc.context().edition.HelpFile);
     m_commands = new EditorCommands(doc, m_line->view(), *m_panel, m_chooser, this);
-    // Of the line's items only "Activate" can be given until the line starts.
     LineView& view = m_line->view();
-    for (const char* key : {"ldisconnect", "lstopcall", "lcancelfax", "lcancelfaxdeactivate"})
-        if (!view.enabled.contains(QLatin1String(key)))
-            view.enabled[QLatin1String(key)] = false;
 
     buildToolbar();
     m_dotBar = new QProgressBar;
@@ -211,7 +226,6 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
                 m_saved = savedForm();
         });
         return ValidateLineScript(document(), lineControl(), [this](ScriptValidator& validator) {
-            connect(&validator, &ScriptValidator::editorLocked, this, &ScriptWindow::lockEditor);
             connect(&validator, &ScriptValidator::showAction, this, [this](const QString& key) {
                 m_panel->RedrawNodeInfo(key);
                 showSelection(key);
@@ -269,6 +283,8 @@ void ScriptWindow::buildToolbar() {
         const QString key = QString::fromLatin1(def.key);
         QAction* action = m_toolbar1->addAction(ActionIcon(key), QString::fromLatin1(def.caption));
         action->setObjectName(key);
+        if (def.state)
+            m_switchedActions.append({action, *def.state});
         connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
         QMenu* menu = nullptr;
         if (key == QLatin1String("mAction")) {
@@ -284,10 +300,12 @@ void ScriptWindow::buildToolbar() {
             }
         } else if (!def.items.isEmpty()) {
             menu = new QMenu(m_toolbar1);
-            for (const auto& [caption, itemKey] : def.items) {
-                QAction* item = menu->addAction(QString::fromLatin1(caption));
-                item->setObjectName(QString::fromLatin1(itemKey));
-                const QString k = QString::fromLatin1(itemKey);
+            for (const ItemDef& itemDef : def.items) {
+                QAction* item = menu->addAction(QString::fromLatin1(itemDef.caption));
+                const QString k = QString::fromLatin1(itemDef.key);
+                item->setObjectName(k);
+                if (itemDef.state)
+                    m_switchedActions.append({item, *itemDef.state});
                 connect(item, &QAction::triggered, this, [this, k] { Toolbar1_ButtonMenuClick(k); });
             }
         }
@@ -298,12 +316,6 @@ void ScriptWindow::buildToolbar() {
         }
         if (key == QLatin1String("connect_disconnect"))
             m_connect = action;
-    }
-    // The buttons and drop-down items the line switches (the insert items follow the Action menu).
-    for (QAction* action : m_toolbar1->findChildren<QAction*>()) {
-        const QString key = action->objectName();
-        if (!key.isEmpty() && !key.startsWith(QLatin1String("insert")))
-            m_lineActions.append(action);
     }
 }
 
@@ -418,9 +430,10 @@ void ScriptWindow::showLineView() {
         // Notes do not slip into the toolbar's overflow.
         setMinimumWidth(m_toolbar1->sizeHint().width());
     }
-    for (QAction* action : std::as_const(m_lineActions))
-        action->setEnabled(v.isEnabled(action->objectName()));
-    m_scriptTree->setEnabled(!m_locked);
+    for (const auto& [action, state] : std::as_const(m_switchedActions))
+        action->setEnabled(m_commands->isEnabled(state));
+    // The tree takes no clicks while the check walks it.
+    m_scriptTree->setEnabled(v.lineState() != LineState::Checking);
     const bool coloursChanged =
         v.nodeBackground != m_shownBackground || v.nodeForeground != m_shownForeground;
     if (!coloursChanged || m_nodeTimer.isEnabled())
@@ -537,7 +550,7 @@ bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() != QEvent::MouseButtonRelease)
             return true;
         // The menu inserts at the selected node; the node under the mouse is not selected.
-        if (m_commands->editable() && m_line->view().isEnabled(QStringLiteral("mAction"))) {
+        if (m_commands->isEnabled(ToolbarKey::Insert)) {
             const QPoint at = mouse->globalPosition().toPoint();
             if (m_popupActionMenu)
                 m_popupActionMenu(at);
@@ -553,31 +566,6 @@ bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void ScriptWindow::lockEditor(bool locked) {
-    LineView& view = m_line->view();
-    m_locked = locked;
-    if (locked) {
-        m_beforeLock.clear();
-        for (const auto& pair : kLockedPairs) {
-            const bool was = view.isEnabled(QLatin1String(pair[0]));
-            m_beforeLock.insert(QLatin1String(pair[0]), was);
-            for (const char* key : pair)
-                view.enabled[QLatin1String(key)] = false;
-        }
-        for (const char* key : {"save", "variables", "connect_disconnect", "modem"})
-            view.enabled[QLatin1String(key)] = false;
-    } else {
-        for (const auto& pair : kLockedPairs)
-            if (m_beforeLock.value(QLatin1String(pair[0])))
-                for (const char* key : pair)
-                    view.enabled[QLatin1String(key)] = true;
-        for (const char* key : {"save", "variables", "connect_disconnect", "modem"})
-            view.enabled[QLatin1String(key)] = true;
-        m_dotBar->setValue(0);
-    }
-    view.notify();
 }
 
 void ScriptWindow::showDevice() {
@@ -596,7 +584,8 @@ void ScriptWindow::InsertAction(int16_t actionType) {
 void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
     RunCommand(Tag(), QStringLiteral("ScriptForm:Toolbar1_ButtonClick"), [&] {
         LineView& view = m_line->view();
-        if (!view.isEnabled(key))
+        if (const std::optional<ToolbarKey> state = toolbarKeyOf(key);
+            state && !m_commands->isEnabled(*state))
             return;
         if (key == QLatin1String("save")) {
             m_commands->Save(false);
@@ -616,18 +605,16 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
         } else if (key == QLatin1String("connect_disconnect")) {
             if (view.connectState == LineButton::CancelFax) {
                 cancelFax();
-                view.setEnabled(QStringLiteral("connect_disconnect"), false);
+                view.setEnabled(ToolbarKey::LineButton, false);
+                view.notify();
             } else if (view.connectState == LineButton::NotActive) {
                 lineControl().Connect_Disconnect();
             } else if (view.connectState == LineButton::Waiting) {
-                // The pending start is cancelled: the line's retry sees the state and gives up.
-                view.setConnectState(LineButton::NotActive);
-                view.noteText.clear();
-                view.notify();
+                lineControl().CancelStart();
             } else {
                 lineControl().DeactivateAftercall();
             }
-        } else if (key == QLatin1String("modem") && !view.lineRuns()) {
+        } else if (key == QLatin1String("modem")) {
             lineControl().SelectTapiPort();
             showDevice();
         } else if (key == QLatin1String("deleteaction")) {
@@ -646,11 +633,11 @@ void ScriptWindow::Toolbar1_ButtonMenuClick(const QString& key) {
             m_commands->InsertAction(int16_t(ValInt(key.mid(7))));
             return;
         }
-        LineView& view = m_line->view();
         RunState& run = m_line->runState();
+        const std::optional<ToolbarKey> state = toolbarKeyOf(key);
         if (key == QLatin1String("save") || key == QLatin1String("saveas")) {
             m_commands->Save(key == QLatin1String("saveas"));
-        } else if (!view.isEnabled(key)) {
+        } else if (state && !m_commands->isEnabled(*state)) {
             return;
         } else if (key == QLatin1String("lconnect") || key == QLatin1String("lstopcall")) {
             lineControl().Connect_Disconnect();
@@ -700,7 +687,8 @@ bool ScriptWindow::AskToSaveChanges() {
 void ScriptWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     RunCommand(Tag(), QStringLiteral("ScriptForm:Form_QueryUnload"), [&] {
-        if (m_line->view().lineRuns())
+        // Nor may the window go while the check of a start walks its script.
+        if (!m_commands->editable())
             return;
         if (!AskToSaveChanges())
             return;

@@ -3,7 +3,8 @@
 // the fax progress bar and status bar, the property panel on the left (caption box, property and
 // value lists, ".." picker button) and the action tree on the right. The rows, rules and commands
 // are models (PropertyPanel, PropertyPickers, EditorCommands); the window binds widgets to them.
-// Closing is refused while the line runs; unsaved changes are offered for saving first.
+// Closing is refused while the line runs or checks the script; unsaved changes are offered for
+// saving first.
 #include "base/Timer.h"
 #include "runtime/ScriptLine.h"
 #include "ui/editor/NodeOptionChooser.h"
@@ -93,7 +94,6 @@ private:
     void showDevice();
     void selectTapiPort();
     void cancelFax();
-    void lockEditor(bool locked);
     void valueEdited(QListWidgetItem* item);
     QByteArray savedForm();
 
@@ -117,7 +117,8 @@ private:
     StatusPanel* m_callerId = nullptr;
     StatusPanel* m_note = nullptr;
     QAction* m_connect = nullptr;
-    QList<QAction*> m_lineActions;
+    // The buttons and drop-down items that are ever disabled, with the state each shows.
+    QList<std::pair<QAction*, ToolbarKey>> m_switchedActions;
     // What the window last drew of the line's view; the tree's rows are drawn again at most
     // every kNodeRepaintMs.
     static constexpr qint64 kNodeRepaintMs = 250;
@@ -132,8 +133,6 @@ private:
     QByteArray m_saved;
     std::function<void(const QPoint&)> m_popupActionMenu;
     bool m_filling = false;
-    bool m_locked = false;
-    QHash<QString, bool> m_beforeLock;
 };
 
 } // namespace calvora

@@ -884,19 +884,44 @@ void MainForm::TakeControl() {
 
 void MainForm::addLine(LineView* line) {
     m_lines.append(line);
+    connect(line, &LineView::lineStateChanged, this, [this] {
+        if (!m_closeAfterChecks || anyLineIn(LineState::Checking))
+            return;
+        m_closeAfterChecks = false;
+        // Queued: the check's start is still on its way out.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
+}
+
+bool MainForm::anyLineIn(LineState state) const {
+    for (const QPointer<LineView>& line : m_lines)
+        if (line && line->lineState() == state)
+            return true;
+    return false;
 }
 
 bool MainForm::anyLineRuns() const {
-    for (const QPointer<LineView>& line : m_lines)
-        if (line && line->lineRuns())
-            return true;
-    return false;
+    return anyLineIn(LineState::Running);
+}
+
+void MainForm::StopLines() {
+    for (ScriptWindow* window : scriptWindows())
+        window->lineControl().StopForExit();
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
     // A running line refuses the close silently: nothing has been unloaded yet.
     if (anyLineRuns()) {
         event->ignore();
+        return;
+    }
+    // A script check lets events run between its steps, this close among them; its window cannot
+    // go from under it. The start is given up, and the close comes back once the check has
+    // returned.
+    if (anyLineIn(LineState::Checking)) {
+        event->ignore();
+        m_closeAfterChecks = true;
+        StopLines();
         return;
     }
     // Each script window closes through its own close step, which may still keep it open (unsaved

@@ -19,6 +19,7 @@ namespace calvora {
 
 struct FaxSetupLinks;
 class LineView;
+enum class LineState;
 class MailForwarding;
 class MarkedSetWorker;
 class ScriptWindow;
@@ -87,9 +88,13 @@ public:
     // Ends every call as its caller hanging up would and stops the lines; the program installs it.
     std::function<void()> endCallsAndLines;
 
-    // The lines of the open script windows; a line runs while its "modem" button is disabled.
+    // The lines of the open script windows, and whether one of them runs (a line under its script
+    // check runs nothing yet).
     void addLine(LineView* line);
     bool anyLineRuns() const;
+    // Ends what every script window's line does as the program ends: running lines stop, starts
+    // under way (under their script check too) are given up.
+    void StopLines();
     // The dialer window of the one-line and front-panel editions (null in the others).
     DialerForm* dialerWindow() const { return m_dialer; }
     // The window the user takes for the program: the front panel in the editions that have one,
@@ -117,6 +122,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    bool anyLineIn(LineState state) const;
     void connectCommands();
     void showStatusWindow(bool show);
     // The Window menu's list of the open windows, made afresh each time the menu opens.
@@ -153,6 +159,9 @@ private:
     frmStatus* m_status = nullptr;
     QMdiSubWindow* m_statusSub = nullptr;
     QList<QPointer<LineView>> m_lines;
+    // A close came while lines checked their scripts for a start: their starts were given up, and
+    // the close goes on once the last check has returned.
+    bool m_closeAfterChecks = false;
     QList<QPointer<ScriptWindow>> m_scripts;
     DialerForm* m_dialer = nullptr;
     MailForwarding* m_mail = nullptr;

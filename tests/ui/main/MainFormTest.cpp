@@ -167,12 +167,12 @@ TEST_F(MainFormTest, ClosingIsRefusedSilentlyWhileALineRuns) {
     form.MDIForm_Load();
     LineView line;
     form.addLine(&line);
-    line.setEnabled("modem", false);
+    line.setLineState(LineState::Running);
     QCloseEvent refused;
     QCoreApplication::sendEvent(&form, &refused);
     EXPECT_FALSE(refused.isAccepted());
     EXPECT_TRUE(prompter().messages().isEmpty());
-    line.setEnabled("modem", true);
+    line.setLineState(LineState::Stopped);
     QCloseEvent accepted;
     QCoreApplication::sendEvent(&form, &accepted);
     EXPECT_TRUE(accepted.isAccepted());

@@ -717,7 +717,7 @@ TEST_F(ScriptWindowsTest, OnAFreshInstallationRecvFaxTakesAFaxOnTheDeviceTheFaxS
             Clock::advanceUntil([&] { return view.statusText == "Status: Receiving Fax, page 2"; }, 300'000))
             << view.statusText.toStdString();
         EXPECT_EQ(view.connectCaption, "Cancel Fax");
-        EXPECT_TRUE(view.isEnabled("connect_disconnect"));
+        EXPECT_TRUE(line->button("connect_disconnect")->isEnabled());
         if (cancel)
             line->Toolbar1_ButtonClick("connect_disconnect");
         ASSERT_TRUE(Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; },

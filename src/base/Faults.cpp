@@ -1,0 +1,7 @@
+#include "base/Faults.h"
+
+namespace calvora {
+
+Q_LOGGING_CATEGORY(ProgramFault, "calvora.fault")
+
+} // namespace calvora
