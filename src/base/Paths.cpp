@@ -247,6 +247,31 @@ NewName RenameToNewName(const QString& from, const QString& to, QString* error) 
     return NewName::Failed;
 }
 
+bool OpenFoundFile(QFile& file, const QString& fsPath, QString* error) {
+    const QByteArray path = QFile::encodeName(fsPath);
+    const auto refused = [&](const QString& why) {
+        if (error)
+            *error = fsPath + why;
+        return false;
+    };
+    // Not following a link, and not waiting for a writer should the name be a pipe.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP ? refused(QStringLiteral(" is a link")) : refused(SystemError(QString()));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refused(QStringLiteral(" is not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.setFileName(fsPath);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refused(QStringLiteral(": ") + file.errorString());
+    }
+    return true;
+}
+
 namespace {
 
 // SQLite needs 32 KB for the shared index of a database in WAL mode before it can read it at all;

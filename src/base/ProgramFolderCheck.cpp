@@ -98,12 +98,19 @@ WayFinding UntrustedOnTheWay(const QString& path, bool lastToo) {
 }
 
 // What the start trusts: "program folder" with CALVORA_HOME, "settings folder" with
-// XDG_CONFIG_HOME.
+// XDG_CONFIG_HOME, and what a foreign hand could do through an entry of it.
 struct Trusted {
     QString folder;
     const char* what;
     const char* variable;
+    const char* reach;
 };
+
+Trusted TrustedOf(const QString& folder, TrustedFolder kind) {
+    if (kind == TrustedFolder::Settings)
+        return {folder, "settings folder", "XDG_CONFIG_HOME", "change the program's settings"};
+    return {folder, "program folder", "CALVORA_HOME", "change or remove the program's files"};
+}
 
 // "" when nothing on the way to the folder can be changed by another user; else what was found.
 QString RefusedWay(const Trusted& trusted, bool lastToo) {
@@ -168,7 +175,7 @@ bool OpenToOthers(const QString& path) {
 
 QString RefusedProgramFolder(const QString& appFolder) {
     // The program folder itself is the lock's to judge: it closes the folder to others' changes.
-    if (const QString way = RefusedWay({appFolder, "program folder", "CALVORA_HOME"}, false); !way.isEmpty())
+    if (const QString way = RefusedWay(TrustedOf(appFolder, TrustedFolder::Program), false); !way.isEmpty())
         return way;
     if (const QString entry = ForeignEntry(appFolder); !entry.isEmpty())
         return QStringLiteral("The folder %1 is not a program folder and holds other files (%2 among "
@@ -179,13 +186,17 @@ QString RefusedProgramFolder(const QString& appFolder) {
 }
 
 QString RefusedSettingsFolder(const QString& settingsFolder) {
-    // Nothing closes the settings folder: it is held to the rule of the folders on its way.
-    return RefusedWay({settingsFolder, "settings folder", "XDG_CONFIG_HOME"}, true);
+    // Nothing closes the settings folder: it is held to the rule of the folders on its way. What it
+    // holds may have been planted while it was open, before its user closed it by hand.
+    if (const QString way = RefusedWay(TrustedOf(settingsFolder, TrustedFolder::Settings), true);
+        !way.isEmpty())
+        return way;
+    return ProgramFolderContent(settingsFolder, TrustedFolder::Settings).judgeAll(settingsFolder);
 }
 
-ProgramFolderContent::ProgramFolderContent(const QString& appFolder)
-    : m_appFolder(appFolder), m_inside(QFileInfo(appFolder).canonicalFilePath() + u'/'), m_user(::geteuid()) {
-}
+ProgramFolderContent::ProgramFolderContent(const QString& folder, TrustedFolder kind)
+    : m_appFolder(folder), m_kind(kind), m_inside(QFileInfo(folder).canonicalFilePath() + u'/'),
+      m_user(::geteuid()) {}
 
 QString ProgramFolderContent::judgeAll(const QString& folder, const QSet<QString>& shallow,
                                        FoldersJudgedClean* clean) const {
@@ -251,11 +262,12 @@ QString ProgramFolderContent::judgeEntry(int folderFd, const QByteArray& folderP
         return QString();
     plain = false;
     const QString path = QFile::decodeName(folderPath + name);
+    const Trusted folder = TrustedOf(m_appFolder, m_kind);
     if (!trusted)
-        return QStringLiteral("The program folder %1 holds %2, which belongs to the user %3, who could "
-                              "change or remove the program's files through it. Remove it, or start "
-                              "the program with a folder of your own (CALVORA_HOME).")
-            .arg(m_appFolder, path, UserName(st.st_uid));
+        return QStringLiteral("The %1 %2 holds %3, which belongs to the user %4, who could %5 through it. "
+                              "Remove it, or start the program with a folder of your own (%6).")
+            .arg(QLatin1String(folder.what), m_appFolder, path, UserName(st.st_uid),
+                 QLatin1String(folder.reach), QLatin1String(folder.variable));
     if (S_ISDIR(st.st_mode)) {
         if (!into)
             return QString();
@@ -268,9 +280,9 @@ QString ProgramFolderContent::judgeEntry(int folderFd, const QByteArray& folderP
     const QString target = link.exists() ? link.canonicalFilePath() : link.symLinkTarget();
     if ((target + u'/').startsWith(m_inside))
         return QString();
-    return QStringLiteral("The program folder %1 holds the link %2, which leads out of it, to %3. Remove "
-                          "that link, or start the program with a folder of your own (CALVORA_HOME).")
-        .arg(m_appFolder, path, target);
+    return QStringLiteral("The %1 %2 holds the link %3, which leads out of it, to %4. Remove that link, or "
+                          "start the program with a folder of your own (%5).")
+        .arg(QLatin1String(folder.what), m_appFolder, path, target, QLatin1String(folder.variable));
 }
 
 } // namespace calvora

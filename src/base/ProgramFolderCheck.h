@@ -16,17 +16,21 @@ class FoldersJudgedClean;
 // folder), and an existing folder must be empty or a program folder.
 QString RefusedProgramFolder(const QString& appFolder);
 // The same for the folder of the settings files, which the start trusts as it trusts the program
-// folder; the settings folder itself is held to the rule of the folders on the way.
+// folder: the settings folder itself is held to the rule of the folders on the way, and what it
+// holds to the rule of what the program folder holds (ProgramFolderContent).
 QString RefusedSettingsFolder(const QString& settingsFolder);
 // True when users other than its owner may read, change or enter `path`.
 bool OpenToOthers(const QString& path);
 
-// What the program folder holds: nothing in it may belong to another user but root (who could
-// change it anyway), and no link in it may lead out of it. Each finding names what was found, and
-// whose it is.
+// The folders the start trusts with what they hold.
+enum class TrustedFolder { Program, Settings };
+
+// What the program folder (or the settings folder) holds: nothing in it may belong to another user
+// but root (who could change it anyway), and no link in it may lead out of it. Each finding names
+// what was found, and whose it is.
 class ProgramFolderContent {
 public:
-    explicit ProgramFolderContent(const QString& appFolder);
+    explicit ProgramFolderContent(const QString& folder, TrustedFolder kind = TrustedFolder::Program);
     // "" when everything in `folder` (a folder of the program folder) may stay; else the first
     // finding. The entries named in `shallow` are judged themselves but not what they hold. With
     // `clean`, a folder found there unchanged is not listed, and one judged clean is noted in it.
@@ -45,6 +49,7 @@ private:
                        FoldersJudgedClean* clean, bool& plain) const;
 
     QString m_appFolder;
+    TrustedFolder m_kind;
     QString m_inside; // the folder as the system names it, ending in "/"
     unsigned m_user;
 };

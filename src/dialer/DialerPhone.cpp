@@ -741,7 +741,7 @@ void DialerPhone::RecordConversationButton_Click() {
         m_recordingTerminal->Stop();
         const QString avi = m_folders.temp(QStringLiteral("dialer.avi"));
         if (QFile::exists(avi))
-            ExtractWaveFromAvi(avi, m_recordingFile, 0);
+            ExtractWaveFromAvi(avi, m_recordingFile, 0, media::CommittedFile::Replace::Yes);
     }
     m_panel.recordState = QStringLiteral("stopped");
     notify();

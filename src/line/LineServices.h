@@ -3,6 +3,7 @@
 // caller data, playing, recording, digits, answering and dropping the call, starting and stopping
 // the line. The line control implements it; the interpreter's tests may use a double.
 #include "line/PortRecord.h"
+#include "platform/media/CommittedFile.h"
 
 #include <QString>
 #include <cstdint>
@@ -41,9 +42,11 @@ public:
     // Speaks the text as a prompt, as Tapiplaywavestart plays a file (an IP line plays a rendering
     // of it). False without a call or with nothing to say.
     virtual bool TapiSpeakStart(const SpokenGreeting& greeting, int16_t allowDigits) = 0;
-    // Plays the beep, then records the caller into the file (".wav") for at most maxSeconds.
-    // Returns true when the beep started.
-    virtual bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) = 0;
+    // Plays the beep, then records the caller into the file (".wav") for at most maxSeconds. A new
+    // recording (Replace::No) takes its name only while nothing stands there; a recording made again
+    // (Replace::Yes) replaces its own file. Returns true when the beep started.
+    virtual bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds,
+                                     media::CommittedFile::Replace replace) = 0;
     virtual void TapiPlayWavestop() = 0;
     virtual void TapiRecordWaveStop() = 0;
     // Sends the digits as DTMF; each "," waits one second; VoiceEventDTMFSent follows.

@@ -20,13 +20,11 @@ namespace {
 
 const QString kLog = QStringLiteral("ctimer");
 
-// Reads a whole file for a copy; false with the reason naming the file.
+// Reads a whole file for a copy, never through a link; false with the reason naming the file.
 bool ReadWhole(const QString& path, QByteArray* content, QString* error) {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = path + QStringLiteral(": ") + in.errorString();
+    QFile in;
+    if (!OpenFoundFile(in, path, error))
         return false;
-    }
     *content = in.readAll();
     if (in.error() != QFileDevice::NoError) {
         *error = path + QStringLiteral(": ") + in.errorString();

@@ -1,5 +1,6 @@
 #include "network/MailFile.h"
 
+#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "base/Timer.h"
@@ -20,8 +21,8 @@ QString InfoFileOf(const QString& source) {
 }
 
 QStringList InfoLines(const QString& infoFile) {
-    QFile file(infoFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenFoundFile(file, infoFile))
         return {};
     QString text = FromCp1252(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -38,17 +39,34 @@ QString MailFilePath(const ProgramFolders& folders, int n) {
     return folders.temp(QStringLiteral("email") + QString::number(n) + QStringLiteral(".tme"));
 }
 
-QList<int> QueuedMailFiles(const ProgramFolders& folders) {
+QList<int> QueuedMailFiles(const ProgramFolders& folders, QStringList* passedOver) {
     QList<int> numbers;
-    const QStringList names = QDir(folders.temp()).entryList({QStringLiteral("email*.tme")}, QDir::Files);
+    const QStringList names = QDir(folders.temp())
+                                  .entryList({QStringLiteral("email*.tme")},
+                                             QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         bool ok = false;
         const int n = name.mid(5, name.size() - 9).toInt(&ok);
-        if (ok && n > 0 && MailFilePath(folders, n).endsWith(name))
+        if (!ok || n <= 0 || !MailFilePath(folders, n).endsWith(name))
+            continue;
+        // A link would mail whatever it leads to.
+        if (RegularFileAt(MailFilePath(folders, n)))
             numbers.append(n);
+        else if (passedOver)
+            passedOver->append(MailFilePath(folders, n));
     }
     std::sort(numbers.begin(), numbers.end());
     return numbers;
+}
+
+QStringList MailFileLines(const QString& path) {
+    QFile file;
+    if (!OpenFoundFile(file, path))
+        return {};
+    QStringList lines = FromCp1252(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 namespace {
@@ -94,6 +112,9 @@ QString FailedMailFolder(const ProgramFolders& folders) {
 QString KeepFailedMail(const ProgramFolders& folders, int n) {
     const QString folder = FailedMailFolder(folders);
     if (!QDir().mkpath(folder))
+        return {};
+    // Only the mail file itself: something else put at its name meanwhile stays where it is.
+    if (!RegularFileAt(MailFilePath(folders, n)))
         return {};
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
     for (int i = 0; i < 1000; ++i) {
@@ -181,12 +202,9 @@ QByteArray ComposeMailFile(const QString& recipient, const QString& source, cons
 
 bool WriteMailFile(const ProgramFolders& folders, int* n, const QString& recipient, const QString& source,
                    QString* error) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = in.errorString();
+    QFile in;
+    if (!OpenFoundFile(in, source, error))
         return false;
-    }
     const QByteArray mail = ComposeMailFile(recipient, source, in.readAll());
     for (int tries = 0; tries < 1000; ++tries, ++*n) {
         if (!NothingStandsAt(MailFilePath(folders, *n)))

@@ -12,8 +12,12 @@ namespace calvora {
 // Mail file N (file-system path). A mail file stays in the temp folder until the mail server has
 // taken the mail or refused it for good.
 QString MailFilePath(const ProgramFolders& folders, int n);
-// The numbers of the mail files waiting to be sent, lowest first.
-QList<int> QueuedMailFiles(const ProgramFolders& folders);
+// The numbers of the mail files waiting to be sent, lowest first: regular files only. What else
+// stands at a mail file's name (a link, wherever it leads; a folder, a FIFO) is no mail: its path
+// goes to `passedOver`, and it stays where it is.
+QList<int> QueuedMailFiles(const ProgramFolders& folders, QStringList* passedOver = nullptr);
+// The lines of mail file N (its path), read never through a link; none when it cannot be read.
+QStringList MailFileLines(const QString& path);
 
 // The failed tries of mail file N so far and when it is due again, kept beside it ("temp/email" +
 // N + ".try": the count, then the due time) so that a restart neither starts them again nor tries

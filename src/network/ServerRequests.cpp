@@ -7,6 +7,7 @@
 #include "network/WorkstationServer.h"
 #include "voicemail/MessageCommands.h"
 
+#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
@@ -278,8 +279,8 @@ void WorkstationServer::readFile(Slot& slot, const QByteArray& message) {
                         path = candidate;
         }
     }
-    QFile file(path);
-    if (path.isEmpty() || !FileExistsB(path) || !file.open(QIODevice::ReadOnly) || file.size() > MaxMessage) {
+    QFile file;
+    if (path.isEmpty() || !OpenFoundFile(file, path) || file.size() > MaxMessage) {
         send(slot, "<READ FILE RESPONSE>", "FILE NOT FOUND");
         return;
     }
@@ -368,8 +369,9 @@ void WorkstationServer::messageLog(Slot& slot, const QByteArray& message) {
         if (!rows.value(0, QStringLiteral("lastname")).isNull())
             owner += u' ' + rows.text(0, QStringLiteral("lastname"));
         owner = Trim(owner);
-        QStringList names =
-            QDir(folder).entryList({QStringLiteral("v*.*"), QStringLiteral("f*.*")}, QDir::Files);
+        // Messages are regular files: a link is listed as none, wherever it leads.
+        QStringList names = QDir(folder).entryList({QStringLiteral("v*.*"), QStringLiteral("f*.*")},
+                                                   QDir::Files | QDir::NoSymLinks);
         std::sort(names.begin(), names.end(),
                   [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
         int counter = 0;
@@ -381,13 +383,13 @@ void WorkstationServer::messageLog(Slot& slot, const QByteArray& message) {
             const QString base = lower.left(lower.size() - 3);
             const QString content =
                 folder + u'/' + base + (fax ? QStringLiteral("tif") : QStringLiteral("wav"));
-            if (!FileExistsB(content))
+            if (!RegularFileAt(content))
                 continue;
             const QDateTime changed = QFileInfo(content).lastModified();
             QString amount = QStringLiteral("?");
             if (fax) {
-                QFile info(folder + u'/' + base + QStringLiteral("vif"));
-                if (info.open(QIODevice::ReadOnly)) {
+                QFile info;
+                if (OpenFoundFile(info, folder + u'/' + base + QStringLiteral("vif"))) {
                     const QStringList lines = FromCp1252(info.readAll()).split(u'\n');
                     if (lines.size() >= 3)
                         amount = ZeroPad(QString::number(ValInt(lines.at(2))), 2);

@@ -24,16 +24,6 @@ constexpr qint64 kFirstRetryMs = 60 * 1000;
 constexpr qint64 kLongestRetryMs = 60 * 60 * 1000;
 constexpr qsizetype kMaxLoggedRecipient = 254;
 
-QStringList MailFileLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = FromCp1252(file.readAll()).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // A server's reply as one line of the error log.
 QString LogLine(const QString& reply) {
     return WithoutControlCharacters(QString(reply).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")));
@@ -92,7 +82,14 @@ QSslSocket& SmtpClient::socket() {
 }
 
 void SmtpClient::start() {
-    const QList<int> waiting = QueuedMailFiles(m_folders);
+    QStringList passedOver;
+    const QList<int> waiting = QueuedMailFiles(m_folders, &passedOver);
+    for (const QString& path : passedOver)
+        m_passedOver.tell(path, kErrorTag, 0,
+                          QStringLiteral("%1 is no mail file but a link or something else that is not a "
+                                         "regular file: it is not sent and left where it is")
+                              .arg(WithoutControlCharacters(path)),
+                          QStringLiteral("SmtpClient:Delivery"));
     for (auto it = m_dueMs.begin(); it != m_dueMs.end();)
         it = waiting.contains(it.key()) ? std::next(it) : m_dueMs.erase(it);
     m_due.clear();

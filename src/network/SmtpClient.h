@@ -6,6 +6,7 @@
 // too often, is moved to the failed-mail folder, and the error log says why.
 #include "base/ProgramFolders.h"
 #include "base/Timer.h"
+#include "core/DebugLog.h"
 #include "network/MailSettings.h"
 
 #include <QHash>
@@ -81,6 +82,8 @@ private:
     QList<int> m_due;
     // When each mail that failed is due again.
     QHash<int, qint64> m_dueMs;
+    // What stands at a mail file's name but is no regular file, told once.
+    ErrorsTold<QString> m_passedOver;
 };
 
 } // namespace calvora

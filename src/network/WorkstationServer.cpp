@@ -371,7 +371,8 @@ void WorkstationServer::UpdateWorkStation(const QString& mailbox) {
             continue;
         const QString folder = MessageStore::MailboxFolder(m_folders, mailbox);
         QDir().mkpath(folder);
-        const qsizetype count = QDir(folder).entryList({QStringLiteral("*.tif")}, QDir::Files).size();
+        const qsizetype count =
+            QDir(folder).entryList({QStringLiteral("*.tif")}, QDir::Files | QDir::NoSymLinks).size();
         send(slot, "<FAX MESSAGES AMOUNT>", QByteArray::number(count));
         return;
     }

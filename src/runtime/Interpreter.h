@@ -169,7 +169,9 @@ private:
     void OptionMenu(int32_t optionsStatus, const ScriptAction* a);
     void RecordAgain(int32_t optionsStatus, const ScriptAction* a);
     // Drops the recording of the option menu and says so to the caller.
-    void CancelRecording(int32_t optionsStatus);
+    // Drops the recording of the options menu; `recorded` false when none was put in place, so
+    // that nothing standing at its name is the line's to delete.
+    void CancelRecording(int32_t optionsStatus, bool recorded = true);
     QString recordingOfMenu(int32_t optionsStatus) const;
     void SaveMessage(const ScriptAction& a);
     void SaveGreeting(int32_t optionsStatus, const ScriptAction* a);

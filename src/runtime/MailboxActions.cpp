@@ -120,9 +120,10 @@ void Interpreter::LeaveMessage(const ScriptAction& a) {
 void Interpreter::StartMessageRecording(const ScriptAction& a) {
     trace(QStringLiteral("VoiceEventVoicePlayFinished, Status_LeaveMessagePlayGreeting ") +
           m_state.CurrentMessageFile);
-    DeleteMessageSet(m_state.CurrentMessageFile);
+    // A new message: its reserved name is taken only while nothing stands there.
     if (!m_line->TapiRecordWaveStart(WithExtension3(m_state.CurrentMessageFile, QStringLiteral("wav")),
-                                     wholeSeconds(a.setting(LeaveMessageSetting::MessageLength)))) {
+                                     wholeSeconds(a.setting(LeaveMessageSetting::MessageLength)),
+                                     media::CommittedFile::Replace::No)) {
         DoHangup();
         return;
     }

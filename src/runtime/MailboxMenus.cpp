@@ -140,7 +140,8 @@ void Interpreter::GreetingMenu() {
 
 void Interpreter::StartGreetingRecording(int32_t recordingStatus) {
     m_state.WorkFile = ChooseGreetingWorkFile(m_context.folders, WindowNumber(m_tag), m_greetingName);
-    if (m_state.WorkFile.isEmpty() || !m_line->TapiRecordWaveStart(m_state.WorkFile, 300)) {
+    if (m_state.WorkFile.isEmpty() ||
+        !m_line->TapiRecordWaveStart(m_state.WorkFile, 300, media::CommittedFile::Replace::No)) {
         DoHangup();
         return;
     }

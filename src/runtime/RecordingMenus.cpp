@@ -49,7 +49,7 @@ void Interpreter::VoiceEventVoiceRecordFinished(bool written) {
         // so no message without its sound is left (the line has told the user why).
         const int32_t recording = status();
         if (recording == Status_LeaveMessageRecording)
-            CancelRecording(Status_LeaveMessageOptions);
+            CancelRecording(Status_LeaveMessageOptions, false);
         else if (recording == Status_RecordGreetingRecording)
             CancelRecording(Status_RecordGreetingOptions);
         else if (recording == Status_MailboxGreetingRecording)
@@ -130,10 +130,11 @@ void Interpreter::OptionMenu(int32_t optionsStatus, const ScriptAction* a) {
     }
 }
 
-void Interpreter::CancelRecording(int32_t optionsStatus) {
+void Interpreter::CancelRecording(int32_t optionsStatus, bool recorded) {
     m_state.CollectedDigits.clear();
     if (optionsStatus == Status_LeaveMessageOptions) {
-        DeleteMessageSet(m_state.CurrentMessageFile);
+        if (recorded)
+            DeleteMessageSet(m_state.CurrentMessageFile);
         DoPlayFileOrHangup(sysvox(m_context.folders, "rec_canc.wav"), Status_LeaveMessageCancelled, 0);
         return;
     }
@@ -155,7 +156,8 @@ void Interpreter::RecordAgain(int32_t optionsStatus, const ScriptAction* a) {
         seconds = a ? int32_t(RoundHalfEven(Val(a->setting(LeaveMessageSetting::MessageLength)))) : 0;
         recording = Status_LeaveMessageRecording;
     }
-    if (!m_line->TapiRecordWaveStart(file, seconds)) {
+    // Recorded again: the recording replaces its own file.
+    if (!m_line->TapiRecordWaveStart(file, seconds, media::CommittedFile::Replace::Yes)) {
         DoHangup();
         return;
     }
@@ -265,8 +267,9 @@ void Interpreter::FinishCallMessages() {
                          QStringLiteral("Scriptform:VoiceEventHangup"));
             SetVariableValue(QStringLiteral("LastMessage"), LastMessageValue(file));
             MessageSaved(file, m_state.MessageWaitingNumber);
-        } else {
-            // Nothing was recorded: no message, and no part of one, is left.
+        } else if (!lost) {
+            // Nothing was recorded: no message, and no part of one, is left. A recording that was
+            // lost put nothing under the name: what stands there is not the line's.
             DeleteMessageSet(file);
         }
     }

@@ -88,7 +88,8 @@ public:
     bool starting() const { return m_view.lineState() == LineState::Starting; }
     bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) override;
     bool TapiSpeakStart(const SpokenGreeting& greeting, int16_t allowDigits) override;
-    bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) override;
+    bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds,
+                             media::CommittedFile::Replace replace) override;
     void TapiPlayWavestop() override;
     void TapiRecordWaveStop() override;
     void TapiGenerateDigits(const QString& digits) override;
@@ -338,6 +339,7 @@ private:
     tapi::TerminalPtr m_playTerminal;
     tapi::TerminalPtr m_recordTerminal;
     QString m_recordTargetFile;
+    media::CommittedFile::Replace m_recordReplaces = media::CommittedFile::Replace::No;
     // The last recording could not be stored: the user has been told.
     bool m_recordingFailing = false;
     // The line cannot hear keys (said once).

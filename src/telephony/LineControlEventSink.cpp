@@ -424,7 +424,7 @@ void LineControl::recordingEnded(bool written) {
         // A recording too short to hold audio is no failure: it leaves no wave and no error.
         const int16_t cut =
             m_run.HangupDuringRecording ? int16_t(m_context.calls.disconnectRemoveSeconds) : 0;
-        ExtractWaveFromAvi(avi, m_recordTargetFile, cut, &error);
+        ExtractWaveFromAvi(avi, m_recordTargetFile, cut, m_recordReplaces, &error);
     }
     if (error.isEmpty() && m_run.HangupDuringRecording && !m_run.PreviousMessageFile.isEmpty()) {
         // The caller hung up in the middle of a message he was adding to: the new part is

@@ -180,11 +180,13 @@ bool LineControl::startPrompt(const QString& file, const SpokenGreeting* spoken,
     return startPlayTerminal(allowDigits, QStringLiteral("Scriptform:Tapiplaywavestart"));
 }
 
-bool LineControl::TapiRecordWaveStart(const QString& file, int32_t maxSeconds) {
+bool LineControl::TapiRecordWaveStart(const QString& file, int32_t maxSeconds,
+                                      media::CommittedFile::Replace replace) {
     QString beep = m_context.folders.sysvox(QStringLiteral("beep.wav"));
     if (m_run.WaveOutDeviceId == -1)
         return false;
     m_recordTargetFile = WithExtension(ToFsPath(file), QStringLiteral("wav"));
+    m_recordReplaces = replace;
     m_recordSecondsLeft = maxSeconds;
     if (!IsVoiceWave(beep) || !m_receivedCall)
         return false;

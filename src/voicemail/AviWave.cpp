@@ -156,9 +156,11 @@ char SilenceByteFor(uint16_t bitsPerSample) {
 }
 
 bool ExtractWaveFromAvi(const QString& aviPath, const QString& wavePath, int16_t secondsToCut,
-                        QString* writeError) {
+                        media::CommittedFile::Replace replace, QString* writeError) {
     const QString waveFs = ToFsPath(wavePath);
-    QFile::remove(waveFs);
+    // A recording made again takes the place of its own wave, also when it cannot be written.
+    if (replace == media::CommittedFile::Replace::Yes)
+        QFile::remove(waveFs);
     const int volume = incomingVolume();
     if (!FileExistsB(aviPath))
         return false;
@@ -207,7 +209,10 @@ bool ExtractWaveFromAvi(const QString& aviPath, const QString& wavePath, int16_t
         dataSize = cut >= dataSize ? 0 : uint32_t(dataSize - cut);
     }
     // The cut audio stays in the file behind the declared data.
-    return WriteFileAtomically(waveFs, waveBytes(format, dataSize, samples), writeError);
+    const QByteArray wave = waveBytes(format, dataSize, samples);
+    if (replace == media::CommittedFile::Replace::Yes)
+        return WriteFileAtomically(waveFs, wave, writeError);
+    return WriteNewFileAtomically(waveFs, wave, writeError);
 }
 
 QString ConvertWaveToAvi(const QString& wavePath, const QString& aviPath) {

@@ -2,6 +2,7 @@
 // The wave and AVI file routines of the voice mail: PCM waves (RIFF/WAVE) and the audio of
 // recording AVI files, read and written byte by byte. Paths may use either separator.
 #include "base/Paths.h"
+#include "platform/media/CommittedFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -53,11 +54,12 @@ WaveSilence SilenceForByteRate(uint32_t avgBytesPerSec);
 char SilenceByteFor(uint16_t bitsPerSample);
 
 // Writes the audio of a recording AVI as a PCM wave, scaled by the setting "incomingvolume" of
-// section "system" and shortened at the end by `secondsToCut`. The old wave is deleted first; the
-// new one appears under its name only when complete. True when the wave was written; when it
-// could not be written (a full disk), `writeError` tells why.
+// section "system" and shortened at the end by `secondsToCut`. The wave appears under its name only
+// when complete: with Replace::Yes in place of what stood there, with Replace::No only where
+// nothing stands. True when the wave was written; when it could not be written (a full disk, a
+// name taken), `writeError` tells why.
 bool ExtractWaveFromAvi(const QString& aviPath, const QString& wavePath, int16_t secondsToCut,
-                        QString* writeError = nullptr);
+                        media::CommittedFile::Replace replace, QString* writeError = nullptr);
 // Writes the audio of a voice wave into a new AVI file at `aviPath` in the layout the recording
 // terminal writes, which ExtractWaveFromAvi and the scripts' ".avi" prompts read. An existing file
 // of that name is never replaced. "" when written, else the reason.

@@ -72,8 +72,8 @@ bool MarkPlayed(const QString& tag) {
 }
 
 QString LoadMessageComment(const QString& tag) {
-    QFile file(MessageFile(tag, QStringLiteral("txt")));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenFoundFile(file, MessageFile(tag, QStringLiteral("txt"))))
         return {};
     return BoxTextOfFile(file.readAll());
 }

@@ -24,8 +24,8 @@ QString two(int n) {
 
 // The page count at the start of a fax information file's third line; "?" without the file.
 QString faxPages(const QString& vifPath) {
-    QFile file(vifPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenFoundFile(file, vifPath))
         return QStringLiteral("?");
     QString third;
     for (int line = 0; line < 3 && !file.atEnd(); ++line)

@@ -158,8 +158,9 @@ void FolderListing::list(const QString& folder) {
     std::fill(m_slots.begin(), m_slots.end(), -1);
     m_extensions.clear();
     m_sorted.clear();
-    // Names straight from the directory: no file is opened or looked at, only symbolic links
-    // and entries of unknown type are asked what they point at.
+    // Names straight from the directory: no file is opened or looked at, only entries of unknown
+    // type are asked what they are. Regular files only: a link is no message, wherever it leads,
+    // so nothing the store lists is ever read, copied or mailed through one.
     DIR* dir = opendir(QFile::encodeName(folder).constData());
     m_exists = dir != nullptr;
     if (!dir)
@@ -167,11 +168,11 @@ void FolderListing::list(const QString& folder) {
     const QByteArray prefix = QFile::encodeName(folder) + '/';
     std::string key;
     while (const dirent* entry = readdir(dir)) {
-        if (entry->d_type == DT_DIR)
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;
-        if (entry->d_type != DT_REG) {
+        if (entry->d_type == DT_UNKNOWN) {
             struct stat info;
-            if (stat((prefix + entry->d_name).constData(), &info) != 0 || S_ISDIR(info.st_mode))
+            if (lstat((prefix + entry->d_name).constData(), &info) != 0 || !S_ISREG(info.st_mode))
                 continue;
         }
         // The store writes its names in lower-case ASCII: such a name is its own key.

@@ -64,6 +64,23 @@ TEST(Edition, FlagsPerEditionCode) {
 
 class StartProcedureTest : public test::CalvoraTest {
 protected:
+    // A start in `appFolder` goes on when `said` is empty; else it ends having said that alone, and
+    // made nothing.
+    void expectStart(const QString& said, const QString& appFolder) {
+        prompter().shown.clear();
+        {
+            StartProcedure start;
+            if (said.isEmpty()) {
+                EXPECT_EQ(start.run(), StartProcedure::Outcome::Ready) << start.failure().toStdString();
+            } else {
+                EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+                EXPECT_EQ(start.failure(), said);
+                EXPECT_EQ(prompter().messages(), QStringList{said});
+                EXPECT_FALSE(QFileInfo::exists(appFolder + "/voice.mdb")) << "nothing is made";
+            }
+        }
+        ResetGlobals();
+    }
     static QStringList filesUnder(const QString& root) {
         QStringList out;
         QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -650,19 +667,7 @@ TEST_F(StartProcedureTest, AProgramOrSettingsFolderInAFolderOthersMayChangeIsRef
         QFile::remove(place.path() + "/mine");
         c.make();
         ScopedVariable home("CALVORA_HOME", QFile::encodeName(c.home));
-        prompter().shown.clear();
-        {
-            StartProcedure start;
-            if (c.said.isEmpty()) {
-                EXPECT_EQ(start.run(), StartProcedure::Outcome::Ready) << start.failure().toStdString();
-            } else {
-                EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
-                EXPECT_EQ(start.failure(), c.said);
-                EXPECT_EQ(prompter().messages(), QStringList{c.said});
-                EXPECT_FALSE(QFileInfo::exists(c.home + "/voice.mdb")) << "nothing is made";
-            }
-        }
-        ResetGlobals();
+        expectStart(c.said, c.home);
     }
 
     // The settings folder, in a folder open to all.
@@ -703,5 +708,51 @@ TEST_F(StartProcedureTest, AProgramFolderInAnotherUsersFolderIsRefusedNamingThat
             EXPECT_TRUE(QDir(shared + "/answerphone").isEmpty()) << "nothing is made";
         }
         ResetGlobals();
+    }
+}
+
+// The settings folder is trusted as the program folder is: what another user planted in it while it
+// was open (his settings file, or a link to a file naming his mail server) stops the start once
+// the folder is closed by hand too, and is named; nothing is read through it.
+TEST_F(StartProcedureTest, ASettingsFolderHoldingAnotherUsersFileOrALinkOutStopsTheStartNamingIt) {
+    QTemporaryDir elsewhere;
+    const QString folder = SettingsFolderPath();
+    const QString his = elsewhere.path() + "/his.ini";
+    writeFile(his, "[netmailing]\nsmtpserver=mail.planted.example\n");
+    const QString remedy = "start the program with a folder of your own (XDG_CONFIG_HOME).";
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;
+        QString said; // "" when the start goes on
+    } cases[] = {
+        {"another user's settings file", true,
+         [&] {
+             writeFile(folder + "/qeltmodem.ini", "[settings]\ndebuglines=1\n");
+             ASSERT_EQ(::chown(QFile::encodeName(folder + "/qeltmodem.ini").constData(), 65534, 65534), 0);
+         },
+         "The settings folder " + folder + " holds " + folder +
+             "/qeltmodem.ini, which belongs to the user nobody, who could change the program's settings "
+             "through it. Remove it, or " +
+             remedy},
+        {"a link that leads out", false,
+         [&] { ASSERT_TRUE(QFile::link(his, folder + "/Calvora Advanced Telephony.ini")); },
+         "The settings folder " + folder + " holds the link " + folder +
+             "/Calvora Advanced Telephony.ini, which leads out of it, to " + his + ". Remove that link, or " +
+             remedy},
+        {"the user's own files", false, [&] { writeFile(folder + "/qeltmodem.ini", "[settings]\n"); }, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        SCOPED_TRACE(c.what);
+        ResetSettingsCache();
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        c.plant();
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0) << "closed by hand";
+        expectStart(c.said, home());
     }
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <functional>
 #include <sys/stat.h>
 
@@ -470,6 +471,69 @@ TEST_F(MailForwardingTest, AFailureTheLogCannotTakeGoesToStandardErrorUntilTheLo
     pass();
     EXPECT_EQ(readFile(errors).count("stays queued"), 1);
     EXPECT_EQ(queued(), 1);
+}
+
+// A mail file is taken only as a regular file: a link at a mail file's name (to a private file that
+// names a recipient on its first line, or to something that is no mail) is neither read nor mailed
+// nor moved into the failed mail; it stays where it is and is told once in the mail log.
+TEST_F(MailForwardingTest, AQueuedMailThatIsALinkIsNeitherMailedNorMovedAndIsToldOnce) {
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.path() + "/private.txt";
+    writeFile(secret, "mallory@example.com\r\nyour secrets\r\n__0\r\n\r\nthe private text\r\n");
+    const QString noMail = elsewhere.path() + "/notes";
+    writeFile(noMail, "no mail at all");
+    ASSERT_TRUE(QFile::link(secret, MailFilePath(G().folders, 9)));
+    ASSERT_TRUE(QFile::link(noMail, MailFilePath(G().folders, 10)));
+    ASSERT_TRUE(QDir().mkpath(MailFilePath(G().folders, 12)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(MailFilePath(G().folders, 13)).constData(), 0600), 0);
+    test::SmtpServer server(home() + "/mail");
+    ASSERT_NE(server.port(), 0);
+    mailSettings(server.port(), false);
+
+    // Two passes, each with a mail of the program's own.
+    for (const int own : {11, 14}) {
+        SCOPED_TRACE(own);
+        writeFile(
+            MailFilePath(G().folders, own),
+            "bob@example.com\r\nA message\r\n__0\r\nMime-Version: 1.0\r\n\r\nqueued by the program\r\n");
+        ASSERT_TRUE(deliver());
+        ASSERT_TRUE(test::WaitReal([&] { return !QFile::exists(MailFilePath(G().folders, own)); }));
+    }
+    ASSERT_TRUE(test::WaitReal([&] { return server.mails().size() == 2; }));
+    for (const QByteArray& mail : server.mails())
+        EXPECT_TRUE(mail.contains("TO bob@example.com")) << "only the program's own mails";
+    for (const int n : {9, 10})
+        EXPECT_TRUE(QFileInfo(MailFilePath(G().folders, n)).isSymLink()) << n << " stays where it is";
+    EXPECT_EQ(readFile(secret), "mallory@example.com\r\nyour secrets\r\n__0\r\n\r\nthe private text\r\n");
+    EXPECT_EQ(FailedMailCount(G().folders), 0);
+    EXPECT_TRUE(QDir(FailedMailFolder(G().folders)).isEmpty());
+    const QString log = QString::fromLatin1(readFile(G().folders.debug("debugerrmail.txt")));
+    for (const int n : {9, 10, 12, 13})
+        EXPECT_EQ(log.count(MailFilePath(G().folders, n) + " is no mail file"), 1) << n << "\n"
+                                                                                   << log.toStdString();
+}
+
+// A forward copies and mails the files of the message set, never what a link among them leads to.
+TEST_F(MailForwardingTest, AForwardNeitherCopiesNorMailsThroughALinkInTheMessageSet) {
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.path() + "/private.txt";
+    writeFile(secret, "Caller ID: the private text\r\n");
+    const SameNames s = sameNames();
+    const QString box100 = G().folders.messages(QStringLiteral("box100"));
+    QFile::remove(box100 + "/v11.txt");
+    ASSERT_TRUE(QFile::link(secret, box100 + "/v11.txt"));
+    ASSERT_TRUE(QFile::link(secret, box100 + "/v11.vif"));
+    ASSERT_TRUE(ForwardMessage(*G().databases.voice, G().folders, s.source, {"101"}));
+    forwarding->queue.CopyTimer_Timer();
+
+    EXPECT_EQ(queued(), 0);
+    EXPECT_TRUE(ownUntouched(s));
+    EXPECT_EQ(readFile(s.box101 + "/v12.wav"), "message of 100");
+    EXPECT_TRUE(QFile::exists(s.box101 + "/v12.new"));
+    EXPECT_FALSE(QFileInfo::exists(s.box101 + "/v12.txt"));
+    EXPECT_FALSE(QFileInfo::exists(s.box101 + "/v12.vif"));
+    ASSERT_EQ(forwarding->queue.mailFiles(), 1);
+    EXPECT_FALSE(readFile(MailFilePath(G().folders, 1)).contains("private")) << "nor in the subject";
 }
 
 } // namespace

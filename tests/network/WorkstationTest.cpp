@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -269,6 +270,23 @@ TEST_F(WorkstationTest, HostileRequestsAreRefusedAndChangeNothing) {
         EXPECT_FALSE(QFile::exists(G().folders.messages("box555")));
         EXPECT_EQ(GetAppSetting("fax", "name100"), "");
     }
+}
+
+// A workstation sees messages, which are regular files: a link in its mailbox folder is listed as
+// no message and read for nobody, wherever it leads.
+TEST_F(WorkstationTest, ALinkInTheMailboxIsNeitherListedNorRead) {
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.path() + "/private.wav", "the private text");
+    ASSERT_TRUE(QFile::link(elsewhere.path() + "/private.wav", box100 + "/v9.wav"));
+    writeFile(box100 + "/v9.new", {});
+    Peer peer(server->port());
+    ASSERT_TRUE(peer.login("100", "100"));
+    const QByteArray list = peer.ask("<MESSAGELOG>100[EOFTQ7311]");
+    EXPECT_TRUE(list.startsWith("<MESSAGELOG RESPONSE>")) << list.toStdString();
+    EXPECT_TRUE(list.contains("v1.wav")) << list.toStdString();
+    EXPECT_FALSE(list.contains("v9")) << list.toStdString();
+    const QByteArray read = peer.ask("<READ FILE>messages\\box100\\v9.wav[EOFTQ7311]");
+    EXPECT_TRUE(read.startsWith("<READ FILE RESPONSE>FILE NOT FOUND[EOFTQ7311]")) << read.toStdString();
 }
 
 TEST_F(WorkstationTest, JobsGoToTheLoggedInMailboxAndRequestsInOneReadAreAllAnswered) {

@@ -2,10 +2,12 @@
 #include "support/Environment.h"
 #include "support/FullDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <sys/stat.h>
 
 using namespace calvora;
@@ -136,4 +138,42 @@ TEST_F(SettingsTest, AValueTheFullFileRefusedIsNotKeptAfterRoomComesBack) {
     EXPECT_EQ(GetAppSetting("settings", "busy"), "5");
     EXPECT_EQ(GetAppSetting("settings", "mike", "none"), "none");
     EXPECT_EQ(GetAppSetting("settings", "volume"), "3");
+}
+
+// A settings file that is a link, wherever it leads, is never read nor written through: its keys
+// read as their defaults, a save puts a file of the program's own in its place, and what it led to
+// stays as it was; a link that leads nowhere makes no file where it leads.
+TEST_F(SettingsTest, ASettingsFileThatIsALinkIsNeitherReadNorWrittenThrough) {
+    QTemporaryDir elsewhere;
+    const QString path = SettingsFilePath("Calvora Network Fax Server");
+    const QByteArray planted = "[netmailing]\nsmtpserver=mail.planted.example\n";
+    const struct {
+        const char* what;
+        bool targetExists;
+    } cases[] = {{"a link to a file", true}, {"a link that leads nowhere", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSettingsCache();
+        QFile::remove(path);
+        const QString target = elsewhere.path() + "/his.ini";
+        QFile::remove(target);
+        if (c.targetExists)
+            writeFile(target, planted);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(QFile::link(target, path));
+        EXPECT_EQ(GetSetting("Calvora Network Fax Server", "netmailing", "smtpserver", "none"), "none");
+        EXPECT_EQ(QFileInfo::exists(target), c.targetExists) << "nothing is made through the link";
+        ASSERT_TRUE(SaveSettingsTogether("Calvora Network Fax Server", {{"netmailing", "port", "25"}}));
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << "the link is replaced by the program's own file";
+        ResetSettingsCache();
+        EXPECT_EQ(GetSetting("Calvora Network Fax Server", "netmailing", "port"), "25");
+        EXPECT_EQ(GetSetting("Calvora Network Fax Server", "netmailing", "smtpserver", "none"), "none");
+        if (c.targetExists) {
+            EXPECT_EQ(readFile(target), planted);
+            EXPECT_NE(QFileInfo(target).permissions() & QFile::ReadOther, QFile::Permissions())
+                << "its modes are not the program's to change";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+    }
 }

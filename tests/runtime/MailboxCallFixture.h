@@ -53,6 +53,16 @@ protected:
         Clock::advance(speakMs);
         ASSERT_TRUE(caller->sendDigits("#"));
     }
+    // The caller speaks into the recording under way for two seconds and hangs up; the line is
+    // waiting for the next call again.
+    void speakAndHangUp(tapi::FarEndCall* caller) {
+        Clock::advance(1000);
+        ASSERT_TRUE(caller->play(m_tone));
+        Clock::advance(2000);
+        caller->hangUp();
+        ASSERT_TRUE(waitFor(Status_WaitingForCall));
+        Clock::advance(1000);
+    }
     QStringList boxFiles() const { return QDir(m_box).entryList(QDir::Files, QDir::Name); }
     int rows(const QString& sql) { return G().databases.voice->scalar(sql).toInt(); }
     void makeMessage(const QString& base, const QString& marker) {

@@ -36,18 +36,26 @@ TEST_F(MailboxCallTest, HangUpWhileRecordingKeepsTheMessageWhole) {
     addLeaveMessage(1, "no", "yes", "no");
     tapi::FarEndCall* caller = startAndRing();
     ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
-    Clock::advance(1000);
-    ASSERT_TRUE(caller->play(m_tone));
-    Clock::advance(2000);
-    caller->hangUp();
-    ASSERT_TRUE(waitFor(Status_WaitingForCall));
-    Clock::advance(1000);
+    speakAndHangUp(caller);
 
     EXPECT_EQ(boxFiles(), QStringList({"v11.new", "v11.txt", "v11.wav"}));
     EXPECT_EQ(readFile(m_box + "v11.txt"), "Caller ID: 0123\r\n");
     EXPECT_GE(WaveSeconds(m_box + "v11.wav"), 1);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 1);
     EXPECT_EQ(m_line->events().GetVariableValue("LastMessage"), "\\box100\\v11.wav");
+}
+
+// A new message takes its reserved name only while nothing stands there: a file put at that name
+// during the recording is not replaced.
+TEST_F(MailboxCallTest, AFilePutAtTheNameOfTheMessageBeingRecordedIsNotReplaced) {
+    addLeaveMessage(1, "no", "yes", "no");
+    tapi::FarEndCall* caller = startAndRing();
+    ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
+    writeFile(m_box + "v11.wav", "put there meanwhile");
+    speakAndHangUp(caller);
+
+    EXPECT_EQ(readFile(m_box + "v11.wav"), "put there meanwhile");
+    EXPECT_FALSE(QFile::exists(m_box + "v11.new")) << "no message is made of it";
 }
 
 TEST_F(MailboxCallTest, ARecordingThatCannotBeStoredLeavesNoMessageAndTheLineSaysSoOnce) {

@@ -64,7 +64,7 @@ bool LineDouble::TapiSpeakStart(const SpokenGreeting& greeting, int16_t allowDig
     return true;
 }
 
-bool LineDouble::TapiRecordWaveStart(const QString& file, int32_t) {
+bool LineDouble::TapiRecordWaveStart(const QString& file, int32_t, media::CommittedFile::Replace) {
     requests << QStringLiteral("record ") + FileNameOfPath(ToStoredPath(file));
     return false;
 }

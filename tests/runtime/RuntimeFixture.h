@@ -41,7 +41,8 @@ public:
     bool hasCall() const override { return call; }
     bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) override;
     bool TapiSpeakStart(const SpokenGreeting& greeting, int16_t allowDigits) override;
-    bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds) override;
+    bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds,
+                             media::CommittedFile::Replace replace) override;
     void TapiPlayWavestop() override;
     void TapiRecordWaveStop() override { requests << QStringLiteral("stop record"); }
     void TapiGenerateDigits(const QString& digits) override;

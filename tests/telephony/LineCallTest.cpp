@@ -103,7 +103,7 @@ TEST_F(LineCallTest, PromptChecksRefuseWithoutTouchingTheCall) {
     EXPECT_FALSE(line().Tapiplaywavestart(home() + "missing.wav", 0, 0));
     window->run.WaveOutDeviceId = -1;
     EXPECT_FALSE(line().Tapiplaywavestart(home() + "p.wav", 0, 0));
-    EXPECT_FALSE(line().TapiRecordWaveStart(home() + "m.wav", 10));
+    EXPECT_FALSE(line().TapiRecordWaveStart(home() + "m.wav", 10, media::CommittedFile::Replace::No));
     run(1000);
     EXPECT_TRUE(runtime().events.isEmpty());
 }
@@ -124,7 +124,8 @@ TEST_F(LineCallTest, APlaybackThatDoesNotStartIsRefused) {
     run(10);
     EXPECT_EQ(runtime().take(), QStringList({"ring", "connect"}));
     caller->hangUp();
-    EXPECT_FALSE(line().TapiRecordWaveStart(home() + "m.wav", 10)) << "the beep";
+    EXPECT_FALSE(line().TapiRecordWaveStart(home() + "m.wav", 10, media::CommittedFile::Replace::No))
+        << "the beep";
     run(1000);
     EXPECT_EQ(runtime().take(), QStringList({"hangup"}));
 }
@@ -177,7 +178,7 @@ TEST_F(LineCallTest, ARecordingFollowsTheBeepAndHoldsWhatTheCallerSaid) {
     tapi::FarEndCall* caller = answeredCall();
     const QString target = home() + "messages/box100/v1.avi";
     QDir().mkpath(home() + "messages/box100");
-    ASSERT_TRUE(line().TapiRecordWaveStart(target, 10));
+    ASSERT_TRUE(line().TapiRecordWaveStart(target, 10, media::CommittedFile::Replace::No));
     run(400);
     ASSERT_TRUE(caller->play(writeWave("said.wav", Sweep(16000))));
     run(3000);
@@ -189,6 +190,40 @@ TEST_F(LineCallTest, ARecordingFollowsTheBeepAndHoldsWhatTheCallerSaid) {
     ASSERT_TRUE(media::ReadLineAudio(home() + "messages/box100/v1.wav", recorded));
     EXPECT_GE(recorded.size(), 16000u);
     EXPECT_LE(recorded.size(), 30000u);
+}
+
+// A new recording takes its reserved name only while nothing stands there: a file put at that name
+// during the recording stays as it was, and the recording is told lost. A recording made again
+// replaces its own file.
+TEST_F(LineCallTest, ANewRecordingReplacesNothingPutAtItsNameAndARecordingMadeAgainReplacesItsOwn) {
+    writeWave("sysvox/beep.wav", Sweep(1600));
+    const QString target = home() + "messages/box100/v1.wav";
+    QDir().mkpath(home() + "messages/box100");
+    const struct {
+        const char* what;
+        media::CommittedFile::Replace replace;
+        QString event;
+        bool replaced;
+    } cases[] = {
+        {"a new message", media::CommittedFile::Replace::No, "recording lost", false},
+        {"a message recorded again", media::CommittedFile::Replace::Yes, "recorded", true},
+    };
+    tapi::FarEndCall* caller = answeredCall();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        runtime().take();
+        ASSERT_TRUE(line().TapiRecordWaveStart(target, 10, c.replace));
+        run(400);
+        ASSERT_TRUE(caller->play(writeWave("said.wav", Sweep(16000))));
+        run(1000);
+        writeFile(target, "put there meanwhile");
+        run(2000);
+        line().TapiRecordWaveStop();
+        EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains(c.event); }, 2000))
+            << runtime().events.join(", ").toStdString();
+        EXPECT_EQ(readFile(target) == "put there meanwhile", !c.replaced);
+    }
 }
 
 TEST_F(LineCallTest, ARingBeforeTheHubEventIsNotReported) {
@@ -411,7 +446,8 @@ TEST_F(LineCallTest, AMessageCutShortByTheCallerIsTrimmedAndAppendedToTheOneBefo
     tapi::FarEndCall* caller = answeredCall();
     window->run.PreviousMessageFile = home() + "messages/box100/v0.avi";
     window->run.CurrentMessageFile = home() + "messages/box100/v1.avi";
-    ASSERT_TRUE(line().TapiRecordWaveStart(window->run.CurrentMessageFile, 60));
+    ASSERT_TRUE(
+        line().TapiRecordWaveStart(window->run.CurrentMessageFile, 60, media::CommittedFile::Replace::No));
     run(300);
     ASSERT_TRUE(caller->play(writeWave("said.wav", Sweep(40000))));
     run(3000);
@@ -481,7 +517,8 @@ TEST_F(LineCallTest, OnADiskAlreadyFullThePromptPlaysAndTheLostRecordingIsToldOn
 
     QDir().mkpath(home() + "messages/box100");
     for (int call = 0; call < 2; ++call) {
-        ASSERT_TRUE(line().TapiRecordWaveStart(home() + "messages/box100/v1.wav", 30));
+        ASSERT_TRUE(line().TapiRecordWaveStart(home() + "messages/box100/v1.wav", 30,
+                                               media::CommittedFile::Replace::No));
         EXPECT_TRUE(Clock::advanceUntil([&] { return runtime().events.contains("recording lost"); }, 3000))
             << "the recording ends with the beep, not after 30 seconds";
         runtime().take();

@@ -119,7 +119,8 @@ TEST_F(AviWave, ExtractCopiesChunksUpToTheBoundAndPassesOverLargerOnes) {
     const QByteArray c = samplesOf({-5}, 400); // 800 bytes
     put("temp/recIndex 1.avi", aviBytes({.chunks = {a, b, tooBig, c}}));
     put("msg.wav", "an older message");
-    ASSERT_TRUE(ExtractWaveFromAvi(path("temp\\recIndex 1.avi"), path("msg.wav"), 0));
+    ASSERT_TRUE(ExtractWaveFromAvi(path("temp\\recIndex 1.avi"), path("msg.wav"), 0,
+                                   media::CommittedFile::Replace::Yes));
     EXPECT_EQ(get("msg.wav"), createdWave(8000, 16, a + b + c, 4000));
 }
 
@@ -138,7 +139,8 @@ TEST_F(AviWave, ExtractScalesByTheIncomingVolumeButNeverAmplifies) {
     for (const Case& c : cases) {
         SaveAppSetting(QStringLiteral("system"), QStringLiteral("incomingvolume"),
                        QString::fromLatin1(c.setting));
-        ASSERT_TRUE(ExtractWaveFromAvi(path("rec.avi"), path("out.wav"), 0));
+        ASSERT_TRUE(
+            ExtractWaveFromAvi(path("rec.avi"), path("out.wav"), 0, media::CommittedFile::Replace::Yes));
         EXPECT_EQ(get("out.wav").mid(44), c.expected) << "incomingvolume " << c.setting;
     }
 }
@@ -146,12 +148,12 @@ TEST_F(AviWave, ExtractScalesByTheIncomingVolumeButNeverAmplifies) {
 TEST_F(AviWave, ExtractCutsSecondsFromTheDeclaredSizesOnly) {
     std::vector<QByteArray> chunks(30, samplesOf({1, 2, 3, 4}, 200)); // 3 s at 16000 bytes per second
     put("rec.avi", aviBytes({.chunks = chunks}));
-    ASSERT_TRUE(ExtractWaveFromAvi(path("rec.avi"), path("cut.wav"), 2));
+    ASSERT_TRUE(ExtractWaveFromAvi(path("rec.avi"), path("cut.wav"), 2, media::CommittedFile::Replace::Yes));
     const QByteArray w = get("cut.wav");
     EXPECT_EQ(Le32(w, 40), 16000u);
     EXPECT_EQ(Le32(w, 4), 16036u);
     EXPECT_EQ(w.size(), 44 + 48000); // the cut audio stays behind the declared data
-    ASSERT_TRUE(ExtractWaveFromAvi(path("rec.avi"), path("cut.wav"), 9));
+    ASSERT_TRUE(ExtractWaveFromAvi(path("rec.avi"), path("cut.wav"), 9, media::CommittedFile::Replace::Yes));
     EXPECT_EQ(Le32(get("cut.wav"), 40), 0u);
     EXPECT_EQ(Le32(get("cut.wav"), 4), 36u);
 }
@@ -161,16 +163,20 @@ TEST_F(AviWave, ExtractOfAShortMissingOrHeaderlessAviAndOneWithoutOpenDml) {
     QByteArray small = aviBytes({.chunks = {}});
     small = small.left(499).leftJustified(499, '\0');
     put("small.avi", small);
-    EXPECT_FALSE(ExtractWaveFromAvi(path("small.avi"), path("old.wav"), 0));
+    EXPECT_FALSE(
+        ExtractWaveFromAvi(path("small.avi"), path("old.wav"), 0, media::CommittedFile::Replace::Yes));
     EXPECT_FALSE(QFile::exists(path("old.wav")));
-    EXPECT_FALSE(ExtractWaveFromAvi(path("missing.avi"), path("old.wav"), 0));
+    EXPECT_FALSE(
+        ExtractWaveFromAvi(path("missing.avi"), path("old.wav"), 0, media::CommittedFile::Replace::Yes));
 
     put("nostrh.avi", aviBytes({.streamHeader = false, .chunks = {QByteArray(1000, '\1')}}));
-    EXPECT_FALSE(ExtractWaveFromAvi(path("nostrh.avi"), path("x.wav"), 0));
+    EXPECT_FALSE(
+        ExtractWaveFromAvi(path("nostrh.avi"), path("x.wav"), 0, media::CommittedFile::Replace::Yes));
     EXPECT_FALSE(QFile::exists(path("x.wav")));
 
     put("noodml.avi", aviBytes({.odml = false, .chunks = {samplesOf({9}, 400)}}));
-    ASSERT_TRUE(ExtractWaveFromAvi(path("noodml.avi"), path("empty.wav"), 0));
+    ASSERT_TRUE(
+        ExtractWaveFromAvi(path("noodml.avi"), path("empty.wav"), 0, media::CommittedFile::Replace::Yes));
     EXPECT_EQ(get("empty.wav"), createdWave(8000, 16, {}, 0));
     EXPECT_FALSE(leftovers().join(u' ').contains(QStringLiteral(".part")));
 }
@@ -350,7 +356,7 @@ TEST_F(AviWave, ALineRecordingComesBackSampleForSample) {
     for (size_t at = 0; at < audio.size(); at += kFrameSamples)
         ASSERT_TRUE(writer.write(audio.data() + at, int(std::min<size_t>(kFrameSamples, audio.size() - at))));
     ASSERT_TRUE(writer.finish());
-    ASSERT_TRUE(ExtractWaveFromAvi(path("rec.avi"), path("rec.wav"), 0));
+    ASSERT_TRUE(ExtractWaveFromAvi(path("rec.avi"), path("rec.wav"), 0, media::CommittedFile::Replace::Yes));
     std::vector<Sample> back;
     ASSERT_TRUE(ReadLineAudio(path("rec.wav"), back));
     EXPECT_EQ(back, audio);

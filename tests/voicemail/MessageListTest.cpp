@@ -5,6 +5,8 @@
 #include "voicemail/MessageList.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace calvora;
 
@@ -104,3 +106,34 @@ TEST_F(MessageListTest, SortingByColumnTogglesAndTheDateSortsByItsKey) {
 }
 
 } // namespace
+
+// The list shows messages, which are regular files: a link at a message's content or marker is
+// none, wherever it leads, and a fax's information is not read through one.
+TEST_F(MessageListTest, ALinkIsListedAsNoMessageAndNoFileIsReadThroughOne) {
+    QTemporaryDir elsewhere;
+    const QString wav = elsewhere.path() + "/private.wav";
+    writeFile(wav, wave(7));
+    writeFile(elsewhere.path() + "/private.vif", "0123\r\nREMOTE\r\n42 pages\r\n");
+    ASSERT_TRUE(QDir().mkpath(box("100")));
+    const auto link = [&](const QString& target, const QString& name) {
+        ASSERT_TRUE(QFile::link(target, box("100") + "/" + name));
+    };
+    link(wav, "v1.wav"); // content through a link
+    writeFile(box("100") + "/v1.new", {});
+    writeFile(box("100") + "/v2.wav", wave(2));
+    link(elsewhere.path() + "/v2.new", "v2.new"); // a marker that is a link, leading nowhere
+    writeFile(box("100") + "/f3.tif", "II*");
+    writeFile(box("100") + "/f3.new", {});
+    link(elsewhere.path() + "/private.vif", "f3.vif");
+    writeFile(box("100") + "/v4.wav", wave(3));
+    writeFile(box("100") + "/v4.old", {});
+
+    const MessageListing listing = build();
+    QStringList tags, lengths;
+    for (const MessageListRow& row : listing.rows) {
+        tags << QFileInfo(row.tag).fileName();
+        lengths << row.length;
+    }
+    EXPECT_EQ(tags, QStringList({"f3.tif", "v4.wav"}));
+    EXPECT_EQ(lengths, QStringList({"?", "03"}));
+}

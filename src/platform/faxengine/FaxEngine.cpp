@@ -1,5 +1,6 @@
 #include "platform/faxengine/FaxEngine.h"
 
+#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/Timer.h"
 #include "platform/faxengine/FaxComposition.h"
@@ -23,9 +24,9 @@ tapi::CallPtr CallOfHandle(uint32_t handle) {
 
 // Creates the work file of a received fax in `folder` under the first name "f" + date and time +
 // number of which nothing stands there yet, not the fax nor its side files, not a folder, link or
-// FIFO: "~" + name + ".part", made new and never through a link. Returns the name; "" with the
-// reason when no file can be made.
-QString NewFaxBase(const QString& folder, QString* error) {
+// FIFO: "~" + name + ".part", made new and never through a link. Returns the name, and which file
+// it made in `made`; "" with the reason when no file can be made.
+QString NewFaxBase(const QString& folder, FileIdentity* made, QString* error) {
     const QString stamp = Clock::now().toString(QStringLiteral("yyMMddHHmmss"));
     const QDir dir(folder);
     for (int n = 0; n < 100; ++n) {
@@ -38,6 +39,7 @@ QString NewFaxBase(const QString& folder, QString* error) {
         switch (
             CreateNewFile(work, dir.filePath(QStringLiteral("~") + base + QStringLiteral(".part")), error)) {
         case NewName::Made:
+            *made = IdentityOfOpen(work.handle()).value_or(FileIdentity());
             return base;
         case NewName::Taken:
             continue;
@@ -166,7 +168,7 @@ void FaxEngine::StartReceiving(const FaxCallSetup& call) {
     const QString folder = ToFsPath(m_call.faxFolder);
     QDir().mkpath(folder);
     QString error;
-    const QString base = NewFaxBase(folder, &error);
+    const QString base = NewFaxBase(folder, &m_workIdentity, &error);
     if (base.isEmpty()) {
         // Not answered at all: a sender must not hear that a fax arrived that is filed nowhere.
         finishEarly(FaxResultImageError, QStringLiteral("The received fax cannot be written: ") + error);
@@ -265,13 +267,19 @@ void FaxEngine::onFinished(FaxOutcome outcome, const QString& text) {
     } else {
         m_status.PageCounter = int16_t(pages);
         m_status.PageTotal = int16_t(pages);
-        // Pages that arrived are kept even when the call broke off later.
+        // Pages that arrived are kept even when the call broke off later. spandsp and libtiff
+        // open the work file by its name: only the file made for the fax is filed, never what
+        // was put at its name meanwhile (a link the pages were written through).
         QString error;
-        if (pages > 0 && RenameToNewName(m_workFile, m_finalFile, &error) == NewName::Made) {
+        const bool ownWorkFile = RegularFileAt(m_workFile) == m_workIdentity;
+        if (!ownWorkFile)
+            error = m_workFile + QStringLiteral(" is no longer the file made for the fax");
+        if (pages > 0 && ownWorkFile && RenameToNewName(m_workFile, m_finalFile, &error) == NewName::Made) {
             SyncFolderOf(m_finalFile);
             m_status.ReceivedFileName = m_finalFile;
             emit ReceivedFile(m_status);
         } else {
+            // What stands at the name goes, a link without what it leads to.
             QFile::remove(m_workFile);
             if (pages > 0) {
                 // Something took the name meanwhile: the fax is not received as far as anyone is told.

@@ -3,6 +3,7 @@
 // asks, on the pass-through call whose modem handle the request gives; its work runs on the call's 20 ms
 // audio frames and its events arrive on the event loop: any number of Status, DebugMessage and RemoteId,
 // then, for a reception that produced pages, ReceivedFile, and at the end exactly one CompletionStatus.
+#include "base/FileStamp.h"
 #include "platform/faxengine/CoverPage.h"
 
 #include <QObject>
@@ -129,6 +130,8 @@ private:
     // Sending: the joined page file. Receiving: the file being written, and its final name.
     QString m_workFile;
     QString m_finalFile;
+    // The work file of a fax being received, as it was made.
+    FileIdentity m_workIdentity;
 };
 
 } // namespace calvora::faxengine

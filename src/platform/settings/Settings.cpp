@@ -1,5 +1,6 @@
 #include "platform/settings/Settings.h"
 
+#include "base/FileStamp.h"
 #include "base/Paths.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace calvora {
@@ -43,7 +45,9 @@ QString fold(const QString& section, const QString& key) {
 }
 
 void restrictToOwner(const QString& path) {
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Never through a link: the mode of whatever it leads to is not ours to change.
+    if (RegularFileAt(path))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // A settings file that cannot be parsed would be rewritten with only what could be read of it: a
@@ -77,23 +81,43 @@ void reportUnwritable(const QString& path) {
              qPrintable(path));
 }
 
+// Whether the settings file at `path` may be read: a regular file, or nothing yet, which is made
+// new (owner-only before anything is written, so no secret is ever readable by others; a save's
+// new content is written owner-only too). A link is never read, wherever it leads: it may have
+// been planted while the folder was open, naming another user's mail server. Told once.
+bool readable(const QString& path) {
+    QFile made;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (CreateNewFile(made, path) == NewName::Made)
+        return true;
+    if (RegularFileAt(path))
+        return true;
+    static QSet<QString> told;
+    if (!told.contains(path)) {
+        told.insert(path);
+        qWarning("The settings file %s is a link or no file: it is not read, and the settings "
+                 "read as their defaults.",
+                 qPrintable(path));
+    }
+    return false;
+}
+
 QSettings& store(const QString& appName) {
     auto& c = cache();
     auto it = c.find(appName);
     if (it == c.end()) {
-        auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QString::fromLatin1(kOrganization), appName);
-        // Create the file owner-only before anything is written, so no secret is ever readable
-        // by others (a save's new content is written owner-only too).
-        const QString path = s->fileName();
-        if (!QFileInfo::exists(path)) {
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly))
-                f.close();
+        const QString path = SettingsFilePath(appName);
+        // The file itself and nothing beside it: no file of the organization or of the system
+        // outside the settings folder the start judged. One not read is stood for by a store of no
+        // file, whose every key reads as missing.
+        std::unique_ptr<QSettings> s;
+        if (readable(path)) {
+            s = std::make_unique<QSettings>(path, QSettings::IniFormat);
+            restrictToOwner(path);
+            keepDamagedFileAside(*s);
+        } else {
+            s = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
         }
-        restrictToOwner(path);
-        keepDamagedFileAside(*s);
         it = c.emplace(appName, std::move(s)).first;
     }
     return *it->second;
@@ -102,17 +126,18 @@ QSettings& store(const QString& appName) {
 // The content of the settings file at `path` with the entries set, written whole and synced under
 // a temporary name beside it; null when it cannot be.
 std::unique_ptr<QTemporaryFile> stageSettingsFile(const QString& path, const QList<SettingsEntry>& entries) {
-    // Anything but a file at the name (a folder) would refuse the rename, after other files of the
-    // same write had taken theirs.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile())
+    // A folder at the name would refuse the rename, after other files of the same write had taken
+    // theirs. A link is replaced by the file, never written or read through.
+    struct stat st {};
+    const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
         return nullptr;
     auto staged = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX"));
     if (!staged->open())
         return nullptr;
-    if (target.exists()) {
-        QFile current(path);
-        if (!current.open(QIODevice::ReadOnly))
+    if (exists && S_ISREG(st.st_mode)) {
+        QFile current;
+        if (!OpenFoundFile(current, path))
             return nullptr;
         const QByteArray bytes = current.readAll();
         if (staged->write(bytes) != bytes.size() || !staged->flush())
@@ -201,7 +226,8 @@ bool SaveAppSetting(const QString& section, const QString& key, const QString& v
 }
 
 QString SettingsFilePath(const QString& appName) {
-    return store(appName).fileName();
+    // Named as QSettings names it, without reading it.
+    return SettingsFolderPath() + u'/' + appName + QStringLiteral(".ini");
 }
 
 QString SettingsFolderPath() {

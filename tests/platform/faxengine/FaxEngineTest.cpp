@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 
 namespace calvora::test {
 
@@ -67,6 +70,15 @@ protected:
         run(100);
         EXPECT_EQ(call->CallState(), CS_CONNECTED);
         return call;
+    }
+    // A fax machine calls line `number` with the pages, and the line takes the call as data.
+    void answerFax(LineSession& line, int number, const QString& pages) {
+        FarEndCall* caller = exchange().line(number)->ring("5551234");
+        ASSERT_TRUE(caller->sendFax(pages));
+        run(100);
+        ASSERT_TRUE(line.call);
+        line.call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
+        ASSERT_EQ(line.call->Answer(), S_OK);
     }
 };
 
@@ -207,12 +219,7 @@ TEST_F(FaxEngineTest, ReceivesIntoTheFolderUnderAFaxNameAndCanBeCancelled) {
     const QString pages = home() + "/in.tif";
     MakeFaxPages(pages, 2, false);
     LineSession line(2);
-    FarEndCall* caller = exchange().line(2)->ring("5551234");
-    ASSERT_TRUE(caller->sendFax(pages));
-    run(100);
-    ASSERT_TRUE(line.call);
-    line.call->setCallInfoLong(CIL_BEARERMODE, LINEBEARERMODE_PASSTHROUGH);
-    ASSERT_EQ(line.call->Answer(), S_OK);
+    answerFax(line, 2, pages);
     FaxEngine engine;
     EngineLog log(engine);
     const QString folder = home() + "/messages/box205";
@@ -247,6 +254,63 @@ TEST_F(FaxEngineTest, ReceivesIntoTheFolderUnderAFaxNameAndCanBeCancelled) {
     ASSERT_TRUE(Clock::advanceUntil([&] { return log.completions.size() == 2; }, 5000));
     EXPECT_EQ(log.completions[1].ResultCode, FaxResultCancelled);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({name}));
+}
+
+// spandsp and libtiff open the work file by its name: a fax is filed only from the very file made
+// for it. Another file put at that name during the reception (a link, wherever it leads, or a
+// file renamed over it) is not filed and the fax is not reported as received.
+TEST_F(FaxEngineTest, AFaxWhoseWorkFileWasReplacedDuringTheReceptionIsNotFiled) {
+    const QString pages = home() + "/in.tif";
+    MakeFaxPages(pages, 1, false);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + "/his.tif";
+    const struct {
+        const char* what;
+        std::function<void(const QString& work)> replace;
+    } cases[] = {
+        {"a link",
+         [&](const QString& work) {
+             ASSERT_TRUE(QFile::remove(work));
+             ASSERT_TRUE(QFile::link(target, work));
+         }},
+        {"another file renamed over it",
+         [&](const QString& work) {
+             writeFile(work + ".new", "planted");
+             ASSERT_EQ(
+                 ::rename(QFile::encodeName(work + ".new").constData(), QFile::encodeName(work).constData()),
+                 0);
+         }},
+    };
+    int lineNumber = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        LineSession line(lineNumber);
+        answerFax(line, lineNumber, pages);
+        ++lineNumber;
+        FaxEngine engine;
+        EngineLog log(engine);
+        QStringList said;
+        QObject::connect(&engine, &FaxEngine::DebugMessage, [&](const QString& text, bool) { said << text; });
+        const QString folder = home() + "/messages/box" + QString::number(300 + lineNumber);
+        engine.StartReceiving(Reception(ModemHandleOf(line.call), folder + "/"));
+        const QStringList made = QDir(folder).entryList({"~f*.part"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(made.size(), 1);
+        const QString work = folder + "/" + made.first();
+        c.replace(work);
+        ASSERT_TRUE(Clock::advanceUntil([&] { return !log.completions.isEmpty(); }, 300000));
+        EXPECT_FALSE(log.events.contains("file")) << log.events.join(", ").toStdString();
+        EXPECT_EQ(log.completions[0].ResultCode, FaxResultImageError);
+        EXPECT_TRUE(log.completions[0].ResultText.contains(work + " is no longer the file made for the fax"))
+            << log.completions[0].ResultText.toStdString();
+        EXPECT_TRUE(said.contains(log.completions[0].ResultText)) << said.join("\n").toStdString();
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+            << "nothing filed, nothing left: "
+            << QDir(folder)
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .join(' ')
+                   .toStdString();
+    }
 }
 
 TEST_F(FaxEngineTest, TwoLinesPatchedTogetherFaxEachOther) {

@@ -195,7 +195,8 @@ TEST_F(MessageSettingsTest, ConvertWritesEachRowsAviTwinAndNeverReplacesOne) {
     EXPECT_EQ(readFile(home() + "/late.avi"), "someone else's");
 
     // The twin holds the wave's audio as the wave routines read a recording back.
-    ASSERT_TRUE(ExtractWaveFromAvi(home() + "/hello.avi", home() + "/back.wav", 0));
+    ASSERT_TRUE(ExtractWaveFromAvi(home() + "/hello.avi", home() + "/back.wav", 0,
+                                   media::CommittedFile::Replace::Yes));
     const QByteArray back = readFile(home() + "/back.wav");
     EXPECT_EQ(test::Le32(back, 24), 8000u);
     EXPECT_EQ(back.mid(44), test::Int16Bytes(sweep));
