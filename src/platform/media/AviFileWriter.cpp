@@ -1,6 +1,5 @@
 #include "platform/media/AviFileWriter.h"
 
-#include "base/Paths.h"
 #include "platform/media/LittleEndian.h"
 
 #include <QtEndian>
@@ -100,13 +99,10 @@ bool AviFileWriter::open(QString* error) {
     Q_ASSERT(h.size() == kHeaderBytes);
     // The headers go to the disk at once: a disk already full refuses the recording before it
     // begins, not once the call is over.
-    if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        m_reason = m_out.errorString();
-    else if (WriteAll(m_out, h, &m_reason))
-        m_end = h.size();
-    if (m_end == 0) {
+    if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate) || m_out.write(h) != h.size() ||
+        !m_out.flush()) {
         if (error)
-            *error = m_reason;
+            *error = m_out.errorString();
         m_failed = true;
         return false;
     }
@@ -135,11 +131,10 @@ bool AviFileWriter::flushChunk() {
     putCode(chunk, "00wb");
     AppendLe32(chunk, quint32(len));
     chunk.append(m_pending.constData(), len);
-    m_index.emplace_back(quint32(m_end - kMoviAt), quint32(len));
+    m_index.emplace_back(quint32(m_out.pos() - kMoviAt), quint32(len));
     m_pending.remove(0, len);
-    if (!WriteAll(m_out, chunk, &m_reason))
+    if (m_out.write(chunk) != chunk.size())
         m_failed = true;
-    m_end += chunk.size();
     return !m_failed;
 }
 
@@ -151,7 +146,7 @@ bool AviFileWriter::finish(QString* error) {
     }
     while (!m_pending.isEmpty() && flushChunk()) {
     }
-    const quint32 moviSize = quint32(m_end - kMoviAt);
+    const quint32 moviSize = quint32(m_out.pos() - kMoviAt);
     QByteArray idx;
     putCode(idx, "idx1");
     AppendLe32(idx, quint32(m_index.size() * 16));
@@ -161,22 +156,19 @@ bool AviFileWriter::finish(QString* error) {
         AppendLe32(idx, offset);
         AppendLe32(idx, len);
     }
-    if (!m_failed && !WriteAll(m_out, idx, &m_reason))
+    if (m_out.write(idx) != idx.size())
         m_failed = true;
-    m_end += idx.size();
-    const quint32 riffSize = quint32(m_end - 8);
+    const quint32 riffSize = quint32(m_out.pos() - 8);
     const auto chunks = quint32(m_index.size());
     const auto blocks = quint32(m_written);
-    if (!m_failed && (!patch32(m_out, kRiffSizeAt, riffSize) || !patch32(m_out, kTotalFramesAt, chunks) ||
-                      !patch32(m_out, kStreamLengthAt, blocks) || !patch32(m_out, kOdmlFramesAt, chunks) ||
-                      !patch32(m_out, kMoviSizeAt, moviSize) || !m_out.flush())) {
+    if (!patch32(m_out, kRiffSizeAt, riffSize) || !patch32(m_out, kTotalFramesAt, chunks) ||
+        !patch32(m_out, kStreamLengthAt, blocks) || !patch32(m_out, kOdmlFramesAt, chunks) ||
+        !patch32(m_out, kMoviSizeAt, moviSize))
         m_failed = true;
-        m_reason = m_out.errorString();
-    }
     m_out.close();
     if (m_failed) {
         if (error)
-            *error = m_reason;
+            *error = m_out.errorString();
         m_file.discard();
         return false;
     }

@@ -29,11 +29,7 @@ private:
     QByteArray m_pending;
     std::vector<std::pair<quint32, quint32>> m_index; // chunk offset from "movi", chunk length
     qint64 m_written = 0;
-    // Where the next chunk goes: the chunks are written through the descriptor, past Qt's position.
-    qint64 m_end = 0;
     bool m_failed = false;
-    // The system's reason the first failed write had.
-    QString m_reason;
 };
 
 // The audio of a PCM AVI file (this layout or any other with a PCM "strf" and "##wb" chunks) as

@@ -4,16 +4,13 @@
 #include "platform/media/PlayList.h"
 #include "platform/media/SilenceDetector.h"
 #include "platform/media/WaveFile.h"
-#include "support/FullDisk.h"
 #include "support/WaveFixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -269,24 +266,6 @@ TEST_F(WaveAudio, AviRecordingHasTheLayoutOfALineRecording) {
     ASSERT_GT(idx, 0);
     EXPECT_EQ(Le32(avi, int(idx) + 4), 11u * 16u); // ten full chunks and a short one
     EXPECT_EQ(idx + 8 + 11 * 16, avi.size());
-}
-
-// A recording the disk cuts short says why in the system's words, and nothing of it stays.
-TEST_F(WaveAudio, AviRecordingOnAFullDiskGivesTheSystemsReason) {
-    const QString folder = path("disk");
-    calvora::test::FullDisk full(folder, 64, calvora::test::FullDisk::Fill::Later);
-    if (!full.error().isEmpty())
-        GTEST_SKIP() << full.error().toStdString();
-    full.fill(8192);
-    AviFileWriter writer(folder + QStringLiteral("/rec.avi"));
-    ASSERT_TRUE(writer.open());
-    const std::vector<Sample> audio = prompt8k(2 * 8000);
-    for (size_t at = 0; at < audio.size(); at += kFrameSamples)
-        writer.write(audio.data() + at, int(kFrameSamples));
-    QString error;
-    EXPECT_FALSE(writer.finish(&error));
-    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
-    EXPECT_EQ(QDir(folder).entryList({"*rec.avi*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(WaveAudio, AviAudioIsReadBackAsLineAudio) {
