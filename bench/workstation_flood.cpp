@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
 
 using namespace calvora;
@@ -62,6 +63,9 @@ qint64 WorkstationLogin(quint16 port, int waitMs) {
     }
     const qint64 ms = timer.elapsed();
     ::close(fd);
+    if (!answer.startsWith("<LOGIN RESPONSE>AUTHORIZED"))
+        std::fprintf(stderr, "login unanswered after %lld ms: %s\n", static_cast<long long>(ms),
+                     answer.isEmpty() ? std::strerror(errno) : answer.constData());
     return answer.startsWith("<LOGIN RESPONSE>AUTHORIZED") ? ms : -1;
 }
 

@@ -18,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <tuple>
+#include <utility>
 
 namespace calvora {
 
@@ -54,7 +55,13 @@ WorkstationServer::WorkstationServer(Database& voiceDb, Database& faxDb, const P
                                      const FaxIdentity& defaults, int networkUsers, QObject* parent)
     : QObject(parent), m_voiceDb(voiceDb), m_faxDb(faxDb), m_folders(folders), m_defaults(defaults),
       m_listener(new QTcpServer(this)), m_slots(std::max(1, networkUsers - 1)) {
-    connect(m_listener, &QTcpServer::newConnection, this, &WorkstationServer::onNewConnection);
+    // Taken on a turn of the event loop of their own: the listener goes on accepting for as long as
+    // connections come, and a flood would otherwise keep the loop from reading any login or
+    // answering any check. Until then the listener holds a few and the system queues the rest.
+    connect(m_listener, &QTcpServer::newConnection, this, [this] {
+        if (!std::exchange(m_takingScheduled, true))
+            QMetaObject::invokeMethod(this, &WorkstationServer::onNewConnection, Qt::QueuedConnection);
+    });
     m_workers.setMaxThreadCount(2);
     m_checker.setMaxThreadCount(1);
     removeUnsentUploads();
@@ -100,6 +107,7 @@ bool WorkstationServer::installedPasswordInUse() const {
 }
 
 void WorkstationServer::onNewConnection() {
+    m_takingScheduled = false;
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
         const QHostAddress peer = socket->peerAddress();
         const bool known = m_loggedInBefore.contains(Unmapped(peer).toString());

@@ -151,6 +151,7 @@ private:
     // One password is checked at a time, beside the event loop, so that the budget knows every
     // failure before it lets the next login be checked.
     bool m_checking = false;
+    bool m_takingScheduled = false;
     bool m_nextCheckScheduled = false;
     // Upload conversions and password checks; waited for before the server goes.
     QThreadPool m_workers;
