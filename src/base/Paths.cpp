@@ -334,14 +334,43 @@ QString NamingAFullDisk(const QString& fsPath, const QString& failure) {
     return DiskFullText(fsPath) + QStringLiteral(": ") + failure.front().toLower() + failure.mid(1);
 }
 
+bool WriteAll(QFileDevice& file, const QByteArray& content, QString* reason) {
+    if (!file.flush()) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    const char* next = content.constData();
+    qsizetype left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file.handle(), next, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        // A write cut short is tried on from where it stopped: the next one tells why.
+        if (written < 0) {
+            if (reason)
+                *reason = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    return true;
+}
+
 bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
     QSaveFile file(fsPath);
-    // A write the disk refuses can sit in the buffer until commit(), which then puts the file in
-    // place without it (an empty file on a full disk): the flush tells.
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() ||
-        !file.commit()) {
+    QString reason;
+    // Every byte reaches the file before commit(), which would otherwise put in place a file the
+    // disk refused part of.
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else if (WriteAll(file, content, &reason) && !file.commit()) {
+        reason = file.errorString();
+    }
+    if (!reason.isEmpty()) {
         if (error)
-            *error = file.errorString();
+            *error = reason;
         return false;
     }
     SyncFolderOf(fsPath);
@@ -350,12 +379,15 @@ bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QStri
 
 bool WriteScratchFile(const QString& fsPath, const QByteArray& content, QString* error) {
     QFile file(fsPath);
-    // The flush tells a write the disk refused, which would otherwise wait in the buffer.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size() &&
-        file.flush())
-        return true;
+    QString reason;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (WriteAll(file, content, &reason))
+            return true;
+    } else {
+        reason = file.errorString();
+    }
     if (error)
-        *error = file.errorString();
+        *error = reason;
     file.close();
     QFile::remove(fsPath);
     return false;
@@ -376,8 +408,10 @@ bool WriteNewFileAtomically(const QString& fsPath, const QByteArray& content, QS
             *error = reason;
         return false;
     };
-    if (!file.open() || file.write(content) != content.size() || !file.flush())
+    if (!file.open())
         return fail(fsPath + QStringLiteral(": ") + file.errorString());
+    if (QString reason; !WriteAll(file, content, &reason))
+        return fail(fsPath + QStringLiteral(": ") + reason);
     // Qt keeps no reason for a failed sync: it would say "Unknown error".
     if (::fsync(file.handle()) != 0)
         return fail(SystemError(fsPath));

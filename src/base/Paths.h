@@ -3,6 +3,7 @@
 #include <QString>
 
 class QFile;
+class QFileDevice;
 
 namespace calvora {
 
@@ -29,6 +30,11 @@ QString SystemDirectory();
 // Shows the message of a file error; 0 retry, 1 next statement, 2 give up, 3 no decision.
 int FileErrorPrompt(int errorNumber);
 
+// Writes all of `content` to the open file, after what its buffer holds, through its descriptor;
+// false with the system's reason (no path). Qt takes a write the disk cut short for a smaller
+// success and then keeps no reason for it ("Unknown error"). Qt's position of the file is left as
+// it was: a caller that goes on writing through Qt seeks first.
+bool WriteAll(QFileDevice& file, const QByteArray& content, QString* reason = nullptr);
 // Writes a whole file through a temporary name and renames it into place, syncing the folder, so
 // a crash leaves either the old or the new content. Returns false with a reason on failure.
 bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error = nullptr);

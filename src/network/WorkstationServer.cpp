@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <tuple>
+#include <utility>
 
 namespace calvora {
 
@@ -53,7 +55,13 @@ WorkstationServer::WorkstationServer(Database& voiceDb, Database& faxDb, const P
                                      const FaxIdentity& defaults, int networkUsers, QObject* parent)
     : QObject(parent), m_voiceDb(voiceDb), m_faxDb(faxDb), m_folders(folders), m_defaults(defaults),
       m_listener(new QTcpServer(this)), m_slots(std::max(1, networkUsers - 1)) {
-    connect(m_listener, &QTcpServer::newConnection, this, &WorkstationServer::onNewConnection);
+    // Taken on a turn of the event loop of their own: the listener goes on accepting for as long as
+    // connections come, and a flood would otherwise keep the loop from reading any login or
+    // answering any check. Until then the listener holds a few and the system queues the rest.
+    connect(m_listener, &QTcpServer::newConnection, this, [this] {
+        if (!std::exchange(m_takingScheduled, true))
+            QMetaObject::invokeMethod(this, &WorkstationServer::onNewConnection, Qt::QueuedConnection);
+    });
     m_workers.setMaxThreadCount(2);
     m_checker.setMaxThreadCount(1);
     removeUnsentUploads();
@@ -99,8 +107,10 @@ bool WorkstationServer::installedPasswordInUse() const {
 }
 
 void WorkstationServer::onNewConnection() {
+    m_takingScheduled = false;
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
         const QHostAddress peer = socket->peerAddress();
+        const bool known = m_loggedInBefore.contains(Unmapped(peer).toString());
         // A workstation's login may wait unread behind a burst of new connections: it is read
         // before the connections that have not asked to log in are told apart from the others.
         const auto free = [](const Slot& slot) {
@@ -120,12 +130,14 @@ void WorkstationServer::onNewConnection() {
                 ++fromPeer;
             if (!connected && k < 0)
                 k = i;
-            // Of the connections that have not logged in, one that has not even asked to goes
-            // first, then the one that came first.
-            if (connected && slot.mailbox.isEmpty()) {
+            // Of the connections that have not logged in, one from an address that never logged
+            // in goes first, then one that has not even asked to, then the one that came first. An
+            // address that never logged in pushes out no workstation that did: a flood of new
+            // addresses keeps none out.
+            if (connected && slot.mailbox.isEmpty() && (known || !slot.knownPeer)) {
                 const Slot* other = givesWay < 0 ? nullptr : &m_slots[givesWay];
-                if (!other || std::pair(slot.loginPending, slot.connection) <
-                                  std::pair(other->loginPending, other->connection))
+                if (!other || std::tuple(slot.knownPeer, slot.loginPending, slot.connection) <
+                                  std::tuple(other->knownPeer, other->loginPending, other->connection))
                     givesWay = i;
             }
         }
@@ -150,6 +162,7 @@ void WorkstationServer::onNewConnection() {
         slot = Slot();
         slot.socket = socket;
         slot.connection = ++m_connections;
+        slot.knownPeer = known;
         connect(socket, &QTcpSocket::readyRead, this, [this, k] { onReadyRead(k); });
         // So do the uploads of a workstation that leaves before it sends its job.
         connect(socket, &QTcpSocket::disconnected, this, [this, k, socket] {
@@ -245,8 +258,13 @@ void WorkstationServer::login(int k, const QByteArray& message) {
     slot.loginPending = true;
     const qint64 now = Clock::nowMs();
     const QHostAddress address = Unmapped(slot.socket->peerAddress());
-    const PendingLogin pending{k,       slot.connection, address,
-                               mailbox, password,        m_turns.take(address.toString(), now)};
+    const PendingLogin pending{k,
+                               slot.connection,
+                               address,
+                               mailbox,
+                               password,
+                               m_turns.take(address.toString(), now),
+                               slot.knownPeer};
     if (pending.turn.atMs <= now)
         return queueLogin(pending);
     Timer::singleShot(int(pending.turn.atMs - now), this, [this, pending] { queueLogin(pending); });
@@ -265,7 +283,7 @@ void WorkstationServer::dropLogin(const PendingLogin& login) {
 void WorkstationServer::queueLogin(const PendingLogin& login) {
     if (!current(login))
         return dropLogin(login);
-    m_logins.push_back(login);
+    (login.knownPeer ? m_knownLogins : m_logins).push_back(login);
     checkNextLogin();
 }
 
@@ -273,11 +291,14 @@ void WorkstationServer::checkNextLogin() {
     if (m_checking)
         return;
     // Logins whose connection went are not checked.
-    while (!m_logins.empty() && !current(m_logins.front())) {
-        dropLogin(m_logins.front());
-        m_logins.pop_front();
-    }
-    if (m_logins.empty())
+    for (std::deque<PendingLogin>* queue : {&m_knownLogins, &m_logins})
+        while (!queue->empty() && !current(queue->front())) {
+            dropLogin(queue->front());
+            queue->pop_front();
+        }
+    // A workstation's login waits at most for the turn of one guess.
+    std::deque<PendingLogin>& logins = m_knownLogins.empty() ? m_logins : m_knownLogins;
+    if (logins.empty())
         return;
     const qint64 now = Clock::nowMs();
     const qint64 due = m_budget.nextCheckMs(now);
@@ -291,8 +312,8 @@ void WorkstationServer::checkNextLogin() {
         }
         return;
     }
-    const PendingLogin login = m_logins.front();
-    m_logins.pop_front();
+    const PendingLogin login = logins.front();
+    logins.pop_front();
     m_budget.checkStarted(now);
     m_checking = true;
     const Recordset rows =
@@ -329,6 +350,7 @@ void WorkstationServer::loginChecked(const PendingLogin& login, bool verified, c
     const QString address = login.peer.toString();
     if (accepted) {
         m_turns.succeeded(address);
+        m_loggedInBefore.insert(address);
     } else {
         // A guess counts, whether or not its connection is still there to hear the answer.
         m_budget.failed(Clock::nowMs());

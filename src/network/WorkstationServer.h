@@ -6,7 +6,9 @@
 // one address holds only a few slots, and when every slot is taken the connection that has waited
 // longest without logging in gives way. Logins from an address that failed wait longer each time
 // (across reconnects too), many failures from all addresses together slow every login down, and
-// the installed password of mailbox 100 opens it only from this computer. Passwords are checked
+// the installed password of mailbox 100 opens it only from this computer. An address a workstation
+// logged in from before is not pushed out by addresses that never logged in, and its logins are
+// checked ahead of theirs, so that a flood of guesses keeps no workstation out. Passwords are checked
 // and uploaded fax pages rewritten on worker threads; uploads that no job names are removed.
 #include "base/ProgramFolders.h"
 #include "core/ProgramContext.h"
@@ -17,6 +19,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QThreadPool>
 #include <deque>
@@ -83,6 +86,8 @@ private:
         bool busy = false;
         // A login of this connection waits for its check.
         bool loginPending = false;
+        // The connection comes from an address a workstation logged in from before.
+        bool knownPeer = false;
     };
     // A login request waiting for its turn across all addresses, and then for its check.
     struct PendingLogin {
@@ -92,6 +97,7 @@ private:
         QString mailbox;
         QString password;
         LoginTurns::Turn turn;
+        bool knownPeer = false;
     };
     void onNewConnection();
     void onReadyRead(int k);
@@ -136,10 +142,16 @@ private:
     LoginTurns m_turns;
     PeerCheck m_isThisComputer = IsThisComputer;
     LoginBudget m_budget;
+    // The addresses a login succeeded from, while the program runs: guessers from new addresses
+    // neither take their places nor hold up their logins, which wait in a queue of their own that
+    // goes first. Only a right password puts an address here.
+    QSet<QString> m_loggedInBefore;
     std::deque<PendingLogin> m_logins;
+    std::deque<PendingLogin> m_knownLogins;
     // One password is checked at a time, beside the event loop, so that the budget knows every
     // failure before it lets the next login be checked.
     bool m_checking = false;
+    bool m_takingScheduled = false;
     bool m_nextCheckScheduled = false;
     // Upload conversions and password checks; waited for before the server goes.
     QThreadPool m_workers;

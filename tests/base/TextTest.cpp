@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace calvora;
@@ -133,6 +136,37 @@ TEST(Paths, WriteFileAtomicallyReplacesWholeFiles) {
     QString error;
     EXPECT_FALSE(WriteFileAtomically(dir.path() + QStringLiteral("/no/such/folder/x.cfe"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A disk with room for part of the file: the write is cut short, which Qt takes for a smaller
+// success and has no reason for. Each writer gives the system's reason and leaves no file.
+TEST(Paths, AWriteCutShortByAFullDiskGivesTheSystemsReason) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/disk");
+    test::FullDisk full(folder, 64, test::FullDisk::Fill::Later);
+    if (!full.error().isEmpty())
+        GTEST_SKIP() << full.error().toStdString();
+    full.fill(8192);
+    const QByteArray content(32 * 1024, 'v');
+    const struct {
+        const char* writer;
+        std::function<bool(const QString&, QString*)> write;
+    } writers[] = {
+        {"atomically",
+         [&](const QString& path, QString* error) { return WriteFileAtomically(path, content, error); }},
+        {"scratch",
+         [&](const QString& path, QString* error) { return WriteScratchFile(path, content, error); }},
+        {"new",
+         [&](const QString& path, QString* error) { return WriteNewFileAtomically(path, content, error); }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.writer);
+        QString error;
+        EXPECT_FALSE(w.write(folder + QStringLiteral("/v11.wav"), &error));
+        EXPECT_TRUE(error.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << error.toStdString();
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*v11*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+    }
 }
 
 TEST(Paths, WriteFileAtomicallyOnAFullDiskLeavesWhatWasThere) {

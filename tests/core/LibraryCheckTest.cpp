@@ -131,7 +131,8 @@ TEST_F(LibraryCheckTest, AKeptVerdictHoldsUntilWhatTheLoaderWouldOpenChanges) {
     EXPECT_TRUE(problems[0].contains(folder + "libsndfile.so.1: file too short"))
         << problems[0].toStdString();
     EXPECT_EQ(problems[1], "The speech engine espeak-ng could not be loaded: " + folder +
-                               "libsndfile.so.1: file too short");
+                               "libsndfile.so.1: file too short; the package libsndfile1 needs to be "
+                               "installed again.");
     EXPECT_FALSE(QFileInfo::exists(verdict)) << "no verdict is kept while a library cannot be used";
     check(&ran);
     EXPECT_TRUE(ran) << "each start tells it again";
@@ -170,8 +171,9 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
     const QString problem = "The sound file library cannot be used (" + why +
                             "); the package libsndfile1 needs to be installed again.";
     // The speech engine needs it too, through the sound server's library.
-    const QStringList problems{problem, "The speech engine espeak-ng could not be loaded: " +
-                                            QFileInfo(folder).canonicalFilePath() + "/" + why};
+    const QStringList problems{
+        problem, "The speech engine espeak-ng could not be loaded: " + QFileInfo(folder).canonicalFilePath() +
+                     "/" + why + "; the package libsndfile1 needs to be installed again."};
 
     EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), problems);
 
@@ -229,7 +231,8 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
     const auto speechToo = [&](const QStringList& problems) {
         return problems.size() == 2 && problems[0] == problem &&
                problems[1].startsWith("The speech engine espeak-ng could not be loaded: ") &&
-               problems[1].endsWith(", missing from libsndfile.so.1");
+               problems[1].endsWith(", missing from libsndfile.so.1; the package libsndfile1 needs to be "
+                                    "installed again.");
     };
 
     const QStringList problems = UnusableLibraries(program, answerMs);
@@ -271,7 +274,8 @@ TEST_F(LibraryCheckTest, ACrashInALibraryTheCheckedOneNeedsNamesThatLibraryAndIt
     // The speech engine needs the sound file library too, through the sound server's library.
     const QStringList problems{"The sound file library cannot be used (" + why +
                                    "); the package libflac12 needs to be installed again.",
-                               "The speech engine espeak-ng could not be loaded: " + why};
+                               "The speech engine espeak-ng could not be loaded: " + why +
+                                   "; the package libflac12 needs to be installed again."};
     EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), problems);
 }
 
@@ -313,8 +317,11 @@ TEST_F(LibraryCheckTest, TheSpeechLibrariesAreCheckedAndAHangingOrBrokenOneIsNev
     const int answerMs = 500;
     const QString hangs = "libespeak-ng.so.1: loading it did not end within 0.5 s";
     const QString broken = "libpocketsphinx.so.3 has no function ps_args";
-    const QStringList problems{"The speech engine espeak-ng could not be loaded: " + hangs,
-                               "The speech recognizer pocketsphinx could not be loaded: " + broken};
+    // Each named with its package, as every other library is.
+    const QStringList problems{"The speech engine espeak-ng could not be loaded: " + hangs +
+                                   "; the package libespeak-ng1 needs to be installed again.",
+                               "The speech recognizer pocketsphinx could not be loaded: " + broken +
+                                   "; the package libpocketsphinx3 needs to be installed again."};
 
     EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM, answerMs), problems);
     EXPECT_EQ(checkProcessesLeft(), 0);
@@ -338,6 +345,20 @@ TEST_F(LibraryCheckTest, TheSpeechLibrariesAreCheckedAndAHangingOrBrokenOneIsNev
     QFile maps("/proc/self/maps");
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     EXPECT_FALSE(maps.readAll().contains(folder.toLocal8Bit()));
+}
+
+// A library without symbol versions that lacks a symbol another library wants of it (a foreign
+// libsphinxbase.so.3 under the system's libpocketsphinx) is named as the one it is missing from: of
+// the libraries the wanting one needs, the only one it takes no version from.
+TEST_F(LibraryCheckTest, ASymbolWithoutVersionIsLaidToTheLibraryItMustComeFrom) {
+    libraryOnPath(CALVORA_STANDIN_DIR "/standin/libtiff.so.6", CALVORA_LIBRARY_SPHINXBASE);
+    const QStringList problems = UnusableLibraries(CALVORA_CHECK_PROGRAM).filter("pocketsphinx");
+    ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
+    const QRegularExpression recognizer(
+        "^The speech recognizer pocketsphinx could not be loaded: /\\S+/libpocketsphinx\\.so\\.3: undefined "
+        "symbol: \\w+, missing from libsphinxbase\\.so\\.3; the package libsphinxbase3 needs to be installed "
+        "again\\.$");
+    EXPECT_TRUE(recognizer.match(problems[1]).hasMatch()) << problems[1].toStdString();
 }
 
 // A library on the loader's path that lacks a versioned symbol another library wants of it (a

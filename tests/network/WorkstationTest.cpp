@@ -11,6 +11,7 @@
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
 #include "support/FullDisk.h"
+#include "support/LoginFlood.h"
 #include "support/Mailboxes.h"
 #include "support/TestEnvironment.h"
 
@@ -682,6 +683,53 @@ TEST_F(WorkstationTest, ALoginWaitingBehindABurstOfConnectionsIsNotPushedOut) {
         idle.push_back(std::make_unique<Peer>(full.port(), QString("127.0.4.%1").arg(i % 3 + 1)));
     ASSERT_TRUE(test::WaitReal([&] { return workstation.answered(); }, 5000, 0));
     EXPECT_TRUE(workstation.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
+}
+
+TEST_F(WorkstationTest, AWorkstationThatLoggedInBeforeGetsInThroughAFloodOfGuesses) {
+    WorkstationServer full(*G().databases.voice, *G().databases.fax, G().folders, G().fax, 10);
+    ASSERT_EQ(full.listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
+    const QString home = "127.0.9.1";
+    {
+        Peer workstation(full.port(), home);
+        ASSERT_TRUE(workstation.login("101", "555", 0));
+    }
+    // Ten wrong guesses from as many addresses: from here on one login a second is checked.
+    for (int i = 0; i < LoginBudget::Failures; ++i) {
+        Peer guesser(full.port(), QString("127.0.8.%1").arg(i + 1));
+        ASSERT_EQ(guesser.ask(LoginRequest("101", "1"), Terminator, 0), "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
+    }
+    test::LoginFlood flood(full.port(), LoginRequest("101", "9999"), 16);
+    const int answersBefore = flood.answers();
+    qint64 advancedMs = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const int connectionsBefore = flood.connections();
+        Peer workstation(full.port(), home);
+        workstation.socket.write(LoginRequest("101", "555"));
+        // Many connections of the flood come while the login waits for the next turn.
+        test::WaitReal([] { return false; }, 100, 0);
+        qint64 waitedMs = 0;
+        while (!workstation.answered() && workstation.socket.state() == QAbstractSocket::ConnectedState &&
+               waitedMs < 2000) {
+            Clock::advance(LoginBudget::ThrottledIntervalMs);
+            waitedMs += LoginBudget::ThrottledIntervalMs;
+            test::WaitReal(
+                [&] {
+                    return workstation.answered() ||
+                           workstation.socket.state() != QAbstractSocket::ConnectedState;
+                },
+                5000, 0);
+        }
+        EXPECT_TRUE(workstation.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"))
+            << "after " << waitedMs << " ms: " << workstation.received.toStdString();
+        EXPECT_GT(flood.connections() - connectionsBefore, 30) << "the flood went on meanwhile";
+        // A turn for the guesses between the workstation's logins.
+        Clock::advance(LoginBudget::ThrottledIntervalMs);
+        advancedMs += waitedMs + LoginBudget::ThrottledIntervalMs;
+        test::WaitReal([] { return false; }, 50, 0);
+    }
+    // The guesses still get no more than a check a second.
+    EXPECT_LE(flood.answers() - answersBefore, advancedMs / LoginBudget::ThrottledIntervalMs + 1);
 }
 
 TEST_F(WorkstationTest, UploadsOfAWorkstationThatLeavesAreRemoved) {

@@ -49,19 +49,21 @@ QString PackageOf(const QString& soname) {
     return {};
 }
 
-// A versioned symbol the loader could not find: the loader names the library that wanted it
-// ("<file>: undefined symbol: <name>, version <version>"); `from` is the one it is missing from.
+// A symbol the loader could not find: the loader names the library that wanted it ("<file>:
+// undefined symbol: <name>[, version <version>]"); `from` is the one it is missing from.
 struct MissingSymbol {
     QString from;
 };
 
 std::optional<MissingSymbol> MissingSymbolOf(const QString& why) {
     static const QRegularExpression undefined(
-        QStringLiteral("^(\\S+): undefined symbol: \\S+, version (\\S+)$"));
+        QStringLiteral("^(\\S+): undefined symbol: [^\\s,]+(?:, version (\\S+))?$"));
     const QRegularExpressionMatch match = undefined.match(why);
     if (!match.hasMatch())
         return std::nullopt;
-    const QString from = LibraryOfSymbolVersion(match.captured(1), match.captured(2));
+    const QString wanting = match.captured(1);
+    const QString from = match.hasCaptured(2) ? LibraryOfSymbolVersion(wanting, match.captured(2))
+                                              : LibraryOfUnversionedSymbol(wanting);
     if (from.isEmpty())
         return std::nullopt;
     return MissingSymbol{from};
@@ -97,9 +99,8 @@ QString Remedy(const QString& soname, const QString& why, const std::optional<Mi
 
 LazyLibrary::LazyLibrary(const char* fileName, const char* purpose)
     : m_fileName(QString::fromLatin1(fileName)),
-      m_failure(QStringLiteral("The %1 library cannot be used (%2); %3.")
-                    .arg(QString::fromLatin1(purpose), QStringLiteral("%1"), QStringLiteral("%2"))),
-      m_namesPackage(true) {}
+      m_failure(QStringLiteral("The %1 library cannot be used (%2)")
+                    .arg(QString::fromLatin1(purpose), QStringLiteral("%1"))) {}
 
 LazyLibrary::LazyLibrary(const QString& fileName, QString failure)
     : m_fileName(fileName), m_failure(std::move(failure)) {}
@@ -147,7 +148,7 @@ void LazyLibrary::refuse(const QString& why) {
 QString LazyLibrary::failure(const QString& why) const {
     const std::optional<MissingSymbol> missing = MissingSymbolOf(why);
     const QString told = missing ? why + QStringLiteral(", missing from ") + missing->from : why;
-    return m_namesPackage ? m_failure.arg(told, Remedy(m_fileName, why, missing)) : m_failure.arg(told);
+    return m_failure.arg(told) + QStringLiteral("; ") + Remedy(m_fileName, why, missing) + u'.';
 }
 
 QString LazyLibrary::noFunction(const QString& name) const {

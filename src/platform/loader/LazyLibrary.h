@@ -34,7 +34,7 @@ public:
     // ("sound file"), and its failure names the package to install.
     LazyLibrary(const char* fileName, const char* purpose);
     // The library file `fileName`; `failure` is the user's message when it cannot be used, its
-    // "%1" the reason (which names the file).
+    // "%1" the reason (which names the file). The package to install follows it, as for the others.
     LazyLibrary(const QString& fileName, QString failure);
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
@@ -65,7 +65,6 @@ private:
 
     QString m_fileName;
     QString m_failure;
-    bool m_namesPackage = false;
     void* m_handle = nullptr;
     QString m_error;
 };
