@@ -102,8 +102,8 @@ LazyLibrary::LazyLibrary(const char* fileName, const char* purpose)
       m_failure(QStringLiteral("The %1 library cannot be used (%2)")
                     .arg(QString::fromLatin1(purpose), QStringLiteral("%1"))) {}
 
-LazyLibrary::LazyLibrary(const QString& fileName, QString failure)
-    : m_fileName(fileName), m_failure(std::move(failure)) {}
+LazyLibrary::LazyLibrary(const QString& fileName, QString failure, bool namesPackage)
+    : m_fileName(fileName), m_failure(std::move(failure)), m_namesPackage(namesPackage) {}
 
 void* LazyLibrary::symbol(const char* name) {
     return open() ? ::dlsym(m_handle, name) : nullptr;
@@ -148,6 +148,8 @@ void LazyLibrary::refuse(const QString& why) {
 QString LazyLibrary::failure(const QString& why) const {
     const std::optional<MissingSymbol> missing = MissingSymbolOf(why);
     const QString told = missing ? why + QStringLiteral(", missing from ") + missing->from : why;
+    if (!m_namesPackage)
+        return m_failure.arg(told);
     return m_failure.arg(told) + QStringLiteral("; ") + Remedy(m_fileName, why, missing) + u'.';
 }
 

@@ -34,8 +34,10 @@ public:
     // ("sound file"), and its failure names the package to install.
     LazyLibrary(const char* fileName, const char* purpose);
     // The library file `fileName`; `failure` is the user's message when it cannot be used, its
-    // "%1" the reason (which names the file). The package to install follows it, as for the others.
-    LazyLibrary(const QString& fileName, QString failure);
+    // "%1" the reason (which names the file). The package to install follows it, as for the others,
+    // unless `namesPackage` is false: a module of the program's own is no package's, and its
+    // message says all there is.
+    LazyLibrary(const QString& fileName, QString failure, bool namesPackage = true);
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
 
@@ -65,6 +67,7 @@ private:
 
     QString m_fileName;
     QString m_failure;
+    bool m_namesPackage = true;
     void* m_handle = nullptr;
     QString m_error;
 };
