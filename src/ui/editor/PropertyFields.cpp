@@ -15,19 +15,20 @@ EditRule EditRule::atLeast(double least, const char* refusal) const {
     return rule;
 }
 
-PropertyField PropertyField::shownWhen(ShownWhen::Kind kind, const ActionSetting& s, const char* word) const {
+PropertyField PropertyField::shownWhen(ShownWhen::Kind kind, const ActionSetting& s,
+                                       QLatin1String word) const {
     PropertyField field = *this;
     field.when.kind = kind;
     field.when.setting = s;
-    field.when.word = QString::fromLatin1(word);
+    field.when.word = word;
     return field;
 }
 
-PropertyField PropertyField::onlyWhen(const ActionSetting& s, const char* word) const {
+PropertyField PropertyField::onlyWhen(const ActionSetting& s, QLatin1String word) const {
     return shownWhen(ShownWhen::Kind::Holds, s, word);
 }
 
-PropertyField PropertyField::unless(const ActionSetting& s, const char* word) const {
+PropertyField PropertyField::unless(const ActionSetting& s, QLatin1String word) const {
     return shownWhen(ShownWhen::Kind::HoldsNot, s, word);
 }
 
@@ -99,13 +100,13 @@ PropertyField shownAsNumber(PropertyField field) {
 // The mailbox's row after a "Mailbox Type": its number when the type is "fixed", else the variable
 // that holds it.
 QList<PropertyField> mailboxOrVariable(const ActionSetting& mailboxType, const ActionSetting& mailbox) {
-    return {picked("Mailbox Number", mailbox, Picker::Mailbox).onlyWhen(mailboxType, "fixed"),
-            variable(mailbox).unless(mailboxType, "fixed")};
+    return {picked("Mailbox Number", mailbox, Picker::Mailbox).onlyWhen(mailboxType, SettingValue::Fixed),
+            variable(mailbox).unless(mailboxType, SettingValue::Fixed)};
 }
 
 PropertyField mailboxType(const ActionSetting& setting, const ActionSetting& mailbox) {
     return options("Mailbox Type", setting,
-                   {{QStringLiteral("fixed"), QStringLiteral("variable")},
+                   {{QString(SettingValue::Fixed), QString(SettingValue::Variable)},
                     QStringLiteral("Select the Mailbox Type"),
                     true,
                     mailbox,
@@ -146,26 +147,28 @@ QList<PropertyField> answerPhone() {
 
 QList<PropertyField> playGreeting() {
     using G = PlayGreetingSetting;
-    return {options("Greeting Type", G::GreetingType,
-                    {{QStringLiteral("variable"), QStringLiteral("file"), QStringLiteral("mailbox"),
-                      QStringLiteral("text to speech")},
-                     QStringLiteral("Select the Greeting Type"),
-                     true,
-                     G::Greeting,
-                     true}),
-            variable(G::Greeting).onlyWhen(G::GreetingType, "variable"),
-            options("Variable Type", G::VariableType,
-                    {{QStringLiteral("mailbox"), QStringLiteral("normal")},
-                     QStringLiteral("Select the Variable Type"),
-                     false,
-                     std::nullopt,
-                     true})
-                .onlyWhen(G::GreetingType, "variable"),
-            voiceFile("Default Greeting", G::DefaultGreeting).onlyWhen(G::GreetingType, "variable"),
-            voiceFile("File Name", G::Greeting).onlyWhen(G::GreetingType, "file"),
-            picked("Mailbox Number", G::Greeting, Picker::Mailbox).onlyWhen(G::GreetingType, "mailbox"),
-            dialog("Settings", Picker::TextToSpeech).onlyWhen(G::GreetingType, "text to speech"),
-            yesNo("Terminate on Digit", G::TerminateOnDigit)};
+    return {
+        options("Greeting Type", G::GreetingType,
+                {{QString(SettingValue::Variable), QString(SettingValue::File),
+                  QString(SettingValue::Mailbox), QString(SettingValue::TextToSpeech)},
+                 QStringLiteral("Select the Greeting Type"),
+                 true,
+                 G::Greeting,
+                 true}),
+        variable(G::Greeting).onlyWhen(G::GreetingType, SettingValue::Variable),
+        options("Variable Type", G::VariableType,
+                {{QString(SettingValue::Mailbox), QString(SettingValue::Normal)},
+                 QStringLiteral("Select the Variable Type"),
+                 false,
+                 std::nullopt,
+                 true})
+            .onlyWhen(G::GreetingType, SettingValue::Variable),
+        voiceFile("Default Greeting", G::DefaultGreeting).onlyWhen(G::GreetingType, SettingValue::Variable),
+        voiceFile("File Name", G::Greeting).onlyWhen(G::GreetingType, SettingValue::File),
+        picked("Mailbox Number", G::Greeting, Picker::Mailbox)
+            .onlyWhen(G::GreetingType, SettingValue::Mailbox),
+        dialog("Settings", Picker::TextToSpeech).onlyWhen(G::GreetingType, SettingValue::TextToSpeech),
+        yesNo("Terminate on Digit", G::TerminateOnDigit)};
 }
 
 QList<PropertyField> get1Digit() {
@@ -229,13 +232,13 @@ QList<PropertyField> dateTimeSelect() {
 QList<PropertyField> recordGreeting() {
     using R = RecordGreetingSetting;
     return {options("File Type", R::FileType,
-                    {{QStringLiteral("file"), QStringLiteral("variable")},
+                    {{QString(SettingValue::File), QString(SettingValue::Variable)},
                      QStringLiteral("Select the File Type"),
                      true,
                      R::Greeting,
                      false}),
-            greeting(R::Greeting, true).onlyWhen(R::FileType, "file"),
-            variable(R::Greeting).unless(R::FileType, "file")};
+            greeting(R::Greeting, true).onlyWhen(R::FileType, SettingValue::File),
+            variable(R::Greeting).unless(R::FileType, SettingValue::File)};
 }
 
 QList<PropertyField> modemTransfer() {

@@ -105,11 +105,11 @@ struct PropertyField {
     ShownWhen when;
 
     // The same row, shown only when `s` holds `word`, or only when it does not.
-    PropertyField onlyWhen(const ActionSetting& s, const char* word) const;
-    PropertyField unless(const ActionSetting& s, const char* word) const;
+    PropertyField onlyWhen(const ActionSetting& s, QLatin1String word) const;
+    PropertyField unless(const ActionSetting& s, QLatin1String word) const;
 
 private:
-    PropertyField shownWhen(ShownWhen::Kind kind, const ActionSetting& s, const char* word) const;
+    PropertyField shownWhen(ShownWhen::Kind kind, const ActionSetting& s, QLatin1String word) const;
 };
 
 // The rows an action shows after "Description", in panel order.

@@ -94,7 +94,7 @@ void PropertyPickers::optionList(const PropertyField& field, const QString& show
     const QString chosen = form.selectedOption();
     const bool changed = chosen != setting;
     if (!list.onChangeOnly || changed) {
-        const bool heldVariable = setting == QLatin1String("variable");
+        const bool heldVariable = setting == SettingValue::Variable;
         setting = chosen;
         if (list.onChangeOnly && list.emptied) {
             // A type that leaves "variable" ends the use of the variable it named.
@@ -111,8 +111,9 @@ void PropertyPickers::optionList(const PropertyField& field, const QString& show
 void PropertyPickers::yesNo(const PropertyField& field, const PropertyRow& shown) {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
     NodeOptionForm form;
-    form.addOptions({QStringLiteral("yes"), QStringLiteral("no")});
-    form.selectOption(shown.value == QLatin1String("no") ? QStringLiteral("no") : QStringLiteral("yes"));
+    form.addOptions({QString(SettingValue::Yes), QString(SettingValue::No)});
+    form.selectOption(shown.value == SettingValue::No ? QString(SettingValue::No)
+                                                      : QString(SettingValue::Yes));
     form.setWindowTitle(shown.caption);
     Prompts().exec(form);
     if (form.Cancel)
