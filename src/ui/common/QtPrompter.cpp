@@ -57,15 +57,26 @@ Answer fromQt(int b) {
     return Answer::Cancel;
 }
 
-// Script files are chosen in the program's own file chooser; other files in the desktop's dialog.
-bool isScriptFilter(const QString& filter) {
-    return filter.contains(QLatin1String("*.cfe")) && filter.count(QLatin1String("*.")) == 1;
+// Scripts and waves are chosen in the program's own file chooser, other files in the desktop's
+// dialog: the chooser's extension for a filter of one pattern, "*.cfe" or "*.wav", else "".
+QString ownChooserExtension(const QString& filter) {
+    if (filter.count(QLatin1String("*.")) != 1)
+        return QString();
+    for (const char* extension : {"cfe", "wav"})
+        if (filter.contains(QLatin1String("*.") + QLatin1String(extension)))
+            return QString::fromLatin1(extension);
+    return QString();
 }
 
-// The chooser carries the caller's title, as the desktop's dialog would.
-QString chooseScript(const QString& mode, const QString& caption, const QString& folder) {
+// The chooser carries the caller's title, as the desktop's dialog would. A wave is saved as a new
+// one, a script saved as.
+QString chooseOwn(bool saving, const QString& extension, const QString& caption, const QString& folder) {
+    const bool wav = extension == QLatin1String("wav");
+    const QString mode = !saving ? QStringLiteral("open")
+                         : wav   ? QStringLiteral("new")
+                                 : QStringLiteral("saveas");
     VoiceFileForm form{ProgramFolders()};
-    form.DisplayOptions(mode, QStringLiteral("cfe"), folder);
+    form.DisplayOptions(mode, extension, folder);
     if (!caption.isEmpty())
         form.setWindowTitle(caption);
     form.exec();
@@ -191,8 +202,8 @@ QStringList chooseFiles(const QString& caption, const QString& folder, const QSt
 QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& defaultExtension) {
     const ActiveAgain activeAgain(m_activeBefore);
-    if (isScriptFilter(filter))
-        return chooseScript(QStringLiteral("open"), caption, folder);
+    if (const QString own = ownChooserExtension(filter); !own.isEmpty())
+        return chooseOwn(false, own, caption, folder);
     return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::ExistingFile).value(0);
 }
 
@@ -205,8 +216,8 @@ QStringList QtPrompter::openFiles(const QString& caption, const QString& folder,
 QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& defaultExtension) {
     const ActiveAgain activeAgain(m_activeBefore);
-    if (isScriptFilter(filter))
-        return chooseScript(QStringLiteral("saveas"), caption, folder);
+    if (const QString own = ownChooserExtension(filter); !own.isEmpty())
+        return chooseOwn(true, own, caption, folder);
     return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::AnyFile).value(0);
 }
 
