@@ -31,6 +31,29 @@ bool readFile(const QString& path, const std::function<bool(QIODevice&, QString*
 
 } // namespace
 
+std::optional<PortRecord> LineDeviceFor(const QString& deviceName, const PortList& ports) {
+    QString name;
+    bool known = false;
+    for (const PortRecord& p : ports)
+        known = known || p.AddressName == deviceName;
+    if (!deviceName.isEmpty() && known) {
+        name = deviceName;
+    } else if (ports.size() > 1) {
+        name = ports.first().AddressName;
+        const QString wanted = GeneralSettings::read().defaultDevice.value_or(ports.first().AddressName);
+        for (const PortRecord& p : ports) {
+            if (!wanted.isEmpty() && p.AddressName == wanted && (p.HasFax || p.HasVoice)) {
+                name = wanted;
+                break;
+            }
+        }
+    }
+    for (const PortRecord& p : ports)
+        if (p.AddressName == name)
+            return p;
+    return std::nullopt;
+}
+
 bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& deviceIndex, bool sample,
                                 const PortList& ports) {
     m_lastError.clear();
@@ -75,28 +98,8 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
     AnswerSchedule = schedule;
     ScriptPath = path;
 
-    QString name;
-    bool known = false;
-    for (const PortRecord& p : ports)
-        known = known || p.AddressName == deviceIndex;
-    if (!deviceIndex.isEmpty() && known) {
-        name = deviceIndex;
-    } else if (ports.size() > 1) {
-        name = ports.first().AddressName;
-        const QString wanted = GeneralSettings::read().defaultDevice.value_or(ports.first().AddressName);
-        for (const PortRecord& p : ports) {
-            if (!wanted.isEmpty() && p.AddressName == wanted && (p.HasFax || p.HasVoice)) {
-                name = wanted;
-                break;
-            }
-        }
-    }
-    for (const PortRecord& p : ports) {
-        if (p.AddressName == name) {
-            LineDevice = p;
-            break;
-        }
-    }
+    if (const std::optional<PortRecord> device = LineDeviceFor(deviceIndex, ports))
+        LineDevice = *device;
     Caption = FileNameOfPath(ScriptPath) + QStringLiteral(" on ") + LineDevice.AddressName;
     return true;
 }

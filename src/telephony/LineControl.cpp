@@ -125,16 +125,18 @@ void LineControl::StartUnattended() {
     startLine(false);
 }
 
+QString NamedWithItsLine(int addressIndex, const QString& script, const QString& text) {
+    return (addressIndex > 0 ? QStringLiteral("Line %1, ").arg(addressIndex) : QString()) + script +
+           QStringLiteral(": ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
 void LineControl::refuseStart(const QString& text, bool interactive) {
     if (!m_unattended) {
         notice(text, interactive);
         return;
     }
-    const int line = m_doc.LineDevice.AddressIndex;
     const QString script = m_doc.ScriptPath.isEmpty() ? m_doc.Caption : FileNameOfPath(m_doc.ScriptPath);
-    const QString named = (line > 0 ? QStringLiteral("Line %1, ").arg(line) : QString()) + script +
-                          QStringLiteral(": ") +
-                          QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    const QString named = NamedWithItsLine(m_doc.LineDevice.AddressIndex, script, text);
     notice(named, false);
     Notify(named);
 }

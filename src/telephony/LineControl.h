@@ -30,6 +30,10 @@ class DialerLink;
 class ScriptDocument;
 struct RunState;
 
+// A refusal of an unattended start as it is told: the line and the script it names, then why, on
+// one line ("Line 2, digitmenu.cfe: …"); no line where the script has no device.
+QString NamedWithItsLine(int addressIndex, const QString& script, const QString& text);
+
 class LineControl : public QObject, public LineServices {
     Q_OBJECT
 public:
