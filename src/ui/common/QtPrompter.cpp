@@ -80,7 +80,7 @@ QString chooseOwn(bool saving, const QString& extension, const QString& caption,
     if (!caption.isEmpty())
         form.setWindowTitle(caption);
     form.exec();
-    return form.Cancel ? QString() : form.VoiceFile;
+    return form.Cancel || PromptsCancelled() ? QString() : form.VoiceFile;
 }
 
 // The width a window's title bar needs to show `title` whole: the title in bold (as window managers
@@ -123,6 +123,12 @@ void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, con
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A dialog closed because the program ends was cancelled, whatever its own closing says.
+int ExecUnlessCancelled(QDialog& dialog) {
+    const int result = dialog.exec();
+    return PromptsCancelled() ? int(QDialog::Rejected) : result;
+}
+
 } // namespace
 
 // The window that was active when a box opened is the active window again once the box is gone: a
@@ -156,7 +162,7 @@ Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, cons
     QMessageBox box;
     fill(box, text, buttons, icon, title, defaultButton);
     const int result = box.exec();
-    return fromQt(result);
+    return PromptsCancelled() ? Answer::Cancel : fromQt(result);
 }
 
 void QtPrompter::notify(const QString& text, Icon icon, const QString& title) {
@@ -177,7 +183,7 @@ std::optional<QString> QtPrompter::input(const QString& prompt, const QString& t
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
     box.setMinimumWidth(TitleBarWidth(title));
-    if (box.exec() != QDialog::Accepted)
+    if (box.exec() != QDialog::Accepted || PromptsCancelled())
         return std::nullopt;
     return box.textValue();
 }
@@ -192,7 +198,7 @@ QStringList chooseFiles(const QString& caption, const QString& folder, const QSt
     dialog.setFileMode(mode);
     dialog.setAcceptMode(mode == QFileDialog::AnyFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(defaultExtension);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || PromptsCancelled())
         return {};
     return dialog.selectedFiles();
 }
@@ -223,7 +229,7 @@ QString QtPrompter::saveFile(const QString& caption, const QString& folder, cons
 
 int QtPrompter::exec(QDialog& dialog) {
     const ActiveAgain activeAgain(m_activeBefore);
-    return dialog.exec();
+    return ExecUnlessCancelled(dialog);
 }
 
 Answer ConsolePrompter::message(const QString& text, Buttons, Icon, const QString& title,
@@ -245,7 +251,7 @@ QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&
     return QString();
 }
 int ConsolePrompter::exec(QDialog& dialog) {
-    return dialog.exec();
+    return ExecUnlessCancelled(dialog);
 }
 void ConsolePrompter::notify(const QString& text, Icon, const QString& title) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
