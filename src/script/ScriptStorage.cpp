@@ -18,12 +18,12 @@ const QString kScriptFilter = QStringLiteral("Script files (*.cfe)");
 bool readFile(const QString& path, const std::function<bool(QIODevice&, QString*)>& decode, QString* error) {
     QFile file(ToFsPath(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The file %1 cannot be opened: %2").arg(path, file.errorString());
+        *error = QStringLiteral("The file %1 cannot be opened: %2").arg(file.fileName(), file.errorString());
         return false;
     }
     QString reason;
     if (!decode(file, &reason)) {
-        *error = QStringLiteral("The file %1 cannot be read: %2").arg(path, reason);
+        *error = QStringLiteral("The file %1 cannot be read: %2").arg(file.fileName(), reason);
         return false;
     }
     return true;
@@ -92,7 +92,7 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
     const int32_t nextBefore = NextActionId;
     if (!Adopt(std::move(content), &reason)) {
         NextActionId = nextBefore;
-        m_lastError = QStringLiteral("The file %1 cannot be read: %2").arg(path, reason);
+        m_lastError = QStringLiteral("The file %1 cannot be read: %2").arg(ToFsPath(path), reason);
         return false;
     }
     AnswerSchedule = schedule;
@@ -113,7 +113,7 @@ bool ScriptDocument::WriteScriptFiles(QString* error) {
         return false;
     QString reason;
     if (!WriteFileAtomically(ToFsPath(ScriptPath), *script, &reason)) {
-        *error = QStringLiteral("The script cannot be saved as %1: %2").arg(ScriptPath, reason);
+        *error = QStringLiteral("The script cannot be saved as %1: %2").arg(ToFsPath(ScriptPath), reason);
         return false;
     }
     const QString schedulePath = SchedulePathFor(ScriptPath);
@@ -121,7 +121,8 @@ bool ScriptDocument::WriteScriptFiles(QString* error) {
         if (FileExistsB(schedulePath))
             QFile::remove(ToFsPath(schedulePath));
     } else if (!WriteFileAtomically(ToFsPath(schedulePath), *schedule, &reason)) {
-        *error = QStringLiteral("The answer schedule cannot be saved as %1: %2").arg(schedulePath, reason);
+        *error = QStringLiteral("The answer schedule cannot be saved as %1: %2")
+                     .arg(ToFsPath(schedulePath), reason);
         return false;
     }
     return true;

@@ -180,10 +180,10 @@ TEST_F(ScriptWindowsTest, HostileAutoRunEntriesAreRefusedInTheLogsAndStartUpGoes
     QString errors;
     for (const QFileInfo& log : QDir(home() + "debug").entryInfoList({"debugerr*.txt"}, QDir::Files))
         errors += QString::fromLatin1(readFile(log.filePath()));
-    // Each is named with the line it was meant for, as a refused start is, then why with its path.
+    // Each is named with the line it was meant for, as a refused start is, then why with its path as
+    // the file system writes it.
     for (const auto& c : cases)
-        EXPECT_TRUE(errors.contains("Line 2, " + FileNameOfPath(c.file) + ": " + c.logged +
-                                    (QString(c.logged).startsWith("File") ? c.file : ToStoredPath(c.file))))
+        EXPECT_TRUE(errors.contains("Line 2, " + FileNameOfPath(c.file) + ": " + c.logged + c.file))
             << c.file.toStdString() << "\n"
             << errors.toStdString();
     G().edition.MaxPorts = 4;
