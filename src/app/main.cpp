@@ -1,3 +1,4 @@
+#include "base/Prompts.h"
 #include "base/Timer.h"
 #include "core/LibraryCheck.h"
 #include "core/ProgramContext.h"
@@ -18,6 +19,7 @@
 #include "voicemail/MessageStoreCheck.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
@@ -53,14 +55,18 @@ void quitOnSignals(QApplication& app) {
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char c;
         [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
-        // A modal window (the splash, a question) runs its own loop: close it too.
         quitRequested = true;
+        // A modal box or dialog (the splash, a question) runs a loop of its own inside the code
+        // that opened it: it closes as cancelled, bypassing the dialog's own closing (which may
+        // store what it shows), and no box opened by the code after it waits either.
+        calvora::CancelPrompts();
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isModal() && window->isVisible())
-                window->close();
-        // Not quit(): that asks the main window to close, which running lines refuse.
-        if (endCallsAndLines)
-            endCallsAndLines();
+            if (auto* dialog = qobject_cast<QDialog*>(window);
+                dialog && dialog->isModal() && dialog->isVisible())
+                dialog->QDialog::done(QDialog::Rejected);
+        // Not quit(): that asks the main window to close, which running lines refuse. The calls
+        // and lines end once every loop has returned (endOnSignal), not here inside the code a box
+        // interrupted.
         QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
@@ -93,6 +99,13 @@ void endInOrder(calvora::tapi::SimulatedExchange& exchange, calvora::MainForm& m
     waitUntil([&] { return !inCall(); }, 5000);
     mainForm.StopLines();
     waitUntil([&] { return !mainForm.anyLineRuns(); }, 5000);
+}
+
+// After a signal, once the loops have returned: the calls and lines end in order.
+int endOnSignal() {
+    if (endCallsAndLines)
+        endCallsAndLines();
+    return 0;
 }
 
 // A start makes and drops windows, images and tables in bursts. Memory freed on the way is kept
@@ -235,6 +248,8 @@ int main(int argc, char** argv) {
     case calvora::StartProcedure::Outcome::Failed:
         return refused(start.failure());
     }
+    if (quitRequested)
+        return 0;
     // The tips window stays open while the lines start.
     const QPointer<calvora::frmTip> tips = calvora::frmSplash::ShowStartUp(calvora::G());
     // The telephone lines; made before the main window, so they end after its line sessions.
@@ -253,7 +268,7 @@ int main(int argc, char** argv) {
         mainForm.show();
     calvora::BringStartUpWindowsToFront(mainForm, tips);
     if (quitRequested)
-        return 0;
+        return endOnSignal();
     calvora::StartProcedure::rereadDebugLines();
     // The far end of the simulated lines, driven from outside by calvora-phone.
     calvora::tapi::FarEndServer farEnd(exchange);
@@ -282,5 +297,6 @@ int main(int argc, char** argv) {
     // Closing the main window (or the front panel standing for it) ends the program; a refused
     // close keeps it running.
     calvora::EndWithLastProgramWindow(app, mainForm);
-    return app.exec();
+    const int code = app.exec();
+    return quitRequested ? endOnSignal() : code;
 }

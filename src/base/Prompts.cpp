@@ -32,6 +32,18 @@ public:
     }
 };
 
+// Shows nothing and answers every box as cancelled.
+class CancelledPrompter : public UnattendedPrompter {
+public:
+    Answer message(const QString&, Buttons, Icon, const QString&, Answer) override { return Answer::Cancel; }
+    void notify(const QString&, Icon, const QString&) override {}
+};
+
+bool& cancelled() {
+    static bool flag = false;
+    return flag;
+}
+
 std::unique_ptr<Prompter>& current() {
     static std::unique_ptr<Prompter> prompter;
     return prompter;
@@ -62,6 +74,10 @@ QString WithDefaultExtension(const QString& path, const QString& extension) {
 }
 
 Prompter& Prompts() {
+    if (cancelled()) {
+        static CancelledPrompter cancelling;
+        return cancelling;
+    }
     if (!current())
         current() = std::make_unique<UnattendedPrompter>();
     return *current();
@@ -69,6 +85,15 @@ Prompter& Prompts() {
 
 void SetPrompter(std::unique_ptr<Prompter> prompter) {
     current() = std::move(prompter);
+    cancelled() = false;
+}
+
+void CancelPrompts() {
+    cancelled() = true;
+}
+
+bool PromptsCancelled() {
+    return cancelled();
 }
 
 } // namespace calvora

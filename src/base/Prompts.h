@@ -57,4 +57,10 @@ Prompter& Prompts();
 // Installs a prompter (the application installs QtPrompter; tests a ScriptedPrompter).
 void SetPrompter(std::unique_ptr<Prompter> prompter);
 
+// Once the program is told to end, every box is answered as cancelled: a box still open returns
+// Cancel (a dialog Rejected) when it closes, and one asked for later is not shown at all, so nothing
+// after it waits for somebody who is no longer there.
+void CancelPrompts();
+bool PromptsCancelled();
+
 } // namespace calvora

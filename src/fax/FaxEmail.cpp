@@ -24,13 +24,13 @@ FaxEmailResult WriteFaxEmail(const ProgramFolders& folders, const QString& subje
         if (entry == QLatin1String(kCoverPageEntry))
             continue;
         if (!FileExistsB(entry)) {
-            result.error = entry + QStringLiteral(" does not exist");
+            result.error = ToFsPath(entry) + QStringLiteral(" does not exist");
             return result;
         }
         QFile file(ToFsPath(entry));
         if (!file.open(QIODevice::ReadOnly)) {
             result.error = QStringLiteral("Please close your document Viewer Program and try again as ") +
-                           entry + QStringLiteral(" is currently showing as in use");
+                           file.fileName() + QStringLiteral(" is currently showing as in use");
             return result;
         }
         pages << entry;

@@ -44,7 +44,7 @@ QString CopyToOutgoing(const ProgramFolders& folders, const QString& storedSourc
     QFile source(ToFsPath(storedSource));
     const QByteArray content = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
     if (!source.isOpen() || source.error() != QFileDevice::NoError) {
-        *error = storedSource + QStringLiteral(" could not be read: ") + source.errorString();
+        *error = source.fileName() + QStringLiteral(" could not be read: ") + source.errorString();
         return QString();
     }
     for (;;) {
@@ -59,7 +59,7 @@ QString CopyToOutgoing(const ProgramFolders& folders, const QString& storedSourc
             return target;
         // Taken since it was found free: the next name.
         if (NothingStandsAt(ToFsPath(target))) {
-            *error = storedSource + QStringLiteral(" could not be copied to ") + target +
+            *error = source.fileName() + QStringLiteral(" could not be copied to ") + ToFsPath(target) +
                      QStringLiteral(": ") + reason;
             return QString();
         }
@@ -73,13 +73,13 @@ QString FaxSubmission::check(const FaxForm& form, bool broadcast) const {
         return QStringLiteral("you need to send at least a cover page or 1 attachment");
     for (const QString& path : form.pageFiles()) {
         if (!FileExistsB(path))
-            return path + QStringLiteral(" does not exist");
+            return ToFsPath(path) + QStringLiteral(" does not exist");
         // The probe copy fails while the file cannot be read as a whole.
         const QString probe = m_folders.file(QStringLiteral("temp/temout.tif"));
         QFile::remove(probe);
         if (!QFile::copy(ToFsPath(path), probe))
-            return QStringLiteral("Please close your document Viewer Program and try again as ") + path +
-                   QStringLiteral(" is currently showing as in use");
+            return QStringLiteral("Please close your document Viewer Program and try again as ") +
+                   ToFsPath(path) + QStringLiteral(" is currently showing as in use");
     }
     if (form.timed && !TimedSendAt(form).isValid())
         return QStringLiteral("The send time is not a valid date and time");

@@ -32,9 +32,11 @@ struct RunState {
     int32_t OldMessageCount = 0;
     // Silence limit in seconds of the recording about to start.
     int32_t SilenceSeconds = 0;
-    // Flags as the system keeps them: -1 true, 0 false.
+    // The caller hung up during a recording: set before the recording stops, cleared when the next
+    // call connects. The line then trims the recording's end and adds it to a held message.
     bool HangupDuringRecording = false;
     bool HangupWhileRecording = false;
+    // "Cancel Fax and Deactivate": the line stops once the cancelled fax's call has ended.
     bool StopAfterFaxCancel = false;
     // The call is taken as a fax to receive. Set and cleared by LineControl alone: at the fax
     // tone or fax answer, at an answer, when it opens its fax call, and when the call ends.

@@ -164,7 +164,7 @@ void WorkstationClient::nextUpload(int after) {
         // The window lists stored paths ("\" separators).
         QFile file(ToFsPath(m_attachments.at(i)));
         if (!file.open(QIODevice::ReadOnly) || file.size() > MaxMessage - 22) {
-            MsgBox(QStringLiteral("The file ") + m_attachments.at(i) + QStringLiteral(" cannot be sent"));
+            MsgBox(QStringLiteral("The file ") + file.fileName() + QStringLiteral(" cannot be sent"));
             return uploadFailed();
         }
         m_attachmentIndex = i + 1;

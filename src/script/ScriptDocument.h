@@ -11,8 +11,14 @@
 #include <QObject>
 #include <QSize>
 #include <QStringList>
+#include <optional>
 
 namespace calvora {
+
+// The device a script loaded for `deviceName` runs on: that device when the list holds it, else the
+// default device (where it takes voice or fax), else the list's first; nothing where a single device
+// is not the one named.
+std::optional<PortRecord> LineDeviceFor(const QString& deviceName, const PortList& ports);
 
 class ScriptDocument : public QObject {
     Q_OBJECT

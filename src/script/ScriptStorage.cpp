@@ -18,18 +18,41 @@ const QString kScriptFilter = QStringLiteral("Script files (*.cfe)");
 bool readFile(const QString& path, const std::function<bool(QIODevice&, QString*)>& decode, QString* error) {
     QFile file(ToFsPath(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The file %1 cannot be opened: %2").arg(path, file.errorString());
+        *error = QStringLiteral("The file %1 cannot be opened: %2").arg(file.fileName(), file.errorString());
         return false;
     }
     QString reason;
     if (!decode(file, &reason)) {
-        *error = QStringLiteral("The file %1 cannot be read: %2").arg(path, reason);
+        *error = QStringLiteral("The file %1 cannot be read: %2").arg(file.fileName(), reason);
         return false;
     }
     return true;
 }
 
 } // namespace
+
+std::optional<PortRecord> LineDeviceFor(const QString& deviceName, const PortList& ports) {
+    QString name;
+    bool known = false;
+    for (const PortRecord& p : ports)
+        known = known || p.AddressName == deviceName;
+    if (!deviceName.isEmpty() && known) {
+        name = deviceName;
+    } else if (ports.size() > 1) {
+        name = ports.first().AddressName;
+        const QString wanted = GeneralSettings::read().defaultDevice.value_or(ports.first().AddressName);
+        for (const PortRecord& p : ports) {
+            if (!wanted.isEmpty() && p.AddressName == wanted && (p.HasFax || p.HasVoice)) {
+                name = wanted;
+                break;
+            }
+        }
+    }
+    for (const PortRecord& p : ports)
+        if (p.AddressName == name)
+            return p;
+    return std::nullopt;
+}
 
 bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& deviceIndex, bool sample,
                                 const PortList& ports) {
@@ -69,34 +92,14 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
     const int32_t nextBefore = NextActionId;
     if (!Adopt(std::move(content), &reason)) {
         NextActionId = nextBefore;
-        m_lastError = QStringLiteral("The file %1 cannot be read: %2").arg(path, reason);
+        m_lastError = QStringLiteral("The file %1 cannot be read: %2").arg(ToFsPath(path), reason);
         return false;
     }
     AnswerSchedule = schedule;
     ScriptPath = path;
 
-    QString name;
-    bool known = false;
-    for (const PortRecord& p : ports)
-        known = known || p.AddressName == deviceIndex;
-    if (!deviceIndex.isEmpty() && known) {
-        name = deviceIndex;
-    } else if (ports.size() > 1) {
-        name = ports.first().AddressName;
-        const QString wanted = GeneralSettings::read().defaultDevice.value_or(ports.first().AddressName);
-        for (const PortRecord& p : ports) {
-            if (!wanted.isEmpty() && p.AddressName == wanted && (p.HasFax || p.HasVoice)) {
-                name = wanted;
-                break;
-            }
-        }
-    }
-    for (const PortRecord& p : ports) {
-        if (p.AddressName == name) {
-            LineDevice = p;
-            break;
-        }
-    }
+    if (const std::optional<PortRecord> device = LineDeviceFor(deviceIndex, ports))
+        LineDevice = *device;
     Caption = FileNameOfPath(ScriptPath) + QStringLiteral(" on ") + LineDevice.AddressName;
     return true;
 }
@@ -110,7 +113,7 @@ bool ScriptDocument::WriteScriptFiles(QString* error) {
         return false;
     QString reason;
     if (!WriteFileAtomically(ToFsPath(ScriptPath), *script, &reason)) {
-        *error = QStringLiteral("The script cannot be saved as %1: %2").arg(ScriptPath, reason);
+        *error = QStringLiteral("The script cannot be saved as %1: %2").arg(ToFsPath(ScriptPath), reason);
         return false;
     }
     const QString schedulePath = SchedulePathFor(ScriptPath);
@@ -118,7 +121,8 @@ bool ScriptDocument::WriteScriptFiles(QString* error) {
         if (FileExistsB(schedulePath))
             QFile::remove(ToFsPath(schedulePath));
     } else if (!WriteFileAtomically(ToFsPath(schedulePath), *schedule, &reason)) {
-        *error = QStringLiteral("The answer schedule cannot be saved as %1: %2").arg(schedulePath, reason);
+        *error = QStringLiteral("The answer schedule cannot be saved as %1: %2")
+                     .arg(ToFsPath(schedulePath), reason);
         return false;
     }
     return true;

@@ -162,16 +162,18 @@ void LineControl::StartUnattended() {
     startLine(false);
 }
 
+QString NamedWithItsLine(int addressIndex, const QString& script, const QString& text) {
+    return (addressIndex > 0 ? QStringLiteral("Line %1, ").arg(addressIndex) : QString()) + script +
+           QStringLiteral(": ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
 void LineControl::refuseStart(const QString& text, bool interactive) {
     if (!m_unattended) {
         notice(text, interactive);
         return;
     }
-    const int line = m_script.device.AddressIndex;
     const QString script = m_script.path.isEmpty() ? m_script.caption : FileNameOfPath(m_script.path);
-    const QString named = (line > 0 ? QStringLiteral("Line %1, ").arg(line) : QString()) + script +
-                          QStringLiteral(": ") +
-                          QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    const QString named = NamedWithItsLine(m_script.device.AddressIndex, script, text);
     notice(named, false);
     Notify(named);
 }

@@ -45,6 +45,10 @@ struct LineScript {
     static LineScript of(ScriptDocument& document);
 };
 
+// A refusal of an unattended start as it is told: the line and the script it names, then why, on
+// one line ("Line 2, digitmenu.cfe: …"); no line where the script has no device.
+QString NamedWithItsLine(int addressIndex, const QString& script, const QString& text);
+
 class LineControl : public QObject, public LineServices {
     Q_OBJECT
 public:

@@ -127,7 +127,7 @@ std::optional<MailboxProblem> MailboxTable::checkCommon(const Mailbox& mailbox,
 std::optional<MailboxProblem> MailboxTable::checkNew(const Mailbox& mailbox, const QString& password) {
     if (!FileExistsB(GreetingTemplate(m_folders)))
         return problem(QStringLiteral("Cannot create mailbox\r\nfile %1 does not exist")
-                           .arg(ToStoredPath(GreetingTemplate(m_folders))),
+                           .arg(ToFsPath(GreetingTemplate(m_folders))),
                        "");
     const QString number = Trim(mailbox.mailboxnr);
     if (const QString why = CheckMailboxNumber(number); !why.isEmpty())

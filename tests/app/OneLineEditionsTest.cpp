@@ -124,6 +124,39 @@ TEST_F(OneLineEditionTest, NetworkFaxServerPushesTheNewFaxCountToTheLoggedInWork
     EXPECT_EQ(endProgram(server, SIGTERM), 0);
 }
 
+// A signal that comes while a box waits for its answer closes the box as cancelled and ends the
+// program with its lines stopped: a box of the main loop (the video phone's line cannot start
+// without a device, and stopping it would start it anew), and one of the start itself (the network
+// fax server's port is taken).
+TEST_F(OneLineEditionTest, ASignalWhileABoxWaitsEndsTheProgramWithItsLinesStopped) {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::Any));
+    const struct {
+        int code;
+        const char* appName;
+        QByteArray settings;
+        int windows; // shown once the box is up
+    } cases[] = {
+        {6, "qeltvideo", {}, 2},
+        {9, "qeltnetfax", "[networksetup]\nlistensock=" + QByteArray::number(taken.serverPort()) + "\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        home = root + QStringLiteral("home%1/").arg(c.code);
+        QProcess* p = startEdition(c.code, c.appName, c.settings, false);
+        ASSERT_TRUE(waitFor([&] {
+            const QString ids =
+                xdotool({"search", "--onlyvisible", "--pid", QString::number(p->processId()), "--name", "."});
+            return !ids.isEmpty() && ids.count('\n') + 1 >= c.windows;
+        })) << outputOf(p).toStdString();
+        QThread::msleep(1000);
+        EXPECT_EQ(endProgram(p, SIGTERM), 0) << outputOf(p).toStdString();
+        Database voice;
+        ASSERT_TRUE(voice.open(home + "voice.mdb"));
+        EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the lines stopped";
+    }
+}
+
 // The answer-phone answers its line, and its front panel dials out on that same line.
 TEST_F(OneLineEditionTest, AnswerPhoneAnswersAndItsFrontPanelDialsOnItsLine) {
     QProcess* p = startEdition(11, "qeltanswer");

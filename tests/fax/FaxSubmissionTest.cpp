@@ -122,7 +122,8 @@ TEST_F(FaxSubmissionTest, TheChecksStopBeforeAnythingIsStored) {
         {"broadcast ignores the number", [](FaxForm& f) { f.faxNumber = ""; }, true, ""},
         {"empty list", [](FaxForm& f) { f.attachments.clear(); }, false,
          "you need to send at least a cover page or 1 attachment"},
-        {"missing file", [&](FaxForm& f) { f.attachments << missing; }, false, missing + " does not exist"},
+        {"missing file", [&](FaxForm& f) { f.attachments << missing; }, false,
+         ToFsPath(missing) + " does not exist"},
         {"bad time",
          [](FaxForm& f) {
              f.timed = true, f.sendTH = "25", f.sendTM = "00", f.sendDD = "01", f.sendDM = "01",
@@ -271,7 +272,7 @@ TEST_F(FaxSubmissionTest, AFaxForTheMailProgramCarriesEachPageInBase64) {
     EXPECT_EQ(WriteFaxEmail(G().folders, "", "", {kCoverPageEntry}, "1", "C").error,
               "You cannot email a coverpage, you can only send attachments");
     EXPECT_EQ(WriteFaxEmail(G().folders, "", "", {outgoing(9)}, "1", "C").error,
-              outgoing(9) + " does not exist");
+              ToFsPath(outgoing(9)) + " does not exist");
 }
 
 } // namespace calvora::test

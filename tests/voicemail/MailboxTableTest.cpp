@@ -78,7 +78,8 @@ TEST_F(MailboxTableTest, RefusedMailboxesLeaveNoTrace) {
     }
     QFile::remove(G().folders.root() + "sysvox/grt.wav");
     EXPECT_FALSE(table().create(owner("800"), "1"));
-    EXPECT_TRUE(table().lastError().startsWith("Cannot create mailbox\r\nfile "));
+    EXPECT_EQ(table().lastError(),
+              "Cannot create mailbox\r\nfile " + G().folders.root() + "sysvox/grt.wav does not exist");
     EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM Userinfo").toInt(), before);
     EXPECT_EQ(QDir(G().folders.messages()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(QDir(G().folders.root() + "uservox").entryList({"grt*"}, QDir::Files), QStringList());

@@ -55,19 +55,30 @@ Answer fromQt(int b) {
     return Answer::Cancel;
 }
 
-// Script files are chosen in the program's own file chooser; other files in the desktop's dialog.
-bool isScriptFilter(const QString& filter) {
-    return filter.contains(QLatin1String("*.cfe")) && filter.count(QLatin1String("*.")) == 1;
+// Scripts and waves are chosen in the program's own file chooser, other files in the desktop's
+// dialog: the chooser's extension for a filter of one pattern, "*.cfe" or "*.wav", else "".
+QString ownChooserExtension(const QString& filter) {
+    if (filter.count(QLatin1String("*.")) != 1)
+        return QString();
+    for (const char* extension : {"cfe", "wav"})
+        if (filter.contains(QLatin1String("*.") + QLatin1String(extension)))
+            return QString::fromLatin1(extension);
+    return QString();
 }
 
-// The chooser carries the caller's title, as the desktop's dialog would.
-QString chooseScript(const QString& mode, const QString& caption, const QString& folder) {
+// The chooser carries the caller's title, as the desktop's dialog would. A wave is saved as a new
+// one, a script saved as.
+QString chooseOwn(bool saving, const QString& extension, const QString& caption, const QString& folder) {
+    const bool wav = extension == QLatin1String("wav");
+    const QString mode = !saving ? QStringLiteral("open")
+                         : wav   ? QStringLiteral("new")
+                                 : QStringLiteral("saveas");
     VoiceFileForm form{ProgramFolders()};
-    form.DisplayOptions(mode, QStringLiteral("cfe"), folder);
+    form.DisplayOptions(mode, extension, folder);
     if (!caption.isEmpty())
         form.setWindowTitle(caption);
     form.exec();
-    return form.Cancel ? QString() : form.VoiceFile;
+    return form.Cancel || PromptsCancelled() ? QString() : form.VoiceFile;
 }
 
 void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, const QString& title,
@@ -94,6 +105,12 @@ void fill(QMessageBox& box, const QString& text, Buttons buttons, Icon icon, con
         box.setIcon(QMessageBox::Critical);
         break;
     }
+}
+
+// A dialog closed because the program ends was cancelled, whatever its own closing says.
+int ExecUnlessCancelled(QDialog& dialog) {
+    const int result = dialog.exec();
+    return PromptsCancelled() ? int(QDialog::Rejected) : result;
 }
 
 } // namespace
@@ -129,7 +146,7 @@ Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, cons
     QMessageBox box;
     fill(box, text, buttons, icon, title, defaultButton);
     const int result = box.exec();
-    return fromQt(result);
+    return PromptsCancelled() ? Answer::Cancel : fromQt(result);
 }
 
 void QtPrompter::notify(const QString& text, Icon icon, const QString& title) {
@@ -149,7 +166,7 @@ std::optional<QString> QtPrompter::input(const QString& prompt, const QString& t
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
-    if (box.exec() != QDialog::Accepted)
+    if (box.exec() != QDialog::Accepted || PromptsCancelled())
         return std::nullopt;
     return box.textValue();
 }
@@ -164,7 +181,7 @@ QStringList chooseFiles(const QString& caption, const QString& folder, const QSt
     dialog.setFileMode(mode);
     dialog.setAcceptMode(mode == QFileDialog::AnyFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(defaultExtension);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || PromptsCancelled())
         return {};
     return dialog.selectedFiles();
 }
@@ -174,8 +191,8 @@ QStringList chooseFiles(const QString& caption, const QString& folder, const QSt
 QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& defaultExtension) {
     const ActiveAgain activeAgain(m_activeBefore);
-    if (isScriptFilter(filter))
-        return chooseScript(QStringLiteral("open"), caption, folder);
+    if (const QString own = ownChooserExtension(filter); !own.isEmpty())
+        return chooseOwn(false, own, caption, folder);
     return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::ExistingFile).value(0);
 }
 
@@ -188,14 +205,14 @@ QStringList QtPrompter::openFiles(const QString& caption, const QString& folder,
 QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter,
                              const QString& defaultExtension) {
     const ActiveAgain activeAgain(m_activeBefore);
-    if (isScriptFilter(filter))
-        return chooseScript(QStringLiteral("saveas"), caption, folder);
+    if (const QString own = ownChooserExtension(filter); !own.isEmpty())
+        return chooseOwn(true, own, caption, folder);
     return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::AnyFile).value(0);
 }
 
 int QtPrompter::exec(QDialog& dialog) {
     const ActiveAgain activeAgain(m_activeBefore);
-    return dialog.exec();
+    return ExecUnlessCancelled(dialog);
 }
 
 Answer ConsolePrompter::message(const QString& text, Buttons, Icon, const QString& title,
@@ -217,7 +234,7 @@ QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&
     return QString();
 }
 int ConsolePrompter::exec(QDialog& dialog) {
-    return dialog.exec();
+    return ExecUnlessCancelled(dialog);
 }
 void ConsolePrompter::notify(const QString& text, Icon, const QString& title) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));

@@ -7,13 +7,13 @@
 #include "dialer/IpPhoneSetup.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/VoiceFileForm.h"
 #include "ui/dialer/FirewallForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -325,18 +325,13 @@ void IpDialerSetupForm::urlButton_Click() {
 }
 
 void IpDialerSetupForm::RingButton_Click() {
-    const QString root = QDir::cleanPath(m_folders.uservox());
-    const QString file = Prompts().openFile(QStringLiteral("Select the ring sound"), root,
-                                            QStringLiteral("Wave files (*.wav)"), QStringLiteral("wav"));
-    if (file.isEmpty())
-        return;
-    const QString chosen = QDir::cleanPath(file);
-    if (!chosen.startsWith(root + QLatin1Char('/'))) {
-        MsgBox(QStringLiteral("You can only select wave files in ") + root +
-               QStringLiteral("/ and its subdirectories"));
-        return;
-    }
-    m_ringLabel->setText(chosen.mid(root.size() + 1));
+    // The label holds the path below the user prompts folder; the chooser takes only a wave there.
+    VoiceFileForm picker(m_folders, this);
+    picker.VoiceFile = m_folders.uservox(m_ringLabel->text());
+    picker.DisplayOptions(QStringLiteral("select"), QStringLiteral("wav"), m_folders.uservox().chopped(1));
+    Prompts().exec(picker);
+    if (!picker.Cancel)
+        m_ringLabel->setText(picker.VoiceFile.mid(m_folders.uservox().size()));
 }
 
 } // namespace calvora

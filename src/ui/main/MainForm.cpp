@@ -588,7 +588,7 @@ void MainForm::autoLoad() {
             continue;
         // Only a regular file is read, so nothing named here can hold start-up up.
         if (FileExists(row.filename) != -1) {
-            refuseAutoRunEntry(QStringLiteral("main"),
+            refuseAutoRunEntry(QStringLiteral("main"), row,
                                QStringLiteral("File does not exist: ") + ToFsPath(row.filename));
             continue;
         }
@@ -596,7 +596,7 @@ void MainForm::autoLoad() {
         Clock::processQueued();
         if (!window->document().LoadScript(row.filename, row.tapidevice, false,
                                            DeviceCatalogue::instance().ports())) {
-            refuseAutoRunEntry(window->Tag(), window->document().lastError());
+            refuseAutoRunEntry(window->Tag(), row, window->document().lastError());
             discardScriptWindow(window);
             continue;
         }
@@ -612,11 +612,15 @@ void MainForm::autoLoad() {
     }
 }
 
-void MainForm::refuseAutoRunEntry(const QString& tag, const QString& why) {
+void MainForm::refuseAutoRunEntry(const QString& tag, const AutoRunEntry& row, const QString& why) {
     // Unattended start-up: the reason goes to the trace and the error log, never to a box, and
-    // start-up goes on with the next entry.
-    Trace(tag, why);
-    LogError(tag, 0, why, QStringLiteral("MainForm:MDIForm_Load"));
+    // start-up goes on with the next entry. It names the line the script was meant for.
+    const std::optional<PortRecord> device =
+        LineDeviceFor(row.tapidevice, DeviceCatalogue::instance().ports());
+    const QString named =
+        NamedWithItsLine(device ? device->AddressIndex : 0, FileNameOfPath(ToFsPath(row.filename)), why);
+    Trace(tag, named);
+    LogError(tag, 0, named, QStringLiteral("MainForm:MDIForm_Load"));
 }
 
 ScriptWindow* MainForm::createScriptWindow(bool withCaption) {

@@ -17,6 +17,7 @@ class QToolBar;
 
 namespace calvora {
 
+struct AutoRunEntry;
 struct FaxSetupLinks;
 class LineView;
 enum class LineState;
@@ -139,7 +140,7 @@ private:
     void readDefaultFaxMailbox();
     // Opens the auto-load scripts of the auto-run list and starts those marked auto-activate.
     void autoLoad();
-    void refuseAutoRunEntry(const QString& tag, const QString& why);
+    void refuseAutoRunEntry(const QString& tag, const AutoRunEntry& row, const QString& why);
     ScriptWindow* createScriptWindow(bool withCaption);
     void showScriptWindow(ScriptWindow* window, bool visible = true);
     void discardScriptWindow(ScriptWindow* window);

@@ -293,7 +293,7 @@ void RecorderInterfaceForm::OpenFile(const QString& fName) {
         m_media->setFileName(workCopy());
         send(QStringLiteral("open"));
     } else {
-        m_notice->setText(QStringLiteral("%1 could not be opened.").arg(Filename));
+        m_notice->setText(QStringLiteral("%1 could not be opened.").arg(ToFsPath(Filename)));
     }
     setState(State::Idle);
     setCaptionFromFile();

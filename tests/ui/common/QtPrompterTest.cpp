@@ -159,8 +159,6 @@ TEST_F(OpenDialogTest, ANameTypedWithoutExtensionOpensTheListedFileWithTheDefaul
     writeFile(root + "coverdata/cd1.vcd", WriteCoverData(saved));
     writeFile(root + "saved1.txt", "0123456,Smith,Acme\r\n");
     writeFile(root + "uservox/hello.wav", test::PcmWaveBytes(8000, 16, 1, QByteArray(1600, '\0')));
-    writeFile(root + "uservox/ring2.wav", test::PcmWaveBytes(8000, 16, 1, QByteArray(1600, '\0')));
-    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
 
     // Each command shows its open dialog; the name typed there and what the window took from the file.
     const struct {
@@ -202,14 +200,6 @@ TEST_F(OpenDialogTest, ANameTypedWithoutExtensionOpensTheListedFileWithTheDefaul
              return window.files().join('|');
          },
          QDir::cleanPath(root + "uservox/hello.wav")},
-        {"the IP phone's ring sound", "ring2",
-         [] {
-             DirectoryService directory;
-             IpDialerSetupForm window(G().edition, G().folders, directory);
-             test::click(window, "RingButton");
-             return test::child<QLabel>(window, "RingLabel")->text();
-         },
-         "ring2.wav"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
@@ -229,6 +219,104 @@ TEST_F(OpenDialogTest, TheAutoRunEntrysScriptPickerIsTitledForItsChoice) {
     editor.NewAutoRun();
     test::child<QToolButton>(editor, "SelectButton")->click();
     EXPECT_EQ(title, "Select a Script File");
+}
+
+namespace {
+
+// Cancels a desktop file dialog while it lives, so that a case expecting the program's own chooser
+// fails rather than waits.
+class DesktopDialogsCancelled {
+public:
+    DesktopDialogsCancelled() {
+        QObject::connect(&m_poll, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        m_poll.start(50);
+    }
+
+private:
+    QTimer m_poll;
+};
+
+} // namespace
+
+// The IP set-up's ring sound is chosen among the waves of the user prompts folder, the current one
+// preselected; Return in the file list takes the one highlighted, and the label shows it below the
+// folder. Cancel leaves the label as it was.
+TEST_F(OpenDialogTest, TheIpSetUpsRingSoundIsSelectedInTheVoiceFilePicker) {
+    const QString uservox = G().folders.uservox();
+    writeFile(uservox + "default/ring.wav", test::PcmWaveBytes(8000, 16, 1, QByteArray(1600, '\0')));
+    writeFile(uservox + "default/ring2.wav", test::PcmWaveBytes(8000, 16, 1, QByteArray(1600, '\0')));
+    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    DirectoryService directory;
+    IpDialerSetupForm window(G().edition, G().folders, directory);
+    auto* label = test::child<QLabel>(window, "RingLabel");
+    ASSERT_EQ(label->text(), "default/ring.wav");
+    const DesktopDialogsCancelled desktop;
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        QString title;
+        QString preselected;
+        whenShown<VoiceFileForm>([&](VoiceFileForm& picker) {
+            title = picker.windowTitle();
+            auto* files = test::child<QListWidget>(picker, "filebox");
+            preselected = files->currentItem() ? files->currentItem()->text() : QString();
+            files->setFocus();
+            QTest::keyClick(files, Qt::Key_Down);
+            QTest::keyClick(files, ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        test::click(window, "RingButton");
+        EXPECT_EQ(title, "Select a Wave file");
+        EXPECT_EQ(preselected, "ring.wav");
+        EXPECT_EQ(label->text(), ok ? "default/ring2.wav" : "default/ring.wav");
+        label->setText("default/ring.wav");
+    }
+}
+
+// A wave saved under a name of the user's (the dialer's recording of a conversation) is asked for
+// in the program's own chooser as a new wave file: the name typed there and Return take it, ".wav"
+// added; an existing file is replaced only on Yes, Return in the question answering No.
+TEST_F(OpenDialogTest, ANewWaveIsNamedInTheVoiceFilePicker) {
+    const QString folder = G().folders.root() + "recorded calls";
+    QDir().mkpath(folder);
+    const DesktopDialogsCancelled desktop;
+    const auto typeAndReturn = [](VoiceFileForm& picker, const QString& name) {
+        auto* box = test::child<QLineEdit>(picker, "Filename");
+        box->clear();
+        QTest::keyClicks(box, name);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    QString title;
+    QString shownFolder;
+    whenShown<VoiceFileForm>([&](VoiceFileForm& picker) {
+        title = picker.windowTitle();
+        shownFolder = test::child<QLineEdit>(picker, "Directory")->text();
+        typeAndReturn(picker, "call1");
+    });
+    EXPECT_EQ(Prompts().saveFile("New Wave file", folder + "/", "Voice file(*.wav)", "wav"),
+              folder + "/call1.wav");
+    EXPECT_EQ(title, "New Wave file");
+    EXPECT_EQ(QDir::cleanPath(shownFolder), folder);
+
+    writeFile(folder + "/call1.wav", "kept");
+    QString question;
+    bool pickerStayed = false;
+    whenShown<VoiceFileForm>([&](VoiceFileForm& picker) {
+        whenShown<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+            QTimer::singleShot(0, &picker, [&] {
+                pickerStayed = picker.isVisible();
+                picker.reject();
+            });
+        });
+        typeAndReturn(picker, "call1");
+    });
+    EXPECT_EQ(Prompts().saveFile("New Wave file", folder + "/", "Voice file(*.wav)", "wav"), QString());
+    EXPECT_EQ(question, folder + "/call1.wav\nThis file already exists\n\nReplace existing file?");
+    EXPECT_TRUE(pickerStayed);
+    EXPECT_EQ(readFile(folder + "/call1.wav"), "kept");
 }
 
 namespace {

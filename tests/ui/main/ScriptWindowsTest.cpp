@@ -163,10 +163,10 @@ TEST_F(ScriptWindowsTest, HostileAutoRunEntriesAreRefusedInTheLogsAndStartUpGoes
         QString file;
         const char* logged;
     } cases[] = {
-        {scripts + "missing.cfe", "File does not exist"}, {scripts + "folder.cfe", "File does not exist"},
-        {scripts + "fifo.cfe", "File does not exist"},    {"/dev/zero.cfe", "File does not exist"},
-        {scripts + "truncated.cfe", "truncated.cfe"},     {scripts + "random.cfe", "random.cfe"},
-        {scripts + "oversized.cfe", "oversized.cfe"},
+        {scripts + "missing.cfe", "File does not exist: "}, {scripts + "folder.cfe", "File does not exist: "},
+        {scripts + "fifo.cfe", "File does not exist: "},    {"/dev/zero.cfe", "File does not exist: "},
+        {scripts + "truncated.cfe", "The file "},           {scripts + "random.cfe", "The file "},
+        {scripts + "oversized.cfe", "The file "},
     };
     G().edition.MaxPorts = 8;
     for (const auto& c : cases)
@@ -180,8 +180,10 @@ TEST_F(ScriptWindowsTest, HostileAutoRunEntriesAreRefusedInTheLogsAndStartUpGoes
     QString errors;
     for (const QFileInfo& log : QDir(home() + "debug").entryInfoList({"debugerr*.txt"}, QDir::Files))
         errors += QString::fromLatin1(readFile(log.filePath()));
+    // Each is named with the line it was meant for, as a refused start is, then why with its path as
+    // the file system writes it.
     for (const auto& c : cases)
-        EXPECT_TRUE(errors.contains(QLatin1String(c.logged)) && errors.contains(FileNameOfPath(c.file)))
+        EXPECT_TRUE(errors.contains("Line 2, " + FileNameOfPath(c.file) + ": " + c.logged + c.file))
             << c.file.toStdString() << "\n"
             << errors.toStdString();
     G().edition.MaxPorts = 4;
