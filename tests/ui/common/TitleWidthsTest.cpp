@@ -32,7 +32,7 @@ TEST_F(TitleWidthsTest, ASmallDialogOpensWideEnoughForItsTitle) {
         {"Message Overview, Forward",
          [] {
              auto* d = new MultiSelectForm;
-             d->addMailbox({"101", "Anna"});
+             d->addMailbox({"101", "Anna", "Lee"});
              return d;
          }},
         {"the editor's Only Answer On, Add", [] { return new frmAddPickupSchedule; }},
