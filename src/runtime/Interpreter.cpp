@@ -146,7 +146,9 @@ void Interpreter::VoiceEventRing() {
     if (edition.isIpPhone())
         return;
     const double rings =
-        m_doc.actionCount() > 0 ? Val(m_doc.action(1).setting(AnswerPhoneSetting::NumberOfRings)) : 0;
+        m_doc.actionCount() > 0
+            ? Val(ActionOf<AnswerPhoneSetting>(m_doc.action(1)).setting(AnswerPhoneSetting::NumberOfRings))
+            : 0;
     if (answersAtFirstRingEvent(device.ServiceProvider))
         m_state.RingCount = int32_t(RoundHalfEven(rings));
     if (rings > m_state.RingCount)
@@ -388,18 +390,19 @@ void Interpreter::VoiceEventDTMFDigit(int digit) {
         StopPrompt(waitWasRunning);
         break;
     case Status_GetDigits: {
-        const ScriptAction* a = currentAction();
-        if (!a)
+        const ScriptAction* found = currentAction();
+        if (!found)
             break;
+        const ActionOf<GetDigitsSetting> a(*found);
         m_delayTimer.setEnabled(false);
         if (key != QLatin1String("#") && key != QLatin1String("*")) {
             m_state.CollectedDigits += key;
-            if (Val(a->setting(GetDigitsSetting::NumberOfDigits)) > m_state.CollectedDigits.size()) {
+            if (Val(a.setting(GetDigitsSetting::NumberOfDigits)) > m_state.CollectedDigits.size()) {
                 m_delayTimer.setEnabled(true);
                 break;
             }
         }
-        EndDigitEntry(*a);
+        EndDigitEntry(a);
         break;
     }
     default:
@@ -463,13 +466,16 @@ bool Interpreter::StartSpokenPrompt(const SpokenGreeting& greeting, int16_t allo
 void Interpreter::armPlayWait(int32_t secsWait) {
     m_playWaitTimer.setEnabled(false);
     const ScriptAction* a = currentAction();
-    if (a && (a->ActionType == ActionCode::GetDigits || a->ActionType == ActionCode::RecognizeSpeech)) {
-        // Get Digits and Recognize Speech check every second for keys or a spoken answer, for
-        // about their seconds to wait.
+    // Get Digits and Recognize Speech check every second for keys or a spoken answer, for about
+    // their seconds to wait.
+    if (a && a->ActionType == ActionCode::GetDigits) {
         m_playWaitTimer.setInterval(1000);
-        m_state.PlayWaitRetries = ValInt(a->setting(a->ActionType == ActionCode::GetDigits
-                                                        ? GetDigitsSetting::WaitAfterGreeting
-                                                        : RecognizeSpeechSetting::WaitAfterGreeting));
+        m_state.PlayWaitRetries =
+            ValInt(ActionOf<GetDigitsSetting>(*a).setting(GetDigitsSetting::WaitAfterGreeting));
+    } else if (a && a->ActionType == ActionCode::RecognizeSpeech) {
+        m_playWaitTimer.setInterval(1000);
+        m_state.PlayWaitRetries =
+            ValInt(ActionOf<RecognizeSpeechSetting>(*a).setting(RecognizeSpeechSetting::WaitAfterGreeting));
     } else {
         m_playWaitTimer.setInterval(secsWait > 0 ? secsWait * 1000 : 0);
     }
@@ -501,10 +507,12 @@ void Interpreter::PlayWaitTimer_Timer() {
     if (status() == Status_RecognizeSpeech) {
         if (m_line->RecognitionFileExists()) {
             using R = RecognizeSpeechSetting;
-            const ScriptAction* a = currentAction();
-            if (const std::optional<QString> word =
-                    a ? m_line->SREDecodeSpeech(a->setting(R::DetectableWords)) : std::nullopt)
-                SetVariableValue(a->setting(R::VariableName), *word);
+            if (const ScriptAction* found = currentAction()) {
+                const ActionOf<R> a(*found);
+                if (const std::optional<QString> word =
+                        m_line->SREDecodeSpeech(a.setting(R::DetectableWords)))
+                    SetVariableValue(a.setting(R::VariableName), *word);
+            }
         } else if (--m_state.PlayWaitRetries >= 0) {
             m_playWaitTimer.setEnabled(true);
             return;
@@ -514,27 +522,28 @@ void Interpreter::PlayWaitTimer_Timer() {
         return;
     }
     if (status() == Status_GetDigits) {
-        const ScriptAction* a = currentAction();
-        if (!a)
+        const ScriptAction* found = currentAction();
+        if (!found)
             return;
+        const ActionOf<GetDigitsSetting> a(*found);
         if (const std::optional<QString> digits =
                 m_line->RecognitionFileExists()
-                    ? m_line->SREDecodeDigits(ValInt(a->setting(GetDigitsSetting::NumberOfDigits)))
+                    ? m_line->SREDecodeDigits(ValInt(a.setting(GetDigitsSetting::NumberOfDigits)))
                     : std::nullopt) {
             // No more digits than the action keeps, as when they are keyed.
-            SetVariableValue(a->setting(GetDigitsSetting::VariableName), *digits);
+            SetVariableValue(a.setting(GetDigitsSetting::VariableName), *digits);
             DoNext();
             return;
         }
         if (!m_line->RecognitionFileExists() &&
-            Val(a->setting(GetDigitsSetting::NumberOfDigits)) > m_state.CollectedDigits.size() &&
+            Val(a.setting(GetDigitsSetting::NumberOfDigits)) > m_state.CollectedDigits.size() &&
             --m_state.PlayWaitRetries >= 0) {
             m_playWaitTimer.setEnabled(true);
             return;
         }
         m_line->TapiStopSpeechInput();
         m_line->TapiDisableDetectDigits();
-        SetVariableValue(a->setting(GetDigitsSetting::VariableName), m_state.CollectedDigits);
+        SetVariableValue(a.setting(GetDigitsSetting::VariableName), m_state.CollectedDigits);
         DoNext();
         return;
     }
@@ -558,7 +567,9 @@ void Interpreter::VoiceEventVoicePlayFinished() {
         break;
     case Status_Get1DigitRetry:
         if (a)
-            DoPlayFileOrHangup(userVoxPath(a->setting(Get1DigitSetting::GreetingName)), Status_Get1Digit, 4);
+            DoPlayFileOrHangup(
+                userVoxPath(ActionOf<Get1DigitSetting>(*a).setting(Get1DigitSetting::GreetingName)),
+                Status_Get1Digit, 4);
         break;
     case Status_LeaveMessagePlayGreeting:
         if (a)

@@ -118,39 +118,38 @@ private:
     void EvaluateGet1Digit(ActionOf<Get1DigitSetting> a);
 
     // SQL Query (InterpreterSql.cpp).
-    void SqlQuery(const ScriptAction& a);
+    void SqlQuery(ActionOf<SqlQuerySetting> a);
 
     // Transfers (InterpreterTransfers.cpp).
-    void SupervisedTransfer(const ScriptAction& a);
+    void SupervisedTransfer(ActionOf<SupervisedTransferSetting> a);
     // The consultation call was answered: on at the action's outcome TransferAnswered at once.
     void TransferAnswered();
-    void ModemTransfer(const ScriptAction& a);
+    void ModemTransfer(ActionOf<ModemTransferSetting> a);
     // The first message of a cycle of transfer messages.
-    QString transferCyclePrompt(const ScriptAction& a) const;
+    QString transferCyclePrompt(ActionOf<ModemTransferSetting> a) const;
     // The end of a transfer message: the called party's key decides, or the next message plays.
-    void TransferMessageStep(const ScriptAction& a);
+    void TransferMessageStep(ActionOf<ModemTransferSetting> a);
     void EndDigitEntry(ActionOf<GetDigitsSetting> a);
 
     // Mailbox actions and their digit entry (MailboxActions.cpp).
-    void LeaveMessage(const ScriptAction& a);
-    void ProcessMailbox(const ScriptAction& a);
+    void LeaveMessage(ActionOf<LeaveMessageSetting> a);
+    void ProcessMailbox(ActionOf<ProcessMailboxSetting> a);
     void AskAndCheck(const ScriptAction& a);
-    void RecordGreeting(const ScriptAction& a);
-    void PlayDigits(const ScriptAction& a);
-    void ReceiveFax(const ScriptAction& a);
+    void RecordGreeting(ActionOf<RecordGreetingSetting> a);
+    void PlayDigits(ActionOf<PlayDigitsSetting> a);
+    void ReceiveFax(ActionOf<ReceiveFaxSetting> a);
     // The mailbox number of a Leave Message, Process Mailbox or Receive Fax, from its type and
     // number settings.
-    QString mailboxOfAction(const ScriptAction& a, const ActionSetting& type,
-                            const ActionSetting& mailbox) const;
+    template <class Table> QString mailboxOfAction(ActionOf<Table> a) const;
     // The file a Record Greeting records into ("" when its name is unusable), and that name.
-    QString greetingToRecord(const ScriptAction& a, QString* name) const;
+    QString greetingToRecord(ActionOf<RecordGreetingSetting> a, QString* name) const;
     // The first action under the action's only outcome.
     void RefuseMailbox(const ScriptAction& a);
-    void StartMessageRecording(const ScriptAction& a);
+    void StartMessageRecording(ActionOf<LeaveMessageSetting> a);
     void StartNumberEntry(int32_t entryStatus);
     void NumberEntryKey(const QString& key, int limit);
-    void CheckMailboxNumber(const ScriptAction& a);
-    void CheckPassword(const ScriptAction& a);
+    void CheckMailboxNumber(ActionOf<AskCheckMailboxSetting> a);
+    void CheckPassword(ActionOf<AskCheckPasswordSetting> a);
 
     // Process Mailbox menus (MailboxMenus.cpp).
     QString mailboxFolder() const;
@@ -173,7 +172,7 @@ private:
     // that nothing standing at its name is the line's to delete.
     void CancelRecording(int32_t optionsStatus, bool recorded = true);
     QString recordingOfMenu(int32_t optionsStatus) const;
-    void SaveMessage(const ScriptAction& a);
+    void SaveMessage(ActionOf<LeaveMessageSetting> a);
     void SaveGreeting(int32_t optionsStatus, const ScriptAction* a);
     CallerInfo callerInfo() const;
     void MessageSaved(const QString& messageFile, const QString& waitingNumber);

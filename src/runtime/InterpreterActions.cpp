@@ -52,7 +52,7 @@ void Interpreter::DoAction() {
     case DialNumber:
         setStatus(Status_DialNumber);
         DisplayStatus();
-        m_line->TapiGenerateDigits(a.setting(DialNumberSetting::NumberToDial));
+        m_line->TapiGenerateDigits(ActionOf<DialNumberSetting>(a).setting(DialNumberSetting::NumberToDial));
         break;
     case ActionCode::Delay:
         Delay(a);
@@ -66,11 +66,13 @@ void Interpreter::DoAction() {
     case ActionCode::TimeStamp:
         TimeStamp(a);
         break;
-    case ActionCode::SetVariableValue:
-        SetVariableValue(a.setting(SetVariableValueSetting::VariableName),
-                         a.setting(SetVariableValueSetting::SetToValue));
+    case ActionCode::SetVariableValue: {
+        const ActionOf<SetVariableValueSetting> set(a);
+        SetVariableValue(set.setting(SetVariableValueSetting::VariableName),
+                         set.setting(SetVariableValueSetting::SetToValue));
         DoNext();
         break;
+    }
     case ActionCode::ChangeVariableValue:
         ChangeVariableValue(a);
         break;
@@ -291,7 +293,8 @@ void Interpreter::GoToLabel(ActionOf<GoToLabelSetting> a) {
     // The first Label of that name still in the script; a deleted one is no target.
     for (int i = 1; i <= m_doc.actionCount(); ++i) {
         const ScriptAction& label = m_doc.action(i);
-        if (label.ActionType == Label && label.setting(LabelSetting::LabelName) == name &&
+        if (label.ActionType == Label &&
+            ActionOf<LabelSetting>(label).setting(LabelSetting::LabelName) == name &&
             m_doc.tree().contains(label.Key)) {
             stepOrEndCall(nextSiblingKey(label.Key), QStringLiteral("Scriptform:DoAction"));
             return;

@@ -27,8 +27,9 @@ const QString kContext = QStringLiteral("ExternalCIDTimer");
 
 void Interpreter::ArmExternalCallerIdWait() {
     m_state.ExternalCidTicks = 0;
-    m_externalCidLimit =
-        m_doc.actionCount() > 0 ? Val(m_doc.action(1).setting(AnswerPhoneSetting::ExternalCallerIdWait)) : 0;
+    m_externalCidLimit = m_doc.actionCount() > 0 ? Val(ActionOf<AnswerPhoneSetting>(m_doc.action(1))
+                                                           .setting(AnswerPhoneSetting::ExternalCallerIdWait))
+                                                 : 0;
     m_state.ExternalCidWait = true;
     m_externalCidTimer.setEnabled(true);
 }
@@ -111,9 +112,11 @@ void Interpreter::ProcessExternalCallerId() {
     }
 
     using A = AnswerPhoneSetting;
-    if (m_doc.actionCount() == 0 || Trim(m_doc.action(1).setting(A::ExternalCallerIdQuery)).isEmpty())
+    if (m_doc.actionCount() == 0)
         return;
-    const ScriptAction& root = m_doc.action(1);
+    const ActionOf<A> root(m_doc.action(1));
+    if (Trim(root.setting(A::ExternalCallerIdQuery)).isEmpty())
+        return;
     OdbcDatabase db;
     if (!db.open(root.setting(A::ExternalCallerIdConnect), OdbcDatabase::Access::ReadWrite)) {
         TraceError(m_tag, 0, db.lastError(), kContext);

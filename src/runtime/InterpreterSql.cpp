@@ -35,7 +35,7 @@ std::optional<QString> FieldText(const QSqlRecord& row, const QString& setting) 
 
 } // namespace
 
-void Interpreter::SqlQuery(const ScriptAction& a) {
+void Interpreter::SqlQuery(ActionOf<SqlQuerySetting> a) {
     using Q = SqlQuerySetting;
     const QString variable = a.setting(Q::VariableName);
     const auto failed = [this](const QString& error) {
@@ -64,8 +64,9 @@ void Interpreter::SqlQuery(const ScriptAction& a) {
     }
     // The field setting is kept in lower case in the script.
     const QString field = a.setting(Q::Field).toLower();
-    if (m_doc.tree().contains(a.Key))
-        m_doc.action(m_doc.tree().tag(a.Key)).setting(Q::Field) = field;
+    const QString& key = a.action().Key;
+    if (m_doc.tree().contains(key))
+        m_doc.action(m_doc.tree().tag(key)).setting(Q::Field) = field;
     const std::optional<QString> text = rows->isEmpty() ? std::nullopt : FieldText(rows->row(0), field);
     if (!text)
         failed(QStringLiteral("No field ") + field + QStringLiteral(" in the first row"));

@@ -13,7 +13,7 @@
 
 namespace calvora {
 
-void Interpreter::SupervisedTransfer(const ScriptAction& a) {
+void Interpreter::SupervisedTransfer(ActionOf<SupervisedTransferSetting> a) {
     setStatus(Status_SupervisedTransfer);
     DisplayStatus();
     m_line->TapiSetupTransfer(a.setting(SupervisedTransferSetting::NumberToDial),
@@ -47,20 +47,20 @@ void Interpreter::VoiceEventBusy() {
         OutcomeSelection(OutcomeCode::TransferBusy);
 }
 
-void Interpreter::ModemTransfer(const ScriptAction& a) {
+void Interpreter::ModemTransfer(ActionOf<ModemTransferSetting> a) {
     m_state.NrOfRetries = 1;
     setStatus(Status_ModemTransferDial);
     DisplayStatus();
     m_line->TapiGenerateDigits(a.setting(ModemTransferSetting::NumberToDial));
 }
 
-QString Interpreter::transferCyclePrompt(const ScriptAction& a) const {
+QString Interpreter::transferCyclePrompt(ActionOf<ModemTransferSetting> a) const {
     return m_context.folders.sysvox(a.setting(ModemTransferSetting::MessageToPlay).isEmpty()
                                         ? QStringLiteral("transfer1b.wav")
                                         : QStringLiteral("transfer1a.wav"));
 }
 
-void Interpreter::TransferMessageStep(const ScriptAction& a) {
+void Interpreter::TransferMessageStep(ActionOf<ModemTransferSetting> a) {
     using M = ModemTransferSetting;
     m_state.CollectedDigits = Trim(m_state.CollectedDigits);
     if (!m_state.CollectedDigits.isEmpty()) {

@@ -45,13 +45,13 @@ int32_t wholeSeconds(const QString& setting) {
 
 } // namespace
 
-QString Interpreter::mailboxOfAction(const ScriptAction& a, const ActionSetting& type,
-                                     const ActionSetting& mailbox) const {
-    const QString& setting = a.setting(mailbox);
-    return Trim(a.setting(type) == SettingValue::Variable ? GetVariableValue(setting) : setting);
+template <class Table> QString Interpreter::mailboxOfAction(ActionOf<Table> a) const {
+    const QString& setting = a.setting(Table::Mailbox);
+    return Trim(a.setting(Table::MailboxType) == SettingValue::Variable ? GetVariableValue(setting)
+                                                                        : setting);
 }
 
-QString Interpreter::greetingToRecord(const ScriptAction& a, QString* name) const {
+QString Interpreter::greetingToRecord(ActionOf<RecordGreetingSetting> a, QString* name) const {
     const bool fromFile = a.setting(RecordGreetingSetting::FileType) == SettingValue::File;
     const QString& greeting = a.setting(RecordGreetingSetting::Greeting);
     *name = fromFile ? greeting : GetVariableValue(greeting);
@@ -65,8 +65,8 @@ void Interpreter::RefuseMailbox(const ScriptAction& a) {
     stepOrEndCall(firstChildKey(firstChildKey(a.Key)), QStringLiteral("Scriptform:DoAction"));
 }
 
-void Interpreter::ReceiveFax(const ScriptAction& a) {
-    m_state.CurrentMailbox = mailboxOfAction(a, ReceiveFaxSetting::MailboxType, ReceiveFaxSetting::Mailbox);
+void Interpreter::ReceiveFax(ActionOf<ReceiveFaxSetting> a) {
+    m_state.CurrentMailbox = mailboxOfAction(a);
     const std::optional<Mailbox> row = readMailbox(m_context, m_state.CurrentMailbox, m_tag);
     createMailboxFolder(m_context.folders, m_state.CurrentMailbox);
     if (!row || !row->leaveMessageEnabled()) {
@@ -79,9 +79,8 @@ void Interpreter::ReceiveFax(const ScriptAction& a) {
     m_line->StartFaxAnswer();
 }
 
-void Interpreter::LeaveMessage(const ScriptAction& a) {
-    m_state.CurrentMailbox =
-        mailboxOfAction(a, LeaveMessageSetting::MailboxType, LeaveMessageSetting::Mailbox);
+void Interpreter::LeaveMessage(ActionOf<LeaveMessageSetting> a) {
+    m_state.CurrentMailbox = mailboxOfAction(a);
     const std::optional<Mailbox> row = readMailbox(m_context, m_state.CurrentMailbox, m_tag);
     const bool usable = row && row->leaveMessageEnabled();
     if (usable && !row->msgwaiting.isEmpty())
@@ -117,7 +116,7 @@ void Interpreter::LeaveMessage(const ScriptAction& a) {
     DisplayStatus();
 }
 
-void Interpreter::StartMessageRecording(const ScriptAction& a) {
+void Interpreter::StartMessageRecording(ActionOf<LeaveMessageSetting> a) {
     trace(QStringLiteral("VoiceEventVoicePlayFinished, Status_LeaveMessagePlayGreeting ") +
           m_state.CurrentMessageFile);
     // A new message: its reserved name is taken only while nothing stands there.
@@ -131,9 +130,8 @@ void Interpreter::StartMessageRecording(const ScriptAction& a) {
     DisplayStatus();
 }
 
-void Interpreter::ProcessMailbox(const ScriptAction& a) {
-    m_state.CurrentMailbox =
-        mailboxOfAction(a, ProcessMailboxSetting::MailboxType, ProcessMailboxSetting::Mailbox);
+void Interpreter::ProcessMailbox(ActionOf<ProcessMailboxSetting> a) {
+    m_state.CurrentMailbox = mailboxOfAction(a);
     const std::optional<Mailbox> row = readMailbox(m_context, m_state.CurrentMailbox, m_tag);
     createMailboxFolder(m_context.folders, m_state.CurrentMailbox);
     if (!row || !row->retrieveMessageEnabled()) {
@@ -164,7 +162,8 @@ void Interpreter::AskAndCheck(const ScriptAction& a) {
     m_state.CollectedDigits.clear();
     const bool mailbox = a.ActionType == ActionCode::AskCheckMailbox;
     const QString& greeting =
-        a.setting(mailbox ? AskCheckMailboxSetting::GreetingName : AskCheckPasswordSetting::GreetingName);
+        mailbox ? ActionOf<AskCheckMailboxSetting>(a).setting(AskCheckMailboxSetting::GreetingName)
+                : ActionOf<AskCheckPasswordSetting>(a).setting(AskCheckPasswordSetting::GreetingName);
     if (!StartPrompt(userVoxPath(greeting), 1, 0)) {
         DoHangup();
         return;
@@ -201,7 +200,7 @@ void Interpreter::NumberEntryKey(const QString& key, int limit) {
         DelayTimer_Timer();
 }
 
-void Interpreter::CheckMailboxNumber(const ScriptAction& a) {
+void Interpreter::CheckMailboxNumber(ActionOf<AskCheckMailboxSetting> a) {
     const QString number = m_state.CollectedDigits;
     SetVariableValue(a.setting(AskCheckMailboxSetting::VariableName), number);
     bool exists = false;
@@ -216,7 +215,7 @@ void Interpreter::CheckMailboxNumber(const ScriptAction& a) {
     m_doActionTimer.setEnabled(true);
 }
 
-void Interpreter::CheckPassword(const ScriptAction& a) {
+void Interpreter::CheckPassword(ActionOf<AskCheckPasswordSetting> a) {
     const QString& setting = a.setting(AskCheckPasswordSetting::Mailbox);
     const QString mailbox = Trim(a.setting(AskCheckPasswordSetting::MailboxType) == SettingValue::Fixed
                                      ? setting
@@ -231,7 +230,7 @@ void Interpreter::CheckPassword(const ScriptAction& a) {
     m_doActionTimer.setEnabled(true);
 }
 
-void Interpreter::RecordGreeting(const ScriptAction& a) {
+void Interpreter::RecordGreeting(ActionOf<RecordGreetingSetting> a) {
     QString name;
     if (greetingToRecord(a, &name).isEmpty()) {
         LogError(m_tag, 0, QStringLiteral("Record Greeting: no usable greeting name \"") + name + u'"',
@@ -242,7 +241,7 @@ void Interpreter::RecordGreeting(const ScriptAction& a) {
     StartGreetingRecording(Status_RecordGreetingRecording);
 }
 
-void Interpreter::PlayDigits(const ScriptAction& a) {
+void Interpreter::PlayDigits(ActionOf<PlayDigitsSetting> a) {
     using P = PlayDigitsSetting;
     const QString value = GetVariableValue(a.setting(P::VariableName));
     if (value.isEmpty()) {

@@ -25,7 +25,8 @@ QString sysvox(const ProgramFolders& folders, const char* name) {
 
 bool concatenates(const ScriptAction* a) {
     return a && a->ActionType == ActionCode::LeaveMessage &&
-           a->setting(LeaveMessageSetting::ConcatenateMessages) == SettingValue::Yes;
+           ActionOf<LeaveMessageSetting>(*a).setting(LeaveMessageSetting::ConcatenateMessages) ==
+               SettingValue::Yes;
 }
 
 } // namespace
@@ -63,7 +64,8 @@ void Interpreter::VoiceEventVoiceRecordFinished(bool written) {
         if (!WriteFileAtomically(m_state.CurrentMessageFile, QByteArray()))
             TraceError(m_tag, 0, QStringLiteral("Cannot write ") + m_state.CurrentMessageFile,
                        QStringLiteral("ScriptForm:VoiceEventRecordFinished"));
-        if (a && a->setting(LeaveMessageSetting::PlayOptions) == SettingValue::Yes) {
+        if (a && ActionOf<LeaveMessageSetting>(*a).setting(LeaveMessageSetting::PlayOptions) ==
+                     SettingValue::Yes) {
             m_state.CollectedDigits.clear();
             DoPlayFileOrHangup(sysvox(m_context.folders, "rec_opt.wav"), Status_LeaveMessageOptions, 4);
         } else {
@@ -116,8 +118,9 @@ void Interpreter::OptionMenu(int32_t optionsStatus, const ScriptAction* a) {
     } else if (optionsStatus == Status_LeaveMessageOptions) {
         if (!a)
             return;
-        SaveMessage(*a);
-        if (a->setting(LeaveMessageSetting::PlayOptions) == SettingValue::Yes)
+        const ActionOf<LeaveMessageSetting> message(*a);
+        SaveMessage(message);
+        if (message.setting(LeaveMessageSetting::PlayOptions) == SettingValue::Yes)
             DoPlayFileOrHangup(sysvox(m_context.folders, "rec_saved.wav"), Status_LeaveMessageSaved, 0);
         else
             DoNext();
@@ -153,7 +156,9 @@ void Interpreter::RecordAgain(int32_t optionsStatus, const ScriptAction* a) {
     int32_t recording = optionsStatus == Status_RecordGreetingOptions ? Status_RecordGreetingRecording
                                                                       : Status_MailboxGreetingRecording;
     if (optionsStatus == Status_LeaveMessageOptions) {
-        seconds = a ? int32_t(RoundHalfEven(Val(a->setting(LeaveMessageSetting::MessageLength)))) : 0;
+        seconds = a ? int32_t(RoundHalfEven(
+                          Val(ActionOf<LeaveMessageSetting>(*a).setting(LeaveMessageSetting::MessageLength))))
+                    : 0;
         recording = Status_LeaveMessageRecording;
     }
     // Recorded again: the recording replaces its own file.
@@ -188,7 +193,7 @@ void Interpreter::MessageSaved(const QString& messageFile, const QString& waitin
                    QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
 }
 
-void Interpreter::SaveMessage(const ScriptAction& a) {
+void Interpreter::SaveMessage(ActionOf<LeaveMessageSetting> a) {
     const QString file = m_state.CurrentMessageFile;
     if (m_state.PreviousMessageFile.isEmpty()) {
         if (!WriteMessageInfo(file, callerInfo(), QStringLiteral("Called ID: ")))
@@ -196,7 +201,7 @@ void Interpreter::SaveMessage(const ScriptAction& a) {
                      QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
         SetVariableValue(QStringLiteral("LastMessage"), LastMessageValue(file));
     }
-    if (!concatenates(&a)) {
+    if (!concatenates(&a.action())) {
         MessageSaved(file, m_state.MessageWaitingNumber);
     } else if (!m_state.PreviousMessageFile.isEmpty()) {
         // The held message takes this recording at its end; the join replaces it only when whole.

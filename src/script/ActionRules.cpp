@@ -132,238 +132,244 @@ RuleVerdict ActionRules::Check(const ScriptAction& action) const {
 }
 
 // One action's settings read against the program around it; one member per action type with
-// rules of its own, tried in order until one fails.
+// rules of its own, each given the action as of its type, tried in order until one fails.
 class ActionRules::SettingsCheck {
 public:
     SettingsCheck(const ActionRules& rules, const ScriptAction& action)
         : m_rules(rules), m_action(action), m_folders(rules.m_doc.context().folders) {}
 
     RuleVerdict run() const {
-        using Rule = RuleVerdict (*)(const SettingsCheck&);
-        struct TypeRule {
-            int16_t type;
-            Rule rule;
-        };
         static const TypeRule kRules[] = {
-            {AnswerPhone, &call<&SettingsCheck::answerPhone>},
-            {PlayGreeting, &call<&SettingsCheck::playGreeting>},
-            {Get1Digit, &call<&SettingsCheck::get1Digit>},
-            {SupervisedTransfer, &call<&SettingsCheck::supervisedTransfer>},
-            {DialNumber, &call<&SettingsCheck::dialNumber>},
-            {LeaveMessage, &call<&SettingsCheck::leaveMessage>},
-            {ProcessMailbox, &call<&SettingsCheck::processMailbox>},
-            {GetDigits, &call<&SettingsCheck::getDigits>},
-            {AskCheckMailbox, &call<&SettingsCheck::askCheckMailbox>},
-            {AskCheckPassword, &call<&SettingsCheck::askCheckPassword>},
-            {VariableSelect, &call<&SettingsCheck::variableSelect>},
-            {GoToLabel, &call<&SettingsCheck::goToLabel>},
-            {PlayDigits, &call<&SettingsCheck::playDigits>},
-            {ModemTransfer, &call<&SettingsCheck::modemTransfer>},
-            {RecognizeSpeech, &call<&SettingsCheck::recognizeSpeech>},
+            rule<AnswerPhoneSetting, &SettingsCheck::answerPhone>(),
+            rule<PlayGreetingSetting, &SettingsCheck::playGreeting>(),
+            rule<Get1DigitSetting, &SettingsCheck::get1Digit>(),
+            rule<SupervisedTransferSetting, &SettingsCheck::supervisedTransfer>(),
+            rule<DialNumberSetting, &SettingsCheck::dialNumber>(),
+            rule<LeaveMessageSetting, &SettingsCheck::leaveMessage>(),
+            rule<ProcessMailboxSetting, &SettingsCheck::processMailbox>(),
+            rule<GetDigitsSetting, &SettingsCheck::getDigits>(),
+            rule<AskCheckMailboxSetting, &SettingsCheck::askCheckMailbox>(),
+            rule<AskCheckPasswordSetting, &SettingsCheck::askCheckPassword>(),
+            rule<VariableSelectSetting, &SettingsCheck::variableSelect>(),
+            rule<GoToLabelSetting, &SettingsCheck::goToLabel>(),
+            rule<PlayDigitsSetting, &SettingsCheck::playDigits>(),
+            rule<ModemTransferSetting, &SettingsCheck::modemTransfer>(),
+            rule<RecognizeSpeechSetting, &SettingsCheck::recognizeSpeech>(),
         };
         for (const TypeRule& r : kRules)
             if (r.type == m_action.ActionType)
-                return r.rule(*this);
+                return r.check(*this);
         return passed();
     }
 
 private:
     // The table holds plain functions: GCC 12 warns, wrongly, that the check "may be used
     // uninitialized" where a table of member pointers is called through.
-    template <RuleVerdict (SettingsCheck::*rule)() const>
-    static RuleVerdict call(const SettingsCheck& check) {
-        return (check.*rule)();
+    struct TypeRule {
+        int16_t type;
+        RuleVerdict (*check)(const SettingsCheck&);
+    };
+    template <class Table, RuleVerdict (SettingsCheck::*member)(ActionOf<Table>) const>
+    static TypeRule rule() {
+        return {Table::type, [](const SettingsCheck& c) { return (c.*member)(ActionOf<Table>(c.m_action)); }};
     }
 
-    const QString& s(const ActionSetting& setting) const { return m_action.setting(setting); }
-    double number(const ActionSetting& setting) const { return Val(m_action.setting(setting)); }
     bool speechEngine() const { return m_rules.m_doc.context().calls.speechRecAvailable; }
 
     // Broken with "The file : <name><tail>" unless the setting names a voice file; an empty
     // setting passes when it is optional.
-    RuleVerdict voiceFile(const ActionSetting& prompt, const QString& tail) const {
-        if (!s(prompt).isEmpty() && !promptIsVoiceFile(m_folders, s(prompt)))
-            return broken(QStringLiteral("The file : ") + ToFsPath(s(prompt)) + tail);
+    RuleVerdict voiceFile(const QString& prompt, const QString& tail) const {
+        if (!prompt.isEmpty() && !promptIsVoiceFile(m_folders, prompt))
+            return broken(QStringLiteral("The file : ") + ToFsPath(prompt) + tail);
         return passed();
     }
 
-    RuleVerdict answerPhone() const {
-        if (number(AnswerPhoneSetting::NumberOfRings) <= 0)
+    RuleVerdict answerPhone(ActionOf<AnswerPhoneSetting> a) const {
+        if (Val(a.setting(AnswerPhoneSetting::NumberOfRings)) <= 0)
             return broken(QStringLiteral("You need to have at least 1 ring before answer"));
         return passed();
     }
 
-    RuleVerdict playGreeting() const {
+    RuleVerdict playGreeting(ActionOf<PlayGreetingSetting> a) const {
         using G = PlayGreetingSetting;
-        if (s(G::GreetingType) == SettingValue::Variable) {
-            if (!promptExists(m_folders, s(G::DefaultGreeting)))
+        const QString& type = a.setting(G::GreetingType);
+        const QString& greeting = a.setting(G::Greeting);
+        if (type == SettingValue::Variable) {
+            if (!promptExists(m_folders, a.setting(G::DefaultGreeting)))
                 return broken(QStringLiteral("The Default Greeting must exist"));
-        } else if (s(G::GreetingType) == SettingValue::File) {
-            if (s(G::Greeting).isEmpty())
+        } else if (type == SettingValue::File) {
+            if (greeting.isEmpty())
                 return broken(QStringLiteral("You have selected no file to be played"));
-            return voiceFile(G::Greeting, kNotAVoiceFile);
-        } else if (s(G::GreetingType) == SettingValue::Mailbox) {
-            return m_rules.mailbox(s(G::Greeting), true);
+            return voiceFile(greeting, kNotAVoiceFile);
+        } else if (type == SettingValue::Mailbox) {
+            return m_rules.mailbox(greeting, true);
         }
         return passed();
     }
 
-    RuleVerdict get1Digit() const {
-        if (s(Get1DigitSetting::GreetingName).isEmpty())
+    RuleVerdict get1Digit(ActionOf<Get1DigitSetting> a) const {
+        const QString& greeting = a.setting(Get1DigitSetting::GreetingName);
+        if (greeting.isEmpty())
             return broken(QStringLiteral("You must select a greeting for 'Greeting Name'"));
-        if (RuleVerdict v = voiceFile(Get1DigitSetting::GreetingName, QStringLiteral(" Does not exist"));
-            v.kind != Kind::Passed)
+        if (RuleVerdict v = voiceFile(greeting, QStringLiteral(" Does not exist")); v.kind != Kind::Passed)
             return v;
-        return voiceFile(Get1DigitSetting::InvalidGreetingName, QStringLiteral(" Does not exist"));
+        return voiceFile(a.setting(Get1DigitSetting::InvalidGreetingName), QStringLiteral(" Does not exist"));
     }
 
-    RuleVerdict supervisedTransfer() const {
+    RuleVerdict supervisedTransfer(ActionOf<SupervisedTransferSetting> a) const {
         if (!m_rules.m_doc.context().edition.isDialogic())
             return broken(
                 QStringLiteral("Supervised transfer is currently only supported with Dialogic Boards"));
-        return numberToDial(SupervisedTransferSetting::NumberToDial);
+        return numberToDial(a.setting(SupervisedTransferSetting::NumberToDial));
     }
 
-    RuleVerdict numberToDial(const ActionSetting& number) const {
-        if (isBlank(s(number)))
+    RuleVerdict numberToDial(const QString& number) const {
+        if (isBlank(number))
             return broken(kNumberToDial);
         return passed();
     }
 
-    RuleVerdict dialNumber() const { return numberToDial(DialNumberSetting::NumberToDial); }
+    RuleVerdict dialNumber(ActionOf<DialNumberSetting> a) const {
+        return numberToDial(a.setting(DialNumberSetting::NumberToDial));
+    }
 
-    RuleVerdict leaveMessage() const {
+    RuleVerdict leaveMessage(ActionOf<LeaveMessageSetting> a) const {
         using L = LeaveMessageSetting;
-        if (s(L::MailboxType) == SettingValue::Fixed) {
-            if (s(L::Mailbox).isEmpty())
+        const QString& mailbox = a.setting(L::Mailbox);
+        if (a.setting(L::MailboxType) == SettingValue::Fixed) {
+            if (mailbox.isEmpty())
                 return broken(QStringLiteral("You haven't selected a mailbox to leave a message into."));
-            if (RuleVerdict v = m_rules.mailbox(s(L::Mailbox), false); v.kind != Kind::Passed)
+            if (RuleVerdict v = m_rules.mailbox(mailbox, false); v.kind != Kind::Passed)
                 return v;
-        } else if (s(L::MailboxType) == SettingValue::Variable && s(L::Mailbox).isEmpty()) {
+        } else if (a.setting(L::MailboxType) == SettingValue::Variable && mailbox.isEmpty()) {
             return broken(QStringLiteral("You haven't selected a variable."));
         }
-        if (number(L::SilenceDetection) < 0)
+        if (Val(a.setting(L::SilenceDetection)) < 0)
             return broken(QStringLiteral("The value of the silence detection cannot be smaller than 0"));
         return passed();
     }
 
-    RuleVerdict processMailbox() const {
+    RuleVerdict processMailbox(ActionOf<ProcessMailboxSetting> a) const {
         using P = ProcessMailboxSetting;
-        if (s(P::MailboxType) == SettingValue::Fixed) {
-            if (s(P::Mailbox).isEmpty())
+        const QString& mailbox = a.setting(P::Mailbox);
+        if (a.setting(P::MailboxType) == SettingValue::Fixed) {
+            if (mailbox.isEmpty())
                 return broken(QStringLiteral("You haven't selected a mailbox to process."));
-            return m_rules.mailbox(s(P::Mailbox), false);
+            return m_rules.mailbox(mailbox, false);
         }
-        if (s(P::MailboxType) == SettingValue::Variable && s(P::Mailbox).isEmpty())
+        if (a.setting(P::MailboxType) == SettingValue::Variable && mailbox.isEmpty())
             return broken(QStringLiteral("You haven't selected a variable."));
         return passed();
     }
 
     // The prompt played to the caller before listening: it must exist and be a voice file.
-    RuleVerdict callerPrompt(const ActionSetting& prompt) const {
-        if (!promptExists(m_folders, s(prompt)))
+    RuleVerdict callerPrompt(const QString& prompt) const {
+        if (!promptExists(m_folders, prompt))
             return broken(QStringLiteral("Select a wave file to play to the caller"));
-        if (!promptIsVoiceFile(m_folders, s(prompt)))
-            return broken(QStringLiteral("The file : ") + ToFsPath(s(prompt)) + kNotValidWave);
+        if (!promptIsVoiceFile(m_folders, prompt))
+            return broken(QStringLiteral("The file : ") + ToFsPath(prompt) + kNotValidWave);
         return passed();
     }
 
     // How long to wait after the greeting, in seconds: 4 to 60.
-    RuleVerdict waitAfterGreeting(const ActionSetting& seconds) const {
-        if (number(seconds) < 4)
+    static RuleVerdict waitAfterGreeting(const QString& setting) {
+        const double seconds = Val(setting);
+        if (seconds < 4)
             return broken(kWaitAtLeast4);
-        if (number(seconds) > 60)
+        if (seconds > 60)
             return broken(kWaitAtMost60);
         return passed();
     }
 
-    RuleVerdict getDigits() const {
+    RuleVerdict getDigits(ActionOf<GetDigitsSetting> a) const {
         using D = GetDigitsSetting;
-        if (number(D::NumberOfDigits) == 0)
+        if (Val(a.setting(D::NumberOfDigits)) == 0)
             return broken(
                 QStringLiteral("You need to enter the number of digits you want to capture from the user"));
-        if (s(D::VariableName).isEmpty())
+        if (a.setting(D::VariableName).isEmpty())
             return broken(QStringLiteral("Select a variable"));
-        if (s(D::AllowSpeechRecognition) == SettingValue::No &&
-            s(D::AllowDigitKeyDetection) == SettingValue::No)
+        if (a.setting(D::AllowSpeechRecognition) == SettingValue::No &&
+            a.setting(D::AllowDigitKeyDetection) == SettingValue::No)
             return broken(QStringLiteral("Select at least Speech Recognition OR digit detection"));
-        if (RuleVerdict v = callerPrompt(D::GreetingName); v.kind != Kind::Passed)
+        if (RuleVerdict v = callerPrompt(a.setting(D::GreetingName)); v.kind != Kind::Passed)
             return v;
-        if (s(D::AllowSpeechRecognition) != SettingValue::Yes)
+        if (a.setting(D::AllowSpeechRecognition) != SettingValue::Yes)
             return passed();
         if (!speechEngine())
             return broken(kNoSpeechEngine);
-        if (number(D::ResponsesToIgnore) < 0)
+        if (Val(a.setting(D::ResponsesToIgnore)) < 0)
             return broken(kIgnoreNotNegative);
-        return waitAfterGreeting(D::WaitAfterGreeting);
+        return waitAfterGreeting(a.setting(D::WaitAfterGreeting));
     }
 
-    RuleVerdict askCheckMailbox() const {
-        return voiceFile(AskCheckMailboxSetting::GreetingName, kNotAVoiceFile);
+    RuleVerdict askCheckMailbox(ActionOf<AskCheckMailboxSetting> a) const {
+        return voiceFile(a.setting(AskCheckMailboxSetting::GreetingName), kNotAVoiceFile);
     }
 
-    RuleVerdict askCheckPassword() const {
+    RuleVerdict askCheckPassword(ActionOf<AskCheckPasswordSetting> a) const {
         using P = AskCheckPasswordSetting;
-        if (RuleVerdict v = voiceFile(P::GreetingName, kNotAVoiceFile); v.kind != Kind::Passed)
+        if (RuleVerdict v = voiceFile(a.setting(P::GreetingName), kNotAVoiceFile); v.kind != Kind::Passed)
             return v;
-        if (s(P::MailboxType) == SettingValue::Fixed)
-            return m_rules.mailbox(s(P::Mailbox), false);
+        if (a.setting(P::MailboxType) == SettingValue::Fixed)
+            return m_rules.mailbox(a.setting(P::Mailbox), false);
         return passed();
     }
 
-    RuleVerdict variableSelect() const {
-        const QString& from = s(VariableSelectSetting::ValueBetween);
-        const QString& to = s(VariableSelectSetting::AndBetween);
+    RuleVerdict variableSelect(ActionOf<VariableSelectSetting> a) const {
+        const QString& from = a.setting(VariableSelectSetting::ValueBetween);
+        const QString& to = a.setting(VariableSelectSetting::AndBetween);
         if (from != to && !(IsNumeric(from) && IsNumeric(to)))
             return broken(QStringLiteral("If both values are not equal they must be numerical"));
         return passed();
     }
 
-    RuleVerdict goToLabel() const {
-        const QString& name = s(GoToLabelSetting::LabelName);
+    RuleVerdict goToLabel(ActionOf<GoToLabelSetting> a) const {
+        const QString& name = a.setting(GoToLabelSetting::LabelName);
         if (!m_rules.labelExists(name))
             return broken(QStringLiteral("Could not find label : ") + name);
         return passed();
     }
 
-    RuleVerdict playDigits() const {
+    RuleVerdict playDigits(ActionOf<PlayDigitsSetting> a) const {
         using P = PlayDigitsSetting;
-        if (RuleVerdict v = voiceFile(P::NoDigitsGreetingName, kNotAVoiceFile); v.kind != Kind::Passed)
+        if (RuleVerdict v = voiceFile(a.setting(P::NoDigitsGreetingName), kNotAVoiceFile);
+            v.kind != Kind::Passed)
             return v;
-        if (isBlank(s(P::VariableName)))
+        if (isBlank(a.setting(P::VariableName)))
             return broken(QStringLiteral("You need to select a variable"));
-        if (number(P::PauseAfterEachChars) > 0 && !(number(P::SecondsPause) > 0))
+        if (Val(a.setting(P::PauseAfterEachChars)) > 0 && !(Val(a.setting(P::SecondsPause)) > 0))
             return broken(QStringLiteral("Seconds of pause must be greater than 0"));
         return passed();
     }
 
-    RuleVerdict modemTransfer() const {
+    RuleVerdict modemTransfer(ActionOf<ModemTransferSetting> a) const {
         using M = ModemTransferSetting;
-        if (RuleVerdict v = numberToDial(M::NumberToDial); v.kind != Kind::Passed)
+        if (RuleVerdict v = numberToDial(a.setting(M::NumberToDial)); v.kind != Kind::Passed)
             return v;
         // A missing message is no fault: the transfer then plays none.
-        if (promptExists(m_folders, s(M::MessageToPlay)) &&
-            !promptIsVoiceFile(m_folders, s(M::MessageToPlay)))
-            return broken(QStringLiteral("The file : ") + ToFsPath(s(M::MessageToPlay)) + kNotAVoiceFile);
-        if (number(M::TimesToPlay) < 1 || number(M::TimesToPlay) > 20)
+        const QString& message = a.setting(M::MessageToPlay);
+        if (promptExists(m_folders, message) && !promptIsVoiceFile(m_folders, message))
+            return broken(QStringLiteral("The file : ") + ToFsPath(message) + kNotAVoiceFile);
+        const double times = Val(a.setting(M::TimesToPlay));
+        if (times < 1 || times > 20)
             return broken(
                 QStringLiteral("Number of times that the message is played must be between 1 and 20"));
         return passed();
     }
 
-    RuleVerdict recognizeSpeech() const {
+    RuleVerdict recognizeSpeech(ActionOf<RecognizeSpeechSetting> a) const {
         if (!speechEngine())
             return broken(kNoSpeechEngine);
         using R = RecognizeSpeechSetting;
-        if (s(R::DetectableWords).isEmpty())
+        if (a.setting(R::DetectableWords).isEmpty())
             return broken(QStringLiteral("You must select words that you want to detect"));
-        if (RuleVerdict v = callerPrompt(R::GreetingName); v.kind != Kind::Passed)
+        if (RuleVerdict v = callerPrompt(a.setting(R::GreetingName)); v.kind != Kind::Passed)
             return v;
-        if (RuleVerdict v = waitAfterGreeting(R::WaitAfterGreeting); v.kind != Kind::Passed)
+        if (RuleVerdict v = waitAfterGreeting(a.setting(R::WaitAfterGreeting)); v.kind != Kind::Passed)
             return v;
-        if (s(R::VariableName).isEmpty())
+        if (a.setting(R::VariableName).isEmpty())
             return broken(QStringLiteral("Select a variable"));
-        if (number(R::ResponsesToIgnore) < 0)
+        if (Val(a.setting(R::ResponsesToIgnore)) < 0)
             return broken(kIgnoreNotNegative);
         return passed();
     }
@@ -390,7 +396,8 @@ RuleVerdict ActionRules::mailbox(const QString& number, bool takesMessages) cons
 bool ActionRules::labelExists(const QString& name) const {
     for (const QString& key : m_doc.tree().nodeKeys()) {
         const ScriptAction* action = m_doc.actionOfNode(key);
-        if (action && action->ActionType == Label && action->setting(LabelSetting::LabelName) == name)
+        if (action && action->ActionType == Label &&
+            ActionOf<LabelSetting>(*action).setting(LabelSetting::LabelName) == name)
             return true;
     }
     return false;
