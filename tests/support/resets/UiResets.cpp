@@ -2,6 +2,7 @@
 #include "support/Environment.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -15,6 +16,13 @@ const bool registered = [] {
             if (w->objectName() == QLatin1String("HelpWindow"))
                 help = w;
         delete help;
+    });
+    // File, Exit ends the program with QCoreApplication::exit, which holds for every event loop
+    // after it (a box returns at once, unshown) until an application loop runs: each case begins
+    // with none asked, as a started program does.
+    calvora::test::ResetBeforeEachTest([] {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     });
     return true;
 }();
