@@ -87,25 +87,12 @@ bool isBlank(const QString& text) {
 } // namespace
 
 void FillDisplayDefaults(ScriptAction& action) {
-    auto fill = [&action](const ActionSetting& s, QLatin1String value) {
-        if (action.setting(s).isEmpty())
-            action.setting(s) = value;
-    };
-    switch (action.ActionType) {
-    case GetDigits:
-        fill(GetDigitsSetting::AllowSpeechRecognition, SettingValue::No);
-        fill(GetDigitsSetting::AllowDigitKeyDetection, SettingValue::Yes);
-        fill(GetDigitsSetting::ResponsesToIgnore, QLatin1String("1"));
-        break;
-    case LeaveMessage:
-        fill(LeaveMessageSetting::PlayOptions, SettingValue::No);
-        break;
-    case SupervisedTransfer:
-        if (Val(action.setting(SupervisedTransferSetting::NoAnswerTime)) < 5)
-            action.setting(SupervisedTransferSetting::NoAnswerTime) = QStringLiteral("5");
-        break;
-    default:
-        break;
+    for (const ActionSetting& s : SettingsOf(action.ActionType)) {
+        QString& value = action.setting(s);
+        if (s.whenEmpty && value.isEmpty())
+            value = QString::fromLatin1(s.whenEmpty);
+        if (s.least > 0 && Val(value) < s.least)
+            value = QString::number(s.least);
     }
 }
 

@@ -9,9 +9,9 @@ namespace calvora {
 
 class ScriptDocument;
 
-// Stores the values the property panel shows for settings left empty (or out of range), so that
-// the panel and the checks see the same action: Get Digits' speech No, keys Yes and responses to
-// ignore "1"; Leave Message's options No; Supervised Transfer's no-answer time at least "5".
+// Stores the values the property panel shows for settings left empty or below their least number,
+// as the type's settings table gives them (`ActionSetting::whenEmpty`, `ActionSetting::least`), so
+// that the panel and the checks see the same action.
 void FillDisplayDefaults(ScriptAction& action);
 
 struct RuleVerdict {

@@ -17,6 +17,11 @@ struct ActionSetting {
     const char* initial = nullptr;
     // `initial` names a prompt under "uservox\", stored only when that file exists.
     bool initialIsPrompt = false;
+    // What the property panel shows, and the checks read, for the setting left empty; it is stored
+    // so when the action is shown or checked (`FillDisplayDefaults`). nullptr: empty stays empty.
+    const char* whenEmpty = nullptr;
+    // Likewise a setting whose number is below this reads as this number; 0: no least number.
+    int least = 0;
 
     constexpr bool operator==(const ActionSetting& other) const {
         return type == other.type && position == other.position;
@@ -87,7 +92,8 @@ struct Get1DigitSetting {
 struct SupervisedTransferSetting {
     static constexpr int16_t type = ActionCode::SupervisedTransfer;
     static constexpr ActionSetting NumberToDial{type, 1};
-    static constexpr ActionSetting NoAnswerTime{type, 4, "5"}; // seconds
+    static constexpr ActionSetting NoAnswerTime{
+        .type = type, .position = 4, .initial = "5", .least = 5}; // seconds
     static constexpr ActionSetting table[] = {NumberToDial, NoAnswerTime};
 };
 
@@ -112,7 +118,10 @@ struct LeaveMessageSetting {
     // by MailboxType: the mailbox number, or the variable that holds it
     static constexpr ActionSetting Mailbox{type, 4, "100"};
     // Yes: the caller may listen and record again
-    static constexpr ActionSetting PlayOptions{type, 5, SettingValue::No.data()};
+    static constexpr ActionSetting PlayOptions{.type = type,
+                                               .position = 5,
+                                               .initial = SettingValue::No.data(),
+                                               .whenEmpty = SettingValue::No.data()};
     static constexpr ActionSetting SilenceDetection{type, 6, "5"}; // seconds of silence that end the message
     static constexpr ActionSetting ConcatenateMessages{type, 7, SettingValue::No.data()};
     static constexpr ActionSetting table[] = {
@@ -133,9 +142,16 @@ struct GetDigitsSetting {
     static constexpr int16_t type = ActionCode::GetDigits;
     static constexpr ActionSetting NumberOfDigits{type, 1};
     static constexpr ActionSetting VariableName{type, 2}; // receives the digits
-    static constexpr ActionSetting AllowSpeechRecognition{type, 3, SettingValue::No.data()};
-    static constexpr ActionSetting AllowDigitKeyDetection{type, 4, SettingValue::Yes.data()};
-    static constexpr ActionSetting ResponsesToIgnore{type, 5}; // spoken answers skipped first
+    static constexpr ActionSetting AllowSpeechRecognition{.type = type,
+                                                          .position = 3,
+                                                          .initial = SettingValue::No.data(),
+                                                          .whenEmpty = SettingValue::No.data()};
+    static constexpr ActionSetting AllowDigitKeyDetection{.type = type,
+                                                          .position = 4,
+                                                          .initial = SettingValue::Yes.data(),
+                                                          .whenEmpty = SettingValue::Yes.data()};
+    // spoken answers skipped first; a new action leaves it empty, which reads as 1
+    static constexpr ActionSetting ResponsesToIgnore{.type = type, .position = 5, .whenEmpty = "1"};
     static constexpr ActionSetting GreetingName{type, 6};
     static constexpr ActionSetting WaitAfterGreeting{type, 7}; // seconds
     static constexpr ActionSetting table[] = {

@@ -8,6 +8,7 @@
 #include "core/ProgramContext.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
+#include "script/ActionRules.h"
 #include "script/ScriptValidator.h"
 #include "voicemail/MailboxTable.h"
 
@@ -111,6 +112,44 @@ protected:
 };
 
 } // namespace
+
+// A setting left empty, or below its least number, is checked as the property panel shows it; the
+// others stay as stored, also where a new action would hold something.
+TEST_F(ValidationTest, AnEmptySettingIsCheckedAsThePanelShowsIt) {
+    const struct {
+        int16_t type;
+        int position;
+        const char* stored;
+        const char* checked;
+    } cases[] = {
+        {GetDigits, 3, "", "no"},
+        {GetDigits, 3, "yes", "yes"},
+        {GetDigits, 4, "", "yes"},
+        {GetDigits, 4, "no", "no"},
+        {GetDigits, 5, "", "1"},
+        {GetDigits, 5, "0", "0"},
+        {GetDigits, 7, "", ""},
+        {LeaveMessage, 5, "", "no"},
+        {LeaveMessage, 1, "", ""},
+        {LeaveMessage, 6, "", ""},
+        {SupervisedTransfer, 4, "", "5"},
+        {SupervisedTransfer, 4, "4.9", "5"},
+        {SupervisedTransfer, 4, "abc", "5"},
+        {SupervisedTransfer, 4, "5", "5"},
+        {SupervisedTransfer, 4, " 12", " 12"},
+        {SupervisedTransfer, 1, "", ""},
+        {RecognizeSpeech, 5, "", ""},
+        {PlayGreeting, 4, "", ""},
+    };
+    for (const auto& c : cases) {
+        ScriptAction a;
+        a.ActionType = c.type;
+        SettingAt(a, c.position) = c.stored;
+        FillDisplayDefaults(a);
+        EXPECT_EQ(SettingAt(a, c.position), c.checked)
+            << c.type << "/" << c.position << " \"" << c.stored << '"';
+    }
+}
 
 TEST_F(ValidationTest, RulesOfEveryActionType) {
     G().calls.speechRecAvailable = false; // the speech rules with an engine have their own test
