@@ -4,7 +4,6 @@
 #include "core/DebugLog.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
-#include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
 #include "telephony/LineSlots.h"
 #include "voicemail/SystemSettings.h"

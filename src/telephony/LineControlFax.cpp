@@ -8,7 +8,6 @@
 #include "line/LineView.h"
 #include "line/RunState.h"
 #include "platform/tapi/Tapi2.h"
-#include "script/ScriptDocument.h"
 #include "telephony/LineControl.h"
 #include "telephony/LineSlots.h"
 #include "voicemail/MessageStore.h"
