@@ -6,7 +6,6 @@
 #include "core/FaxSettings.h"
 #include "fax/FaxJobs.h"
 #include "voicemail/MessageCommands.h"
-#include "voicemail/NewMessages.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -254,7 +253,6 @@ void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& statu
     write(QStringLiteral("txt"), Lines(text));
     // The marker last: the message is new only once all of it is in place.
     write(QStringLiteral("new"), QByteArray());
-    NewMessages::instance().AddFax();
     if (!QueueMailToMailbox(m_voiceDb, mailbox, tiff))
         TraceError(kMain, 3000, m_voiceDb.lastError(),
                    QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));

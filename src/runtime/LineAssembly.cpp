@@ -28,8 +28,10 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
     QObject::connect(&display, &StatusDisplay::faxSendPollEnabled, fax, &LineFax::resumePolling);
     QObject::connect(&display, &StatusDisplay::faxActivityStarted, fax, &LineFax::startDots);
     QObject::connect(ctrl, &LineControl::scriptStarted, fax, &LineFax::lineStarted);
+    // A message or fax stored by the line is counted as new here, and nowhere else.
     QObject::connect(&line->interpreter(), &Interpreter::voiceMessageStored, &NewMessages::instance(),
                      &NewMessages::AddVoiceMessage);
+    QObject::connect(fax, &LineFax::faxFiled, &NewMessages::instance(), &NewMessages::AddFax);
     return line;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The program-wide counts of new voice messages and new faxes, and the two captions built from
 // them. They are counted from the store at start-up and raised by one for each message or fax that
-// arrives afterwards; nothing lowers them when messages are played or deleted. The main window and
-// the dialer show the captions and the "mail"/"nomail" picture when `captionsUpdated` fires.
+// arrives afterwards, as the line that stored it signals (wired where a line is assembled); nothing lowers
+// them when messages are played or deleted. The main window and the dialer show the captions and the
+// "mail"/"nomail" picture when `captionsUpdated` fires.
 #include "base/Edition.h"
 #include "base/ProgramFolders.h"
 #include "voicemail/MessageStore.h"

@@ -4,7 +4,6 @@
 #include "fax/FaxEvents.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
-#include "voicemail/NewMessages.h"
 
 #include <QDir>
 
@@ -33,6 +32,7 @@ protected:
                                     printed << file + "@" + p;
                                     return true;
                                 });
+        QObject::connect(&events, &FaxReceiveEvents::faxFiled, [this](const QString& box) { filed << box; });
         FaxEngineStatus s;
         s.RemoteStationId = "  REMOTE 1  ";
         s.PageCounter = 2;
@@ -43,6 +43,7 @@ protected:
     LineView view;
     RunState run;
     QStringList printed;
+    QStringList filed; // the mailboxes told of a new fax
 };
 
 } // namespace
@@ -61,7 +62,7 @@ TEST_F(FaxReceiveEventsTest, TheSideFilesTheCountAndTheMailOfTheReceivingMailbox
     EXPECT_TRUE(text[3].startsWith("Automatically sent to printer on : "));
     EXPECT_TRUE(QFile::exists(base + "new"));
     EXPECT_EQ(printed, QStringList({base + "tiff@Office Laser"}));
-    EXPECT_EQ(NewMessages::instance().NewFaxCount, 1);
+    EXPECT_EQ(filed, QStringList({"205"}));
     EXPECT_EQ(view.connectCaption, "Active");
     const Recordset rows = G().databases.voice->query("SELECT * FROM FilesToCopy");
     ASSERT_EQ(rows.count(), 1);
@@ -74,7 +75,7 @@ TEST_F(FaxReceiveEventsTest, TheSideFilesTheCountAndTheMailOfTheReceivingMailbox
     receive("100", "f0003.tif");
     EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 1);
     EXPECT_EQ(printed.size(), 1);
-    EXPECT_EQ(NewMessages::instance().NewFaxCount, 3);
+    EXPECT_EQ(filed, QStringList({"205", "206", "100"}));
 }
 
 } // namespace calvora::test

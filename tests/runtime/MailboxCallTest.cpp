@@ -7,6 +7,7 @@
 #include "voicemail/AviWave.h"
 #include "voicemail/MailboxTable.h"
 #include "voicemail/MessageStoreCheck.h"
+#include "voicemail/NewMessages.h"
 
 using namespace calvora;
 using namespace calvora::ActionCode;
@@ -30,6 +31,7 @@ TEST_F(MailboxCallTest, LeaveMessageWithPlayOptionsStoresAWholeMessage) {
     EXPECT_EQ(m_line->events().GetVariableValue("LastMessage"), "\\box100\\v11.wav");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting WHERE todial='555'"), 1);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 1);
+    EXPECT_EQ(NewMessages::instance().NewVoiceCount, 1);
 }
 
 TEST_F(MailboxCallTest, HangUpWhileRecordingKeepsTheMessageWhole) {
