@@ -15,6 +15,19 @@ EditRule EditRule::atLeast(double least, const char* refusal) const {
     return rule;
 }
 
+EditRule EditRule::atMost(double most, const char* refusal) const {
+    EditRule rule = *this;
+    rule.maximum = most;
+    rule.aboveMaximum = QString::fromLatin1(refusal);
+    return rule;
+}
+
+EditRule EditRule::orZero() const {
+    EditRule rule = *this;
+    rule.zeroSwitchesOff = true;
+    return rule;
+}
+
 PropertyField PropertyField::shownWhen(ShownWhen::Kind kind, const ActionSetting& s,
                                        QLatin1String word) const {
     PropertyField field = *this;
@@ -190,10 +203,15 @@ QList<PropertyField> leaveMessage() {
                                           .atLeast(1, "Maximum Message Length must be at least 1 second")),
                                 mailboxType(L::MailboxType, L::Mailbox)}
            << mailboxOrVariable(L::MailboxType, L::Mailbox)
-           << QList<PropertyField>{yesNo("Play Options", L::PlayOptions),
-                                   shownAsNumber(typed("Silence Detection(Seconds)", L::SilenceDetection,
-                                                       {Check::Silence, {}, Store::AsTyped})),
-                                   yesNo("Concatenate Messages", L::ConcatenateMessages)};
+           << QList<PropertyField>{
+                  yesNo("Play Options", L::PlayOptions),
+                  shownAsNumber(typed("Silence Detection(Seconds)", L::SilenceDetection,
+                                      EditRule{}
+                                          .atLeast(3, "Silence detection should be at least 3 seconds. Set "
+                                                      "to 0 to disable")
+                                          .orZero()
+                                          .atMost(10, "Silence detection cannot be more than 10 seconds"))),
+                  yesNo("Concatenate Messages", L::ConcatenateMessages)};
 }
 
 QList<PropertyField> getDigits() {
@@ -245,7 +263,10 @@ QList<PropertyField> modemTransfer() {
     using M = ModemTransferSetting;
     return {typed("Number to Dial", M::NumberToDial), typed("On Busy/No Answer/Rejected Dial", M::OnBusyDial),
             voiceFile("Message to Play", M::MessageToPlay),
-            typed("Number of Times to Play", M::TimesToPlay, {Check::TimesToPlay, {}, Store::AsTyped})};
+            typed("Number of Times to Play", M::TimesToPlay,
+                  numeric("Number of Times to play the Message must be numerical")
+                      .atLeast(1, "Number of Times to play the Message must be between 1 and 20")
+                      .atMost(20, "Number of Times to play the Message must be between 1 and 20"))};
 }
 
 QList<PropertyField> playDigits() {
@@ -273,8 +294,11 @@ const QHash<int16_t, QList<PropertyField>>& fieldTable() {
         {Get1Digit, get1Digit()},
         {SupervisedTransfer,
          {typed("Number to Dial", SupervisedTransferSetting::NumberToDial),
-          typed("No Answer Time(Secs)", SupervisedTransferSetting::NoAnswerTime,
-                {Check::Range, {}, Store::Number})}},
+          typed(
+              "No Answer Time(Secs)", SupervisedTransferSetting::NoAnswerTime,
+              EditRule{Check::None, {}, Store::Number}
+                  .atLeast(SupervisedTransferSetting::NoAnswerTime.least, "Min. no answer time is 5 seconds")
+                  .atMost(50, "Max no answer time is 50 seconds"))}},
         {DialNumber, {typed("Number to Dial", DialNumberSetting::NumberToDial)}},
         {Delay,
          {typed("Seconds Delay", DelaySetting::SecondsDelay,

@@ -27,7 +27,7 @@ enum class Shown {
 
 // How a value typed in place is checked, and what is stored.
 struct EditRule {
-    enum class Check { None, Numeric, Range, Silence, Time, Label, TimesToPlay };
+    enum class Check { None, Numeric, Time, Label };
     enum class Store {
         AsTyped,
         Trimmed,
@@ -46,12 +46,20 @@ struct EditRule {
     // Counts, lengths and times have a least value; a value below it is refused with this message.
     double minimum = std::numeric_limits<double>::lowest();
     QString belowMinimum;
+    // 0 passes below the least value: it switches the setting off.
+    bool zeroSwitchesOff = false;
+    // Some have a greatest value too; a value above it is refused with this message.
+    double maximum = std::numeric_limits<double>::max();
+    QString aboveMaximum;
 
     EditRule() = default;
     EditRule(Check c, QString refusal, Store s, bool showStored = false)
         : check(c), message(std::move(refusal)), store(s), showsStored(showStored) {}
 
     EditRule atLeast(double least, const char* refusal) const;
+    EditRule atMost(double most, const char* refusal) const;
+    // The same rule with 0 passing below the least value.
+    EditRule orZero() const;
 };
 
 // What the ".." button of a row opens.

@@ -77,18 +77,6 @@ QString PropertyPanel::refusalOf(const EditRule& rule, const QString& text) cons
         if (!IsNumeric(text))
             return rule.message;
         break;
-    case C::Range:
-        if (value < 5)
-            return QStringLiteral("Min. no answer time is 5 seconds");
-        if (value > 50)
-            return QStringLiteral("Max no answer time is 50 seconds");
-        break;
-    case C::Silence:
-        if (value < 3 && value != 0)
-            return QStringLiteral("Silence detection should be at least 3 seconds. Set to 0 to disable");
-        if (value > 10)
-            return QStringLiteral("Silence detection cannot be more than 10 seconds");
-        break;
     case C::Time:
         if (NormalizeTimeHHMM(text).isEmpty())
             return rule.message;
@@ -105,15 +93,11 @@ QString PropertyPanel::refusalOf(const EditRule& rule, const QString& text) cons
             return rule.message;
         break;
     }
-    case C::TimesToPlay:
-        if (!IsNumeric(text))
-            return QStringLiteral("Number of Times to play the Message must be numerical");
-        if (value > 20 || value < 1)
-            return QStringLiteral("Number of Times to play the Message must be between 1 and 20");
-        break;
     }
-    if (value < rule.minimum)
+    if (value < rule.minimum && !(rule.zeroSwitchesOff && value == 0))
         return rule.belowMinimum;
+    if (value > rule.maximum)
+        return rule.aboveMaximum;
     return {};
 }
 
