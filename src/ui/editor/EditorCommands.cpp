@@ -13,6 +13,13 @@
 
 namespace calvora {
 
+// This follows the delete command's table, not the panel's "Variable Name" rows, and must stay so.
+// The rows show a variable for any mailbox or file type but "fixed" (or "file"), and a pick there
+// counts a use; a delete gives the use back only where the type reads "variable". The two part
+// only on a type, read from a file, that is neither word, and there giving back less is the safe
+// side: a count too high keeps a variable nobody names, one too low lets the variables dialog
+// delete a variable an action still names. Pasting counts by this same function, so a copy pasted
+// and deleted again leaves every count as it was.
 std::optional<ActionSetting> VariableSettingOf(const ScriptAction& a) {
     using namespace ActionCode;
     const auto ifVariable = [&](const ActionSetting& type, const ActionSetting& name) {
