@@ -105,6 +105,8 @@ void WorkstationClient::StoreSettings(const QString& name, const QString& compan
     const auto element = [](const char* tag, const QString& value) {
         return QByteArray("<") + tag + '>' + ToCp1252(Trim(value)) + "</" + tag + '>';
     };
+    // No earlier answer may pass for this one's, should the connection end before it comes.
+    LastAnswer.clear();
     send("<STORE SETTINGS>", element("FAX_NAME", name) + element("FAX_COMPANY", company) +
                                  element("FAX_FAX", fax) + element("FAX_PHONE", phone) +
                                  element("FAX_EMAIL", email));
@@ -210,6 +212,7 @@ void WorkstationClient::handle(const QByteArray& message) {
         FaxForwardEmail = Element(message, "<FAX_EMAIL>", "</FAX_EMAIL>");
         emit authorized();
     } else if (message.startsWith("<STORE SETTINGS RESPONSE>")) {
+        LastAnswer = Body(message, 25);
         emit requestFinished();
     } else if (message.startsWith("<FAX LOG RESPONSE>")) {
         copyFaxLog(Body(message, 18));

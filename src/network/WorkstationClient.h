@@ -32,7 +32,8 @@ public:
     QString FaxForwardEmail;
     // Where the next file read from the server is written (file-system path).
     QString ServerFetchFile;
-    // The body of the last mailbox-list, delete or message-list answer.
+    // The body of the last mailbox-list, delete, message-list or store-settings answer ("OK" when
+    // the server kept the settings).
     QByteArray LastAnswer;
     // "send fax" while a fax job is uploaded.
     QString UploadState;

@@ -192,6 +192,12 @@ QLayout* FaxSetupForm::buildSender() {
         QRegularExpression(QStringLiteral("[\\x27*+\\-./0-9=@A-Z^_a-{}~]*")), m_emailForwardAddress));
     emailRow->addWidget(m_emailForwardAddress);
     left->addWidget(email);
+    m_senderNote = new QLabel(
+        QStringLiteral("Name, Company Name, Fax, Email and Phone Number are kept by the Fax Server: they can "
+                       "be changed here while the Workstation is connected to it."));
+    m_senderNote->setObjectName(QStringLiteral("SenderNote"));
+    m_senderNote->setWordWrap(true);
+    left->addWidget(m_senderNote);
     return left;
 }
 
@@ -349,6 +355,12 @@ void FaxSetupForm::loadSettings(const PortList& ports) {
         m_serverAddress->setText(network.serverName);
         m_talkPort->setText(network.talkPort);
         m_emailForwardAddress->setText(m_links.server ? m_links.server->FaxForwardEmail : QString());
+        // Without a connection (the first use among others) nothing typed here could reach the
+        // server, so the sender is shown and not asked for.
+        const bool connected = m_links.server && m_links.server->isConnected();
+        for (QLineEdit* sender : {m_name, m_company, m_faxNumber, m_telephone, m_emailForwardAddress})
+            sender->setEnabled(connected);
+        m_senderNote->setVisible(!connected);
     }
     m_retries->setValue(fax.retriesShown());
     Select(m_speakerMode, fax.speakerMode.toInt());
@@ -407,6 +419,17 @@ void FaxSetupForm::workstationOk() {
         return;
     }
     WorkstationClient* client = m_links.server;
+    const QString name = m_name->text().trimmed(), company = m_company->text().trimmed(),
+                  fax = m_faxNumber->text().trimmed(), phone = m_telephone->text().trimmed(),
+                  email = m_emailForwardAddress->text().trimmed();
+    const QString forwardEmail = client ? client->FaxForwardEmail : QString();
+    const bool senderChanged = m_identity.senderCompany != company || m_identity.senderFax != fax ||
+                               m_identity.senderName != name || m_identity.senderPhone != phone ||
+                               forwardEmail != email;
+    // The sender goes first: while it is not stored the window stays open with what was typed, and
+    // nothing else is saved either.
+    if (senderChanged && !storeSender(name, company, fax, phone, email))
+        return;
     const NetworkSetupSettings used = NetworkSetupSettings::read();
     const QString usedName = client ? client->ServerName : used.serverName;
     const QString usedPort = client ? client->ServerPort : used.talkPort;
@@ -416,31 +439,36 @@ void FaxSetupForm::workstationOk() {
     network.talkPort = port;
     network.serverName = address;
     network.save({&NetworkSetupSettings::talkPort, &NetworkSetupSettings::serverName});
-    const QString name = m_name->text().trimmed(), company = m_company->text().trimmed(),
-                  fax = m_faxNumber->text().trimmed(), phone = m_telephone->text().trimmed(),
-                  email = m_emailForwardAddress->text().trimmed();
-    const QString forwardEmail = client ? client->FaxForwardEmail : QString();
-    if (m_identity.senderCompany == company && m_identity.senderFax == fax && m_identity.senderName == name &&
-        m_identity.senderPhone == phone && forwardEmail == email) {
-        accept();
-        return;
-    }
-    if (!client || !client->isConnected()) {
-        MsgBox(QStringLiteral(
-            "Please note that any changes made to Name, Company Name, Fax, Email or Phone Number "
-            "will not be stored because there is currently no connection with the Fax Server"));
-        accept();
-        return;
+    accept();
+}
+
+bool FaxSetupForm::storeSender(const QString& name, const QString& company, const QString& fax,
+                               const QString& phone, const QString& email) {
+    WorkstationClient* client = m_links.server;
+    // The connection went while the window was open: the user says whether the changes go.
+    if (!client || !client->isConnected())
+        return MsgBoxConfirmLoss(QStringLiteral(
+            "The changes made to Name, Company Name, Fax, Email or Phone Number cannot be stored "
+            "because there is currently no connection with the Fax Server.\r\nClose the setup "
+            "without storing them?"));
+    // A server that stayed silent has been told of already; one that refused the settings, or
+    // closed the connection before it answered, gave no "OK".
+    if (!AskFaxServer(
+            *client, QStringLiteral("Storing Settings"),
+            [&] { client->StoreSettings(name, company, fax, phone, email); }, this))
+        return false;
+    if (client->LastAnswer != "OK") {
+        MsgBox(
+            QStringLiteral("The Fax Server did not store the changes made to Name, Company Name, Fax, Email "
+                           "or Phone Number"));
+        return false;
     }
     m_identity.senderName = name;
     m_identity.senderCompany = company;
     m_identity.senderFax = fax;
     m_identity.senderPhone = phone;
     client->FaxForwardEmail = email;
-    AskFaxServer(
-        *client, QStringLiteral("Storing Settings"),
-        [&] { client->StoreSettings(name, company, fax, phone, email); }, this);
-    accept();
+    return true;
 }
 
 void FaxSetupForm::UseForFax_Click() {

@@ -62,6 +62,10 @@ private:
     void UseForFax_Click();
     void AdvancedButton_Click();
     void workstationOk();
+    // Stores the typed sender on the fax server. True once the server kept it, or when there is no
+    // connection and the user chose to close without it.
+    bool storeSender(const QString& name, const QString& company, const QString& fax, const QString& phone,
+                     const QString& email);
 
     const Edition& m_edition;
     FaxIdentity& m_identity;
@@ -88,6 +92,8 @@ private:
     QLineEdit* m_serverAddress = nullptr;
     QLineEdit* m_talkPort = nullptr;
     QLineEdit* m_emailForwardAddress = nullptr;
+    // The workstation's word on why its sender cannot be changed without a connection.
+    QLabel* m_senderNote = nullptr;
 };
 
 } // namespace calvora

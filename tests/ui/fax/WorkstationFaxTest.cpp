@@ -250,6 +250,88 @@ TEST_F(WorkstationFaxTest, TheSetupChecksTheServerAddressAndStoresTheSenderOnThe
     EXPECT_EQ(GetAppSetting("networksetup", "talksock"), used);
 }
 
+// The first use opens the set-up before there is any connection: it asks for the way to the
+// server, and shows the sender (kept by the server) without asking for it, so nothing typed is lost.
+TEST_F(WorkstationFaxTest, TheFirstUseAsksOnlyForTheWayToTheServer) {
+    SaveAppSetting("ipdialer", "showsetup", "0");
+    SaveAppSetting("networksetup", "servername", "");
+    MainForm form;
+    form.MDIForm_Load();
+    prompter().answers << Answer::Ok;
+    prompter().dialogs << [](QDialog& setup) {
+        setup.show();
+        for (const char* sender : {"FaxName", "FaxCompany", "FaxNumber", "Telephone", "EmailForwardAddress"})
+            EXPECT_FALSE(child<QLineEdit>(setup, sender)->isEnabled()) << sender;
+        EXPECT_FALSE(child<QLabel>(setup, "SenderNote")->isHidden());
+        QLineEdit* address = child<QLineEdit>(setup, "ServerAddress");
+        address->setFocus();
+        QTest::keyClicks(address, "faxserver");
+        QTest::keyClick(address, Qt::Key_Return);
+        return setup.result();
+    };
+    Clock::advance(2100);
+    EXPECT_TRUE(prompter().dialogs.isEmpty());
+    EXPECT_EQ(prompter().messages(),
+              QStringList({"Please configure Calvora Workstation before your first use",
+                           "Please restart the Workstation for the network settings to take effect"}));
+    EXPECT_EQ(GetAppSetting("networksetup", "servername"), "faxserver");
+}
+
+// A sender the server does not keep, or cannot be sent while the connection is gone, stays in the
+// set-up as typed, with nothing else saved, until the user chooses to close without it.
+TEST_F(WorkstationFaxTest, ASenderTheServerDoesNotKeepStaysInTheSetup) {
+    logIn();
+    FaxSetupForm form(G().edition, G().fax, PortList(1), nullptr, {QString(), &session->client(), {}});
+    form.show();
+    EXPECT_TRUE(child<QLabel>(form, "SenderNote")->isHidden());
+    QLineEdit* name = child<QLineEdit>(form, "FaxName");
+    ASSERT_TRUE(name->isEnabled());
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Bob Lee");
+    const QString usedAddress = GetAppSetting("networksetup", "servername");
+    child<QLineEdit>(form, "ServerAddress")->setText("faxserver");
+    const auto nothingKept = [&](const char* step) {
+        EXPECT_TRUE(form.isVisible()) << step;
+        EXPECT_EQ(name->text(), "Bob Lee") << step;
+        EXPECT_EQ(G().fax.senderName, "Bob Stone") << step;
+        EXPECT_EQ(GetAppSetting("fax", "name101"), "Bob Stone") << step;
+        EXPECT_EQ(GetAppSetting("networksetup", "servername"), usedAddress) << step;
+    };
+
+    // The server refuses the settings (its mailbox table cannot take the address).
+    ASSERT_TRUE(serverDbs.voice->exec("CREATE TRIGGER refuse BEFORE UPDATE OF email ON userinfo "
+                                      "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    serverAnswers();
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(labels.last(), "Storing Settings");
+    EXPECT_EQ(
+        prompter().messages().last(),
+        "The Fax Server did not store the changes made to Name, Company Name, Fax, Email or Phone Number");
+    nothingKept("refused");
+
+    // The connection goes while the window is open: Return on the question keeps the changes.
+    server.reset();
+    ASSERT_TRUE(test::WaitReal([&] { return !session->client().isConnected(); }));
+    const QString question = "The changes made to Name, Company Name, Fax, Email or Phone Number cannot be "
+                             "stored because there is currently no connection with the Fax Server.\r\n"
+                             "Close the setup without storing them?";
+    prompter().answers << Answer::No;
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(prompter().shown.last().text, question);
+    EXPECT_EQ(prompter().shown.last().defaultButton, Answer::No);
+    nothingKept("kept");
+
+    // Closing without them is the user's choice; the way to the server is saved.
+    prompter().answers << Answer::Yes;
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    EXPECT_EQ(prompter().messages().last(),
+              "Please restart the Workstation for the network settings to take effect");
+    EXPECT_EQ(GetAppSetting("networksetup", "servername"), "faxserver");
+    EXPECT_EQ(G().fax.senderName, "Bob Stone");
+}
+
 // A fax server that takes the login and then never answers: the wait ends after its time-out, the
 // user is told, and the connection is closed so that no late answer acts on the abandoned request.
 TEST_F(WorkstationFaxTest, AServerThatStopsAnsweringEndsTheWait) {
