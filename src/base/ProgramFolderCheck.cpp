@@ -4,6 +4,7 @@
 #include "base/FoldersJudgedClean.h"
 #include "base/Paths.h"
 #include "base/ProgramFolder.h"
+#include "base/TrustedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,18 +43,20 @@ bool OthersMayChange(const struct stat& st) {
     return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
 }
 
-WayFinding FolderFinding(const QString& path, const struct stat& st) {
+// `holding` for the folder that holds the trusted files themselves: whoever may write to it, even
+// when it is sticky, may put a file of his own at a name the program has yet to make.
+WayFinding FolderFinding(const QString& path, const struct stat& st, bool holding = false) {
     if (!TrustedOwner(st.st_uid))
         return {Fault::ForeignFolder, path, st.st_uid};
-    if (OthersMayChange(st))
+    if (holding ? OthersMayWrite(QFile::encodeName(path), st) : OthersMayChange(st))
         return {Fault::OpenFolder, path, st.st_uid};
     return {};
 }
 
 // The first thing on the way to `path` that another user could change: a link of another user, or
-// a folder on the way (and, with `lastToo`, the folder at its end) that is another user's or that
-// others may change. Links are followed as the system follows them, so a link inside a link's
-// target counts too.
+// a folder on the way (and, with `lastToo`, the folder at its end, to which nobody else may write)
+// that is another user's or that others may change. Links are followed as the system follows them,
+// so a link inside a link's target counts too.
 WayFinding UntrustedOnTheWay(const QString& path, bool lastToo) {
     struct stat root {};
     if (::lstat("/", &root) == 0)
@@ -76,7 +79,7 @@ WayFinding UntrustedOnTheWay(const QString& path, bool lastToo) {
         if (::lstat(encoded.constData(), &st) != 0)
             return {};
         if (S_ISDIR(st.st_mode) && (!rest.isEmpty() || lastToo))
-            if (WayFinding found = FolderFinding(next, st); found.fault != Fault::None)
+            if (WayFinding found = FolderFinding(next, st, rest.isEmpty()); found.fault != Fault::None)
                 return found;
         if (!S_ISLNK(st.st_mode)) {
             reached = next;
@@ -107,9 +110,10 @@ struct Trusted {
 };
 
 Trusted TrustedOf(const QString& folder, TrustedFolder kind) {
-    if (kind == TrustedFolder::Settings)
-        return {folder, "settings folder", "XDG_CONFIG_HOME", "change the program's settings"};
-    return {folder, "program folder", "CALVORA_HOME", "change or remove the program's files"};
+    const TrustedFolderNames names = NamesOf(kind);
+    return {folder, names.what, names.variable,
+            kind == TrustedFolder::Settings ? "change the program's settings"
+                                            : "change or remove the program's files"};
 }
 
 // "" when nothing on the way to the folder can be changed by another user; else what was found.
@@ -165,6 +169,18 @@ QString ForeignEntry(const QString& appFolder) {
 }
 
 } // namespace
+
+TrustedFolderNames NamesOf(TrustedFolder kind) {
+    switch (kind) {
+    case TrustedFolder::Program:
+        break;
+    case TrustedFolder::Settings:
+        return {"settings folder", "XDG_CONFIG_HOME"};
+    case TrustedFolder::ShippedData:
+        return {"program's data folder", "CALVORA_DATA"};
+    }
+    return {"program folder", "CALVORA_HOME"};
+}
 
 bool OpenToOthers(const QString& path) {
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |

@@ -22,8 +22,16 @@ QString RefusedSettingsFolder(const QString& settingsFolder);
 // True when users other than its owner may read, change or enter `path`.
 bool OpenToOthers(const QString& path);
 
-// The folders the start trusts with what they hold.
-enum class TrustedFolder { Program, Settings };
+// The folders the start trusts with what they hold; the shipped data, which the start copies into
+// the program folder, only with the files it copies.
+enum class TrustedFolder { Program, Settings, ShippedData };
+// How the start names a trusted folder to its user ("settings folder"), and the variable that
+// chooses another.
+struct TrustedFolderNames {
+    const char* what;
+    const char* variable;
+};
+TrustedFolderNames NamesOf(TrustedFolder kind);
 
 // What the program folder (or the settings folder) holds: nothing in it may belong to another user
 // but root (who could change it anyway), and no link in it may lead out of it. Each finding names

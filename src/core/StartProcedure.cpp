@@ -6,6 +6,7 @@
 #include "base/ProgramFolderCheck.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
+#include "base/TrustedFiles.h"
 #include "core/DebugLog.h"
 #include "core/GeneralSettings.h"
 #include "core/MessageBox.h"
@@ -106,8 +107,11 @@ StartProcedure::Outcome StartProcedure::run() {
     const QString appFolder = ProgramFolderPath();
     if (const QString refused = RefusedProgramFolder(appFolder); !refused.isEmpty())
         return failed(refused);
-    // The settings are trusted as the program folder is.
-    if (const QString refused = RefusedSettingsFolder(SettingsFolderPath()); !refused.isEmpty())
+    // The settings are trusted as the program folder is, and no setting is read before its file is.
+    const QString settingsFolder = SettingsFolderPath();
+    if (const QString refused = RefusedSettingsFolder(settingsFolder); !refused.isEmpty())
+        return failed(refused);
+    if (const QString refused = UntrustedSettingsFile(settingsFolder); !refused.isEmpty())
         return failed(refused);
     m_instanceLock = std::make_unique<FolderLock>(appFolder);
     switch (m_instanceLock->tryLock(&m_failure)) {
@@ -130,6 +134,10 @@ StartProcedure::Outcome StartProcedure::run() {
     if (const QString refused = ProgramFolderContent(appFolder).judgeAll(appFolder, judgedByTheStoreCheck);
         !refused.isEmpty())
         return failed(refused);
+    // Before the databases are opened and before a folder open to others is closed with what it holds.
+    for (const QString& refused : {UntrustedProgramFile(appFolder), UntrustedShippedFile(appFolder)})
+        if (!refused.isEmpty())
+            return failed(refused);
 
     g.calls.speechRecAvailable = speechModelInstalled();
     g.folders = ProgramFolders(appFolder);

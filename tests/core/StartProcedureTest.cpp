@@ -756,3 +756,99 @@ TEST_F(StartProcedureTest, ASettingsFolderHoldingAnotherUsersFileOrALinkOutStops
         expectStart(c.said, home());
     }
 }
+
+// A file the start reads and trusts that another user may write, even one of the user's own (as
+// after "chmod 666" or a restore under "umask 000"), stops the start and is named with its folder:
+// it is not read (the start's own write of the phone book source leaves it as it was) and not made
+// private, which would hide what was planted. What the program makes and lists is closed as before.
+TEST_F(StartProcedureTest, AFileOthersMayWriteStopsTheStartNamedAndIsNeitherReadNorMadePrivate) {
+    const QString settings = SettingsFolderPath();
+    const QString me = UserName(::geteuid());
+    const auto said = [&](const QString& file, const QString& what, const QString& folder,
+                          const char* variable) {
+        return "The file " + file + " in the " + what + " " + folder + " (of the user " + me +
+               ") can be changed by other users. Start the program with a folder of your own (" + variable +
+               "), or have it closed to them (chmod go-w).";
+    };
+    const auto inSettings = [&](const QString& name) {
+        return said(settings + "/" + name, "settings folder", settings, "XDG_CONFIG_HOME");
+    };
+    const auto inProgram = [&](const QString& name) {
+        return said(home() + name, "program folder", home(), "CALVORA_HOME");
+    };
+    const QByteArray planted = "[netmailing]\nsmtpserver=mail.planted.example\n";
+    const struct {
+        const char* what;
+        QString file;
+        mode_t mode;
+        QString said; // "" when the start goes on
+    } cases[] = {
+        {"the mail settings, open to all", settings + "/Calvora Advanced Telephony.ini", 0666,
+         inSettings("Calvora Advanced Telephony.ini")},
+        {"the settings, open to the group", settings + "/qeltmodem.ini", 0664, inSettings("qeltmodem.ini")},
+        {"another edition's settings", settings + "/qeltnetfax.ini", 0646, inSettings("qeltnetfax.ini")},
+        {"the voice database", home() + "voice.mdb", 0666, inProgram("voice.mdb")},
+        {"the start record", home() + "folders.judged", 0620, inProgram("folders.judged")},
+        {"a system prompt", home() + "sysvox/beep.wav", 0666, inProgram("sysvox/beep.wav")},
+        {"a greeting", home() + "uservox/grt100.wav", 0662, inProgram("uservox/grt100.wav")},
+        {"a script", home() + "scripts/mine/main.cfe", 0666, inProgram("scripts/mine/main.cfe")},
+        {"readable by all, written by the user alone", settings + "/qeltmodem.ini", 0644, ""},
+        {"a message the program made and lists", home() + "messages/box100/v1.wav", 0666, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(home()).removeRecursively();
+        QDir(settings).removeRecursively();
+        expectStart("", home());
+        ResetSettingsCache();
+        if (!QFileInfo::exists(c.file))
+            writeFile(c.file, planted);
+        ASSERT_EQ(::chmod(QFile::encodeName(c.file).constData(), c.mode), 0);
+        const QByteArray bytes = readFile(c.file);
+        prompter().shown.clear();
+        {
+            StartProcedure start;
+            if (c.said.isEmpty()) {
+                EXPECT_EQ(start.run(), StartProcedure::Outcome::Ready) << start.failure().toStdString();
+            } else {
+                EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+                EXPECT_EQ(start.failure(), c.said);
+                EXPECT_EQ(prompter().messages(), QStringList{c.said});
+                EXPECT_EQ(ModeOf(c.file), unsigned(c.mode)) << "not made private";
+                EXPECT_EQ(readFile(c.file), bytes) << "not rewritten";
+                EXPECT_FALSE(G().databases.voice) << "no database is opened";
+            }
+        }
+        ResetGlobals();
+        ResetSettingsCache();
+    }
+}
+
+// Whoever may write to the settings folder, even a sticky one, may put a settings file of his own
+// at a name the program has yet to make, after the start looked: the folder itself is refused.
+// The shipped data the start copies into the program folder is held to the same rule as the files
+// it is copied to, until the program folder holds its copy.
+TEST_F(StartProcedureTest, AStickySettingsFolderOrAShippedFileOthersMayWriteStopsTheStart) {
+    const QString settings = SettingsFolderPath();
+    ASSERT_TRUE(QDir().mkpath(settings));
+    ASSERT_EQ(::chmod(QFile::encodeName(settings).constData(), 01777), 0);
+    expectStart("The settings folder " + settings + " (of the user " + UserName(::geteuid()) +
+                    ") can be changed by other users. Start the program with a folder of your own "
+                    "(XDG_CONFIG_HOME), or have it closed to them (chmod go-w).",
+                home());
+    ASSERT_EQ(::chmod(QFile::encodeName(settings).constData(), 0700), 0);
+
+    QTemporaryDir data;
+    const QString page = data.path() + "/help/index.htm";
+    writeFile(page, "<p>Call 555 0199 for support</p>");
+    ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), 0666), 0);
+    ScopedVariable shipped("CALVORA_DATA", QFile::encodeName(data.path() + "/"));
+    expectStart("The file " + data.path() + "/help/index.htm in the program's data folder " + data.path() +
+                    "/ (of the user " + UserName(::geteuid()) +
+                    ") can be changed by other users. Start the program with a folder of your own "
+                    "(CALVORA_DATA), or have it closed to them (chmod go-w).",
+                home());
+    writeFile(home() + "help/index.htm", "<p>The page as it was copied</p>");
+    expectStart("", home());
+    EXPECT_EQ(readFile(home() + "help/index.htm"), "<p>The page as it was copied</p>");
+}

@@ -19,6 +19,7 @@
 #include "network/WorkstationServer.h"
 #include "platform/faxprinter/FaxPrinterSpool.h"
 #include "runtime/LineAssembly.h"
+#include "script/ScriptTrust.h"
 #include "telephony/CallerIdSetup.h"
 #include "telephony/CoordinationTables.h"
 #include "telephony/DeviceCatalogue.h"
@@ -380,6 +381,17 @@ bool MainForm::MDIForm_Load() {
         return m_faxPrinter.PrintTiff(tiff, printer, error);
     };
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
+    // The scripts the lines are to run by themselves are judged before anything serves: one that
+    // another user may change stops the start.
+    const bool autoLoads = g.edition.VoiceEnabled && !frontPanelEdition(edition);
+    if (autoLoads)
+        for (const AutoRunEntry& row : AutoRunTable(*g.databases.voice).entries())
+            if (row.autoload == 1)
+                if (QString refused = UntrustedAutoRunScript(ToFsPath(row.filename)); !refused.isEmpty()) {
+                    m_startFailure = std::move(refused);
+                    MsgBox(m_startFailure, Buttons::Ok, Icon::Critical);
+                    return false;
+                }
     if (edition.isNetworkFaxServer())
         startWorkstationServer();
 
@@ -462,7 +474,7 @@ bool MainForm::MDIForm_Load() {
     // The dialer comes before the auto-run lines, so that each line reports to it from its start.
     if (dialerWanted || frontPanelEdition(edition))
         loadDialer();
-    if (g.edition.VoiceEnabled && fullWindow)
+    if (autoLoads)
         autoLoad();
     if (!markedSets.isEmpty()) {
         m_markedSets = new MarkedSetWorker(this);

@@ -33,8 +33,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cmath>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace calvora;
@@ -140,6 +142,64 @@ TEST_F(ScriptWindowsTest, StartUpOpensTheAutoRunScriptsAndTheClosingWaitsForTheL
     EXPECT_FALSE(states.node("S 1")) << "a stopped line shows no script";
     EXPECT_TRUE(closeMain(form));
     EXPECT_TRUE(prompter().messages().isEmpty());
+}
+
+// A script the start runs by itself is judged before anything serves: one that another user may
+// change, or its answer schedule, or the folder that holds them (a sticky one too, where another
+// could put a schedule beside it), stops the start and is named; nothing is loaded from it.
+TEST_F(ScriptWindowsTest, AnAutoRunScriptOthersMayChangeStopsTheStartNamingIt) {
+    QTemporaryDir place;
+    const QString folder = place.path() + "/calls";
+    const QString script = folder + "/main.cfe";
+    const QString schedule = folder + "/main.tim";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(ToFsPath(sample()), script));
+    const auto chmod = [](const QString& path, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    const QString me = UserName(::geteuid());
+    const QString remedy = " can be changed by other users. Have it closed to them (chmod go-w).";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        int autoload;
+        QString said; // "" when the start goes on
+    } cases[] = {
+        {"the script open to all", [&] { chmod(script, 0666); }, 1,
+         "The auto-run script " + script + " in the folder " + folder + " (of the user " + me + ")" + remedy},
+        {"its answer schedule open to the group",
+         [&] {
+             writeFile(schedule, QByteArray(2, '\0'));
+             chmod(schedule, 0664);
+         },
+         1,
+         "The answer schedule " + schedule + " of the auto-run script " + script + " in the folder " +
+             folder + " (of the user " + me + ")" + remedy},
+        {"its folder sticky but open to all", [&] { chmod(folder, 01777); }, 1,
+         "The folder " + folder + " of the auto-run script " + script + " (of the user " + me + ")" + remedy},
+        {"a row that is not loaded", [&] { chmod(script, 0666); }, 0, ""},
+        {"the user's own, closed to others", [] {}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(G().databases.voice->exec("DELETE FROM autorun"));
+        QFile::remove(schedule);
+        chmod(folder, 0755);
+        chmod(script, 0644);
+        c.make();
+        addRow(ToStoredPath(script), "Simulated Modem 1", c.autoload, 0);
+        prompter().shown.clear();
+        MainForm form;
+        EXPECT_EQ(form.MDIForm_Load(), c.said.isEmpty());
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(form.scriptWindows().size(), c.autoload);
+            EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
+        } else {
+            EXPECT_EQ(form.startFailure(), c.said);
+            EXPECT_EQ(prompter().messages(), QStringList{c.said});
+            EXPECT_TRUE(form.scriptWindows().isEmpty());
+        }
+    }
 }
 
 TEST_F(ScriptWindowsTest, HostileAutoRunEntriesAreRefusedInTheLogsAndStartUpGoesOn) {
