@@ -54,7 +54,16 @@ QByteArray ElementText(const char* name, const QString& value, const char* close
 WorkstationServer::WorkstationServer(Database& voiceDb, Database& faxDb, const ProgramFolders& folders,
                                      const FaxIdentity& defaults, int networkUsers, QObject* parent)
     : QObject(parent), m_voiceDb(voiceDb), m_faxDb(faxDb), m_folders(folders), m_defaults(defaults),
-      m_listener(new QTcpServer(this)), m_slots(std::max(1, networkUsers - 1)) {
+      m_listener(new QTcpServer(this)), m_slots(std::max(1, networkUsers - 1)),
+      m_passwordCheck(MailboxPassword::verify), m_known(folders.file(QStringLiteral("workstations.known"))) {
+    // Nothing is lost but the head start of the workstations known so far: each has it again from
+    // its next login on.
+    if (!m_known.problem().isEmpty())
+        LogError(QStringLiteral("main"), 0,
+                 QStringLiteral("The record of the workstations that logged in before was not read: %1. "
+                                "Their addresses count as new until a workstation logs in from each again.")
+                     .arg(m_known.problem()),
+                 QStringLiteral("WorkstationServer"));
     // Taken on a turn of the event loop of their own: the listener goes on accepting for as long as
     // connections come, and a flood would otherwise keep the loop from reading any login or
     // answering any check. Until then the listener holds a few and the system queues the rest.
@@ -99,6 +108,10 @@ void WorkstationServer::setThisComputer(PeerCheck isThisComputer) {
     m_isThisComputer = std::move(isThisComputer);
 }
 
+void WorkstationServer::setPasswordCheck(PasswordCheck check) {
+    m_passwordCheck = std::move(check);
+}
+
 bool WorkstationServer::installedPasswordInUse() const {
     const QString mailbox = QString::fromLatin1(DeliveredSchema::DeliveredMailbox);
     const QVariant stored =
@@ -110,7 +123,7 @@ void WorkstationServer::onNewConnection() {
     m_takingScheduled = false;
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
         const QHostAddress peer = socket->peerAddress();
-        const bool known = m_loggedInBefore.contains(Unmapped(peer).toString());
+        const bool known = m_known.contains(Unmapped(peer).toString());
         // A workstation's login may wait unread behind a burst of new connections: it is read
         // before the connections that have not asked to log in are told apart from the others.
         const auto free = [](const Slot& slot) {
@@ -324,8 +337,8 @@ void WorkstationServer::checkNextLogin() {
     // The check takes its time beside the event loop, so that the lines' audio goes on meanwhile;
     // the password is checked against a hash either way, so the answer takes as long whether the
     // mailbox exists or not.
-    m_checker.start([this, login, known, stored, email] {
-        const bool verified = MailboxPassword::verify(login.password, known ? stored : UnknownMailboxHash());
+    m_checker.start([this, check = m_passwordCheck, login, known, stored, email] {
+        const bool verified = check(login.password, known ? stored : UnknownMailboxHash());
         QMetaObject::invokeMethod(
             this,
             [this, login, verified = known && verified, email] { loginChecked(login, verified, email); },
@@ -350,7 +363,14 @@ void WorkstationServer::loginChecked(const PendingLogin& login, bool verified, c
     const QString address = login.peer.toString();
     if (accepted) {
         m_turns.succeeded(address);
-        m_loggedInBefore.insert(address);
+        // Unwritten, the address is known until the program ends.
+        if (QString error; m_known.loggedIn(address, Clock::now().toSecsSinceEpoch(), &error))
+            m_told.forget(QStringLiteral("known"));
+        else
+            m_told.tell(QStringLiteral("known"), QStringLiteral("main"), 0,
+                        QStringLiteral("The record of the workstations that logged in cannot be written: %1")
+                            .arg(error),
+                        QStringLiteral("WorkstationServer"));
     } else {
         // A guess counts, whether or not its connection is still there to hear the answer.
         m_budget.failed(Clock::nowMs());

@@ -8,10 +8,14 @@
 // (across reconnects too), many failures from all addresses together slow every login down, and
 // the installed password of mailbox 100 opens it only from this computer. An address a workstation
 // logged in from before is not pushed out by addresses that never logged in, and its logins are
-// checked ahead of theirs, so that a flood of guesses keeps no workstation out. Passwords are checked
-// and uploaded fax pages rewritten on worker threads; uploads that no job names are removed.
+// checked ahead of theirs, so that a flood of guesses keeps no workstation out; those addresses are
+// kept in "workstations.known" of the program folder, so that they keep their place after a
+// restart. Passwords are checked and uploaded fax pages rewritten on worker threads; uploads that no
+// job names are removed.
 #include "base/ProgramFolders.h"
+#include "core/DebugLog.h"
 #include "core/ProgramContext.h"
+#include "network/KnownWorkstations.h"
 #include "network/LoginBudget.h"
 #include "network/LoginTurns.h"
 #include "network/WorkstationProtocol.h"
@@ -19,7 +23,6 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QSet>
 #include <QStringList>
 #include <QThreadPool>
 #include <deque>
@@ -51,6 +54,10 @@ public:
     static bool IsThisComputer(const QHostAddress& address);
     // Tests stand other computers in for some loopback addresses.
     void setThisComputer(PeerCheck isThisComputer);
+    // How a login's password is checked against the stored text (`MailboxPassword::verify`), on
+    // the checker thread: tests and benchmarks watch or hold the checks through it.
+    using PasswordCheck = std::function<bool(const QString& password, const QString& stored)>;
+    void setPasswordCheck(PasswordCheck check);
 
     // Mailbox 100 still has the password it was installed with: workstations on other computers
     // cannot log in to it.
@@ -142,10 +149,12 @@ private:
     LoginTurns m_turns;
     PeerCheck m_isThisComputer = IsThisComputer;
     LoginBudget m_budget;
-    // The addresses a login succeeded from, while the program runs: guessers from new addresses
-    // neither take their places nor hold up their logins, which wait in a queue of their own that
-    // goes first. Only a right password puts an address here.
-    QSet<QString> m_loggedInBefore;
+    PasswordCheck m_passwordCheck;
+    // The addresses a login succeeded from: guessers from new addresses neither take their places
+    // nor hold up their logins, which wait in a queue of their own that goes first. Only a right
+    // password puts an address here.
+    KnownWorkstations m_known;
+    ErrorsTold<QString> m_told;
     std::deque<PendingLogin> m_logins;
     std::deque<PendingLogin> m_knownLogins;
     // One password is checked at a time, beside the event loop, so that the budget knows every

@@ -6,10 +6,12 @@
 #include "base/Paths.h"
 #include "fax/FaxJobs.h"
 #include "network/WorkstationProtocol.h"
+#include "platform/media/WaveFile.h"
 #include "support/FaxFixtures.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cmath>
 
 using namespace calvora;
 
@@ -321,16 +323,23 @@ TEST_F(OneLineEditionTest, VoiceAndFaxDialerTakesTheAutoRunLineAndClosingTheMain
     };
     const QString dialer = showDialer(p).second;
     ASSERT_FALSE(dialer.isEmpty()) << outputOf(p).toStdString();
-    QProcess* caller = startPhone({"call", "201", "--from", "5551234", "--hangup-after", "5"});
+    const QString recording = root + "dialer-call.wav";
+    QProcess* caller =
+        startPhone({"call", "201", "--from", "5551234", "--hangup-after", "5", "--record", recording});
     QByteArray heard;
     ASSERT_TRUE(waitOutput(caller, heard, "ringing"));
-    QElapsedTimer sinceRing;
-    sinceRing.start();
     QThread::msleep(1500); // the first ring reaches the dialer
     clickTwips(dialer, keypadOf(dialer), 643, 5040);
     ASSERT_TRUE(waitOutput(caller, heard, "answered", 20000)) << heard.toStdString();
-    EXPECT_LT(sinceRing.elapsed(), 5000) << "the script answers only at the second ring, six seconds on";
     ASSERT_TRUE(caller->waitForFinished(30000));
+    std::vector<media::Sample> samples;
+    ASSERT_TRUE(media::ReadLineAudio(recording, samples));
+    double energy = 0;
+    for (const media::Sample sample : samples)
+        energy += double(sample) * sample;
+    // The answering machine, answering at its second ring, would have played its greeting.
+    EXPECT_LT(std::sqrt(energy / double(std::max<size_t>(1, samples.size()))), 300)
+        << "the dialer took the call: the caller heard no greeting";
     EXPECT_EQ(endProgram(p, SIGTERM), 0);
 
     // Again with the line not started: the main window's close ends the program.

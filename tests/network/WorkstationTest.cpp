@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "core/MailboxPassword.h"
 #include "core/ProgramContext.h"
+#include "network/KnownWorkstations.h"
 #include "network/WorkstationClient.h"
 #include "network/WorkstationServer.h"
 #include "platform/db/Database.h"
@@ -17,16 +18,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace calvora {
 namespace {
@@ -128,8 +133,66 @@ protected:
         return "<LOGIN><MAILBOX=" + mailbox + "><PASSWORD=" + password + "></LOGIN>[EOFTQ7311]";
     }
 
+    // A server of ten places, whose checks of the flood's guesses are counted.
+    static constexpr const char* floodHome = "127.0.9.1";
+    static constexpr const char* floodGuess = "9999";
+    std::unique_ptr<WorkstationServer> floodedServer() {
+        auto full = std::make_unique<WorkstationServer>(*G().databases.voice, *G().databases.fax, G().folders,
+                                                        G().fax, 10);
+        EXPECT_EQ(full->listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
+        full->setPasswordCheck([this](const QString& password, const QString& stored) {
+            if (password == QLatin1String(floodGuess))
+                ++guessesChecked;
+            return MailboxPassword::verify(password, stored);
+        });
+        return full;
+    }
+    // The workstation that logged in from `floodHome` logs in again, ten times, while sixteen
+    // threads flood `full` with wrong guesses from random addresses.
+    void loginsThroughAFlood(WorkstationServer& full) {
+        // Ten wrong guesses from as many addresses: from here on one login a second is checked.
+        for (int i = 0; i < LoginBudget::Failures; ++i) {
+            Peer guesser(full.port(), QString("127.0.8.%1").arg(i + 1));
+            ASSERT_EQ(guesser.ask(LoginRequest("101", "1"), Terminator, 0),
+                      "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
+        }
+        test::LoginFlood flood(full.port(), LoginRequest("101", floodGuess), 16);
+        const int checkedBefore = guessesChecked;
+        qint64 advancedMs = 0;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            SCOPED_TRACE(attempt);
+            const int connectionsBefore = flood.connections();
+            Peer workstation(full.port(), floodHome);
+            workstation.socket.write(LoginRequest("101", "555"));
+            // Many connections of the flood come while the login waits for the next turn.
+            ASSERT_TRUE(
+                test::WaitReal([&] { return flood.connections() - connectionsBefore > 30; }, 15000, 0));
+            qint64 waitedMs = 0;
+            while (!workstation.answered() && workstation.socket.state() == QAbstractSocket::ConnectedState &&
+                   waitedMs < 2000) {
+                Clock::advance(LoginBudget::ThrottledIntervalMs);
+                waitedMs += LoginBudget::ThrottledIntervalMs;
+                test::WaitReal(
+                    [&] {
+                        return workstation.answered() ||
+                               workstation.socket.state() != QAbstractSocket::ConnectedState;
+                    },
+                    5000, 0);
+            }
+            EXPECT_TRUE(workstation.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"))
+                << "after " << waitedMs << " ms: " << workstation.received.toStdString();
+            // A turn for the guesses between the workstation's logins.
+            Clock::advance(LoginBudget::ThrottledIntervalMs);
+            advancedMs += waitedMs + LoginBudget::ThrottledIntervalMs;
+            test::WaitReal([] { return false; }, 50, 0);
+        }
+        // The guesses still get no more than a check a second.
+        EXPECT_LE(guessesChecked - checkedBefore, advancedMs / LoginBudget::ThrottledIntervalMs + 1);
+    }
+
     std::unique_ptr<WorkstationServer> server;
     QString box100, box101;
+    std::atomic<int> guessesChecked{0};
 };
 
 TEST_F(WorkstationTest, ClientLogsInListsReadsAndUploadsAFaxJob) {
@@ -471,27 +534,31 @@ TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext
     EXPECT_TRUE(last.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
 }
 
-TEST_F(WorkstationTest, ALoginTakesAsLongForAMailboxThatDoesNotExist) {
-    // Real time, the median of a few logins each: the password check runs either way.
-    const auto median = [&](const QByteArray& mailbox) {
-        QList<qint64> times;
-        for (int i = 0; i < 5; ++i) {
-            Peer peer(server->port());
-            QElapsedTimer t;
-            t.start();
-            const QByteArray answer =
-                peer.ask("<LOGIN><MAILBOX=" + mailbox + "><PASSWORD=1></LOGIN>[EOFTQ7311]");
-            times.append(t.nsecsElapsed());
-            EXPECT_EQ(answer, "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
-            // The next guess waits for its turn on the virtual clock, which costs no real time.
-            Clock::advance(61000);
-        }
-        std::sort(times.begin(), times.end());
-        return times.at(2);
-    };
-    const qint64 known = median("100");
-    const qint64 unknown = median("4711");
-    EXPECT_GT(unknown * 3, known) << "known " << known << " ns, unknown " << unknown << " ns";
+TEST_F(WorkstationTest, ALoginToAMailboxThatDoesNotExistIsCheckedAsOneThatDoes) {
+    // So that the time an answer takes tells nothing of whether the mailbox exists, the password of
+    // either is checked once, against a hash of the same work factor and size (bench_workstation_login
+    // times them).
+    std::mutex mutex;
+    QStringList checked;
+    server->setPasswordCheck([&](const QString& password, const QString& stored) {
+        const std::lock_guard lock(mutex);
+        checked.append(stored);
+        return MailboxPassword::verify(password, stored);
+    });
+    for (const char* mailbox : {"100", "4711"}) {
+        Peer peer(server->port());
+        EXPECT_EQ(peer.ask(LoginRequest(mailbox, "1"), Terminator, 0), "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
+        // The address's next turn.
+        Clock::advance(LoginTurns::DelayMs(1));
+    }
+    const QString stored =
+        G().databases.voice->scalar("SELECT pasword FROM userinfo WHERE mailboxnr='100'").toString();
+    const std::lock_guard lock(mutex);
+    ASSERT_EQ(checked.size(), 2);
+    EXPECT_EQ(checked.at(0), stored);
+    const QString unknown = checked.at(1);
+    EXPECT_EQ(unknown.section(u'$', 0, 1).toStdString(), stored.section(u'$', 0, 1).toStdString());
+    EXPECT_EQ(unknown.size(), stored.size()) << unknown.toStdString();
 }
 
 TEST_F(WorkstationTest, ConnectionsThatDoNotLogInGiveTheirPlacesBack) {
@@ -571,20 +638,33 @@ TEST_F(WorkstationTest, FailedLoginsFromManyAddressesShareOneBudget) {
 }
 
 TEST_F(WorkstationTest, PasswordsAreCheckedBesideTheEventLoop) {
-    // A password stored with a work factor that takes a good part of a second to check.
-    ASSERT_TRUE(
-        G().databases.voice->exec("INSERT INTO Userinfo (mailboxnr, pasword) VALUES ('102', ?)",
-                                  {"pbkdf2$400000$000102030405060708090a0b0c0d0e0f$"
-                                   "4b02fe5f35e975c41d08e306cffe02e0adb3a7765a3394d9a150171d22f19cce"}));
     Peer workstation(server->port());
     ASSERT_TRUE(workstation.login("101", "555"));
+    // The next check is held until the other workstation has been served; one on the event loop's
+    // thread is not held, and fails the test.
+    QSemaphore entered;
+    QSemaphore release;
+    const auto releaseAtEnd = qScopeGuard([&] { release.release(); });
+    std::atomic<bool> onLoopThread{false};
+    server->setPasswordCheck([&](const QString& password, const QString& stored) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            onLoopThread = true;
+        } else {
+            entered.release();
+            release.acquire();
+        }
+        return MailboxPassword::verify(password, stored);
+    });
     Peer slow(server->port(), "127.0.0.2");
-    slow.socket.write(LoginRequest("102", "4242"));
-    test::WaitReal([] { return false; }, 50, 0);
+    slow.socket.write(LoginRequest("100", "100"));
+    ASSERT_TRUE(test::WaitReal([&] { return entered.available() > 0 || onLoopThread; }, 15000, 0));
+    ASSERT_FALSE(onLoopThread);
     EXPECT_TRUE(
-        workstation.ask("<MAILBOXLIST>[EOFTQ7311]", Terminator, 0).startsWith("<MAILBOXLIST RESPONSE>"));
-    EXPECT_FALSE(slow.answered()) << "the other workstation was served while the password was checked";
-    ASSERT_TRUE(test::WaitReal([&] { return slow.answered(); }, 30000, 0));
+        workstation.ask("<MAILBOXLIST>[EOFTQ7311]", Terminator, 0).startsWith("<MAILBOXLIST RESPONSE>"))
+        << "the other workstation is served while the password is checked";
+    EXPECT_FALSE(slow.answered());
+    release.release();
+    ASSERT_TRUE(test::WaitReal([&] { return slow.answered(); }, 15000, 0));
     EXPECT_TRUE(slow.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
 }
 
@@ -686,50 +766,36 @@ TEST_F(WorkstationTest, ALoginWaitingBehindABurstOfConnectionsIsNotPushedOut) {
 }
 
 TEST_F(WorkstationTest, AWorkstationThatLoggedInBeforeGetsInThroughAFloodOfGuesses) {
-    WorkstationServer full(*G().databases.voice, *G().databases.fax, G().folders, G().fax, 10);
-    ASSERT_EQ(full.listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
-    const QString home = "127.0.9.1";
+    const std::unique_ptr<WorkstationServer> full = floodedServer();
     {
-        Peer workstation(full.port(), home);
+        Peer workstation(full->port(), floodHome);
         ASSERT_TRUE(workstation.login("101", "555", 0));
     }
-    // Ten wrong guesses from as many addresses: from here on one login a second is checked.
-    for (int i = 0; i < LoginBudget::Failures; ++i) {
-        Peer guesser(full.port(), QString("127.0.8.%1").arg(i + 1));
-        ASSERT_EQ(guesser.ask(LoginRequest("101", "1"), Terminator, 0), "<LOGIN RESPONSE>FAILED[EOFTQ7311]");
+    loginsThroughAFlood(*full);
+}
+
+TEST_F(WorkstationTest, AWorkstationThatLoggedInBeforeARestartGetsInThroughAFloodOfGuesses) {
+    {
+        const std::unique_ptr<WorkstationServer> before = floodedServer();
+        Peer workstation(before->port(), floodHome);
+        ASSERT_TRUE(workstation.login("101", "555", 0));
     }
-    test::LoginFlood flood(full.port(), LoginRequest("101", "9999"), 16);
-    const int answersBefore = flood.answers();
-    qint64 advancedMs = 0;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        SCOPED_TRACE(attempt);
-        const int connectionsBefore = flood.connections();
-        Peer workstation(full.port(), home);
-        workstation.socket.write(LoginRequest("101", "555"));
-        // Many connections of the flood come while the login waits for the next turn.
-        test::WaitReal([] { return false; }, 100, 0);
-        qint64 waitedMs = 0;
-        while (!workstation.answered() && workstation.socket.state() == QAbstractSocket::ConnectedState &&
-               waitedMs < 2000) {
-            Clock::advance(LoginBudget::ThrottledIntervalMs);
-            waitedMs += LoginBudget::ThrottledIntervalMs;
-            test::WaitReal(
-                [&] {
-                    return workstation.answered() ||
-                           workstation.socket.state() != QAbstractSocket::ConnectedState;
-                },
-                5000, 0);
-        }
-        EXPECT_TRUE(workstation.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"))
-            << "after " << waitedMs << " ms: " << workstation.received.toStdString();
-        EXPECT_GT(flood.connections() - connectionsBefore, 30) << "the flood went on meanwhile";
-        // A turn for the guesses between the workstation's logins.
-        Clock::advance(LoginBudget::ThrottledIntervalMs);
-        advancedMs += waitedMs + LoginBudget::ThrottledIntervalMs;
-        test::WaitReal([] { return false; }, 50, 0);
-    }
-    // The guesses still get no more than a check a second.
-    EXPECT_LE(flood.answers() - answersBefore, advancedMs / LoginBudget::ThrottledIntervalMs + 1);
+    const std::unique_ptr<WorkstationServer> restarted = floodedServer();
+    loginsThroughAFlood(*restarted);
+}
+
+TEST_F(WorkstationTest, ADamagedRecordOfKnownWorkstationsIsToldAndReplacedByTheNextLogin) {
+    const QString record = G().folders.file("workstations.known");
+    writeFile(record, "192.0.2.9 1000\n");
+    server = std::make_unique<WorkstationServer>(*G().databases.voice, *G().databases.fax, G().folders,
+                                                 G().fax, 3);
+    ASSERT_EQ(server->listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
+    const QString log = QString::fromLatin1(readFile(G().folders.debug("debugerrmain.txt")));
+    EXPECT_TRUE(log.contains("workstations that logged in before was not read: " + record + " is damaged"))
+        << log.toStdString();
+    Peer peer(server->port(), "127.0.0.5");
+    ASSERT_TRUE(peer.login("101", "555"));
+    EXPECT_TRUE(KnownWorkstations(record).contains("127.0.0.5"));
 }
 
 TEST_F(WorkstationTest, UploadsOfAWorkstationThatLeavesAreRemoved) {
