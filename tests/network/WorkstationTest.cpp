@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <sys/ioctl.h>
 
 namespace calvora {
 namespace {
@@ -89,6 +90,26 @@ protected:
                        }) == held;
             },
             5000, 0);
+    }
+
+    // Waits until `server` has read all that `client` wrote so far. Over the loopback what is sent
+    // reaches the other side's queue at once, and Qt reads it and hands it on in one go: a login is
+    // taken once neither side holds anything of it.
+    static bool serverRead(const WorkstationServer& server, QTcpSocket& client) {
+        return test::WaitReal(
+            [&] {
+                if (client.bytesToWrite() > 0)
+                    return false;
+                for (QTcpSocket* socket : server.findChildren<QTcpSocket*>())
+                    if (socket->peerPort() == client.localPort() &&
+                        socket->peerAddress() == client.localAddress()) {
+                        int queued = 0;
+                        return ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued) == 0 &&
+                               queued == 0 && socket->bytesAvailable() == 0;
+                    }
+                return false;
+            },
+            15000, 0);
     }
 
     // A raw connection that speaks the protocol by hand.
@@ -508,7 +529,7 @@ TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext
         // Its turn would come a second after the failure; it goes before that.
         Peer gone(server->port());
         gone.socket.write(LoginRequest("100", "998"));
-        test::WaitReal([] { return false; }, 50, 0);
+        ASSERT_TRUE(serverRead(*server, gone.socket));
     }
     ASSERT_TRUE(serverHolds(1));
     Clock::advance(LoginTurns::DelayMs(1));
@@ -522,13 +543,13 @@ TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext
         {
             Peer gone(server->port());
             gone.socket.write(LoginRequest("100", "996"));
-            test::WaitReal([] { return false; }, 20, 0);
+            ASSERT_TRUE(serverRead(*server, gone.socket));
         }
         ASSERT_TRUE(serverHolds(1));
     }
     Peer last(server->port());
     last.socket.write(LoginRequest("100", "100"));
-    test::WaitReal([] { return false; }, 50, 0);
+    ASSERT_TRUE(serverRead(*server, last.socket));
     Clock::advance(LoginTurns::DelayMs(2));
     ASSERT_TRUE(test::WaitReal([&] { return last.answered(); }, 5000, 0));
     EXPECT_TRUE(last.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
@@ -595,7 +616,7 @@ TEST_F(WorkstationTest, FailedLoginsFromManyAddressesShareOneBudget) {
             std::make_unique<Peer>(wide.port(), QString("127.0.%1.%2").arg(n / 200 + 1).arg(n % 200 + 1)));
         peers.back()->socket.write(LoginRequest(mailbox, password));
         // Each arrives before the next.
-        test::WaitReal([] { return false; }, 30, 0);
+        ASSERT_TRUE(serverRead(wide, peers.back()->socket));
     };
     const auto answered = [&] {
         return int(
