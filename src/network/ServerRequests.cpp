@@ -181,7 +181,7 @@ void WorkstationServer::writeFax(int k, const QByteArray& message) {
     slot.busy = true;
     const quint64 connection = slot.connection;
     const QString temp = m_folders.temp();
-    m_workers.start([this, k, connection, bytes, path, temp] {
+    m_workers.start([this, rewrite = m_pageRewrite, k, connection, bytes, path, temp] {
         QString error;
         QDir().mkpath(temp);
         {
@@ -189,8 +189,8 @@ void WorkstationServer::writeFax(int k, const QByteArray& message) {
             QTemporaryFile received(temp + QStringLiteral("/upload-XXXXXX.tif"));
             if (!received.open() || received.write(bytes) != bytes.size() || !received.flush())
                 error = QStringLiteral("The upload cannot be stored");
-            else if (CheckFaxPageLimits(received.fileName(), MaxUploadPages, MaxPageRows, &error))
-                JoinFaxPages({received.fileName()}, path, &error);
+            else if (!rewrite(received.fileName(), path, &error) && error.isEmpty())
+                error = QStringLiteral("The upload is no fax");
         }
         QMetaObject::invokeMethod(
             this,
@@ -199,6 +199,15 @@ void WorkstationServer::writeFax(int k, const QByteArray& message) {
             },
             Qt::QueuedConnection);
     });
+}
+
+bool WorkstationServer::RewriteUpload(const QString& received, const QString& reserved, QString* error) {
+    return CheckFaxPageLimits(received, MaxUploadPages, MaxPageRows, error) &&
+           JoinFaxPages({received}, reserved, error);
+}
+
+void WorkstationServer::setPageRewrite(PageRewrite rewrite) {
+    m_pageRewrite = std::move(rewrite);
 }
 
 void WorkstationServer::uploadDone(int k, quint64 connection, const QString& path, qint64 bytes,

@@ -58,6 +58,12 @@ public:
     // the checker thread: tests and benchmarks watch or hold the checks through it.
     using PasswordCheck = std::function<bool(const QString& password, const QString& stored)>;
     void setPasswordCheck(PasswordCheck check);
+    // How an uploaded file is checked and rewritten as fax pages into the file reserved for it
+    // (`RewriteUpload`), on a worker thread: tests hold the rewrite through it. False with the
+    // reason when the upload is no fax this server takes.
+    using PageRewrite = std::function<bool(const QString& received, const QString& reserved, QString* error)>;
+    void setPageRewrite(PageRewrite rewrite);
+    static bool RewriteUpload(const QString& received, const QString& reserved, QString* error);
 
     // Mailbox 100 still has the password it was installed with: workstations on other computers
     // cannot log in to it.
@@ -150,6 +156,7 @@ private:
     PeerCheck m_isThisComputer = IsThisComputer;
     LoginBudget m_budget;
     PasswordCheck m_passwordCheck;
+    PageRewrite m_pageRewrite = RewriteUpload;
     // The addresses a login succeeded from: guessers from new addresses neither take their places
     // nor hold up their logins, which wait in a queue of their own that goes first. Only a right
     // password puts an address here.

@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -32,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <sys/ioctl.h>
 
 namespace calvora {
 namespace {
@@ -55,6 +55,44 @@ QString JobStatement(const QString& mailbox, const QString& toname, const QStrin
            coverpage +
            QStringLiteral("','See attached ','5551000 ','5551001 ','Ann ','Calvora ',0,1,0,'pending','?','");
 }
+
+// Holds work the server hands to a worker thread until the test lets it go. Work that runs on the
+// event loop's thread instead is not held (the test would wait for itself), only noted.
+class HeldWork {
+public:
+    HeldWork() = default;
+    HeldWork(const HeldWork&) = delete;
+    HeldWork& operator=(const HeldWork&) = delete;
+    // Lets held work go, and waits until it has left.
+    ~HeldWork() {
+        release();
+        while (m_inside > 0)
+            QThread::yieldCurrentThread();
+    }
+    // Called by the work.
+    void hold() {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            m_onLoopThread = true;
+            return;
+        }
+        ++m_inside;
+        m_entered.release();
+        m_release.acquire();
+        --m_inside;
+    }
+    // Waits until work is held (true), or has run on the event loop's thread (false).
+    bool held() {
+        test::WaitReal([&] { return m_entered.available() > 0 || m_onLoopThread; }, 30000, 0);
+        return m_entered.available() > 0 && !m_onLoopThread;
+    }
+    void release() { m_release.release(); }
+
+private:
+    QSemaphore m_entered;
+    QSemaphore m_release;
+    std::atomic<bool> m_onLoopThread{false};
+    std::atomic<int> m_inside{0};
+};
 
 class WorkstationTest : public test::CalvoraTest {
 protected:
@@ -89,6 +127,26 @@ protected:
                        }) == held;
             },
             5000, 0);
+    }
+
+    // Waits until `server` has read all that `client` wrote so far. Over the loopback what is sent
+    // reaches the other side's queue at once, and Qt reads it and hands it on in one go: a login is
+    // taken once neither side holds anything of it.
+    static bool serverRead(const WorkstationServer& server, QTcpSocket& client) {
+        return test::WaitReal(
+            [&] {
+                if (client.bytesToWrite() > 0)
+                    return false;
+                for (QTcpSocket* socket : server.findChildren<QTcpSocket*>())
+                    if (socket->peerPort() == client.localPort() &&
+                        socket->peerAddress() == client.localAddress()) {
+                        int queued = 0;
+                        return ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued) == 0 &&
+                               queued == 0 && socket->bytesAvailable() == 0;
+                    }
+                return false;
+            },
+            15000, 0);
     }
 
     // A raw connection that speaks the protocol by hand.
@@ -508,7 +566,7 @@ TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext
         // Its turn would come a second after the failure; it goes before that.
         Peer gone(server->port());
         gone.socket.write(LoginRequest("100", "998"));
-        test::WaitReal([] { return false; }, 50, 0);
+        ASSERT_TRUE(serverRead(*server, gone.socket));
     }
     ASSERT_TRUE(serverHolds(1));
     Clock::advance(LoginTurns::DelayMs(1));
@@ -522,13 +580,13 @@ TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext
         {
             Peer gone(server->port());
             gone.socket.write(LoginRequest("100", "996"));
-            test::WaitReal([] { return false; }, 20, 0);
+            ASSERT_TRUE(serverRead(*server, gone.socket));
         }
         ASSERT_TRUE(serverHolds(1));
     }
     Peer last(server->port());
     last.socket.write(LoginRequest("100", "100"));
-    test::WaitReal([] { return false; }, 50, 0);
+    ASSERT_TRUE(serverRead(*server, last.socket));
     Clock::advance(LoginTurns::DelayMs(2));
     ASSERT_TRUE(test::WaitReal([&] { return last.answered(); }, 5000, 0));
     EXPECT_TRUE(last.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
@@ -595,7 +653,7 @@ TEST_F(WorkstationTest, FailedLoginsFromManyAddressesShareOneBudget) {
             std::make_unique<Peer>(wide.port(), QString("127.0.%1.%2").arg(n / 200 + 1).arg(n % 200 + 1)));
         peers.back()->socket.write(LoginRequest(mailbox, password));
         // Each arrives before the next.
-        test::WaitReal([] { return false; }, 30, 0);
+        ASSERT_TRUE(serverRead(wide, peers.back()->socket));
     };
     const auto answered = [&] {
         return int(
@@ -640,30 +698,20 @@ TEST_F(WorkstationTest, FailedLoginsFromManyAddressesShareOneBudget) {
 TEST_F(WorkstationTest, PasswordsAreCheckedBesideTheEventLoop) {
     Peer workstation(server->port());
     ASSERT_TRUE(workstation.login("101", "555"));
-    // The next check is held until the other workstation has been served; one on the event loop's
-    // thread is not held, and fails the test.
-    QSemaphore entered;
-    QSemaphore release;
-    const auto releaseAtEnd = qScopeGuard([&] { release.release(); });
-    std::atomic<bool> onLoopThread{false};
+    // The next check is held until the other workstation has been served.
+    HeldWork check;
     server->setPasswordCheck([&](const QString& password, const QString& stored) {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            onLoopThread = true;
-        } else {
-            entered.release();
-            release.acquire();
-        }
+        check.hold();
         return MailboxPassword::verify(password, stored);
     });
     Peer slow(server->port(), "127.0.0.2");
     slow.socket.write(LoginRequest("100", "100"));
-    ASSERT_TRUE(test::WaitReal([&] { return entered.available() > 0 || onLoopThread; }, 15000, 0));
-    ASSERT_FALSE(onLoopThread);
+    ASSERT_TRUE(check.held()) << "the password is checked beside the event loop";
     EXPECT_TRUE(
         workstation.ask("<MAILBOXLIST>[EOFTQ7311]", Terminator, 0).startsWith("<MAILBOXLIST RESPONSE>"))
         << "the other workstation is served while the password is checked";
     EXPECT_FALSE(slow.answered());
-    release.release();
+    check.release();
     ASSERT_TRUE(test::WaitReal([&] { return slow.answered(); }, 15000, 0));
     EXPECT_TRUE(slow.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
 }
@@ -855,17 +903,23 @@ TEST_F(WorkstationTest, UploadsAreCheckedAndConvertedBesideTheEventLoop) {
     EXPECT_EQ(QDir(G().folders.temp()).entryList({"upload-*"}, QDir::Files), QStringList())
         << "no upload is left behind";
 
-    // A large upload of long pages full of lines is converted while another workstation logs in.
+    // A large upload of long pages full of lines is rewritten beside the event loop: held there,
+    // it keeps no other workstation waiting.
+    HeldWork rewrite;
+    server->setPageRewrite([&](const QString& received, const QString& reserved, QString* error) {
+        rewrite.hold();
+        return WorkstationServer::RewriteUpload(received, reserved, error);
+    });
     const QByteArray large = gsPages("large.tif", "1728x4400", 30, true);
     Peer other(server->port());
     peer.received.clear();
     peer.socket.write("<WRITE FAX>" + large + "[EOFTQ7311]");
     peer.socket.flush();
-    // The virtual clock stands still meanwhile: streaming the upload takes many turns of the loop.
-    test::WaitReal([] { return false; }, 50, 0);
+    ASSERT_TRUE(rewrite.held()) << "the upload is rewritten beside the event loop";
     ASSERT_TRUE(other.login("101", "555", 0));
     peer.received += peer.socket.readAll();
     EXPECT_FALSE(peer.received.contains("<WRITE FAX RESPONSE>")) << "the login was answered first";
+    rewrite.release();
     ASSERT_TRUE(test::WaitReal(
         [&] {
             peer.received += peer.socket.readAll();
