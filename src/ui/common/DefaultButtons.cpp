@@ -12,20 +12,33 @@ namespace calvora {
 namespace {
 
 // Set on a button while it leaves Return to the default button, and on one that had the focus when
-// its dialog gave way to another window.
+// its dialog gave way to another window; on a dialog, whether the program chose its default button.
 const char* const kLent = "calvoraReturnLent";
 const char* const kAway = "calvoraFocusedAway";
+const char* const kChosenDefault = "calvoraChosenDefault";
 
-// Another button of the button's dialog is its default: a button takes Return from it only while it
-// has the focus, and the button that had the focus gave it back as it lost the focus.
+// Another button of the button's dialog is the default the program chose for it. A button takes
+// Return from it only while it has the focus, and the button that had the focus gave it back as it
+// lost the focus. Where the program chose none, the dialog makes its first button the default as it
+// shows; that one is no better a choice than the button at hand, which keeps Return.
 bool OtherIsDefault(const QPushButton& button) {
     auto* dialog = qobject_cast<QDialog*>(button.window());
-    if (!dialog)
+    if (!dialog || !dialog->property(kChosenDefault).toBool())
         return false;
     const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
     return std::any_of(buttons.begin(), buttons.end(), [&](const QPushButton* other) {
         return other != &button && other->window() == dialog && other->isDefault();
     });
+}
+
+// Before the dialog picks a default of its own, as it first shows.
+void NoteChosenDefault(QDialog& dialog) {
+    if (dialog.property(kChosenDefault).isValid())
+        return;
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    dialog.setProperty(kChosenDefault, std::any_of(buttons.begin(), buttons.end(), [&](const QPushButton* b) {
+                           return b->window() == &dialog && b->isDefault();
+                       }));
 }
 
 } // namespace
@@ -39,6 +52,11 @@ DefaultButtons::~DefaultButtons() {
 }
 
 bool DefaultButtons::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+            NoteChosenDefault(*dialog);
+        return false;
+    }
     // Before the button's own focus handling, which makes a button that takes Return the default.
     if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
         return false;

@@ -9,7 +9,8 @@ namespace calvora {
 // the user moved to it with the keyboard (Tab, its shortcut) or the program put the focus on it. A
 // button that has the focus because it was clicked, or again when its dialog comes back from the
 // window it opened, leaves Return to the dialog's default button: a Return pressed to close or
-// confirm never opens that window a second time. Space still presses the button with the focus.
+// confirm never opens that window a second time. Space still presses the button with the focus. A
+// dialog whose program chose no default button is left as it is.
 class DefaultButtons : public QObject {
 public:
     DefaultButtons();
