@@ -7,6 +7,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/ScriptLine.h"
 #include "telephony/LineControl.h"
+#include "ui/common/DefaultButtons.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/common/SharedIconStyle.h"
 #include "ui/common/Splash.h"
@@ -225,6 +226,8 @@ int main(int argc, char** argv) {
         calvora::SetPrompter(std::make_unique<calvora::QtPrompter>());
     // Every dialog, the splash window's and the start's notices too, opens wide enough for its title.
     const calvora::TitleWidths titleWidths;
+    // Return presses each dialog's default button once a window another button opened has closed.
+    const calvora::DefaultButtons defaultButtons;
 
     calvora::StartProcedure start(QStringLiteral(CALVORA_EDITION), CALVORA_LINES);
     // The main window's check of the message store lists every mailbox folder anyway, and judges

@@ -2,13 +2,21 @@
 
 #include "base/DialKeys.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,18 +24,12 @@ namespace calvora {
 
 namespace {
 
-// What a key types into the box: its printable characters, Backspace as code 8 and the clipboard
-// keys as their control characters; Return types a line break only in a box of several lines. Every
-// other key types nothing and goes to the box as it is: Tab and Escape move the focus or act on the
-// window, and the editing keys (select all, undo, redo, Delete, Home, End, the arrows) edit as in
-// every other box.
+// What a key types into the box: its printable characters, and Backspace as code 8; Return types a
+// line break only in a box of several lines. Every other key types nothing and goes to the box as it
+// is: Tab and Escape move the focus or act on the window, and the editing keys (copy, cut, select
+// all, undo, redo, Delete, Home, End, the arrows) edit as in every other box. Paste is not a key
+// typed: the filter puts in what the clipboard holds of the characters the box takes.
 QString typedText(const QKeyEvent& key, const QObject* box) {
-    if (key.matches(QKeySequence::Paste))
-        return QString(QChar(22));
-    if (key.matches(QKeySequence::Copy))
-        return QString(QChar(3));
-    if (key.matches(QKeySequence::Cut))
-        return QString(QChar(24));
     switch (key.key()) {
     case Qt::Key_Backspace:
         return QString(QChar(8));
@@ -49,6 +51,16 @@ QString typedText(const QKeyEvent& key, const QObject* box) {
     return typed;
 }
 
+// The box text goes into: an editable drop-down box's own line edit, the box of several lines a
+// mouse click on its text area is for.
+QWidget* EditedBox(QObject* watched) {
+    if (auto* combo = qobject_cast<QComboBox*>(watched))
+        return combo->lineEdit();
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(watched->parent()); lines && lines->viewport() == watched)
+        return lines;
+    return qobject_cast<QWidget*>(watched);
+}
+
 class TypedKeyFilter : public QObject {
 public:
     TypedKeyFilter(const std::function<bool(QChar)>& accept, QObject* parent)
@@ -56,15 +68,67 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu)
+            return showMenu(EditedBox(watched), static_cast<QContextMenuEvent&>(*event));
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
-        for (const QChar c : typedText(*static_cast<QKeyEvent*>(event), watched))
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (key.matches(QKeySequence::Paste)) {
+            paste(EditedBox(watched));
+            return true;
+        }
+        for (const QChar c : typedText(key, watched))
             if (!m_accept(c))
                 return true;
         return false;
     }
 
 private:
+    // The box's own menu, its Paste going through the filter.
+    bool showMenu(QWidget* box, const QContextMenuEvent& event) {
+        QMenu* menu = nullptr;
+        if (auto* line = qobject_cast<QLineEdit*>(box))
+            menu = line->createStandardContextMenu();
+        else if (auto* lines = qobject_cast<QPlainTextEdit*>(box))
+            menu = lines->createStandardContextMenu(event.pos());
+        if (!menu)
+            return false;
+        // A line edit names none of its menu's commands: its Paste is the one captioned as it
+        // captions it.
+        const QString pasteCaption = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String("edit-paste") ||
+                (!action->isSeparator() && action->text().section(QLatin1Char('\t'), 0, 0) == pasteCaption)) {
+                QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+                const QPointer<QWidget> target(box);
+                connect(action, &QAction::triggered, this, [this, target] {
+                    if (target)
+                        paste(target);
+                });
+            }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event.globalPos());
+        return true;
+    }
+
+    // The characters of the clipboard the box takes, as if typed one after the other; a line break
+    // counts as Return.
+    void paste(QWidget* box) {
+        auto* lines = qobject_cast<QPlainTextEdit*>(box);
+        QString taken;
+        for (const QChar c : QGuiApplication::clipboard()->text()) {
+            const bool lineBreak = c == QLatin1Char('\n');
+            if ((c.isPrint() || (lines && lineBreak)) && m_accept(lineBreak ? QChar(13) : c))
+                taken += c;
+        }
+        if (taken.isEmpty())
+            return;
+        if (lines)
+            lines->insertPlainText(taken);
+        else if (auto* line = qobject_cast<QLineEdit*>(box))
+            line->insert(taken);
+    }
+
     std::function<bool(QChar)> m_accept;
 };
 
@@ -84,6 +148,34 @@ protected:
 
 private:
     QPushButton* m_cancel;
+};
+
+// Chooses the part of a time box (hours, minutes) a click or Home or End lands in, as Tab does.
+class TimePartFilter : public QObject {
+public:
+    explicit TimePartFilter(QDateTimeEdit* box) : QObject(box), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The click has placed the cursor by the time the button comes up; a drag keeps what it chose.
+        if (event->type() == QEvent::MouseButtonRelease && watched != m_box) {
+            if (!static_cast<QLineEdit*>(watched)->hasSelectedText())
+                m_box->setSelectedSection(m_box->currentSection());
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || watched != m_box)
+            return false;
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if ((key.key() != Qt::Key_Home && key.key() != Qt::Key_End) ||
+            (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        m_box->setSelectedSection(
+            m_box->sectionAt(key.key() == Qt::Key_Home ? 0 : m_box->sectionCount() - 1));
+        return true;
+    }
+
+private:
+    QDateTimeEdit* m_box;
 };
 
 // Takes no room while it has nothing to say, so the window looks as before until it does.
@@ -162,13 +254,23 @@ void AcceptTypedKeys(QWidget* box, const std::function<bool(QChar)>& accept) {
     // directly, past any filter there; keys sent to the line edit alone come in through it.
     if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(new TypedKeyFilter(accept, combo->lineEdit()));
-    // Tab leaves a box of several lines as it leaves every other box.
-    if (auto* lines = qobject_cast<QPlainTextEdit*>(box))
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(box)) {
+        // Its menu is asked for on its text area, which hands the request to the box past the box's
+        // filters.
+        lines->viewport()->installEventFilter(new TypedKeyFilter(accept, lines->viewport()));
+        // Tab leaves a box of several lines as it leaves every other box.
         lines->setTabChangesFocus(true);
+    }
 }
 
 void AcceptTypedKeys(QWidget* box, const QString& allowed) {
     AcceptTypedKeys(box, [allowed](QChar c) { return c == QChar(8) || allowed.contains(c); });
+}
+
+void TypeOverTimeParts(QDateTimeEdit* box) {
+    auto* filter = new TimePartFilter(box);
+    box->installEventFilter(filter);
+    box->findChild<QLineEdit*>()->installEventFilter(filter);
 }
 
 void AcceptDialKeys(QWidget* box) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 class QBoxLayout;
+class QDateTimeEdit;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
@@ -31,16 +32,21 @@ void EscapePresses(QDialog* dialog, QPushButton* cancel);
 QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancelName,
                          const std::function<void()>& ok);
 // Keys typed into the box (a line edit, an editable drop-down box or a box of several lines) are
-// taken only when `accept` takes their character; Backspace comes as code 8, copy, cut and paste by
-// keyboard as codes 3, 24 and 22, Return in a box of several lines as code 13. Keys that type no
-// character pass untouched: Tab, Shift+Tab, Return and Escape move the focus or act on the window,
-// and select all, undo, redo, Delete and the moving keys edit, as in every other box. Text set
-// otherwise is not filtered, and what the box holds never blocks a typed key.
+// taken only when `accept` takes their character; Backspace comes as code 8, Return in a box of
+// several lines as code 13. Pasting (Ctrl+V, Shift+Insert, the box's menu) puts in the clipboard's
+// characters `accept` takes, each as if typed, and drops the rest. Keys that type no character pass
+// untouched: Tab, Shift+Tab, Return and Escape move the focus or act on the window, and copy, cut,
+// select all, undo, redo, Delete and the moving keys edit, as in every other box. Text set otherwise
+// is not filtered, and what the box holds never blocks a typed key.
 void AcceptTypedKeys(QWidget* box, const std::function<bool(QChar)>& accept);
 // The same with the characters of `allowed` and Backspace taken, every other typed key dropped.
 void AcceptTypedKeys(QWidget* box, const QString& allowed);
 // A box for a number to dial: the digits, "," "*" "#" "!" "-" and Backspace.
 void AcceptDialKeys(QWidget* box);
+// A click in the time box, and Home and End, choose the whole part (hours, minutes) they land in, as
+// Tab does, so that digits typed then replace it: a part is always full, and a digit typed into a
+// full part without choosing it is dropped.
+void TypeOverTimeParts(QDateTimeEdit* box);
 
 // The row of a list (QListWidget, QTreeWidget) the user selected, or none. A list makes its first
 // row current when it takes the focus, without selecting it: commands act only on a row the user

@@ -59,6 +59,7 @@ frmAddPickupSchedule::frmAddPickupSchedule(QWidget* parent)
     for (QTimeEdit* t : {m_start, m_end}) {
         t->setDisplayFormat(QStringLiteral("HH:mm"));
         t->setTime(QTime(0, 0));
+        TypeOverTimeParts(t);
     }
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Day of Week : "), m_dayOfWeekList);

@@ -29,7 +29,7 @@ QLineEdit* box(const char* name, int maxLength) {
     return edit;
 }
 
-// The number boxes take the digits 0 to 9 typed; anything else typed, pasting included, is dropped.
+// The number boxes take the digits 0 to 9, typed or pasted; anything else is dropped.
 QLineEdit* numberBox(const char* name) {
     QLineEdit* edit = box(name, 50);
     AcceptTypedKeys(edit, QStringLiteral("0123456789"));

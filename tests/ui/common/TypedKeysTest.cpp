@@ -1,12 +1,16 @@
 // Boxes that take only some typed characters still edit as every other box: select all, undo, redo,
-// Delete and the moving keys reach them, in each kind of box the filter serves.
+// Delete, the moving keys, copy, cut and paste reach them, in each kind of box the filter serves.
 #include "ui/common/DialogParts.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -47,6 +51,26 @@ FilteredBox severalLines() {
             [lines](const QString& t) { lines->setPlainText(t); }};
 }
 
+void show(const FilteredBox& box) {
+    box.widget->show();
+    QApplication::setActiveWindow(box.widget.get());
+    box.widget->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box.widget.get()));
+}
+
+// Paste in the menu the box shows on a right click, chosen by its underlined letter.
+void pasteFromMenu() {
+    QWidget* box = QApplication::focusWidget();
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(box))
+        box = lines->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "no menu";
+    QTest::keyClick(menu, Qt::Key_P);
+    EXPECT_FALSE(menu->isVisible());
+}
+
 void press(QKeySequence::StandardKey key) {
     QTest::keySequence(QApplication::focusWidget(), QKeySequence(key));
 }
@@ -56,10 +80,7 @@ void press(QKeySequence::StandardKey key) {
 TEST(TypedKeys, EditingShortcutsPassWhileRefusedCharactersAreDropped) {
     for (const auto& make : {lineEdit, dropDown, severalLines}) {
         FilteredBox box = make();
-        box.widget->show();
-        QApplication::setActiveWindow(box.widget.get());
-        box.widget->setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(box.widget.get()));
+        show(box);
         const std::string kind = box.widget->metaObject()->className();
         SCOPED_TRACE(kind);
         box.set(QStringLiteral("12"));
@@ -83,4 +104,44 @@ TEST(TypedKeys, EditingShortcutsPassWhileRefusedCharactersAreDropped) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         EXPECT_EQ(box.text(), "4");
     }
+}
+
+// A number pasted from an e-mail: what the box takes of it goes in at the cursor, the rest is dropped,
+// whichever way the user pastes; copy and cut work on the box's text.
+TEST(TypedKeys, PastingPutsInTheClipboardsAllowedCharacters) {
+    const std::function<void()> pastes[] = {
+        [] { press(QKeySequence::Paste); },
+        [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier); },
+        pasteFromMenu,
+    };
+    for (const auto& make : {lineEdit, dropDown, severalLines})
+        for (std::size_t way = 0; way < std::size(pastes); ++way) {
+            FilteredBox box = make();
+            show(box);
+            SCOPED_TRACE(std::string(box.widget->metaObject()->className()) + " way " + std::to_string(way));
+            box.set(QStringLiteral("0#"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+            QGuiApplication::clipboard()->setText(QStringLiteral("Fax: (030) 123 45\t67\r\n"));
+            pastes[way]();
+            EXPECT_EQ(box.text(), "00301234567#");
+            press(QKeySequence::Undo);
+            EXPECT_EQ(box.text(), "0#");
+            // Nothing to take leaves the box as it is, its selection too.
+            QGuiApplication::clipboard()->setText(QStringLiteral("Fax"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            pastes[way]();
+            EXPECT_EQ(box.text(), "0#");
+        }
+    FilteredBox box = lineEdit();
+    show(box);
+    box.set(QStringLiteral("0301234"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    press(QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "0301234");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+    press(QKeySequence::Cut);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "4");
+    EXPECT_EQ(box.text(), "030123");
 }

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimeEdit>
 
 using namespace calvora;
 using test::press;
@@ -108,6 +110,42 @@ TEST_F(EditorDialogsTest, DetectableWordsAndNotes) {
     EXPECT_EQ(notes.notes().size(), frmNotes::kMaxLength);
     notes.findChild<QPlainTextEdit*>("Notes")->appendPlainText("more");
     EXPECT_EQ(notes.notes().size(), frmNotes::kMaxLength) << "the box takes no more";
+}
+
+// A period typed as its user types it: a click into a time box, perhaps Home or End, then digits;
+// Return takes the period.
+TEST_F(EditorDialogsTest, APickupPeriodIsTypedAfterAClickIntoItsTimeBoxes) {
+    const struct {
+        const char* box;
+        bool clickOnHours; // else on the minutes
+        Qt::Key first;     // Qt::Key_unknown: none
+        const char* typed;
+        QTime shown;
+    } cases[] = {
+        {"DTStart", false, Qt::Key_Home, "0900", QTime(9, 0)},
+        {"DTStart", true, Qt::Key_unknown, "0815", QTime(8, 15)},
+        {"DTEnd", true, Qt::Key_End, "45", QTime(0, 45)},
+        {"DTEnd", false, Qt::Key_unknown, "30", QTime(0, 30)},
+        {"DTEnd", true, Qt::Key_unknown, "17", QTime(17, 30)},
+    };
+    frmAddPickupSchedule add;
+    add.show();
+    QApplication::setActiveWindow(&add);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&add));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        auto* box = add.findChild<QTimeEdit*>(c.box);
+        auto* text = box->findChild<QLineEdit*>();
+        QTest::mouseClick(text, Qt::LeftButton, {},
+                          QPoint(c.clickOnHours ? 2 : text->width() - 2, text->height() / 2));
+        if (c.first != Qt::Key_unknown)
+            QTest::keyClick(QApplication::focusWidget(), c.first);
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        EXPECT_EQ(box->time(), c.shown);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(add.Cancel);
+    EXPECT_EQ(add.startTime() + "-" + add.endTime(), "08:15-17:30");
 }
 
 TEST_F(EditorDialogsTest, SqlStatementAndItsConnection) {

@@ -193,9 +193,10 @@ TEST_F(SendFaxWindowTest, TypedFaxNumbersTakeDialKeysOnlyWhileOtherTextKeepsItsB
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(number->currentText(), "012,*#!-");
-    QApplication::clipboard()->setText("555");
+    // A number pasted from an e-mail keeps its dial keys only.
+    QApplication::clipboard()->setText("Fax: 555 (12)");
     QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
-    EXPECT_EQ(number->currentText(), "012,*#!-");
+    EXPECT_EQ(number->currentText(), "012,*#!-55512");
 
     // A number from a job or the phone book keeps its blank, and typing goes on after it.
     number->setEditText("0123 456");
