@@ -52,10 +52,10 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         }
     FoldersJudgedClean clean(m_folders.file(QStringLiteral("folders.judged")));
     if (!clean.refused().isEmpty())
-        TraceError(kLog, 0,
-                   clean.refused() +
-                       QStringLiteral(": every folder is judged whole, and it is left where it is"),
-                   QStringLiteral("MessageStoreCheck"));
+        LogErrorOrStderr(kLog, 0,
+                         clean.refused() +
+                             QStringLiteral(": every folder is judged whole, and it is left where it is"),
+                         QStringLiteral("MessageStoreCheck"));
     FoldersJudgedAhead judged(content, toJudge, clean);
     if (found(content.judgeAll(m_folders.messages(), mailboxFolders, &clean)))
         return Outcome::ForeignContent;
