@@ -86,7 +86,8 @@ FolderLock::Result FolderLock::tryLock(QString* error) {
         return errno == EWOULDBLOCK ? Result::HeldByAnother : failed(ErrorText(errno));
 
     const QByteArray name = QFile::encodeName(fileName());
-    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    // Never waiting on a FIFO put at the name.
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     const auto foreignFile = [&](uid_t owner) {
         return refused(QStringLiteral("The lock file %1 belongs to the user %2, who could keep the program "
                                       "from starting. Remove that file and start again.")
@@ -121,6 +122,10 @@ FolderLock::Result FolderLock::tryLock(QString* error) {
         if (held.st_uid != ::geteuid()) {
             ::close(fd);
             return foreignFile(held.st_uid);
+        }
+        if (!S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return failed(QStringLiteral("its lock file %1 is not a regular file").arg(path()));
         }
         // An earlier start's file is held by an earlier version of the program that runs on.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

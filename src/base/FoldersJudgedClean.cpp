@@ -1,5 +1,8 @@
 #include "base/FoldersJudgedClean.h"
 
+#include "base/Paths.h"
+#include "base/RegularFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -68,9 +71,12 @@ void FoldersJudgedClean::judgedClean(const struct stat& folder) {
 }
 
 void FoldersJudgedClean::read() {
-    const int fd = ::open(QFile::encodeName(m_recordFile).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = OpenRegularDescriptor(m_recordFile, O_RDONLY, &m_refused);
+    if (fd < 0) {
+        if (NothingStandsAt(m_recordFile))
+            m_refused.clear();
         return;
+    }
     QFile file;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
@@ -120,7 +126,9 @@ void FoldersJudgedClean::keep() {
     }
     ::close(m_next);
     m_next = -1;
-    if (!written || ::rename(next.constData(), QFile::encodeName(m_recordFile).constData()) != 0)
+    // What else stands at the record's name (a FIFO, a link) is left where it is.
+    if (!written || !RegularFileOrNothingAt(m_recordFile) ||
+        ::rename(next.constData(), QFile::encodeName(m_recordFile).constData()) != 0)
         ::unlink(next.constData());
 }
 

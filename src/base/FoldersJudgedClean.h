@@ -18,8 +18,9 @@
 //   as recorded; one in the same tick as the recorded time is why a change that recent is not
 //   kept ("racily clean", as git's index calls it). Only root may set the clock back.
 // - The record is a file of the program folder, which only the user may write to: made owner-only
-//   and in place by a rename. One that is missing, damaged, another user's, open to others or a
-//   link holds nothing, and every folder is judged whole.
+//   and in place by a rename. One that is missing, damaged, another user's, open to others, a
+//   link or a FIFO holds nothing, and every folder is judged whole; what is no regular file is
+//   neither opened nor replaced.
 #include <QString>
 #include <array>
 #include <atomic>
@@ -51,6 +52,9 @@ public:
     // Puts the record of the folders judged clean or kept by this judging in place of the last
     // one. Not kept is no harm: the next judging looks at more.
     void keep();
+    // Why the record was not read, when something other than a regular file stands at its name
+    // (it is not opened, and stays where it is): "" otherwise.
+    const QString& refused() const { return m_refused; }
 
 private:
     // The device, the inode and the change time (seconds, nanoseconds) of a folder.
@@ -60,6 +64,7 @@ private:
 
     QString m_recordFile;
     QString m_nextFile;
+    QString m_refused;
     int m_next = -1;
     dev_t m_device = 0;
     timespec m_begun{};

@@ -1,6 +1,7 @@
 #include "base/Paths.h"
 
 #include "base/Prompts.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 
 #include <QCoreApplication>
@@ -247,31 +248,6 @@ NewName RenameToNewName(const QString& from, const QString& to, QString* error) 
     return NewName::Failed;
 }
 
-bool OpenFoundFile(QFile& file, const QString& fsPath, QString* error) {
-    const QByteArray path = QFile::encodeName(fsPath);
-    const auto refused = [&](const QString& why) {
-        if (error)
-            *error = fsPath + why;
-        return false;
-    };
-    // Not following a link, and not waiting for a writer should the name be a pipe.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ELOOP ? refused(QStringLiteral(" is a link")) : refused(SystemError(QString()));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refused(QStringLiteral(" is not a regular file"));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file.setFileName(fsPath);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return refused(QStringLiteral(": ") + file.errorString());
-    }
-    return true;
-}
-
 namespace {
 
 // SQLite needs 32 KB for the shared index of a database in WAL mode before it can read it at all;
@@ -378,14 +354,16 @@ bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QStri
 }
 
 bool WriteScratchFile(const QString& fsPath, const QByteArray& content, QString* error) {
-    QFile file(fsPath);
+    QFile file;
     QString reason;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (WriteAll(file, content, &reason))
-            return true;
-    } else {
-        reason = file.errorString();
+    // What is not a regular file of ours at the name is neither written through nor removed.
+    if (!OpenRegularFile(file, fsPath, QIODevice::WriteOnly | QIODevice::Truncate, &reason)) {
+        if (error)
+            *error = reason;
+        return false;
     }
+    if (WriteAll(file, content, &reason))
+        return true;
     if (error)
         *error = reason;
     file.close();

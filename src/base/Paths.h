@@ -65,11 +65,6 @@ enum class NewName { Made, Taken, Failed };
 NewName CreateNewFile(QFile& file, const QString& fsPath, QString* error = nullptr);
 // Renames `from` to `to` only where nothing stands at `to`; never replaces, never follows a link.
 NewName RenameToNewName(const QString& from, const QString& to, QString* error = nullptr);
-// Opens for reading a file the program found rather than made (by listing a folder, or at a name a
-// folder holds): only a regular file, never through a link and never waiting on a FIFO. False with
-// the reason naming the file otherwise ("… is a link", "… is not a regular file").
-bool OpenFoundFile(QFile& file, const QString& fsPath, QString* error = nullptr);
-
 // The login name of the user `uid`, or its number where it has none.
 QString UserName(unsigned uid);
 

@@ -1,10 +1,12 @@
 #include "core/DebugLog.h"
 
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "base/Timer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <cstdio>
 
 namespace calvora {
@@ -43,9 +45,19 @@ QString DebugTimestamp() {
 }
 
 bool DebugLog(const QString& logName, const QString& text) {
-    QFile f(logSettings().folder + QStringLiteral("debug") + logName + QStringLiteral(".txt"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    const QString path = logSettings().folder + QStringLiteral("debug") + logName + QStringLiteral(".txt");
+    QFile f;
+    QString refused;
+    if (!OpenRegularFile(f, path, QIODevice::WriteOnly | QIODevice::Append, &refused)) {
+        // A log that is a link or a FIFO is never written through nor waited on; said once.
+        static QSet<QString> told;
+        if (!RegularFileOrNothingAt(path) && !told.contains(path)) {
+            told.insert(path);
+            ErrorToStderr(logName,
+                          refused + QStringLiteral(": nothing is logged there, and it is left where it is"));
+        }
         return false;
+    }
     const QByteArray line = ToCp1252(DebugTimestamp() + u' ' + text + QStringLiteral("\r\n"));
     // Flushed here, so that a full disk is known to the caller.
     return f.write(line) == line.size() && f.flush();

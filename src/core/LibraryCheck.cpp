@@ -3,6 +3,7 @@
 #include "base/ChildProcess.h"
 #include "base/FileStamp.h"
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
 #include "platform/db/Odbc.h"
@@ -123,8 +124,8 @@ std::optional<QString> VerdictText(const QString& program, const QStringList& lo
 
 // Whether the verdict kept in the file still holds: every file and setting it names is as it was.
 bool KeptVerdictHolds(const QString& verdictFile, const QString& program) {
-    QFile file(verdictFile);
-    if (verdictFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (verdictFile.isEmpty() || !OpenRegularFile(file, verdictFile, QIODevice::ReadOnly))
         return false;
     const QString kept = QString::fromUtf8(file.readAll());
     QStringList loaded;

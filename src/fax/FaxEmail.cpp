@@ -1,6 +1,7 @@
 #include "fax/FaxEmail.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "fax/FaxSubmission.h"
 
@@ -27,8 +28,8 @@ FaxEmailResult WriteFaxEmail(const ProgramFolders& folders, const QString& subje
             result.error = ToFsPath(entry) + QStringLiteral(" does not exist");
             return result;
         }
-        QFile file(ToFsPath(entry));
-        if (!file.open(QIODevice::ReadOnly)) {
+        QFile file;
+        if (!OpenRegularFile(file, ToFsPath(entry), QIODevice::ReadOnly)) {
             result.error = QStringLiteral("Please close your document Viewer Program and try again as ") +
                            file.fileName() + QStringLiteral(" is currently showing as in use");
             return result;
@@ -73,8 +74,8 @@ FaxEmailResult WriteFaxEmail(const ProgramFolders& folders, const QString& subje
     line("");
     for (const QString& page : std::as_const(pages)) {
         const QByteArray name = ToCp1252(FileNameAfterLastBackslash(page));
-        QFile file(ToFsPath(page));
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!OpenRegularFile(file, ToFsPath(page), QIODevice::ReadOnly))
             continue;
         line(kBoundary);
         line("Content-Type: image/tif; name=\"" + name + "\"");

@@ -1,6 +1,7 @@
 #include "network/CopyQueue.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "network/MailFile.h"
@@ -23,7 +24,7 @@ const QString kLog = QStringLiteral("ctimer");
 // Reads a whole file for a copy, never through a link; false with the reason naming the file.
 bool ReadWhole(const QString& path, QByteArray* content, QString* error) {
     QFile in;
-    if (!OpenFoundFile(in, path, error))
+    if (!OpenRegularFile(in, path, QIODevice::ReadOnly, error))
         return false;
     *content = in.readAll();
     if (in.error() != QFileDevice::NoError) {

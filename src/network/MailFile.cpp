@@ -2,6 +2,7 @@
 
 #include "base/FileStamp.h"
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "base/Timer.h"
 
@@ -22,7 +23,7 @@ QString InfoFileOf(const QString& source) {
 
 QStringList InfoLines(const QString& infoFile) {
     QFile file;
-    if (!OpenFoundFile(file, infoFile))
+    if (!OpenRegularFile(file, infoFile, QIODevice::ReadOnly))
         return {};
     QString text = FromCp1252(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -61,7 +62,7 @@ QList<int> QueuedMailFiles(const ProgramFolders& folders, QStringList* passedOve
 
 QStringList MailFileLines(const QString& path) {
     QFile file;
-    if (!OpenFoundFile(file, path))
+    if (!OpenRegularFile(file, path, QIODevice::ReadOnly))
         return {};
     QStringList lines = FromCp1252(file.readAll()).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -77,32 +78,39 @@ QString MailTriesPath(const ProgramFolders& folders, int n) {
 
 namespace {
 // The lines of the tries file: the count, and the due time in UTC.
-QList<QByteArray> MailTriesLines(const ProgramFolders& folders, int n) {
-    QFile file(MailTriesPath(folders, n));
-    if (!file.open(QIODevice::ReadOnly))
+QList<QByteArray> MailTriesLines(const ProgramFolders& folders, int n, QString* refused) {
+    QFile file;
+    QString reason;
+    if (!OpenRegularFile(file, MailTriesPath(folders, n), QIODevice::ReadOnly, &reason)) {
+        if (refused && !NothingStandsAt(MailTriesPath(folders, n)))
+            *refused = reason;
         return {};
+    }
     return file.read(128).split('\n');
 }
 } // namespace
 
-int MailTries(const ProgramFolders& folders, int n) {
-    return std::max(0, MailTriesLines(folders, n).value(0).trimmed().toInt());
+int MailTries(const ProgramFolders& folders, int n, QString* refused) {
+    return std::max(0, MailTriesLines(folders, n, refused).value(0).trimmed().toInt());
 }
 
-QDateTime MailDue(const ProgramFolders& folders, int n) {
-    return QDateTime::fromString(QString::fromLatin1(MailTriesLines(folders, n).value(1).trimmed()),
+QDateTime MailDue(const ProgramFolders& folders, int n, QString* refused) {
+    return QDateTime::fromString(QString::fromLatin1(MailTriesLines(folders, n, refused).value(1).trimmed()),
                                  Qt::ISODateWithMs);
 }
 
 bool SaveMailTries(const ProgramFolders& folders, int n, int tries, const QDateTime& due) {
-    return WriteFileAtomically(MailTriesPath(folders, n),
+    // Something else at the name is left where it is; the count then lives until the program ends.
+    return RegularFileOrNothingAt(MailTriesPath(folders, n)) &&
+           WriteFileAtomically(MailTriesPath(folders, n),
                                QByteArray::number(tries) + "\r\n" +
                                    due.toUTC().toString(Qt::ISODateWithMs).toLatin1() + "\r\n",
                                nullptr);
 }
 
 void ForgetMailTries(const ProgramFolders& folders, int n) {
-    QFile::remove(MailTriesPath(folders, n));
+    if (RegularFileAt(MailTriesPath(folders, n)))
+        QFile::remove(MailTriesPath(folders, n));
 }
 
 QString FailedMailFolder(const ProgramFolders& folders) {
@@ -203,7 +211,7 @@ QByteArray ComposeMailFile(const QString& recipient, const QString& source, cons
 bool WriteMailFile(const ProgramFolders& folders, int* n, const QString& recipient, const QString& source,
                    QString* error) {
     QFile in;
-    if (!OpenFoundFile(in, source, error))
+    if (!OpenRegularFile(in, source, QIODevice::ReadOnly, error))
         return false;
     const QByteArray mail = ComposeMailFile(recipient, source, in.readAll());
     for (int tries = 0; tries < 1000; ++tries, ++*n) {

@@ -21,11 +21,14 @@ QStringList MailFileLines(const QString& path);
 
 // The failed tries of mail file N so far and when it is due again, kept beside it ("temp/email" +
 // N + ".try": the count, then the due time) so that a restart neither starts them again nor tries
-// at once; 0 for a mail never tried (or queued before they were kept).
-int MailTries(const ProgramFolders& folders, int n);
+// at once; 0 for a mail never tried (or queued before they were kept). Something other than a
+// regular file at the name (a link, a FIFO) is not opened: it counts as no tries kept, and
+// `refused` says why.
+int MailTries(const ProgramFolders& folders, int n, QString* refused = nullptr);
 // Invalid when no due time is kept (a file of an earlier version holds the count alone): due now.
-QDateTime MailDue(const ProgramFolders& folders, int n);
-// false when they cannot be written (the next start then goes by the last ones kept).
+QDateTime MailDue(const ProgramFolders& folders, int n, QString* refused = nullptr);
+// false when they cannot be written (the next start then goes by the last ones kept), also when
+// something other than a regular file stands at the name: it is neither replaced nor removed.
 bool SaveMailTries(const ProgramFolders& folders, int n, int tries, const QDateTime& due);
 void ForgetMailTries(const ProgramFolders& folders, int n);
 

@@ -9,6 +9,7 @@
 
 #include "base/FileStamp.h"
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/FaxSettings.h"
@@ -289,7 +290,7 @@ void WorkstationServer::readFile(Slot& slot, const QByteArray& message) {
         }
     }
     QFile file;
-    if (path.isEmpty() || !OpenFoundFile(file, path) || file.size() > MaxMessage) {
+    if (path.isEmpty() || !OpenRegularFile(file, path, QIODevice::ReadOnly) || file.size() > MaxMessage) {
         send(slot, "<READ FILE RESPONSE>", "FILE NOT FOUND");
         return;
     }
@@ -398,7 +399,8 @@ void WorkstationServer::messageLog(Slot& slot, const QByteArray& message) {
             QString amount = QStringLiteral("?");
             if (fax) {
                 QFile info;
-                if (OpenFoundFile(info, folder + u'/' + base + QStringLiteral("vif"))) {
+                if (OpenRegularFile(info, folder + u'/' + base + QStringLiteral("vif"),
+                                    QIODevice::ReadOnly)) {
                     const QStringList lines = FromCp1252(info.readAll()).split(u'\n');
                     if (lines.size() >= 3)
                         amount = ZeroPad(QString::number(ValInt(lines.at(2))), 2);

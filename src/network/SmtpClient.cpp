@@ -96,9 +96,18 @@ void SmtpClient::start() {
     const qint64 now = Clock::nowMs();
     for (const int mail : waiting) {
         // A mail this run has not tried yet waits as long as an earlier run left it to wait.
-        if (!m_dueMs.contains(mail))
-            if (const QDateTime due = MailDue(m_folders, mail); due.isValid())
+        if (!m_dueMs.contains(mail)) {
+            QString refused;
+            if (const QDateTime due = MailDue(m_folders, mail, &refused); due.isValid())
                 m_dueMs[mail] = now + std::clamp(Clock::now().msecsTo(due), qint64(0), kLongestRetryMs);
+            if (!refused.isEmpty())
+                m_passedOver.tell(
+                    refused, kErrorTag, 0,
+                    QStringLiteral("%1: the tries of the mail are not read from it nor kept in it, "
+                                   "and it is left where it is")
+                        .arg(WithoutControlCharacters(refused)),
+                    QStringLiteral("SmtpClient:Delivery"));
+        }
         if (m_dueMs.value(mail) <= now)
             m_due.append(mail);
     }

@@ -1,5 +1,6 @@
 #include "runtime/CallLog.h"
 
+#include "base/RegularFile.h"
 #include "base/Text.h"
 
 #include <QFile>
@@ -33,8 +34,9 @@ QString CallLogLine(const QDateTime& when, const QString& description, const QSt
 }
 
 bool AppendCallLogLine(const QString& fsPath, const QString& line) {
-    QFile file(fsPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Never through a link, and a FIFO put at the name does not hold the call.
+    QFile file;
+    if (!OpenRegularFile(file, fsPath, QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray bytes = ToCp1252(line) + "\r\n";
     return file.write(bytes) == bytes.size() && file.flush();

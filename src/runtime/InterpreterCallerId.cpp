@@ -3,6 +3,7 @@
 // into the script's CallerID, the information file of the message left in the call and the
 // script's caller-ID statement. A ring in that time is queued and answered once the number is in.
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "line/LineServices.h"
@@ -102,8 +103,10 @@ void Interpreter::ProcessExternalCallerId() {
     if (!lastMessage.isEmpty() && FileExistsB(message)) {
         const QString infoFile = WithExtension3(message, QStringLiteral("txt"));
         QByteArray info;
-        QFile existing(infoFile);
-        if (existing.exists() && existing.open(QIODevice::ReadOnly))
+        // A link or a FIFO at the name is neither read nor waited on; the write below puts the
+        // message's own file in its place.
+        QFile existing;
+        if (OpenRegularFile(existing, infoFile, QIODevice::ReadOnly))
             info = existing.readAll();
         info += ToCp1252(QStringLiteral("Caller ID:") + m_state.cCallerID + QStringLiteral("\r\n"));
         QString error;

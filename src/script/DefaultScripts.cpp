@@ -3,6 +3,7 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
+#include "base/RegularFile.h"
 #include "core/AnswerPhoneSettings.h"
 #include "core/FaxSettings.h"
 #include "core/GeneralSettings.h"
@@ -124,11 +125,11 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
         MsgBox(QStringLiteral("Missing file\r\nProgram will now end\r\nPlease reinstall"));
         return false;
     }
-    QFile file(path);
+    QFile file;
     ScriptFileContent content;
     QString reason;
-    if (!file.open(QIODevice::ReadOnly) || !DecodeScriptFile(file, content, &reason) ||
-        !Adopt(content, &reason)) {
+    if (!OpenRegularFile(file, path, QIODevice::ReadOnly, &reason) ||
+        !DecodeScriptFile(file, content, &reason) || !Adopt(content, &reason)) {
         m_lastError = QStringLiteral("The file %1 cannot be read: %2")
                           .arg(path, reason.isEmpty() ? file.errorString() : reason);
         return false;

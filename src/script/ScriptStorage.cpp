@@ -3,6 +3,7 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
+#include "base/RegularFile.h"
 #include "core/GeneralSettings.h"
 #include "core/MessageBox.h"
 
@@ -16,9 +17,9 @@ namespace {
 const QString kScriptFilter = QStringLiteral("Script files (*.cfe)");
 
 bool readFile(const QString& path, const std::function<bool(QIODevice&, QString*)>& decode, QString* error) {
-    QFile file(ToFsPath(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The file %1 cannot be opened: %2").arg(file.fileName(), file.errorString());
+    QFile file;
+    if (QString why; !OpenRegularFile(file, ToFsPath(path), QIODevice::ReadOnly, &why)) {
+        *error = QStringLiteral("The file %1 cannot be opened: %2").arg(ToFsPath(path), why);
         return false;
     }
     QString reason;

@@ -1,5 +1,6 @@
 // The event sink of a line's session: every telephony event of the line arrives here and becomes
 // the line's own bookkeeping and the interpreter's voice events.
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "line/DialerLink.h"
@@ -437,8 +438,10 @@ void LineControl::recordingEnded(bool written) {
         const QString current = WaveOf(m_run.CurrentMessageFile);
         QFile::remove(work1);
         QFile::remove(work2);
-        QFile::copy(previous, work1);
-        QFile::copy(current, work2);
+        // Copied from the regular files alone: a FIFO put at a message's name would hold the line.
+        for (const auto& [from, to] : {std::pair(previous, work1), std::pair(current, work2)})
+            if (const std::optional<QByteArray> content = ReadRegularFile(from))
+                WriteScratchFile(to, *content);
         if (JoinWaves(work1 + u',' + current + u',', previous, FileUse::Kept)) {
             MessageStore::MarkJoinedPart(current);
             m_run.CurrentMessageFile = m_run.PreviousMessageFile;

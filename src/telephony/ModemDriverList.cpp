@@ -1,5 +1,7 @@
 #include "telephony/ModemDriverList.h"
 
+#include "base/FileStamp.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 
 #include <QFile>
@@ -37,8 +39,8 @@ bool isMarker(const QString& line, const char* marker) {
 }
 
 QStringList readLines(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(f, path, QIODevice::ReadOnly))
         return {};
     QString text = FromCp1252(f.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -91,7 +93,7 @@ int16_t CheckModemBlacklist(const ProgramFolders& folders, const QString& modemN
                             const QString& manufacturer, const QString& driverVersion,
                             std::optional<ModemDriverNotice>* notice) {
     const QString listPath = folders.file(QStringLiteral("modems.not"));
-    if (!QFile::exists(listPath))
+    if (!RegularFileAt(listPath))
         return -1;
     const auto warning = ModemDriverWarning(readLines(listPath), modemName, manufacturer, driverVersion);
     if (!warning)
@@ -102,8 +104,9 @@ int16_t CheckModemBlacklist(const ProgramFolders& folders, const QString& modemN
 }
 
 void SkipModemDriverNotice(const ProgramFolders& folders, const ModemDriverNotice& notice) {
-    QFile skip(folders.file(QStringLiteral("modems.skp")));
-    if (skip.open(QIODevice::WriteOnly | QIODevice::Append))
+    QFile skip;
+    if (OpenRegularFile(skip, folders.file(QStringLiteral("modems.skp")),
+                        QIODevice::WriteOnly | QIODevice::Append))
         skip.write(ToCp1252(notice.modemName + notice.driverVersion + QStringLiteral("\r\n")));
 }
 

@@ -1,6 +1,7 @@
 #include "voicemail/AviWave.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "platform/media/AviFileWriter.h"
 #include "platform/media/LittleEndian.h"
@@ -24,8 +25,8 @@ using media::ReadLe16;
 using media::ReadLe32;
 
 std::optional<QByteArray> readWhole(const QString& path) {
-    QFile f(ToFsPath(path));
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(f, ToFsPath(path), QIODevice::ReadOnly))
         return std::nullopt;
     return f.readAll();
 }
@@ -234,8 +235,8 @@ bool IsVoiceWave(const QString& path) {
         return true;
     if (!FileExistsB(path))
         return false;
-    QFile f(ToFsPath(path));
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(f, ToFsPath(path), QIODevice::ReadOnly))
         return false;
     const QByteArray head = f.read(RiffWaveHeader::kSize + PcmWaveFormat::kSize);
     if (head.size() < RiffWaveHeader::kSize + PcmWaveFormat::kSize)
@@ -248,8 +249,8 @@ bool IsVoiceWave(const QString& path) {
 int32_t WaveSeconds(const QString& path) {
     if (!FileExistsB(path))
         return 0;
-    QFile f(ToFsPath(path));
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(f, ToFsPath(path), QIODevice::ReadOnly))
         return 0;
     const QByteArray head = f.read(RiffWaveHeader::kSize + PcmWaveFormat::kSize);
     const RiffWaveHeader header = RiffWaveHeader::read(head, 0);

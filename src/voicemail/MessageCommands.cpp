@@ -1,6 +1,7 @@
 #include "voicemail/MessageCommands.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "platform/db/Database.h"
@@ -73,7 +74,7 @@ bool MarkPlayed(const QString& tag) {
 
 QString LoadMessageComment(const QString& tag) {
     QFile file;
-    if (!OpenFoundFile(file, MessageFile(tag, QStringLiteral("txt"))))
+    if (!OpenRegularFile(file, MessageFile(tag, QStringLiteral("txt")), QIODevice::ReadOnly))
         return {};
     return BoxTextOfFile(file.readAll());
 }

@@ -1,6 +1,7 @@
 #include "voicemail/MessageList.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "platform/db/Database.h"
 #include "voicemail/AviWave.h"
@@ -25,7 +26,7 @@ QString two(int n) {
 // The page count at the start of a fax information file's third line; "?" without the file.
 QString faxPages(const QString& vifPath) {
     QFile file;
-    if (!OpenFoundFile(file, vifPath))
+    if (!OpenRegularFile(file, vifPath, QIODevice::ReadOnly))
         return QStringLiteral("?");
     QString third;
     for (int line = 0; line < 3 && !file.atEnd(); ++line)

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/ProgramFolders.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "platform/db/Database.h"
@@ -128,12 +129,10 @@ bool EnsureGreeting(const ProgramFolders& folders, const QString& number) {
     if (FileExistsB(greeting))
         return true;
     QDir().mkpath(folders.uservox());
-    // QFile::copy writes a temporary file and renames it, so the greeting appears whole or not at
-    // all; an existing file (even an unreadable one) is never replaced.
-    if (!QFile::copy(GreetingTemplate(folders), greeting))
-        return false;
-    SyncFolderOf(greeting);
-    return true;
+    // Appears whole or not at all; whatever stands at the name (even an unreadable file, a link or
+    // a FIFO) is never replaced, and the template is read only as a regular file.
+    const std::optional<QByteArray> content = ReadRegularFile(GreetingTemplate(folders));
+    return content && WriteNewFileAtomically(greeting, *content);
 }
 
 bool MoveFile(const QString& from, const QString& to) {

@@ -51,6 +51,11 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
             mailboxFolders.insert(QFileInfo(toJudge.last()).fileName());
         }
     FoldersJudgedClean clean(m_folders.file(QStringLiteral("folders.judged")));
+    if (!clean.refused().isEmpty())
+        LogErrorOrStderr(kLog, 0,
+                         clean.refused() +
+                             QStringLiteral(": every folder is judged whole, and it is left where it is"),
+                         QStringLiteral("MessageStoreCheck"));
     FoldersJudgedAhead judged(content, toJudge, clean);
     if (found(content.judgeAll(m_folders.messages(), mailboxFolders, &clean)))
         return Outcome::ForeignContent;
@@ -160,8 +165,9 @@ void MessageStoreCheck::markUnmarkedMessages(FolderListing& folder) {
     bool marked = false;
     for (const QString& wave : std::as_const(unmarked)) {
         const QString base = wave.left(wave.size() - 3);
-        QFile marker(folder.folder() + u'/' + base + QStringLiteral("new"));
-        if (marker.open(QIODevice::WriteOnly)) {
+        // Whatever stands at the marker's name already (a link, a FIFO) is neither written nor waited on.
+        QFile marker;
+        if (CreateNewFile(marker, folder.folder() + u'/' + base + QStringLiteral("new")) == NewName::Made) {
             marked = true;
             folder.added(base + QStringLiteral("new"));
             Trace(kLog, QStringLiteral("Message without marker listed as new: ") + marker.fileName());

@@ -58,3 +58,17 @@ TEST(FolderLockTest, AnotherUsersLockFileIsNamedWithItsOwnerThoughItCannotBeOpen
                          "that file and start again.");
     EXPECT_TRUE(QFile::exists(lock));
 }
+
+// A FIFO at the lock file's name is not taken for the lock file (nor waited on): the lock fails
+// naming it, and it stays.
+TEST(FolderLockTest, AFifoAtTheLockFilesNameIsNotTakenForIt) {
+    QTemporaryDir dir;
+    const QString lock = dir.path() + "/instance.lock";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    FolderLock held(dir.path());
+    QString error;
+    EXPECT_EQ(held.tryLock(&error), FolderLock::Result::Failed);
+    EXPECT_TRUE(error.contains(lock + " is not a regular file")) << error.toStdString();
+    struct stat st {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(lock).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+}

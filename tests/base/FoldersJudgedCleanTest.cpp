@@ -193,34 +193,52 @@ TEST_F(FoldersJudgedCleanTest, AMissingDamagedOrUntrustedRecordMeansEverythingIs
         QFile::remove(record());
         write(record(), content);
     };
+    const QString elsewhere = m_place.path() + "/elsewhere";
+    // What is no regular file at the record's name is neither opened nor replaced: it stays, and
+    // every judging judges everything and says why.
+    const auto notRegular = [&](const char* what) { return record() + " is " + what; };
     const struct {
         const char* what;
         bool asAnotherUser;
         std::function<void()> make;
+        QString refused;
     } cases[] = {
-        {"missing", false, [&] { QFile::remove(record()); }},
-        {"cut short", false, [&] { rewrite(good.left(good.size() - 3)); }},
-        {"empty", false, [&] { rewrite(""); }},
-        {"zeros after a power cut", false, [&] { rewrite(QByteArray(good.size(), '\0')); }},
-        {"a line that is no folder", false, [&] { rewrite(good + "3 4 five 6\n"); }},
-        {"another user's heading", false,
-         [&] { rewrite(QByteArray(good).replace("user " + QByteArray::number(::geteuid()), "user 4242")); }},
-        {"open to others", false,
+        {"missing", false, [&] { QFile::remove(record()); }, {}},
+        {"cut short", false, [&] { rewrite(good.left(good.size() - 3)); }, {}},
+        {"empty", false, [&] { rewrite(""); }, {}},
+        {"zeros after a power cut", false, [&] { rewrite(QByteArray(good.size(), '\0')); }, {}},
+        {"a line that is no folder", false, [&] { rewrite(good + "3 4 five 6\n"); }, {}},
+        {"another user's heading",
+         false,
+         [&] { rewrite(QByteArray(good).replace("user " + QByteArray::number(::geteuid()), "user 4242")); },
+         {}},
+        {"open to others",
+         false,
          [&] {
              rewrite(good);
              ASSERT_EQ(::chmod(QFile::encodeName(record()).constData(), 0622), 0);
-         }},
+         },
+         {}},
         {"a link to a good record", false,
          [&] {
              QFile::remove(record());
-             write(m_place.path() + "/elsewhere", good);
-             link(m_place.path() + "/elsewhere", record());
-         }},
-        {"another user's", true,
+             write(elsewhere, good);
+             link(elsewhere, record());
+         },
+         notRegular("a link")},
+        {"a FIFO", false,
+         [&] {
+             QFile::remove(record());
+             ASSERT_EQ(::mkfifo(QFile::encodeName(record()).constData(), 0600), 0);
+         },
+         notRegular("not a regular file")},
+        {"another user's",
+         true,
          [&] {
              rewrite(good);
              toNobody(record());
-         }},
+         },
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,9 +247,18 @@ TEST_F(FoldersJudgedCleanTest, AMissingDamagedOrUntrustedRecordMeansEverythingIs
         rewrite(good);
         ASSERT_EQ(judge().entries, kAlwaysJudged);
         c.make();
+        EXPECT_EQ(FoldersJudgedClean(record()).refused(), c.refused);
         EXPECT_EQ(judge().entries, kEverything);
-        EXPECT_EQ(judge().entries, kAlwaysJudged) << "the judging made a good record again";
+        if (c.refused.isEmpty()) {
+            EXPECT_EQ(judge().entries, kAlwaysJudged) << "the judging made a good record again";
+            continue;
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(record()).constData(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << "left where it is";
+        EXPECT_EQ(judge().entries, kEverything);
     }
+    EXPECT_EQ(QFile(elsewhere).size(), good.size()) << "nothing written through the link";
 }
 
 } // namespace

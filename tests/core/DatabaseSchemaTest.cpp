@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace calvora;
 using calvora::DeliveredSchema::Which;
@@ -377,6 +379,58 @@ TEST_F(DatabaseSchemaTest, ADamagedDatabaseEndsTheStartAndTouchesNoFile) {
         EXPECT_EQ(filesBelow(root), before) << name;
         QFile::remove(damaged);
         ResetGlobals();
+    }
+}
+
+// SQLite opens a database and its side files by their names: what stands there but a regular file
+// (a FIFO, which would hold the start for good, or a link to a database elsewhere) is not handed
+// over. The start ends naming it, and it stays where it is.
+TEST_F(DatabaseSchemaTest, ADatabaseThatIsNoRegularFileEndsTheStartAndStays) {
+    {
+        StartProcedure first;
+        ASSERT_EQ(first.run(), StartProcedure::Outcome::Ready) << first.failure().toStdString();
+    }
+    ResetGlobals();
+    // Copies within the program folder, so that the link leads nowhere the start refuses anyway.
+    const QString kept = home() + "kept";
+    ASSERT_TRUE(QDir().mkpath(kept));
+    const QString good = kept + "/voice.mdb";
+    for (const char* name : {"voice.mdb", "fax.mdb"})
+        ASSERT_TRUE(QFile::copy(home() + name, kept + "/" + name));
+    const auto fifo = [](const QString& at) {
+        return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> plant;
+        const char* said;
+    } cases[] = {
+        {"voice.mdb", [&](const QString& at) { return QFile::remove(at) && QFile::link(good, at); },
+         " is a link"},
+        {"voice.mdb-wal", fifo, " is not a regular file"},
+        {"fax.mdb-shm", fifo, " is not a regular file"},
+        {"fax.mdb", [&](const QString& at) { return QFile::remove(at) && fifo(at); },
+         " is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString at = home() + c.name;
+        ASSERT_TRUE(c.plant(at));
+        const QFileInfo before(at);
+        StartProcedure start;
+        EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+        EXPECT_TRUE(start.failure().contains(at + c.said)) << start.failure().toStdString();
+        EXPECT_EQ(QFileInfo(at).isSymLink(), before.isSymLink());
+        struct stat st {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(at).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            << "left where it is";
+        ResetGlobals();
+        QFile::remove(at);
+        for (const char* name : {"voice.mdb", "fax.mdb"}) {
+            if (!QFileInfo::exists(home() + name)) {
+                ASSERT_TRUE(QFile::copy(kept + "/" + name, home() + name));
+            }
+        }
     }
 }
 

@@ -6,7 +6,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace calvora;
 
@@ -64,6 +68,38 @@ TEST_F(DebugLogTest, TracingOffWritesNothing) {
 TEST_F(DebugLogTest, AMissingFolderIsReportedToTheCaller) {
     ConfigureLogs(home() + "nowhere/debug/", true);
     EXPECT_FALSE(DebugLog("main", "x"));
+}
+
+// A log that is a FIFO (which would hold every line that logs) or a link (which would add to
+// whatever it leads to) is not written: the report goes to standard error, the log's name is said
+// there once, and it stays where it is.
+TEST_F(DebugLogTest, ALogThatIsNoRegularFileIsNotWrittenAndToldOnce) {
+    const QString target = home() + "elsewhere.txt";
+    writeFile(target, "his own");
+    const struct {
+        const char* tag;
+        std::function<bool(const QString&)> make;
+        const char* said;
+    } cases[] = {
+        {"fifo", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
+         " is not a regular file"},
+        {"link", [&](const QString& at) { return QFile::link(target, at); }, " is a link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const QString at = home() + "debug/debugerr" + c.tag + ".txt";
+        ASSERT_TRUE(c.make(at));
+        QString said;
+        for (int i = 0; i < 2; ++i) {
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(LogErrorOrStderr(c.tag, 5, "the report", "a:b"));
+            said += QString::fromStdString(testing::internal::GetCapturedStderr());
+        }
+        EXPECT_EQ(said.count(at + c.said), 1) << said.toStdString();
+        EXPECT_EQ(said.count("the report"), 2) << said.toStdString();
+        EXPECT_FALSE(QFileInfo(at).isFile() && !QFileInfo(at).isSymLink()) << "left where it is";
+    }
+    EXPECT_EQ(readFile(target), "his own");
 }
 
 TEST_F(DebugLogTest, ARangedSettingOutsideItsRangeIsRefusedNeverWrapped) {

@@ -374,6 +374,6 @@ TEST_F(LibraryCheckTest, ASymbolMissingFromALibraryTheCheckedOneNeedsNamesThatLi
         "installed "
         "again\\.$");
     EXPECT_TRUE(tone.match(problems[0]).hasMatch()) << problems[0].toStdString();
-    EXPECT_EQ(problems[1], "The TIFF library cannot be used (libtiff.so.6 has no function TIFFOpen); the "
+    EXPECT_EQ(problems[1], "The TIFF library cannot be used (libtiff.so.6 has no function TIFFFdOpen); the "
                            "package libtiff6 needs to be installed again.");
 }

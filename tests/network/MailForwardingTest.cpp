@@ -2,6 +2,7 @@
 #include "support/NetworkPeers.h"
 
 #include "base/Paths.h"
+#include "base/Timer.h"
 #include "core/ProgramContext.h"
 #include "network/MailFile.h"
 #include "network/MailForwarding.h"
@@ -511,6 +512,51 @@ TEST_F(MailForwardingTest, AQueuedMailThatIsALinkIsNeitherMailedNorMovedAndIsTol
     for (const int n : {9, 10, 12, 13})
         EXPECT_EQ(log.count(MailFilePath(G().folders, n) + " is no mail file"), 1) << n << "\n"
                                                                                    << log.toStdString();
+}
+
+// The tries kept beside a queued mail are read and written only as a regular file: a FIFO there
+// (which would hold the program on the read) or a link (whose target says the mail is not due for
+// an hour) is neither opened nor replaced; the mail goes, and the name is told once.
+TEST_F(MailForwardingTest, ATriesFileThatIsNoRegularFileHoldsNothingUpAndStays) {
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + "/tries";
+    const QByteArray notDue =
+        "19\r\n" + Clock::now().addSecs(3600).toUTC().toString(Qt::ISODateWithMs).toLatin1();
+    writeFile(target, notDue);
+    const auto triesOf = [](int n) { return G().folders.temp("email" + QString::number(n) + ".try"); };
+    const struct {
+        const char* name;
+        int mail;
+        std::function<bool(const QString&)> plant;
+        std::function<bool(const QString&)> stays;
+    } cases[] = {
+        {"a FIFO", 7,
+         [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
+         [](const QString& at) {
+             struct stat st {};
+             return ::lstat(QFile::encodeName(at).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+         }},
+        {"a link", 8, [&](const QString& at) { return QFile::link(target, at); },
+         [&](const QString& at) { return QFileInfo(at).isSymLink() && readFile(target) == notDue; }},
+    };
+    test::SmtpServer server(home() + "/mail");
+    ASSERT_NE(server.port(), 0);
+    mailSettings(server.port(), false);
+    qsizetype mailed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.plant(triesOf(c.mail)));
+        for (int pass = 0; pass < 2; ++pass) {
+            writeFile(MailFilePath(G().folders, c.mail),
+                      "bob@example.com\r\nA message\r\n__0\r\nMime-Version: 1.0\r\n\r\nqueued\r\n");
+            ASSERT_TRUE(deliver());
+            ++mailed;
+            ASSERT_TRUE(test::WaitReal([&] { return server.mails().size() == mailed; }));
+        }
+        EXPECT_TRUE(c.stays(triesOf(c.mail)));
+        const QString log = QString::fromLatin1(readFile(G().folders.debug("debugerrmail.txt")));
+        EXPECT_EQ(log.count(triesOf(c.mail)), 1) << log.toStdString();
+    }
 }
 
 // A forward copies and mails the files of the message set, never what a link among them leads to.

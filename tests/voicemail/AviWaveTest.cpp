@@ -1,8 +1,10 @@
 // The wave and AVI routines on files made byte by byte here.
 #include "voicemail/AviWave.h"
+#include "platform/faxengine/FaxPages.h"
 #include "platform/media/AviFileWriter.h"
 #include "platform/media/WaveFile.h"
 #include "platform/settings/Settings.h"
+#include "support/FaxFixtures.h"
 #include "support/FullDisk.h"
 #include "support/SyncCounter.h"
 #include "support/TestEnvironment.h"
@@ -13,7 +15,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace calvora;
 using namespace calvora::media;
@@ -223,6 +227,51 @@ TEST_F(AviWave, WaveSecondsCountsTheRiffSizeAndAgreesWithSoxi) {
         const double seconds = p.readAllStandardOutput().trimmed().toDouble();
         EXPECT_EQ(WaveSeconds(path("s.wav")), int(seconds)) << f.rate << " " << f.bytes;
     }
+}
+
+// A message's files are read only as regular files: a FIFO at a message's name (which would hold
+// the line or the window reading it for good) or a link to a message elsewhere is not read; the
+// reason names the file, and it stays where it is.
+TEST_F(AviWave, AMessageThatIsNoRegularFileIsNotReadAndStays) {
+    QTemporaryDir elsewhere;
+    const QString wave = elsewhere.path() + "/v1.wav", pages = elsewhere.path() + "/f1.tif";
+    writeFile(wave, PcmWaveBytes(8000, 16, 1, QByteArray(16000, '\0')));
+    test::MakeFaxPages(pages, 1);
+    const struct {
+        const char* what;
+        std::function<bool(const QString& at, const QString& target)> make;
+        const char* said;
+    } standing[] = {
+        {"a FIFO",
+         [](const QString& at, const QString&) {
+             return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
+         },
+         " is not a regular file"},
+        {"a link", [](const QString& at, const QString& target) { return QFile::link(target, at); },
+         " is a link"},
+    };
+    for (const auto& s : standing) {
+        SCOPED_TRACE(s.what);
+        const QString at = path(QString("v1-") + s.what + ".wav"),
+                      tif = path(QString("f1-") + s.what + ".tif");
+        ASSERT_TRUE(s.make(at, wave));
+        ASSERT_TRUE(s.make(tif, pages));
+        std::vector<Sample> samples;
+        QString error;
+        EXPECT_FALSE(ReadLineAudio(at, samples, &error));
+        EXPECT_EQ(error, at + s.said);
+        EXPECT_FALSE(IsVoiceWave(at));
+        EXPECT_EQ(WaveSeconds(at), 0);
+        EXPECT_FALSE(JoinWaves(at + ",", path("joined.wav"), FileUse::Kept));
+        EXPECT_EQ(faxengine::TiffPageCount(tif), 0);
+        for (const QString& file : {at, tif}) {
+            struct stat st {};
+            EXPECT_TRUE(::lstat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+                << file.toStdString() << " stays where it is";
+        }
+    }
+    EXPECT_EQ(WaveSeconds(wave), 1) << "the files themselves read";
+    EXPECT_EQ(faxengine::TiffPageCount(pages), 1);
 }
 
 TEST_F(AviWave, PrependSilenceGivesAQuarterSecondOfTrueSilence) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <functional>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -36,6 +37,26 @@ TEST_F(MessageStoreCheckTest, DeletePolicyRemovesEveryFileOfMarkedSetsOnly) {
         EXPECT_EQ(files(box(number)), QStringList({"v1120.new", "v1120.wav", "v5.old", "v5.wav"}));
         EXPECT_FALSE(QFileInfo::exists(G().folders.messages() + "recycle bin"));
     }
+}
+
+// A FIFO at the record of the folders judged clean, or at the marker of a wave left without one,
+// holds the start up no more: neither is opened, the record's name is told once in the check's
+// error log, every folder is judged whole, and both stay where they are.
+TEST_F(MessageStoreCheckTest, AFifoAtTheRecordOrAtAMarkersNameHoldsNothingUpAndStays) {
+    addMailboxRow("500");
+    addFiles("500", {"v12.wav"});
+    const QString record = G().folders.file("folders.judged"), marker = box("500") + "/v12.new";
+    for (const QString& at : {record, marker})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+    ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    for (const QString& at : {record, marker}) {
+        struct stat st {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(at).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+            << at.toStdString();
+    }
+    const QString log = QString::fromLatin1(readFile(G().folders.debug("debugerrdbcheck.txt")));
+    EXPECT_EQ(log.count(record + " is not a regular file"), 2) << "once at each start: " << log.toStdString();
 }
 
 TEST_F(MessageStoreCheckTest, AMessageLeftWithoutMarkerIsListedAsNewButAJoinedPartIsNot) {

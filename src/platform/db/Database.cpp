@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/SqlSupport.h"
 
@@ -146,7 +147,23 @@ Database::~Database() {
     close();
 }
 
+namespace {
+// SQLite opens the file and its side files by their names, following links and waiting on a
+// FIFO: each must be a regular file or nothing before it is handed over. Why one is not; "" when
+// all are.
+QString NotRegular(const QString& fsPath) {
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        if (QString refused; !RegularFileOrNothingAt(fsPath + suffix, &refused))
+            return QStringLiteral("The database %1 cannot be opened: %2; it is left where it is")
+                .arg(fsPath, refused);
+    return QString();
+}
+} // namespace
+
 QString Database::checkFile(const QString& fsPath, const QString& requiredTable) {
+    if (const QString refused = NotRegular(fsPath); !refused.isEmpty())
+        return refused;
     const QFileInfo info(fsPath);
     if (!info.exists())
         return QStringLiteral("The database %1 does not exist.").arg(fsPath);
@@ -187,6 +204,10 @@ QString Database::checkFile(const QString& fsPath, const QString& requiredTable)
 
 bool Database::open(const QString& fsPath, OpenMode mode) {
     close();
+    if (const QString refused = NotRegular(fsPath); !refused.isEmpty()) {
+        m_lastError = refused;
+        return false;
+    }
     if (QFileInfo::exists(fsPath)) {
         if (mode != OpenMode::CheckedExisting)
             if (const QString problem = checkFile(fsPath); !problem.isEmpty()) {

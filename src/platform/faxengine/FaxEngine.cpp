@@ -2,6 +2,7 @@
 
 #include "base/FileStamp.h"
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Timer.h"
 #include "platform/faxengine/FaxComposition.h"
 #include "platform/faxengine/FaxModem.h"
@@ -25,8 +26,8 @@ tapi::CallPtr CallOfHandle(uint32_t handle) {
 // Creates the work file of a received fax in `folder` under the first name "f" + date and time +
 // number of which nothing stands there yet, not the fax nor its side files, not a folder, link or
 // FIFO: "~" + name + ".part", made new and never through a link. Returns the name, and which file
-// it made in `made`; "" with the reason when no file can be made.
-QString NewFaxBase(const QString& folder, FileIdentity* made, QString* error) {
+// it made in `made`, left open as `work`; "" with the reason when no file can be made.
+QString NewFaxBase(const QString& folder, QFile& work, FileIdentity* made, QString* error) {
     const QString stamp = Clock::now().toString(QStringLiteral("yyMMddHHmmss"));
     const QDir dir(folder);
     for (int n = 0; n < 100; ++n) {
@@ -35,7 +36,6 @@ QString NewFaxBase(const QString& folder, FileIdentity* made, QString* error) {
                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                  .isEmpty())
             continue;
-        QFile work;
         switch (
             CreateNewFile(work, dir.filePath(QStringLiteral("~") + base + QStringLiteral(".part")), error)) {
         case NewName::Made:
@@ -49,6 +49,13 @@ QString NewFaxBase(const QString& folder, FileIdentity* made, QString* error) {
     }
     *error = QStringLiteral("No free name left in ") + folder;
     return QString();
+}
+
+// The name by which a library that opens its file by name reaches the file open as `file`: the
+// system opens the very file behind the descriptor, wherever its name went and whatever now
+// stands at it.
+QString ByDescriptor(const QFile& file) {
+    return QStringLiteral("/proc/self/fd/") + QString::number(file.handle());
 }
 
 } // namespace
@@ -140,9 +147,20 @@ void FaxEngine::StartSending(const FaxSendRequest& request) {
         return;
     }
     m_workFile = work.fileName();
+    const std::optional<FileIdentity> made = IdentityOfOpen(work.handle());
     work.close();
     QString error;
     const int pages = ComposeFax(content, m_workFile, &error);
+    // The pages are sent from the file made for them, whatever is put at its name meanwhile.
+    if (pages > 0 && (!OpenRegularFile(m_work, m_workFile, QIODevice::ReadOnly, &error) || !made ||
+                      IdentityOfOpen(m_work.handle()) != made)) {
+        error = QStringLiteral("The page file of the fax was replaced: ") + m_workFile;
+        m_work.close();
+        // What stands at its name now is not ours to remove.
+        m_workFile.clear();
+        finishEarly(FaxResultImageError, error);
+        return;
+    }
     if (pages == 0) {
         m_workFile.clear();
         finishEarly(FaxResultImageError, error);
@@ -154,12 +172,13 @@ void FaxEngine::StartSending(const FaxSendRequest& request) {
     status(FaxStatusDialing, QStringLiteral("Dialing ") + dial);
     emit DebugMessage(QStringLiteral("Dialing ") + dial, true);
     if (!call || dial.isEmpty() || call->ModemDial(dial) != tapi::S_OK) {
+        m_work.close();
         QFile::remove(m_workFile);
         m_workFile.clear();
         finishEarly(FaxResultNoConnection, QStringLiteral("Could not dial ") + dial);
         return;
     }
-    startModem(true, m_workFile);
+    startModem(true, ByDescriptor(m_work));
 }
 
 void FaxEngine::StartReceiving(const FaxCallSetup& call) {
@@ -168,7 +187,7 @@ void FaxEngine::StartReceiving(const FaxCallSetup& call) {
     const QString folder = ToFsPath(m_call.faxFolder);
     QDir().mkpath(folder);
     QString error;
-    const QString base = NewFaxBase(folder, &m_workIdentity, &error);
+    const QString base = NewFaxBase(folder, m_work, &m_workIdentity, &error);
     if (base.isEmpty()) {
         // Not answered at all: a sender must not hear that a fax arrived that is filed nowhere.
         finishEarly(FaxResultImageError, QStringLiteral("The received fax cannot be written: ") + error);
@@ -179,11 +198,12 @@ void FaxEngine::StartReceiving(const FaxCallSetup& call) {
     m_workFile = QDir(folder).filePath(QStringLiteral("~") + base + QStringLiteral(".part"));
     status(FaxStatusReceiveStarted, QStringLiteral("Receiving"));
     if (!CallOfHandle(m_call.modemHandle)) {
+        m_work.close();
         QFile::remove(m_workFile);
         finishEarly(FaxResultNoConnection, QStringLiteral("No call to receive the fax on"));
         return;
     }
-    startModem(false, m_workFile);
+    startModem(false, ByDescriptor(m_work));
 }
 
 void FaxEngine::startModem(bool sending, const QString& file) {
@@ -199,7 +219,8 @@ void FaxEngine::startModem(bool sending, const QString& file) {
     if (!call || call->AttachModem(m_modem.get()) != tapi::S_OK) {
         // The call carries another transfer already, or is over.
         m_modem.reset();
-        QFile::remove(file);
+        m_work.close();
+        QFile::remove(m_workFile);
         finishEarly(FaxResultNoConnection, QStringLiteral("The call cannot carry a fax now"));
     }
 }
@@ -241,6 +262,7 @@ void FaxEngine::onFinished(FaxOutcome outcome, const QString& text) {
     // Completes the file being received; the modem itself goes once its signal has returned.
     m_modem->session().close();
     m_modem.release()->deleteLater();
+    m_work.close();
     switch (outcome) {
     case FaxOutcome::Sent:
         m_status.ResultCode = FaxResultOk;
@@ -267,9 +289,9 @@ void FaxEngine::onFinished(FaxOutcome outcome, const QString& text) {
     } else {
         m_status.PageCounter = int16_t(pages);
         m_status.PageTotal = int16_t(pages);
-        // Pages that arrived are kept even when the call broke off later. spandsp and libtiff
-        // open the work file by its name: only the file made for the fax is filed, never what
-        // was put at its name meanwhile (a link the pages were written through).
+        // Pages that arrived are kept even when the call broke off later. They were written into
+        // the file made for the fax; it is filed only while its name still stands for it, never
+        // what was put at its name meanwhile.
         QString error;
         const bool ownWorkFile = RegularFileAt(m_workFile) == m_workIdentity;
         if (!ownWorkFile)

@@ -6,6 +6,7 @@
 #include "base/FileStamp.h"
 #include "platform/faxengine/CoverPage.h"
 
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -132,6 +133,9 @@ private:
     QString m_finalFile;
     // The work file of a fax being received, as it was made.
     FileIdentity m_workIdentity;
+    // The work file, open while the transfer runs: the session reads or writes it through this
+    // descriptor, never through its name, which anyone who may write in the folder could change.
+    QFile m_work;
 };
 
 } // namespace calvora::faxengine

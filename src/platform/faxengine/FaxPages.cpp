@@ -1,12 +1,15 @@
 #include "platform/faxengine/FaxPages.h"
 
+#include "base/RegularFile.h"
 #include "platform/loader/LazyLibrary.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <memory>
 #include <tiffio.h>
+#include <unistd.h>
 
 namespace calvora::faxengine {
 
@@ -19,7 +22,7 @@ bool IsFaxWidth(uint32_t width) {
 
 // clang-format off
 #define CALVORA_TIFF_FUNCTIONS(X) \
-    X(TIFFOpen) \
+    X(TIFFFdOpen) \
     X(TIFFClose) \
     X(TIFFSetErrorHandler) \
     X(TIFFSetWarningHandler) \
@@ -38,7 +41,8 @@ CALVORA_LAZY_TABLE(TiffApi, CALVORA_TIFF_FUNCTIONS)
 // functions on a handle find the library open.
 CALVORA_LAZY_OPEN(TiffApi, libTiff, CALVORA_TIFF_FUNCTIONS, CALVORA_LIBRARY_TIFF, "TIFF")
 
-// Null when the file cannot be opened, or the library (the error output says why).
+// Null when the file cannot be opened, or the library (the error output says why). "r" reads, "w"
+// writes anew; only a regular file, never through a link.
 TIFF* Open(const QString& fsPath, const char* mode) {
     const TiffApi* api = libTiff();
     if (!api)
@@ -46,7 +50,14 @@ TIFF* Open(const QString& fsPath, const char* mode) {
     // libtiff reports problems on stderr by default; the callers report them their own way.
     api->TIFFSetErrorHandler(nullptr);
     api->TIFFSetWarningHandler(nullptr);
-    return api->TIFFOpen(QFile::encodeName(fsPath).constData(), mode);
+    const int fd = OpenRegularDescriptor(fsPath, mode[0] == 'w' ? O_RDWR | O_CREAT | O_TRUNC : O_RDONLY);
+    if (fd < 0)
+        return nullptr;
+    // The handle owns the descriptor from here on: TIFFClose closes it.
+    TIFF* tiff = api->TIFFFdOpen(fd, QFile::encodeName(fsPath).constData(), mode);
+    if (!tiff)
+        ::close(fd);
+    return tiff;
 }
 
 // Why a TIFF file could not be opened: the library, or the file itself (`what` names it).

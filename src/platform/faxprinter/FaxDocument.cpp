@@ -1,6 +1,7 @@
 #include "platform/faxprinter/FaxDocument.h"
 
 #include "base/ChildProcess.h"
+#include "base/RegularFile.h"
 #include "platform/faxengine/FaxPages.h"
 
 #include <QDir>
@@ -156,10 +157,11 @@ void FaxDocumentConversion::onFinished() {
     const QString pages = pagesFsPath();
     const int count = QFileInfo(pages).size() > 0 ? faxengine::TiffPageCount(pages) : 0;
     if (m_gs.exitStatus() != QProcess::NormalExit || m_gs.exitCode() != 0 || count == 0) {
-        QFile messages(m_work->filePath(QStringLiteral("messages")));
-        const QString said = messages.open(QIODevice::ReadOnly)
-                                 ? QString::fromLocal8Bit(messages.read(300)).trimmed()
-                                 : QString();
+        QFile messages;
+        const QString said =
+            OpenRegularFile(messages, m_work->filePath(QStringLiteral("messages")), QIODevice::ReadOnly)
+                ? QString::fromLocal8Bit(messages.read(300)).trimmed()
+                : QString();
         return fail(name + QStringLiteral(" is not a document that can be faxed") +
                     (said.isEmpty() ? QString() : QStringLiteral(": ") + said));
     }
@@ -207,8 +209,8 @@ bool ConvertToFaxPages(const QString& documentFsPath, const QString& outFsPath, 
 }
 
 bool IsTiffFile(const QString& fsPath) {
-    QFile file(fsPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, fsPath, QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(4);
     return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);

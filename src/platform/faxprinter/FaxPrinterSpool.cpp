@@ -1,6 +1,7 @@
 #include "platform/faxprinter/FaxPrinterSpool.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 
 #include <QDir>
@@ -173,7 +174,7 @@ bool FaxPrinterSpool::take(const QString& name) {
     if (!S_ISREG(before.st_mode))
         return pass("is not a regular file");
     // Not following a link, and not waiting for a writer should the name have become a pipe.
-    Fd in{::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    Fd in{OpenRegularDescriptor(fsPath, O_RDONLY)};
     if (in.fd < 0)
         return pass("cannot be opened");
     struct stat st {};

@@ -1,5 +1,6 @@
 #include "platform/media/AviFileWriter.h"
 
+#include "base/RegularFile.h"
 #include "platform/media/LittleEndian.h"
 
 #include <QtEndian>
@@ -94,15 +95,15 @@ AviFileWriter::AviFileWriter(const QString& fsPath, CommittedFile::Replace repla
     : m_file(fsPath, replace) {}
 
 bool AviFileWriter::open(QString* error) {
-    m_out.setFileName(m_file.tempPath());
     const QByteArray h = headers();
     Q_ASSERT(h.size() == kHeaderBytes);
     // The headers go to the disk at once: a disk already full refuses the recording before it
     // begins, not once the call is over.
-    if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate) || m_out.write(h) != h.size() ||
-        !m_out.flush()) {
+    QString refused;
+    if (!OpenRegularFile(m_out, m_file.tempPath(), QIODevice::WriteOnly | QIODevice::Truncate, &refused) ||
+        m_out.write(h) != h.size() || !m_out.flush()) {
         if (error)
-            *error = m_out.errorString();
+            *error = refused.isEmpty() ? m_out.errorString() : refused;
         m_failed = true;
         return false;
     }
@@ -181,9 +182,12 @@ bool ReadAviAudio(const QString& fsPath, std::vector<float>& mono, int& sampleRa
             *error = QStringLiteral("%1: %2").arg(fsPath, why);
         return false;
     };
-    QFile f(fsPath);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(f.errorString());
+    QFile f;
+    if (QString why; !OpenRegularFile(f, fsPath, QIODevice::ReadOnly, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
     const QByteArray bytes = f.readAll();
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "AVI ")
         return fail(QStringLiteral("not an AVI file"));

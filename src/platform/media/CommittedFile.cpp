@@ -1,6 +1,7 @@
 #include "platform/media/CommittedFile.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ CommittedFile::~CommittedFile() {
 bool CommittedFile::commit(QString* error) {
     m_done = true;
     const QByteArray temp = QFile::encodeName(m_temp);
-    const int fd = ::open(temp.constData(), O_RDONLY);
+    const int fd = OpenRegularDescriptor(m_temp, O_RDONLY);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);

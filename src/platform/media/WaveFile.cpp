@@ -1,5 +1,6 @@
 #include "platform/media/WaveFile.h"
 
+#include "base/RegularFile.h"
 #include "platform/loader/LazyLibrary.h"
 #include "platform/media/AviFileWriter.h"
 #include "platform/media/Resampler.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <optional>
 #include <sndfile.h>
 
@@ -16,7 +18,7 @@ namespace {
 
 // clang-format off
 #define CALVORA_SNDFILE_FUNCTIONS(X) \
-    X(sf_open) \
+    X(sf_open_fd) \
     X(sf_close) \
     X(sf_strerror) \
     X(sf_readf_float) \
@@ -39,7 +41,13 @@ SNDFILE* open(const QString& fsPath, int mode, SF_INFO* info, QString* error) {
             *error = sndFileLibrary().error();
         return nullptr;
     }
-    SNDFILE* f = api->sf_open(QFile::encodeName(fsPath).constData(), mode, info);
+    // Only a regular file, never through a link; libsndfile closes the descriptor with the file,
+    // or at once when it cannot take it.
+    const int fd =
+        OpenRegularDescriptor(fsPath, mode == SFM_READ ? O_RDONLY : O_RDWR | O_CREAT | O_TRUNC, error);
+    if (fd < 0)
+        return nullptr;
+    SNDFILE* f = api->sf_open_fd(fd, mode, info, SF_TRUE);
     if (!f && error)
         *error =
             mode == SFM_READ ? QStringLiteral("%1: %2").arg(fsPath, sndError(nullptr)) : sndError(nullptr);

@@ -2,6 +2,7 @@
 
 #include "base/FileStamp.h"
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,13 +57,14 @@ void keepDamagedFileAside(QSettings& settings) {
     settings.allKeys(); // reads the file
     const QString path = settings.fileName();
     // The INI reader passes over binary bytes that a text file of ours never holds.
-    QFile file(path);
-    const bool binary = file.open(QIODevice::ReadOnly) && file.readAll().contains('\0');
-    if (settings.status() != QSettings::FormatError && !binary)
+    QFile file;
+    const QByteArray content =
+        OpenRegularFile(file, path, QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (settings.status() != QSettings::FormatError && !content.contains('\0'))
         return;
     const QString copy = path + QStringLiteral(".damaged");
-    QFile::remove(copy);
-    if (QFile::copy(path, copy)) {
+    // The copy is made from the bytes read, not by opening the file again by its name.
+    if (file.isOpen() && WriteFileAtomically(copy, content)) {
         restrictToOwner(copy);
         qWarning("The settings file %s is damaged: a copy is kept as %s.", qPrintable(path),
                  qPrintable(copy));
@@ -135,15 +137,20 @@ std::unique_ptr<QTemporaryFile> stageSettingsFile(const QString& path, const QLi
     auto staged = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX"));
     if (!staged->open())
         return nullptr;
+    const std::optional<FileIdentity> made = IdentityOfOpen(staged->handle());
     if (exists && S_ISREG(st.st_mode)) {
         QFile current;
-        if (!OpenFoundFile(current, path))
+        if (!OpenRegularFile(current, path, QIODevice::ReadOnly))
             return nullptr;
         const QByteArray bytes = current.readAll();
         if (staged->write(bytes) != bytes.size() || !staged->flush())
             return nullptr;
     }
     staged->close();
+    // QSettings reads the staged file by its name: only while that is still the file made here, not
+    // a FIFO or a link put in its place.
+    if (!made || RegularFileAt(staged->fileName()) != made)
+        return nullptr;
     // Written through QSettings as the file itself would be, byte for byte; its write syncs the file.
     QSettings settings(staged->fileName(), QSettings::IniFormat);
     for (const SettingsEntry& e : entries)

@@ -1,5 +1,6 @@
 #include "ui/common/VoiceFileForm.h"
 
+#include "base/RegularFile.h"
 #include "ui/common/DialogParts.h"
 
 #include "base/Paths.h"
@@ -178,8 +179,8 @@ void VoiceFileForm::fileClicked() {
     // The description lies beside the wave, named up to the first dot.
     const QString description =
         m_directorybox->path() + u'/' + name.left(name.indexOf(u'.') + 1) + QStringLiteral("txt");
-    QFile file(description);
-    if (FileExistsB(description) && file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (OpenRegularFile(file, description, QIODevice::ReadOnly))
         m_voxFileInfo->setPlainText(BoxTextOfFile(file.readAll()));
     else
         m_voxFileInfo->clear();

@@ -1,9 +1,11 @@
 #include "ui/fax/FaxPageViewer.h"
 
+#include "base/RegularFile.h"
 #include "core/FaxSettings.h"
 #include "core/MessageBox.h"
 #include "ui/fax/TiffPrinter.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -25,7 +27,9 @@ FaxPageViewer::FaxPageViewer(const QString& fsPath, QWidget* parent)
     : QDialog(parent), m_path(fsPath), m_picture(new QLabel), m_caption(new QLabel) {
     setObjectName(QStringLiteral("FaxPageViewer"));
     setWindowTitle(fsPath);
-    QImageReader reader(fsPath, "tiff");
+    // Read from the regular file at the name alone, never through a link or from a FIFO.
+    QFile file;
+    QImageReader reader(OpenRegularFile(file, fsPath, QIODevice::ReadOnly) ? &file : nullptr, "tiff");
     for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
         const QImage page = reader.read();
         if (page.isNull())

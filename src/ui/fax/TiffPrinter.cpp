@@ -1,7 +1,9 @@
 #include "ui/fax/TiffPrinter.h"
 
+#include "base/RegularFile.h"
 #include "ui/common/QtPrintLoader.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QList>
@@ -17,7 +19,8 @@ bool TiffPrinter::PrintTiff(const QString& fsPath, const QString& deviceName, QS
         return false;
     };
     // Every page is read before the first is printed: a broken file prints nothing.
-    QImageReader reader(fsPath, "tiff");
+    QFile file;
+    QImageReader reader(OpenRegularFile(file, fsPath, QIODevice::ReadOnly) ? &file : nullptr, "tiff");
     QList<QImage> pages;
     const int count = reader.imageCount();
     for (int i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
+#include "base/RegularFile.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/VoiceFileForm.h"
@@ -46,8 +47,8 @@ const CommandDef kCommands[] = {
 
 // The work copy is thrown away once saved; only the saved recording must survive a crash.
 bool copyReplacing(const QString& from, const QString& to, FileUse use) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
+    QFile source;
+    if (!OpenRegularFile(source, from, QIODevice::ReadOnly))
         return false;
     return WriteWholeFile(to, source.readAll(), use);
 }
@@ -305,8 +306,10 @@ void RecorderInterfaceForm::setCaptionFromFile() {
 }
 
 void RecorderInterfaceForm::LoadDescription() {
-    QFile file(descriptionFile(Filename));
-    m_description->setPlainText(file.open(QIODevice::ReadOnly) ? BoxTextOfFile(file.readAll()) : QString());
+    QFile file;
+    m_description->setPlainText(OpenRegularFile(file, descriptionFile(Filename), QIODevice::ReadOnly)
+                                    ? BoxTextOfFile(file.readAll())
+                                    : QString());
     m_savedDescription = m_description->toPlainText();
     m_description->setEnabled(true);
 }

@@ -256,9 +256,9 @@ TEST_F(FaxEngineTest, ReceivesIntoTheFolderUnderAFaxNameAndCanBeCancelled) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({name}));
 }
 
-// spandsp and libtiff open the work file by its name: a fax is filed only from the very file made
-// for it. Another file put at that name during the reception (a link, wherever it leads, or a
-// file renamed over it) is not filed and the fax is not reported as received.
+// The pages are written into the very file made for them, never through its name: another file
+// put at that name during the reception (a link, or a file renamed over it) receives nothing, what
+// a link leads to stays as it was, and the fax is neither filed nor reported as received.
 TEST_F(FaxEngineTest, AFaxWhoseWorkFileWasReplacedDuringTheReceptionIsNotFiled) {
     const QString pages = home() + "/in.tif";
     MakeFaxPages(pages, 1, false);
@@ -284,7 +284,7 @@ TEST_F(FaxEngineTest, AFaxWhoseWorkFileWasReplacedDuringTheReceptionIsNotFiled) 
     int lineNumber = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(target);
+        writeFile(target, "his own file");
         LineSession line(lineNumber);
         answerFax(line, lineNumber, pages);
         ++lineNumber;
@@ -304,6 +304,7 @@ TEST_F(FaxEngineTest, AFaxWhoseWorkFileWasReplacedDuringTheReceptionIsNotFiled) 
         EXPECT_TRUE(log.completions[0].ResultText.contains(work + " is no longer the file made for the fax"))
             << log.completions[0].ResultText.toStdString();
         EXPECT_TRUE(said.contains(log.completions[0].ResultText)) << said.join("\n").toStdString();
+        EXPECT_EQ(readFile(target), "his own file") << "nothing written through the link";
         EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty())
             << "nothing filed, nothing left: "
             << QDir(folder)

@@ -68,7 +68,7 @@ TEST(StandInLibraryTest, EachUseNamesTheLibraryAndThePackageAndNothingPassesForS
          "package libspandsp2 needs to be installed again."},
         {standin,
          {"pages", pages},
-         "error The TIFF library cannot be used (libtiff.so.6 has no function TIFFOpen); the package "
+         "error The TIFF library cannot be used (libtiff.so.6 has no function TIFFFdOpen); the package "
          "libtiff6 needs to be installed again."},
         // The loader's own reason names the library that is missing, not the one asked for, and
         // the package to install is that one's.

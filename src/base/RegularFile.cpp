@@ -1,0 +1,113 @@
+#include "base/RegularFile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace calvora {
+
+namespace {
+
+QString Refusal(const QString& fsPath, const struct stat& st) {
+    return fsPath +
+           (S_ISLNK(st.st_mode) ? QStringLiteral(" is a link") : QStringLiteral(" is not a regular file"));
+}
+
+QString SystemError(const QString& fsPath, int error) {
+    return fsPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+int Refused(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return -1;
+}
+
+} // namespace
+
+bool RegularFileOrNothingAt(const QString& fsPath, QString* error) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(fsPath).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        Refused(error, SystemError(fsPath, errno));
+        return false;
+    }
+    if (S_ISREG(st.st_mode))
+        return true;
+    Refused(error, Refusal(fsPath, st));
+    return false;
+}
+
+int OpenRegularDescriptor(const QString& fsPath, int flags, QString* error) {
+    const QByteArray path = QFile::encodeName(fsPath);
+    // Looked at first, so that a FIFO or a device is not opened at all; the open below refuses
+    // what was put at the name in between.
+    if (!RegularFileOrNothingAt(fsPath, error))
+        return -1;
+    const bool truncate = (flags & O_TRUNC) != 0;
+    const int fd =
+        ::open(path.constData(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int reason = errno;
+        struct stat st {};
+        // A link gives ELOOP, a FIFO without a reader ENXIO.
+        if ((reason == ELOOP || reason == ENXIO) && ::lstat(path.constData(), &st) == 0)
+            return Refused(error, Refusal(fsPath, st));
+        return Refused(error, SystemError(fsPath, reason));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Refused(error, fsPath + QStringLiteral(" is not a regular file"));
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        (truncate && ::ftruncate(fd, 0) != 0)) {
+        const int reason = errno;
+        ::close(fd);
+        return Refused(error, SystemError(fsPath, reason));
+    }
+    return fd;
+}
+
+bool OpenRegularFile(QFile& file, const QString& fsPath, QIODevice::OpenMode mode, QString* error) {
+    const bool reads = mode.testFlag(QIODevice::ReadOnly);
+    const bool writes = mode.testFlag(QIODevice::WriteOnly);
+    int flags = reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    if (writes)
+        flags |= O_CREAT;
+    if (mode.testFlag(QIODevice::Append))
+        flags |= O_APPEND;
+    // As QFile does: a file opened to be written only is written anew.
+    if (mode.testFlag(QIODevice::Truncate) || (writes && !reads && !mode.testFlag(QIODevice::Append)))
+        flags |= O_TRUNC;
+    const int fd = OpenRegularDescriptor(fsPath, flags, error);
+    if (fd < 0)
+        return false;
+    file.setFileName(fsPath);
+    if (!file.open(fd, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = fsPath + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> ReadRegularFile(const QString& fsPath, QString* error) {
+    QFile file;
+    if (!OpenRegularFile(file, fsPath, QIODevice::ReadOnly, error))
+        return std::nullopt;
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = fsPath + QStringLiteral(": ") + file.errorString();
+        return std::nullopt;
+    }
+    return content;
+}
+
+} // namespace calvora
