@@ -1,6 +1,7 @@
 #include "network/KnownWorkstations.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -39,7 +40,7 @@ void KnownWorkstations::read() {
     if (::lstat(QFile::encodeName(m_recordFile).constData(), &st) != 0 && errno == ENOENT)
         return;
     QFile file;
-    if (!OpenFoundFile(file, m_recordFile, &m_problem))
+    if (!OpenRegularFile(file, m_recordFile, QIODevice::ReadOnly, &m_problem))
         return;
     if (::fstat(file.handle(), &st) != 0) {
         m_problem = Reason(m_recordFile);
