@@ -236,6 +236,43 @@ TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLin
     EXPECT_TRUE(waitForPanel(machine, "Status: Not Active"));
 }
 
+// Two rows of the list on one device: the first row's script runs the line alone, the second keeps
+// its window, stopped, and is told by name; a call is answered by the one script and stays up.
+TEST_F(ScriptWindowsTest, TwoAutoRunRowsOnOneDeviceStartOneScriptAndTellTheOther) {
+    addRow(sample(), "Simulated Modem 1", 1, 1);
+    addRow(ToStoredPath(home() + "scripts/samples/digitmenu.cfe"), "Simulated Modem 1", 1, 1);
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_EQ(form.scriptWindows().size(), 2);
+    ScriptWindow* machine = form.scriptWindows().first();
+    ScriptWindow* menu = form.scriptWindows().last();
+    ASSERT_TRUE(waitForPanel(machine, kWaiting));
+    Clock::advance(2000);
+    EXPECT_EQ(menu->scriptLine().view().lineState(), LineState::Stopped);
+    EXPECT_EQ(menu->scriptLine().view().statusText, "Status: Not Active");
+
+    QStringList notices;
+    for (const auto& s : prompter().shown)
+        if (s.kind == "notice")
+            notices << s.text;
+    const QString told = "Line 1, digitmenu.cfe: Simulated Modem 1: The Selected TAPI device for this script "
+                         "is already in another script Please select another device";
+    EXPECT_EQ(notices, QStringList({told}));
+    EXPECT_EQ(menu->scriptLine().view().noteText, told);
+    EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 2.txt")).contains(told));
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 1);
+
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
+    bool answered = false;
+    QObject::connect(caller, &tapi::FarEndCall::answered, [&] { answered = true; });
+    ASSERT_TRUE(Clock::advanceUntil([&] { return answered; }, 60'000));
+    Clock::advance(10'000);
+    EXPECT_NE(caller->state(), tapi::FarEndCall::State::Ended) << "nobody hangs up on the caller";
+    EXPECT_EQ(menu->scriptLine().view().statusText, "Status: Not Active");
+    caller->hangUp();
+    ASSERT_TRUE(waitForPanel(machine, kWaiting, 30'000));
+}
+
 // Exit asks about each changed script as closing its window would; Cancel keeps everything running.
 // Otherwise every call is ended as a hang-up would, before the databases close.
 TEST_F(ScriptWindowsTest, ExitAsksAboutChangedScriptsAndEndsTheCallsFirst) {
@@ -367,6 +404,8 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled());
 
     // A line listens, but the line of the first slot (the stopped fax window's) waits for no call.
+    // The fax line is stopped once it runs: until it stops, its device is taken.
+    ASSERT_TRUE(Clock::advanceUntil([&] { return fax->scriptLine().view().lineRuns(); }, 10'000));
     fax->Toolbar1_ButtonClick("connect_disconnect");
     ASSERT_TRUE(Clock::advanceUntil([&] { return !fax->scriptLine().view().lineRuns(); }, 10'000));
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
