@@ -663,6 +663,68 @@ TEST_F(ScriptWindowsTest, RecvFaxTakesTheLineWhenItIsPressed) {
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
 }
 
+// The line's own commands as its window shows them through a fax sent from the queue, one taken
+// with Recv Fax and one cancelled: at each change, the button's caption and which of the button and
+// its items are enabled.
+TEST_F(ScriptWindowsTest, TheLineCommandsFollowAFaxSentTakenAndCancelled) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    MainForm form;
+    form.MDIForm_Load();
+    ScriptWindow* line = waitingAnswerMachine(form);
+    QStringList trail;
+    QObject::connect(&line->scriptLine().view(), &LineView::changed, [&] {
+        QString shown = line->button("connect_disconnect")->text() + ':';
+        for (const char* key : {"connect_disconnect", "lconnect", "ldisconnect", "lstopcall", "lcancelfax",
+                                "lcancelfaxdeactivate"})
+            if (line->button(key)->isEnabled())
+                shown += ' ' + QString::fromLatin1(key);
+        if (trail.isEmpty() || trail.last() != shown)
+            trail << shown;
+    });
+    const QString pages = G().folders.file("faxout/kxf0.tif");
+    test::MakeFaxPages(pages, 1);
+    const QMetaObject::Connection machine = test::AnswerAsFaxMachine(exchange().line(1), home() + "got.tif");
+    NewFaxJob job;
+    job.tofax = "5550100";
+    job.sendAt = Clock::now();
+    job.retries = 1;
+    job.attachments = {ToStoredPath(pages)};
+    ASSERT_TRUE(FaxJobs(*G().databases.fax).insert(job));
+    ASSERT_TRUE(Clock::advanceUntil([&] { return QFile::exists(home() + "got.tif"); }, 120'000));
+    ASSERT_TRUE(waitForPanel(line, kWaiting, 30'000));
+    QObject::disconnect(machine);
+    const QStringList sent = std::exchange(trail, {});
+
+    const QString faxed = home() + "page.tif";
+    test::MakeFaxPages(faxed, 1);
+    QAction* receive = FindButton(form.Toolbar1(), "receivefax");
+    receive->trigger();
+    Clock::advance(100);
+    ASSERT_TRUE(test::FaxMachineCalls(exchange(), 1, "5551234", faxed));
+    ASSERT_TRUE(waitForPanel(line, kWaiting));
+    const QStringList taken = std::exchange(trail, {});
+
+    receive->trigger();
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    ASSERT_TRUE(waitForPanel(line, kWaiting, 200));
+    Clock::advance(3'000);
+    const QStringList cancelled = std::exchange(trail, {});
+
+    // The fax call's hang-up comes before the sender's last word: Deactivate is back a moment
+    // before the button is.
+    const QString waiting = "Active: connect_disconnect ldisconnect";
+    const QString faxRuns = "Cancel Fax: connect_disconnect lcancelfax lcancelfaxdeactivate";
+    EXPECT_EQ(sent, QStringList({waiting, "Active: ldisconnect", faxRuns,
+                                 "Cancel Fax: connect_disconnect ldisconnect lcancelfax lcancelfaxdeactivate",
+                                 waiting}))
+        << sent.join('|').toStdString();
+    EXPECT_EQ(taken, QStringList({faxRuns, "Cancel Fax: lcancelfax lcancelfaxdeactivate", faxRuns,
+                                  "Active: connect_disconnect", waiting}))
+        << taken.join('|').toStdString();
+    EXPECT_EQ(cancelled, QStringList({faxRuns, "Active: connect_disconnect", "Active:", waiting}))
+        << cancelled.join('|').toStdString();
+}
+
 // A fax taken with Recv Fax is filed under the caller who sent it: the first one after the program
 // started, a fax after a call from another number, and after Cancel Fax a fax that withholds its
 // number.
