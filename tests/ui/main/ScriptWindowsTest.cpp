@@ -118,7 +118,7 @@ TEST_F(ScriptWindowsTest, StartUpOpensTheAutoRunScriptsAndTheClosingWaitsForTheL
     ASSERT_TRUE(waitForPanel(line1, kWaiting)) << prompter().messages().join('|').toStdString();
     EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
 
-    const LineStates& states = form.lineStates();
+    const StatusWindowLines& states = form.statusWindowLines();
     ASSERT_EQ(states.lines().size(), 3);
     ASSERT_TRUE(states.node("S 1"));
     EXPECT_EQ(states.node("S 1")->text, "Script:answermachine.cfe on Simulated Modem 1");
@@ -324,13 +324,13 @@ TEST_F(ScriptWindowsTest, ACallOnAnAutoStartedLineIsAnsweredAndShownInTheStatusW
 
     QStringList statuses;
     QStringList callers;
-    QObject::connect(&form.lineStates(), &LineStates::lineChanged, [&](int32_t index) {
+    QObject::connect(&form.statusWindowLines(), &StatusWindowLines::lineChanged, [&](int32_t index) {
         if (index != 1)
             return;
-        const QString status = form.lineStates().node("T 1")->text;
+        const QString status = form.statusWindowLines().node("T 1")->text;
         if (statuses.isEmpty() || statuses.last() != status)
             statuses << status;
-        if (const LineStates::Node* caller = form.lineStates().node("C 1"))
+        if (const StatusWindowLines::Node* caller = form.statusWindowLines().node("C 1"))
             callers << caller->text;
     });
     tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
