@@ -18,8 +18,8 @@ enum class LineButton { NotActive, Waiting, Active, CancelFax };
 // Where a line stands between stopped and running. Its line control alone moves it: a start goes
 // from Stopped to Waiting (while another line has a call off hook) or Checking (the script check),
 // then Starting (registering with the exchange) and Running; a stop, or a start refused or given
-// up, goes back to Stopped. Only a Running line holds its device and refuses to close; a line
-// under its check locks the editor but runs nothing.
+// up, goes back to Stopped. A Starting or Running line holds its device; only a Running one refuses
+// to close. A line under its check locks the editor but runs nothing.
 enum class LineState { Stopped, Waiting, Checking, Starting, Running };
 
 // The toolbar's buttons and drop-down items that are ever disabled. The line enables and disables

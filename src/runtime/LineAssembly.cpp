@@ -7,6 +7,8 @@
 #include "telephony/LineControl.h"
 #include "voicemail/NewMessages.h"
 
+#include <QScopeGuard>
+
 namespace calvora {
 
 std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
@@ -19,8 +21,15 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
                                       LineScript::of(line->document()), line->runState(), line->view());
     LineControl* ctrl = control.get();
     ctrl->setLineEvents(&line->events());
-    ScriptDocument* doc = &line->document();
-    ctrl->setScriptValidation([doc, ctrl] { return ValidateLineScript(*doc, *ctrl); });
+    // The one check of the line's script before a start: a window follows it through the line's
+    // signals.
+    ScriptLine* whole = line.get();
+    ctrl->setScriptValidation([whole, ctrl] {
+        const auto ended = qScopeGuard([whole] { emit whole->scriptCheckEnded(); });
+        return ValidateLineScript(whole->document(), *ctrl, [whole](ScriptValidator& validator) {
+            emit whole->scriptCheckStarted(validator);
+        });
+    });
     line->attachLine(std::move(control));
     auto* fax = new LineFax(*ctrl, line->events(), line->runState(), line->view(), line->document().context(),
                             program.fax.defaultMailbox, program.fax.printFax, line.get());

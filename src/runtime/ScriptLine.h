@@ -15,6 +15,8 @@
 
 namespace calvora {
 
+class ScriptValidator;
+
 // One item of the Insert menu: the key "insert " + type code, and the menu text.
 struct InsertMenuItem {
     int16_t actionType = 0;
@@ -45,6 +47,12 @@ public:
     // run state and events). Replaces a control attached before.
     void attachLine(std::unique_ptr<LineServices> line);
     LineServices* line() const { return m_line.get(); }
+
+signals:
+    // The script check of a start begins with `validator` (a window follows its steps) and has
+    // ended. Delivered at once, from inside the start.
+    void scriptCheckStarted(ScriptValidator& validator);
+    void scriptCheckEnded();
 
 private:
     QString m_tag;

@@ -62,11 +62,10 @@ LineControl::~LineControl() {
     // answering: its booting row goes with it.
     if (m_view.lineState() == LineState::Starting)
         m_tables.dbsSetBootStatus(false);
-    // Nor may a line that goes while it runs leave its device marked as taken.
-    if (m_view.lineRuns()) {
+    if (m_view.lineRuns())
         m_tables.dbsSetHookstatus(false);
-        m_tables.RemoveFromTapiDeviceStack(m_script.device.AddressName);
-    }
+    // Nor may a line that goes while it starts or runs leave its device marked as taken.
+    releaseDevice();
 }
 
 int32_t LineControl::GetStatus() const {
@@ -167,15 +166,48 @@ QString NamedWithItsLine(int addressIndex, const QString& script, const QString&
            QStringLiteral(": ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
+QString LineControl::namedRefusal(const QString& text) const {
+    const QString script = m_script.path.isEmpty() ? m_script.caption : FileNameOfPath(m_script.path);
+    return NamedWithItsLine(m_script.device.AddressIndex, script, text);
+}
+
 void LineControl::refuseStart(const QString& text, bool interactive) {
     if (!m_unattended) {
         notice(text, interactive);
         return;
     }
-    const QString script = m_script.path.isEmpty() ? m_script.caption : FileNameOfPath(m_script.path);
-    const QString named = NamedWithItsLine(m_script.device.AddressIndex, script, text);
+    const QString named = namedRefusal(text);
     notice(named, false);
     Notify(named);
+}
+
+void LineControl::refuseTakenDevice(bool interactive) {
+    const QString named =
+        namedRefusal(m_script.device.AddressName + QStringLiteral(": ") +
+                     QStringLiteral("The Selected TAPI device for this script is already in "
+                                    "another script\r\nPlease select another device"));
+    notice(named, false);
+    if (interactive && !hasCall())
+        MsgBox(named);
+    else
+        Notify(named);
+}
+
+void LineControl::holdDevice() {
+    const PortRecord& device = m_script.device;
+    if (m_tables.AddToTapiDeviceStack(device.AddressName, device.ServiceProvider, device.AddressIndex))
+        m_heldAddress = device.AddressName;
+    else
+        TraceError(m_tag, 3000, m_context.voiceDb().lastError(),
+                   QStringLiteral("ScriptForm:Connect_Disconnect"));
+}
+
+void LineControl::releaseDevice() {
+    if (m_heldAddress.isEmpty())
+        return;
+    if (!m_tables.RemoveFromTapiDeviceStack(std::exchange(m_heldAddress, QString())))
+        TraceError(m_tag, 3000, m_context.voiceDb().lastError(),
+                   QStringLiteral("ScriptForm:Connect_Disconnect"));
 }
 
 void LineControl::startLine(bool interactive) {
@@ -203,14 +235,16 @@ void LineControl::startLine(bool interactive) {
     const PortRecord& device = m_script.device;
     const std::optional<bool> free = m_tables.TapiCheckStack(device.AddressName);
     if (!free.value_or(false)) {
-        refuseStart(QStringLiteral("The Selected TAPI device for this script is already in another script\r\n"
-                                   "Please select another device"),
-                    interactive);
+        refuseTakenDevice(interactive);
         return;
     }
+    // Taken from here on: a second start on the device, in the half second before this one has
+    // registered or by another way in, finds it taken.
+    holdDevice();
     if (!device.Port.isEmpty()) {
         const qtserial::Functions* serial = QtSerialLoader::program().table();
         if (!serial) {
+            releaseDevice();
             refuseStart(QtSerialLoader::program().error(), interactive);
             return;
         }
@@ -218,6 +252,7 @@ void LineControl::startLine(bool interactive) {
         const bool opened = serial->open(device.Port, {}, {}, &why) != nullptr;
         Trace(m_tag, QStringLiteral("opening port result:") + why);
         if (!opened) {
+            releaseDevice();
             refuseStart(QStringLiteral("The Selected device is in use by another application.\r\n"
                                        "Please close this application and try again."),
                         interactive);
@@ -279,8 +314,6 @@ void LineControl::Boot2Timer_Timer() {
     }
     SetStatus(Status_WaitingForCall);
     const PortRecord& device = m_script.device;
-    if (!m_tables.AddToTapiDeviceStack(device.AddressName, device.ServiceProvider, device.AddressIndex))
-        TraceError(m_tag, 3000, m_context.voiceDb().lastError(), QStringLiteral("ScriptForm:Boot2Timer,3"));
     openFaxToneLine();
     m_view.setLineState(LineState::Running);
     showRunning(true);
@@ -315,6 +348,7 @@ bool LineControl::checkScript() {
 
 void LineControl::endRegistration() {
     releaseLineObjects();
+    releaseDevice();
     m_tables.dbsSetBootStatus(false);
     m_view.setLineState(LineState::Stopped);
 }
@@ -396,9 +430,7 @@ void LineControl::stopLine() {
     releaseLineObjects();
     m_run.CurrentActionKey.clear();
     m_tables.dbsSetHookstatus(false);
-    if (!m_tables.RemoveFromTapiDeviceStack(m_script.device.AddressName))
-        TraceError(m_tag, 3000, m_context.voiceDb().lastError(),
-                   QStringLiteral("ScriptForm:Connect_Disconnect"));
+    releaseDevice();
     m_script.device.LineStatus = Status_Idle;
     m_view.setLineState(LineState::Stopped);
     showRunning(false);

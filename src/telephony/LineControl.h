@@ -284,6 +284,16 @@ private:
     // A start that cannot go on: a notice, or for an unattended start one that names the line and
     // the script and is shown without waiting.
     void refuseStart(const QString& text, bool interactive);
+    // The refusal named with the line and the script, as the window's log and an unattended start
+    // tell it.
+    QString namedRefusal(const QString& text) const;
+    // Another window holds the device: however the start was asked for, the refusal names the
+    // script and the device and goes to the window's log as well.
+    void refuseTakenDevice(bool interactive);
+    // Marks the device taken by this window, so that no other start passes the device check; and
+    // gives it back.
+    void holdDevice();
+    void releaseDevice();
 
     // Media helpers.
     // Tapiplaywavestart and TapiSpeakStart: the files, or the spoken greeting when there is one.
@@ -338,6 +348,9 @@ private:
     QStringList m_refusals;
     // The current start was asked for by the user.
     bool m_interactiveStart = false;
+    // The address this window holds in the table of taken devices: from the moment its start found
+    // the device free until the line stops or the start ends; empty while it holds none.
+    QString m_heldAddress;
     int m_lineSlotIndex = 0;
 
     tapi::TerminalPtr m_playTerminal;

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <functional>
+#include <vector>
 
 using namespace calvora;
 using namespace calvora::test;
@@ -49,17 +51,59 @@ TEST_F(LineStartStopTest, StartRegistersTheLineAndStopReturnsItToNotActive) {
     EXPECT_TRUE(prompter().shown.isEmpty());
 }
 
-TEST_F(LineStartStopTest, ASecondWindowOnTheSameDeviceIsRefusedUntilTheFirstStops) {
-    startLine();
+// A device is taken from the moment a start finds it free, not only once that start has
+// registered half a second later: however the second start comes, it is refused by name, told in
+// its window and its error log, and the first line alone runs on the device.
+TEST_F(LineStartStopTest, ADeviceIsTakenFromTheStartUntilTheStop) {
+    window->doc.Caption = "Reception";
+    const QString told = "Line 1, Menu: Simulated Modem 1: " + kDeviceTaken.split("\r\n").join(' ');
+    struct Case {
+        const char* how;
+        std::function<void(LineControl&)> start;
+        const char* kind; // how the refusal shows: a box for the user who pressed Start
+    };
+    const std::vector<Case> cases = {
+        {"pressed", [](LineControl& l) { l.Connect_Disconnect(); }, "message"},
+        {"auto-run", [](LineControl& l) { l.StartUnattended(); }, "notice"},
+        {"retried after waiting",
+         [](LineControl& l) {
+             G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')");
+             l.Connect_Disconnect();
+             G().databases.voice->exec("DELETE FROM off_hook");
+             Clock::advance(1000);
+         },
+         "notice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        line().Connect_Disconnect();
+        ASSERT_EQ(view().lineState(), LineState::Starting);
+        ScriptLineParts second(QStringLiteral("Index 2"), 1);
+        second.doc.Caption = "Menu";
+        prompter().shown.clear();
+        c.start(*second.line);
+        EXPECT_EQ(second.view.lineState(), LineState::Stopped);
+        ASSERT_EQ(prompter().shown.size(), 1);
+        EXPECT_EQ(prompter().shown.first().kind, c.kind);
+        EXPECT_EQ(prompter().shown.first().text, told);
+        EXPECT_EQ(second.view.noteText, told);
+        EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 2.txt")).contains(told));
+        run(600);
+        EXPECT_TRUE(view().lineRuns());
+        EXPECT_EQ(second.view.connectCaption, "Not Active");
+        EXPECT_EQ(rows("booting"), 0);
+        EXPECT_EQ(G().databases.voice->scalar("SELECT formindex FROM tapidevicestack").toString(), "Index 1");
+        EXPECT_EQ(rows("tapidevicestack"), 1);
+        line().Connect_Disconnect();
+        EXPECT_EQ(rows("tapidevicestack"), 0);
+    }
+
+    // Stopped, the device is free for the next start, and a start given up frees it too.
     ScriptLineParts second(QStringLiteral("Index 2"), 1);
     second.line->Connect_Disconnect();
-    run(600);
-    EXPECT_EQ(prompter().messages(), QStringList({kDeviceTaken}));
-    EXPECT_EQ(second.view.connectCaption, "Not Active");
-    EXPECT_EQ(rows("booting"), 0);
     EXPECT_EQ(rows("tapidevicestack"), 1);
-
-    line().Connect_Disconnect();
+    second.line->CancelStart();
+    EXPECT_EQ(rows("tapidevicestack"), 0);
     second.line->Connect_Disconnect();
     run(600);
     EXPECT_EQ(second.view.statusText, "Status: Waiting for Incoming Call");
@@ -133,6 +177,7 @@ TEST_F(LineStartStopTest, AWindowClosedMidStartLeavesNoBootingRow) {
     EXPECT_TRUE(line().QueryUnload()) << "a starting line does not run yet";
     window.reset();
     EXPECT_EQ(rows("booting"), 0);
+    EXPECT_EQ(rows("tapidevicestack"), 0) << "the device it held is free again";
     run(600);
     EXPECT_EQ(rows("tapidevicestack"), 0);
 }
@@ -183,7 +228,8 @@ TEST_F(LineStartStopTest, TheCapabilityReportIsTracedOnlyWhenTracingIsOn) {
     SetTracing(true);
     startLine();
     const QString text = QString::fromLatin1(readFile(trace));
-    const QStringList order = {"Set New Tapi",
+    const QStringList order = {"Add to stack",
+                               "Set New Tapi",
                                "Start Initializing Tapi",
                                "Finished Initializing Tapi: resultcode 0",
                                "Set eventtapi",
@@ -191,8 +237,7 @@ TEST_F(LineStartStopTest, TheCapabilityReportIsTracedOnlyWhenTracingIsOn) {
                                "ADDRESSCAPFLAGS: ",
                                "AC_CALLFEATURES1: LINECALLFEATURE_ANSWER 4",
                                "MONITORDIGITSUPPORT DTMF",
-                               "AC_MAXACTIVECALLS  1",
-                               "Add to stack"};
+                               "AC_MAXACTIVECALLS  1"};
     qsizetype at = 0;
     for (const QString& line : order) {
         const qsizetype found = text.indexOf(line, at);

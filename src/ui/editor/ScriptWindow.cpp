@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
@@ -217,28 +216,26 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
     setMinimumHeight(200);
 
     lineControl().setDeviceChooser([this] { selectTapiPort(); });
-    lineControl().setScriptValidation([this] {
-        // The check stores the shown defaults of the actions: that is no change of the user's, so a
-        // script saved before the start still counts as saved after it.
-        const bool wasSaved = !hasUnsavedChanges();
-        const auto keepSaved = qScopeGuard([this, wasSaved] {
-            if (wasSaved)
-                m_saved = savedForm();
+    // The check stores the shown defaults of the actions: that is no change of the user's, so a
+    // script saved before the start still counts as saved after it.
+    connect(m_line.get(), &ScriptLine::scriptCheckStarted, this, [this](ScriptValidator& validator) {
+        m_savedBeforeCheck = !hasUnsavedChanges();
+        connect(&validator, &ScriptValidator::showAction, this, [this](const QString& key) {
+            m_panel->RedrawNodeInfo(key);
+            showSelection(key);
         });
-        return ValidateLineScript(document(), lineControl(), [this](ScriptValidator& validator) {
-            connect(&validator, &ScriptValidator::showAction, this, [this](const QString& key) {
-                m_panel->RedrawNodeInfo(key);
-                showSelection(key);
-            });
-            connect(&validator, &ScriptValidator::statusText, this, [this](const QString& text) {
-                m_line->view().showStatus(text, StatusState::Other);
-                m_line->view().notify();
-            });
-            connect(&validator, &ScriptValidator::progressChanged, this, [this](int value, int maximum) {
-                m_dotBar->setMaximum(qMax(1, maximum));
-                m_dotBar->setValue(value);
-            });
+        connect(&validator, &ScriptValidator::statusText, this, [this](const QString& text) {
+            m_line->view().showStatus(text, StatusState::Other);
+            m_line->view().notify();
         });
+        connect(&validator, &ScriptValidator::progressChanged, this, [this](int value, int maximum) {
+            m_dotBar->setMaximum(qMax(1, maximum));
+            m_dotBar->setValue(value);
+        });
+    });
+    connect(m_line.get(), &ScriptLine::scriptCheckEnded, this, [this] {
+        if (std::exchange(m_savedBeforeCheck, false))
+            m_saved = savedForm();
     });
 
     connect(&view, &LineView::changed, this, &ScriptWindow::showLineView);

@@ -131,6 +131,8 @@ private:
     qint64 m_nodesShownAt = std::numeric_limits<qint64>::min() / 2;
     Timer m_nodeTimer{this};
     QByteArray m_saved;
+    // The script was saved as the running check of a start began.
+    bool m_savedBeforeCheck = false;
     std::function<void(const QPoint&)> m_popupActionMenu;
     bool m_filling = false;
 };

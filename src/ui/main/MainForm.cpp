@@ -447,9 +447,9 @@ bool MainForm::MDIForm_Load() {
         NewMessages::instance().UpdateMessageCaptions();
     }
 
-    m_status = new frmStatus(m_lineStates);
+    m_status = new frmStatus(m_statusWindowLines);
     connect(&DeviceCatalogue::instance(), &DeviceCatalogue::portsAdded, this,
-            [this] { m_lineStates.AddPorts(); });
+            [this] { m_statusWindowLines.AddPorts(); });
     connect(m_status, &frmStatus::closedByUser, this, [this] { showStatusWindow(false); });
     DeviceCatalogue::instance().reset();
     EnumerateTapiDevices(edition, g.folders);
@@ -641,11 +641,15 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     ScriptLine& line = window->scriptLine();
     if (withCaption)
         line.document().Caption = QStringLiteral("Script ") + QString::number(lScriptcount);
-    connect(&window->lineControl(), &LineControl::scriptStarted, &m_lineStates, &LineStates::ChangeScript);
-    connect(&line.document(), &ScriptDocument::scriptSaved, &m_lineStates, &LineStates::ChangeScript);
+    connect(&window->lineControl(), &LineControl::scriptStarted, &m_statusWindowLines,
+            &StatusWindowLines::ChangeScript);
+    connect(&line.document(), &ScriptDocument::scriptSaved, &m_statusWindowLines,
+            &StatusWindowLines::ChangeScript);
     const StatusDisplay& display = line.interpreter().display();
-    connect(&display, &StatusDisplay::statusWindowStatus, &m_lineStates, &LineStates::ChangeStatus);
-    connect(&display, &StatusDisplay::statusWindowCaller, &m_lineStates, &LineStates::ChangeCallerID);
+    connect(&display, &StatusDisplay::statusWindowStatus, &m_statusWindowLines,
+            &StatusWindowLines::ChangeStatus);
+    connect(&display, &StatusDisplay::statusWindowCaller, &m_statusWindowLines,
+            &StatusWindowLines::ChangeCallerID);
     addLine(&line.view());
     if (m_dialer && G().edition.DialerEnabled)
         m_dialer->phone().attach(line);

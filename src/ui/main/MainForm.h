@@ -3,7 +3,7 @@
 // every other window of the system, the line status window, and the orderly shutdown.
 #include "base/Timer.h"
 #include "ui/fax/TiffPrinter.h"
-#include "ui/main/LineStates.h"
+#include "ui/main/StatusWindowLines.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -49,7 +49,7 @@ public:
 
     QMdiArea* mdiArea() const { return m_mdi; }
     QToolBar* Toolbar1() const { return m_toolBar; }
-    LineStates& lineStates() { return m_lineStates; }
+    StatusWindowLines& statusWindowLines() { return m_statusWindowLines; }
     frmStatus* statusWindow() const { return m_status; }
     bool statusWindowShown() const;
 
@@ -156,7 +156,7 @@ private:
     QMdiArea* m_mdi;
     QToolBar* m_toolBar;
     QString m_startFailure;
-    LineStates m_lineStates;
+    StatusWindowLines m_statusWindowLines;
     frmStatus* m_status = nullptr;
     QMdiSubWindow* m_statusSub = nullptr;
     QList<QPointer<LineView>> m_lines;

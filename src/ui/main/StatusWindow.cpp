@@ -15,7 +15,7 @@ constexpr int kKeyRole = Qt::UserRole + 1;
 // 3000 twips at 96 dots per inch.
 constexpr int kMinimumSide = 200;
 
-void showNode(QTreeWidgetItem* item, const LineStates::Node& node) {
+void showNode(QTreeWidgetItem* item, const StatusWindowLines::Node& node) {
     item->setData(0, kKeyRole, node.key);
     item->setText(0, node.text);
     item->setIcon(0, ActionIcon(node.icon));
@@ -23,7 +23,7 @@ void showNode(QTreeWidgetItem* item, const LineStates::Node& node) {
 
 } // namespace
 
-frmStatus::frmStatus(LineStates& states, QWidget* parent)
+frmStatus::frmStatus(StatusWindowLines& states, QWidget* parent)
     : QWidget(parent), m_statuslist(new QTreeWidget(this)), m_states(states) {
     m_statuslist->setObjectName(QStringLiteral("Statuslist"));
     setObjectName(QStringLiteral("frmStatus"));
@@ -36,8 +36,8 @@ frmStatus::frmStatus(LineStates& states, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_statuslist);
-    connect(&m_states, &LineStates::portsAdded, this, &frmStatus::rebuild);
-    connect(&m_states, &LineStates::lineChanged, this, &frmStatus::showLine);
+    connect(&m_states, &StatusWindowLines::portsAdded, this, &frmStatus::rebuild);
+    connect(&m_states, &StatusWindowLines::lineChanged, this, &frmStatus::showLine);
     rebuild();
 }
 
@@ -55,7 +55,7 @@ QTreeWidgetItem* frmStatus::item(const QString& key) const {
 
 void frmStatus::rebuild() {
     m_statuslist->clear();
-    for (const LineStates::Line& line : m_states.lines()) {
+    for (const StatusWindowLines::Line& line : m_states.lines()) {
         auto* port = new QTreeWidgetItem(m_statuslist);
         showNode(port, line.port);
         showLine(line.index);
@@ -63,7 +63,7 @@ void frmStatus::rebuild() {
 }
 
 void frmStatus::showLine(int32_t index) {
-    for (const LineStates::Line& line : m_states.lines()) {
+    for (const StatusWindowLines::Line& line : m_states.lines()) {
         if (line.index != index)
             continue;
         QTreeWidgetItem* port = item(line.port.key);
@@ -72,7 +72,7 @@ void frmStatus::showLine(int32_t index) {
         showNode(port, line.port);
         // The children are few: show them afresh; the port node keeps its expanded state.
         qDeleteAll(port->takeChildren());
-        for (const LineStates::Node& child : line.children)
+        for (const StatusWindowLines::Node& child : line.children)
             showNode(new QTreeWidgetItem(port), child);
     }
 }

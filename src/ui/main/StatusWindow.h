@@ -1,7 +1,7 @@
 #pragma once
 // "Status Window": the line states shown as a tree. The user's close only hides it and tells the
 // main window, which keeps its menu check and the "statuswindow" setting in step.
-#include "ui/main/LineStates.h"
+#include "ui/main/StatusWindowLines.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@ namespace calvora {
 class frmStatus : public QWidget {
     Q_OBJECT
 public:
-    explicit frmStatus(LineStates& states, QWidget* parent = nullptr);
+    explicit frmStatus(StatusWindowLines& states, QWidget* parent = nullptr);
 
     // The item of a node key ("M 1", "T 1"...), nullptr when the tree has none.
     QTreeWidgetItem* item(const QString& key) const;
@@ -31,7 +31,7 @@ private:
     void rebuild();
     void showLine(int32_t index);
 
-    LineStates& m_states;
+    StatusWindowLines& m_states;
 };
 
 } // namespace calvora

@@ -7,6 +7,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "script/ActionCreators.h"
 #include "support/SettingPositions.h"
+#include "ui/editor/StatusPanel.h"
 
 #include "ui/main/MainCommands.h"
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPointer>
+#include <QProgressBar>
 
 using namespace calvora;
 using namespace calvora::ActionCode;
@@ -143,6 +145,36 @@ TEST_F(LineStateTest, AFailedCheckGivesBackTheButtonsOfTheActionSelectedBeforeIt
     EXPECT_EQ(enabled(), kStoppedNeither) << "as before the check, not as the failed action allows";
     EXPECT_TRUE(treeEnabled());
     EXPECT_EQ(m_window->button("connect_disconnect")->text(), "Not Active");
+}
+
+// While the check walks the script the window shows each step, in the status panel and the dot bar;
+// the defaults it stores are no change of the user's, so a saved script stays saved.
+TEST_F(LineStateTest, TheCheckShowsItsStepsAndASavedScriptStaysSaved) {
+    prompter().dialogs << test::tick({0, 1});
+    insert(Get1Digit);
+    prompter().files = {home() + "scripts/menu.cfe"};
+    m_window->Toolbar1_ButtonClick("save");
+    ASSERT_FALSE(m_window->hasUnsavedChanges());
+
+    auto* dots = m_window->findChild<QProgressBar*>(QStringLiteral("DotBar"));
+    ASSERT_TRUE(dots);
+    const LineView& view = m_window->scriptLine().view();
+    QStringList shown;
+    int maximum = 0;
+    const QMetaObject::Connection watch = QObject::connect(&view, &LineView::changed, [&] {
+        if (view.lineState() != LineState::Checking)
+            return;
+        if (shown.isEmpty() || shown.last() != m_window->panel("status")->text())
+            shown << m_window->panel("status")->text();
+        maximum = dots->maximum();
+    });
+    m_window->Toolbar1_ButtonClick("connect_disconnect");
+    QObject::disconnect(watch);
+    EXPECT_TRUE(shown.contains("Status: Checking <Get 1 Digit>")) << shown.join('|').toStdString();
+    EXPECT_EQ(maximum, doc().tree().nodeCount());
+    ASSERT_TRUE(waitForStatus(Status_WaitingForCall, 10'000))
+        << prompter().messages().join('|').toStdString();
+    EXPECT_FALSE(m_window->hasUnsavedChanges());
 }
 
 // File, Exit while the check runs: the check stops at its next step without a word, the start goes

@@ -15,11 +15,11 @@
 #include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/fax/FaxDesk.h"
-#include "ui/main/LineStates.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/ShutdownWindow.h"
 #include "ui/main/StartUpWindows.h"
 #include "ui/main/StatusWindow.h"
+#include "ui/main/StatusWindowLines.h"
 
 #include <QAction>
 #include <QApplication>

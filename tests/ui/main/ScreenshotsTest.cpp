@@ -64,7 +64,7 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
                 {"lblProductName", "ProgramModel", "lblVersion", "KindLabel", "AboutText", "mEnableDebug",
                  "OkButton"});
 
-    LineStates states;
+    StatusWindowLines states;
     frmStatus status(states);
     EnumerateSimulatedDevices({"Simulated Modem 3"});
     states.AddPorts();

@@ -120,7 +120,7 @@ TEST_F(ScriptWindowsTest, StartUpOpensTheAutoRunScriptsAndTheClosingWaitsForTheL
     ASSERT_TRUE(waitForPanel(line1, kWaiting)) << prompter().messages().join('|').toStdString();
     EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
 
-    const LineStates& states = form.lineStates();
+    const StatusWindowLines& states = form.statusWindowLines();
     ASSERT_EQ(states.lines().size(), 3);
     ASSERT_TRUE(states.node("S 1"));
     EXPECT_EQ(states.node("S 1")->text, "Script:answermachine.cfe on Simulated Modem 1");
@@ -296,6 +296,43 @@ TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLin
     EXPECT_TRUE(waitForPanel(machine, "Status: Not Active"));
 }
 
+// Two rows of the list on one device: the first row's script runs the line alone, the second keeps
+// its window, stopped, and is told by name; a call is answered by the one script and stays up.
+TEST_F(ScriptWindowsTest, TwoAutoRunRowsOnOneDeviceStartOneScriptAndTellTheOther) {
+    addRow(sample(), "Simulated Modem 1", 1, 1);
+    addRow(ToStoredPath(home() + "scripts/samples/digitmenu.cfe"), "Simulated Modem 1", 1, 1);
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_EQ(form.scriptWindows().size(), 2);
+    ScriptWindow* machine = form.scriptWindows().first();
+    ScriptWindow* menu = form.scriptWindows().last();
+    ASSERT_TRUE(waitForPanel(machine, kWaiting));
+    Clock::advance(2000);
+    EXPECT_EQ(menu->scriptLine().view().lineState(), LineState::Stopped);
+    EXPECT_EQ(menu->scriptLine().view().statusText, "Status: Not Active");
+
+    QStringList notices;
+    for (const auto& s : prompter().shown)
+        if (s.kind == "notice")
+            notices << s.text;
+    const QString told = "Line 1, digitmenu.cfe: Simulated Modem 1: The Selected TAPI device for this script "
+                         "is already in another script Please select another device";
+    EXPECT_EQ(notices, QStringList({told}));
+    EXPECT_EQ(menu->scriptLine().view().noteText, told);
+    EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 2.txt")).contains(told));
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 1);
+
+    tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
+    bool answered = false;
+    QObject::connect(caller, &tapi::FarEndCall::answered, [&] { answered = true; });
+    ASSERT_TRUE(Clock::advanceUntil([&] { return answered; }, 60'000));
+    Clock::advance(10'000);
+    EXPECT_NE(caller->state(), tapi::FarEndCall::State::Ended) << "nobody hangs up on the caller";
+    EXPECT_EQ(menu->scriptLine().view().statusText, "Status: Not Active");
+    caller->hangUp();
+    ASSERT_TRUE(waitForPanel(machine, kWaiting, 30'000));
+}
+
 // Exit asks about each changed script as closing its window would; Cancel keeps everything running.
 // Otherwise every call is ended as a hang-up would, before the databases close.
 TEST_F(ScriptWindowsTest, ExitAsksAboutChangedScriptsAndEndsTheCallsFirst) {
@@ -347,13 +384,13 @@ TEST_F(ScriptWindowsTest, ACallOnAnAutoStartedLineIsAnsweredAndShownInTheStatusW
 
     QStringList statuses;
     QStringList callers;
-    QObject::connect(&form.lineStates(), &LineStates::lineChanged, [&](int32_t index) {
+    QObject::connect(&form.statusWindowLines(), &StatusWindowLines::lineChanged, [&](int32_t index) {
         if (index != 1)
             return;
-        const QString status = form.lineStates().node("T 1")->text;
+        const QString status = form.statusWindowLines().node("T 1")->text;
         if (statuses.isEmpty() || statuses.last() != status)
             statuses << status;
-        if (const LineStates::Node* caller = form.lineStates().node("C 1"))
+        if (const StatusWindowLines::Node* caller = form.statusWindowLines().node("C 1"))
             callers << caller->text;
     });
     tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
@@ -427,6 +464,8 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled());
 
     // A line listens, but the line of the first slot (the stopped fax window's) waits for no call.
+    // The fax line is stopped once it runs: until it stops, its device is taken.
+    ASSERT_TRUE(Clock::advanceUntil([&] { return fax->scriptLine().view().lineRuns(); }, 10'000));
     fax->Toolbar1_ButtonClick("connect_disconnect");
     ASSERT_TRUE(Clock::advanceUntil([&] { return !fax->scriptLine().view().lineRuns(); }, 10'000));
     SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
@@ -682,6 +721,68 @@ TEST_F(ScriptWindowsTest, RecvFaxTakesTheLineWhenItIsPressed) {
     EXPECT_TRUE(QDir(box).entryList({"v*"}, QDir::Files).isEmpty());
     line->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
+}
+
+// The line's own commands as its window shows them through a fax sent from the queue, one taken
+// with Recv Fax and one cancelled: at each change, the button's caption and which of the button and
+// its items are enabled.
+TEST_F(ScriptWindowsTest, TheLineCommandsFollowAFaxSentTakenAndCancelled) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    MainForm form;
+    form.MDIForm_Load();
+    ScriptWindow* line = waitingAnswerMachine(form);
+    QStringList trail;
+    QObject::connect(&line->scriptLine().view(), &LineView::changed, [&] {
+        QString shown = line->button("connect_disconnect")->text() + ':';
+        for (const char* key : {"connect_disconnect", "lconnect", "ldisconnect", "lstopcall", "lcancelfax",
+                                "lcancelfaxdeactivate"})
+            if (line->button(key)->isEnabled())
+                shown += ' ' + QString::fromLatin1(key);
+        if (trail.isEmpty() || trail.last() != shown)
+            trail << shown;
+    });
+    const QString pages = G().folders.file("faxout/kxf0.tif");
+    test::MakeFaxPages(pages, 1);
+    const QMetaObject::Connection machine = test::AnswerAsFaxMachine(exchange().line(1), home() + "got.tif");
+    NewFaxJob job;
+    job.tofax = "5550100";
+    job.sendAt = Clock::now();
+    job.retries = 1;
+    job.attachments = {ToStoredPath(pages)};
+    ASSERT_TRUE(FaxJobs(*G().databases.fax).insert(job));
+    ASSERT_TRUE(Clock::advanceUntil([&] { return QFile::exists(home() + "got.tif"); }, 120'000));
+    ASSERT_TRUE(waitForPanel(line, kWaiting, 30'000));
+    QObject::disconnect(machine);
+    const QStringList sent = std::exchange(trail, {});
+
+    const QString faxed = home() + "page.tif";
+    test::MakeFaxPages(faxed, 1);
+    QAction* receive = FindButton(form.Toolbar1(), "receivefax");
+    receive->trigger();
+    Clock::advance(100);
+    ASSERT_TRUE(test::FaxMachineCalls(exchange(), 1, "5551234", faxed));
+    ASSERT_TRUE(waitForPanel(line, kWaiting));
+    const QStringList taken = std::exchange(trail, {});
+
+    receive->trigger();
+    line->Toolbar1_ButtonClick("connect_disconnect");
+    ASSERT_TRUE(waitForPanel(line, kWaiting, 200));
+    Clock::advance(3'000);
+    const QStringList cancelled = std::exchange(trail, {});
+
+    // The fax call's hang-up comes before the sender's last word: Deactivate is back a moment
+    // before the button is.
+    const QString waiting = "Active: connect_disconnect ldisconnect";
+    const QString faxRuns = "Cancel Fax: connect_disconnect lcancelfax lcancelfaxdeactivate";
+    EXPECT_EQ(sent, QStringList({waiting, "Active: ldisconnect", faxRuns,
+                                 "Cancel Fax: connect_disconnect ldisconnect lcancelfax lcancelfaxdeactivate",
+                                 waiting}))
+        << sent.join('|').toStdString();
+    EXPECT_EQ(taken, QStringList({faxRuns, "Cancel Fax: lcancelfax lcancelfaxdeactivate", faxRuns,
+                                  "Active: connect_disconnect", waiting}))
+        << taken.join('|').toStdString();
+    EXPECT_EQ(cancelled, QStringList({faxRuns, "Active: connect_disconnect", "Active:", waiting}))
+        << cancelled.join('|').toStdString();
 }
 
 // A fax taken with Recv Fax is filed under the caller who sent it: the first one after the program

@@ -11,7 +11,7 @@ namespace {
 
 // The texts of a line's nodes as the tree shows them: the port node, then its children.
 QStringList shown(frmStatus& w, int index) {
-    QTreeWidgetItem* port = w.item(LineStates::NodeKey('M', index));
+    QTreeWidgetItem* port = w.item(StatusWindowLines::NodeKey('M', index));
     if (!port)
         return {};
     QStringList out{port->text(0)};
@@ -28,7 +28,7 @@ protected:
         CalvoraTest::SetUp();
         EnumerateSimulatedDevices();
     }
-    LineStates states;
+    StatusWindowLines states;
     frmStatus window{states};
 };
 
@@ -105,11 +105,11 @@ TEST_F(StatusWindowTest, UpdatesForUnknownLinesAreIgnored) {
 
     // A device name with a comma is cut after that comma once a status arrives.
     EnumerateSimulatedDevices({"Modem, Port 2"});
-    LineStates other;
+    StatusWindowLines other;
     other.AddPorts();
     other.ChangeStatus("Waiting for Incoming Call", "answerphone", 4);
     EXPECT_EQ(other.node("M 4")->text, "Modem,Waiting for Incoming Call");
-    EXPECT_EQ(LineStates::NodeKey('M', 12), "M 12");
+    EXPECT_EQ(StatusWindowLines::NodeKey('M', 12), "M 12");
 }
 
 TEST_F(StatusWindowTest, TheUsersCloseOnlyHides) {

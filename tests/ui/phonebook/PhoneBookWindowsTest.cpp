@@ -409,8 +409,9 @@ TEST_F(PhoneBookWindowsTest, ACallFromAContactShowsItsNameAndCompanyOnTheLine) {
     ASSERT_EQ(db().scalar("SELECT count(*) FROM phone_book").toInt(), 1);
 
     QStringList callers;
-    QObject::connect(&form.lineStates(), &LineStates::lineChanged, [&](int32_t index) {
-        if (const LineStates::Node* caller = form.lineStates().node("C 1"); caller && index == 1)
+    QObject::connect(&form.statusWindowLines(), &StatusWindowLines::lineChanged, [&](int32_t index) {
+        if (const StatusWindowLines::Node* caller = form.statusWindowLines().node("C 1");
+            caller && index == 1)
             callers << caller->text;
     });
     tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Someone Else");

@@ -12,7 +12,7 @@
 
 namespace calvora {
 
-class LineStates : public QObject {
+class StatusWindowLines : public QObject {
     Q_OBJECT
 public:
     struct Node {

@@ -1,4 +1,4 @@
-#include "ui/main/LineStates.h"
+#include "ui/main/StatusWindowLines.h"
 
 #include "base/Text.h"
 
@@ -6,11 +6,11 @@
 
 namespace calvora {
 
-QString LineStates::NodeKey(char letter, int32_t index) {
+QString StatusWindowLines::NodeKey(char letter, int32_t index) {
     return QChar::fromLatin1(letter) + Str(qint64(index));
 }
 
-bool LineStates::AddPorts(const QList<PortRecord>& ports) {
+bool StatusWindowLines::AddPorts(const QList<PortRecord>& ports) {
     bool added = false;
     for (const PortRecord& p : ports) {
         if (p.AddressIndex <= 0 || !p.Comment.isEmpty())
@@ -32,7 +32,7 @@ bool LineStates::AddPorts(const QList<PortRecord>& ports) {
     return true;
 }
 
-void LineStates::ChangeStatus(const QString& StatusMessage, const QString& Icon, int32_t PortIndex) {
+void StatusWindowLines::ChangeStatus(const QString& StatusMessage, const QString& Icon, int32_t PortIndex) {
     Line* line = lineOf(PortIndex);
     if (!line)
         return;
@@ -58,7 +58,7 @@ void LineStates::ChangeStatus(const QString& StatusMessage, const QString& Icon,
     emit lineChanged(PortIndex);
 }
 
-void LineStates::ChangeScript(const QString& ScriptName, int32_t PortIndex) {
+void StatusWindowLines::ChangeScript(const QString& ScriptName, int32_t PortIndex) {
     Line* line = lineOf(PortIndex);
     if (!line)
         return;
@@ -66,15 +66,15 @@ void LineStates::ChangeScript(const QString& ScriptName, int32_t PortIndex) {
     emit lineChanged(PortIndex);
 }
 
-void LineStates::ChangeCallerID(const QString& CallerID, int32_t PortIndex) {
+void StatusWindowLines::ChangeCallerID(const QString& CallerID, int32_t PortIndex) {
     changeNumber('C', CallerID, PortIndex);
 }
 
-void LineStates::ChangeCalledID(const QString& CalledID, int32_t PortIndex) {
+void StatusWindowLines::ChangeCalledID(const QString& CalledID, int32_t PortIndex) {
     changeNumber('X', CalledID, PortIndex);
 }
 
-void LineStates::changeNumber(char letter, const QString& text, int32_t index) {
+void StatusWindowLines::changeNumber(char letter, const QString& text, int32_t index) {
     Line* line = lineOf(index);
     if (!line)
         return;
@@ -85,7 +85,7 @@ void LineStates::changeNumber(char letter, const QString& text, int32_t index) {
     emit lineChanged(index);
 }
 
-const LineStates::Node* LineStates::node(const QString& key) const {
+const StatusWindowLines::Node* StatusWindowLines::node(const QString& key) const {
     for (const Line& line : m_lines) {
         if (line.port.key == key)
             return &line.port;
@@ -96,14 +96,14 @@ const LineStates::Node* LineStates::node(const QString& key) const {
     return nullptr;
 }
 
-LineStates::Line* LineStates::lineOf(int32_t index) {
+StatusWindowLines::Line* StatusWindowLines::lineOf(int32_t index) {
     for (Line& line : m_lines)
         if (line.index == index)
             return &line;
     return nullptr;
 }
 
-void LineStates::setChild(Line& line, char letter, const QString& text, const QString& icon) {
+void StatusWindowLines::setChild(Line& line, char letter, const QString& text, const QString& icon) {
     const QString key = NodeKey(letter, line.index);
     for (Node& child : line.children)
         if (child.key == key) {
@@ -113,7 +113,7 @@ void LineStates::setChild(Line& line, char letter, const QString& text, const QS
     line.children.append({key, text, icon});
 }
 
-void LineStates::removeChild(Line& line, char letter) {
+void StatusWindowLines::removeChild(Line& line, char letter) {
     const QString key = NodeKey(letter, line.index);
     line.children.removeIf([&key](const Node& n) { return n.key == key; });
 }
