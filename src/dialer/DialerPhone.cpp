@@ -711,9 +711,9 @@ void DialerPhone::RecordConversationButton_Click() {
     if (m_panel.recordState == QLatin1String("stopped")) {
         const QString folder = m_folders.file(QStringLiteral("recorded calls"));
         QDir().mkpath(folder);
-        // A wave's filter brings up the program's own chooser, which asks for a new wave file.
-        const QString file = Prompts().saveFile(QStringLiteral("New Wave file"), folder,
-                                                QStringLiteral("Voice file(*.wav)"), QStringLiteral("wav"));
+        // The program's own chooser, which asks for a new wave file.
+        const QString file = Prompts().saveFile({Chooser::Program, QStringLiteral("New Wave file"), folder,
+                                                 QStringLiteral("Voice file(*.wav)"), QStringLiteral("wav")});
         if (file.isEmpty())
             return;
         m_recordingFile = file;

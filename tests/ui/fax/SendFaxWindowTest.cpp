@@ -329,6 +329,7 @@ TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDial
     click(window, "AddAttachmentbutton");
     EXPECT_EQ(prompter().shown.last().title, "Add Attachment");
     EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, folder + "page1.tif"));
+    EXPECT_EQ(prompter().choosers(), QList<Chooser>(5, Chooser::Desktop));
 }
 
 TEST_F(SendFaxWindowTest, DeleteActsOnlyOnTheEntryTheUserSelected) {
