@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "core/ReceiveFaxCommands.h"
 #include "dialer/DialerGeneralSettings.h"
+#include "phonebook/ContactName.h"
 #include "platform/db/Database.h"
 #include "platform/tapi/IpPhoneMessages.h"
 #include "runtime/LineAssembly.h"
@@ -573,13 +574,9 @@ void DialerPhone::ChangeStatus(const QString& statusMessage, const QString&, int
             } else if (screening) {
                 rejectScreenedCall();
             }
-            const bool named =
-                !CallerSalutation.isEmpty() || !CallerFirstName.isEmpty() || !CallerLastName.isEmpty();
-            m_panel.number =
-                named
-                    ? ((CallerSalutation + " " + CallerFirstName).trimmed() + " " + CallerLastName.trimmed())
-                          .trimmed()
-                    : CallerDirectoryID;
+            const QString name =
+                ContactName({CallerSalutation, CallerFirstName, CallerLastName}, QStringLiteral(" "));
+            m_panel.number = name.isEmpty() ? CallerDirectoryID : name;
             notify();
             return;
         } else {
