@@ -17,15 +17,9 @@ public:
     std::optional<QString> input(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
-    QString openFile(const QString&, const QString&, const QString&, const QString&) override {
-        return QString();
-    }
-    QStringList openFiles(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-        return QString();
-    }
+    QString openFile(const FileRequest&) override { return QString(); }
+    QStringList openFiles(const FileRequest&) override { return {}; }
+    QString saveFile(const FileRequest&) override { return QString(); }
     int exec(QDialog&) override { return 0; }
     void notify(const QString& text, Icon, const QString& title) override {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));

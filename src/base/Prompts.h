@@ -17,6 +17,21 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIg
 enum class Answer { Ok, Cancel, Yes, No, Retry, Ignore, Abort };
 enum class Icon { None, Information, Question, Exclamation, Critical };
 
+// The chooser a file request is shown in. Each window asks for the one its users know there: the
+// desktop's file dialog, or the program's own chooser of scripts and waves (a folder list, a file
+// list and the description of the chosen wave), which saves a wave as a new one.
+enum class Chooser { Desktop, Program };
+
+struct FileRequest {
+    Chooser chooser;
+    QString caption;
+    QString folder;
+    // "Call Flow File(*.cfe)"; the desktop's dialog lists what it matches.
+    QString filter;
+    // "tif", without the dot.
+    QString defaultExtension;
+};
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -28,16 +43,13 @@ public:
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& defaultText) = 0;
     // File pickers in file-system form; "" when cancelled. A name typed without an extension takes
-    // `defaultExtension` ("tif", without the dot): an open picker then opens the file that has it, a
-    // save picker asks about replacing a file of that name.
-    virtual QString openFile(const QString& caption, const QString& folder, const QString& filter,
-                             const QString& defaultExtension) = 0;
+    // `defaultExtension`: an open picker then opens the file that has it, a save picker asks about
+    // replacing a file of that name.
+    virtual QString openFile(const FileRequest& request) = 0;
     // An open picker that takes several files at once, in the order the picker returns them; empty
     // when cancelled.
-    virtual QStringList openFiles(const QString& caption, const QString& folder, const QString& filter,
-                                  const QString& defaultExtension) = 0;
-    virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter,
-                             const QString& defaultExtension) = 0;
+    virtual QStringList openFiles(const FileRequest& request) = 0;
+    virtual QString saveFile(const FileRequest& request) = 0;
     // Shows a dialog modally and returns QDialog's result code.
     virtual int exec(QDialog& dialog) = 0;
     // A message that holds nothing up: it stays on the screen beside whatever runs until the user

@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "core/ReceiveFaxCommands.h"
 #include "dialer/DialerGeneralSettings.h"
+#include "phonebook/ContactName.h"
 #include "platform/db/Database.h"
 #include "platform/tapi/IpPhoneMessages.h"
 #include "runtime/LineAssembly.h"
@@ -573,13 +574,9 @@ void DialerPhone::ChangeStatus(const QString& statusMessage, const QString&, int
             } else if (screening) {
                 rejectScreenedCall();
             }
-            const bool named =
-                !CallerSalutation.isEmpty() || !CallerFirstName.isEmpty() || !CallerLastName.isEmpty();
-            m_panel.number =
-                named
-                    ? ((CallerSalutation + " " + CallerFirstName).trimmed() + " " + CallerLastName.trimmed())
-                          .trimmed()
-                    : CallerDirectoryID;
+            const QString name =
+                ContactName({CallerSalutation, CallerFirstName, CallerLastName}, QStringLiteral(" "));
+            m_panel.number = name.isEmpty() ? CallerDirectoryID : name;
             notify();
             return;
         } else {
@@ -711,9 +708,9 @@ void DialerPhone::RecordConversationButton_Click() {
     if (m_panel.recordState == QLatin1String("stopped")) {
         const QString folder = m_folders.file(QStringLiteral("recorded calls"));
         QDir().mkpath(folder);
-        // A wave's filter brings up the program's own chooser, which asks for a new wave file.
-        const QString file = Prompts().saveFile(QStringLiteral("New Wave file"), folder,
-                                                QStringLiteral("Voice file(*.wav)"), QStringLiteral("wav"));
+        // The program's own chooser, which asks for a new wave file.
+        const QString file = Prompts().saveFile({Chooser::Program, QStringLiteral("New Wave file"), folder,
+                                                 QStringLiteral("Voice file(*.wav)"), QStringLiteral("wav")});
         if (file.isEmpty())
             return;
         m_recordingFile = file;

@@ -1,6 +1,7 @@
 #include "phonebook/PhoneBookTable.h"
 
 #include "base/Text.h"
+#include "phonebook/ContactName.h"
 #include "platform/db/Database.h"
 
 #include <QStringList>
@@ -132,14 +133,8 @@ std::optional<QString> PhoneBookTable::CallerName(const QString& number, bool by
                          {number, number});
     if (rows.isEmpty())
         return std::nullopt;
-    QString name;
-    const QVariant first = rows.value(0, QStringLiteral("fname"));
-    const QVariant last = rows.value(0, QStringLiteral("sname"));
-    if (!first.isNull())
-        name = Trim(first.toString());
-    if (!last.isNull())
-        name += u' ' + Trim(last.toString());
-    return name;
+    return ContactName({rows.text(0, QStringLiteral("fname")), rows.text(0, QStringLiteral("sname"))},
+                       QStringLiteral(" "));
 }
 
 std::optional<QString> PhoneBookTable::CallerCompany(const QString& number) {

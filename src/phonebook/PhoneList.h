@@ -13,7 +13,7 @@ class Database;
 struct PhoneListEntry {
     // "p" + phone_id for the system's own table; "x" + position for an external row.
     QString key;
-    // "Last, First".
+    // PhoneListName: "Last, First".
     QString name;
     QString company;
     QString fax;
@@ -63,7 +63,8 @@ private:
     PhoneListSource m_source;
 };
 
-// The text the browser shows for a contact: "Last, First", trimmed.
+// The text the browser, and every window that takes a contact from it, shows: "Last, First", the
+// comma only between two names.
 QString PhoneListName(const QString& lastName, const QString& firstName);
 
 } // namespace calvora

@@ -121,8 +121,9 @@ void CopyToMemory(ScriptDocument& doc) {
 }
 
 bool CopyToFile(ScriptDocument& doc) {
-    const QString path = Prompts().saveFile(QStringLiteral("Save Script As"), doc.context().folders.scripts(),
-                                            kBlockFilter, QStringLiteral("cfe"));
+    const QString path =
+        Prompts().saveFile({Chooser::Program, QStringLiteral("Save Script As"),
+                            doc.context().folders.scripts(), kBlockFilter, QStringLiteral("cfe")});
     if (path.isEmpty())
         return false;
     const QList<ScriptAction> block = ActionPaster::ChooseBlock(doc);
@@ -154,8 +155,8 @@ void PasteFromMemory(ScriptDocument& doc) {
 
 bool PasteFromFile(ScriptDocument& doc) {
     const QString path =
-        Prompts().openFile(QStringLiteral("Open a Script File"), doc.context().folders.scripts(),
-                           kBlockFilter, QStringLiteral("cfe"));
+        Prompts().openFile({Chooser::Program, QStringLiteral("Open a Script File"),
+                            doc.context().folders.scripts(), kBlockFilter, QStringLiteral("cfe")});
     if (path.isEmpty())
         return false;
     if (!FileExistsB(path)) {

@@ -65,8 +65,8 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
             folder += QStringLiteral("samples/");
             QDir().mkpath(folder);
         }
-        path = Prompts().openFile(QStringLiteral("Open a Script File"), folder, kScriptFilter,
-                                  QStringLiteral("cfe"));
+        path = Prompts().openFile({Chooser::Program, QStringLiteral("Open a Script File"), folder,
+                                   kScriptFilter, QStringLiteral("cfe")});
         if (path.isEmpty())
             return false;
     }
@@ -131,8 +131,9 @@ bool ScriptDocument::WriteScriptFiles(QString* error) {
 
 bool ScriptDocument::SaveScript(int16_t showBox) {
     if (ScriptPath.isEmpty() || showBox == -1) {
-        const QString path = Prompts().saveFile(QStringLiteral("Save Script As"), m_context.folders.scripts(),
-                                                kScriptFilter, QStringLiteral("cfe"));
+        const QString path =
+            Prompts().saveFile({Chooser::Program, QStringLiteral("Save Script As"),
+                                m_context.folders.scripts(), kScriptFilter, QStringLiteral("cfe")});
         if (path.isEmpty())
             return false;
         ScriptPath = path;

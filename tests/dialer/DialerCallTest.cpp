@@ -57,6 +57,7 @@ TEST_F(DialerCallTest, DialsRecordsTheConversationAndHangsUp) {
     const QString wave = QDir(home()).filePath("recorded calls/talk.wav");
     prompter().files << wave;
     p.RecordConversationButton_Click();
+    EXPECT_EQ(prompter().choosers(), QList<Chooser>{Chooser::Program});
     EXPECT_EQ(p.panel().recordState, "recording");
     ASSERT_TRUE(far->sendDigits("123"));
     Clock::advance(3000);

@@ -82,7 +82,7 @@ TEST_F(PhoneBookTableTest, CallersAreFoundByNumberAsAValue) {
         {"10.0.0.7", false, false, "", ""},
         {"10.0.0.8", true, true, "Cy Fox", ""},
         {"10.0.0.9", true, false, "", "Fox Inc"},
-        {"55%", false, true, " Roe", ""},
+        {"55%", false, true, "Roe", ""},
         {"555%", false, false, "", ""},
         {"' OR ''='", false, false, "", ""},
         {"*", false, false, "", ""},

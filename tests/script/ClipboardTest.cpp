@@ -187,6 +187,7 @@ TEST_F(ClipboardTest, CopyToFileAndPasteFromFile) {
     target.tree().select("ID 2");
     prompter().files << home() + "scripts/block.cfe";
     ASSERT_TRUE(PasteFromFile(target));
+    EXPECT_EQ(prompter().choosers(), QList<Chooser>(2, Chooser::Program));
     EXPECT_EQ(ChildTypes(target, "ID 1"), (QList<int>{7, 22, 9999}));
     EXPECT_EQ(ChildTypes(target, "ID 4"), QList<int>{2200});
     EXPECT_EQ(target.Variables.size(), 7); // the empty element plus the six named ones

@@ -237,6 +237,7 @@ TEST_F(ScriptFileTest, MissingFileAndCancelledPicker) {
     EXPECT_EQ(prompter().messages(), QStringList{"File does not exist"});
     EXPECT_FALSE(doc.LoadScript(QString(), QString(), true, Catalogue(0)));
     EXPECT_EQ(prompter().shown.last().kind, "open");
+    EXPECT_EQ(prompter().shown.last().chooser, Chooser::Program);
     EXPECT_TRUE(QFileInfo(path("scripts/samples")).isDir());
 }
 
@@ -260,6 +261,7 @@ TEST_F(ScriptFileTest, SaveWritesAndRemovesTheScheduleAndRefusesLongTexts) {
     QString savedPath;
     QObject::connect(&doc, &ScriptDocument::scriptSaved, [&](const QString& p, int) { savedPath = p; });
     ASSERT_TRUE(doc.SaveScript(0));
+    EXPECT_EQ(prompter().choosers(), QList<Chooser>{Chooser::Program});
     EXPECT_EQ(savedPath, path("scripts/office.CFE"));
     EXPECT_EQ(doc.Caption, "office.CFE on Use No Tapi Device");
     EXPECT_EQ(readFile(path("scripts/office.tim")),

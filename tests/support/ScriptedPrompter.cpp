@@ -17,25 +17,37 @@ std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QStr
     return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
 }
 
-QString ScriptedPrompter::openFile(const QString& caption, const QString&, const QString& filter,
-                                   const QString& defaultExtension) {
-    shown.append({QStringLiteral("open"), caption, caption, Buttons::Ok, Icon::None, filter});
-    return files.isEmpty() ? QString() : WithDefaultExtension(files.takeFirst(), defaultExtension);
+namespace {
+
+ScriptedPrompter::Shown picker(const char* kind, const FileRequest& request) {
+    return {QString::fromLatin1(kind),
+            request.caption,
+            request.caption,
+            Buttons::Ok,
+            Icon::None,
+            request.filter,
+            {},
+            request.chooser};
 }
 
-QStringList ScriptedPrompter::openFiles(const QString& caption, const QString&, const QString& filter,
-                                        const QString& defaultExtension) {
-    shown.append({QStringLiteral("open several"), caption, caption, Buttons::Ok, Icon::None, filter});
+} // namespace
+
+QString ScriptedPrompter::openFile(const FileRequest& request) {
+    shown.append(picker("open", request));
+    return files.isEmpty() ? QString() : WithDefaultExtension(files.takeFirst(), request.defaultExtension);
+}
+
+QStringList ScriptedPrompter::openFiles(const FileRequest& request) {
+    shown.append(picker("open several", request));
     QStringList chosen = fileSets.isEmpty() ? QStringList() : fileSets.takeFirst();
     for (QString& file : chosen)
-        file = WithDefaultExtension(file, defaultExtension);
+        file = WithDefaultExtension(file, request.defaultExtension);
     return chosen;
 }
 
-QString ScriptedPrompter::saveFile(const QString& caption, const QString&, const QString& filter,
-                                   const QString& defaultExtension) {
-    shown.append({QStringLiteral("save"), caption, caption, Buttons::Ok, Icon::None, filter});
-    return files.isEmpty() ? QString() : WithDefaultExtension(files.takeFirst(), defaultExtension);
+QString ScriptedPrompter::saveFile(const FileRequest& request) {
+    shown.append(picker("save", request));
+    return files.isEmpty() ? QString() : WithDefaultExtension(files.takeFirst(), request.defaultExtension);
 }
 
 int ScriptedPrompter::exec(QDialog& dialog) {
@@ -55,6 +67,14 @@ QStringList ScriptedPrompter::messages() const {
     for (const Shown& s : shown)
         if (s.kind == QLatin1String("message"))
             out << s.text;
+    return out;
+}
+
+QList<Chooser> ScriptedPrompter::choosers() const {
+    QList<Chooser> out;
+    for (const Shown& s : shown)
+        if (s.chooser)
+            out << *s.chooser;
     return out;
 }
 

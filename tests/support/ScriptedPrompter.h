@@ -19,6 +19,7 @@ public:
         QString filter; // of a file picker
         // The button Return presses in a message.
         std::optional<Answer> defaultButton{};
+        std::optional<Chooser> chooser{}; // of a file picker
     };
     QList<Shown> shown;
     QList<Answer> answers;                // for message(); empty → the first button
@@ -33,17 +34,16 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
     // The pickers take the default extension as the desktop's dialogs do.
-    QString openFile(const QString& caption, const QString& folder, const QString& filter,
-                     const QString& defaultExtension) override;
-    QStringList openFiles(const QString& caption, const QString& folder, const QString& filter,
-                          const QString& defaultExtension) override;
-    QString saveFile(const QString& caption, const QString& folder, const QString& filter,
-                     const QString& defaultExtension) override;
+    QString openFile(const FileRequest& request) override;
+    QStringList openFiles(const FileRequest& request) override;
+    QString saveFile(const FileRequest& request) override;
     int exec(QDialog& dialog) override;
     // Recorded as kind "notice"; nothing waits.
     void notify(const QString& text, Icon icon, const QString& title) override;
 
     QStringList messages() const;
+    // The choosers the file pickers were asked in, in order.
+    QList<Chooser> choosers() const;
     // Whether a file picker shown with `filter` ("Tiff Files(*.tif)") lists the file at `path`.
     static bool Lists(const QString& filter, const QString& path);
 };

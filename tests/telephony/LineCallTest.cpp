@@ -332,7 +332,7 @@ TEST_F(LineCallTest, TheCallerIsNamedFromThePhoneBook) {
         const char *number, *providerName, *name, *company;
     } cases[] = {
         {"5551234", "Someone", "Ann Lee", "Acme"},
-        {"5557777", "Someone", " Roe", ""},
+        {"5557777", "Someone", "Roe", ""},
         {"5550000", "Jo\nSmith", "Jo@Smith", ""},
         {"O'Brien", "Pat", "Pat", ""},
     };

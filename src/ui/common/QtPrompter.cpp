@@ -55,28 +55,17 @@ Answer fromQt(int b) {
     return Answer::Cancel;
 }
 
-// Scripts and waves are chosen in the program's own file chooser, other files in the desktop's
-// dialog: the chooser's extension for a filter of one pattern, "*.cfe" or "*.wav", else "".
-QString ownChooserExtension(const QString& filter) {
-    if (filter.count(QLatin1String("*.")) != 1)
-        return QString();
-    for (const char* extension : {"cfe", "wav"})
-        if (filter.contains(QLatin1String("*.") + QLatin1String(extension)))
-            return QString::fromLatin1(extension);
-    return QString();
-}
-
-// The chooser carries the caller's title, as the desktop's dialog would. A wave is saved as a new
-// one, a script saved as.
-QString chooseOwn(bool saving, const QString& extension, const QString& caption, const QString& folder) {
-    const bool wav = extension == QLatin1String("wav");
+// The program's own chooser carries the caller's title, as the desktop's dialog would. A wave is
+// saved as a new one, a script saved as.
+QString chooseOwn(bool saving, const FileRequest& request) {
+    const bool wav = request.defaultExtension == QLatin1String("wav");
     const QString mode = !saving ? QStringLiteral("open")
                          : wav   ? QStringLiteral("new")
                                  : QStringLiteral("saveas");
     VoiceFileForm form{ProgramFolders()};
-    form.DisplayOptions(mode, extension, folder);
-    if (!caption.isEmpty())
-        form.setWindowTitle(caption);
+    form.DisplayOptions(mode, request.defaultExtension, request.folder);
+    if (!request.caption.isEmpty())
+        form.setWindowTitle(request.caption);
     form.exec();
     return form.Cancel || PromptsCancelled() ? QString() : form.VoiceFile;
 }
@@ -175,12 +164,11 @@ namespace {
 
 // The desktop's file dialog; a name typed without an extension takes `defaultExtension`, so that an
 // open dialog finds the file it lists and a save dialog asks before replacing the file it names.
-QStringList chooseFiles(const QString& caption, const QString& folder, const QString& filter,
-                        const QString& defaultExtension, QFileDialog::FileMode mode) {
-    QFileDialog dialog(nullptr, caption, folder, filter);
+QStringList chooseFiles(const FileRequest& request, QFileDialog::FileMode mode) {
+    QFileDialog dialog(nullptr, request.caption, request.folder, request.filter);
     dialog.setFileMode(mode);
     dialog.setAcceptMode(mode == QFileDialog::AnyFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(defaultExtension);
+    dialog.setDefaultSuffix(request.defaultExtension);
     if (dialog.exec() != QDialog::Accepted || PromptsCancelled())
         return {};
     return dialog.selectedFiles();
@@ -188,26 +176,28 @@ QStringList chooseFiles(const QString& caption, const QString& folder, const QSt
 
 } // namespace
 
-QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter,
-                             const QString& defaultExtension) {
+QString QtPrompter::openFile(const FileRequest& request) {
     const ActiveAgain activeAgain(m_activeBefore);
-    if (const QString own = ownChooserExtension(filter); !own.isEmpty())
-        return chooseOwn(false, own, caption, folder);
-    return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::ExistingFile).value(0);
+    if (request.chooser == Chooser::Program)
+        return chooseOwn(false, request);
+    return chooseFiles(request, QFileDialog::ExistingFile).value(0);
 }
 
-QStringList QtPrompter::openFiles(const QString& caption, const QString& folder, const QString& filter,
-                                  const QString& defaultExtension) {
+// The program's own chooser takes one file.
+QStringList QtPrompter::openFiles(const FileRequest& request) {
     const ActiveAgain activeAgain(m_activeBefore);
-    return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::ExistingFiles);
+    if (request.chooser == Chooser::Program) {
+        const QString file = chooseOwn(false, request);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
+    return chooseFiles(request, QFileDialog::ExistingFiles);
 }
 
-QString QtPrompter::saveFile(const QString& caption, const QString& folder, const QString& filter,
-                             const QString& defaultExtension) {
+QString QtPrompter::saveFile(const FileRequest& request) {
     const ActiveAgain activeAgain(m_activeBefore);
-    if (const QString own = ownChooserExtension(filter); !own.isEmpty())
-        return chooseOwn(true, own, caption, folder);
-    return chooseFiles(caption, folder, filter, defaultExtension, QFileDialog::AnyFile).value(0);
+    if (request.chooser == Chooser::Program)
+        return chooseOwn(true, request);
+    return chooseFiles(request, QFileDialog::AnyFile).value(0);
 }
 
 int QtPrompter::exec(QDialog& dialog) {
@@ -224,13 +214,13 @@ Answer ConsolePrompter::message(const QString& text, Buttons, Icon, const QStrin
 std::optional<QString> ConsolePrompter::input(const QString&, const QString&, const QString&) {
     return std::nullopt;
 }
-QString ConsolePrompter::openFile(const QString&, const QString&, const QString&, const QString&) {
+QString ConsolePrompter::openFile(const FileRequest&) {
     return QString();
 }
-QStringList ConsolePrompter::openFiles(const QString&, const QString&, const QString&, const QString&) {
+QStringList ConsolePrompter::openFiles(const FileRequest&) {
     return {};
 }
-QString ConsolePrompter::saveFile(const QString&, const QString&, const QString&, const QString&) {
+QString ConsolePrompter::saveFile(const FileRequest&) {
     return QString();
 }
 int ConsolePrompter::exec(QDialog& dialog) {

@@ -13,12 +13,9 @@ public:
                    Answer defaultButton) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
-    QString openFile(const QString& caption, const QString& folder, const QString& filter,
-                     const QString& defaultExtension) override;
-    QStringList openFiles(const QString& caption, const QString& folder, const QString& filter,
-                          const QString& defaultExtension) override;
-    QString saveFile(const QString& caption, const QString& folder, const QString& filter,
-                     const QString& defaultExtension) override;
+    QString openFile(const FileRequest& request) override;
+    QStringList openFiles(const FileRequest& request) override;
+    QString saveFile(const FileRequest& request) override;
     int exec(QDialog& dialog) override;
     void notify(const QString& text, Icon icon, const QString& title) override;
 
@@ -37,12 +34,9 @@ public:
                    Answer defaultButton) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
-    QString openFile(const QString& caption, const QString& folder, const QString& filter,
-                     const QString& defaultExtension) override;
-    QStringList openFiles(const QString& caption, const QString& folder, const QString& filter,
-                          const QString& defaultExtension) override;
-    QString saveFile(const QString& caption, const QString& folder, const QString& filter,
-                     const QString& defaultExtension) override;
+    QString openFile(const FileRequest& request) override;
+    QStringList openFiles(const FileRequest& request) override;
+    QString saveFile(const FileRequest& request) override;
     int exec(QDialog& dialog) override;
     void notify(const QString& text, Icon icon, const QString& title) override;
 };

@@ -136,8 +136,9 @@ void FaxBroadcastWindow::Phonebookbutton_Click() {
 }
 
 void FaxBroadcastWindow::OpenButton_Click() {
-    const QString file = Prompts().openFile(QStringLiteral("Select a text file"), m_folders.root(),
-                                            QStringLiteral("text files(*.txt)"), QStringLiteral("txt"));
+    const QString file =
+        Prompts().openFile({Chooser::Desktop, QStringLiteral("Select a text file"), m_folders.root(),
+                            QStringLiteral("text files(*.txt)"), QStringLiteral("txt")});
     QFile in(file);
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
         return;
@@ -148,8 +149,9 @@ void FaxBroadcastWindow::OpenButton_Click() {
 void FaxBroadcastWindow::SaveButton_Click() {
     if (m_list->topLevelItemCount() == 0)
         return;
-    const QString file = Prompts().saveFile(QStringLiteral("Enter or Select a file name"), m_folders.root(),
-                                            QStringLiteral("text files(*.txt)"), QStringLiteral("txt"));
+    const QString file =
+        Prompts().saveFile({Chooser::Desktop, QStringLiteral("Enter or Select a file name"), m_folders.root(),
+                            QStringLiteral("text files(*.txt)"), QStringLiteral("txt")});
     // A cancelled choice names no file: nothing to say.
     if (file.isEmpty())
         return;

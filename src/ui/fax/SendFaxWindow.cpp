@@ -500,9 +500,11 @@ void SendFaxWindow::AddAttachmentbutton_Click() {
         MsgBox(QStringLiteral("You can have a maximum of 10 attachments"));
         return;
     }
-    const QString chosen = Prompts().openFile(
-        QStringLiteral("Add Attachment"), m_context.folders.file(QStringLiteral("coverdata")),
-        QStringLiteral("Fax documents (*.tif *.tiff *.pdf *.ps);;Tiff Files(*.tif)"), QStringLiteral("tif"));
+    const QString chosen =
+        Prompts().openFile({Chooser::Desktop, QStringLiteral("Add Attachment"),
+                            m_context.folders.file(QStringLiteral("coverdata")),
+                            QStringLiteral("Fax documents (*.tif *.tiff *.pdf *.ps);;Tiff Files(*.tif)"),
+                            QStringLiteral("tif")});
     if (chosen.isEmpty())
         return;
     if (QFileInfo(chosen).size() == 0) {
@@ -620,9 +622,9 @@ void SendFaxWindow::ViewButton_Click() {
 
 void SendFaxWindow::SaveAttachmentButton_Click() {
     QListWidgetItem* item = SelectedRow(*m_attachmentList);
-    const QString target = Prompts().saveFile(QStringLiteral("Save Attachment as"),
-                                              m_context.folders.file(QStringLiteral("coverdata")),
-                                              QStringLiteral("Tiff Files(*.tif)"), QStringLiteral("tif"));
+    const QString target = Prompts().saveFile({Chooser::Desktop, QStringLiteral("Save Attachment as"),
+                                               m_context.folders.file(QStringLiteral("coverdata")),
+                                               QStringLiteral("Tiff Files(*.tif)"), QStringLiteral("tif")});
     if (!item || target.isEmpty() || item->text() == kCoverPageEntryText)
         return;
     // Written beside the target and renamed into place: a page that cannot be read, or a page
@@ -695,9 +697,10 @@ void SendFaxWindow::mEmail_Click() {
 }
 
 void SendFaxWindow::mSaveCoversheet_Click() {
-    const QString file = Prompts().saveFile(
-        QStringLiteral("Save Cover Data as"), m_context.folders.file(QStringLiteral("coverdata")),
-        QStringLiteral("VoiceMail Cover Data File(*.vcd)"), QStringLiteral("vcd"));
+    const QString file =
+        Prompts().saveFile({Chooser::Desktop, QStringLiteral("Save Cover Data as"),
+                            m_context.folders.file(QStringLiteral("coverdata")),
+                            QStringLiteral("VoiceMail Cover Data File(*.vcd)"), QStringLiteral("vcd")});
     if (file.isEmpty())
         return;
     QString error;
@@ -706,9 +709,10 @@ void SendFaxWindow::mSaveCoversheet_Click() {
 }
 
 void SendFaxWindow::mLoadCoverSheet_Click() {
-    const QString file = Prompts().openFile(
-        QStringLiteral("Load Cover Data"), m_context.folders.file(QStringLiteral("coverdata")),
-        QStringLiteral("VoiceMail Cover Data File(*.vcd)"), QStringLiteral("vcd"));
+    const QString file =
+        Prompts().openFile({Chooser::Desktop, QStringLiteral("Load Cover Data"),
+                            m_context.folders.file(QStringLiteral("coverdata")),
+                            QStringLiteral("VoiceMail Cover Data File(*.vcd)"), QStringLiteral("vcd")});
     QFile in(file);
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
         return;

@@ -58,8 +58,9 @@ ConvertWaveFilesForm::ConvertWaveFilesForm(const VoiceMailContext& context, QWid
 }
 
 void ConvertWaveFilesForm::AddButton_Click() {
-    addFiles(Prompts().openFiles(QStringLiteral("Select Wave Files to import"), m_context.folders.uservox(),
-                                 QStringLiteral("wave files(*.wav)"), QStringLiteral("wav")));
+    addFiles(Prompts().openFiles({Chooser::Desktop, QStringLiteral("Select Wave Files to import"),
+                                  m_context.folders.uservox(), QStringLiteral("wave files(*.wav)"),
+                                  QStringLiteral("wav")}));
 }
 
 // Each row's wave becomes its AVI twin; a row whose twin was written leaves the list, the others

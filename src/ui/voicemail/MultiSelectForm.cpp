@@ -3,12 +3,15 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace calvora {
 
@@ -58,8 +61,20 @@ MultiSelectForm::MultiSelectForm(QWidget* parent) : QDialog(parent), m_list(new 
     setWindowTitle(QStringLiteral("Select 1 or More Mailboxes"));
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels(
-        {QStringLiteral("First Name"), QStringLiteral("Last Name"), QStringLiteral("Mailbox Number")});
+    const QStringList columns = {QStringLiteral("First Name"), QStringLiteral("Last Name"),
+                                 QStringLiteral("Mailbox Number")};
+    m_list->setHeaderLabels(columns);
+    // The columns share the list's width in thirds, whatever its size, so none hides behind a
+    // scroll bar; each third holds its heading, or a name of the 20 characters a mailbox keeps.
+    m_list->header()->setSectionResizeMode(QHeaderView::Stretch);
+    int widest = 20 * m_list->fontMetrics().averageCharWidth();
+    for (const QString& column : columns)
+        widest = std::max(widest, m_list->header()->fontMetrics().horizontalAdvance(column));
+    // The first column's check box comes before its name.
+    const QStyle* style = m_list->style();
+    const int cell = widest + 2 * style->pixelMetric(QStyle::PM_HeaderMargin) +
+                     style->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
+    m_list->setMinimumWidth(3 * cell + 2 * m_list->frameWidth());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addWidget(okCancel(this, Cancel, "CmdOk", "cmdCancel"));

@@ -17,7 +17,6 @@
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/fax/FaxBroadcastWindow.h"
 #include "ui/fax/SendFaxWindow.h"
-#include "ui/main/AutoRunWindows.h"
 #include "ui/voicemail/ConvertWaveFilesForm.h"
 
 #include <QAction>
@@ -32,7 +31,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 
@@ -73,9 +71,11 @@ TEST_F(QtPrompterTest, ASaveNameTypedWithoutExtensionTakesTheDefaultOneBeforeThe
     QtPrompter prompter;
     const QString folder = QDir::cleanPath(home());
     whenShown<QFileDialog>([](QFileDialog& d) { typeName(d, "cd1"); });
-    EXPECT_EQ(prompter.saveFile("Save Cover Data as", folder, kFilter, "vcd"), folder + "/cd1.vcd");
+    EXPECT_EQ(prompter.saveFile({Chooser::Desktop, "Save Cover Data as", folder, kFilter, "vcd"}),
+              folder + "/cd1.vcd");
     whenShown<QFileDialog>([](QFileDialog& d) { typeName(d, "cd1.old"); });
-    EXPECT_EQ(prompter.saveFile("Save Cover Data as", folder, kFilter, "vcd"), folder + "/cd1.old");
+    EXPECT_EQ(prompter.saveFile({Chooser::Desktop, "Save Cover Data as", folder, kFilter, "vcd"}),
+              folder + "/cd1.old");
 
     // The question before replacing is about the file the name stands for.
     writeFile(folder + "/cd1.vcd", "kept");
@@ -88,7 +88,7 @@ TEST_F(QtPrompterTest, ASaveNameTypedWithoutExtensionTakesTheDefaultOneBeforeThe
         });
         typeName(d, "cd1");
     });
-    EXPECT_EQ(prompter.saveFile("Save Cover Data as", folder, kFilter, "vcd"), QString());
+    EXPECT_EQ(prompter.saveFile({Chooser::Desktop, "Save Cover Data as", folder, kFilter, "vcd"}), QString());
     EXPECT_TRUE(question.contains("cd1.vcd")) << question.toStdString();
     EXPECT_EQ(readFile(folder + "/cd1.vcd"), "kept");
 }
@@ -209,18 +209,6 @@ TEST_F(OpenDialogTest, ANameTypedWithoutExtensionOpensTheListedFileWithTheDefaul
     }
 }
 
-TEST_F(OpenDialogTest, TheAutoRunEntrysScriptPickerIsTitledForItsChoice) {
-    QString title;
-    whenShown<VoiceFileForm>([&title](VoiceFileForm& picker) {
-        title = picker.windowTitle();
-        picker.reject();
-    });
-    frmEditAutorun editor(G());
-    editor.NewAutoRun();
-    test::child<QToolButton>(editor, "SelectButton")->click();
-    EXPECT_EQ(title, "Select a Script File");
-}
-
 namespace {
 
 // Cancels a desktop file dialog while it lives, so that a case expecting the program's own chooser
@@ -294,8 +282,9 @@ TEST_F(OpenDialogTest, ANewWaveIsNamedInTheVoiceFilePicker) {
         shownFolder = test::child<QLineEdit>(picker, "Directory")->text();
         typeAndReturn(picker, "call1");
     });
-    EXPECT_EQ(Prompts().saveFile("New Wave file", folder + "/", "Voice file(*.wav)", "wav"),
-              folder + "/call1.wav");
+    EXPECT_EQ(
+        Prompts().saveFile({Chooser::Program, "New Wave file", folder + "/", "Voice file(*.wav)", "wav"}),
+        folder + "/call1.wav");
     EXPECT_EQ(title, "New Wave file");
     EXPECT_EQ(QDir::cleanPath(shownFolder), folder);
 
@@ -313,7 +302,9 @@ TEST_F(OpenDialogTest, ANewWaveIsNamedInTheVoiceFilePicker) {
         });
         typeAndReturn(picker, "call1");
     });
-    EXPECT_EQ(Prompts().saveFile("New Wave file", folder + "/", "Voice file(*.wav)", "wav"), QString());
+    EXPECT_EQ(
+        Prompts().saveFile({Chooser::Program, "New Wave file", folder + "/", "Voice file(*.wav)", "wav"}),
+        QString());
     EXPECT_EQ(question, folder + "/call1.wav\nThis file already exists\n\nReplace existing file?");
     EXPECT_TRUE(pickerStayed);
     EXPECT_EQ(readFile(folder + "/call1.wav"), "kept");

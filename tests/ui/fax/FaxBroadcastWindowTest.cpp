@@ -135,6 +135,7 @@ TEST_F(FaxBroadcastWindowTest, AListSavedWithoutExtensionIsATextFileThatOpenList
     open(*again, file);
     EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, file));
     EXPECT_EQ(rows(*again), QStringList({"0123456|Smith|Acme L0"}));
+    EXPECT_EQ(prompter().choosers(), QList<Chooser>(2, Chooser::Desktop));
 }
 
 TEST_F(FaxBroadcastWindowTest, EditAndDeleteActOnlyOnTheRowTheUserSelected) {

@@ -160,6 +160,23 @@ TEST_F(SendFaxWindowTest, AFaxToAContactWithCoverPageAndAttachmentIsQueuedAsTheT
     EXPECT_EQ(GetAppSetting("faxnumberhistory", "faxnumber1"), "0123 456");
 }
 
+// A contact with a last name only goes into To Name as that name, with nothing after it.
+TEST_F(SendFaxWindowTest, AContactWithALastNameOnlyIsAddressedByThatName) {
+    ASSERT_TRUE(G().databases.voice->exec(
+        "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,'Roe','','1','5557777')"));
+    SendFaxWindow window(context());
+    window.LoadFax();
+    prompter().dialogs << [](QDialog& d) {
+        QTreeWidget* list = child<QTreeWidget>(d, "PhoneList");
+        list->setCurrentItem(list->topLevelItem(0));
+        click(d, "OkButton");
+        return d.result();
+    };
+    QTest::mouseClick(child<QToolButton>(window, "Phonebookbutton"), Qt::LeftButton);
+    EXPECT_EQ(child<QComboBox>(window, "FaxNumber")->currentText(), "5557777");
+    EXPECT_EQ(child<QLineEdit>(window, "FaxName")->text(), "Roe");
+}
+
 TEST_F(SendFaxWindowTest, ARefusedJobKeepsTheWindowOpenWithTheReason) {
     ASSERT_TRUE(G().databases.fax->exec("DROP TABLE faxes"));
     SendFaxWindow window(context());
@@ -330,6 +347,7 @@ TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDial
     click(window, "AddAttachmentbutton");
     EXPECT_EQ(prompter().shown.last().title, "Add Attachment");
     EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, folder + "page1.tif"));
+    EXPECT_EQ(prompter().choosers(), QList<Chooser>(5, Chooser::Desktop));
 }
 
 TEST_F(SendFaxWindowTest, DeleteActsOnlyOnTheEntryTheUserSelected) {

@@ -3,12 +3,22 @@
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
+#include "ui/common/QtPrompter.h"
 #include "ui/main/AutoRunWindows.h"
+#include "ui/main/MainCommands.h"
+#include "ui/main/MainForm.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -61,6 +71,7 @@ TEST_F(AutoRunTest, EntriesRoundTripThroughTheTable) {
         return editor.result();
     };
     list.findChild<QPushButton*>(QStringLiteral("AddButton"))->click();
+    EXPECT_EQ(prompter().choosers(), QList<Chooser>{Chooser::Desktop});
     ASSERT_EQ(list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList"))->topLevelItemCount(), 1);
     EXPECT_EQ(row(list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList")), 0),
               QStringList({script, "Simulated Modem 2", "yes", "yes"}));
@@ -194,4 +205,114 @@ TEST_F(AutoRunTest, ListLimitsDeletionAndStoredDelay) {
     EXPECT_EQ(list.findChild<QLineEdit*>(QStringLiteral("AutoRunDelay"))->text(), "12");
     EXPECT_EQ(startup("autorundelay"), "12");
     EXPECT_EQ(startup("autorundelayactivate"), "1");
+}
+
+namespace {
+
+// Plays the user's part in the modal windows as they come up, one step for each. A window its step
+// does not expect (the program's own chooser, a message) is noted and closed, so that a failing
+// case ends. Each step acts from a call of its own, since the window it opens holds that call up.
+class UserSteps {
+public:
+    struct Step {
+        const char* window; // class name of the modal window the step acts in
+        std::function<void(QWidget&)> act;
+    };
+    explicit UserSteps(QList<Step> steps) : m_steps(std::move(steps)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+        m_poll.start(10);
+    }
+    QStringList unexpected;
+    int done = 0;
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_acting)
+            return;
+        m_acting = modal;
+        const QString shown = QString::fromLatin1(modal->metaObject()->className());
+        if (done < m_steps.size() && shown.endsWith(QLatin1String(m_steps[done].window))) {
+            const std::function<void(QWidget&)> act = m_steps[done++].act;
+            QTimer::singleShot(0, modal, [this, modal, act] {
+                act(*modal);
+                m_acting = nullptr;
+            });
+            return;
+        }
+        unexpected << (qobject_cast<QMessageBox*>(modal) ? static_cast<QMessageBox*>(modal)->text() : shown);
+        QTimer::singleShot(0, modal, [this, modal] {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            m_acting = nullptr;
+        });
+    }
+    QList<Step> m_steps;
+    QTimer m_poll;
+    QWidget* m_acting = nullptr;
+};
+
+void keyToFocus(QWidget& window, Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && window.isAncestorOf(focus) ? focus : &window, key);
+}
+
+} // namespace
+
+// The entry editor's "..." shows the desktop's file dialog, titled for the choice and open on the
+// scripts folder. A path typed into its name box is taken, the script extension added; Escape there
+// keeps the box as it was; Return in the editor stores the entry.
+TEST_F(AutoRunTest, TheScriptIsChosenInTheDesktopsFileDialog) {
+    const QString other = home() + "/elsewhere/line2.cfe";
+    writeFile(other, "script");
+    MainForm form;
+    form.MDIForm_Load();
+    form.show();
+    SetPrompter(std::make_unique<QtPrompter>());
+    QString title, folder, typed, kept;
+    const auto select = [](QWidget& editor) {
+        QTest::mouseClick(editor.findChild<QToolButton*>(QStringLiteral("SelectButton")), Qt::LeftButton);
+    };
+    const auto box = [](QWidget& editor) {
+        return editor.findChild<QLineEdit*>(QStringLiteral("SCriptBox"))->text();
+    };
+    UserSteps steps({
+        {"frmAutoRun",
+         [](QWidget& list) { list.findChild<QPushButton*>(QStringLiteral("AddButton"))->click(); }},
+        {"frmEditAutorun", select},
+        {"QFileDialog",
+         [&](QWidget& w) {
+             auto& dialog = static_cast<QFileDialog&>(w);
+             title = dialog.windowTitle();
+             folder = dialog.directory().absolutePath();
+             auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+             name->setFocus();
+             name->clear();
+             QTest::keyClicks(name, QDir::cleanPath(home()) + "/elsewhere/line2");
+             QTest::keyClick(name, Qt::Key_Return);
+         }},
+        {"frmEditAutorun",
+         [&](QWidget& editor) {
+             typed = box(editor);
+             select(editor);
+         }},
+        {"QFileDialog", [](QWidget& dialog) { keyToFocus(dialog, Qt::Key_Escape); }},
+        {"frmEditAutorun",
+         [&](QWidget& editor) {
+             kept = box(editor);
+             keyToFocus(editor, Qt::Key_Return);
+         }},
+        {"frmAutoRun",
+         [](QWidget& list) { list.findChild<QPushButton*>(QStringLiteral("CloseButton"))->click(); }},
+    });
+    FindMenuAction(form.menuBar(), QStringLiteral("mAutoload"))->trigger();
+    EXPECT_EQ(steps.done, 7);
+    EXPECT_EQ(steps.unexpected, QStringList());
+    EXPECT_EQ(title, "Select a Script File");
+    EXPECT_EQ(QDir::cleanPath(folder), QDir::cleanPath(G().folders.scripts()));
+    EXPECT_EQ(typed, QDir::cleanPath(other));
+    EXPECT_EQ(kept, typed);
+    const QList<AutoRunEntry> stored = table().entries();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(ToFsPath(stored[0].filename), QDir::cleanPath(other));
 }

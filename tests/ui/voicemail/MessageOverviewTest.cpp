@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -149,6 +150,13 @@ TEST_F(MessageOverviewTest, ListsPlaysForwardsAndSeesAMessageLeftByACall) {
         auto& pick = dynamic_cast<MultiSelectForm&>(dialog);
         auto* boxes = pick.findChild<QTreeWidget*>("ListView1");
         EXPECT_EQ(boxes->topLevelItemCount(), 2) << "every mailbox but the message's own";
+        // The three columns share the list in thirds, with no scroll bar to reach the last.
+        pick.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&pick));
+        const int third = boxes->viewport()->width() / 3;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(boxes->header()->sectionSize(i), third, 1) << i;
+        EXPECT_FALSE(boxes->horizontalScrollBar()->isVisible());
         for (int i = 0; i < boxes->topLevelItemCount(); ++i)
             boxes->topLevelItem(i)->setCheckState(0, Qt::Checked);
         pick.findChild<QPushButton*>("CmdOk")->click();

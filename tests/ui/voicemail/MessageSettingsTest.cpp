@@ -165,6 +165,7 @@ TEST_F(MessageSettingsTest, ConversionListTakesVoiceWavesWithoutAnAviTwin) {
     EXPECT_EQ(prompter().messages(),
               QStringList({"stereo.wav does not have the correct sample rate", "twin.avi already exists."}));
     EXPECT_EQ(prompter().shown.first().kind, "open several");
+    EXPECT_EQ(prompter().shown.first().chooser, Chooser::Desktop);
     // One file picked: the messages of a single choice; a wave picked again gets a second row.
     prompter().shown.clear();
     prompter().fileSets << QStringList{twin} << QStringList{good} << QStringList{};
