@@ -47,6 +47,9 @@ public:
 
     // Runs the action at CurrentActionKey.
     void DoAction();
+    // Whether DoAction has a step for actions of the type; an action without one would leave the
+    // call waiting for its end.
+    static bool HasStep(int16_t actionType);
     // Leave the running action: for its next sibling, or for the script's closing hang-up.
     void DoNext();
     void DoHangup();
@@ -67,6 +70,13 @@ signals:
     void voiceMessageStored();
 
 private:
+    // What DoAction does with an action of a type: one row per type (InterpreterActions.cpp).
+    struct Step {
+        int16_t type;
+        void (*run)(Interpreter&, const ScriptAction&);
+    };
+    static const Step* stepOf(int16_t actionType);
+
     void DoActionTimer_Timer();
     void PlayWaitTimer_Timer();
     void AVMTimer_Timer();

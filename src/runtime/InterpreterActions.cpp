@@ -38,88 +38,66 @@ void Interpreter::DoAction() {
     const ScriptAction a = *found;
     m_view.nodeBackground[a.Key] = LineView::kRunning;
     m_view.notify();
-    switch (a.ActionType) {
-    case HangupNode:
-        setStatus(Status_HangingUp);
-        m_line->TapiDisconnect(0);
-        break;
-    case ActionCode::PlayGreeting:
-        PlayGreeting(a);
-        break;
-    case ActionCode::Get1Digit:
-        Get1Digit(a);
-        break;
-    case DialNumber:
-        setStatus(Status_DialNumber);
-        DisplayStatus();
-        m_line->TapiGenerateDigits(ActionOf<DialNumberSetting>(a).setting(DialNumberSetting::NumberToDial));
-        break;
-    case ActionCode::Delay:
-        Delay(a);
-        break;
-    case ActionCode::GetDigits:
-        GetDigits(a);
-        break;
-    case ActionCode::DateTimeSelect:
-        DateTimeSelect(a);
-        break;
-    case ActionCode::TimeStamp:
-        TimeStamp(a);
-        break;
-    case ActionCode::SetVariableValue: {
-        const ActionOf<SetVariableValueSetting> set(a);
-        SetVariableValue(set.setting(SetVariableValueSetting::VariableName),
-                         set.setting(SetVariableValueSetting::SetToValue));
-        DoNext();
-        break;
-    }
-    case ActionCode::ChangeVariableValue:
-        ChangeVariableValue(a);
-        break;
-    case ActionCode::VariableSelect:
-        VariableSelect(a);
-        break;
-    case Label:
-        DoNext();
-        break;
-    case ActionCode::GoToLabel:
-        GoToLabel(a);
-        break;
-    case ActionCode::LeaveMessage:
-        LeaveMessage(a);
-        break;
-    case ActionCode::ProcessMailbox:
-        ProcessMailbox(a);
-        break;
-    case AskCheckMailbox:
-    case AskCheckPassword:
-        AskAndCheck(a);
-        break;
-    case ActionCode::RecordGreeting:
-        RecordGreeting(a);
-        break;
-    case ActionCode::PlayDigits:
-        PlayDigits(a);
-        break;
-    case ActionCode::SupervisedTransfer:
-        SupervisedTransfer(a);
-        break;
-    case ActionCode::ModemTransfer:
-        ModemTransfer(a);
-        break;
-    case ActionCode::SqlQuery:
-        SqlQuery(a);
-        break;
-    case ActionCode::RecognizeSpeech:
-        RecognizeSpeech(a);
-        break;
-    case ActionCode::ReceiveFax:
-        ReceiveFax(a);
-        break;
-    default:
-        // The root, type 1 and 6 and outcome nodes do nothing: the call waits for its end.
-        break;
-    }
+    // The outcome nodes and the types 1 and 6 have no step: the call waits for its end.
+    if (const Step* step = stepOf(a.ActionType))
+        step->run(*this, a);
+}
+
+bool Interpreter::HasStep(int16_t actionType) {
+    return stepOf(actionType) != nullptr;
+}
+
+const Interpreter::Step* Interpreter::stepOf(int16_t actionType) {
+    using I = Interpreter;
+    using A = const ScriptAction&;
+    static const Step kSteps[] = {
+        // The root: a call starts at the first action under it, so it is never run.
+        {AnswerPhone, [](I&, A) {}},
+        {HangupNode,
+         [](I& i, A) {
+             i.setStatus(Status_HangingUp);
+             i.m_line->TapiDisconnect(0);
+         }},
+        {ActionCode::PlayGreeting, [](I& i, A a) { i.PlayGreeting(a); }},
+        {ActionCode::Get1Digit, [](I& i, A a) { i.Get1Digit(a); }},
+        {DialNumber,
+         [](I& i, A a) {
+             i.setStatus(Status_DialNumber);
+             i.DisplayStatus();
+             i.m_line->TapiGenerateDigits(
+                 ActionOf<DialNumberSetting>(a).setting(DialNumberSetting::NumberToDial));
+         }},
+        {ActionCode::Delay, [](I& i, A a) { i.Delay(a); }},
+        {ActionCode::GetDigits, [](I& i, A a) { i.GetDigits(a); }},
+        {ActionCode::DateTimeSelect, [](I& i, A a) { i.DateTimeSelect(a); }},
+        {ActionCode::TimeStamp, [](I& i, A a) { i.TimeStamp(a); }},
+        {ActionCode::SetVariableValue,
+         [](I& i, A a) {
+             const ActionOf<SetVariableValueSetting> set(a);
+             i.SetVariableValue(set.setting(SetVariableValueSetting::VariableName),
+                                set.setting(SetVariableValueSetting::SetToValue));
+             i.DoNext();
+         }},
+        {ActionCode::ChangeVariableValue, [](I& i, A a) { i.ChangeVariableValue(a); }},
+        {ActionCode::VariableSelect, [](I& i, A a) { i.VariableSelect(a); }},
+        {Label, [](I& i, A) { i.DoNext(); }},
+        {ActionCode::GoToLabel, [](I& i, A a) { i.GoToLabel(a); }},
+        {ActionCode::LeaveMessage, [](I& i, A a) { i.LeaveMessage(a); }},
+        {ActionCode::ProcessMailbox, [](I& i, A a) { i.ProcessMailbox(a); }},
+        {AskCheckMailbox, [](I& i, A a) { i.AskAndCheck(a); }},
+        {AskCheckPassword, [](I& i, A a) { i.AskAndCheck(a); }},
+        {ActionCode::RecordGreeting, [](I& i, A a) { i.RecordGreeting(a); }},
+        {ActionCode::PlayDigits, [](I& i, A a) { i.PlayDigits(a); }},
+        {ActionCode::SupervisedTransfer, [](I& i, A a) { i.SupervisedTransfer(a); }},
+        {ActionCode::ModemTransfer, [](I& i, A a) { i.ModemTransfer(a); }},
+        {ActionCode::SqlQuery, [](I& i, A a) { i.SqlQuery(a); }},
+        {ActionCode::RecognizeSpeech, [](I& i, A a) { i.RecognizeSpeech(a); }},
+        {ActionCode::ReceiveFax, [](I& i, A a) { i.ReceiveFax(a); }},
+    };
+    for (const Step& step : kSteps)
+        if (step.type == actionType)
+            return &step;
+    return nullptr;
 }
 
 void Interpreter::PlayGreeting(ActionOf<PlayGreetingSetting> a) {

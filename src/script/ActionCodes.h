@@ -5,32 +5,43 @@
 
 namespace calvora {
 
+// Every action type, by its name and the code a script file stores: the one list of them. Each
+// type has a part in every place docs/ARCHITECTURE.md lists under "Adding an action type" (its
+// settings table `<Name>Setting`, its creator, rules, panel rows, icon and interpreter step), and
+// a test of the editor names each part a type of this list lacks.
+#define CALVORA_ACTION_TYPES(X)                                                                              \
+    X(AnswerPhone, 0)                                                                                        \
+    X(PlayGreeting, 2)                                                                                       \
+    X(Get1Digit, 3)                                                                                          \
+    X(SupervisedTransfer, 4)                                                                                 \
+    X(DialNumber, 5)                                                                                         \
+    X(Delay, 7)                                                                                              \
+    X(LeaveMessage, 8)                                                                                       \
+    X(ProcessMailbox, 9)                                                                                     \
+    X(GetDigits, 10)                                                                                         \
+    X(AskCheckMailbox, 11)                                                                                   \
+    X(AskCheckPassword, 12)                                                                                  \
+    X(DateTimeSelect, 13)                                                                                    \
+    X(TimeStamp, 14)                                                                                         \
+    X(RecordGreeting, 15)                                                                                    \
+    X(SetVariableValue, 16)                                                                                  \
+    X(ChangeVariableValue, 17)                                                                               \
+    X(VariableSelect, 18)                                                                                    \
+    X(Label, 19)                                                                                             \
+    X(GoToLabel, 20)                                                                                         \
+    X(PlayDigits, 21)                                                                                        \
+    X(ReceiveFax, 22)                                                                                        \
+    X(SqlQuery, 23)                                                                                          \
+    X(ModemTransfer, 24)                                                                                     \
+    X(RecognizeSpeech, 25)
+
 namespace ActionCode {
-constexpr int16_t AnswerPhone = 0;
+#define CALVORA_ACTION_CODE(name, code) constexpr int16_t name = code;
+CALVORA_ACTION_TYPES(CALVORA_ACTION_CODE)
+#undef CALVORA_ACTION_CODE
+// Nodes that are no action a user inserts: the hang-up of older scripts, and the hang-up the
+// branching actions make under their outcomes.
 constexpr int16_t Hangup = 1;
-constexpr int16_t PlayGreeting = 2;
-constexpr int16_t Get1Digit = 3;
-constexpr int16_t SupervisedTransfer = 4;
-constexpr int16_t DialNumber = 5;
-constexpr int16_t Delay = 7;
-constexpr int16_t LeaveMessage = 8;
-constexpr int16_t ProcessMailbox = 9;
-constexpr int16_t GetDigits = 10;
-constexpr int16_t AskCheckMailbox = 11;
-constexpr int16_t AskCheckPassword = 12;
-constexpr int16_t DateTimeSelect = 13;
-constexpr int16_t TimeStamp = 14;
-constexpr int16_t RecordGreeting = 15;
-constexpr int16_t SetVariableValue = 16;
-constexpr int16_t ChangeVariableValue = 17;
-constexpr int16_t VariableSelect = 18;
-constexpr int16_t Label = 19;
-constexpr int16_t GoToLabel = 20;
-constexpr int16_t PlayDigits = 21;
-constexpr int16_t ReceiveFax = 22;
-constexpr int16_t SqlQuery = 23;
-constexpr int16_t ModemTransfer = 24;
-constexpr int16_t RecognizeSpeech = 25;
 constexpr int16_t HangupNode = 9999;
 } // namespace ActionCode
 

@@ -24,40 +24,6 @@ const QString kNoSpeechEngine = QStringLiteral("No Supported Speech recognition 
 const QString kIgnoreNotNegative = QStringLiteral("Nr. or responses to ignore must be 0 or greater");
 const QString kNumberToDial = QStringLiteral("You need to enter a number to dial");
 
-// What each type that needs a voice device says when the line's device has none.
-struct VoiceRefusal {
-    int16_t type;
-    const char* text;
-};
-const VoiceRefusal kVoiceRefusals[] = {
-    {PlayGreeting, "You can not play a greeting with a fax modem"},
-    {Get1Digit, "You can not do a get 1 digit action with a fax modem"},
-    {Delay, "You can not do a Delay with a fax modem"},
-    {LeaveMessage, "You can not do a leave message action with a fax modem"},
-    {ProcessMailbox, "You can not do a process mailbox action with a fax modem"},
-    {GetDigits, "You can not do a Get Digits with a fax modem"},
-    {AskCheckMailbox, "You can not do a ask & check mailbox number action with a fax modem"},
-    {AskCheckPassword, "You can not do a check password action with a fax modem"},
-    {DateTimeSelect, "You can not do a Date Time Select action with a fax modem"},
-    {TimeStamp, "You can not do a TimeStamp action with a fax modem"},
-    {RecordGreeting, "You can not do a record greeting action with a fax modem"},
-    {SetVariableValue, "You can not do a set variable value action with a fax modem"},
-    {ChangeVariableValue, "You can not do a change variable value action with a fax modem"},
-    {VariableSelect, "You can not do a variable select action with a fax modem"},
-    {Label, "You can not do a label action with a fax modem"},
-    {GoToLabel, "You can not do a jump to label action with a fax modem"},
-    {PlayDigits, "You can not do a play digits action with a fax modem"},
-    {SqlQuery, "You can not do a SQL action with a fax modem"},
-    {ModemTransfer, "You can not do a Transfer action with a fax modem"},
-};
-
-const char* voiceRefusal(int16_t type) {
-    for (const VoiceRefusal& r : kVoiceRefusals)
-        if (r.type == type)
-            return r.text;
-    return nullptr;
-}
-
 RuleVerdict passed() {
     return {};
 }
@@ -99,25 +65,6 @@ void FillDisplayDefaults(ScriptAction& action) {
 ActionRules::ActionRules(const ScriptDocument& doc, Device device)
     : m_doc(doc), m_device(std::move(device)) {}
 
-RuleVerdict ActionRules::Check(const ScriptAction& action) const {
-    const int16_t type = action.ActionType;
-    if (type == ModemTransfer) {
-        if (m_device.serviceProvider == QLatin1String("d41mt.tsp"))
-            return broken(
-                QStringLiteral("You cannot do a Transfer action with a Dialogic board, please use the "
-                               "Supervised transfer option"));
-        if (m_device.serviceProvider == QLatin1String("avmtapi.tsp"))
-            return broken(QStringLiteral("You cannot do a Transfer action with a ISDN adapter"));
-    }
-    if (type == ReceiveFax) {
-        if (!m_device.canFax)
-            return deviceRefusal("You can not do a receive a fax action with a voice only modem");
-    } else if (const char* refusal = voiceRefusal(type); refusal && !m_device.canVoice) {
-        return deviceRefusal(refusal);
-    }
-    return checkSettings(action);
-}
-
 // One action's settings read against the program around it; one member per action type with
 // rules of its own, each given the action as of its type, tried in order until one fails.
 class ActionRules::SettingsCheck {
@@ -126,39 +73,75 @@ public:
         : m_rules(rules), m_action(action), m_folders(rules.m_doc.context().folders) {}
 
     RuleVerdict run() const {
+        const TypeRule* r = ruleOf(m_action.ActionType);
+        return r && r->check ? r->check(*this) : passed();
+    }
+
+    // What a line's device without voice says of the type; nullptr where it needs none.
+    static const char* voiceRefusal(int16_t type) {
+        const TypeRule* r = ruleOf(type);
+        return r ? r->voiceRefusal : nullptr;
+    }
+
+    // The rules of every action type, one row each, also of a type with none of its own: what it
+    // says on a device without voice, and the member that reads its settings.
+    struct TypeRule {
+        int16_t type;
+        const char* voiceRefusal;
+        // A plain function: GCC 12 warns, wrongly, that the check "may be used uninitialized"
+        // where a table of member pointers is called through. nullptr: no rules of its own.
+        RuleVerdict (*check)(const SettingsCheck&);
+    };
+    static const TypeRule* ruleOf(int16_t type) {
+        using S = SettingsCheck;
         static const TypeRule kRules[] = {
-            rule<AnswerPhoneSetting, &SettingsCheck::answerPhone>(),
-            rule<PlayGreetingSetting, &SettingsCheck::playGreeting>(),
-            rule<Get1DigitSetting, &SettingsCheck::get1Digit>(),
-            rule<SupervisedTransferSetting, &SettingsCheck::supervisedTransfer>(),
-            rule<DialNumberSetting, &SettingsCheck::dialNumber>(),
-            rule<LeaveMessageSetting, &SettingsCheck::leaveMessage>(),
-            rule<ProcessMailboxSetting, &SettingsCheck::processMailbox>(),
-            rule<GetDigitsSetting, &SettingsCheck::getDigits>(),
-            rule<AskCheckMailboxSetting, &SettingsCheck::askCheckMailbox>(),
-            rule<AskCheckPasswordSetting, &SettingsCheck::askCheckPassword>(),
-            rule<VariableSelectSetting, &SettingsCheck::variableSelect>(),
-            rule<GoToLabelSetting, &SettingsCheck::goToLabel>(),
-            rule<PlayDigitsSetting, &SettingsCheck::playDigits>(),
-            rule<ModemTransferSetting, &SettingsCheck::modemTransfer>(),
-            rule<RecognizeSpeechSetting, &SettingsCheck::recognizeSpeech>(),
+            rule<AnswerPhoneSetting, &S::answerPhone>(nullptr),
+            rule<PlayGreetingSetting, &S::playGreeting>("You can not play a greeting with a fax modem"),
+            rule<Get1DigitSetting, &S::get1Digit>("You can not do a get 1 digit action with a fax modem"),
+            rule<SupervisedTransferSetting, &S::supervisedTransfer>(nullptr),
+            rule<DialNumberSetting, &S::dialNumber>(nullptr),
+            rule<DelaySetting>("You can not do a Delay with a fax modem"),
+            rule<LeaveMessageSetting, &S::leaveMessage>(
+                "You can not do a leave message action with a fax modem"),
+            rule<ProcessMailboxSetting, &S::processMailbox>(
+                "You can not do a process mailbox action with a fax modem"),
+            rule<GetDigitsSetting, &S::getDigits>("You can not do a Get Digits with a fax modem"),
+            rule<AskCheckMailboxSetting, &S::askCheckMailbox>(
+                "You can not do a ask & check mailbox number action with a fax modem"),
+            rule<AskCheckPasswordSetting, &S::askCheckPassword>(
+                "You can not do a check password action with a fax modem"),
+            rule<DateTimeSelectSetting>("You can not do a Date Time Select action with a fax modem"),
+            rule<TimeStampSetting>("You can not do a TimeStamp action with a fax modem"),
+            rule<RecordGreetingSetting>("You can not do a record greeting action with a fax modem"),
+            rule<SetVariableValueSetting>("You can not do a set variable value action with a fax modem"),
+            rule<ChangeVariableValueSetting>(
+                "You can not do a change variable value action with a fax modem"),
+            rule<VariableSelectSetting, &S::variableSelect>(
+                "You can not do a variable select action with a fax modem"),
+            rule<LabelSetting>("You can not do a label action with a fax modem"),
+            rule<GoToLabelSetting, &S::goToLabel>("You can not do a jump to label action with a fax modem"),
+            rule<PlayDigitsSetting, &S::playDigits>("You can not do a play digits action with a fax modem"),
+            // A fax needs a device that can take one: Check asks for it.
+            rule<ReceiveFaxSetting>(nullptr),
+            rule<SqlQuerySetting>("You can not do a SQL action with a fax modem"),
+            rule<ModemTransferSetting, &S::modemTransfer>(
+                "You can not do a Transfer action with a fax modem"),
+            rule<RecognizeSpeechSetting, &S::recognizeSpeech>(nullptr),
         };
         for (const TypeRule& r : kRules)
-            if (r.type == m_action.ActionType)
-                return r.check(*this);
-        return passed();
+            if (r.type == type)
+                return &r;
+        return nullptr;
     }
 
 private:
-    // The table holds plain functions: GCC 12 warns, wrongly, that the check "may be used
-    // uninitialized" where a table of member pointers is called through.
-    struct TypeRule {
-        int16_t type;
-        RuleVerdict (*check)(const SettingsCheck&);
-    };
-    template <class Table, RuleVerdict (SettingsCheck::*member)(ActionOf<Table>) const>
-    static TypeRule rule() {
-        return {Table::type, [](const SettingsCheck& c) { return (c.*member)(ActionOf<Table>(c.m_action)); }};
+    template <class Table, RuleVerdict (SettingsCheck::*member)(ActionOf<Table>) const = nullptr>
+    static TypeRule rule(const char* voiceRefusal) {
+        if constexpr (member == nullptr)
+            return {Table::type, voiceRefusal, nullptr};
+        else
+            return {Table::type, voiceRefusal,
+                    [](const SettingsCheck& c) { return (c.*member)(ActionOf<Table>(c.m_action)); }};
     }
 
     bool speechEngine() const { return m_rules.m_doc.context().calls.speechRecAvailable; }
@@ -365,6 +348,29 @@ private:
     const ScriptAction& m_action;
     const ProgramFolders& m_folders;
 };
+
+RuleVerdict ActionRules::Check(const ScriptAction& action) const {
+    const int16_t type = action.ActionType;
+    if (type == ModemTransfer) {
+        if (m_device.serviceProvider == QLatin1String("d41mt.tsp"))
+            return broken(
+                QStringLiteral("You cannot do a Transfer action with a Dialogic board, please use the "
+                               "Supervised transfer option"));
+        if (m_device.serviceProvider == QLatin1String("avmtapi.tsp"))
+            return broken(QStringLiteral("You cannot do a Transfer action with a ISDN adapter"));
+    }
+    if (type == ReceiveFax) {
+        if (!m_device.canFax)
+            return deviceRefusal("You can not do a receive a fax action with a voice only modem");
+    } else if (const char* refusal = SettingsCheck::voiceRefusal(type); refusal && !m_device.canVoice) {
+        return deviceRefusal(refusal);
+    }
+    return checkSettings(action);
+}
+
+bool ActionRules::HasRulesFor(int16_t actionType) {
+    return SettingsCheck::ruleOf(actionType) != nullptr;
+}
 
 RuleVerdict ActionRules::checkSettings(const ScriptAction& action) const {
     return SettingsCheck(*this, action).run();

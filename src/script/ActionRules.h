@@ -39,6 +39,9 @@ public:
     // Tries the rules of the action's type in order and stops at the first that fails. Mailbox
     // numbers go to the voice database as bound values.
     RuleVerdict Check(const ScriptAction& action) const;
+    // Whether the rules name the type, with rules of its own or with none: a type they do not
+    // name would pass every check unread.
+    static bool HasRulesFor(int16_t actionType);
 
 private:
     class SettingsCheck;
