@@ -30,6 +30,8 @@ struct FileRequest {
     QString filter;
     // "tif", without the dot.
     QString defaultExtension;
+    // What the desktop dialog's name box starts with ("*.cfe"); empty leaves it empty.
+    QString fileName = {};
 };
 
 class Prompter {

@@ -169,6 +169,8 @@ QStringList chooseFiles(const FileRequest& request, QFileDialog::FileMode mode) 
     dialog.setFileMode(mode);
     dialog.setAcceptMode(mode == QFileDialog::AnyFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || PromptsCancelled())
         return {};
     return dialog.selectedFiles();

@@ -120,7 +120,7 @@ void frmEditAutorun::EditAutoRun(int32_t autorunid) {
 void frmEditAutorun::selectScript() {
     const QString chosen = Prompts().openFile(
         {Chooser::Desktop, QStringLiteral("Select a Script File"), m_program.folders.scripts(),
-         QStringLiteral("Call Flow File(*.cfe)"), QStringLiteral("cfe")});
+         QStringLiteral("Call Flow File(*.cfe)"), QStringLiteral("cfe"), QStringLiteral("*.cfe")});
     if (!chosen.isEmpty() && !chosen.contains(QLatin1Char('*')))
         m_scriptBox->setText(chosen);
 }

@@ -269,7 +269,7 @@ TEST_F(AutoRunTest, TheScriptIsChosenInTheDesktopsFileDialog) {
     form.MDIForm_Load();
     form.show();
     SetPrompter(std::make_unique<QtPrompter>());
-    QString title, folder, typed, kept;
+    QString title, folder, startName, typed, kept;
     const auto select = [](QWidget& editor) {
         QTest::mouseClick(editor.findChild<QToolButton*>(QStringLiteral("SelectButton")), Qt::LeftButton);
     };
@@ -286,6 +286,7 @@ TEST_F(AutoRunTest, TheScriptIsChosenInTheDesktopsFileDialog) {
              title = dialog.windowTitle();
              folder = dialog.directory().absolutePath();
              auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+             startName = name->text();
              name->setFocus();
              name->clear();
              QTest::keyClicks(name, QDir::cleanPath(home()) + "/elsewhere/line2");
@@ -309,6 +310,7 @@ TEST_F(AutoRunTest, TheScriptIsChosenInTheDesktopsFileDialog) {
     EXPECT_EQ(steps.done, 7);
     EXPECT_EQ(steps.unexpected, QStringList());
     EXPECT_EQ(title, "Select a Script File");
+    EXPECT_EQ(startName, "*.cfe");
     EXPECT_EQ(QDir::cleanPath(folder), QDir::cleanPath(G().folders.scripts()));
     EXPECT_EQ(typed, QDir::cleanPath(other));
     EXPECT_EQ(kept, typed);
