@@ -87,7 +87,7 @@ bool OpenRegularFile(QFile& file, const QString& fsPath, QIODevice::OpenMode mod
     const int fd = OpenRegularDescriptor(fsPath, flags, error);
     if (fd < 0)
         return false;
-    file.setFileName(fsPath);
+    // Opened on the descriptor, the file keeps no name: callers name it by `fsPath`.
     if (!file.open(fd, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         if (error)

@@ -31,7 +31,7 @@ FaxEmailResult WriteFaxEmail(const ProgramFolders& folders, const QString& subje
         QFile file;
         if (!OpenRegularFile(file, ToFsPath(entry), QIODevice::ReadOnly)) {
             result.error = QStringLiteral("Please close your document Viewer Program and try again as ") +
-                           file.fileName() + QStringLiteral(" is currently showing as in use");
+                           ToFsPath(entry) + QStringLiteral(" is currently showing as in use");
             return result;
         }
         pages << entry;

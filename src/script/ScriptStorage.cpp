@@ -24,7 +24,7 @@ bool readFile(const QString& path, const std::function<bool(QIODevice&, QString*
     }
     QString reason;
     if (!decode(file, &reason)) {
-        *error = QStringLiteral("The file %1 cannot be read: %2").arg(file.fileName(), reason);
+        *error = QStringLiteral("The file %1 cannot be read: %2").arg(ToFsPath(path), reason);
         return false;
     }
     return true;

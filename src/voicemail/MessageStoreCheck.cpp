@@ -167,10 +167,11 @@ void MessageStoreCheck::markUnmarkedMessages(FolderListing& folder) {
         const QString base = wave.left(wave.size() - 3);
         // Whatever stands at the marker's name already (a link, a FIFO) is neither written nor waited on.
         QFile marker;
-        if (CreateNewFile(marker, folder.folder() + u'/' + base + QStringLiteral("new")) == NewName::Made) {
+        const QString markerPath = folder.folder() + u'/' + base + QStringLiteral("new");
+        if (CreateNewFile(marker, markerPath) == NewName::Made) {
             marked = true;
             folder.added(base + QStringLiteral("new"));
-            Trace(kLog, QStringLiteral("Message without marker listed as new: ") + marker.fileName());
+            Trace(kLog, QStringLiteral("Message without marker listed as new: ") + markerPath);
         }
     }
     if (marked)
