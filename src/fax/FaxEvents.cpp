@@ -56,18 +56,11 @@ QByteArray Lines(const QStringList& lines) {
 } // namespace
 
 void ShowFaxRunning(LineView& view) {
-    view.setEnabled(ToolbarKey::CancelFax, true);
-    view.setEnabled(ToolbarKey::CancelFaxAndDeactivate, true);
-    view.setEnabled(ToolbarKey::Deactivate, false);
-    view.setEnabled(ToolbarKey::StopCallAndDeactivate, false);
-    view.setEnabled(ToolbarKey::LineButton, true);
-    view.setConnectState(LineButton::CancelFax);
+    view.showFaxRunning();
 }
 
 void ShowFaxFinished(LineView& view) {
-    view.setEnabled(ToolbarKey::CancelFax, false);
-    view.setEnabled(ToolbarKey::CancelFaxAndDeactivate, false);
-    view.setConnectState(LineButton::Active);
+    view.showFaxFinished();
 }
 
 // ---- Sending ----

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <array>
 
 namespace calvora {
 
@@ -22,10 +21,10 @@ enum class LineButton { NotActive, Waiting, Active, CancelFax };
 // to close. A line under its check locks the editor but runs nothing.
 enum class LineState { Stopped, Waiting, Checking, Starting, Running };
 
-// The toolbar's buttons and drop-down items that are ever disabled. The line enables and disables
-// its own commands as its calls and faxes go (the line button and its items Deactivate, Stop
-// current call and deactivate, Cancel Fax, Cancel Fax and Deactivate); the editor's buttons and
-// Activate follow from the line's state and the selected action (EditorCommands::isEnabled).
+// The toolbar's buttons and drop-down items that are ever disabled. The line's own commands (Activate,
+// the line button and its items Deactivate, Stop current call and deactivate, Cancel Fax, Cancel Fax
+// and Deactivate) follow from the line's state and its calls and faxes (LineView::isEnabled); the
+// editor's buttons from the line's state and the selected action (EditorCommands::isEnabled).
 enum class ToolbarKey {
     Save,
     Insert,
@@ -41,7 +40,6 @@ enum class ToolbarKey {
     CancelFax,
     CancelFaxAndDeactivate,
 };
-constexpr int kToolbarKeyCount = int(ToolbarKey::CancelFaxAndDeactivate) + 1;
 
 class LineView : public QObject {
     Q_OBJECT
@@ -53,10 +51,7 @@ public:
     QString statusPicture;
     QString callerIdText;
     QString noteText;
-    // Toolbar: the state of "connect_disconnect" with its caption ("Not Active", "Waiting",
-    // "Active", "Cancel Fax") and image.
-    LineButton connectState = LineButton::NotActive;
-    QString connectCaption = QStringLiteral("Not Active");
+    // Toolbar: the image of "connect_disconnect"; its caption and action are buttonAction().
     QString connectImage = QStringLiteral("disconnected");
     // Colours of tree nodes by action key, as the system stores them: 0x0000FF (red) marks the
     // running action, 0x8000000D / 0x8000000E (the system's selection background and text) the
@@ -74,15 +69,60 @@ public:
         statusText = text;
         statusState = state;
     }
-    void setConnectState(LineButton state) {
-        static const char* const captions[] = {"Not Active", "Waiting", "Active", "Cancel Fax"};
-        connectState = state;
-        connectCaption = QString::fromLatin1(captions[int(state)]);
+    // The line's own toolbar commands, decided here alone from the line's state and the events
+    // below; other keys are the editor's. Shown on the next notify().
+    bool isEnabled(ToolbarKey key) const {
+        switch (key) {
+        case ToolbarKey::Activate:
+            return !lineRuns();
+        case ToolbarKey::LineButton:
+            return m_lineState != LineState::Checking && !m_buttonWaitsForFax;
+        case ToolbarKey::Deactivate:
+            return m_deactivateOn;
+        case ToolbarKey::StopCallAndDeactivate:
+            return m_callStoppable;
+        case ToolbarKey::CancelFax:
+        case ToolbarKey::CancelFaxAndDeactivate:
+            return m_faxRunning;
+        default:
+            return false;
+        }
     }
-    // The line's own commands as the line set them (the line button enabled, its items disabled
-    // until the line says otherwise). Shown on the next notify().
-    bool isEnabled(ToolbarKey key) const { return m_enabled[size_t(key)]; }
-    void setEnabled(ToolbarKey key, bool on) { m_enabled[size_t(key)] = on; }
+    LineButton buttonAction() const { return m_button; }
+    QString connectCaption() const {
+        static const char* const captions[] = {"Not Active", "Waiting", "Active", "Cancel Fax"};
+        return QString::fromLatin1(captions[int(m_button)]);
+    }
+
+    // A start waits for the other lines, or goes on or is given up with the line stopped.
+    void showStartWaiting() { m_button = LineButton::Waiting; }
+    void showStartStopped() { m_button = LineButton::NotActive; }
+    // The line came up or went down: Deactivate with it.
+    void showRunning(bool running) {
+        m_button = running ? LineButton::Active : LineButton::NotActive;
+        m_deactivateOn = running;
+        connectImage = running ? QStringLiteral("connected") : QStringLiteral("disconnected");
+    }
+    // A call the script answers or places can be stopped until it ends.
+    void showCallConnected() { m_callStoppable = true; }
+    void showCallEnded() { m_callStoppable = false; }
+    // After a hang-up the line can be deactivated again, even while a fax engine still finishes.
+    void showHangupDone() { m_deactivateOn = true; }
+    // A fax under way can only be cancelled; when it finishes the button stops the line again.
+    void showFaxRunning() {
+        m_faxRunning = true;
+        m_deactivateOn = false;
+        m_callStoppable = false;
+        m_buttonWaitsForFax = false;
+        m_button = LineButton::CancelFax;
+    }
+    void showFaxFinished() {
+        m_faxRunning = false;
+        m_button = LineButton::Active;
+    }
+    // The line button is off from a fax's start, or its cancel, until the fax engine runs, the
+    // line checked its script, or it waits for calls again.
+    void setButtonWaitsForFax(bool waits) { m_buttonWaitsForFax = waits; }
 
     LineState lineState() const { return m_lineState; }
     bool lineRuns() const { return m_lineState == LineState::Running; }
@@ -102,11 +142,11 @@ signals:
 
 private:
     LineState m_lineState = LineState::Stopped;
-    std::array<bool, kToolbarKeyCount> m_enabled = [] {
-        std::array<bool, kToolbarKeyCount> on{};
-        on[size_t(ToolbarKey::LineButton)] = true;
-        return on;
-    }();
+    LineButton m_button = LineButton::NotActive;
+    bool m_deactivateOn = false;
+    bool m_callStoppable = false;
+    bool m_faxRunning = false;
+    bool m_buttonWaitsForFax = false;
 };
 
 } // namespace calvora

@@ -216,7 +216,7 @@ void Interpreter::VoiceEventVoiceConnect() {
         return;
     }
 
-    m_view.setEnabled(ToolbarKey::StopCallAndDeactivate, true);
+    m_view.showCallConnected();
     // The messages of the call before are complete before this call may record.
     if (m_finishAfterRecording)
         FinishCallMessages();
@@ -260,7 +260,7 @@ void Interpreter::VoiceEventVoiceConnect() {
 
 void Interpreter::VoiceEventHangup() {
     trace(QStringLiteral("Voice Event Hangup"));
-    m_view.setEnabled(ToolbarKey::StopCallAndDeactivate, false);
+    m_view.showCallEnded();
     if (!m_line)
         return;
     const int32_t s = status();
@@ -299,7 +299,7 @@ void Interpreter::VoiceEventHangup() {
     const PortRecord& device = m_line->LineDevice();
     // The line's TAPI 2 line closed with the call; the next call needs it again.
     m_line->Tapi2LineOpen(device.AddressIndex - 1);
-    m_view.setEnabled(ToolbarKey::Deactivate, true);
+    m_view.showHangupDone();
     DisplayStatus();
     m_state.RingCount = 0;
     m_line->dbsSetHookstatus(false);

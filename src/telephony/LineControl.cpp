@@ -130,7 +130,7 @@ void LineControl::CancelStart() {
     switch (m_view.lineState()) {
     case LineState::Waiting:
         m_startTapiTimer.setEnabled(false);
-        m_view.setConnectState(LineButton::NotActive);
+        m_view.showStartStopped();
         m_view.noteText.clear();
         m_view.setLineState(LineState::Stopped);
         break;
@@ -213,7 +213,7 @@ void LineControl::releaseDevice() {
 void LineControl::startLine(bool interactive) {
     // S1: no start while another line has a call off hook; retry every second.
     if (!m_tables.dbsRequestStartTapi()) {
-        m_view.setConnectState(LineButton::Waiting);
+        m_view.showStartWaiting();
         m_view.noteText = QStringLiteral("Waiting for all lines to be idle");
         m_view.setLineState(LineState::Waiting);
         m_view.notify();
@@ -223,7 +223,7 @@ void LineControl::startLine(bool interactive) {
     m_interactiveStart = interactive;
     m_refusals.clear();
     m_view.noteText.clear();
-    m_view.setConnectState(LineButton::NotActive);
+    m_view.showStartStopped();
     m_view.setLineState(LineState::Stopped);
     m_view.notify();
     if (m_script.isEmpty()) {
@@ -337,7 +337,7 @@ bool LineControl::checkScript() {
     const bool passed = m_validate();
     m_view.setLineState(LineState::Stopped);
     // The end of the check gives the line button back.
-    m_view.setEnabled(ToolbarKey::LineButton, true);
+    m_view.setButtonWaitsForFax(false);
     m_view.notify();
     if (std::exchange(m_checkGivenUp, false))
         return false;
@@ -376,9 +376,7 @@ void LineControl::ExternalProgTimer_Timer() {
 }
 
 void LineControl::showRunning(bool running) {
-    m_view.setConnectState(running ? LineButton::Active : LineButton::NotActive);
-    m_view.connectImage = running ? QStringLiteral("connected") : QStringLiteral("disconnected");
-    m_view.setEnabled(ToolbarKey::Deactivate, running);
+    m_view.showRunning(running);
     if (!running)
         m_view.statusPicture.clear();
     m_view.notify();
@@ -398,7 +396,7 @@ void LineControl::releaseLineObjects() {
 }
 
 void LineControl::stopLine() {
-    m_view.setEnabled(ToolbarKey::StopCallAndDeactivate, false);
+    m_view.showCallEnded();
     m_view.callerIdText.clear();
     if (!m_run.CurrentActionKey.isEmpty())
         m_view.nodeBackground.remove(m_run.CurrentActionKey);

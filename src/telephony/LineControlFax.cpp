@@ -181,7 +181,7 @@ void LineControl::FAXStartReceiving() {
     setup.modemInitString = device.FaxInitString;
     setup.faxFolder = MessageStore::MailboxFolder(m_context.folders, mailbox) + u'/';
     setup.localStationId = FaxSettings::read().localId;
-    m_view.setEnabled(ToolbarKey::LineButton, false);
+    m_view.setButtonWaitsForFax(true);
     m_view.notify();
     m_receiveEngine.StartReceiving(setup);
 }

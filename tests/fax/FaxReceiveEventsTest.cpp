@@ -63,7 +63,7 @@ TEST_F(FaxReceiveEventsTest, TheSideFilesTheCountAndTheMailOfTheReceivingMailbox
     EXPECT_TRUE(QFile::exists(base + "new"));
     EXPECT_EQ(printed, QStringList({base + "tiff@Office Laser"}));
     EXPECT_EQ(filed, QStringList({"205"}));
-    EXPECT_EQ(view.connectCaption, "Active");
+    EXPECT_EQ(view.connectCaption(), "Active");
     const Recordset rows = G().databases.voice->query("SELECT * FROM FilesToCopy");
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows.text(0, "Destination"), "sales@example.com");

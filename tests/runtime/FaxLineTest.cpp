@@ -69,7 +69,7 @@ TEST_F(FaxLineTest, ReceiveFaxActionFilesTheFaxAsANewMessage) {
     QString difference;
     EXPECT_TRUE(test::SameFaxPages(sent, base + "tif", &difference)) << difference.toStdString();
     EXPECT_EQ(NewMessages::instance().NewFaxCount, 1);
-    EXPECT_EQ(m_line->view().connectCaption, "Active");
+    EXPECT_EQ(m_line->view().connectCaption(), "Active");
 }
 
 TEST_F(FaxLineTest, AFaxTakesTheFirstNameAtWhichNothingStandsAndWritesThroughNoLink) {

@@ -111,7 +111,7 @@ protected:
     void startLine() {
         line().Connect_Disconnect();
         run(600);
-        ASSERT_EQ(view().connectCaption, "Active");
+        ASSERT_EQ(view().connectCaption(), "Active");
     }
     // A started line with a call rung from the far end, taken and answered.
     tapi::FarEndCall* answeredCall(const QString& number = QStringLiteral("5551234")) {

@@ -24,12 +24,12 @@ TEST_F(LineStartStopTest, StartRegistersTheLineAndStopReturnsItToNotActive) {
     QSignalSpy scriptShown(&line(), &LineControl::scriptStarted);
     line().Connect_Disconnect();
     EXPECT_EQ(rows("booting"), 1) << "other lines must not answer while this one starts";
-    EXPECT_EQ(view().connectCaption, "Not Active");
+    EXPECT_EQ(view().connectCaption(), "Not Active");
     EXPECT_FALSE(view().lineRuns());
     run(600);
 
     EXPECT_EQ(view().statusText, "Status: Waiting for Incoming Call");
-    EXPECT_EQ(view().connectCaption, "Active");
+    EXPECT_EQ(view().connectCaption(), "Active");
     EXPECT_TRUE(view().lineRuns());
     EXPECT_EQ(rows("booting"), 0);
     ASSERT_EQ(scriptShown.count(), 1);
@@ -44,7 +44,7 @@ TEST_F(LineStartStopTest, StartRegistersTheLineAndStopReturnsItToNotActive) {
 
     line().Connect_Disconnect();
     EXPECT_EQ(view().statusText, "Status: Not Active");
-    EXPECT_EQ(view().connectCaption, "Not Active");
+    EXPECT_EQ(view().connectCaption(), "Not Active");
     EXPECT_EQ(line().GetStatus(), 0);
     EXPECT_EQ(rows("tapidevicestack"), 0);
     EXPECT_TRUE(line().QueryUnload());
@@ -90,7 +90,7 @@ TEST_F(LineStartStopTest, ADeviceIsTakenFromTheStartUntilTheStop) {
         EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 2.txt")).contains(told));
         run(600);
         EXPECT_TRUE(view().lineRuns());
-        EXPECT_EQ(second.view.connectCaption, "Not Active");
+        EXPECT_EQ(second.view.connectCaption(), "Not Active");
         EXPECT_EQ(rows("booting"), 0);
         EXPECT_EQ(G().databases.voice->scalar("SELECT formindex FROM tapidevicestack").toString(), "Index 1");
         EXPECT_EQ(rows("tapidevicestack"), 1);
@@ -150,7 +150,7 @@ TEST_F(LineStartStopTest, AFailedRegistrationLeavesTheLineStoppedAndToldAsTheSta
     simulated().config().fax = false;
     line().Connect_Disconnect();
     run(600);
-    EXPECT_EQ(view().connectCaption, "Not Active");
+    EXPECT_EQ(view().connectCaption(), "Not Active");
     EXPECT_EQ(prompter().messages(), QStringList({text}));
     EXPECT_EQ(rows("booting"), 0);
     EXPECT_EQ(rows("tapidevicestack"), 0);
@@ -158,7 +158,7 @@ TEST_F(LineStartStopTest, AFailedRegistrationLeavesTheLineStoppedAndToldAsTheSta
     prompter().shown.clear();
     line().StartUnattended();
     run(600);
-    EXPECT_EQ(view().connectCaption, "Not Active");
+    EXPECT_EQ(view().connectCaption(), "Not Active");
     ASSERT_EQ(prompter().shown.size(), 1);
     EXPECT_EQ(prompter().shown.first().kind, "notice");
     EXPECT_TRUE(prompter().shown.first().text.startsWith("Line 1, "))
@@ -194,13 +194,13 @@ TEST_F(LineStartStopTest, ALineThatGoesWhileItRunsLeavesNoDeviceRow) {
 TEST_F(LineStartStopTest, AStartWaitsWhileAnotherLineIsOffHook) {
     G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')");
     line().Connect_Disconnect();
-    EXPECT_EQ(view().connectCaption, "Waiting");
+    EXPECT_EQ(view().connectCaption(), "Waiting");
     EXPECT_EQ(view().noteText, "Waiting for all lines to be idle");
     run(3000);
-    EXPECT_EQ(view().connectCaption, "Waiting");
+    EXPECT_EQ(view().connectCaption(), "Waiting");
     G().databases.voice->exec("DELETE FROM off_hook");
     run(1600);
-    EXPECT_EQ(view().connectCaption, "Active");
+    EXPECT_EQ(view().connectCaption(), "Active");
     EXPECT_EQ(view().noteText, "");
 }
 
@@ -210,12 +210,12 @@ TEST_F(LineStartStopTest, StopAfterTheCallWaitsForTheLineToBeIdle) {
     line().DeactivateAftercall();
     EXPECT_EQ(view().noteText, "Waiting for call to complete");
     run(2000);
-    EXPECT_EQ(view().connectCaption, "Active");
+    EXPECT_EQ(view().connectCaption(), "Active");
     caller->hangUp();
     run(10);
     line().SetStatus(Status_WaitingForCall); // the interpreter's hang-up handling
     run(600);
-    EXPECT_EQ(view().connectCaption, "Not Active");
+    EXPECT_EQ(view().connectCaption(), "Not Active");
     EXPECT_EQ(view().statusText, "Status: Not Active");
 }
 

@@ -88,9 +88,7 @@ bool EditorCommands::isEnabled(ToolbarKey key) const {
     case ToolbarKey::Copy:
         return editable() && m_selection.remove;
     case ToolbarKey::Activate:
-        return !m_view.lineRuns();
     case ToolbarKey::LineButton:
-        return m_view.lineState() != LineState::Checking && m_view.isEnabled(key);
     case ToolbarKey::Deactivate:
     case ToolbarKey::StopCallAndDeactivate:
     case ToolbarKey::CancelFax:

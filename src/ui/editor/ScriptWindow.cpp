@@ -420,9 +420,9 @@ void ScriptWindow::showLineView() {
         m_shownConnectImage = v.connectImage;
         m_connect->setIcon(stateIcon(v.connectImage));
     }
-    if (v.connectCaption != m_shownConnectCaption) {
-        m_shownConnectCaption = v.connectCaption;
-        m_connect->setText(v.connectCaption);
+    if (v.connectCaption() != m_shownConnectCaption) {
+        m_shownConnectCaption = v.connectCaption();
+        m_connect->setText(m_shownConnectCaption);
         // Never narrower than the toolbar, whose width follows this caption, so that Modem and
         // Notes do not slip into the toolbar's overflow.
         setMinimumWidth(m_toolbar1->sizeHint().width());
@@ -600,13 +600,13 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
         } else if (key == QLatin1String("mpaste")) {
             m_commands->PasteFromMemory();
         } else if (key == QLatin1String("connect_disconnect")) {
-            if (view.connectState == LineButton::CancelFax) {
+            if (view.buttonAction() == LineButton::CancelFax) {
                 cancelFax();
-                view.setEnabled(ToolbarKey::LineButton, false);
+                view.setButtonWaitsForFax(true);
                 view.notify();
-            } else if (view.connectState == LineButton::NotActive) {
+            } else if (view.buttonAction() == LineButton::NotActive) {
                 lineControl().Connect_Disconnect();
-            } else if (view.connectState == LineButton::Waiting) {
+            } else if (view.buttonAction() == LineButton::Waiting) {
                 lineControl().CancelStart();
             } else {
                 lineControl().DeactivateAftercall();

@@ -90,7 +90,7 @@ protected:
     bool faxReceivedNow(MainForm& form, ScriptWindow*& line, const QString& sent) {
         line = waitingAnswerMachine(form);
         form.mReceiveFax_Click();
-        if (!Clock::advanceUntil([&] { return line->scriptLine().view().connectCaption == "Cancel Fax"; },
+        if (!Clock::advanceUntil([&] { return line->scriptLine().view().connectCaption() == "Cancel Fax"; },
                                  20'000))
             return false;
         tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
@@ -517,7 +517,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowGoesToTheLineOfTheFirstSlot) {
     EXPECT_TRUE(lines[0]->scriptLine().runState().IWantAFaxNow);
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled());
     ASSERT_TRUE(Clock::advanceUntil(
-        [&] { return lines[0]->scriptLine().view().connectCaption == "Cancel Fax"; }, 20'000))
+        [&] { return lines[0]->scriptLine().view().connectCaption() == "Cancel Fax"; }, 20'000))
         << lines[0]->scriptLine().view().statusText.toStdString();
     lines[0]->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(waitForPanel(lines[0], kWaiting, 5'000))
@@ -872,21 +872,21 @@ TEST_F(ScriptWindowsTest, OnAFreshInstallationRecvFaxTakesAFaxOnTheDeviceTheFaxS
         ASSERT_TRUE(receive->isEnabled());
         receive->trigger();
         EXPECT_FALSE(receive->isEnabled());
-        ASSERT_TRUE(Clock::advanceUntil([&] { return view.connectCaption == "Cancel Fax"; }, 20'000))
+        ASSERT_TRUE(Clock::advanceUntil([&] { return view.connectCaption() == "Cancel Fax"; }, 20'000))
             << view.statusText.toStdString();
         tapi::FarEndCall* machine = exchange().line(1)->ring("5551234");
         ASSERT_TRUE(machine->sendFax(sent));
         ASSERT_TRUE(
             Clock::advanceUntil([&] { return view.statusText == "Status: Receiving Fax, page 2"; }, 300'000))
             << view.statusText.toStdString();
-        EXPECT_EQ(view.connectCaption, "Cancel Fax");
+        EXPECT_EQ(view.connectCaption(), "Cancel Fax");
         EXPECT_TRUE(line->button("connect_disconnect")->isEnabled());
         if (cancel)
             line->Toolbar1_ButtonClick("connect_disconnect");
         ASSERT_TRUE(Clock::advanceUntil([&] { return machine->state() == tapi::FarEndCall::State::Ended; },
                                         cancel ? 60'000 : 300'000));
         ASSERT_TRUE(waitForPanel(line, kWaiting, 30'000)) << view.statusText.toStdString();
-        EXPECT_EQ(view.connectCaption, "Active");
+        EXPECT_EQ(view.connectCaption(), "Active");
         EXPECT_TRUE(receive->isEnabled());
         // What came before the cancel is kept, as every reception is.
         const QStringList faxes = QDir(home() + "messages/box100/").entryList({"f*.new"}, QDir::Files);
@@ -935,14 +935,14 @@ TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBack) {
         ASSERT_EQ(form.scriptWindows().size(), 1);
         ScriptWindow* fax = form.scriptWindows().first();
         ASSERT_TRUE(Clock::advanceUntil(
-            [&] { return fax->scriptLine().view().connectCaption == "Cancel Fax"; }, 20'000));
+            [&] { return fax->scriptLine().view().connectCaption() == "Cancel Fax"; }, 20'000));
         EXPECT_EQ(fax->scriptLine().view().statusText, "Status: Receiving Fax, handshaking");
         if (fromMenu)
             fax->Toolbar1_ButtonMenuClick("lcancelfax");
         else
             fax->Toolbar1_ButtonClick("connect_disconnect");
         EXPECT_TRUE(waitForPanel(fax, kWaiting, 5'000)) << fax->scriptLine().view().statusText.toStdString();
-        EXPECT_EQ(fax->scriptLine().view().connectCaption, "Active");
+        EXPECT_EQ(fax->scriptLine().view().connectCaption(), "Active");
         EXPECT_FALSE(fax->scriptLine().runState().IWantAFaxNow);
         fax->Toolbar1_ButtonClick("connect_disconnect");
         ASSERT_TRUE(Clock::advanceUntil([&] { return !fax->scriptLine().view().lineRuns(); }, 10'000));
