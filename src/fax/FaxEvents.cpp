@@ -90,24 +90,24 @@ void FaxSendEvents::SenditMan_Status(const FaxEngineStatus& status, const QStrin
     const QString total = QString::number(status.PageTotal);
     const QString lower = status.StatusText.toLower();
     if (status.StatusCode == FaxStatusDialing) {
-        m_view.showStatus(QStringLiteral("Status: Dialing ") + dialString, StatusState::Other);
+        m_view.showStatus(QStringLiteral("Status: Dialing ") + dialString, StatusKind::Other);
         ShowFaxRunning(m_view);
         if (DialerLink* dialer = m_dialer())
             dialer->showFaxRunning(QStringLiteral("sendfax"), m_dialer.cancel);
     } else if (lower.startsWith(QLatin1String("sending fax page.."))) {
         m_view.showStatus(QStringLiteral("Status: Sending Fax Page ") + page + QStringLiteral(" of ") + total,
-                          StatusState::FaxUnderWay);
+                          StatusKind::FaxUnderWay);
     } else if (lower.startsWith(QLatin1String("sending page,"))) {
         m_view.showStatus(QStringLiteral("Status: Sending Page ") + page + QStringLiteral(" of ") + total +
                               status.StatusText.mid(status.StatusText.indexOf(u',')),
-                          StatusState::Other);
+                          StatusKind::Other);
     } else if (lower.startsWith(QLatin1String("end of page"))) {
         m_view.showStatus(QStringLiteral("Status: End Of Page ") + page + QStringLiteral(" of ") + total,
-                          StatusState::Other);
+                          StatusKind::Other);
     } else if (lower.startsWith(QLatin1String("waiting to connect"))) {
-        m_view.showStatus(QStringLiteral("Status: Dialing ") + dialString, StatusState::Other);
+        m_view.showStatus(QStringLiteral("Status: Dialing ") + dialString, StatusKind::Other);
     } else {
-        m_view.showStatus(QStringLiteral("Status: ") + status.StatusText, StatusState::Other);
+        m_view.showStatus(QStringLiteral("Status: ") + status.StatusText, StatusKind::Other);
     }
     m_view.notify();
     if (DialerLink* dialer = m_dialer())
@@ -132,14 +132,14 @@ void FaxSendEvents::SenditMan_CompletionStatus(const FaxEngineStatus& status) {
                        QStringLiteral("ScriptForm:senditman:CompletionStatus") + Code(status.ResultCode) +
                            u' ' + status.ResultText);
     }
-    m_view.showStatus(QStringLiteral("Status: ") + result, StatusState::Other);
+    m_view.showStatus(QStringLiteral("Status: ") + result, StatusKind::Other);
     m_view.notify();
     emit completed();
 }
 
 // ---- Receiving ----
 
-FaxReceiveEvents::FaxReceiveEvents(LineView& view, const RunState& run, Database& voiceDb, FaxPrinter printer,
+FaxReceiveEvents::FaxReceiveEvents(LineView& view, const CallData& run, Database& voiceDb, FaxPrinter printer,
                                    FaxDialer dialer, QObject* parent)
     : QObject(parent), m_view(view), m_run(run), m_voiceDb(voiceDb), m_printer(std::move(printer)),
       m_dialer(std::move(dialer)) {}
@@ -168,14 +168,14 @@ void FaxReceiveEvents::ReceiveItMan_Status(const FaxEngineStatus& status, const 
     if (status.StatusCode == FaxStatusReceiveStarted) {
         Trace(kMain, folder);
         ShowFaxRunning(m_view);
-        m_view.showStatus(QStringLiteral("Status: Receiving Fax, handshaking"), StatusState::FaxUnderWay);
+        m_view.showStatus(QStringLiteral("Status: Receiving Fax, handshaking"), StatusKind::FaxUnderWay);
         if (DialerLink* dialer = m_dialer()) {
             dialer->setDialStatus(QStringLiteral("Rec. Fax, Handshaking"));
             dialer->showFaxRunning(QStringLiteral("receivefax"), m_dialer.cancel);
         }
     } else if (status.StatusCode == FaxStatusReceivingPage) {
         const QString page = QString::number(status.PageCounter + 1);
-        m_view.showStatus(QStringLiteral("Status: Receiving Fax, page ") + page, StatusState::FaxUnderWay);
+        m_view.showStatus(QStringLiteral("Status: Receiving Fax, page ") + page, StatusKind::FaxUnderWay);
         if (DialerLink* dialer = m_dialer())
             dialer->setDialStatus(QStringLiteral("Rec. fax, page ") + page);
     } else {

@@ -4,9 +4,9 @@
 // message with its side files, and the hand-back of the line about a second later.
 #include "base/ProgramFolders.h"
 #include "base/Timer.h"
+#include "line/CallData.h"
 #include "line/DialerLink.h"
 #include "line/LineView.h"
-#include "line/RunState.h"
 #include "platform/db/Database.h"
 #include "platform/faxengine/FaxEngine.h"
 
@@ -57,7 +57,7 @@ private:
 class FaxReceiveEvents : public QObject {
     Q_OBJECT
 public:
-    FaxReceiveEvents(LineView& view, const RunState& run, Database& voiceDb, FaxPrinter printer,
+    FaxReceiveEvents(LineView& view, const CallData& run, Database& voiceDb, FaxPrinter printer,
                      FaxDialer dialer = {}, QObject* parent = nullptr);
 
     void ReceiveItMan_Status(const faxengine::FaxEngineStatus& status, const QString& folder);
@@ -78,7 +78,7 @@ private:
     QString printFax(const QString& tiff, const QString& printer);
 
     LineView& m_view;
-    const RunState& m_run;
+    const CallData& m_run;
     Database& m_voiceDb;
     FaxPrinter m_printer;
     FaxDialer m_dialer;

@@ -31,7 +31,7 @@ QString MailboxOfFolder(const QString& folder) {
 
 } // namespace
 
-LineFax::LineFax(LineControl& line, LineEvents& events, RunState& run, LineView& view,
+LineFax::LineFax(LineControl& line, LineEvents& events, CallData& run, LineView& view,
                  const LineContext& context, QString defaultFaxMailbox, FaxPrinter printer, QObject* parent)
     : QObject(parent), m_line(line), m_events(events), m_run(run), m_view(view), m_context(context),
       m_defaultFaxMailbox(std::move(defaultFaxMailbox)),
@@ -152,7 +152,7 @@ void LineFax::FaxSendTimer_Timer() {
         }
     }
     // A line in a call holds the job until it waits for calls again.
-    if (m_view.statusState != StatusState::WaitingForCall)
+    if (m_view.statusKind != StatusKind::WaitingForCall)
         return;
     if (job) {
         m_currentFaxId = job->faxid;
@@ -206,7 +206,7 @@ void LineFax::startSending() {
 
 void LineFax::DotTimer_Timer() {
     m_dotTimer.setEnabled(false);
-    if (m_view.statusState == StatusState::FaxUnderWay) {
+    if (m_view.statusKind == StatusKind::FaxUnderWay) {
         m_view.dotBar = m_view.dotBar >= 5 ? 0 : m_view.dotBar + 1;
         m_dotTimer.setEnabled(true);
     } else {

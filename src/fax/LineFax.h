@@ -19,7 +19,7 @@ class LineFax : public QObject {
     Q_OBJECT
 public:
     // `defaultFaxMailbox` is the mailbox whose folder the send engine is given.
-    LineFax(LineControl& line, LineEvents& events, RunState& run, LineView& view, const LineContext& context,
+    LineFax(LineControl& line, LineEvents& events, CallData& run, LineView& view, const LineContext& context,
             QString defaultFaxMailbox, FaxPrinter printer, QObject* parent = nullptr);
     ~LineFax() override;
 
@@ -63,7 +63,7 @@ private:
 
     LineControl& m_line;
     LineEvents& m_events;
-    RunState& m_run;
+    CallData& m_run;
     LineView& m_view;
     const LineContext& m_context;
     QString m_defaultFaxMailbox;

@@ -99,7 +99,7 @@ constexpr Row kRows[] = {
 std::optional<StatusTexts> StatusTextsFor(int code, int ringCount) {
     if (code <= 0)
         return StatusTexts{QStringLiteral("Status: Not Active"),
-                           StatusState::Other,
+                           StatusKind::Other,
                            QStringLiteral("Not Active"),
                            QString(),
                            true,
@@ -109,10 +109,10 @@ std::optional<StatusTexts> StatusTextsFor(int code, int ringCount) {
             continue;
         if (!r.panel)
             return std::nullopt;
-        const StatusState state = code == Status_WaitingForCall ? StatusState::WaitingForCall
-                                  : code == Status_FaxReceiveHandshake || code == Status_FaxSendOpenPort
-                                      ? StatusState::FaxUnderWay
-                                      : StatusState::Other;
+        const StatusKind state = code == Status_WaitingForCall ? StatusKind::WaitingForCall
+                                 : code == Status_FaxReceiveHandshake || code == Status_FaxSendOpenPort
+                                     ? StatusKind::FaxUnderWay
+                                     : StatusKind::Other;
         StatusTexts t{QString::fromLatin1(r.panel),
                       state,
                       r.line ? QString::fromLatin1(r.line) : QString(),

@@ -65,11 +65,11 @@ enum LineStatusCode : int {
 // What the status panel tells, for the logic that acts on it: the line waits for calls, a fax is
 // under way (its progress dots step), or anything else. Logic reads this, never the panel's text,
 // whose wording is for people.
-enum class StatusState { Other, WaitingForCall, FaxUnderWay };
+enum class StatusKind { Other, WaitingForCall, FaxUnderWay };
 
 struct StatusTexts {
     QString panel; // the script window's "status" panel
-    StatusState state = StatusState::Other;
+    StatusKind state = StatusKind::Other;
     QString line; // the status window's and the dialer's text
     QString icon; // icon word for the status window and the dialer
     bool tellStatusWindow = false;

@@ -47,7 +47,7 @@ public:
     // Status bar: panel "status" (text and picture "green"/"red"/""), panel "callerid", and the
     // third panel for start and stop notes. The status text is set with the state it tells.
     QString statusText = QStringLiteral("Status: Not Active");
-    StatusState statusState = StatusState::Other;
+    StatusKind statusKind = StatusKind::Other;
     QString statusPicture;
     QString callerIdText;
     QString noteText;
@@ -65,9 +65,9 @@ public:
     QHash<QString, quint32> nodeForeground;
     int dotBar = 0;
 
-    void showStatus(const QString& text, StatusState state) {
+    void showStatus(const QString& text, StatusKind state) {
         statusText = text;
-        statusState = state;
+        statusKind = state;
     }
     // The line's own toolbar commands, decided here alone from the line's state and the events
     // below; other keys are the editor's. Shown on the next notify().

@@ -64,7 +64,7 @@ bool isPromptStatus(int32_t s) {
 
 } // namespace
 
-Interpreter::Interpreter(ScriptDocument& doc, RunState& state, LineView& view, QObject* parent)
+Interpreter::Interpreter(ScriptDocument& doc, CallData& state, LineView& view, QObject* parent)
     : QObject(parent), m_doc(doc), m_context(doc.context()), m_state(state), m_view(view),
       m_display(view, doc.context()) {
     connect(&m_doActionTimer, &Timer::timeout, this, &Interpreter::DoActionTimer_Timer);

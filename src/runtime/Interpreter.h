@@ -5,9 +5,9 @@
 // script variables while the call runs and shows the line's status.
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
+#include "line/CallData.h"
 #include "line/LineEvents.h"
 #include "line/LineView.h"
-#include "line/RunState.h"
 #include "runtime/MessageRecording.h"
 #include "runtime/StatusDisplay.h"
 #include "script/ScriptRecords.h"
@@ -23,7 +23,7 @@ struct SpokenGreeting;
 class Interpreter : public QObject, public LineEvents {
     Q_OBJECT
 public:
-    Interpreter(ScriptDocument& doc, RunState& state, LineView& view, QObject* parent = nullptr);
+    Interpreter(ScriptDocument& doc, CallData& state, LineView& view, QObject* parent = nullptr);
 
     // The window tag ("Index n") under which the line traces and logs.
     void setTag(const QString& tag) { m_tag = tag; }
@@ -199,7 +199,7 @@ private:
 
     ScriptDocument& m_doc;
     const LineContext& m_context;
-    RunState& m_state;
+    CallData& m_state;
     LineView& m_view;
     StatusDisplay m_display;
     LineServices* m_line = nullptr;

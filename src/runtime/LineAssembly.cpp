@@ -18,7 +18,7 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
     auto line = std::make_unique<ScriptLine>(number, LineContext(program), parent);
     auto control =
         std::make_unique<LineControl>(line->Tag(), line->document().context(),
-                                      LineScript::of(line->document()), line->runState(), line->view());
+                                      LineScript::of(line->document()), line->callData(), line->view());
     LineControl* ctrl = control.get();
     ctrl->setLineEvents(&line->events());
     // The one check of the line's script before a start: a window follows it through the line's
@@ -31,7 +31,7 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
         });
     });
     line->attachLine(std::move(control));
-    auto* fax = new LineFax(*ctrl, line->events(), line->runState(), line->view(), line->document().context(),
+    auto* fax = new LineFax(*ctrl, line->events(), line->callData(), line->view(), line->document().context(),
                             program.fax.defaultMailbox, program.fax.printFax, line.get());
     StatusDisplay& display = line->interpreter().display();
     QObject::connect(&display, &StatusDisplay::faxSendPollEnabled, fax, &LineFax::resumePolling);

@@ -3,9 +3,9 @@
 // the script document, the interpreter with its run state and view, and the line control it is
 // given. The window over it (the editor) comes later and shows `view()`.
 #include "base/Edition.h"
+#include "line/CallData.h"
 #include "line/LineServices.h"
 #include "line/LineView.h"
-#include "line/RunState.h"
 #include "runtime/Interpreter.h"
 #include "script/ScriptDocument.h"
 
@@ -36,7 +36,7 @@ public:
 
     const QString& Tag() const { return m_tag; }
     ScriptDocument& document() { return m_document; }
-    RunState& runState() { return m_state; }
+    CallData& callData() { return m_state; }
     LineView& view() { return m_view; }
     Interpreter& interpreter() { return m_interpreter; }
     // What the line control reports to.
@@ -57,7 +57,7 @@ signals:
 private:
     QString m_tag;
     ScriptDocument m_document;
-    RunState m_state;
+    CallData m_state;
     LineView m_view;
     Interpreter m_interpreter;
     QList<InsertMenuItem> m_insertMenu;

@@ -34,7 +34,7 @@ void StatusDisplay::tell(const QString& text, const QString& icon, int32_t port,
         emit dialerStatus(text, icon, port, QString(), QString(), QString());
 }
 
-void StatusDisplay::DisplayStatus(int32_t code, const RunState& state, const PortRecord& device) {
+void StatusDisplay::DisplayStatus(int32_t code, const CallData& state, const PortRecord& device) {
     const auto texts = StatusTextsFor(code, state.RingCount);
     if (!texts)
         return;
@@ -76,7 +76,7 @@ void StatusDisplay::DisplayStatus(int32_t code, const RunState& state, const Por
     m_view.notify();
 }
 
-void StatusDisplay::ShowCaller(const RunState& state, const PortRecord& device) {
+void StatusDisplay::ShowCaller(const CallData& state, const PortRecord& device) {
     QString caller;
     if (!state.cCallerID.isEmpty()) {
         caller = state.cCallerID + QStringLiteral(", ") + state.cCallerName + QStringLiteral(", ") +

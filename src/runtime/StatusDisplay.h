@@ -3,9 +3,9 @@
 // receive-fax commands, and, through signals, the line status window, the dialer and the fax timers
 // of the line. Also the caller display of a ringing or connected call.
 #include "core/ProgramContext.h"
+#include "line/CallData.h"
 #include "line/LineView.h"
 #include "line/PortRecord.h"
-#include "line/RunState.h"
 
 #include <QObject>
 
@@ -17,9 +17,9 @@ public:
     StatusDisplay(LineView& view, const LineContext& context, QObject* parent = nullptr);
 
     // Shows `code`; a code without a text changes nothing.
-    void DisplayStatus(int32_t code, const RunState& state, const PortRecord& device);
+    void DisplayStatus(int32_t code, const CallData& state, const PortRecord& device);
     // "CID: number, name, company" on the panel and the status window, or nothing without a number.
-    void ShowCaller(const RunState& state, const PortRecord& device);
+    void ShowCaller(const CallData& state, const PortRecord& device);
 
 signals:
     // The line status window's ChangeStatus and ChangeCallerID.

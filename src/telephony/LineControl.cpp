@@ -6,11 +6,11 @@
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
 #include "core/ReceiveFaxCommands.h"
+#include "line/CallData.h"
 #include "line/DialerLink.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
 #include "line/LineView.h"
-#include "line/RunState.h"
 #include "phonebook/PhoneBookTable.h"
 #include "script/ScriptDocument.h"
 #include "telephony/AddressCapabilityReport.h"
@@ -38,7 +38,7 @@ LineScript LineScript::of(ScriptDocument& document) {
             [&document] { return document.tree().nodeCount() < 3; }};
 }
 
-LineControl::LineControl(QString tag, const LineContext& context, LineScript script, RunState& run,
+LineControl::LineControl(QString tag, const LineContext& context, LineScript script, CallData& run,
                          LineView& view, QObject* parent)
     : QObject(parent), m_tag(std::move(tag)), m_context(context), m_script(std::move(script)), m_run(run),
       m_view(view), m_tables(m_tag, m_context.voiceDb()) {

@@ -29,7 +29,7 @@ class LineEvents;
 class DialerLink;
 class ScriptDocument;
 struct AnswerScheduleEntry;
-struct RunState;
+struct CallData;
 
 // What a line's control needs of its window's script: the device chosen for it (where the line
 // also keeps its status), the answer schedule, the caption and file that name the script in
@@ -54,7 +54,7 @@ class LineControl : public QObject, public LineServices {
 public:
     // `tag` is the window's tag ("Index n"); the script, run state and view belong to the same
     // window and outlive the line control. The line's state is kept in the view.
-    LineControl(QString tag, const LineContext& context, LineScript script, RunState& run, LineView& view,
+    LineControl(QString tag, const LineContext& context, LineScript script, CallData& run, LineView& view,
                 QObject* parent = nullptr);
     ~LineControl() override;
 
@@ -325,7 +325,7 @@ private:
     QString m_tag;
     const LineContext& m_context;
     LineScript m_script;
-    RunState& m_run;
+    CallData& m_run;
     LineView& m_view;
     LineEvents* m_events = nullptr;
     std::function<void()> m_chooseDevice;

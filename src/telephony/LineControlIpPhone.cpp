@@ -2,9 +2,9 @@
 // and, between IP phones, the caller's identity, chat lines, the call shown in the dialer with its
 // video windows, and the levels of the line's speaker and microphone.
 #include "core/DebugLog.h"
+#include "line/CallData.h"
 #include "line/DialerLink.h"
 #include "line/LineEvents.h"
-#include "line/RunState.h"
 #include "platform/tapi/IpPhoneMessages.h"
 #include "telephony/LineControl.h"
 

@@ -3,8 +3,8 @@
 // recognition file and stops the prompt, and the wait after the prompt has it decoded.
 #include "base/Text.h"
 #include "core/DebugLog.h"
+#include "line/CallData.h"
 #include "line/LineStatus.h"
-#include "line/RunState.h"
 #include "platform/media/WaveFile.h"
 #include "platform/speech/SpeechDecoder.h"
 #include "telephony/LineControl.h"

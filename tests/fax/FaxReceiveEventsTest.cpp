@@ -41,7 +41,7 @@ protected:
         events.ReceiveItMan_CompletionStatus(s, mailbox);
     }
     LineView view;
-    RunState run;
+    CallData run;
     QStringList printed;
     QStringList filed; // the mailboxes told of a new fax
 };

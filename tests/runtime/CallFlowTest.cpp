@@ -234,7 +234,7 @@ TEST_F(CallFlowTest, DelaysAndTheHangUpDuringOne) {
     settle(10000);
     EXPECT_EQ(var("Outcome"), "") << "nothing runs after the caller hung up";
     EXPECT_EQ(status(), Status_WaitingForCall);
-    EXPECT_TRUE(m_line->runState().CurrentActionKey.isEmpty());
+    EXPECT_TRUE(m_line->callData().CurrentActionKey.isEmpty());
 
     // The same delay runs out and the script goes on; a delay of 0 goes on at once.
     for (const char* seconds : {"2.5", "0", "-1"}) {

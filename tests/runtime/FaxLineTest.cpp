@@ -465,7 +465,7 @@ TEST_F(FaxSendLineTest, AFaxWantedNowThatNeverComesGivesTheLineBack) {
     ASSERT_TRUE(
         Clock::advanceUntil([&] { return m_panel.contains("Status: Receiving Fax, handshaking"); }, 10000));
     ASSERT_TRUE(waitFor(Status_WaitingForCall, 300000)) << m_panel.join('|').toStdString() << " " << status();
-    EXPECT_FALSE(m_line->runState().IWantAFaxNow);
+    EXPECT_FALSE(m_line->callData().IWantAFaxNow);
     EXPECT_TRUE(QDir(box("100")).entryList(QDir::Files).isEmpty());
 }
 

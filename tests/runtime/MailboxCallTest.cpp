@@ -247,7 +247,7 @@ TEST_F(MailboxCallTest, WrongPasswordAndUnknownMailboxTakeTheirOutcomes) {
     ASSERT_TRUE(caller->sendDigits("4320"));
     ASSERT_TRUE(waitFor(Status_Delay));
     EXPECT_EQ(m_line->events().GetVariableValue("Box"), "100");
-    EXPECT_EQ(test::SettingAt(action(doc().tree().tag(m_line->runState().CurrentActionKey)), 1), "9");
+    EXPECT_EQ(test::SettingAt(action(doc().tree().tag(m_line->callData().CurrentActionKey)), 1), "9");
     caller->hangUp();
     ASSERT_TRUE(waitFor(Status_WaitingForCall));
 
@@ -255,7 +255,7 @@ TEST_F(MailboxCallTest, WrongPasswordAndUnknownMailboxTakeTheirOutcomes) {
     ASSERT_TRUE(waitFor(Status_AskMailbox));
     ASSERT_TRUE(caller->sendDigits("999"));
     ASSERT_TRUE(waitFor(Status_Delay));
-    EXPECT_EQ(test::SettingAt(action(doc().tree().tag(m_line->runState().CurrentActionKey)), 1), "7");
+    EXPECT_EQ(test::SettingAt(action(doc().tree().tag(m_line->callData().CurrentActionKey)), 1), "7");
     caller->hangUp();
     ASSERT_TRUE(waitFor(Status_WaitingForCall));
 }

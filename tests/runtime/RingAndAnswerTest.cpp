@@ -101,7 +101,7 @@ TEST_F(RingAndAnswerTest, CallerShownAtTheRingAndVariablesFreshAtTheConnect) {
     EXPECT_EQ(m_line->events().GetVariableValue(QStringLiteral("CallerName")), "Ann Lee");
     EXPECT_EQ(m_line->events().GetVariableValue(QStringLiteral("CalledID")), "200");
     EXPECT_EQ(m_line->view().callerIdText, "CID: 5551234, Ann Lee, Acme");
-    EXPECT_EQ(m_line->runState().RingCount, 0);
+    EXPECT_EQ(m_line->callData().RingCount, 0);
     EXPECT_TRUE(m_line->view().isEnabled(ToolbarKey::StopCallAndDeactivate));
 
     m_far->hangUp();
@@ -128,7 +128,7 @@ TEST_F(RingAndAnswerTest, FaxLineSwitchesTheReceiveFaxCommands) {
     m_far->ring();
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled())
         << "a ringing fax line cannot take a fax request";
-    m_line->runState().IWantAFaxNow = true;
+    m_line->callData().IWantAFaxNow = true;
     m_far->hangUp();
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled()) << "a pending fax request keeps them off";
 }

@@ -37,6 +37,6 @@ TEST_F(ScriptLineTest, NewLineEmptiesTheClipboardAndStartsIdle) {
     EXPECT_EQ(line.Tag(), "Index 3");
     EXPECT_EQ(line.insertMenu().size(), 22);
     EXPECT_EQ(line.view().statusText, "Status: Not Active");
-    EXPECT_EQ(line.runState().RingCount, 0);
+    EXPECT_EQ(line.callData().RingCount, 0);
     EXPECT_EQ(line.line(), nullptr);
 }

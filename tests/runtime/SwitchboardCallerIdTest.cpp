@@ -127,7 +127,7 @@ TEST_F(SwitchboardCallerIdTest, AStoppedLineEndsTheWait) {
     leaveMessage();
     m_line->line()->Connect_Disconnect();
     Clock::advance(10000);
-    EXPECT_FALSE(m_line->runState().ExternalCidWait);
+    EXPECT_FALSE(m_line->callData().ExternalCidWait);
     EXPECT_EQ(callerId(), "Unavailable") << "the number is still processed once";
 }
 

@@ -3,10 +3,10 @@
 // run state and view, and an interpreter double that writes down what the line reports.
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
+#include "line/CallData.h"
 #include "line/LineEvents.h"
 #include "line/LineStatus.h"
 #include "line/LineView.h"
-#include "line/RunState.h"
 #include "platform/media/WaveFile.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
@@ -69,7 +69,7 @@ private:
 // One script window's line: document, run state, view, line control and interpreter double.
 struct ScriptLineParts {
     ScriptDocument doc{LineContext(G())};
-    RunState run;
+    CallData run;
     LineView view;
     RecordingRuntime runtime{view};
     std::unique_ptr<LineControl> line;

@@ -4,8 +4,8 @@
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
+#include "line/CallData.h"
 #include "line/LineView.h"
-#include "line/RunState.h"
 #include "script/ActionCodes.h"
 #include "script/ActionRules.h"
 #include "script/ScriptDocument.h"
@@ -27,7 +27,7 @@ QList<PropertyRow> PropertyRowsOf(const ScriptAction& a, int externalCidSource) 
     return rows;
 }
 
-PropertyPanel::PropertyPanel(const QString& tag, ScriptDocument& doc, const RunState& state, LineView& view,
+PropertyPanel::PropertyPanel(const QString& tag, ScriptDocument& doc, const CallData& state, LineView& view,
                              int externalCidSource, QObject* parent)
     : QObject(parent), m_tag(tag), m_doc(doc), m_state(state), m_view(view),
       m_externalCidSource(externalCidSource) {}

@@ -13,7 +13,7 @@ namespace calvora {
 
 class LineView;
 class ScriptDocument;
-struct RunState;
+struct CallData;
 struct ScriptAction;
 
 struct PropertyRow {
@@ -29,7 +29,7 @@ class PropertyPanel : public QObject {
     Q_OBJECT
 public:
     // `externalCidSource` 0 shows the root's "External Caller ID" row.
-    PropertyPanel(const QString& tag, ScriptDocument& doc, const RunState& state, LineView& view,
+    PropertyPanel(const QString& tag, ScriptDocument& doc, const CallData& state, LineView& view,
                   int externalCidSource, QObject* parent = nullptr);
 
     // Key of the action shown; "" until the first redraw.
@@ -59,7 +59,7 @@ private:
 
     QString m_tag;
     ScriptDocument& m_doc;
-    const RunState& m_state;
+    const CallData& m_state;
     LineView& m_view;
     int m_externalCidSource;
 };

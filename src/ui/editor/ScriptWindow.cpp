@@ -164,7 +164,7 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
     : QWidget(parent), m_line(std::move(line)) {
     setObjectName(QStringLiteral("ScriptFrm"));
     ScriptDocument& doc = document();
-    m_panel = new PropertyPanel(Tag(), doc, m_line->runState(), m_line->view(),
+    m_panel = new PropertyPanel(Tag(), doc, m_line->callData(), m_line->view(),
                                 doc.context().calls.externalCidSource, this);
     m_pickers = new PropertyPickers(doc, *m_panel, this);
     m_pickers->helpFile = doc.context().folders.file(doc.context().edition.HelpFile);
@@ -225,7 +225,7 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
             showSelection(key);
         });
         connect(&validator, &ScriptValidator::statusText, this, [this](const QString& text) {
-            m_line->view().showStatus(text, StatusState::Other);
+            m_line->view().showStatus(text, StatusKind::Other);
             m_line->view().notify();
         });
         connect(&validator, &ScriptValidator::progressChanged, this, [this](int value, int maximum) {
@@ -630,7 +630,7 @@ void ScriptWindow::Toolbar1_ButtonMenuClick(const QString& key) {
             m_commands->InsertAction(int16_t(ValInt(key.mid(7))));
             return;
         }
-        RunState& run = m_line->runState();
+        CallData& run = m_line->callData();
         const std::optional<ToolbarKey> state = toolbarKeyOf(key);
         if (key == QLatin1String("save") || key == QLatin1String("saveas")) {
             m_commands->Save(key == QLatin1String("saveas"));
@@ -654,7 +654,7 @@ void ScriptWindow::Toolbar1_ButtonMenuClick(const QString& key) {
 
 void ScriptWindow::cancelFax() {
     // A fax received on request runs on the line's own data call, yet it is the receiver that stops.
-    const RunState& run = m_line->runState();
+    const CallData& run = m_line->callData();
     if (abortFax)
         abortFax(run.SendFaxNow && !run.IWantAFaxNow);
 }

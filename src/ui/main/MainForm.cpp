@@ -850,7 +850,7 @@ void MainForm::mReceiveFax_Click() {
     ScriptWindow* window = first && !first->OwnerTag.isEmpty() ? scriptWindow(first->OwnerTag) : nullptr;
     if (!window)
         return;
-    if (window->scriptLine().view().statusState != StatusState::WaitingForCall) {
+    if (window->scriptLine().view().statusKind != StatusKind::WaitingForCall) {
         MsgBox(QStringLiteral("You cannot receive fax at this moment"));
         return;
     }

@@ -104,11 +104,11 @@ TEST_F(PropertyPanelTest, RedrawStoresTheShownDefaultsAndMarksTheShownNode) {
     const LineView& view = m_window->scriptLine().view();
     EXPECT_EQ(view.nodeBackground.value(digits), LineView::kSelectionBack);
     EXPECT_EQ(view.nodeForeground.value(digits), LineView::kSelectionText);
-    m_window->scriptLine().runState().CurrentActionKey = digits;
+    m_window->scriptLine().callData().CurrentActionKey = digits;
     select("ID 1");
     EXPECT_EQ(view.nodeBackground.value(digits), LineView::kRunning) << "still the running action";
     EXPECT_EQ(view.nodeForeground.value(digits), 0u);
-    m_window->scriptLine().runState().CurrentActionKey.clear();
+    m_window->scriptLine().callData().CurrentActionKey.clear();
     select(digits);
     select("ID 1");
     EXPECT_EQ(view.nodeBackground.value(digits), LineView::kWhite);

@@ -460,7 +460,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     ASSERT_EQ(form.scriptWindows().size(), 1);
     ScriptWindow* fax = form.scriptWindows().first();
     EXPECT_EQ(fax->windowTitle(), "Fax Script on Simulated Modem 1");
-    EXPECT_TRUE(fax->scriptLine().runState().IWantAFaxNow);
+    EXPECT_TRUE(fax->scriptLine().callData().IWantAFaxNow);
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled());
 
     // A line listens, but the line of the first slot (the stopped fax window's) waits for no call.
@@ -480,7 +480,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     prompter().shown.clear();
     form.mReceiveFax_Click();
     EXPECT_EQ(prompter().messages(), QStringList({"You cannot receive fax at this moment"}));
-    EXPECT_FALSE(voice->scriptLine().runState().IWantAFaxNow);
+    EXPECT_FALSE(voice->scriptLine().callData().IWantAFaxNow);
 }
 
 // A running line takes a fax now only when it holds the first line slot and waits for a call; Cancel
@@ -507,14 +507,14 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowGoesToTheLineOfTheFirstSlot) {
     form.mReceiveFax_Click();
     EXPECT_EQ(prompter().messages(), QStringList({"You cannot receive fax at this moment"}))
         << "also while the line of the second slot waits";
-    EXPECT_FALSE(lines[1]->scriptLine().runState().IWantAFaxNow);
+    EXPECT_FALSE(lines[1]->scriptLine().callData().IWantAFaxNow);
     caller->hangUp();
     ASSERT_TRUE(waitForPanel(lines[0], kWaiting, 30'000));
 
     prompter().shown.clear();
     form.mReceiveFax_Click();
     EXPECT_TRUE(prompter().shown.isEmpty());
-    EXPECT_TRUE(lines[0]->scriptLine().runState().IWantAFaxNow);
+    EXPECT_TRUE(lines[0]->scriptLine().callData().IWantAFaxNow);
     EXPECT_FALSE(ReceiveFaxCommands::instance().isEnabled());
     ASSERT_TRUE(Clock::advanceUntil(
         [&] { return lines[0]->scriptLine().view().connectCaption() == "Cancel Fax"; }, 20'000))
@@ -523,7 +523,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowGoesToTheLineOfTheFirstSlot) {
     EXPECT_TRUE(waitForPanel(lines[0], kWaiting, 5'000))
         << lines[0]->scriptLine().view().statusText.toStdString();
     EXPECT_TRUE(lines[0]->scriptLine().view().lineRuns()) << "the script goes on";
-    EXPECT_FALSE(lines[0]->scriptLine().runState().IWantAFaxNow);
+    EXPECT_FALSE(lines[0]->scriptLine().callData().IWantAFaxNow);
 
     // The first slot's window gone: nobody takes the fax and nothing is said.
     lines[0]->Toolbar1_ButtonClick("connect_disconnect");
@@ -532,7 +532,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowGoesToTheLineOfTheFirstSlot) {
     prompter().shown.clear();
     form.mReceiveFax_Click();
     EXPECT_TRUE(prompter().shown.isEmpty());
-    EXPECT_FALSE(lines[1]->scriptLine().runState().IWantAFaxNow);
+    EXPECT_FALSE(lines[1]->scriptLine().callData().IWantAFaxNow);
     lines[1]->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(waitForPanel(lines[1], "Status: Not Active"));
 }
@@ -548,7 +548,7 @@ TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
     test::MakeFaxPages(sent, 2);
     ScriptWindow* line = nullptr;
     ASSERT_TRUE(faxReceivedNow(form, line, sent));
-    EXPECT_FALSE(line->scriptLine().runState().IWantAFaxNow);
+    EXPECT_FALSE(line->scriptLine().callData().IWantAFaxNow);
     EXPECT_TRUE(ReceiveFaxCommands::instance().isEnabled());
     const QString box = home() + "messages/box100/";
     const QStringList faxes = QDir(box).entryList({"f*.tif"}, QDir::Files);
@@ -699,7 +699,7 @@ TEST_F(ScriptWindowsTest, RecvFaxTakesTheLineWhenItIsPressed) {
         EXPECT_EQ(caption(), "Active");
         EXPECT_TRUE(line->button("connect_disconnect")->isEnabled());
         EXPECT_TRUE(receive->isEnabled());
-        EXPECT_FALSE(line->scriptLine().runState().IWantAFaxNow);
+        EXPECT_FALSE(line->scriptLine().callData().IWantAFaxNow);
     }
 
     const QString sent = home() + "page.tif";
@@ -824,14 +824,14 @@ TEST_F(ScriptWindowsTest, AFaxTakenWithRecvFaxIsFiledUnderItsOwnCaller) {
     ASSERT_TRUE(Clock::advanceUntil([&] { return answered; }, 60'000));
     caller->hangUp();
     ASSERT_TRUE(waitForPanel(line, kWaiting, 30'000));
-    EXPECT_EQ(line->scriptLine().runState().cCallerID, "5557777");
+    EXPECT_EQ(line->scriptLine().callData().cCallerID, "5557777");
 
     receive->trigger();
     const QString first = faxFrom("5558888", "Fax Desk");
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(readFile(first + "txt").split('\r').first().toStdString(), "Caller ID: 5558888");
     EXPECT_TRUE(readFile(first + "vif").startsWith("5558888\r\n")) << readFile(first + "vif").toStdString();
-    EXPECT_EQ(line->scriptLine().runState().cCallerName.toStdString(), "Fax Desk");
+    EXPECT_EQ(line->scriptLine().callData().cCallerName.toStdString(), "Fax Desk");
 
     receive->trigger();
     line->Toolbar1_ButtonClick("connect_disconnect");
@@ -917,7 +917,7 @@ TEST_F(ScriptWindowsTest, RecvFaxOnALineThatIsNotTheFaxLineOffersTheFaxSetup) {
                            "the first line.\nDo you want to open the fax set-up now?"}));
     EXPECT_EQ(shown, "Fax Setup");
     EXPECT_TRUE(receive->isEnabled());
-    EXPECT_FALSE(line->scriptLine().runState().IWantAFaxNow);
+    EXPECT_FALSE(line->scriptLine().callData().IWantAFaxNow);
     line->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
 }
@@ -943,7 +943,7 @@ TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBack) {
             fax->Toolbar1_ButtonClick("connect_disconnect");
         EXPECT_TRUE(waitForPanel(fax, kWaiting, 5'000)) << fax->scriptLine().view().statusText.toStdString();
         EXPECT_EQ(fax->scriptLine().view().connectCaption(), "Active");
-        EXPECT_FALSE(fax->scriptLine().runState().IWantAFaxNow);
+        EXPECT_FALSE(fax->scriptLine().callData().IWantAFaxNow);
         fax->Toolbar1_ButtonClick("connect_disconnect");
         ASSERT_TRUE(Clock::advanceUntil([&] { return !fax->scriptLine().view().lineRuns(); }, 10'000));
         ASSERT_TRUE(closeMain(form));

@@ -1,11 +1,11 @@
 #pragma once
-// The run state of one line's call, shared by its line control and its interpreter.
+// The data of one line's current call, shared by its line control and its interpreter.
 #include <QString>
 #include <cstdint>
 
 namespace calvora {
 
-struct RunState {
+struct CallData {
     // Key of the action being run; moved only by the interpreter's stepping and outcome choices.
     QString CurrentActionKey;
     int32_t RingCount = 0;
