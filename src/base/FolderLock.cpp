@@ -1,6 +1,7 @@
 #include "base/FolderLock.h"
 
 #include "base/Paths.h"
+#include "base/TrustedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ FolderLock::Result FolderLock::tryLock(QString* error) {
                            .arg(m_folder, UserName(st.st_uid)));
     // Closed to others' changes before anything in it is trusted. Whatever others may still read
     // is closed with the rest of the folder once it is in use.
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && ::fchmod(folder, st.st_mode & ~(S_IWGRP | S_IWOTH)) != 0)
+    if (!OwnerAloneMayWrite(st) && ::fchmod(folder, st.st_mode & ~(S_IWGRP | S_IWOTH)) != 0)
         return refused(
             QStringLiteral("The program folder %1 can be changed by other users and cannot be "
                            "made private: %2. Make it writable by you alone (chmod go-w), or start "

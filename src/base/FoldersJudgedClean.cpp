@@ -1,12 +1,15 @@
 #include "base/FoldersJudgedClean.h"
 
+#include "base/FileReplacement.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
+#include "base/TrustedFiles.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace calvora {
@@ -27,30 +30,19 @@ bool Before(const timespec& a, const timespec& b) {
 
 } // namespace
 
-FoldersJudgedClean::FoldersJudgedClean(QString recordFile)
-    : m_recordFile(std::move(recordFile)), m_nextFile(m_recordFile + QStringLiteral(".next")) {
+FoldersJudgedClean::FoldersJudgedClean(QString recordFile) : m_recordFile(std::move(recordFile)) {
     read();
-    const QByteArray next = QFile::encodeName(m_nextFile);
     // What a killed start left is made anew: its time would not be this judging's.
-    ::unlink(next.constData());
-    m_next = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    auto next = std::make_unique<FileReplacement>(m_recordFile, m_recordFile + QStringLiteral(".next"));
     struct stat made {};
-    if (m_next >= 0 && ::fstat(m_next, &made) == 0) {
+    if (next->descriptor() >= 0 && ::fstat(next->descriptor(), &made) == 0) {
         m_device = made.st_dev;
         m_begun = made.st_ctim;
-    } else if (m_next >= 0) {
-        ::close(m_next);
-        m_next = -1;
-        ::unlink(next.constData());
+        m_next = std::move(next);
     }
 }
 
-FoldersJudgedClean::~FoldersJudgedClean() {
-    if (m_next < 0)
-        return;
-    ::close(m_next);
-    ::unlink(QFile::encodeName(m_nextFile).constData());
-}
+FoldersJudgedClean::~FoldersJudgedClean() = default;
 
 FoldersJudgedClean::Key FoldersJudgedClean::keyOf(const struct stat& folder) {
     return {qint64(folder.st_dev), qint64(folder.st_ino), qint64(folder.st_ctim.tv_sec),
@@ -64,7 +56,7 @@ bool FoldersJudgedClean::unchanged(const struct stat& folder) const {
 void FoldersJudgedClean::judgedClean(const struct stat& folder) {
     // A folder on another device is stamped by another clock; one changed since the judging began
     // may have changed again in the same tick after it was looked at.
-    if (m_next < 0 || folder.st_dev != m_device || !Before(folder.st_ctim, m_begun))
+    if (!m_next || folder.st_dev != m_device || !Before(folder.st_ctim, m_begun))
         return;
     const std::lock_guard lock(m_mutex);
     m_judged.insert(keyOf(folder));
@@ -80,7 +72,7 @@ void FoldersJudgedClean::read() {
     QFile file;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || st.st_size > kLargestRecord ||
+        !OwnerAloneMayWrite(st) || st.st_size > kLargestRecord ||
         !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return;
@@ -107,7 +99,7 @@ void FoldersJudgedClean::read() {
 }
 
 void FoldersJudgedClean::keep() {
-    if (m_next < 0)
+    if (!m_next)
         return;
     QByteArray text = Heading() + '\n';
     {
@@ -116,20 +108,11 @@ void FoldersJudgedClean::keep() {
             text += QByteArray::number(key[0]) + ' ' + QByteArray::number(key[1]) + ' ' +
                     QByteArray::number(key[2]) + ' ' + QByteArray::number(key[3]) + '\n';
     }
-    const QByteArray next = QFile::encodeName(m_nextFile);
-    // Unsynced: a record a power cut leaves short or empty is refused, and everything judged anew.
-    bool written = true;
-    for (qsizetype done = 0; written && done < text.size();) {
-        const ssize_t n = ::write(m_next, text.constData() + done, size_t(text.size() - done));
-        written = n > 0;
-        done += written ? n : 0;
-    }
-    ::close(m_next);
-    m_next = -1;
-    // What else stands at the record's name (a FIFO, a link) is left where it is.
-    if (!written || !RegularFileOrNothingAt(m_recordFile) ||
-        ::rename(next.constData(), QFile::encodeName(m_recordFile).constData()) != 0)
-        ::unlink(next.constData());
+    // What else stands at the record's name (a FIFO, a link) is left where it is. Unsynced: a
+    // record a power cut leaves short or empty is refused, and everything judged anew.
+    if (RegularFileOrNothingAt(m_recordFile))
+        m_next->commit(text, FileReplacement::Sync::No);
+    m_next.reset();
 }
 
 } // namespace calvora

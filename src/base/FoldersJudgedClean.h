@@ -25,11 +25,14 @@
 #include <array>
 #include <atomic>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
 
 namespace calvora {
+
+class FileReplacement;
 
 class FoldersJudgedClean {
 public:
@@ -63,9 +66,9 @@ private:
     void read();
 
     QString m_recordFile;
-    QString m_nextFile;
     QString m_refused;
-    int m_next = -1;
+    // The file that becomes the next record; none once kept, or when it could not be made.
+    std::unique_ptr<FileReplacement> m_next;
     dev_t m_device = 0;
     timespec m_begun{};
     std::set<Key> m_recorded;

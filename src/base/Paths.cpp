@@ -1,5 +1,6 @@
 #include "base/Paths.h"
 
+#include "base/FileReplacement.h"
 #include "base/Prompts.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <array>
@@ -316,10 +316,14 @@ bool WriteAll(QFileDevice& file, const QByteArray& content, QString* reason) {
             *reason = file.errorString();
         return false;
     }
+    return WriteAll(file.handle(), content, reason);
+}
+
+bool WriteAll(int fd, const QByteArray& content, QString* reason) {
     const char* next = content.constData();
     qsizetype left = content.size();
     while (left > 0) {
-        const ssize_t written = ::write(file.handle(), next, size_t(left));
+        const ssize_t written = ::write(fd, next, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
         // A write cut short is tried on from where it stopped: the next one tells why.
@@ -335,22 +339,16 @@ bool WriteAll(QFileDevice& file, const QByteArray& content, QString* reason) {
 }
 
 bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
-    QSaveFile file(fsPath);
-    QString reason;
-    // Every byte reaches the file before commit(), which would otherwise put in place a file the
-    // disk refused part of.
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else if (WriteAll(file, content, &reason) && !file.commit()) {
-        reason = file.errorString();
-    }
-    if (!reason.isEmpty()) {
+    // A link at the name is written through, to the file it leads to, as its maker meant.
+    QFileInfo target(fsPath);
+    for (int depth = 0; depth < 40 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    if (target.exists() && !target.isWritable()) {
         if (error)
-            *error = reason;
+            *error = target.filePath() + QStringLiteral(": the file may not be written");
         return false;
     }
-    SyncFolderOf(fsPath);
-    return true;
+    return FileReplacement(target.filePath()).commit(content, FileReplacement::Sync::Yes, error);
 }
 
 bool WriteScratchFile(const QString& fsPath, const QByteArray& content, QString* error) {

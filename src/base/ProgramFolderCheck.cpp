@@ -24,11 +24,6 @@ namespace {
 
 constexpr QDir::Filters kEverything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
-// The superuser could change any folder anyway; any other user's link is not trusted.
-bool TrustedOwner(uid_t owner) {
-    return owner == ::geteuid() || owner == 0;
-}
-
 enum class Fault { None, ForeignLink, ForeignFolder, OpenFolder };
 
 struct WayFinding {
@@ -36,12 +31,6 @@ struct WayFinding {
     QString path;
     uid_t owner = 0;
 };
-
-// A folder whose entries other users may rename or replace: one they may write to, unless it is
-// sticky (as the system's temporary folder is, where nobody can move another's folder).
-bool OthersMayChange(const struct stat& st) {
-    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
-}
 
 // `holding` for the folder that holds the trusted files themselves: whoever may write to it, even
 // when it is sticky, may put a file of his own at a name the program has yet to make.
@@ -272,7 +261,7 @@ QString ProgramFolderContent::judgeEntry(int folderFd, const QByteArray& folderP
     }
     // The user's own number is kept: asked for each of thousands of entries, it would cost as much
     // as looking at them.
-    const bool trusted = st.st_uid == m_user || st.st_uid == 0;
+    const bool trusted = TrustedOwner(st.st_uid, m_user);
     // Nearly every entry is a file of the user's own: judged without a string made for it.
     if (trusted && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode))
         return QString();

@@ -4,13 +4,18 @@
 #include "base/ProgramFolder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -84,72 +89,147 @@ bool OthersMayWrite(const QByteArray& path, const struct stat& st) {
     return AclLetsOthersWrite(path, st.st_uid).value_or(true);
 }
 
-TrustedFiles::TrustedFiles(QString folder, TrustedFolder kind) : m_folder(std::move(folder)), m_kind(kind) {}
+Trust TrustOf(const QByteArray& path, const struct stat& st) {
+    if (!TrustedOwner(st.st_uid))
+        return Trust::AnotherUsers;
+    return OthersMayWrite(path, st) ? Trust::OthersMayWrite : Trust::Trusted;
+}
 
-QString TrustedFiles::judge(const QString& path) const {
-    const QByteArray encoded = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(encoded.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return QString();
-    const TrustedFolderNames names = NamesOf(m_kind);
-    // The superuser could change it anyway.
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+namespace {
+
+// The finding for a regular file at `path` (in `folder`, a trusted folder of the kind `kind`)
+// that breaks the rule; "" for one that keeps it.
+QString Finding(const QByteArray& path, const struct stat& st, const QString& folder, TrustedFolder kind) {
+    const TrustedFolderNames names = NamesOf(kind);
+    const QString file = QFile::decodeName(path);
+    switch (TrustOf(path, st)) {
+    case Trust::Trusted:
+        break;
+    case Trust::AnotherUsers:
         return QStringLiteral(
                    "The file %1 in the %2 %3 belongs to the user %4, who could change it. Start the "
                    "program with a folder of your own (%5).")
-            .arg(path, QLatin1String(names.what), m_folder, UserName(st.st_uid),
-                 QLatin1String(names.variable));
-    if (!OthersMayWrite(encoded, st))
-        return QString();
-    return QStringLiteral(
-               "The file %1 in the %2 %3 (of the user %4) can be changed by other users. Start the "
-               "program with a folder of your own (%5), or have it closed to them (chmod go-w).")
-        .arg(path, QLatin1String(names.what), m_folder, UserName(st.st_uid), QLatin1String(names.variable));
+            .arg(file, QLatin1String(names.what), folder, UserName(st.st_uid), QLatin1String(names.variable));
+    case Trust::OthersMayWrite:
+        return QStringLiteral(
+                   "The file %1 in the %2 %3 (of the user %4) can be changed by other users. Start the "
+                   "program with a folder of your own (%5), or have it closed to them (chmod go-w).")
+            .arg(file, QLatin1String(names.what), folder, UserName(st.st_uid), QLatin1String(names.variable));
+    }
+    return QString();
 }
 
-QString TrustedFiles::judgeFolder(const QString& folder, const QStringList& nameFilters,
-                                  const QStringList& whole) const {
-    const QDir dir(folder);
-    for (const QString& name :
-         dir.entryList(nameFilters, QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        if (const QString found = judge(dir.filePath(name)); !found.isEmpty())
+// What a walk asks of each regular file it finds: "" to go on, or the finding that ends it.
+using FileJudge = std::function<QString(const QByteArray& path, const struct stat& st)>;
+
+// The folder at `path` as a walk begins it: open (following a link there, as its name is given),
+// its path ending in "/"; -1 when it cannot be listed.
+int OpenFolder(const QString& path, QByteArray& folderPath) {
+    folderPath = QFile::encodeName(path);
+    if (!folderPath.endsWith('/'))
+        folderPath.append('/');
+    return ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// `judge` for each regular file directly in the folder open as `folderFd` (which it closes, its
+// path `folderPath` ending in "/") whose name `wanted` takes, in the order of their names; with
+// `below`, for each file of the folders it holds too, in the order they are listed. Each entry is
+// looked at once, a link neither judged nor followed (where it leads is ProgramFolderContent's to
+// judge). The first finding.
+QString FirstFinding(int folderFd, const QByteArray& folderPath, bool below,
+                     const std::function<bool(const char*)>& wanted, const FileJudge& judge) {
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return QString();
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    if (!below)
+        std::sort(names.begin(), names.end());
+    QString found;
+    for (const std::string& name : names) {
+        struct stat st {};
+        // What is gone meanwhile holds nothing.
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(st.st_mode) && (!wanted || wanted(name.c_str()))) {
+            found = judge(folderPath + QByteArray::fromStdString(name), st);
+        } else if (S_ISDIR(st.st_mode) && below) {
+            // Opened as it was looked at: a link put in its place meanwhile is not followed.
+            const int fd =
+                ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0)
+                found = FirstFinding(fd, folderPath + QByteArray::fromStdString(name) + '/', true, {}, judge);
+        }
+        if (!found.isEmpty())
+            break;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// The first file directly in `folder` whose name `wanted` takes (any with none), or below the
+// folders of it named in `whole`, that breaks the rule, as its finding.
+QString UntrustedIn(const QString& folder, TrustedFolder kind, const std::function<bool(const char*)>& wanted,
+                    const QStringList& whole = {}) {
+    // The user's own number is kept: asked for each of thousands of files, it would cost as much
+    // as looking at them.
+    const uid_t user = ::geteuid();
+    const FileJudge judge = [&](const QByteArray& path, const struct stat& st) {
+        // Nearly every file is the user's own and closed to others: judged without a string made.
+        if (TrustedOwner(st.st_uid, user) && OwnerAloneMayWrite(st))
+            return QString();
+        return Finding(path, st, folder, kind);
+    };
+    QByteArray path;
+    if (const int fd = OpenFolder(folder, path); fd >= 0)
+        if (const QString found = FirstFinding(fd, path, false, wanted, judge); !found.isEmpty())
             return found;
     for (const QString& inside : whole) {
-        // Links are not followed: where they lead is the folder check's to judge.
-        QDirIterator it(dir.filePath(inside), QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            if (const QString found = judge(it.next()); !found.isEmpty())
+        QByteArray insidePath;
+        if (const int fd = OpenFolder(QFile::decodeName(path) + inside, insidePath); fd >= 0)
+            if (const QString found = FirstFinding(fd, insidePath, true, {}, judge); !found.isEmpty())
                 return found;
     }
     return QString();
 }
 
+} // namespace
+
 QString UntrustedProgramFile(const QString& appFolder) {
     QStringList whole{QStringLiteral("sysvox"), QStringLiteral("uservox"), QStringLiteral("scripts")};
     whole += QDir(ShippedDataPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     whole.removeDuplicates();
-    return TrustedFiles(appFolder, TrustedFolder::Program).judgeFolder(appFolder, {}, whole);
+    return UntrustedIn(appFolder, TrustedFolder::Program, {}, whole);
 }
 
 QString UntrustedShippedFile(const QString& appFolder) {
     const QString data = ShippedDataPath();
-    const TrustedFiles shipped(data, TrustedFolder::ShippedData);
-    QDirIterator it(data, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
+    QByteArray path;
+    const int fd = OpenFolder(data, path);
+    if (fd < 0)
+        return QString();
+    const uid_t user = ::geteuid();
+    const QDir program(appFolder);
+    return FirstFinding(fd, path, true, {}, [&](const QByteArray& source, const struct stat& st) {
+        if (TrustedOwner(st.st_uid, user) && OwnerAloneMayWrite(st))
+            return QString();
         // What the program folder holds already is not copied again.
-        if (QFileInfo::exists(appFolder + source.mid(data.size())))
-            continue;
-        if (const QString found = shipped.judge(source); !found.isEmpty())
-            return found;
-    }
-    return QString();
+        if (QFileInfo::exists(program.filePath(QFile::decodeName(source.mid(path.size())))))
+            return QString();
+        return Finding(source, st, data, TrustedFolder::ShippedData);
+    });
 }
 
 QString UntrustedSettingsFile(const QString& settingsFolder) {
-    return TrustedFiles(settingsFolder, TrustedFolder::Settings)
-        .judgeFolder(settingsFolder, {QStringLiteral("*.ini")});
+    return UntrustedIn(settingsFolder, TrustedFolder::Settings, [](const char* name) {
+        return QFile::decodeName(name).endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);
+    });
 }
 
 } // namespace calvora

@@ -1,16 +1,30 @@
 #pragma once
-// Whether a file the start reads and trusts could be changed by another user. A file of the user's
-// own that others may write (a group or other write bit, as after "chmod 666" or a restore under
-// "umask 000", or an access list that lets another write) may hold what another user put there:
-// another mail server, another script. The start stops and names it; it never reads it first and
-// never makes it private on its own, which would hide what was planted.
+// Who may have changed a file or folder the program trusts. Two rules answer "may another user
+// write this?", each by its name:
+// - OthersMayWrite, for what the program reads and trusts (its settings, databases, prompts,
+//   scripts, the folders holding them): the group or other write bit, read through the access list
+//   where the file has one;
+// - OwnerAloneMayWrite, the stricter one, for what the program writes for itself alone (its
+//   records) and code it runs (a module): no group or other write bit at all, whatever an access
+//   list says.
+// A file of the user's own that others may write (as after "chmod 666" or a restore under "umask
+// 000") may hold what another user put there: another mail server, another script. The start stops
+// and names it; it never reads it first and never makes it private on its own, which would hide
+// what was planted.
 #include "base/ProgramFolderCheck.h"
 
 #include <QString>
 #include <QStringList>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace calvora {
+
+// The owners whose files and folders the program trusts: the user it runs as (`user`, given by a
+// caller that asks for thousands of files), and the superuser, who could change them anyway.
+inline bool TrustedOwner(uid_t owner, uid_t user = ::geteuid()) {
+    return owner == user || owner == 0;
+}
 
 // True when a user other than the owner may write the file or folder `path`, looked at as `st`
 // (without following a link): the other write bit, or the group write bit unless its access list
@@ -18,29 +32,28 @@ namespace calvora {
 // the name, never opens it.
 bool OthersMayWrite(const QByteArray& path, const struct stat& st);
 
-// The files of the program folder or of the settings folder that the start reads and trusts, held
-// to the rule that nobody but their owner may write them. What belongs to whom, and where links
-// lead, is ProgramFolderContent's to judge.
-class TrustedFiles {
-public:
-    TrustedFiles(QString folder, TrustedFolder kind);
-    // "" when the file `path` is the user's or root's and no other user may write it (or it is no
-    // regular file, or gone); else the finding, naming the file with its folder and what to do.
-    QString judge(const QString& path) const;
-    // judge for each regular file directly in `folder` whose name matches `nameFilters` (all with
-    // none), and for each file below the folders of it named in `whole`, with what they hold.
-    QString judgeFolder(const QString& folder, const QStringList& nameFilters = {},
-                        const QStringList& whole = {}) const;
+// True when nobody but the owner may write what was looked at as `st`: neither the group nor
+// others have the write bit, whatever an access list would allow.
+inline bool OwnerAloneMayWrite(const struct stat& st) {
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
-private:
-    QString m_folder;
-    TrustedFolder m_kind;
-};
+// A folder whose entries other users may rename or replace: one they may write to, unless it is
+// sticky (as the system's temporary folder is, where nobody can move another's entry).
+inline bool OthersMayChange(const struct stat& folder) {
+    return !OwnerAloneMayWrite(folder) && (folder.st_mode & S_ISVTX) == 0;
+}
+
+// What the rule for what the program reads and trusts finds of a file or folder at `path`, looked
+// at as `st`.
+enum class Trust { Trusted, AnotherUsers, OthersMayWrite };
+Trust TrustOf(const QByteArray& path, const struct stat& st);
 
 // The files of the program folder that the start and the running program read at a name of
 // their own: every file directly in it (the databases and their journals, the start's records, the
 // tips files, the bitmaps), and what the folders of voice files, scripts and shipped pages hold.
-// The mailbox folders and the work folders hold what the program makes and lists.
+// The mailbox folders and the work folders hold what the program makes and lists. What belongs to
+// whom, and where links lead, is ProgramFolderContent's to judge; a link is not followed here.
 QString UntrustedProgramFile(const QString& appFolder);
 // The files of the shipped data that the start is to copy into the program folder, which does not
 // hold them yet.

@@ -1,7 +1,9 @@
 #include "network/KnownWorkstations.h"
 
+#include "base/FileReplacement.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
+#include "base/TrustedFiles.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -50,7 +51,7 @@ void KnownWorkstations::read() {
         m_problem = m_recordFile + QStringLiteral(" belongs to another user");
         return;
     }
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (!OwnerAloneMayWrite(st)) {
         m_problem = m_recordFile + QStringLiteral(" may be changed by other users");
         return;
     }
@@ -104,34 +105,10 @@ bool KnownWorkstations::write(QString* error) const {
     QByteArray text = kHeading + '\n';
     for (auto it = m_lastLogin.cbegin(); it != m_lastLogin.cend(); ++it)
         text += it.key().toLatin1() + ' ' + QByteArray::number(it.value()) + '\n';
-    const QString nextFile = m_recordFile + QStringLiteral(".next");
-    const QByteArray next = QFile::encodeName(nextFile);
-    const auto fail = [&](const QString& reason) {
-        if (error)
-            *error = reason;
-        ::unlink(next.constData());
-        return false;
-    };
-    // What a killed write left is made anew; the record is the user's alone, whatever the umask.
-    ::unlink(next.constData());
-    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail(Reason(nextFile));
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(nextFile + QStringLiteral(": ") + file.errorString());
-    }
-    if (QString reason; !WriteAll(file, text, &reason))
-        return fail(nextFile + QStringLiteral(": ") + reason);
-    if (::fsync(fd) != 0)
-        return fail(Reason(nextFile));
-    file.close();
-    // The rename replaces whatever stands at the name, a link too, never what it leads to.
-    if (::rename(next.constData(), QFile::encodeName(m_recordFile).constData()) != 0)
-        return fail(Reason(m_recordFile));
-    SyncFolderOf(m_recordFile);
-    return true;
+    // What a killed write left is made anew; the rename replaces whatever stands at the name, a
+    // link too, never what it leads to.
+    return FileReplacement(m_recordFile, m_recordFile + QStringLiteral(".next"))
+        .commit(text, FileReplacement::Sync::Yes, error);
 }
 
 } // namespace calvora

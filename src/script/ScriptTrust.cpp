@@ -7,16 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace calvora {
 
 namespace {
-
-// The superuser could change it anyway.
-bool TrustedOwner(uid_t owner) {
-    return owner == ::geteuid() || owner == 0;
-}
 
 // "" when the file `path` is no other user's to write; else the finding, which calls it `what`.
 QString JudgedFile(const QString& path, const QString& what, const QString& folder) {
@@ -24,15 +18,19 @@ QString JudgedFile(const QString& path, const QString& what, const QString& fold
     struct stat st {};
     if (::stat(encoded.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QString();
-    if (!TrustedOwner(st.st_uid))
+    switch (TrustOf(encoded, st)) {
+    case Trust::Trusted:
+        break;
+    case Trust::AnotherUsers:
         return QStringLiteral(
                    "%1 in the folder %2 belongs to the user %3, who could change it. Put a copy of "
                    "your own in its place.")
             .arg(what, folder, UserName(st.st_uid));
-    if (OthersMayWrite(encoded, st))
+    case Trust::OthersMayWrite:
         return QStringLiteral("%1 in the folder %2 (of the user %3) can be changed by other users. Have it "
                               "closed to them (chmod go-w).")
             .arg(what, folder, UserName(st.st_uid));
+    }
     return QString();
 }
 
@@ -50,15 +48,19 @@ QString UntrustedAutoRunScript(const QString& scriptPath) {
         struct stat st {};
         if (::stat(encoded.constData(), &st) != 0)
             continue;
-        if (!TrustedOwner(st.st_uid))
+        switch (TrustOf(encoded, st)) {
+        case Trust::Trusted:
+            break;
+        case Trust::AnotherUsers:
             return QStringLiteral("The folder %1 of the auto-run script %2 belongs to the user %3, who could "
                                   "change what it holds. Keep the script in a folder of your own.")
                 .arg(holding, scriptPath, UserName(st.st_uid));
-        if (OthersMayWrite(encoded, st))
+        case Trust::OthersMayWrite:
             return QStringLiteral(
                        "The folder %1 of the auto-run script %2 (of the user %3) can be changed by "
                        "other users. Have it closed to them (chmod go-w).")
                 .arg(holding, scriptPath, UserName(st.st_uid));
+        }
     }
     if (const QString found =
             JudgedFile(scriptPath, QStringLiteral("The auto-run script ") + scriptPath, folder);

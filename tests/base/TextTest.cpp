@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace calvora;
 
@@ -136,6 +138,29 @@ TEST(Paths, WriteFileAtomicallyReplacesWholeFiles) {
     QString error;
     EXPECT_FALSE(WriteFileAtomically(dir.path() + QStringLiteral("/no/such/folder/x.cfe"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// What the program writes whole is its user's alone, whatever the umask, and a link at the name is
+// written through, to the file it leads to, which stays in its place.
+TEST(Paths, WriteFileAtomicallyMakesOwnerOnlyFilesAndWritesThroughALink) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/script.cfe");
+    const QString link = dir.path() + QStringLiteral("/linked.cfe");
+    const mode_t before = ::umask(0);
+    const bool written = WriteFileAtomically(path, "first");
+    ::umask(before);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_TRUE(QFile::link(path, link));
+    ASSERT_TRUE(WriteFileAtomically(link, "second"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "second");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+        << "no temporary file stays";
 }
 
 // A disk with room for part of the file: the write is cut short, which Qt takes for a smaller

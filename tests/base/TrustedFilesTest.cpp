@@ -42,6 +42,8 @@ bool SetAcl(const QByteArray& path, const std::vector<AclEntry>& entries) {
 
 } // namespace
 
+// The rule for what the program reads and trusts reads the access list; the stricter one for its own
+// records and modules takes any group or other write bit for a write by another.
 TEST(TrustedFiles, OthersMayWriteByTheModeAndByTheAccessListItsMaskLets) {
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.path() + "/qeltmodem.ini");
@@ -51,11 +53,12 @@ TEST(TrustedFiles, OthersMayWriteByTheModeAndByTheAccessListItsMaskLets) {
         mode_t mode;
         std::vector<AclEntry> acl; // none: the mode alone
         bool othersMayWrite;
+        bool ownerAloneMayWrite;
     } cases[] = {
-        {"open to all", 0666, {}, true},
-        {"written by the group", 0664, {}, true},
-        {"written by others, not the group", 0646, {}, true},
-        {"read by all", 0644, {}, false},
+        {"open to all", 0666, {}, true, false},
+        {"written by the group", 0664, {}, true, false},
+        {"written by others, not the group", 0646, {}, true, false},
+        {"read by all", 0644, {}, false, true},
         {"another user named with a write right",
          0644,
          {{kUserObj, RW, kNone},
@@ -63,7 +66,8 @@ TEST(TrustedFiles, OthersMayWriteByTheModeAndByTheAccessListItsMaskLets) {
           {kGroupObj, R, kNone},
           {kMask, RW, kNone},
           {kOther, R, kNone}},
-         true},
+         true,
+         false},
         {"another group named with a write right",
          0644,
          {{kUserObj, RW, kNone},
@@ -71,7 +75,8 @@ TEST(TrustedFiles, OthersMayWriteByTheModeAndByTheAccessListItsMaskLets) {
           {kGroup, RW, 65534},
           {kMask, RW, kNone},
           {kOther, R, kNone}},
-         true},
+         true,
+         false},
         {"a write right the mask withholds",
          0644,
          {{kUserObj, RW, kNone},
@@ -79,7 +84,8 @@ TEST(TrustedFiles, OthersMayWriteByTheModeAndByTheAccessListItsMaskLets) {
           {kGroupObj, R, kNone},
           {kMask, R, kNone},
           {kOther, R, kNone}},
-         false},
+         false,
+         true},
         {"a mask that would let write, but no entry that writes",
          0644,
          {{kUserObj, RW, kNone},
@@ -87,6 +93,7 @@ TEST(TrustedFiles, OthersMayWriteByTheModeAndByTheAccessListItsMaskLets) {
           {kGroupObj, R, kNone},
           {kMask, RW, kNone},
           {kOther, R, kNone}},
+         false,
          false},
         {"the owner named again",
          0644,
@@ -95,6 +102,7 @@ TEST(TrustedFiles, OthersMayWriteByTheModeAndByTheAccessListItsMaskLets) {
           {kGroupObj, R, kNone},
           {kMask, RW, kNone},
           {kOther, R, kNone}},
+         false,
          false},
     };
     for (const auto& c : cases) {
@@ -111,5 +119,6 @@ TEST(TrustedFiles, OthersMayWriteByTheModeAndByTheAccessListItsMaskLets) {
         struct stat st {};
         ASSERT_EQ(::lstat(path.constData(), &st), 0);
         EXPECT_EQ(OthersMayWrite(path, st), c.othersMayWrite);
+        EXPECT_EQ(OwnerAloneMayWrite(st), c.ownerAloneMayWrite);
     }
 }

@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
+#include "base/TrustedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,7 +124,7 @@ bool FaxPrinterSpool::start(QString* error) {
                           .arg(UserName(st.st_uid)));
     // Where others may write, only the sticky bit keeps them from renaming or removing this user's
     // jobs and putting files of their own under those names.
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
+    if (OthersMayChange(st))
         return refuse(QStringLiteral(" can be changed by other users and is not sticky; printed documents "
                                      "are not taken from it"));
     if (!m_watcher.addPath(m_folder))

@@ -1,10 +1,11 @@
 #include "platform/loader/ProgramModule.h"
 
+#include "base/TrustedFiles.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace calvora {
 
@@ -16,9 +17,10 @@ QString Distrust(const QString& fsPath) {
     struct stat st {};
     if (::stat(QFile::encodeName(fsPath).constData(), &st) != 0)
         return {}; // the loader says what is missing
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+    if (!TrustedOwner(st.st_uid))
         return fsPath + QStringLiteral(" belongs to another user and is not loaded");
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
+    // An access list is not read: code is held to the stricter rule.
+    if (!OwnerAloneMayWrite(st))
         return fsPath + QStringLiteral(" can be changed by other users and is not loaded");
     return {};
 }
