@@ -284,8 +284,13 @@ struct RecognizeSpeechSetting {
                                               ResponsesToIgnore};
 };
 
-// The table of an action type; empty for the hang-up, the outcome codes and unknown types.
+// The table of an action type; empty for the hang-up, the outcome codes and unknown types. It has a
+// case for each type of the list (CALVORA_ACTION_TYPES), which names the type's table, so a type
+// listed without its table does not compile.
 std::span<const ActionSetting> SettingsOf(int16_t actionType);
+#define CALVORA_SETTINGS_TABLE_CASE(name, code)                                                              \
+    case code:                                                                                               \
+        return name##Setting::table;
 
 // The place (0 to 24) of a setting in an action of the type `actionType`. A setting named for
 // another type is a fault of the program, whatever it reads there: it is told on the category

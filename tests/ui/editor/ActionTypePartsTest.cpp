@@ -1,6 +1,7 @@
-// Every action type of the one list (CALVORA_ACTION_TYPES) has each of its parts: a type added
-// there without one, or a part dropped from a type, fails here with the type's name and the part,
-// where the program would fall back to nothing without a word.
+// Every action type of the one list (CALVORA_ACTION_TYPES) has each of its parts, and each outcome
+// a branching type makes its caption and icon: a type added there without one, or a part dropped
+// from a type, fails here with the type's name and the part, where the program would fall back to
+// nothing without a word.
 #include "support/TestEnvironment.h"
 
 #include "core/ProgramContext.h"
@@ -14,6 +15,8 @@
 #include "script/ScriptDocument.h"
 #include "ui/common/ActionIcons.h"
 #include "ui/editor/PropertyFields.h"
+
+#include <optional>
 
 using namespace calvora;
 
@@ -53,8 +56,17 @@ protected:
             missing << "caption (GetActionCaption, script/ActionCodes.cpp)";
         // The root is made with a new script, never inserted, and never run: a call starts under it.
         if (code != ActionCode::AnswerPhone) {
-            if (!inserts(code))
+            const std::optional<QList<int16_t>> outcomes = insertedOutcomes(code);
+            if (!outcomes)
                 missing << "creator (InsertAction, script/ActionCreators.cpp)";
+            for (const int16_t outcome : outcomes.value_or(QList<int16_t>())) {
+                if (GetActionCaption(outcome) == QLatin1String("<>"))
+                    missing << QString("caption of its outcome %1 (GetActionCaption, script/ActionCodes.cpp)")
+                                   .arg(outcome);
+                if (ActionIcon(ActionIconKey(outcome)).isNull())
+                    missing << QString("icon of its outcome %1 (ActionIconKey, ui/common/ActionIcons.cpp)")
+                                   .arg(outcome);
+            }
             if (!insertMenuHas(code))
                 missing << "script window's Insert menu (InsertMenuItems, runtime/ScriptLine.cpp)";
         }
@@ -71,16 +83,25 @@ protected:
         return missing;
     }
 
-    // Inserting the type under a new script's root makes an action of the type and selects it.
-    bool inserts(int16_t code) {
+    // Inserts the type under a new script's root, every outcome offered ticked: the codes of the
+    // outcome nodes made under the action it selects, or none when it made no action of the type.
+    std::optional<QList<int16_t>> insertedOutcomes(int16_t code) {
         ScriptDocument doc{LineContext(G())};
         PortRecord none;
         none.AddressName = QStringLiteral("Use No Tapi Device");
         doc.InitScript({none});
         TickEverything chooser;
         InsertAction(doc, code, chooser);
-        const ScriptAction* made = doc.actionOfNode(doc.tree().selectedKey());
-        return made && made->ActionType == code;
+        const QString key = doc.tree().selectedKey();
+        const ScriptAction* made = doc.actionOfNode(key);
+        if (!made || made->ActionType != code)
+            return std::nullopt;
+        QList<int16_t> outcomes;
+        for (const QString& child : doc.tree().childKeys(key))
+            if (const ScriptAction* node = doc.actionOfNode(child);
+                node && node->ActionType != ActionCode::HangupNode)
+                outcomes << node->ActionType;
+        return outcomes;
     }
 
     // In the menu of at least one edition: some types are left out of some editions.
