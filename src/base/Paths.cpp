@@ -348,7 +348,14 @@ bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QStri
             *error = target.filePath() + QStringLiteral(": the file may not be written");
         return false;
     }
-    return FileReplacement(target.filePath()).commit(content, FileReplacement::Sync::Yes, error);
+    FileReplacement replacement(target.filePath());
+    // A file replaced keeps the rights its owner gave it (a script shared from a common folder
+    // stays readable to the others); only a new file is made owner-only.
+    struct stat existing {};
+    if (replacement.descriptor() >= 0 &&
+        ::stat(QFile::encodeName(target.filePath()).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(replacement.descriptor(), existing.st_mode & 0777);
+    return replacement.commit(content, FileReplacement::Sync::Yes, error);
 }
 
 bool WriteScratchFile(const QString& fsPath, const QByteArray& content, QString* error) {

@@ -38,8 +38,9 @@ bool WriteAll(QFileDevice& file, const QByteArray& content, QString* reason = nu
 // The same through the descriptor `fd` alone.
 bool WriteAll(int fd, const QByteArray& content, QString* reason = nullptr);
 // Writes a whole file through a temporary name and renames it into place, syncing the folder, so
-// a crash leaves either the old or the new content (FileReplacement): owner-only, and through a
-// link at the name to the file it leads to. Returns false with a reason on failure.
+// a crash leaves either the old or the new content (FileReplacement): a new file owner-only, a
+// replaced one with the rights it had, and through a link at the name to the file it leads to. Returns false
+// with a reason on failure.
 bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error = nullptr);
 // Writes a throw-away file (a copy made to be played, a preview) in place, without the syncs that
 // only a file kept through a crash needs. False with a reason, and the file removed, unless every

@@ -142,7 +142,7 @@ TEST(Paths, WriteFileAtomicallyReplacesWholeFiles) {
 
 // What the program writes whole is its user's alone, whatever the umask, and a link at the name is
 // written through, to the file it leads to, which stays in its place.
-TEST(Paths, WriteFileAtomicallyMakesOwnerOnlyFilesAndWritesThroughALink) {
+TEST(Paths, WriteFileAtomicallyMakesNewFilesOwnerOnlyKeepsAReplacedFilesRightsAndWritesThroughALink) {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/script.cfe");
     const QString link = dir.path() + QStringLiteral("/linked.cfe");
@@ -153,6 +153,10 @@ TEST(Paths, WriteFileAtomicallyMakesOwnerOnlyFilesAndWritesThroughALink) {
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    ASSERT_TRUE(WriteFileAtomically(path, "again"));
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "a replaced file keeps the rights its owner gave it";
     ASSERT_TRUE(QFile::link(path, link));
     ASSERT_TRUE(WriteFileAtomically(link, "second"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
