@@ -1,5 +1,6 @@
 #include "fax/FaxEvents.h"
 
+#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
@@ -213,6 +214,13 @@ QString FaxReceiveEvents::printFax(const QString& tiff, const QString& printer) 
 }
 
 void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& status, const QString& mailbox) {
+    // Its information and marker are written only beside the fax in place under its name.
+    if (!RegularFileAt(tiff)) {
+        LogError(kMain, FaxResultImageError,
+                 QStringLiteral("The received fax %1 is not in place: nothing is filed for it").arg(tiff),
+                 QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));
+        return;
+    }
     // The side files differ from the fax only in their extension, however long it is.
     const QString base = tiff.left(tiff.lastIndexOf(u'.') + 1);
     const QString caller = m_run.cCallerID;

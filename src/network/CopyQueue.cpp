@@ -1,5 +1,6 @@
 #include "network/CopyQueue.h"
 
+#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
@@ -212,7 +213,9 @@ CopyQueue::Outcome CopyQueue::move(const QString& source, const QString& destina
 
 CopyQueue::Outcome CopyQueue::copy(const QString& source, const QString& destination) {
     const QFileInfo from(source);
-    if (!from.exists())
+    // Only a message whose content is a regular file is copied: the rest of a set is nothing
+    // without it.
+    if (!RegularFileAt(source))
         return Outcome::givenUp(QStringLiteral("Could not copy message, it is gone: ") + source);
     // The set is the files of the source's name up to its last three characters ("v11."); the
     // copy takes a name of the target's that nothing carries, so no message there is replaced.
@@ -220,11 +223,16 @@ CopyQueue::Outcome CopyQueue::copy(const QString& source, const QString& destina
     const QString stem = name.left(name.size() - 3);
     const QString base = stem.endsWith(u'.') ? stem.chopped(1) : stem;
     QStringList matches = MessageStore::FolderListing(from.absolutePath()).match(stem + u'*');
-    // The new-marker goes last: the target mailbox shows the message as new only once the whole
-    // set is there.
-    std::stable_partition(matches.begin(), matches.end(), [](const QString& match) {
-        return !match.endsWith(QLatin1String(".new"), Qt::CaseInsensitive);
-    });
+    // The content goes first and the new-marker last: the caller information is never in the
+    // target without the message, and the target mailbox shows it as new only once the whole set
+    // is there.
+    const auto rank = [&name](const QString& match) {
+        return match.compare(name, Qt::CaseInsensitive) == 0                ? 0
+               : match.endsWith(QLatin1String(".new"), Qt::CaseInsensitive) ? 2
+                                                                            : 1;
+    };
+    std::stable_sort(matches.begin(), matches.end(),
+                     [&rank](const QString& a, const QString& b) { return rank(a) < rank(b); });
     const QString targetFolder = QFileInfo(destination).absolutePath();
     QDir().mkpath(targetFolder);
     RemoveInterruptedCopies(targetFolder);

@@ -46,7 +46,7 @@ qsizetype ReplyEnd(const QByteArray& data) {
 } // namespace
 
 int SmtpClient::tries(int mail) const {
-    return MailTries(m_folders, mail);
+    return std::max(m_tries.value(mail), MailTries(m_folders, mail));
 }
 
 qint64 SmtpClient::retryDelayMs(int tries) {
@@ -92,6 +92,8 @@ void SmtpClient::start() {
                           QStringLiteral("SmtpClient:Delivery"));
     for (auto it = m_dueMs.begin(); it != m_dueMs.end();)
         it = waiting.contains(it.key()) ? std::next(it) : m_dueMs.erase(it);
+    for (auto it = m_tries.begin(); it != m_tries.end();)
+        it = waiting.contains(it.key()) ? std::next(it) : m_tries.erase(it);
     m_due.clear();
     const qint64 now = Clock::nowMs();
     for (const int mail : waiting) {
@@ -240,16 +242,17 @@ void SmtpClient::next() {
                  QStringLiteral("SmtpClient:Delivery"));
         if (kept.isEmpty()) {
             m_dueMs[mail] = Clock::nowMs() + kLongestRetryMs;
-            SaveMailTries(m_folders, mail, MailTries(m_folders, mail),
-                          Clock::now().addMSecs(kLongestRetryMs));
+            SaveMailTries(m_folders, mail, tries(mail), Clock::now().addMSecs(kLongestRetryMs));
             return;
         }
         m_dueMs.remove(mail);
+        m_tries.remove(mail);
         emit mailFailed(reason);
     };
     switch (m_outcome) {
     case Outcome::Delivered:
         m_dueMs.remove(mail);
+        m_tries.remove(mail);
         ForgetMailTries(m_folders, mail);
         break;
     case Outcome::Refused:
@@ -257,16 +260,20 @@ void SmtpClient::next() {
         break;
     case Outcome::Open:
     case Outcome::Retry: {
-        const int tries = MailTries(m_folders, mail) + 1;
+        const int tries = this->tries(mail) + 1;
+        // Counted here first: where the file cannot keep the count, the waits still grow and
+        // the mail is still given up after its tries.
+        m_tries[mail] = tries;
         const QString reason = m_reason.isEmpty() ? QStringLiteral("The conversation ended early") : m_reason;
         if (tries >= kMaxTries) {
             giveUp(QStringLiteral("%1 tries failed, the last: %2").arg(tries).arg(reason));
         } else {
             const qint64 delay = retryDelayMs(tries);
             if (!SaveMailTries(m_folders, mail, tries, Clock::now().addMSecs(delay)))
-                LogError(
-                    kErrorTag, 0,
-                    QStringLiteral("The tries of the %1 cannot be kept in %2; a restart counts them again")
+                m_passedOver.tell(
+                    QStringLiteral("tries of %1").arg(mail), kErrorTag, 0,
+                    QStringLiteral("The tries of the %1 cannot be kept in %2; they are counted until the "
+                                   "program ends, and a restart counts them again")
                         .arg(name, m_folders.temp()),
                     QStringLiteral("SmtpClient:Delivery"));
             m_dueMs[mail] = Clock::nowMs() + delay;

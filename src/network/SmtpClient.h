@@ -39,7 +39,8 @@ public:
     void WaitTimer_Timer();
     void TimeOutTimer_Timer();
 
-    // Failed tries a waiting mail has had, also before a restart; after this many it is given up.
+    // Failed tries a waiting mail has had, also before a restart (as far as its tries file kept
+    // them); after this many it is given up.
     int tries(int mail) const;
     static constexpr int kMaxTries = 20;
     // The wait before the next try after `tries` failed ones: one minute, doubled each time, at most
@@ -82,6 +83,8 @@ private:
     QList<int> m_due;
     // When each mail that failed is due again.
     QHash<int, qint64> m_dueMs;
+    // The failed tries of each mail this run, also where its tries file cannot keep them.
+    QHash<int, int> m_tries;
     // What stands at a mail file's name but is no regular file, told once.
     ErrorsTold<QString> m_passedOver;
 };

@@ -182,10 +182,14 @@ private:
     // that nothing standing at its name is the line's to delete.
     void CancelRecording(int32_t optionsStatus, bool recorded = true);
     QString recordingOfMenu(int32_t optionsStatus) const;
-    void SaveMessage(ActionOf<LeaveMessageSetting> a);
+    // False when the message had no wave to keep (then nothing of it is kept).
+    bool SaveMessage(ActionOf<LeaveMessageSetting> a);
     void SaveGreeting(int32_t optionsStatus, const ScriptAction* a);
     CallerInfo callerInfo() const;
     void MessageSaved(const QString& messageFile, const QString& waitingNumber);
+    // Whether the message's wave stands under its final name; where it does not, nothing of the
+    // message stays and the error log says so.
+    bool messageWhole(const QString& messageFile, const QString& context);
     // A hang-up while a message is recorded or its options play.
     void HangupSave(int32_t status);
     // The messages of the ended call: the interrupted one and the held one become new.

@@ -119,11 +119,13 @@ void Interpreter::OptionMenu(int32_t optionsStatus, const ScriptAction* a) {
         if (!a)
             return;
         const ActionOf<LeaveMessageSetting> message(*a);
-        SaveMessage(message);
-        if (message.setting(LeaveMessageSetting::PlayOptions) == SettingValue::Yes)
+        const bool saved = SaveMessage(message);
+        if (message.setting(LeaveMessageSetting::PlayOptions) != SettingValue::Yes)
+            DoNext();
+        else if (saved)
             DoPlayFileOrHangup(sysvox(m_context.folders, "rec_saved.wav"), Status_LeaveMessageSaved, 0);
         else
-            DoNext();
+            DoPlayFileOrHangup(sysvox(m_context.folders, "rec_canc.wav"), Status_LeaveMessageCancelled, 0);
     } else {
         SaveGreeting(optionsStatus, a);
         if (optionsStatus == Status_RecordGreetingOptions)
@@ -180,21 +182,39 @@ CallerInfo Interpreter::callerInfo() const {
     return info;
 }
 
+bool Interpreter::messageWhole(const QString& messageFile, const QString& context) {
+    if (MessageStore::ContentInPlace(messageFile))
+        return true;
+    LogError(m_tag, 0,
+             QStringLiteral("No message is kept of %1: its recording is not in place")
+                 .arg(WithExtension3(messageFile, QStringLiteral("wav"))),
+             context);
+    DeleteMessageSet(messageFile);
+    return false;
+}
+
 void Interpreter::MessageSaved(const QString& messageFile, const QString& waitingNumber) {
     // The marker comes last: with it the message is whole, content and caller information included.
+    const QString context = QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished");
+    if (!messageWhole(messageFile, context))
+        return;
     if (!CreateMarker(messageFile, QStringLiteral("new"))) {
-        LogError(m_tag, 0, QStringLiteral("Cannot mark the message as new: ") + messageFile,
-                 QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
+        LogError(m_tag, 0, QStringLiteral("Cannot mark the message as new: ") + messageFile, context);
         return;
     }
     emit voiceMessageStored();
     if (!waitingNumber.isEmpty() && !QueueMessageWaiting(m_context.voiceDb(), waitingNumber))
-        TraceError(m_tag, 0, m_context.voiceDb().lastError(),
-                   QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
+        TraceError(m_tag, 0, m_context.voiceDb().lastError(), context);
 }
 
-void Interpreter::SaveMessage(ActionOf<LeaveMessageSetting> a) {
+bool Interpreter::SaveMessage(ActionOf<LeaveMessageSetting> a) {
     const QString file = m_state.CurrentMessageFile;
+    // Nothing is written beside a recording that is not in place: a held message stays as it is.
+    if (!messageWhole(file, QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"))) {
+        if (!m_state.PreviousMessageFile.isEmpty())
+            m_state.CurrentMessageFile = m_state.PreviousMessageFile;
+        return false;
+    }
     if (m_state.PreviousMessageFile.isEmpty()) {
         if (!WriteMessageInfo(file, callerInfo(), QStringLiteral("Called ID: ")))
             LogError(m_tag, 0, QStringLiteral("Cannot write ") + file,
@@ -220,6 +240,7 @@ void Interpreter::SaveMessage(ActionOf<LeaveMessageSetting> a) {
         if (!m_state.MessageWaitingNumber.isEmpty())
             m_state.HeldMessageWaitingNumber = m_state.MessageWaitingNumber;
     }
+    return true;
 }
 
 void Interpreter::SaveGreeting(int32_t optionsStatus, const ScriptAction* a) {
@@ -266,7 +287,7 @@ void Interpreter::FinishCallMessages() {
     if (m_saveInterrupted) {
         m_saveInterrupted = false;
         const QString file = m_state.CurrentMessageFile;
-        if (!lost && QFile::exists(WithExtension3(file, QStringLiteral("wav")))) {
+        if (!lost && MessageStore::ContentInPlace(file)) {
             if (!WriteMessageInfo(file, callerInfo(), QStringLiteral("Called ID:")))
                 LogError(m_tag, 0, QStringLiteral("Cannot write ") + file,
                          QStringLiteral("Scriptform:VoiceEventHangup"));

@@ -421,13 +421,15 @@ void LineControl::recordingEnded(bool written) {
         return;
     const QString avi = TempFile(m_context.folders, QStringLiteral("rec"), m_tag, QStringLiteral(".avi"));
     QString error = written ? QString() : QStringLiteral("cannot write ") + avi;
+    // What follows a recording (its caller information, its marker) is written only when its wave
+    // stands under its final name: a recording that left none is reported as not written.
+    bool inPlace = false;
     if (error.isEmpty()) {
-        // A recording too short to hold audio is no failure: it leaves no wave and no error.
         const int16_t cut =
             m_run.HangupDuringRecording ? int16_t(m_context.calls.disconnectRemoveSeconds) : 0;
-        ExtractWaveFromAvi(avi, m_recordTargetFile, cut, m_recordReplaces, &error);
+        inPlace = ExtractWaveFromAvi(avi, m_recordTargetFile, cut, m_recordReplaces, &error);
     }
-    if (error.isEmpty() && m_run.HangupDuringRecording && !m_run.PreviousMessageFile.isEmpty()) {
+    if (inPlace && m_run.HangupDuringRecording && !m_run.PreviousMessageFile.isEmpty()) {
         // The caller hung up in the middle of a message he was adding to: the new part is
         // appended to the message recorded before it.
         const QString work1 =
@@ -448,8 +450,14 @@ void LineControl::recordingEnded(bool written) {
         }
     }
     recordingStored(error);
+    // A recording too short to hold audio is no failure of the disk; it leaves no wave all the same.
+    if (error.isEmpty() && !inPlace)
+        LogError(m_tag, 0,
+                 QStringLiteral("The recording for %1 held no sound: nothing of it is kept")
+                     .arg(m_recordTargetFile),
+                 QStringLiteral("ScriptForm:Recording"));
     if (m_events)
-        m_events->VoiceEventVoiceRecordFinished(error.isEmpty());
+        m_events->VoiceEventVoiceRecordFinished(inPlace);
 }
 
 void LineControl::recordingStored(const QString& error) {

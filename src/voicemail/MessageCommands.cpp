@@ -80,7 +80,8 @@ QString LoadMessageComment(const QString& tag) {
 }
 
 bool SaveMessageComment(const QString& tag, const QString& comment) {
-    if (comment.isEmpty() || tag.isEmpty())
+    // A message removed meanwhile gets no caller information of its own.
+    if (comment.isEmpty() || tag.isEmpty() || !MessageStore::ContentInPlace(tag))
         return false;
     return WriteFileAtomically(MessageFile(tag, QStringLiteral("txt")), FileOfBoxText(comment));
 }

@@ -1,5 +1,6 @@
 #include "voicemail/MessageStore.h"
 
+#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/ProgramFolders.h"
 #include "base/RegularFile.h"
@@ -98,6 +99,13 @@ QString GreetingFile(const ProgramFolders& folders, const QString& number) {
 
 QString GreetingTemplate(const ProgramFolders& folders) {
     return folders.sysvox(QStringLiteral("grt.wav"));
+}
+
+bool ContentInPlace(const QString& messageFile) {
+    const bool fax = QFileInfo(messageFile).fileName().startsWith(u'f', Qt::CaseInsensitive);
+    return messageFile.size() > 3 && RegularFileAt(messageFile.left(messageFile.size() - 3) +
+                                                   (fax ? QStringLiteral("tif") : QStringLiteral("wav")))
+                                         .has_value();
 }
 
 bool MarkJoinedPart(const QString& partFile) {

@@ -44,6 +44,11 @@ QString GreetingTemplate(const ProgramFolders& folders);
 // True when the mailbox has a greeting afterwards.
 bool EnsureGreeting(const ProgramFolders& folders, const QString& number);
 
+// Whether the content of the message whose file (any file of its set) is given stands under its
+// final name as a regular file: ".tif" for a fax (a name starting "f"), else ".wav". A message's
+// caller information and marker are written only once this holds.
+bool ContentInPlace(const QString& messageFile);
+
 // A recording appended to an earlier message of its call keeps its own ".wav" and ".txt" beside that
 // message; this marker, written once the join is done, tells the start-up check that the recording
 // is part of another message and never a message of its own.
@@ -55,6 +60,9 @@ bool MarkJoinedPart(const QString& partFile);
 // it is no message cut off by a crash.
 inline constexpr QLatin1String kUnsavedRecordingExtension("hup");
 bool MarkUnsavedRecording(const QString& recordingFile);
+// Caller information or a marker whose content is not there is no message: the start-up check
+// tells it once, and this marker says it has been told.
+inline constexpr QLatin1String kToldWithoutContentExtension("orp");
 
 // Moves one file without ever replacing another (Qt falls back to copy-then-remove across file
 // systems). False when the target name is taken or the move failed; the original then stays.

@@ -84,6 +84,7 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         if (QList<MarkedSet> sets = markedSets(folder); !sets.isEmpty())
             marked.append({number, std::move(sets)});
         markUnmarkedMessages(folder);
+        tellSetsWithoutContent(folder);
         if (m_folderChecked)
             m_folderChecked(folder);
         EnsureGreeting(m_folders, number);
@@ -173,6 +174,45 @@ void MessageStoreCheck::markUnmarkedMessages(FolderListing& folder) {
             folder.added(base + QStringLiteral("new"));
             Trace(kLog, QStringLiteral("Message without marker listed as new: ") + markerPath);
         }
+    }
+    if (marked)
+        SyncFolderOf(folder.folder() + QStringLiteral("/x"));
+}
+
+// A message's caller information and marker are written after its content; what stands without
+// it (a program of old that wrote them first, content removed by hand) is no message, counted
+// and listed nowhere. It is told once: the told sets are marked, and stay for their owner to see.
+// Sets marked deleted go with the disposal, and a set under a copy's marker with that copy.
+void MessageStoreCheck::tellSetsWithoutContent(FolderListing& folder) {
+    QStringList bases;
+    for (const QString& pattern :
+         {QStringLiteral("v*.txt"), QStringLiteral("v*.new"), QStringLiteral("v*.old"),
+          QStringLiteral("f*.txt"), QStringLiteral("f*.vif"), QStringLiteral("f*.new"),
+          QStringLiteral("f*.old")})
+        folder.forEachMatch(pattern, [&](const QString& name) {
+            const bool fax = name.startsWith(u'f', Qt::CaseInsensitive);
+            const QString base = name.left(name.size() - 3);
+            if (!folder.hasSibling(name, fax ? QLatin1String("tif") : QLatin1String("wav")) &&
+                !folder.hasSibling(name, QLatin1String("del")) &&
+                !folder.hasSibling(name, kToldWithoutContentExtension) &&
+                !folder.contains(u'~' + base + QStringLiteral("copy")) &&
+                !bases.contains(base, Qt::CaseInsensitive))
+                bases << base;
+        });
+    std::sort(bases.begin(), bases.end());
+    bool marked = false;
+    for (const QString& base : std::as_const(bases)) {
+        const QString path = folder.folder() + u'/' + base;
+        QFile marker;
+        if (CreateNewFile(marker, path + kToldWithoutContentExtension) != NewName::Made)
+            continue;
+        marked = true;
+        folder.added(base + kToldWithoutContentExtension);
+        const bool fax = base.startsWith(u'f', Qt::CaseInsensitive);
+        LogError(kLog, 0,
+                 QStringLiteral("%1 has no %2: it is no message, and its files are left where they are")
+                     .arg(path + u'*', path + (fax ? QStringLiteral("tif") : QStringLiteral("wav"))),
+                 QStringLiteral("MessageStoreCheck"));
     }
     if (marked)
         SyncFolderOf(folder.folder() + QStringLiteral("/x"));

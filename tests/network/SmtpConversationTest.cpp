@@ -231,6 +231,37 @@ TEST_F(SmtpConversationTest, AWaitingMailIsTriedLessAndLessOftenThenGivenUp) {
     EXPECT_EQ(FailedMailCount(G().folders), 1);
 }
 
+// Where the tries cannot be kept beside the mail (something else stands at the name of its tries
+// file), they are counted all the same: the waits grow, the mail goes to the failed mail after its
+// tries, and the file that could not keep them is told once.
+TEST_F(SmtpConversationTest, TriesThatNoFileCanKeepAreCountedAndTheMailIsGivenUpInTheEnd) {
+    const QString triesFile = G().folders.temp("email1.try");
+    ASSERT_TRUE(QDir().mkpath(triesFile));
+    ScriptedSmtpServer server;
+    server.greeting = "421 busy";
+    ASSERT_TRUE(deliver(server));
+    for (int tries = 1; tries < SmtpClient::kMaxTries; ++tries) {
+        ASSERT_EQ(QueuedMailFiles(G().folders), QList<int>({1})) << tries;
+        ASSERT_EQ(forwarding->smtp.tries(1), tries);
+        // A minute is not the wait after the second try.
+        const qsizetype asked = server.connectedAt.size();
+        later(SmtpClient::retryDelayMs(1));
+        finished = 0;
+        ASSERT_TRUE(deliver(server));
+        if (tries > 1) {
+            EXPECT_EQ(server.connectedAt.size(), asked) << "tried again before its time";
+            later(SmtpClient::retryDelayMs(tries));
+            finished = 0;
+            ASSERT_TRUE(deliver(server));
+        }
+    }
+    EXPECT_EQ(server.connectedAt.size(), SmtpClient::kMaxTries);
+    EXPECT_TRUE(QueuedMailFiles(G().folders).isEmpty());
+    EXPECT_EQ(FailedMailCount(G().folders), 1);
+    EXPECT_TRUE(QFileInfo(triesFile).isDir()) << "left where it is";
+    EXPECT_EQ(errorLog().count("cannot be kept"), 1) << errorLog().toStdString();
+}
+
 TEST_F(SmtpConversationTest, AServerThatIsDownOrBreaksTlsKeepsTheMailQueued) {
     {
         SCOPED_TRACE("nobody listens");

@@ -90,6 +90,30 @@ TEST_F(MailboxCallTest, ARecordingThatCannotBeStoredLeavesNoMessageAndTheLineSay
     EXPECT_TRUE(readFile(errorLog).contains("Recordings are stored again"));
 }
 
+// A key pressed during the beep can reach the line only once the recording has started, before
+// it holds any sound (a busy machine hands over the events of a pass together): such a recording
+// leaves no wave, so it leaves no caller information and no marker either, and is told once.
+TEST_F(MailboxCallTest, ARecordingEndedBeforeItHeldAnySoundLeavesNothingAndIsToldOnce) {
+    addLeaveMessage(1, "no", "yes", "no");
+    const QString errorLog = G().folders.debug("debugerr" + Trim(m_line->Tag()) + ".txt");
+    startAndRing();
+    ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
+    // The recording's work file is there from its start on.
+    const QDir temp(G().folders.temp());
+    ASSERT_TRUE(Clock::advanceUntil(
+        [&] { return !temp.entryList({".rec*.part"}, QDir::Files | QDir::Hidden).isEmpty(); }, 60'000, 1));
+    m_line->events().VoiceEventDTMFDigit('#');
+    // The options would save the message, had there been one.
+    ASSERT_TRUE(waitFor(Status_LeaveMessageCancelled));
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+
+    EXPECT_EQ(boxFiles(), QStringList());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 0);
+    EXPECT_EQ(NewMessages::instance().NewVoiceCount, 0);
+    EXPECT_EQ(QString::fromLatin1(readFile(errorLog)).count("held no sound"), 1)
+        << readFile(errorLog).toStdString();
+}
+
 TEST_F(MailboxCallTest, ThreeJoinedMessagesOfOneCallBecomeOneNewMessageAtHangUp) {
     const int first = addLeaveMessage(1, "no", "no", "yes");
     const int second = addLeaveMessage(first, "no", "no", "yes");

@@ -3,6 +3,7 @@
 #include "base/Timer.h"
 #include "platform/settings/Settings.h"
 #include "support/DiskClock.h"
+#include "voicemail/MessageList.h"
 #include "voicemail/MessageStoreCheck.h"
 #include "voicemail/NewMessages.h"
 
@@ -69,6 +70,39 @@ TEST_F(MessageStoreCheckTest, AMessageLeftWithoutMarkerIsListedAsNewButAJoinedPa
     EXPECT_EQ(files(box("500")),
               QStringList({"V14.WAV", "V14.new", "f15.tif", "v11.old", "v11.wav", "v12.new", "v12.txt",
                            "v12.wav", "v13.new", "v13.wav", "v16.prt", "v16.txt", "v16.wav"}));
+}
+
+// Caller information or a marker without the message's content is no message: it is neither
+// counted nor listed, and each such set is told once in the check's error log, not at every start.
+// A set marked deleted goes with the disposal, and one under a copy's marker with that copy.
+TEST_F(MessageStoreCheckTest, InformationOrAMarkerWithoutItsContentIsNoMessageAndIsToldOnce) {
+    addMailboxRow("500");
+    addFiles("500", {"v11.wav", "v11.txt", "v11.new", "v150.txt", "v150.new", "v21.txt", "f9.txt", "f9.vif",
+                     "f9.new", "v30.txt", "v30.del", "~v40.copy", "v40.txt"});
+    qint32 voice = 0, fax = 0;
+    const auto countNew = [&](const MessageStore::FolderListing& folder) {
+        NewMessages::CountFolder(folder, voice, fax);
+    };
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        voice = fax = 0;
+        ASSERT_EQ(MessageStoreCheck(*G().databases.voice, G().folders, {}, countNew).CheckMessageStore(),
+                  MessageStoreCheck::Outcome::Done);
+        EXPECT_EQ(voice, 1);
+        EXPECT_EQ(fax, 0);
+    }
+    const std::optional<MessageListing> listed = BuildMessageList(*G().databases.voice, G().folders, {});
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->rows.size(), 1);
+    EXPECT_TRUE(listed->rows.first().tag.endsWith("box500/v11.wav"));
+    const QString log = QString::fromLatin1(readFile(G().folders.debug("debugerrdbcheck.txt")));
+    for (const char* told : {"v150.", "v21.", "f9."}) {
+        const QString base = box("500") + "/" + told;
+        EXPECT_EQ(log.count(base + "* has no "), 1) << told << "\n" << log.toStdString();
+    }
+    EXPECT_EQ(log.count(" has no "), 3) << log.toStdString();
+    for (const char* kept : {"v150.txt", "v150.new", "v21.txt", "f9.txt", "f9.vif", "f9.new"})
+        EXPECT_TRUE(QFile::exists(box("500") + "/" + kept)) << kept << " is left for its owner to see";
 }
 
 TEST_F(MessageStoreCheckTest, RecyclePolicyMovesMarkedSetsUnderTheirOwnNames) {
