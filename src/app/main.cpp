@@ -7,12 +7,11 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/ScriptLine.h"
 #include "telephony/LineControl.h"
-#include "ui/common/DefaultButtons.h"
+#include "ui/common/DialogRules.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/common/SharedIconStyle.h"
 #include "ui/common/Splash.h"
 #include "ui/common/Tips.h"
-#include "ui/common/TitleWidths.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ProgramEnd.h"
@@ -224,10 +223,8 @@ int main(int argc, char** argv) {
         calvora::SetPrompter(std::make_unique<calvora::ConsolePrompter>());
     else
         calvora::SetPrompter(std::make_unique<calvora::QtPrompter>());
-    // Every dialog, the splash window's and the start's notices too, opens wide enough for its title.
-    const calvora::TitleWidths titleWidths;
-    // Return presses each dialog's default button once a window another button opened has closed.
-    const calvora::DefaultButtons defaultButtons;
+    // Every dialog, the splash window's and the start's notices too, under the program's rules.
+    const calvora::DialogRules dialogRules;
 
     calvora::StartProcedure start(QStringLiteral(CALVORA_EDITION), CALVORA_LINES);
     // The main window's check of the message store lists every mailbox folder anyway, and judges

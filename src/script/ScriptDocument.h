@@ -19,6 +19,9 @@ namespace calvora {
 // default device (where it takes voice or fax), else the list's first; nothing where a single device
 // is not the one named.
 std::optional<PortRecord> LineDeviceFor(const QString& deviceName, const PortList& ports);
+// The script as its window's caption names it before " on " and the device: the name of its file,
+// or for a script never saved the caption it was given ("Script 2").
+QString ScriptName(const QString& scriptPath, const QString& caption);
 
 class ScriptDocument : public QObject {
     Q_OBJECT

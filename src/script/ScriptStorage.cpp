@@ -32,6 +32,10 @@ bool readFile(const QString& path, const std::function<bool(QIODevice&, QString*
 
 } // namespace
 
+QString ScriptName(const QString& scriptPath, const QString& caption) {
+    return scriptPath.isEmpty() ? caption.section(QStringLiteral(" on "), 0, 0) : FileNameOfPath(scriptPath);
+}
+
 std::optional<PortRecord> LineDeviceFor(const QString& deviceName, const PortList& ports) {
     QString name;
     bool known = false;

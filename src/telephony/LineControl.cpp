@@ -93,10 +93,13 @@ void LineControl::notice(const QString& text, bool interactive) {
         MsgBox(text);
         return;
     }
-    // Nobody waits at the screen for this line: the notice goes where the user finds it later.
-    DebugLog(m_tag, text);
+    // Nobody waits at the screen for this line: the notice goes where the user finds it later. The
+    // trace and the status bar give each notice one line; an error log entry ends at its separator
+    // line and keeps the notice's lines.
+    const QString oneLine = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    DebugLog(m_tag, oneLine);
     LogErrorOrStderr(m_tag, 0, text, QStringLiteral("ScriptForm:Notice"));
-    m_view.noteText = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    m_view.noteText = oneLine;
     m_view.notify();
 }
 
@@ -161,9 +164,18 @@ void LineControl::StartUnattended() {
     startLine(false);
 }
 
+namespace {
+
+// "Line 2, digitmenu.cfe"; the script alone where it has no device.
+QString LineAndScript(int addressIndex, const QString& script) {
+    return (addressIndex > 0 ? QStringLiteral("Line %1, ").arg(addressIndex) : QString()) + script;
+}
+
+} // namespace
+
 QString NamedWithItsLine(int addressIndex, const QString& script, const QString& text) {
-    return (addressIndex > 0 ? QStringLiteral("Line %1, ").arg(addressIndex) : QString()) + script +
-           QStringLiteral(": ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return LineAndScript(addressIndex, script) + QStringLiteral(": ") +
+           QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
 QString LineControl::namedRefusal(const QString& text) const {
@@ -182,15 +194,19 @@ void LineControl::refuseStart(const QString& text, bool interactive) {
 }
 
 void LineControl::refuseTakenDevice(bool interactive) {
-    const QString named =
-        namedRefusal(m_script.device.AddressName + QStringLiteral(": ") +
-                     QStringLiteral("The Selected TAPI device for this script is already in "
-                                    "another script\r\nPlease select another device"));
-    notice(named, false);
+    // The script named as its window's title names it, with the device once; the refusal keeps its
+    // two lines wherever a line break can be shown.
+    const PortRecord& device = m_script.device;
+    const QString told =
+        LineAndScript(device.AddressIndex, ScriptName(m_script.path, m_script.caption) +
+                                               QStringLiteral(" on ") + device.AddressName) +
+        QStringLiteral(": The Selected TAPI device for this script is already in another script\r\n"
+                       "Please select another device");
+    notice(told, false);
     if (interactive && !hasCall())
-        MsgBox(named);
+        MsgBox(told);
     else
-        Notify(named);
+        Notify(told);
 }
 
 void LineControl::holdDevice() {

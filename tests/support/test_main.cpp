@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #if defined(CALVORA_TEST_WIDGETS)
+#include "ui/common/DialogRules.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #elif defined(CALVORA_TEST_GUI)
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
     TestApplication app(argc, argv);
     TestApplication::setOrganizationName(QStringLiteral("Calvora"));
     TestApplication::setApplicationName(QStringLiteral("calvora"));
+#if defined(CALVORA_TEST_WIDGETS)
+    // The windows are tested under the rules the program shows them with.
+    const calvora::DialogRules dialogRules;
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     g_shownBy = qInstallMessageHandler(failOnProgramFault);
     return RUN_ALL_TESTS();

@@ -53,10 +53,12 @@ TEST_F(LineStartStopTest, StartRegistersTheLineAndStopReturnsItToNotActive) {
 
 // A device is taken from the moment a start finds it free, not only once that start has
 // registered half a second later: however the second start comes, it is refused by name, told in
-// its window and its error log, and the first line alone runs on the device.
+// its window and its error log, and the first line alone runs on the device. The refusal names the
+// script as its window's title does, the device once, and keeps its two lines where a box or the
+// error log can show them.
 TEST_F(LineStartStopTest, ADeviceIsTakenFromTheStartUntilTheStop) {
     window->doc.Caption = "Reception";
-    const QString told = "Line 1, Menu: Simulated Modem 1: " + kDeviceTaken.split("\r\n").join(' ');
+    const QString told = "Line 1, Script 2 on Simulated Modem 1: " + kDeviceTaken;
     struct Case {
         const char* how;
         std::function<void(LineControl&)> start;
@@ -79,14 +81,14 @@ TEST_F(LineStartStopTest, ADeviceIsTakenFromTheStartUntilTheStop) {
         line().Connect_Disconnect();
         ASSERT_EQ(view().lineState(), LineState::Starting);
         ScriptLineParts second(QStringLiteral("Index 2"), 1);
-        second.doc.Caption = "Menu";
+        second.doc.Caption = "Script 2 on Simulated Modem 1"; // never saved
         prompter().shown.clear();
         c.start(*second.line);
         EXPECT_EQ(second.view.lineState(), LineState::Stopped);
         ASSERT_EQ(prompter().shown.size(), 1);
         EXPECT_EQ(prompter().shown.first().kind, c.kind);
         EXPECT_EQ(prompter().shown.first().text, told);
-        EXPECT_EQ(second.view.noteText, told);
+        EXPECT_EQ(second.view.noteText, QString(told).replace("\r\n", " "));
         EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 2.txt")).contains(told));
         run(600);
         EXPECT_TRUE(view().lineRuns());

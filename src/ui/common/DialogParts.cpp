@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace calvora {
@@ -150,6 +151,29 @@ private:
     QPushButton* m_cancel;
 };
 
+// Return on a list's current row opens it.
+class RowReturnFilter : public QObject {
+public:
+    RowReturnFilter(QTreeWidget* list, std::function<void(QTreeWidgetItem*)> open)
+        : QObject(list), m_list(list), m_open(std::move(open)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !m_list->currentItem())
+            return QObject::eventFilter(watched, event);
+        m_open(m_list->currentItem());
+        return true;
+    }
+
+private:
+    QTreeWidget* m_list;
+    std::function<void(QTreeWidgetItem*)> m_open;
+};
+
 // Chooses the part of a time box (hours, minutes) a click or Home or End lands in, as Tab does.
 class TimePartFilter : public QObject {
 public:
@@ -231,6 +255,15 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
 
 void EscapePresses(QDialog* dialog, QPushButton* cancel) {
     dialog->installEventFilter(new EscapeFilter(cancel, dialog));
+}
+
+void OpenRowsOfList(QDialog* dialog, QTreeWidget* list, QPushButton* cancel,
+                    const std::function<void(QTreeWidgetItem*)>& open) {
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, dialog,
+                     [open](QTreeWidgetItem* item) { open(item); });
+    list->installEventFilter(new RowReturnFilter(list, open));
+    cancel->setAutoDefault(false);
+    EscapePresses(dialog, cancel);
 }
 
 QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancelName,

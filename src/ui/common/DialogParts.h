@@ -11,6 +11,8 @@ class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace calvora {
@@ -27,6 +29,11 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 // Escape in the dialog presses `cancel`, so that whatever its click does happens, not only the
 // closing; while `cancel` is off Escape does nothing.
 void EscapePresses(QDialog* dialog, QPushButton* cancel);
+// A dialog about a list: a double-click on a row, and Return on the list's current row, run `open`
+// for it. No button takes Return, so a Return meant for a row never closes the dialog; `cancel`
+// closes it and Escape presses it.
+void OpenRowsOfList(QDialog* dialog, QTreeWidget* list, QPushButton* cancel,
+                    const std::function<void(QTreeWidgetItem*)>& open);
 // OK and Cancel at the bottom right; OK runs `ok` and Return presses it, Cancel (and Escape)
 // rejects the dialog.
 QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancelName,

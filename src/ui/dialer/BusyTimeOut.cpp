@@ -4,11 +4,11 @@
 #include "base/Text.h"
 #include "core/GeneralSettings.h"
 #include "core/MessageBox.h"
+#include "ui/common/DialogParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace calvora {
@@ -29,20 +29,11 @@ BusyTimeOut::BusyTimeOut(QWidget* parent)
     row->addWidget(new QLabel(QStringLiteral("Treat as hangup after:")));
     row->addWidget(m_treatAsHangup);
     row->addWidget(new QLabel(QStringLiteral("seconds.")));
-    auto* ok = new QPushButton(QStringLiteral("&Ok"));
-    ok->setObjectName(QStringLiteral("Okbutton"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
-    cancel->setObjectName(QStringLiteral("Command1"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addLayout(row);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &BusyTimeOut::Okbutton_Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Return presses Ok, which keeps the dialog open on a number out of range; Escape presses Cancel.
+    layout->addLayout(OkCancelRow(this, "Okbutton", "Command1", [this] { Okbutton_Click(); }));
     resize(420, 200);
 }
 

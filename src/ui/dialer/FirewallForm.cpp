@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -62,6 +63,8 @@ FirewallForm::FirewallForm(const Edition& edition, const ProgramFolders& folders
                     0);
     grid->addWidget(help, 2, 1);
     grid->addWidget(m_dontShow, 3, 0, 1, 2);
+    for (QPushButton* here : {connections, help})
+        here->setAutoDefault(false);
     connect(connections, &QPushButton::clicked, this, &OpenNetworkConnections);
     const QString topic = edition.isVideoPhone() ? QStringLiteral("videophonefirewalls.htm")
                                                  : QStringLiteral("ipphonefirewalls.htm");
@@ -71,6 +74,15 @@ FirewallForm::FirewallForm(const Edition& edition, const ProgramFolders& folders
 
 bool FirewallForm::wanted() {
     return !IpDialerSettings::read().dontShowFirewall;
+}
+
+void FirewallForm::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void FirewallForm::done(int result) {

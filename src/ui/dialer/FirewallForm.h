@@ -1,7 +1,8 @@
 #pragma once
 // Advice on the firewall for the IP and video phone: where to look for the network connections and
 // the help on firewalls. The dialer shows it after a confirmed set-up until the user ticks "Don't
-// show this again", which is kept as setting "dontshowfirewall" of section "ipdialer".
+// show this again", which is kept as setting "dontshowfirewall" of section "ipdialer". Return
+// closes the advice as Escape does: its two buttons open other windows and take a click or Space.
 #include "base/Edition.h"
 #include "base/ProgramFolders.h"
 
@@ -23,6 +24,7 @@ public:
 
 protected:
     void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QCheckBox* m_dontShow = nullptr;

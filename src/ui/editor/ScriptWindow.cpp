@@ -567,9 +567,8 @@ bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ScriptWindow::showDevice() {
     ScriptDocument& doc = document();
-    const QString base = doc.ScriptPath.isEmpty() ? doc.Caption.section(QStringLiteral(" on "), 0, 0)
-                                                  : FileNameOfPath(doc.ScriptPath);
-    doc.Caption = base + QStringLiteral(" on ") + doc.LineDevice.AddressName;
+    doc.Caption =
+        ScriptName(doc.ScriptPath, doc.Caption) + QStringLiteral(" on ") + doc.LineDevice.AddressName;
     setWindowTitle(doc.Caption);
 }
 

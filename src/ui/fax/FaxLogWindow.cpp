@@ -7,6 +7,7 @@
 #include "fax/FaxSendLogSettings.h"
 #include "network/WorkstationClient.h"
 #include "platform/db/Database.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/fax/CoverPageWindow.h"
 #include "ui/fax/FaxPageViewer.h"
@@ -60,12 +61,12 @@ FaxLogWindow::FaxLogWindow(SendFaxContext context, QWidget* parent)
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(true);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { sortBy(column); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { mFaxView_Click(); });
     layout->addWidget(m_list);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("CancelButton"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
     layout->addWidget(cancel, 0, Qt::AlignRight);
+    OpenRowsOfList(this, m_list, cancel, [this](QTreeWidgetItem*) { mFaxView_Click(); });
 
     QMenu* file = menus->addMenu(QStringLiteral("File"));
     QMenu* fax = menus->addMenu(QStringLiteral("&Fax"));
@@ -256,13 +257,12 @@ void FaxLogWindow::mFaxView_Click() {
     // The user reads each path as the system writes it.
     for (const QString& part : std::as_const(parts))
         new QTreeWidgetItem(list, {ToFsPath(part)});
-    connect(list, &QTreeWidget::itemDoubleClicked, &select,
-            [&](QTreeWidgetItem* item) { open(ToStoredPath(item->text(0))); });
     layout->addWidget(list);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("CancelButton"));
     connect(cancel, &QPushButton::clicked, &select, &QDialog::reject);
     layout->addWidget(cancel);
+    OpenRowsOfList(&select, list, cancel, [&](QTreeWidgetItem* item) { open(ToStoredPath(item->text(0))); });
     Prompts().exec(select);
 }
 

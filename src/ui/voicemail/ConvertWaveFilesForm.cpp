@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
 #include "voicemail/AviWave.h"
 
@@ -53,6 +54,9 @@ ConvertWaveFilesForm::ConvertWaveFilesForm(const VoiceMailContext& context, QWid
     connect(remove, &QPushButton::clicked, this, &ConvertWaveFilesForm::DeleteButton_Click);
     connect(convert, &QPushButton::clicked, this, &ConvertWaveFilesForm::CmdOk_Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // What the window is for: Return converts the listed waves; Escape closes.
+    convert->setDefault(true);
+    EscapePresses(this, close);
     connect(help, &QPushButton::clicked, this,
             [this] { ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile)); });
 }

@@ -1,5 +1,6 @@
 // Return in a dialog presses its default button once a window one of its buttons opened has closed,
-// and Escape still cancels: each dialog as the program shows it, its windows the desktop's.
+// and Escape still cancels: each dialog as the program shows it, under the rules it installs, its
+// windows the desktop's.
 #include "ui/common/DefaultButtons.h"
 
 #include "core/ProgramContext.h"
@@ -70,7 +71,6 @@ protected:
 } // namespace
 
 TEST_F(DefaultButtonsTest, ReturnAfterAWindowAButtonOpenedPressesTheDefaultAndEscapeCancels) {
-    const DefaultButtons defaults;
     SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     SqlExchange exchange{"ODBC;DSN=Sales;", "select", "", ""};
     ScriptDocument doc{LineContext(G())};

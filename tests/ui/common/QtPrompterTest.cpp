@@ -12,7 +12,6 @@
 #include "support/WaveFixtures.h"
 #include "support/WidgetLookup.h"
 #include "ui/common/SoundCard.h"
-#include "ui/common/TitleWidths.h"
 #include "ui/common/VoiceFileForm.h"
 #include "ui/dialer/IpDialerSetupForm.h"
 #include "ui/fax/FaxBroadcastWindow.h"
@@ -315,7 +314,6 @@ namespace {
 // A box is wide enough for its whole title, however short its text: the window manager writes
 // the title (in bold, at most the program's font) beside the box's icon and its three buttons.
 TEST_F(OpenDialogTest, ABoxIsWideEnoughForItsTitle) {
-    const TitleWidths widths;
     QFont bold = QApplication::font();
     bold.setBold(true);
     const auto needs = [&](const QString& title) { return QFontMetrics(bold).horizontalAdvance(title) + 96; };

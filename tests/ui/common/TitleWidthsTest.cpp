@@ -1,4 +1,5 @@
-// Every dialog opens wide enough for its whole title, however few its controls.
+// Every dialog opens wide enough for its whole title, however few its controls: the window tests
+// run under the rules the program installs.
 #include "ui/common/TitleWidths.h"
 #include "support/Environment.h"
 #include "ui/editor/ActionDialogs.h"
@@ -27,7 +28,6 @@ int needs(const QString& title) {
 }
 
 TEST_F(TitleWidthsTest, ASmallDialogOpensWideEnoughForItsTitle) {
-    const TitleWidths widths;
     const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
         {"Message Overview, Forward",
          [] {
@@ -66,7 +66,6 @@ TEST_F(TitleWidthsTest, ASmallDialogOpensWideEnoughForItsTitle) {
 
 // A dialog that is wider than its title keeps its width; one shown again is not widened twice.
 TEST_F(TitleWidthsTest, AWideDialogKeepsItsWidth) {
-    const TitleWidths widths;
     frmAddPickupSchedule dialog;
     dialog.setWindowTitle("Add");
     dialog.resize(500, dialog.sizeHint().height());

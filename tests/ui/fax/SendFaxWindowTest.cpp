@@ -61,6 +61,31 @@ QStringList entries(QObject& window) {
     return out;
 }
 
+// Shows the dialog as the active window.
+void showActive(QDialog& dialog) {
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+}
+
+// Sends `key` to the widget with the focus in the dialog; the buttons it pressed.
+QStringList keyPresses(QDialog& dialog, Qt::Key key) {
+    QStringList pressed;
+    QList<QMetaObject::Connection> watches;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        watches << QObject::connect(b, &QPushButton::clicked, [&pressed, b] { pressed << b->objectName(); });
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &dialog, key);
+    for (const QMetaObject::Connection& c : watches)
+        QObject::disconnect(c);
+    return pressed;
+}
+
+void clickRow(QTreeWidget& list, int row) {
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualItemRect(list.topLevelItem(row)).center());
+}
+
 class SendFaxWindowTest : public test::CalvoraTest {
 protected:
     void SetUp() override {
@@ -532,6 +557,99 @@ TEST_F(SendFaxWindowTest, TheLogListsSortsResubmitsAndDeletes) {
     EXPECT_TRUE(test::SameFaxPages(ToFsPath(listed[0]), ToFsPath(outgoing(2))));
     EXPECT_EQ(GetAppSetting("faxsendlog", "sortkey"), "5");
     EXPECT_EQ(GetAppSetting("faxsendlog", "sortorder"), "1");
+}
+
+// The log and a job's list of parts are about their lists: Return on a row opens it, as a
+// double-click does, and leaves the window open; Escape presses Cancel.
+TEST_F(SendFaxWindowTest, ReturnOnARowOfTheLogOpensItAndEscapeClosesTheLog) {
+    test::MakeFaxPages(ToFsPath(outgoing(0)), 3);
+    NewFaxJob job;
+    job.tofax = "300";
+    job.toname = "Ann Lee";
+    job.sendAt = QDateTime(QDate(2027, 1, 3), QTime(9, 5));
+    job.coverpage = "Urgent!";
+    job.attachments = {outgoing(0)};
+    ASSERT_TRUE(FaxJobs(*G().databases.fax).insert(job));
+    SendFaxWindow window(context());
+    window.LoadFax();
+    QStringList opened;
+    const auto openedWithReturnAndClosedWithEscape = [&opened](int row) {
+        return [&opened, row](QDialog& d) {
+            opened << d.objectName();
+            showActive(d);
+            clickRow(*child<QTreeWidget>(d, "FaxList"), row);
+            EXPECT_EQ(keyPresses(d, Qt::Key_Return), QStringList()) << d.objectName().toStdString();
+            EXPECT_TRUE(d.isVisible()) << d.objectName().toStdString();
+            showActive(d); // again, once the window the row opened has closed
+            EXPECT_EQ(keyPresses(d, Qt::Key_Escape), QStringList{"CancelButton"})
+                << d.objectName().toStdString();
+            EXPECT_FALSE(d.isVisible()) << d.objectName().toStdString();
+            return d.result();
+        };
+    };
+    prompter().dialogs << openedWithReturnAndClosedWithEscape(0) << openedWithReturnAndClosedWithEscape(1)
+                       << [&opened](QDialog& viewer) {
+                              opened << QString("%1 of %2 pages")
+                                            .arg(viewer.objectName())
+                                            .arg(dynamic_cast<FaxPageViewer&>(viewer).pageCount());
+                              return int(QDialog::Rejected);
+                          };
+    child<QAction>(window, "FaxLog")->trigger();
+    EXPECT_EQ(opened, QStringList({"FaxSendLog", "FaxSelect", "FaxPageViewer of 3 pages"}));
+}
+
+// Previous and Next are on only where there is a page to go to. Return reads on to the next page
+// and closes the viewer on the last, also once the pages were turned with clicks; Escape closes it.
+TEST_F(SendFaxWindowTest, ThePageViewerTurnsOnlyToPagesThereAreAndReturnReadsOn) {
+    using Enabled = std::pair<bool, bool>;
+    const auto enabled = [](QDialog& v) {
+        return Enabled{child<QPushButton>(v, "PreviousButton")->isEnabled(),
+                       child<QPushButton>(v, "NextButton")->isEnabled()};
+    };
+    const auto caption = [](QDialog& v) { return child<QLabel>(v, "PageCaption")->text(); };
+    const QString one = home() + "/one.tif";
+    const QString three = home() + "/three.tif";
+    test::MakeFaxPages(one, 1);
+    test::MakeFaxPages(three, 3);
+    {
+        FaxPageViewer viewer(one);
+        showActive(viewer);
+        EXPECT_EQ(enabled(viewer), Enabled(false, false));
+        EXPECT_EQ(keyPresses(viewer, Qt::Key_Return), QStringList{"CloseButton"});
+        EXPECT_FALSE(viewer.isVisible());
+    }
+    {
+        FaxPageViewer viewer(three);
+        showActive(viewer);
+        EXPECT_EQ(enabled(viewer), Enabled(false, true));
+        for (const auto& [page, buttons] : {std::pair{"Page 2 of 3", Enabled(true, true)},
+                                            std::pair{"Page 3 of 3", Enabled(true, false)}}) {
+            EXPECT_EQ(keyPresses(viewer, Qt::Key_Return), QStringList{"NextButton"});
+            EXPECT_EQ(caption(viewer), page);
+            EXPECT_EQ(enabled(viewer), buttons);
+        }
+        EXPECT_EQ(keyPresses(viewer, Qt::Key_Return), QStringList{"CloseButton"});
+        EXPECT_FALSE(viewer.isVisible());
+    }
+    {
+        FaxPageViewer viewer(three);
+        showActive(viewer);
+        QPushButton* previous = child<QPushButton>(viewer, "PreviousButton");
+        QPushButton* next = child<QPushButton>(viewer, "NextButton");
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::mouseClick(previous, Qt::LeftButton);
+        EXPECT_EQ(caption(viewer), "Page 1 of 3");
+        EXPECT_EQ(keyPresses(viewer, Qt::Key_Return), QStringList{"NextButton"});
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(caption(viewer), "Page 3 of 3");
+        // Never Print, the button after the one turned off under the hand.
+        EXPECT_EQ(keyPresses(viewer, Qt::Key_Return), QStringList{"CloseButton"});
+        EXPECT_FALSE(viewer.isVisible());
+    }
+    FaxPageViewer viewer(three);
+    showActive(viewer);
+    EXPECT_EQ(keyPresses(viewer, Qt::Key_Escape), QStringList{"CloseButton"});
+    EXPECT_FALSE(viewer.isVisible());
 }
 
 TEST_F(SendFaxWindowTest, APrintedDocumentOpensTheWindowOrJoinsTheOpenOne) {

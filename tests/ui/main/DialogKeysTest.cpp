@@ -90,8 +90,8 @@ struct Case {
     QStringList via;
     const char* dialog;
     std::function<void(QDialog&)> fill;
-    const char* returnPresses;
-    const char* escapePresses;
+    const char* returnPresses; // none where Return closes the dialog without a button
+    const char* escapePresses; // none where Escape closes the dialog without a button
     // What must hold after Return (true) or Escape (false).
     std::function<void(bool)> check;
 };
@@ -243,6 +243,38 @@ const Case kCases[] = {
      "Okbutton",
      "Cancelbutton",
      nullptr},
+    {"BusyOrHangup",
+     "4",
+     menu("mSetupDialer"),
+     {},
+     "BusyTimeOut",
+     typeIntoFirstBox("30"),
+     "Okbutton",
+     "Command1",
+     [](bool returned) { EXPECT_EQ(GetAppSetting("settings", "busy") == "30", returned); }},
+    {"ConvertWaveFiles",
+     "4",
+     menu("mConvertWaveFiles"),
+     {},
+     "frmConvertWaveFiles",
+     [](QDialog&) {},
+     "CmdOk",
+     "cmdCancel",
+     nullptr},
+    // The advice after a confirmed IP phone set-up: both its buttons open other windows.
+    {"FirewallAdvice",
+     "7",
+     [](MainForm& form) {
+         ASSERT_TRUE(form.dialerWindow());
+         SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+         test::press(*form.dialerWindow(), "mSetupSetup");
+     },
+     {"ButtonOk"},
+     "frmFirewall",
+     [](QDialog&) {},
+     nullptr,
+     nullptr,
+     nullptr},
 };
 
 class DialogKeys : public DialogKeysTest, public ::testing::WithParamInterface<std::tuple<Case, Qt::Key>> {};
@@ -251,8 +283,12 @@ TEST_P(DialogKeys, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
     const Case& c = std::get<0>(GetParam());
     const Qt::Key key = std::get<1>(GetParam());
     const Keyed keyed = run(c, key);
-    if (key == Qt::Key_Return) {
+    if (key == Qt::Key_Return && c.returnPresses) {
         EXPECT_EQ(keyed.pressed, QStringList{c.returnPresses});
+    } else if (key == Qt::Key_Return) {
+        // A dialog whose buttons all open other windows: Return closes it.
+        EXPECT_EQ(keyed.pressed, QStringList());
+        EXPECT_FALSE(keyed.open);
     } else {
         EXPECT_EQ(keyed.pressed, c.escapePresses ? QStringList{c.escapePresses} : QStringList());
         EXPECT_FALSE(keyed.open);

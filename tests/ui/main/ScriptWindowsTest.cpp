@@ -315,10 +315,10 @@ TEST_F(ScriptWindowsTest, TwoAutoRunRowsOnOneDeviceStartOneScriptAndTellTheOther
     for (const auto& s : prompter().shown)
         if (s.kind == "notice")
             notices << s.text;
-    const QString told = "Line 1, digitmenu.cfe: Simulated Modem 1: The Selected TAPI device for this script "
-                         "is already in another script Please select another device";
+    const QString told = "Line 1, digitmenu.cfe on Simulated Modem 1: The Selected TAPI device for this "
+                         "script is already in another script\r\nPlease select another device";
     EXPECT_EQ(notices, QStringList({told}));
-    EXPECT_EQ(menu->scriptLine().view().noteText, told);
+    EXPECT_EQ(menu->scriptLine().view().noteText, QString(told).replace("\r\n", " "));
     EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 2.txt")).contains(told));
     EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 1);
 
