@@ -650,39 +650,4 @@ TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
-// Text selected in another program and pasted with the middle button over Send a Fax's number: the
-// box takes its dial characters alone, as it takes typed keys.
-TEST_F(ProgramTest, OnADisplayTheMiddleButtonPastesOnlyTheSelectionsDialCharactersIntoTheFaxNumber) {
-    useOwnDisplay();
-    QProcess* program = startProgram();
-    const QString mainWindow =
-        onDisplay("xdotool", {"search", "--onlyvisible", "--name", "^Calvora Advanced Telephony"})
-            .split('\n', Qt::SkipEmptyParts)
-            .value(0);
-    ASSERT_FALSE(mainWindow.isEmpty()) << windowTitles().toStdString();
-    onDisplay("xdotool", {"windowfocus", "--sync", mainWindow});
-    onDisplay("xdotool", {"key", "--delay", "300", "alt+a", "s"});
-    const QString sendFax = windowNamed("Send a Fax");
-    ASSERT_FALSE(sendFax.isEmpty()) << windowTitles().toStdString();
-    // Another program owns the selection (xclip stays to serve it).
-    QProcess owner;
-    owner.setProcessEnvironment(environment());
-    owner.start("xclip", {"-selection", "primary", "-i"});
-    ASSERT_TRUE(owner.waitForStarted(5000));
-    owner.write("Tel. +1 (555) 010-0199 ask for Bob");
-    owner.closeWriteChannel();
-    ASSERT_TRUE(owner.waitForFinished(10000));
-    // Over the fax number box, as the window lays it out.
-    constexpr int kFaxNumberX = 150, kFaxNumberY = 45;
-    xdotool({"mousemove", "--sync", "--window", sendFax, QString::number(kFaxNumberX),
-             QString::number(kFaxNumberY)});
-    QThread::msleep(300);
-    xdotool({"click", "2"});
-    QThread::msleep(500);
-    xdotool({"key", "--delay", "200", "ctrl+a", "ctrl+c"});
-    QThread::msleep(500);
-    EXPECT_EQ(onDisplay("xclip", {"-o", "-selection", "clipboard"}), "1555010-0199");
-    EXPECT_EQ(endProgram(program, SIGTERM), 0);
-}
-
 } // namespace

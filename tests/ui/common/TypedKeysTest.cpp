@@ -80,7 +80,7 @@ void pasteFromMenu() {
 bool dropText(QWidget* surface, const QString& text) {
     QMimeData data;
     data.setText(text);
-    const QPoint at(2, surface->height() / 2);
+    const QPoint at(2, 6);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(surface, &enter);
     if (!enter.isAccepted())
