@@ -1,5 +1,6 @@
 #include "fax/FaxSubmission.h"
 
+#include "base/DialKeys.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 
@@ -67,7 +68,7 @@ QString CopyToOutgoing(const ProgramFolders& folders, const QString& storedSourc
 }
 
 QString FaxSubmission::check(const FaxForm& form, bool broadcast) const {
-    if (!broadcast && form.faxNumber.trimmed().isEmpty())
+    if (!broadcast && DialKeysOf(form.faxNumber).isEmpty())
         return QStringLiteral("You need to enter a fax number");
     if (form.attachments.isEmpty())
         return QStringLiteral("you need to send at least a cover page or 1 attachment");
@@ -102,7 +103,7 @@ QStringList FaxSubmission::coverQuestions(const FaxForm& form) {
 NewFaxJob FaxSubmission::jobOf(const FaxForm& form, const FaxRecipient& to, const QDateTime& now) const {
     NewFaxJob job;
     job.mailbox = m_mailbox;
-    job.tofax = to.fax.trimmed();
+    job.tofax = DialKeysOf(to.fax);
     job.toname = to.name.trimmed();
     job.tocompany = to.company.trimmed();
     job.fine = form.fine;

@@ -1,5 +1,6 @@
 #include "fax/FaxTransmission.h"
 
+#include "base/DialKeys.h"
 #include "base/Text.h"
 #include "core/FaxSettings.h"
 
@@ -13,7 +14,9 @@ QString FaxDialString(const FaxJob& job, const QString& outsideLine, const QStri
         prefix += u',';
     if (job.useCallingCard)
         prefix = Trim(prefix + callingCard) + u',';
-    return WithoutControlCharacters(prefix + Trim(job.tofax));
+    // The number is dialled as its dial characters alone, whoever queued it: nothing else in it can
+    // reach the modem as a command of its own.
+    return WithoutControlCharacters(prefix) + DialKeysOf(job.tofax);
 }
 
 QString CoverPageFile(const QString& coverpage) {

@@ -1,5 +1,6 @@
 #include "network/FaxJobStatement.h"
 
+#include "base/DialKeys.h"
 #include "base/Text.h"
 #include "fax/FaxJobs.h"
 #include "network/WorkstationProtocol.h"
@@ -136,6 +137,7 @@ std::optional<FaxJobValues> FaxJobValues::parse(const QString& statement) {
                           &job.fromphone, &job.fromname, &job.fromcompany})
         *text = WithoutControlCharacters(*text);
     job.comments = WithoutControlCharacters(job.comments, true);
+    job.tofax = DialKeysOf(job.tofax);
     return job;
 }
 

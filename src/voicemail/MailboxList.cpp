@@ -20,10 +20,8 @@ QList<MailboxListEntry> MailboxEntries(Database& voiceDb, MailboxOrder order, co
     return entries;
 }
 
-QString MailboxListLine(const MailboxListEntry& entry) {
-    constexpr int kWidth = 17;
-    return entry.firstname.leftJustified(kWidth, u' ') + entry.lastname.leftJustified(kWidth, u' ') +
-           entry.mailboxnr;
+QString MailboxName(const MailboxListEntry& entry) {
+    return (entry.firstname.trimmed() + u' ' + entry.lastname.trimmed()).trimmed();
 }
 
 } // namespace calvora

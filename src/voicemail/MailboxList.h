@@ -19,8 +19,7 @@ enum class MailboxOrder { ByNumber, ByLastName };
 QList<MailboxListEntry> MailboxEntries(Database& voiceDb, MailboxOrder order,
                                        const QString& except = QString());
 
-// The fixed-width line of the mailbox list: first name and last name each padded to 17
-// characters (a longer name stays whole), then the number.
-QString MailboxListLine(const MailboxListEntry& entry);
+// The owner's name as the mailbox list shows it: first name, then last name.
+QString MailboxName(const MailboxListEntry& entry);
 
 } // namespace calvora

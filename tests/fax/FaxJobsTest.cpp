@@ -112,10 +112,14 @@ TEST_F(FaxJobsTest, TheTransmissionSettingsFollowTheJobAndTheFaxSettings) {
         job.useCallingCard = c.card;
         EXPECT_EQ(FaxDialString(job, c.outside, c.cardDigits), c.dial) << c.dial;
     }
-    // A number from a workstation cannot carry a second modem command into the dial string.
+    // Of a number queued by any hand, the line dials the dial characters alone: no modem command
+    // and no word of it reaches the dial string.
     job.useCallingCard = false;
-    job.tofax = "5550100\r\nATH1\r";
-    EXPECT_EQ(FaxDialString(job, "9", " "), "9,5550100ATH1");
+    for (const auto& [number, dial] : {std::pair{"5550100\r\nATH\r", "9,5550100"},
+                                       std::pair{"Tel. +1 (555) 010-0199 ask for Bob", "9,1555010-0199"}}) {
+        job.tofax = number;
+        EXPECT_EQ(FaxDialString(job, "9", " "), dial);
+    }
     EXPECT_EQ(CoverPageFile("Urgent!"), "kx3.cpe");
     EXPECT_EQ(CoverPageFile("CONFIDENTIAL!"), "kx1.cpe");
     EXPECT_EQ(CoverPageFile(" "), "");
@@ -138,7 +142,7 @@ TEST_F(FaxJobsTest, TheTransmissionSettingsFollowTheJobAndTheFaxSettings) {
     EXPECT_EQ(request.call.localStationId, "OFFICE");
     EXPECT_EQ(request.call.faxFolder, "box100/");
     EXPECT_EQ(request.call.modemHandle, 7u);
-    EXPECT_EQ(request.dialString, "9,5550100ATH1");
+    EXPECT_EQ(request.dialString, "9,1555010-0199");
 }
 
 // Each text of the job reaches the engine in its own place, as stored, its blank kept.

@@ -56,6 +56,7 @@ TEST_F(FaxSubmissionTest, ASingleFaxStoresTheWindowAsTheInsertDescribes) {
     makePage(0);
     FaxForm form = SampleForm();
     form.attachments = {kCoverPageEntry, outgoing(0)};
+    form.faxNumber = "Tel. +1 (555) 010-0199 ask for Bob";
     ASSERT_EQ(submission().check(form, false), "");
     const SubmitResult result = submission().submitSingle(form, QDateTime(QDate(2027, 2, 3), QTime(9, 5)));
     EXPECT_EQ(result.stored, 1);
@@ -63,7 +64,7 @@ TEST_F(FaxSubmissionTest, ASingleFaxStoresTheWindowAsTheInsertDescribes) {
     const Recordset r = rows();
     ASSERT_EQ(r.count(), 1);
     ExpectTexts(r, 0,
-                {{"tofax", "555 0100 "},
+                {{"tofax", "1555010-0199 "},
                  {"toname", "O'Neil "},
                  {"tocompany", "Acme, \"Ltd\" "},
                  {"fromname", " Me "},
@@ -119,6 +120,8 @@ TEST_F(FaxSubmissionTest, TheChecksStopBeforeAnythingIsStored) {
     const QString missing = outgoing(7);
     const std::vector<Case> cases = {
         {"no number", [](FaxForm& f) { f.faxNumber = "  "; }, false, "You need to enter a fax number"},
+        {"no dial character", [](FaxForm& f) { f.faxNumber = "Bob"; }, false,
+         "You need to enter a fax number"},
         {"broadcast ignores the number", [](FaxForm& f) { f.faxNumber = ""; }, true, ""},
         {"empty list", [](FaxForm& f) { f.attachments.clear(); }, false,
          "you need to send at least a cover page or 1 attachment"},
@@ -157,7 +160,8 @@ TEST_F(FaxSubmissionTest, ABroadcastGivesEachRecipientItsOwnCopies) {
     makePage(1);
     FaxForm form = SampleForm();
     form.attachments = {kCoverPageEntry, outgoing(0), outgoing(1)};
-    const QList<FaxRecipient> to = {{" 111 ", "A, \"x\"", ""}, {"222", "B", "Co\nInc"}, {"333", "", ""}};
+    const QList<FaxRecipient> to = {
+        {" 111 ", "A, \"x\"", ""}, {"Tel. +1 (222) ask for Bob", "B", "Co\nInc"}, {"333", "", ""}};
     const SubmitResult result = submission().submitBroadcast(form, to, QDateTime::currentDateTime());
     EXPECT_EQ(result.stored, 3);
     const Recordset r = rows();
@@ -169,6 +173,7 @@ TEST_F(FaxSubmissionTest, ABroadcastGivesEachRecipientItsOwnCopies) {
             EXPECT_TRUE(SameFaxPages(ToFsPath(f), ToFsPath(outgoing(0))));
     }
     EXPECT_EQ(r.text(0, "tofax"), "111 ");
+    EXPECT_EQ(r.text(1, "tofax"), "1222 ") << "a number is queued as its dial characters";
     EXPECT_EQ(r.text(0, "toname"), "A, \"x\" ");
     EXPECT_EQ(r.text(1, "tocompany"), "Co\nInc ");
 }

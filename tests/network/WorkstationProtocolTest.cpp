@@ -53,11 +53,12 @@ TEST(WorkstationProtocolTest, FaxJobReaderTakesOnlyTheOpenInsertStatement) {
         "COVERPAGE,COMMENTS,FROMFAX,FROMPHONE,FROMNAME,FROMCOMPANY,USE_CALLINGCARD,TOTAL_TRIES,LAST_TRY,"
         "CURRENT_STATUS,PAGES,ATTACHMENTS)VALUES(");
     const QString values =
-        QStringLiteral("100,'555 ','O''Neil ',' ','standard','timed','9','9','5','5','1','1',"
+        QStringLiteral("100,'+1 (555) 010-0199 ','O''Neil ',' ','standard','timed','9','9','5','5','1','1',"
                        "'4','4','2026','2026',' ','default.cov',' ',' ',' ',' ',' ',1,3,0,"
                        "'pending','?','");
     const auto job = FaxJobValues::parse(head + values);
     ASSERT_TRUE(job);
+    EXPECT_EQ(job->tofax, "1555010-0199") << "the fax queue holds the number's dial characters";
     EXPECT_EQ(job->toname, "O'Neil ");
     EXPECT_EQ(job->coverpage, "default.cov");
     EXPECT_EQ(job->totalTries, 3);

@@ -9,12 +9,15 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -69,13 +72,25 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ContextMenu)
+        switch (event->type()) {
+        case QEvent::ContextMenu:
             return showMenu(EditedBox(watched), static_cast<QContextMenuEvent&>(*event));
-        if (event->type() != QEvent::KeyPress)
+        case QEvent::MouseButtonRelease:
+            // A drop-down box's line edit has a filter of its own; the box's arrow pastes nothing.
+            return !qobject_cast<QComboBox*>(watched) &&
+                   pasteSelection(EditedBox(watched), static_cast<const QMouseEvent&>(*event));
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return drop(watched, static_cast<QDropEvent&>(*event));
+        case QEvent::KeyPress:
+            break;
+        default:
             return QObject::eventFilter(watched, event);
+        }
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (key.matches(QKeySequence::Paste)) {
-            paste(EditedBox(watched));
+            paste(EditedBox(watched), QGuiApplication::clipboard()->text());
             return true;
         }
         for (const QChar c : typedText(key, watched))
@@ -104,7 +119,7 @@ private:
                 const QPointer<QWidget> target(box);
                 connect(action, &QAction::triggered, this, [this, target] {
                     if (target)
-                        paste(target);
+                        paste(target, QGuiApplication::clipboard()->text());
                 });
             }
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -112,25 +127,80 @@ private:
         return true;
     }
 
-    // The characters of the clipboard the box takes, as if typed one after the other; a line break
-    // counts as Return.
-    void paste(QWidget* box) {
-        auto* lines = qobject_cast<QPlainTextEdit*>(box);
+    // The middle button pastes the text selected in any program (the X selection) where it is let
+    // go, as the box itself would, through the filter.
+    bool pasteSelection(QWidget* box, const QMouseEvent& click) {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        if (click.button() != Qt::MiddleButton || !clipboard->supportsSelection())
+            return false;
+        const QPoint at = click.position().toPoint();
+        // A line edit's cursor went where the button was pressed.
+        if (auto* line = qobject_cast<QLineEdit*>(box)) {
+            if (line->isReadOnly() || !line->rect().contains(at))
+                return false;
+        } else if (auto* lines = qobject_cast<QPlainTextEdit*>(box)) {
+            if (lines->isReadOnly())
+                return false;
+            lines->setTextCursor(lines->cursorForPosition(at));
+        } else {
+            return false;
+        }
+        paste(box, clipboard->text(QClipboard::Selection));
+        return true;
+    }
+
+    // Text dragged over the box is taken where it holds a character the box takes, and dropped as
+    // those characters alone: the box itself then places them where they fall (and moves them when
+    // they came from the box).
+    bool drop(QObject* watched, QDropEvent& event) {
+        if (m_forwarding)
+            return false;
+        const QString taken = takenOf(event.mimeData()->text(), EditedBox(watched));
+        if (taken.isEmpty()) {
+            event.ignore();
+            return true;
+        }
+        if (event.type() != QEvent::Drop)
+            return false;
+        QMimeData data;
+        data.setText(taken);
+        QDropEvent filtered(event.position(), event.possibleActions(), &data, event.buttons(),
+                            event.modifiers());
+        filtered.setDropAction(event.dropAction());
+        m_forwarding = true;
+        QCoreApplication::sendEvent(watched, &filtered);
+        m_forwarding = false;
+        event.setDropAction(filtered.dropAction());
+        event.setAccepted(filtered.isAccepted());
+        return true;
+    }
+
+    // The characters of `text` the box takes; a line break counts as Return.
+    QString takenOf(const QString& text, QWidget* box) const {
+        const bool severalLines = qobject_cast<QPlainTextEdit*>(box);
         QString taken;
-        for (const QChar c : QGuiApplication::clipboard()->text()) {
+        for (const QChar c : text) {
             const bool lineBreak = c == QLatin1Char('\n');
-            if ((c.isPrint() || (lines && lineBreak)) && m_accept(lineBreak ? QChar(13) : c))
+            if ((c.isPrint() || (severalLines && lineBreak)) && m_accept(lineBreak ? QChar(13) : c))
                 taken += c;
         }
+        return taken;
+    }
+
+    // What the box takes of `text`, at its cursor, as if typed one after the other.
+    void paste(QWidget* box, const QString& text) {
+        const QString taken = takenOf(text, box);
         if (taken.isEmpty())
             return;
-        if (lines)
+        if (auto* lines = qobject_cast<QPlainTextEdit*>(box))
             lines->insertPlainText(taken);
         else if (auto* line = qobject_cast<QLineEdit*>(box))
             line->insert(taken);
     }
 
     std::function<bool(QChar)> m_accept;
+    // A drop handed on to the box with the characters it takes.
+    bool m_forwarding = false;
 };
 
 class EscapeFilter : public QObject {

@@ -40,8 +40,9 @@ QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancel
                          const std::function<void()>& ok);
 // Keys typed into the box (a line edit, an editable drop-down box or a box of several lines) are
 // taken only when `accept` takes their character; Backspace comes as code 8, Return in a box of
-// several lines as code 13. Pasting (Ctrl+V, Shift+Insert, the box's menu) puts in the clipboard's
-// characters `accept` takes, each as if typed, and drops the rest. Keys that type no character pass
+// several lines as code 13. Pasting (Ctrl+V, Shift+Insert, the box's menu, the middle button's paste
+// of the X selection) and dropping text put in its characters `accept` takes, each as if typed, and
+// drop the rest; a drag that holds none is refused. Keys that type no character pass
 // untouched: Tab, Shift+Tab, Return and Escape move the focus or act on the window, and copy, cut,
 // select all, undo, redo, Delete and the moving keys edit, as in every other box. Text set otherwise
 // is not filtered, and what the box holds never blocks a typed key.

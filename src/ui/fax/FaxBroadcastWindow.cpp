@@ -1,5 +1,6 @@
 #include "ui/fax/FaxBroadcastWindow.h"
 
+#include "base/DialKeys.h"
 #include "base/Paths.h"
 #include "base/Prompts.h"
 #include "core/MessageBox.h"
@@ -99,7 +100,7 @@ std::optional<FaxRecipient> FaxBroadcastWindow::editRecipient(const QString& cap
     QLineEdit* company = box("FaxCompany", "Company Name :", start.company);
     form->addRow(OkCancelRow(&dialog, "CmdOk", "cmdCancel", [&] {
         number->setText(number->text().trimmed());
-        if (number->text().isEmpty())
+        if (DialKeysOf(number->text()).isEmpty())
             MsgBox(QStringLiteral("You must enter a fax number"));
         else
             dialog.accept();
@@ -167,7 +168,7 @@ void FaxBroadcastWindow::DeleteAttachmentbutton_Click() {
 
 void FaxBroadcastWindow::Okbutton_Click() {
     for (const FaxRecipient& r : recipients())
-        if (r.fax.isEmpty()) {
+        if (DialKeysOf(r.fax).isEmpty()) {
             MsgBox(QStringLiteral("You must have a fax number in each entry"));
             return;
         }

@@ -6,21 +6,20 @@
 #include "ui/voicemail/MailboxForm.h"
 #include "voicemail/MailboxTable.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
-#include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace calvora {
 
 SelectMailboxForm::SelectMailboxForm(const VoiceMailContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context), m_list(new QListWidget),
+    : QDialog(parent), m_context(context), m_list(new QTreeWidget),
       m_ok(new QPushButton(QStringLiteral("&Ok"))) {
     setObjectName(QStringLiteral("SelectMailboxForm"));
     setWindowTitle(QStringLiteral("Mailbox List Form"));
     m_list->setObjectName(QStringLiteral("List"));
-    m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels({QStringLiteral("Mailbox Name"), QStringLiteral("Mailbox Number")});
     m_list->setMinimumWidth(420);
     m_ok->setObjectName(QStringLiteral("Okbutton"));
     m_ok->setDefault(true);
@@ -35,17 +34,12 @@ SelectMailboxForm::SelectMailboxForm(const VoiceMailContext& context, QWidget* p
     QPushButton* remove = button("DeleteButton", "&Delete");
     QPushButton* byNumber = button("SortMailboxnr", "By &Mailbox");
     QPushButton* byName = button("sortnamebutton", "By &Name");
-    auto* label1 = new QLabel(QStringLiteral("Mailbox Name"));
-    label1->setObjectName(QStringLiteral("Label1"));
-    auto* label2 = new QLabel(QStringLiteral("Mailbox Number"));
-    label2->setObjectName(QStringLiteral("Label2"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(label1, 0, 0);
-    grid->addWidget(label2, 0, 1, Qt::AlignRight);
-    grid->addWidget(m_list, 1, 0, 7, 2);
-    int row = 1;
+    grid->addWidget(m_list, 0, 0, 8, 1);
+    int row = 0;
     for (QPushButton* b : {m_ok, cancel, edit, add, remove, byNumber, byName})
-        grid->addWidget(b, row++, 2);
+        grid->addWidget(b, row++, 1);
+    grid->setRowStretch(7, 1);
 
     connect(m_ok, &QPushButton::clicked, this, &SelectMailboxForm::Okbutton_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -61,7 +55,7 @@ SelectMailboxForm::SelectMailboxForm(const VoiceMailContext& context, QWidget* p
         m_order = MailboxOrder::ByLastName;
         FillMailboxList();
     });
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (m_listMode == QStringLiteral("select"))
             Okbutton_Click();
         else
@@ -92,20 +86,22 @@ void SelectMailboxForm::FillMailboxList() {
     m_list->clear();
     m_numbers.clear();
     for (const MailboxListEntry& entry : MailboxEntries(m_context.voiceDb, m_order)) {
-        m_list->addItem(MailboxListLine(entry));
+        new QTreeWidgetItem(m_list, {MailboxName(entry), entry.mailboxnr});
         m_numbers << entry.mailboxnr;
     }
+    // The names' column holds the longest name, so the numbers start clear of it.
+    m_list->resizeColumnToContents(0);
     m_ok->setEnabled(!m_numbers.isEmpty());
     if (m_numbers.isEmpty())
         return;
     int selected = 0;
     if (Val(DefaultBox) > 0 && m_numbers.contains(DefaultBox))
         selected = int(m_numbers.indexOf(DefaultBox));
-    m_list->setCurrentRow(selected);
+    m_list->setCurrentItem(m_list->topLevelItem(selected));
 }
 
 QString SelectMailboxForm::selectedNumber() const {
-    const int row = m_list->currentRow();
+    const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
     return row >= 0 && row < m_numbers.size() ? m_numbers.at(row) : QString();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// "Mailbox List Form": every mailbox on one fixed-width line, to choose one, to open the mailbox
-// editor for one (or a new one), or to delete one with its rows, folders and greeting.
+// "Mailbox List Form": every mailbox on a row, its name and number each in a column under its
+// heading, to choose one, to open the mailbox editor for one (or a new one), or to delete one with
+// its rows, folders and greeting.
 #include "ui/voicemail/VoiceMailContext.h"
 #include "voicemail/MailboxList.h"
 
 #include <QDialog>
 #include <QStringList>
 
-class QListWidget;
+class QTreeWidget;
 class QPushButton;
 
 namespace calvora {
@@ -41,7 +42,7 @@ private:
     QString m_listMode;
     MailboxOrder m_order = MailboxOrder::ByNumber;
     QStringList m_numbers;
-    QListWidget* m_list;
+    QTreeWidget* m_list;
     QPushButton* m_ok;
 };
 

@@ -155,7 +155,8 @@ TEST_F(QuestionsTest, EachQuestionHasItsButtonsIconTitleAndDefault) {
          [&] {
              SelectMailboxForm list(context());
              list.ShowOptions("edit");
-             child<QListWidget>(list, "List")->setCurrentRow(1);
+             child<QTreeWidget>(list, "List")
+                 ->setCurrentItem(child<QTreeWidget>(list, "List")->topLevelItem(1));
              click(list, "DeleteButton");
          },
          "Are you sure?", Buttons::YesNo, Icon::Critical, product, Answer::No},

@@ -9,8 +9,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -27,13 +29,15 @@ struct FilteredBox {
     std::unique_ptr<QWidget> widget;
     std::function<std::string()> text;
     std::function<void(const QString&)> set;
+    // Where a mouse, and what it drags, meets the box.
+    QWidget* surface;
 };
 
 FilteredBox lineEdit() {
     auto* edit = new QLineEdit;
     AcceptDialKeys(edit);
     return {std::unique_ptr<QWidget>(edit), [edit] { return edit->text().toStdString(); },
-            [edit](const QString& t) { edit->setText(t); }};
+            [edit](const QString& t) { edit->setText(t); }, edit};
 }
 
 FilteredBox dropDown() {
@@ -41,14 +45,14 @@ FilteredBox dropDown() {
     box->setEditable(true);
     AcceptDialKeys(box);
     return {std::unique_ptr<QWidget>(box), [box] { return box->currentText().toStdString(); },
-            [box](const QString& t) { box->setEditText(t); }};
+            [box](const QString& t) { box->setEditText(t); }, box->lineEdit()};
 }
 
 FilteredBox severalLines() {
     auto* lines = new QPlainTextEdit;
     AcceptTypedKeys(lines, QStringLiteral("0123456789"));
     return {std::unique_ptr<QWidget>(lines), [lines] { return lines->toPlainText().toStdString(); },
-            [lines](const QString& t) { lines->setPlainText(t); }};
+            [lines](const QString& t) { lines->setPlainText(t); }, lines->viewport()};
 }
 
 void show(const FilteredBox& box) {
@@ -69,6 +73,21 @@ void pasteFromMenu() {
     ASSERT_TRUE(menu) << "no menu";
     QTest::keyClick(menu, Qt::Key_P);
     EXPECT_FALSE(menu->isVisible());
+}
+
+// Text dragged from another program and let go at the start of the box; false when the box
+// refuses it.
+bool dropText(QWidget* surface, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(2, 6);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &drop);
+    return drop.isAccepted();
 }
 
 void press(QKeySequence::StandardKey key) {
@@ -144,4 +163,19 @@ TEST(TypedKeys, PastingPutsInTheClipboardsAllowedCharacters) {
     press(QKeySequence::Cut);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "4");
     EXPECT_EQ(box.text(), "030123");
+}
+
+// A number dragged out of an e-mail: the box takes its allowed characters where it is let go, and
+// refuses a drag that holds none of them.
+TEST(TypedKeys, DroppedTextPutsInItsAllowedCharacters) {
+    for (const auto& make : {lineEdit, dropDown, severalLines}) {
+        FilteredBox box = make();
+        show(box);
+        SCOPED_TRACE(box.widget->metaObject()->className());
+        box.set(QStringLiteral("#"));
+        EXPECT_TRUE(dropText(box.surface, QStringLiteral("Fax: (030) 123 45\t67\r\n")));
+        EXPECT_EQ(box.text(), "0301234567#");
+        EXPECT_FALSE(dropText(box.surface, QStringLiteral("Fax")));
+        EXPECT_EQ(box.text(), "0301234567#");
+    }
 }

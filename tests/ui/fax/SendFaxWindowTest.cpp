@@ -170,8 +170,9 @@ TEST_F(SendFaxWindowTest, AFaxToAContactWithCoverPageAndAttachmentIsQueuedAsTheT
     EXPECT_FALSE(window.Cancel);
     const Recordset r = jobs();
     ASSERT_EQ(r.count(), 1);
+    // The book's number is queued as its dial characters.
     test::ExpectTexts(r, 0,
-                      {{"tofax", "0123 456 "},
+                      {{"tofax", "0123456 "},
                        {"toname", "Adams, Bo "},
                        {"tocompany", "Acme, Inc "},
                        {"subject", "Quote "},

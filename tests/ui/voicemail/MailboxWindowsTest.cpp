@@ -9,13 +9,16 @@
 #include "voicemail/MailboxTable.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <functional>
+#include <memory>
 
 using namespace calvora;
 
@@ -32,11 +35,12 @@ protected:
     static void click(QWidget& w, const char* button) {
         w.findChild<QPushButton*>(QString::fromLatin1(button))->click();
     }
+    // Each row's name and number.
     static QStringList lines(QWidget& w) {
         QStringList out;
-        auto* list = w.findChild<QListWidget*>("List");
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
+        auto* list = w.findChild<QTreeWidget*>("List");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(0) + '|' + list->topLevelItem(i)->text(1);
         return out;
     }
     int rows(const QString& sql) { return G().databases.voice->scalar(sql).toInt(); }
@@ -80,12 +84,13 @@ TEST_F(MailboxWindowsTest, CreateInTheEditorSeeInTheListDeleteWithMessagesKeptIn
     EXPECT_TRUE(QDir(box("101")).exists());
     EXPECT_EQ(readFile(G().folders.uservox("grt101.wav")), kTemplate);
     ASSERT_EQ(lines(list).size(), 2);
-    EXPECT_EQ(lines(list).at(1), "Ann" + QString(14, ' ') + "Lee" + QString(14, ' ') + "101");
+    EXPECT_EQ(lines(list).at(1), "Ann Lee|101");
 
     addFiles("101", {"v1.wav", "v1.new", "v1.txt"});
     G().databases.voice->exec("INSERT INTO user_internal (mailboxnr, [user internal number], priority, "
                               "[number enabled]) VALUES ('101', '2041', 1, 1)");
-    list.findChild<QListWidget*>("List")->setCurrentRow(1);
+    list.findChild<QTreeWidget*>("List")->setCurrentItem(
+        list.findChild<QTreeWidget*>("List")->topLevelItem(1));
     prompter().answers << Answer::Yes;
     click(list, "DeleteButton");
     EXPECT_EQ(prompter().shown.last().text, "Are you sure?");
@@ -96,7 +101,8 @@ TEST_F(MailboxWindowsTest, CreateInTheEditorSeeInTheListDeleteWithMessagesKeptIn
     EXPECT_EQ(files(bin("101")), QStringList({"v1.new", "v1.txt", "v1.wav"}));
     EXPECT_EQ(lines(list).size(), 1);
 
-    list.findChild<QListWidget*>("List")->setCurrentRow(0);
+    list.findChild<QTreeWidget*>("List")->setCurrentItem(
+        list.findChild<QTreeWidget*>("List")->topLevelItem(0));
     click(list, "DeleteButton");
     EXPECT_EQ(prompter().shown.last().text, "You cannot delete mailbox 100");
     EXPECT_TRUE(table.exists("100"));
@@ -222,6 +228,65 @@ TEST_F(MailboxWindowsTest, TheMailboxNumberTakesOnlyDigitsAsTheyAreTyped) {
     ASSERT_EQ(QApplication::focusWidget(), number);
     QTest::keyClicks(QApplication::focusWidget(), "12a 3-");
     EXPECT_EQ(number->text(), "123");
+}
+
+// A long last name stays clear of the mailbox number: each column is as wide as its longest entry,
+// and each heading stands over its own column.
+TEST_F(MailboxWindowsTest, TheMailboxListsColumnsHoldTheirLongestEntryUnderTheirHeadings) {
+    ASSERT_TRUE(G().databases.voice->exec(
+        "INSERT INTO Userinfo (mailboxnr, firstname, lastname) VALUES ('205', 'Anna', 'Oberhofer-Schmidt')"));
+    struct Case {
+        const char* title;
+        std::function<std::unique_ptr<QDialog>()> open;
+        const char* list;
+    };
+    // The mailbox list as the Setup menu opens it to edit or to delete.
+    const auto mailboxList = [&](const char* mode) {
+        return [&, mode] {
+            auto form = std::make_unique<SelectMailboxForm>(context());
+            form->ShowOptions(mode);
+            return std::unique_ptr<QDialog>(std::move(form));
+        };
+    };
+    const Case cases[] = {
+        {"Edit a Mailbox", mailboxList("edit"), "List"},
+        {"Delete Mailbox", mailboxList("delete"), "List"},
+        {"Select 1 or More Mailboxes",
+         [] {
+             auto form = std::make_unique<MultiSelectForm>();
+             form->addMailbox({"205", "Anna", "Oberhofer-Schmidt"});
+             return std::unique_ptr<QDialog>(std::move(form));
+         },
+         "ListView1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::unique_ptr<QDialog> dialog = c.open();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_EQ(dialog->windowTitle(), c.title);
+        auto* list = dialog->findChild<QTreeWidget*>(c.list);
+        ASSERT_TRUE(list);
+        const QHeaderView* header = list->header();
+        QStringList headings;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            headings << list->headerItem()->text(column);
+            int longest = 0;
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                QTreeWidgetItem* item = list->topLevelItem(row);
+                longest = std::max(longest, list->fontMetrics().horizontalAdvance(item->text(column)));
+                // The entry starts where its heading starts.
+                EXPECT_EQ(list->visualRect(list->indexFromItem(item, column)).left(),
+                          header->sectionViewportPosition(column))
+                    << column;
+            }
+            const int room = column + 1 < list->columnCount()
+                                 ? header->sectionPosition(column + 1) - header->sectionPosition(column)
+                                 : list->viewport()->width() - header->sectionPosition(column);
+            EXPECT_GE(room, longest) << "column " << column;
+        }
+        EXPECT_TRUE(headings.contains("Mailbox Number")) << headings.join('|').toStdString();
+    }
 }
 
 } // namespace

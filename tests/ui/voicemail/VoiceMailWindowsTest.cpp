@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -120,8 +119,9 @@ TEST_F(VoiceMailWindowsTest, ScriptWindowsPickMailboxesFromTheMailboxList) {
     PropertyPickers& pickers = form.scriptWindows().last()->pickers();
     prompter().dialogs << [](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Select a Mailbox");
-        EXPECT_EQ(dialog.findChild<QListWidget*>("List")->currentRow(), 1) << "the row's mailbox preselected";
-        dialog.findChild<QListWidget*>("List")->setCurrentRow(2);
+        auto* list = dialog.findChild<QTreeWidget*>("List");
+        EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 1) << "the row's mailbox preselected";
+        list->setCurrentItem(list->topLevelItem(2));
         dialog.findChild<QPushButton*>("Okbutton")->click();
         return dialog.result();
     };
