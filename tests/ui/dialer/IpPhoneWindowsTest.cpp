@@ -1,7 +1,7 @@
 // The IP and video phone's windows as a user sees them: a video call's windows docked in the
-// dialer's frames or floating, the set-up finding this computer's address as it opens and the
-// firewall advice after it; and the fax edition's front panel opening the Send-a-Fax window. Pictures go to
-// the build folder's "screenshots" folder.
+// dialer's frames or floating, a chat line sent from the keyboard or the Send button, the set-up finding this
+// computer's address as it opens and the firewall advice after it; and the fax edition's front panel opening
+// the Send-a-Fax window. Pictures go to the build folder's "screenshots" folder.
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
@@ -25,8 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 
 using namespace calvora;
@@ -102,6 +104,38 @@ TEST_F(IpPhoneWindowsTest, FloatingVideoWindowsAreWindowsOfTheirOwn) {
     captions.sort();
     EXPECT_EQ(captions, QStringList({"10.0.0.9", "My Camera"}));
     EXPECT_FALSE(viewIn(form.findChild<QLabel*>("OtherPartyBox")));
+}
+
+TEST_F(IpPhoneWindowsTest, AChatLineStaysInItsBoxUntilACallTakesIt) {
+    start("7");
+    DialerForm form(G());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::mouseClick(form.findChild<QPushButton*>("ChatButton"), Qt::LeftButton);
+    auto* box = form.findChild<QPlainTextEdit*>("TextBoxIn");
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    auto* send = form.findChild<QPushButton*>("TransmitButton");
+    const auto transcript = [&] { return form.findChild<QTextBrowser*>("ResultBox")->toPlainText(); };
+
+    // No call: neither the keyboard nor Send throws the line away.
+    QTest::keyClicks(box, "hi there");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->toPlainText(), "hi there");
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(box->toPlainText(), "hi there");
+    EXPECT_TRUE(transcript().isEmpty()) << transcript().toStdString();
+
+    call(form, "10.0.0.9");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->toPlainText(), "");
+    EXPECT_TRUE(transcript().contains("You : hi there")) << transcript().toStdString();
+    QTest::keyClicks(box, "bye");
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(box->toPlainText(), "");
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_TRUE(transcript().contains("You : bye")) << transcript().toStdString();
 }
 
 TEST_F(IpPhoneWindowsTest, SetUpFindsTheAddressAsItOpensAndTheFirewallAdviceFollowsUntilDeclined) {
