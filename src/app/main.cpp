@@ -220,10 +220,14 @@ int main(int argc, char** argv) {
         ~CloseGlobals() { calvora::ResetGlobals(); }
     } closeGlobals;
     const bool unattended = QGuiApplication::platformName() == QLatin1String("offscreen");
-    if (unattended)
+    calvora::QtPrompter* boxes = nullptr;
+    if (unattended) {
         calvora::SetPrompter(std::make_unique<calvora::ConsolePrompter>());
-    else
-        calvora::SetPrompter(std::make_unique<calvora::QtPrompter>());
+    } else {
+        auto prompter = std::make_unique<calvora::QtPrompter>();
+        boxes = prompter.get();
+        calvora::SetPrompter(std::move(prompter));
+    }
     // Every dialog, the splash window's and the start's notices too, opens wide enough for its title.
     const calvora::TitleWidths titleWidths;
     // Return presses each dialog's default button once a window another button opened has closed.
@@ -270,6 +274,8 @@ int main(int argc, char** argv) {
     if (!calvora::G().edition.isWorkstation())
         mainForm.show();
     calvora::BringStartUpWindowsToFront(mainForm, tips);
+    if (boxes)
+        boxes->setNoticeOwner(mainForm.programWindow());
     if (quitRequested)
         return endOnSignal();
     calvora::StartProcedure::rereadDebugLines();

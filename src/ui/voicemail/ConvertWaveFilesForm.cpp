@@ -54,7 +54,7 @@ ConvertWaveFilesForm::ConvertWaveFilesForm(const VoiceMailContext& context, QWid
     connect(convert, &QPushButton::clicked, this, &ConvertWaveFilesForm::CmdOk_Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this,
-            [this] { ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile)); });
+            [this] { ShowHtmlHelpBeside(*this, m_context.folders.file(m_context.edition.HelpFile)); });
 }
 
 void ConvertWaveFilesForm::AddButton_Click() {

@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/DirectoryServer.h"
+#include "support/HelpWindowLookup.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
@@ -27,6 +28,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -136,6 +138,41 @@ TEST_F(IpPhoneWindowsTest, AChatLineStaysInItsBoxUntilACallTakesIt) {
     EXPECT_EQ(box->toPlainText(), "");
     EXPECT_EQ(QApplication::focusWidget(), box);
     EXPECT_TRUE(transcript().contains("You : bye")) << transcript().toStdString();
+}
+
+// The set-up's help and its firewall page open beside it; the set-up keeps the keys, so Escape
+// still cancels it.
+TEST_F(IpPhoneWindowsTest, HelpFromTheSetUpOpensBesideItAndLeavesItTheKeys) {
+    start("7");
+    DialerForm form(G());
+    form.show();
+    for (const char* button : {"FirewallSetupButton", "HelpButton"}) {
+        SCOPED_TRACE(button);
+        if (QWidget* help = test::HelpWindowShown())
+            help->close();
+        bool cancelled = false;
+        prompter().dialogs << [&](QDialog& d) {
+            d.move(d.screen()->availableGeometry().topLeft());
+            d.show();
+            QApplication::setActiveWindow(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+            QWidget* help = test::HelpWindowShown();
+            EXPECT_TRUE(help);
+            if (help)
+                EXPECT_FALSE(help->frameGeometry().intersects(d.frameGeometry()))
+                    << "help " << help->frameGeometry().x() << "," << help->frameGeometry().width()
+                    << " set-up " << d.frameGeometry().x() << "," << d.frameGeometry().width();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), &d);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            cancelled = !d.isVisible() && d.result() == QDialog::Rejected;
+            return d.result();
+        };
+        form.findChild<QAction*>("mSetupSetup")->trigger();
+        EXPECT_TRUE(cancelled);
+    }
 }
 
 TEST_F(IpPhoneWindowsTest, SetUpFindsTheAddressAsItOpensAndTheFirewallAdviceFollowsUntilDeclined) {
