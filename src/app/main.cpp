@@ -219,10 +219,14 @@ int main(int argc, char** argv) {
         ~CloseGlobals() { calvora::ResetGlobals(); }
     } closeGlobals;
     const bool unattended = QGuiApplication::platformName() == QLatin1String("offscreen");
-    if (unattended)
+    calvora::QtPrompter* boxes = nullptr;
+    if (unattended) {
         calvora::SetPrompter(std::make_unique<calvora::ConsolePrompter>());
-    else
-        calvora::SetPrompter(std::make_unique<calvora::QtPrompter>());
+    } else {
+        auto prompter = std::make_unique<calvora::QtPrompter>();
+        boxes = prompter.get();
+        calvora::SetPrompter(std::move(prompter));
+    }
     // Every dialog, the splash window's and the start's notices too, under the program's rules.
     const calvora::DialogRules dialogRules;
 
@@ -267,6 +271,8 @@ int main(int argc, char** argv) {
     if (!calvora::G().edition.isWorkstation())
         mainForm.show();
     calvora::BringStartUpWindowsToFront(mainForm, tips);
+    if (boxes)
+        boxes->setNoticeOwner(mainForm.programWindow());
     if (quitRequested)
         return endOnSignal();
     calvora::StartProcedure::rereadDebugLines();

@@ -671,16 +671,17 @@ void DialerPhone::TransmitIDTimer_Timer() {
     m_call->setCallInfoBuffer(CIB_USERUSERINFO, EncodeUserUserInfo(IdentityMessage(own)));
 }
 
-void DialerPhone::TransmitButton_Click(const QString& text) {
+bool DialerPhone::TransmitButton_Click(const QString& text) {
     if (ScriptLine* line = takenOverLine()) {
         LineControlOf(*line).TransmitUserData(text);
     } else {
         if (!m_call)
-            return;
+            return false;
         if (m_call->CallState() == CS_CONNECTED)
             m_call->setCallInfoBuffer(CIB_USERUSERINFO, EncodeUserUserInfo(ChatMessage(text)));
     }
     UpdateChatBox(QStringLiteral("local"), text);
+    return true;
 }
 
 void DialerPhone::UpdateChatBox(const QString& updateType, const QString& data) {

@@ -81,7 +81,10 @@ public:
 
     // Chat panel.
     void ChatButton_Click();
-    void TransmitButton_Click(const QString& text);
+    // Sends the line on the dialer's call or the call taken over from a script window, and enters
+    // it in the transcript whether or not the call could take it. Without either call nothing
+    // happens: returns false, and the line stays where it was typed.
+    bool TransmitButton_Click(const QString& text);
 
     // Conversation recording.
     void RecordConversationButton_Click();

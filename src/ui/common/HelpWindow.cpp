@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/OwnedWindows.h"
 #include "ui/common/ScreenPlaces.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ HelpWindow::HelpWindow() : m_browser(new HelpBrowser(m_pages, this)) {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
 }
 
-bool HelpWindow::ShowTopic(const QString& helpFile, const QString& topic) {
+bool HelpWindow::ShowTopic(const QString& helpFile, const QString& topic, QWidget* dialog) {
     HelpPages pages(helpFile);
     const QString page = HelpPages::pageOfTopic(topic);
     if (pages.find(page).isEmpty()) {
@@ -91,7 +92,7 @@ bool HelpWindow::ShowTopic(const QString& helpFile, const QString& topic) {
         window->m_browser->clearHistory();
     }
     window->showPage(page);
-    window->present();
+    window->present(dialog ? dialog->window() : nullptr);
     return true;
 }
 
@@ -123,19 +124,30 @@ void HelpWindow::followLink(const QUrl& url) {
     m_browser->setSource(target);
 }
 
-void HelpWindow::present() {
+void HelpWindow::present(QWidget* dialog) {
     // Help asked for in a modal dialog must be readable while the dialog waits: a window the
     // dialog owns is not blocked by it.
     QWidget* modal = QApplication::activeModalWidget();
-    QWindow* owner = modal && modal != this ? modal->windowHandle() : nullptr;
+    QWidget* owner = dialog ? dialog : modal && modal != this ? modal : nullptr;
+    QWindow* ownerWindow = owner ? owner->windowHandle() : nullptr;
     winId();
-    if (windowHandle()->transientParent() != owner) {
+    if (windowHandle()->transientParent() != ownerWindow) {
         hide();
-        windowHandle()->setTransientParent(owner);
+        windowHandle()->setTransientParent(ownerWindow);
     }
+    if (!dialog) {
+        show();
+        BringToFront(*this);
+        return;
+    }
+    // Over the dialog it would hide what the page explains, and take its Return and Escape.
+    PlaceBeside(*this, *dialog);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     show();
     raise();
-    activateWindow();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (dialog->isVisible())
+        BringToFront(*dialog);
 }
 
 void HelpWindow::tellMissingIn(const HelpPages& pages, const QString& page) {

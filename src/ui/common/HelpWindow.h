@@ -26,13 +26,14 @@ public:
     // Shows the page of the topic (HelpPages::pageOfTopic) of the help file `helpFile` in the
     // help window, made at the first request; a later request shows its page in the same window.
     // A topic the help holds no page for is told in a message box; returns whether it was shown.
-    static bool ShowTopic(const QString& helpFile, const QString& topic);
+    // Asked for in `dialog` (null: elsewhere), the window opens beside it and leaves it the keys.
+    static bool ShowTopic(const QString& helpFile, const QString& topic, QWidget* dialog);
 
 private:
     HelpWindow();
     void showPage(const QString& page);
     void followLink(const QUrl& url);
-    void present();
+    void present(QWidget* dialog);
     static void tellMissingIn(const HelpPages& pages, const QString& page);
 
     HelpPages m_pages{QString()};

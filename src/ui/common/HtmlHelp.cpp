@@ -9,7 +9,11 @@
 namespace calvora {
 
 bool ShowHtmlHelp(const QString& helpFile, const QString& topic) {
-    return HelpWindow::ShowTopic(helpFile, topic);
+    return HelpWindow::ShowTopic(helpFile, topic, nullptr);
+}
+
+bool ShowHtmlHelpBeside(QWidget& dialog, const QString& helpFile, const QString& topic) {
+    return HelpWindow::ShowTopic(helpFile, topic, &dialog);
 }
 
 bool OpenOnDesktop(const QUrl& url, const QString& what) {

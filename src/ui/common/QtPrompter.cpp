@@ -139,13 +139,20 @@ Answer QtPrompter::message(const QString& text, Buttons buttons, Icon icon, cons
 }
 
 void QtPrompter::notify(const QString& text, Icon icon, const QString& title) {
-    auto* box = new QMessageBox;
+    // As a dialog of the program's window it opens in front of it, also when nobody's keys or
+    // clicks gave the program the screen (a start retried by a timer), and stays above it. Over a
+    // window put away it would be out of sight with it.
+    QWidget* owner = m_noticeOwner && m_noticeOwner->isVisible() && !m_noticeOwner->isMinimized()
+                         ? m_noticeOwner.data()
+                         : nullptr;
+    auto* box = new QMessageBox(owner);
     fill(*box, text, Buttons::Ok, icon, title, Answer::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Nothing to finish: it closes with the main window rather than keep the program running.
     box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setModal(false);
     box->show();
+    box->raise();
 }
 
 std::optional<QString> QtPrompter::input(const QString& prompt, const QString& title,

@@ -19,10 +19,16 @@ public:
     int exec(QDialog& dialog) override;
     void notify(const QString& text, Icon icon, const QString& title) override;
 
+    // The program's window (the main window, or the front panel standing for it), over which the
+    // notices open from now on: the lines, the start and the program's checks tell of it and its
+    // script windows. Until it is set, a notice is a window of its own.
+    void setNoticeOwner(QWidget* window) { m_noticeOwner = window; }
+
 private:
     class ActiveAgain;
     // The window the last box returned to.
     QPointer<QWidget> m_activeBefore;
+    QPointer<QWidget> m_noticeOwner;
 };
 
 // For a program that runs with nobody at the screen (no display): messages go to the error

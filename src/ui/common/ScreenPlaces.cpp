@@ -20,4 +20,32 @@ void PlaceInMiddleOfScreen(QWidget& window, QSize size) {
     window.move(available.center() - QPoint(window.width() / 2, window.height() / 2));
 }
 
+void PlaceBeside(QWidget& window, const QWidget& neighbour) {
+    const QRect next = neighbour.frameGeometry();
+    const QScreen* screen = neighbour.screen() ? neighbour.screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window.move(next.right() + 1, next.top());
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    QSize frame = window.frameGeometry().size();
+    // A window not shown yet has no frame to measure: it gets one like its neighbour's.
+    if (frame == window.size())
+        frame += neighbour.frameGeometry().size() - neighbour.size();
+    const int right = qMax(0, available.right() - next.right());
+    const int left = qMax(0, next.left() - available.left());
+    const bool toRight = right >= frame.width() || right >= left;
+    const int room = toRight ? right : left;
+    // Narrower than this a page is no longer read: it goes against the screen's edge instead.
+    constexpr int kNarrowest = 280;
+    if (room < frame.width() && room >= kNarrowest) {
+        window.resize(window.width() - (frame.width() - room), window.height());
+        frame.setWidth(room);
+    }
+    const int x = toRight ? qMin(next.right() + 1, available.right() + 1 - frame.width())
+                          : qMax(next.left() - frame.width(), available.left());
+    const int y = qMax(available.top(), qMin(next.top(), available.bottom() + 1 - frame.height()));
+    window.move(x, y);
+}
+
 } // namespace calvora

@@ -11,4 +11,10 @@ namespace calvora {
 // the windows that opened before it, with its foot off the screen.
 void PlaceInMiddleOfScreen(QWidget& window, QSize size);
 
+// Places `window` beside `neighbour` (both whole with their frames), covering none of it: to its
+// right where the screen has room, else to its left; where neither side holds it, on the side with
+// more room, narrowed to that room. Its top is the neighbour's, raised as far as the screen's foot
+// asks.
+void PlaceBeside(QWidget& window, const QWidget& neighbour);
+
 } // namespace calvora

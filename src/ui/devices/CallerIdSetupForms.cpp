@@ -26,7 +26,8 @@ constexpr int kPortCount = 16;
 QHBoxLayout* OkCancelHelpRow(QDialog* dialog, const QString& helpFile, const std::function<void()>& ok) {
     QHBoxLayout* row = OkCancelRow(dialog, "CmdOk", "cmdCancel", ok);
     QPushButton* help = NamedButton("HelpButton", "&Help", dialog);
-    QObject::connect(help, &QPushButton::clicked, dialog, [helpFile] { ShowHtmlHelp(helpFile); });
+    QObject::connect(help, &QPushButton::clicked, dialog,
+                     [dialog, helpFile] { ShowHtmlHelpBeside(*dialog, helpFile); });
     row->addWidget(help);
     return row;
 }

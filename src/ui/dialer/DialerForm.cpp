@@ -267,7 +267,8 @@ void DialerForm::buildChat() {
     transmit->setGeometry(Px(5235) - 78, Px(5430) - 86, 70, 78);
     const auto send = [this] {
         const QString text = m_textBoxIn->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        m_phone->TransmitButton_Click(text);
+        if (!m_phone->TransmitButton_Click(text))
+            return;
         m_textBoxIn->clear();
         m_textBoxIn->setFocus();
     };

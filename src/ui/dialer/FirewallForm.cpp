@@ -69,7 +69,8 @@ FirewallForm::FirewallForm(const Edition& edition, const ProgramFolders& folders
     const QString topic = edition.isVideoPhone() ? QStringLiteral("videophonefirewalls.htm")
                                                  : QStringLiteral("ipphonefirewalls.htm");
     const QString helpFile = folders.file(edition.HelpFile);
-    connect(help, &QPushButton::clicked, this, [helpFile, topic] { ShowHtmlHelp(helpFile, topic); });
+    connect(help, &QPushButton::clicked, this,
+            [this, helpFile, topic] { ShowHtmlHelpBeside(*this, helpFile, topic); });
 }
 
 bool FirewallForm::wanted() {

@@ -264,20 +264,20 @@ void IpDialerSetupForm::layOutWithoutVideo(QBoxLayout* layout) {
 void IpDialerSetupForm::Helpbutton_Click() {
     const QString file = m_folders.file(m_edition.HelpFile);
     if (m_edition.isVideoPhone())
-        ShowHtmlHelp(file, QStringLiteral("ipvideosetup.htm>sidewindow"));
+        ShowHtmlHelpBeside(*this, file, QStringLiteral("ipvideosetup.htm>sidewindow"));
     else if (m_edition.isIpPhone())
-        ShowHtmlHelp(file, QStringLiteral("ipsetup.htm>sidewindow"));
+        ShowHtmlHelpBeside(*this, file, QStringLiteral("ipsetup.htm>sidewindow"));
     else
-        ShowHtmlHelp(file);
+        ShowHtmlHelpBeside(*this, file);
 }
 
 void IpDialerSetupForm::FirewallSetupButton_Click() {
     OpenNetworkConnections();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    ShowHtmlHelp(m_folders.file(m_edition.HelpFile),
-                 m_edition.isVideoPhone() ? QStringLiteral("videophonefirewalls.htm>sidewindow")
-                                          : QStringLiteral("ipphonefirewalls.htm>sidewindow"));
+    ShowHtmlHelpBeside(*this, m_folders.file(m_edition.HelpFile),
+                       m_edition.isVideoPhone() ? QStringLiteral("videophonefirewalls.htm>sidewindow")
+                                                : QStringLiteral("ipphonefirewalls.htm>sidewindow"));
 }
 
 void IpDialerSetupForm::ConnectionType_Click() {

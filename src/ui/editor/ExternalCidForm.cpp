@@ -41,7 +41,7 @@ frmExternalCIDDK280::frmExternalCIDDK280(SqlExchange& exchange, const QList<Odbc
     layout->addLayout(buttons);
     connect(help, &QPushButton::clicked, this, [this] {
         if (!HelpFile.isEmpty())
-            ShowHtmlHelp(HelpFile);
+            ShowHtmlHelpBeside(*this, HelpFile);
     });
     connect(sql, &QPushButton::clicked, this, [this] {
         const SqlExchange before = m_exchange;

@@ -93,7 +93,7 @@ SQLForm::SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources, Ch
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
         if (!HelpFile.isEmpty())
-            ShowHtmlHelp(HelpFile);
+            ShowHtmlHelpBeside(*this, HelpFile);
     });
     connect(insertVar, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> name = m_chooseVariable(m_varStored->text(), this))

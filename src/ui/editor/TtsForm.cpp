@@ -88,7 +88,7 @@ frmTTS::frmTTS(const ProgramFolders& folders,
     EscapePresses(this, cancel);
     connect(help, &QPushButton::clicked, this, [this] {
         if (!HelpFile.isEmpty())
-            ShowHtmlHelp(HelpFile);
+            ShowHtmlHelpBeside(*this, HelpFile);
     });
     connect(insertVar, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> name = m_chooseVariable(this))

@@ -52,7 +52,7 @@ FaxBroadcastWindow::FaxBroadcastWindow(const Edition& edition, const ProgramFold
     button("DeleteAttachmentbutton", "&Delete", [this] { DeleteAttachmentbutton_Click(); });
     button("OkButton", "&Ok", [this] { Okbutton_Click(); })->setDefault(true);
     EscapePresses(this, button("CancelButton", "&Cancel", [this] { hide(); }));
-    button("HelpButton", "&Help", [this] { ShowHtmlHelp(m_folders.file(m_edition.HelpFile)); });
+    button("HelpButton", "&Help", [this] { ShowHtmlHelpBeside(*this, m_folders.file(m_edition.HelpFile)); });
     resize(560, 280);
 }
 

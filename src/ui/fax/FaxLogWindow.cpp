@@ -86,7 +86,8 @@ FaxLogWindow::FaxLogWindow(SendFaxContext context, QWidget* parent)
     command(file, "mFileExit", "&Exit", "exit", "Exit", [this] { hide(); });
     QMenu* help = menus->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mHelp"));
-    command(help, "mHelpHelp", "&Help", "help", "Help", [this] { ShowHtmlHelp(m_context.helpFile()); });
+    command(help, "mHelpHelp", "&Help", "help", "Help",
+            [this] { ShowHtmlHelpBeside(*this, m_context.helpFile()); });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this, fax](const QPoint& at) {
         if (m_list->topLevelItemCount() > 0)

@@ -333,7 +333,7 @@ QLayout* FaxSetupForm::buildButtons() {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     EscapePresses(this, cancel);
     connect(help, &QPushButton::clicked, this,
-            [this] { ShowHtmlHelp(m_links.helpFile, QStringLiteral("fax setup.htm")); });
+            [this] { ShowHtmlHelpBeside(*this, m_links.helpFile, QStringLiteral("fax setup.htm")); });
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

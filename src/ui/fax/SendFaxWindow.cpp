@@ -147,7 +147,9 @@ void SendFaxWindow::buildCommands(QVBoxLayout* root) {
     tool("email", "Email", "Send attachments by email", [this] { mEmail_Click(); });
     tool("sendlog", "Log", "Sent Fax Log", [this] { FaxLog_Click(); });
     tool("mexit", "Exit", "Closes this window", [this] { hide(); });
-    const auto help = [this] { ShowHtmlHelp(m_context.helpFile(), QStringLiteral("send_fax.htm")); };
+    const auto help = [this] {
+        ShowHtmlHelpBeside(*this, m_context.helpFile(), QStringLiteral("send_fax.htm"));
+    };
     QMenu* helpMenu = menus->addMenu(QStringLiteral("Help"));
     helpMenu->setObjectName(QStringLiteral("mHelp"));
     command(helpMenu, "mHelpHelp", "Help", help);

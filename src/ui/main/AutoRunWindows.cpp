@@ -203,7 +203,7 @@ frmAutoRun::frmAutoRun(ProgramContext& program, const QList<PortRecord>& catalog
     connect(m_deleteButton, &QPushButton::clicked, this, &frmAutoRun::deleteEntry);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_helpButton, &QPushButton::clicked, this,
-            [this] { ShowHtmlHelp(m_program.folders.file(m_program.edition.HelpFile)); });
+            [this] { ShowHtmlHelpBeside(*this, m_program.folders.file(m_program.edition.HelpFile)); });
 
     m_autoRunDelay->setText(StartupDelaySetting());
     RefreshAutoRunList();

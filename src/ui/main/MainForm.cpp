@@ -30,6 +30,7 @@
 #include "ui/common/ActionIcons.h"
 #include "ui/common/CommandBoundary.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/OwnedWindows.h"
 #include "ui/common/QtPrintLoader.h"
 #include "ui/common/ScreenPlaces.h"
 #include "ui/common/Splash.h"
@@ -72,6 +73,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -520,10 +522,7 @@ void MainForm::loadDialer() {
     m_dialer->setupFax = [this](QWidget* owner) { mSetupFax_Click(owner); };
     m_faxDesk->DialerForm_Load(m_dialer);
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
-        connect(button, &QAction::triggered, m_dialer, [this] {
-            m_dialer->show();
-            m_dialer->raise();
-        });
+        connect(button, &QAction::triggered, m_dialer, [this] { showDialer(); });
     if (frontPanelEdition(G().edition)) {
         // Standing for the main window, it opens whole on the screen as that window would.
         PlaceInMiddleOfScreen(*m_dialer, m_dialer->size());
@@ -531,6 +530,22 @@ void MainForm::loadDialer() {
         if (G().edition.isIpPhone())
             m_dialer->directoryTimer().start();
     }
+}
+
+void MainForm::showDialer() {
+    if (!m_dialer->isVisible()) {
+        PlaceBeside(*m_dialer, *this);
+        // A main window that leaves no room beside it keeps its title, menus and tool bar in sight.
+        const QRect band = TitleAndMenuBand(*this);
+        if (m_dialer->frameGeometry().intersects(band)) {
+            int top = band.bottom() + 1;
+            if (const QScreen* on = screen())
+                top = qMin(top, on->availableGeometry().bottom() + 1 - m_dialer->frameGeometry().height());
+            m_dialer->move(m_dialer->x(), top);
+        }
+    }
+    m_dialer->show();
+    m_dialer->raise();
 }
 
 void MainForm::mSetupFax_Click(QWidget* parent) {

@@ -146,6 +146,8 @@ private:
     void discardScriptWindow(ScriptWindow* window);
     void setReceiveFaxEnabled(bool enabled);
     void loadDialer();
+    // The one-line dialer, shown from the tool bar beside the main window.
+    void showDialer();
     // Setup, Fax, and the front panel's set-up: the fax set-up with the help file, the
     // workstation's server and the network fax server's users, over `parent`.
     void mSetupFax_Click(QWidget* parent);

@@ -82,7 +82,7 @@ MailerSetupform::MailerSetupform(QString helpFile, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &MailerSetupform::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     EscapePresses(this, cancel);
-    connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelp(m_helpFile); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelpBeside(*this, m_helpFile); });
 }
 
 void MailerSetupform::authenticateChanged() {
@@ -160,7 +160,7 @@ frmSetupNetwork::frmSetupNetwork(QString helpFile, QWidget* parent, const Workst
     connect(ok, &QPushButton::clicked, this, &frmSetupNetwork::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     EscapePresses(this, cancel);
-    connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelp(m_helpFile); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelpBeside(*this, m_helpFile); });
     connect(command1, &QPushButton::clicked, this, [this] {
         MailerSetupform dialog(m_helpFile, this);
         Prompts().exec(dialog);

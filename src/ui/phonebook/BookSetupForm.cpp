@@ -110,7 +110,7 @@ BookSetupForm::BookSetupForm(const Edition& edition, const ProgramFolders& folde
     connect(m_okButton, &QPushButton::clicked, this, &BookSetupForm::OkButton_Click);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_helpButton, &QPushButton::clicked, this,
-            [this] { ShowHtmlHelp(m_folders.file(m_edition.HelpFile)); });
+            [this] { ShowHtmlHelpBeside(*this, m_folders.file(m_edition.HelpFile)); });
     Form_Load();
 }
 

@@ -58,7 +58,7 @@ ConvertWaveFilesForm::ConvertWaveFilesForm(const VoiceMailContext& context, QWid
     convert->setDefault(true);
     EscapePresses(this, close);
     connect(help, &QPushButton::clicked, this,
-            [this] { ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile)); });
+            [this] { ShowHtmlHelpBeside(*this, m_context.folders.file(m_context.edition.HelpFile)); });
 }
 
 void ConvertWaveFilesForm::AddButton_Click() {

@@ -136,7 +136,7 @@ MailboxForm::MailboxForm(const VoiceMailContext& context, QWidget* parent)
     connect(m_create, &QPushButton::clicked, this, &MailboxForm::CreateMailBoxButton_Click);
     connect(m_recordGreeting, &QPushButton::clicked, this, &MailboxForm::ButtonRecordGreeting_Click);
     connect(help, &QPushButton::clicked, this,
-            [this] { ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile)); });
+            [this] { ShowHtmlHelpBeside(*this, m_context.folders.file(m_context.edition.HelpFile)); });
 
     if (m_context.edition.code() == 9) {
         m_recordGreeting->hide();

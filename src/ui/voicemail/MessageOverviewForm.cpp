@@ -125,7 +125,8 @@ QToolBar* MessageOverViewform::buildToolBar() {
     addButton("&Refresh", "refresh", [this] { mRefresh_Click(); });
     addButton("&Forward", "copy", [this] { menuCopyMessage_Click(); });
     addButton("&Help", "help", [this] {
-        ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile), QStringLiteral("messages.htm"));
+        ShowHtmlHelpBeside(*this, m_context.folders.file(m_context.edition.HelpFile),
+                           QStringLiteral("messages.htm"));
     });
     return toolBar;
 }
@@ -158,7 +159,8 @@ QMenuBar* MessageOverViewform::buildMenus() {
     item(view, "mRefresh", "Refresh", [this] { mRefresh_Click(); });
     QMenu* help = menus->addMenu(QStringLiteral("&Help"));
     item(help, "cmenuHelpHelp", "Help", [this] {
-        ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile), QStringLiteral("messages.htm"));
+        ShowHtmlHelpBeside(*this, m_context.folders.file(m_context.edition.HelpFile),
+                           QStringLiteral("messages.htm"));
     });
     return menus;
 }

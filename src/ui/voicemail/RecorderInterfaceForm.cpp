@@ -154,7 +154,7 @@ void RecorderInterfaceForm::run(const QString& key) {
     else if (key == QStringLiteral("record"))
         Record();
     else if (key == QStringLiteral("help"))
-        ShowHtmlHelp(m_context.folders.file(m_context.edition.HelpFile));
+        ShowHtmlHelpBeside(*this, m_context.folders.file(m_context.edition.HelpFile));
 }
 
 void RecorderInterfaceForm::ShowEditOptions() {

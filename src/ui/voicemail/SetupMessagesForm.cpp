@@ -53,7 +53,8 @@ QHBoxLayout* okCancelHelp(QDialog* dialog, const std::function<void()>& ok, cons
     QObject::connect(okButton, &QPushButton::clicked, dialog, ok);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     EscapePresses(dialog, cancel);
-    QObject::connect(help, &QPushButton::clicked, dialog, [helpFile] { ShowHtmlHelp(helpFile); });
+    QObject::connect(help, &QPushButton::clicked, dialog,
+                     [dialog, helpFile] { ShowHtmlHelpBeside(*dialog, helpFile); });
     for (QPushButton* b : {okButton, cancel, help})
         row->addWidget(b);
     return row;

@@ -1,5 +1,5 @@
 // The desktop's file dialogs as the running program shows them, a name typed into them without an
-// extension.
+// extension; a notice in front of the program's window.
 #include "ui/common/QtPrompter.h"
 #include "core/ProgramContext.h"
 #include "dialer/DirectoryService.h"
@@ -26,11 +26,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <functional>
 
 using namespace calvora;
@@ -90,6 +93,30 @@ TEST_F(QtPrompterTest, ASaveNameTypedWithoutExtensionTakesTheDefaultOneBeforeThe
     EXPECT_EQ(prompter.saveFile({Chooser::Desktop, "Save Cover Data as", folder, kFilter, "vcd"}), QString());
     EXPECT_TRUE(question.contains("cd1.vcd")) << question.toStdString();
     EXPECT_EQ(readFile(folder + "/cd1.vcd"), "kept");
+}
+
+// A notice told while the program's window is the one in front (a start retried by a timer, with
+// nobody's key behind it) opens as a dialog of that window, so the window manager keeps it in
+// front; Return closes it.
+TEST_F(QtPrompterTest, ANoticeOpensInFrontOfTheProgramsWindow) {
+    QtPrompter prompter;
+    QMainWindow program;
+    program.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program));
+    prompter.setNoticeOwner(&program);
+    prompter.notify("Line 2, Script 2: You cannot run an empty script", Icon::Exclamation, "Calvora");
+    QMessageBox* notice = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            notice = box;
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isModal());
+    ASSERT_TRUE(notice->windowHandle());
+    EXPECT_EQ(notice->windowHandle()->transientParent(), program.windowHandle());
+    const QPointer<QMessageBox> open = notice;
+    QTest::keyClick(notice->focusWidget() ? notice->focusWidget() : notice, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(open && open->isVisible());
 }
 
 namespace {

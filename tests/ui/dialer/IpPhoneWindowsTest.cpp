@@ -1,11 +1,12 @@
 // The IP and video phone's windows as a user sees them: a video call's windows docked in the
-// dialer's frames or floating, the set-up finding this computer's address as it opens and the
-// firewall advice after it; and the fax edition's front panel opening the Send-a-Fax window. Pictures go to
-// the build folder's "screenshots" folder.
+// dialer's frames or floating, a chat line sent from the keyboard or the Send button, the set-up finding this
+// computer's address as it opens and the firewall advice after it; and the fax edition's front panel opening
+// the Send-a-Fax window. Pictures go to the build folder's "screenshots" folder.
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/DirectoryServer.h"
+#include "support/HelpWindowLookup.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
@@ -25,8 +26,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 
 using namespace calvora;
@@ -102,6 +106,73 @@ TEST_F(IpPhoneWindowsTest, FloatingVideoWindowsAreWindowsOfTheirOwn) {
     captions.sort();
     EXPECT_EQ(captions, QStringList({"10.0.0.9", "My Camera"}));
     EXPECT_FALSE(viewIn(form.findChild<QLabel*>("OtherPartyBox")));
+}
+
+TEST_F(IpPhoneWindowsTest, AChatLineStaysInItsBoxUntilACallTakesIt) {
+    start("7");
+    DialerForm form(G());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::mouseClick(form.findChild<QPushButton*>("ChatButton"), Qt::LeftButton);
+    auto* box = form.findChild<QPlainTextEdit*>("TextBoxIn");
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    auto* send = form.findChild<QPushButton*>("TransmitButton");
+    const auto transcript = [&] { return form.findChild<QTextBrowser*>("ResultBox")->toPlainText(); };
+
+    // No call: neither the keyboard nor Send throws the line away.
+    QTest::keyClicks(box, "hi there");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->toPlainText(), "hi there");
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(box->toPlainText(), "hi there");
+    EXPECT_TRUE(transcript().isEmpty()) << transcript().toStdString();
+
+    call(form, "10.0.0.9");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->toPlainText(), "");
+    EXPECT_TRUE(transcript().contains("You : hi there")) << transcript().toStdString();
+    QTest::keyClicks(box, "bye");
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(box->toPlainText(), "");
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_TRUE(transcript().contains("You : bye")) << transcript().toStdString();
+}
+
+// The set-up's help and its firewall page open beside it; the set-up keeps the keys, so Escape
+// still cancels it.
+TEST_F(IpPhoneWindowsTest, HelpFromTheSetUpOpensBesideItAndLeavesItTheKeys) {
+    start("7");
+    DialerForm form(G());
+    form.show();
+    for (const char* button : {"FirewallSetupButton", "HelpButton"}) {
+        SCOPED_TRACE(button);
+        if (QWidget* help = test::HelpWindowShown())
+            help->close();
+        bool cancelled = false;
+        prompter().dialogs << [&](QDialog& d) {
+            d.move(d.screen()->availableGeometry().topLeft());
+            d.show();
+            QApplication::setActiveWindow(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+            QWidget* help = test::HelpWindowShown();
+            EXPECT_TRUE(help);
+            if (help)
+                EXPECT_FALSE(help->frameGeometry().intersects(d.frameGeometry()))
+                    << "help " << help->frameGeometry().x() << "," << help->frameGeometry().width()
+                    << " set-up " << d.frameGeometry().x() << "," << d.frameGeometry().width();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), &d);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            cancelled = !d.isVisible() && d.result() == QDialog::Rejected;
+            return d.result();
+        };
+        form.findChild<QAction*>("mSetupSetup")->trigger();
+        EXPECT_TRUE(cancelled);
+    }
 }
 
 TEST_F(IpPhoneWindowsTest, SetUpFindsTheAddressAsItOpensAndTheFirewallAdviceFollowsUntilDeclined) {

@@ -162,6 +162,40 @@ TEST_F(MainFormTest, TheSetupButtonOpensTheSetupMenuUnderItself) {
     menu->hide();
 }
 
+// The one-line dialer opens from the tool bar beside the main window where the screen has room,
+// else over its right edge below its title, menus and tool bar; it is named after its device.
+TEST_F(MainFormTest, TheOneLineDialerOpensBesideTheMainWindow) {
+    startCore("3");
+    G().edition = Edition::forCode("3", 1);
+    for (const bool roomBeside : {true, false}) {
+        SCOPED_TRACE(roomBeside ? "room beside" : "screen filled");
+        MainForm form;
+        form.MDIForm_Load();
+        const QRect screen = form.screen()->availableGeometry();
+        form.setGeometry(roomBeside ? QRect(screen.topLeft(), QSize(screen.width() / 3, screen.height() / 2))
+                                    : screen);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        DialerForm& dialer = *form.dialerWindow();
+        EXPECT_EQ(dialer.windowTitle(), "Use No Tapi Device") << "no dialling device chosen yet";
+        QAction* button = FindButton(form.Toolbar1(), "buttondialer");
+        ASSERT_TRUE(button);
+        QTest::mouseClick(form.Toolbar1()->widgetForAction(button), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialer));
+        const QRect main = form.frameGeometry();
+        const QRect placed = dialer.frameGeometry();
+        EXPECT_TRUE(screen.contains(placed));
+        if (roomBeside) {
+            EXPECT_EQ(placed.left(), main.right() + 1);
+            EXPECT_EQ(placed.top(), main.top());
+        } else {
+            EXPECT_EQ(placed.right(), screen.right());
+            EXPECT_GT(placed.top(),
+                      form.Toolbar1()->mapToGlobal(QPoint(0, form.Toolbar1()->height())).y() - 1);
+        }
+    }
+}
+
 TEST_F(MainFormTest, ClosingIsRefusedSilentlyWhileALineRuns) {
     MainForm form;
     form.MDIForm_Load();
