@@ -120,9 +120,12 @@ public:
         m_faxRunning = false;
         m_button = LineButton::Active;
     }
-    // The line button is off from a fax's start, or its cancel, until the fax engine runs, the
-    // line checked its script, or it waits for calls again.
-    void setButtonWaitsForFax(bool waits) { m_buttonWaitsForFax = waits; }
+    // The line button is off from a fax's start, or its cancel, until the fax engine runs or the
+    // line waits for calls again.
+    void showButtonWaitsForFax() { m_buttonWaitsForFax = true; }
+    void showWaitingForCalls() { m_buttonWaitsForFax = false; }
+    // The end of a start's script check gives the button back, also where a fax left it waiting.
+    void showCheckEnded() { m_buttonWaitsForFax = false; }
 
     LineState lineState() const { return m_lineState; }
     bool lineRuns() const { return m_lineState == LineState::Running; }

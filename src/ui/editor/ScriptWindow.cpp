@@ -580,7 +580,6 @@ void ScriptWindow::InsertAction(int16_t actionType) {
 
 void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
     RunCommand(Tag(), QStringLiteral("ScriptForm:Toolbar1_ButtonClick"), [&] {
-        LineView& view = m_line->view();
         if (const std::optional<ToolbarKey> state = toolbarKeyOf(key);
             state && !m_commands->isEnabled(*state))
             return;
@@ -600,17 +599,7 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
         } else if (key == QLatin1String("mpaste")) {
             m_commands->PasteFromMemory();
         } else if (key == QLatin1String("connect_disconnect")) {
-            if (view.buttonAction() == LineButton::CancelFax) {
-                cancelFax();
-                view.setButtonWaitsForFax(true);
-                view.notify();
-            } else if (view.buttonAction() == LineButton::NotActive) {
-                lineControl().Connect_Disconnect();
-            } else if (view.buttonAction() == LineButton::Waiting) {
-                lineControl().CancelStart();
-            } else {
-                lineControl().DeactivateAftercall();
-            }
+            lineControl().PressLineButton();
         } else if (key == QLatin1String("modem")) {
             lineControl().SelectTapiPort();
             showDevice();
@@ -630,33 +619,27 @@ void ScriptWindow::Toolbar1_ButtonMenuClick(const QString& key) {
             m_commands->InsertAction(int16_t(ValInt(key.mid(7))));
             return;
         }
-        CallData& run = m_line->callData();
         const std::optional<ToolbarKey> state = toolbarKeyOf(key);
         if (key == QLatin1String("save") || key == QLatin1String("saveas")) {
             m_commands->Save(key == QLatin1String("saveas"));
         } else if (state && !m_commands->isEnabled(*state)) {
             return;
-        } else if (key == QLatin1String("lconnect") || key == QLatin1String("lstopcall")) {
+        } else if (key == QLatin1String("lconnect")) {
             lineControl().Connect_Disconnect();
+        } else if (key == QLatin1String("lstopcall")) {
+            lineControl().StopLine();
         } else if (key == QLatin1String("ldisconnect")) {
             lineControl().DeactivateAftercall();
         } else if (key == QLatin1String("mcopytofile")) {
             m_commands->CopyToFile();
         } else if (key == QLatin1String("mpastefromfile")) {
             m_commands->PasteFromFile();
-        } else if (key == QLatin1String("lcancelfax") || key == QLatin1String("lcancelfaxdeactivate")) {
-            if (key == QLatin1String("lcancelfaxdeactivate"))
-                run.StopAfterFaxCancel = true;
-            cancelFax();
+        } else if (key == QLatin1String("lcancelfax")) {
+            lineControl().CancelFax(LineControl::AfterFaxCancel::KeepRunning);
+        } else if (key == QLatin1String("lcancelfaxdeactivate")) {
+            lineControl().CancelFax(LineControl::AfterFaxCancel::Deactivate);
         }
     });
-}
-
-void ScriptWindow::cancelFax() {
-    // A fax received on request runs on the line's own data call, yet it is the receiver that stops.
-    const CallData& run = m_line->callData();
-    if (abortFax)
-        abortFax(run.SendFaxNow && !run.IWantAFaxNow);
 }
 
 void ScriptWindow::selectTapiPort() {

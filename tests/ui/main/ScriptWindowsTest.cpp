@@ -923,29 +923,35 @@ TEST_F(ScriptWindowsTest, RecvFaxOnALineThatIsNotTheFaxLineOffersTheFaxSetup) {
 }
 
 // "Cancel Fax", from the line's button or its drop-down menu, while the line waits for a fax that
-// no machine sends gives the line back.
-TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBack) {
+// no machine sends gives the line back; "Cancel Fax and Deactivate" stops it once the fax call
+// has hung up.
+TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBackOrStopsIt) {
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
-    for (const bool fromMenu : {false, true}) {
-        SCOPED_TRACE(fromMenu ? "menu" : "button");
+    for (const char* key : {"connect_disconnect", "lcancelfax", "lcancelfaxdeactivate"}) {
+        SCOPED_TRACE(key);
+        const bool stops = QLatin1String(key) == "lcancelfaxdeactivate";
         MainForm form;
         form.MDIForm_Load();
         prompter().answers = {Answer::Yes};
         form.mReceiveFax_Click();
         ASSERT_EQ(form.scriptWindows().size(), 1);
         ScriptWindow* fax = form.scriptWindows().first();
-        ASSERT_TRUE(Clock::advanceUntil(
-            [&] { return fax->scriptLine().view().connectCaption() == "Cancel Fax"; }, 20'000));
-        EXPECT_EQ(fax->scriptLine().view().statusText, "Status: Receiving Fax, handshaking");
-        if (fromMenu)
-            fax->Toolbar1_ButtonMenuClick("lcancelfax");
-        else
-            fax->Toolbar1_ButtonClick("connect_disconnect");
-        EXPECT_TRUE(waitForPanel(fax, kWaiting, 5'000)) << fax->scriptLine().view().statusText.toStdString();
-        EXPECT_EQ(fax->scriptLine().view().connectCaption(), "Active");
+        const LineView& view = fax->scriptLine().view();
+        ASSERT_TRUE(Clock::advanceUntil([&] { return view.connectCaption() == "Cancel Fax"; }, 20'000));
+        EXPECT_EQ(view.statusText, "Status: Receiving Fax, handshaking");
+        fax->button(key)->trigger();
+        EXPECT_TRUE(waitForPanel(fax, stops ? "Status: Not Active" : kWaiting, 5'000))
+            << view.statusText.toStdString();
+        EXPECT_EQ(view.connectCaption(), stops ? "Not Active" : "Active");
+        EXPECT_EQ(view.lineRuns(), !stops);
         EXPECT_FALSE(fax->scriptLine().callData().IWantAFaxNow);
-        fax->Toolbar1_ButtonClick("connect_disconnect");
-        ASSERT_TRUE(Clock::advanceUntil([&] { return !fax->scriptLine().view().lineRuns(); }, 10'000));
+        EXPECT_FALSE(fax->scriptLine().callData().StopAfterFaxCancel);
+        if (!stops)
+            fax->button("connect_disconnect")->trigger();
+        ASSERT_TRUE(Clock::advanceUntil([&] { return !view.lineRuns(); }, 10'000));
+        Clock::advance(3'000);
+        EXPECT_EQ(view.connectCaption(), "Not Active");
+        EXPECT_TRUE(fax->button("connect_disconnect")->isEnabled());
         ASSERT_TRUE(closeMain(form));
     }
 }
