@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace calvora {
 
@@ -89,9 +90,12 @@ public:
         }
     }
     LineButton buttonAction() const { return m_button; }
-    QString connectCaption() const {
-        static const char* const captions[] = {"Not Active", "Waiting", "Active", "Cancel Fax"};
-        return QString::fromLatin1(captions[int(m_button)]);
+    QString connectCaption() const { return connectCaptions().at(int(m_button)); }
+    // Every caption of the line button, in the order of LineButton.
+    static const QStringList& connectCaptions() {
+        static const QStringList captions = {QStringLiteral("Not Active"), QStringLiteral("Waiting"),
+                                             QStringLiteral("Active"), QStringLiteral("Cancel Fax")};
+        return captions;
     }
 
     // A start waits for the other lines, or goes on or is given up with the line stopped.

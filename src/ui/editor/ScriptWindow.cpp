@@ -11,6 +11,7 @@
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
 #include "ui/common/ActionIcons.h"
+#include "ui/common/CaptionWidths.h"
 #include "ui/common/CommandBoundary.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/devices/ModemSelectForm.h"
@@ -311,8 +312,10 @@ void ScriptWindow::buildToolbar() {
             if (auto* tool = qobject_cast<QToolButton*>(m_toolbar1->widgetForAction(action)))
                 tool->setPopupMode(QToolButton::MenuButtonPopup);
         }
-        if (key == QLatin1String("connect_disconnect"))
+        if (key == QLatin1String("connect_disconnect")) {
             m_connect = action;
+            HoldWidthAcrossCaptions(*m_toolbar1, *action, LineView::connectCaptions());
+        }
     }
 }
 
@@ -423,8 +426,8 @@ void ScriptWindow::showLineView() {
     if (v.connectCaption() != m_shownConnectCaption) {
         m_shownConnectCaption = v.connectCaption();
         m_connect->setText(m_shownConnectCaption);
-        // Never narrower than the toolbar, whose width follows this caption, so that Modem and
-        // Notes do not slip into the toolbar's overflow.
+        // Never narrower than the toolbar, so that Modem and Notes do not slip into the toolbar's
+        // overflow.
         setMinimumWidth(m_toolbar1->sizeHint().width());
     }
     for (const auto& [action, state] : std::as_const(m_switchedActions))
