@@ -277,6 +277,7 @@ void ScriptWindow::buildToolbar() {
     m_toolbar1 = new QToolBar;
     m_toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     m_toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar1->installEventFilter(this);
     for (const ButtonDef& def : buttonDefs()) {
         const QString key = QString::fromLatin1(def.key);
         QAction* action = m_toolbar1->addAction(ActionIcon(key), QString::fromLatin1(def.caption));
@@ -426,9 +427,6 @@ void ScriptWindow::showLineView() {
     if (v.connectCaption() != m_shownConnectCaption) {
         m_shownConnectCaption = v.connectCaption();
         m_connect->setText(m_shownConnectCaption);
-        // Never narrower than the toolbar, so that Modem and Notes do not slip into the toolbar's
-        // overflow.
-        setMinimumWidth(m_toolbar1->sizeHint().width());
     }
     for (const auto& [action, state] : std::as_const(m_switchedActions))
         action->setEnabled(m_commands->isEnabled(state));
@@ -540,6 +538,12 @@ void ScriptWindow::valueEdited(QListWidgetItem* item) {
 }
 
 bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_toolbar1 && event->type() == QEvent::LayoutRequest) {
+        // Never narrower than the toolbar, whose buttons take their widths as they show, so that
+        // Modem and Notes do not slip into the toolbar's overflow.
+        setMinimumWidth(m_toolbar1->sizeHint().width());
+        return QWidget::eventFilter(watched, event);
+    }
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonPress &&
         type != QEvent::MouseButtonDblClick)
