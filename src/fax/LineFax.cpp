@@ -186,7 +186,7 @@ void LineFax::FaxDelayTimer_Timer() {
 }
 
 void LineFax::startSending() {
-    m_view.setButtonWaitsForFax(true);
+    m_view.showButtonWaitsForFax();
     m_view.notify();
     std::optional<FaxJob> job;
     if (Database* db = m_context.faxDb())

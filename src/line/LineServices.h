@@ -56,7 +56,10 @@ public:
     virtual void TapiDisconnect(int32_t reason) = 0;
     virtual void TapiAnswer() = 0;
     virtual void StartFaxAnswer() = 0;
+    // Starts a stopped line, stops a running one.
     virtual void Connect_Disconnect() = 0;
+    // Stops a running line at once, ending its call; a line that does not run is left as it is.
+    virtual void StopLine() = 0;
     virtual void DeactivateAftercall() = 0;
     virtual void dbsSetHookstatus(bool offHook) = 0;
     // True when no line is starting: a ringing call may be answered now.

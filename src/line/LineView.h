@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace calvora {
 
@@ -89,9 +90,12 @@ public:
         }
     }
     LineButton buttonAction() const { return m_button; }
-    QString connectCaption() const {
-        static const char* const captions[] = {"Not Active", "Waiting", "Active", "Cancel Fax"};
-        return QString::fromLatin1(captions[int(m_button)]);
+    QString connectCaption() const { return connectCaptions().at(int(m_button)); }
+    // Every caption of the line button, in the order of LineButton.
+    static const QStringList& connectCaptions() {
+        static const QStringList captions = {QStringLiteral("Not Active"), QStringLiteral("Waiting"),
+                                             QStringLiteral("Active"), QStringLiteral("Cancel Fax")};
+        return captions;
     }
 
     // A start waits for the other lines, or goes on or is given up with the line stopped.
@@ -120,9 +124,12 @@ public:
         m_faxRunning = false;
         m_button = LineButton::Active;
     }
-    // The line button is off from a fax's start, or its cancel, until the fax engine runs, the
-    // line checked its script, or it waits for calls again.
-    void setButtonWaitsForFax(bool waits) { m_buttonWaitsForFax = waits; }
+    // The line button is off from a fax's start, or its cancel, until the fax engine runs or the
+    // line waits for calls again.
+    void showButtonWaitsForFax() { m_buttonWaitsForFax = true; }
+    void showWaitingForCalls() { m_buttonWaitsForFax = false; }
+    // The end of a start's script check gives the button back, also where a fax left it waiting.
+    void showCheckEnded() { m_buttonWaitsForFax = false; }
 
     LineState lineState() const { return m_lineState; }
     bool lineRuns() const { return m_lineState == LineState::Running; }

@@ -294,7 +294,7 @@ void Interpreter::VoiceEventHangup() {
     m_promptPlaying = false;
     if (m_state.StopAfterFaxCancel) {
         m_state.StopAfterFaxCancel = false;
-        m_line->Connect_Disconnect();
+        m_line->StopLine();
     }
     const PortRecord& device = m_line->LineDevice();
     // The line's TAPI 2 line closed with the call; the next call needs it again.

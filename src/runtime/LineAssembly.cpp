@@ -33,6 +33,7 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
     line->attachLine(std::move(control));
     auto* fax = new LineFax(*ctrl, line->events(), line->callData(), line->view(), line->document().context(),
                             program.fax.defaultMailbox, program.fax.printFax, line.get());
+    ctrl->setFaxCancel([fax](bool sending) { fax->CancelFax(sending); });
     StatusDisplay& display = line->interpreter().display();
     QObject::connect(&display, &StatusDisplay::faxSendPollEnabled, fax, &LineFax::resumePolling);
     QObject::connect(&display, &StatusDisplay::faxActivityStarted, fax, &LineFax::startDots);

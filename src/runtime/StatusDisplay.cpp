@@ -48,7 +48,7 @@ void StatusDisplay::DisplayStatus(int32_t code, const CallData& state, const Por
     } else if (code == Status_WaitingForCall) {
         if (device.HasFax && (edition.isAnswerPhone() || isFaxLine(device)) && !state.IWantAFaxNow)
             ReceiveFaxCommands::instance().setEnabled(true);
-        m_view.setButtonWaitsForFax(false);
+        m_view.showWaitingForCalls();
         m_view.dotBar = 0;
         m_view.callerIdText.clear();
         tell(texts->line, texts->icon, port, true, true);

@@ -114,17 +114,35 @@ bool LineControl::dbsRequestPickup() {
 // ---- Start and stop ----
 
 void LineControl::Connect_Disconnect() {
-    switch (m_view.lineState()) {
-    case LineState::Stopped:
-    case LineState::Waiting:
-        m_unattended = false;
-        startLine(true);
+    if (m_view.lineRuns())
+        StopLine();
+    else
+        startAttended();
+}
+
+void LineControl::startAttended() {
+    const LineState state = m_view.lineState();
+    if (state != LineState::Stopped && state != LineState::Waiting)
+        return;
+    m_unattended = false;
+    startLine(true);
+}
+
+void LineControl::PressLineButton() {
+    switch (m_view.buttonAction()) {
+    case LineButton::NotActive:
+        startAttended();
         break;
-    case LineState::Running:
-        stopLine();
+    case LineButton::Waiting:
+        CancelStart();
         break;
-    case LineState::Checking:
-    case LineState::Starting:
+    case LineButton::Active:
+        DeactivateAftercall();
+        break;
+    case LineButton::CancelFax:
+        CancelFax(AfterFaxCancel::KeepRunning);
+        m_view.showButtonWaitsForFax();
+        m_view.notify();
         break;
     }
 }
@@ -154,7 +172,7 @@ void LineControl::CancelStart() {
 
 void LineControl::StopForExit() {
     if (m_view.lineRuns())
-        stopLine();
+        StopLine();
     else
         CancelStart();
 }
@@ -352,8 +370,7 @@ bool LineControl::checkScript() {
     m_view.setLineState(LineState::Checking);
     const bool passed = m_validate();
     m_view.setLineState(LineState::Stopped);
-    // The end of the check gives the line button back.
-    m_view.setButtonWaitsForFax(false);
+    m_view.showCheckEnded();
     m_view.notify();
     if (std::exchange(m_checkGivenUp, false))
         return false;
@@ -411,7 +428,9 @@ void LineControl::releaseLineObjects() {
     m_recordTerminal.reset();
 }
 
-void LineControl::stopLine() {
+void LineControl::StopLine() {
+    if (!m_view.lineRuns())
+        return;
     m_view.showCallEnded();
     m_view.callerIdText.clear();
     if (!m_run.CurrentActionKey.isEmpty())
@@ -457,7 +476,7 @@ void LineControl::DeactivateAftercall() {
     const int32_t status = GetStatus();
     if (status == Status_Ringing || status == Status_WaitingForCall) {
         Trace(m_tag, QStringLiteral("DeactivateAftercall,status1"));
-        Connect_Disconnect();
+        StopLine();
         return;
     }
     Trace(m_tag, QStringLiteral("DeactivateAftercall,status2"));
@@ -471,7 +490,7 @@ void LineControl::StopTimer_Timer() {
     const int32_t status = GetStatus();
     if (status == Status_Ringing || status == Status_WaitingForCall) {
         m_view.noteText.clear();
-        Connect_Disconnect();
+        StopLine();
     } else {
         m_stopTimer.setEnabled(true);
     }

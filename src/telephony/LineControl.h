@@ -105,6 +105,16 @@ public:
     // Starts a stopped line (or a start that waits), stops a running one; a start under way
     // (under its check or registering) is left to finish.
     void Connect_Disconnect() override;
+    void StopLine() override;
+    // The user pressed the line button: it does what its caption shows (LineView::buttonAction).
+    void PressLineButton();
+    // The user cancels the line's fax; with AfterFaxCancel::Deactivate the line stops once the
+    // call has hung up.
+    enum class AfterFaxCancel { KeepRunning, Deactivate };
+    void CancelFax(AfterFaxCancel after);
+    // How the line's fax code ends its fax: the sending engine when `sending`, else the receiving
+    // one. Without it there is no fax to cancel.
+    void setFaxCancel(std::function<void(bool sending)> cancel) { m_cancelFax = std::move(cancel); }
     // Gives up a start under way, whatever it waits for: the retry of a start that waits for the
     // other lines, the script check (which stops before its next step, without a message), or the
     // registration. The line is then stopped, or, while its check is still on the way out, stays
@@ -270,8 +280,9 @@ private:
     void TapiDisableSilenceDetection();
 
     // Start and stop.
+    // A start the user asked for; a start under way is left to finish.
+    void startAttended();
     void startLine(bool interactive);
-    void stopLine();
     void releaseLineObjects();
     // Runs the script check of a start; false when the start goes no further.
     bool checkScript();
@@ -330,6 +341,7 @@ private:
     LineEvents* m_events = nullptr;
     std::function<void()> m_chooseDevice;
     std::function<bool()> m_validate;
+    std::function<void(bool sending)> m_cancelFax;
     CoordinationTables m_tables;
 
     std::unique_ptr<tapi::Tapi> m_tapi;

@@ -181,9 +181,17 @@ void LineControl::FAXStartReceiving() {
     setup.modemInitString = device.FaxInitString;
     setup.faxFolder = MessageStore::MailboxFolder(m_context.folders, mailbox) + u'/';
     setup.localStationId = FaxSettings::read().localId;
-    m_view.setButtonWaitsForFax(true);
+    m_view.showButtonWaitsForFax();
     m_view.notify();
     m_receiveEngine.StartReceiving(setup);
+}
+
+void LineControl::CancelFax(AfterFaxCancel after) {
+    if (after == AfterFaxCancel::Deactivate)
+        m_run.StopAfterFaxCancel = true;
+    // A fax received on request runs on the line's own data call, yet it is the receiver that stops.
+    if (m_cancelFax)
+        m_cancelFax(m_run.SendFaxNow && !m_run.IWantAFaxNow);
 }
 
 bool LineControl::OpenFaxCall() {

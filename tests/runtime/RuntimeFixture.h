@@ -53,6 +53,7 @@ public:
     void TapiAnswer() override;
     void StartFaxAnswer() override { requests << QStringLiteral("fax answer"); }
     void Connect_Disconnect() override { requests << QStringLiteral("connect_disconnect"); }
+    void StopLine() override { requests << QStringLiteral("stop line"); }
     void DeactivateAftercall() override {}
     // The real coordination tables of the program's voice database.
     void dbsSetHookstatus(bool offHook) override;

@@ -11,6 +11,7 @@
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
 #include "ui/common/ActionIcons.h"
+#include "ui/common/CaptionWidths.h"
 #include "ui/common/CommandBoundary.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/devices/ModemSelectForm.h"
@@ -276,6 +277,7 @@ void ScriptWindow::buildToolbar() {
     m_toolbar1 = new QToolBar;
     m_toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     m_toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar1->installEventFilter(this);
     for (const ButtonDef& def : buttonDefs()) {
         const QString key = QString::fromLatin1(def.key);
         QAction* action = m_toolbar1->addAction(ActionIcon(key), QString::fromLatin1(def.caption));
@@ -311,8 +313,10 @@ void ScriptWindow::buildToolbar() {
             if (auto* tool = qobject_cast<QToolButton*>(m_toolbar1->widgetForAction(action)))
                 tool->setPopupMode(QToolButton::MenuButtonPopup);
         }
-        if (key == QLatin1String("connect_disconnect"))
+        if (key == QLatin1String("connect_disconnect")) {
             m_connect = action;
+            HoldWidthAcrossCaptions(*m_toolbar1, *action, LineView::connectCaptions());
+        }
     }
 }
 
@@ -423,9 +427,6 @@ void ScriptWindow::showLineView() {
     if (v.connectCaption() != m_shownConnectCaption) {
         m_shownConnectCaption = v.connectCaption();
         m_connect->setText(m_shownConnectCaption);
-        // Never narrower than the toolbar, whose width follows this caption, so that Modem and
-        // Notes do not slip into the toolbar's overflow.
-        setMinimumWidth(m_toolbar1->sizeHint().width());
     }
     for (const auto& [action, state] : std::as_const(m_switchedActions))
         action->setEnabled(m_commands->isEnabled(state));
@@ -537,6 +538,12 @@ void ScriptWindow::valueEdited(QListWidgetItem* item) {
 }
 
 bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_toolbar1 && event->type() == QEvent::LayoutRequest) {
+        // Never narrower than the toolbar, whose buttons take their widths as they show, so that
+        // Modem and Notes do not slip into the toolbar's overflow.
+        setMinimumWidth(m_toolbar1->sizeHint().width());
+        return QWidget::eventFilter(watched, event);
+    }
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonPress &&
         type != QEvent::MouseButtonDblClick)
@@ -579,7 +586,6 @@ void ScriptWindow::InsertAction(int16_t actionType) {
 
 void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
     RunCommand(Tag(), QStringLiteral("ScriptForm:Toolbar1_ButtonClick"), [&] {
-        LineView& view = m_line->view();
         if (const std::optional<ToolbarKey> state = toolbarKeyOf(key);
             state && !m_commands->isEnabled(*state))
             return;
@@ -599,17 +605,7 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
         } else if (key == QLatin1String("mpaste")) {
             m_commands->PasteFromMemory();
         } else if (key == QLatin1String("connect_disconnect")) {
-            if (view.buttonAction() == LineButton::CancelFax) {
-                cancelFax();
-                view.setButtonWaitsForFax(true);
-                view.notify();
-            } else if (view.buttonAction() == LineButton::NotActive) {
-                lineControl().Connect_Disconnect();
-            } else if (view.buttonAction() == LineButton::Waiting) {
-                lineControl().CancelStart();
-            } else {
-                lineControl().DeactivateAftercall();
-            }
+            lineControl().PressLineButton();
         } else if (key == QLatin1String("modem")) {
             lineControl().SelectTapiPort();
             showDevice();
@@ -629,33 +625,27 @@ void ScriptWindow::Toolbar1_ButtonMenuClick(const QString& key) {
             m_commands->InsertAction(int16_t(ValInt(key.mid(7))));
             return;
         }
-        CallData& run = m_line->callData();
         const std::optional<ToolbarKey> state = toolbarKeyOf(key);
         if (key == QLatin1String("save") || key == QLatin1String("saveas")) {
             m_commands->Save(key == QLatin1String("saveas"));
         } else if (state && !m_commands->isEnabled(*state)) {
             return;
-        } else if (key == QLatin1String("lconnect") || key == QLatin1String("lstopcall")) {
+        } else if (key == QLatin1String("lconnect")) {
             lineControl().Connect_Disconnect();
+        } else if (key == QLatin1String("lstopcall")) {
+            lineControl().StopLine();
         } else if (key == QLatin1String("ldisconnect")) {
             lineControl().DeactivateAftercall();
         } else if (key == QLatin1String("mcopytofile")) {
             m_commands->CopyToFile();
         } else if (key == QLatin1String("mpastefromfile")) {
             m_commands->PasteFromFile();
-        } else if (key == QLatin1String("lcancelfax") || key == QLatin1String("lcancelfaxdeactivate")) {
-            if (key == QLatin1String("lcancelfaxdeactivate"))
-                run.StopAfterFaxCancel = true;
-            cancelFax();
+        } else if (key == QLatin1String("lcancelfax")) {
+            lineControl().CancelFax(LineControl::AfterFaxCancel::KeepRunning);
+        } else if (key == QLatin1String("lcancelfaxdeactivate")) {
+            lineControl().CancelFax(LineControl::AfterFaxCancel::Deactivate);
         }
     });
-}
-
-void ScriptWindow::cancelFax() {
-    // A fax received on request runs on the line's own data call, yet it is the receiver that stops.
-    const CallData& run = m_line->callData();
-    if (abortFax)
-        abortFax(run.SendFaxNow && !run.IWantAFaxNow);
 }
 
 void ScriptWindow::selectTapiPort() {

@@ -73,8 +73,6 @@ public:
 
     // Pops up the insert menu over the tree; the main window gives its Action menu.
     void setActionMenu(std::function<void(const QPoint&)> popup) { m_popupActionMenu = std::move(popup); }
-    // Aborts the line's fax: the sending engine when `sending`, else the receiving one.
-    std::function<void(bool sending)> abortFax;
 
     // A status bar panel by key: "status", "callerid", "note".
     StatusPanel* panel(const QString& key) const;
@@ -93,7 +91,6 @@ private:
     void showSelection(const QString& key);
     void showDevice();
     void selectTapiPort();
-    void cancelFax();
     void valueEdited(QListWidgetItem* item);
     QByteArray savedForm();
 

@@ -671,8 +671,6 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     m_scripts.append(window);
     // The network fax server tells a workstation logged in for the receiving mailbox.
     connect(&LineFaxOf(line), &LineFax::faxFiled, this, &MainForm::UpdateWorkStation);
-    LineFax* fax = &LineFaxOf(line);
-    window->abortFax = [fax](bool sending) { fax->CancelFax(sending); };
     window->setActionMenu([this, window](const QPoint& at) {
         // The window that raises the menu is the one its items insert into.
         m_actionMenuOwner = window;

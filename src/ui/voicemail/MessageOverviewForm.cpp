@@ -5,6 +5,7 @@
 #include "network/WorkstationClient.h"
 #include "network/WorkstationMessages.h"
 #include "platform/db/Database.h"
+#include "ui/common/CaptionWidths.h"
 #include "ui/common/DesktopFiles.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
@@ -109,7 +110,9 @@ QToolBar* MessageOverViewform::buildToolBar() {
         send(QStringLiteral("stop"));
         send(QStringLiteral("prev"));
     });
-    addButton("&Play", "play", [this] { menuPlayCurrent_Click(); });
+    QAction* play = addButton("&Play", "play", [this] { menuPlayCurrent_Click(); });
+    // A fax shows "Open" here: the buttons beside it stay where they were.
+    HoldWidthAcrossCaptions(*toolBar, *play, {QStringLiteral("&Play"), QStringLiteral("Open")});
     QAction* deleteButton = addButton("&Delete", "delete", [this] { MenuDeleteSelected_Click(); });
     auto* deleteMenu = new QMenu(this);
     QAction* dropSelected = deleteMenu->addAction(QStringLiteral("Delete Selected"));

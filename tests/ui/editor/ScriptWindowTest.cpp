@@ -4,6 +4,8 @@
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
+#include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
@@ -94,6 +96,32 @@ TEST_F(ScriptWindowTest, ShowsTheTreeAndStartsAndStopsTheLine) {
     EXPECT_TRUE(button("modem")->isEnabled());
     EXPECT_TRUE(m_window->close());
     EXPECT_TRUE(prompter().messages().isEmpty()) << "nothing changed since the script was made";
+}
+
+// In a call, "Deactivate" lets the call end first; "Stop current call and deactivate" ends it and
+// stops the line at once.
+TEST_F(ScriptWindowTest, TheLineStopsAfterTheCallOrAtOnceWithItsCall) {
+    button("connect_disconnect")->trigger();
+    ASSERT_TRUE(
+        Clock::advanceUntil([&] { return panel("status") == "Status: Waiting for Incoming Call"; }, 10'000));
+    for (const char* key : {"ldisconnect", "lstopcall"}) {
+        SCOPED_TRACE(key);
+        const bool atOnce = QLatin1String(key) == "lstopcall";
+        tapi::FarEndCall* caller = exchange().line(1)->ring("5551234");
+        ASSERT_TRUE(Clock::advanceUntil([&] { return button("lstopcall")->isEnabled(); }, 30'000));
+        button(key)->trigger();
+        EXPECT_EQ(caller->state() == tapi::FarEndCall::State::Ended, atOnce);
+        EXPECT_EQ(button("connect_disconnect")->text(), atOnce ? "Not Active" : "Active");
+        if (!atOnce) {
+            EXPECT_EQ(panel("note"), "Waiting for call to complete");
+            caller->hangUp();
+            ASSERT_TRUE(waitForCaption("Not Active"));
+            button("connect_disconnect")->trigger();
+            ASSERT_TRUE(waitForCaption("Active"));
+        }
+    }
+    EXPECT_EQ(panel("status"), "Status: Not Active");
+    EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
 }
 
 TEST_F(ScriptWindowTest, AWaitingStartIsCancelledByTheButton) {

@@ -33,7 +33,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionToolButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
 #include <functional>
@@ -723,6 +727,60 @@ TEST_F(ScriptWindowsTest, RecvFaxTakesTheLineWhenItIsPressed) {
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
 }
 
+// The line button keeps its place through all its captions: its drop-down arrow stays where the
+// user saw it a moment before, so a click meant for the arrow never presses "Cancel Fax".
+TEST_F(ScriptWindowsTest, TheLineButtonsArrowStaysThroughItsCaptions) {
+    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    MainForm form;
+    form.MDIForm_Load();
+    form.show();
+    prompter().files = {home() + "scripts/samples/answermachine.cfe"};
+    form.CMenuFileOpen_Click();
+    ScriptWindow* line = form.scriptWindows().last();
+    ASSERT_TRUE(line->isVisible());
+    auto* tool = qobject_cast<QToolButton*>(
+        line->findChild<QToolBar*>("Toolbar1")->widgetForAction(line->button("connect_disconnect")));
+    ASSERT_TRUE(tool);
+    QStringList captions;
+    QList<QRect> arrows;
+    const auto note = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStyleOptionToolButton option;
+        option.initFrom(tool);
+        option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+        option.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
+        const QRect arrow =
+            tool->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, tool);
+        captions << tool->text();
+        arrows << QRect(tool->mapTo(line, arrow.topLeft()), arrow.size());
+    };
+    const auto press = [&] { QTest::mouseClick(tool, Qt::LeftButton, {}, QPoint(4, tool->height() / 2)); };
+    const auto waitFor = [&](const QString& caption) {
+        return Clock::advanceUntil([&] { return tool->text() == caption; }, 20'000);
+    };
+
+    note();
+    ASSERT_TRUE(G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 7')"));
+    press();
+    ASSERT_TRUE(waitFor("Waiting"));
+    note();
+    ASSERT_TRUE(G().databases.voice->exec("DELETE FROM off_hook"));
+    ASSERT_TRUE(waitFor("Active"));
+    note();
+    FindButton(form.Toolbar1(), "receivefax")->trigger();
+    ASSERT_TRUE(waitFor("Cancel Fax"));
+    note();
+    press();
+    ASSERT_TRUE(waitForPanel(line, kWaiting));
+    ASSERT_TRUE(waitFor("Active"));
+    press();
+    ASSERT_TRUE(waitFor("Not Active"));
+    note();
+    EXPECT_EQ(captions, QStringList({"Not Active", "Waiting", "Active", "Cancel Fax", "Not Active"}));
+    for (int i = 1; i < arrows.size(); ++i)
+        EXPECT_EQ(arrows[i], arrows[0]) << captions[i].toStdString();
+}
+
 // The line's own commands as its window shows them through a fax sent from the queue, one taken
 // with Recv Fax and one cancelled: at each change, the button's caption and which of the button and
 // its items are enabled.
@@ -923,29 +981,35 @@ TEST_F(ScriptWindowsTest, RecvFaxOnALineThatIsNotTheFaxLineOffersTheFaxSetup) {
 }
 
 // "Cancel Fax", from the line's button or its drop-down menu, while the line waits for a fax that
-// no machine sends gives the line back.
-TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBack) {
+// no machine sends gives the line back; "Cancel Fax and Deactivate" stops it once the fax call
+// has hung up.
+TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBackOrStopsIt) {
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
-    for (const bool fromMenu : {false, true}) {
-        SCOPED_TRACE(fromMenu ? "menu" : "button");
+    for (const char* key : {"connect_disconnect", "lcancelfax", "lcancelfaxdeactivate"}) {
+        SCOPED_TRACE(key);
+        const bool stops = QLatin1String(key) == "lcancelfaxdeactivate";
         MainForm form;
         form.MDIForm_Load();
         prompter().answers = {Answer::Yes};
         form.mReceiveFax_Click();
         ASSERT_EQ(form.scriptWindows().size(), 1);
         ScriptWindow* fax = form.scriptWindows().first();
-        ASSERT_TRUE(Clock::advanceUntil(
-            [&] { return fax->scriptLine().view().connectCaption() == "Cancel Fax"; }, 20'000));
-        EXPECT_EQ(fax->scriptLine().view().statusText, "Status: Receiving Fax, handshaking");
-        if (fromMenu)
-            fax->Toolbar1_ButtonMenuClick("lcancelfax");
-        else
-            fax->Toolbar1_ButtonClick("connect_disconnect");
-        EXPECT_TRUE(waitForPanel(fax, kWaiting, 5'000)) << fax->scriptLine().view().statusText.toStdString();
-        EXPECT_EQ(fax->scriptLine().view().connectCaption(), "Active");
+        const LineView& view = fax->scriptLine().view();
+        ASSERT_TRUE(Clock::advanceUntil([&] { return view.connectCaption() == "Cancel Fax"; }, 20'000));
+        EXPECT_EQ(view.statusText, "Status: Receiving Fax, handshaking");
+        fax->button(key)->trigger();
+        EXPECT_TRUE(waitForPanel(fax, stops ? "Status: Not Active" : kWaiting, 5'000))
+            << view.statusText.toStdString();
+        EXPECT_EQ(view.connectCaption(), stops ? "Not Active" : "Active");
+        EXPECT_EQ(view.lineRuns(), !stops);
         EXPECT_FALSE(fax->scriptLine().callData().IWantAFaxNow);
-        fax->Toolbar1_ButtonClick("connect_disconnect");
-        ASSERT_TRUE(Clock::advanceUntil([&] { return !fax->scriptLine().view().lineRuns(); }, 10'000));
+        EXPECT_FALSE(fax->scriptLine().callData().StopAfterFaxCancel);
+        if (!stops)
+            fax->button("connect_disconnect")->trigger();
+        ASSERT_TRUE(Clock::advanceUntil([&] { return !view.lineRuns(); }, 10'000));
+        Clock::advance(3'000);
+        EXPECT_EQ(view.connectCaption(), "Not Active");
+        EXPECT_TRUE(fax->button("connect_disconnect")->isEnabled());
         ASSERT_TRUE(closeMain(form));
     }
 }

@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using namespace calvora;
@@ -423,6 +424,34 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
         EXPECT_EQ(pages, 2) << (typeList ? typeList : "no programs");
         EXPECT_TRUE(prompter().messages().isEmpty());
     }
+}
+
+// The Play button reads "Open" on a fax: it keeps its width, so the buttons beside it stay put.
+TEST_F(MessageOverviewTest, ThePlayButtonKeepsItsWidthOnAFax) {
+    makeMessage("v1", ".new");
+    test::MakeFaxPages(m_box + "f12.tif", 1);
+    writeFile(m_box + "f12.txt", {});
+    writeFile(m_box + "f12.new", {});
+    MessageOverViewform overview(context());
+    overview.show();
+    ASSERT_EQ(list(overview)->topLevelItemCount(), 2);
+    auto* toolbar = overview.findChild<QToolBar*>("Toolbar1");
+    QWidget* play = toolbar->widgetForAction(overview.findChild<QAction*>("play"));
+    QWidget* remove = toolbar->widgetForAction(overview.findChild<QAction*>("delete"));
+    QStringList captions;
+    QList<QRect> places;
+    for (int row : {0, 1, 0}) {
+        QTreeWidget* view = list(overview);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualItemRect(view->topLevelItem(row)).center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        captions << overview.findChild<QAction*>("play")->text();
+        places << QRect(play->geometry().topLeft(), remove->geometry().topRight());
+    }
+    captions.sort();
+    EXPECT_EQ(captions, QStringList({"&Play", "&Play", "Open"}));
+    EXPECT_EQ(places[1], places[0]);
+    EXPECT_EQ(places[2], places[0]);
 }
 
 TEST_F(MessageOverviewTest, LoadingMessagesScansOneSecondAfterItShowsAndCountsTheRows) {
