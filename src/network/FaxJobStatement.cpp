@@ -1,7 +1,8 @@
 #include "network/FaxJobStatement.h"
 
 #include "base/Text.h"
-#include "fax/FaxJobs.h"
+#include "core/FaxSettings.h"
+#include "fax/FaxJobColumns.h"
 #include "network/WorkstationProtocol.h"
 
 namespace calvora {
