@@ -263,6 +263,18 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
     EXPECT_EQ(checkProcessesLeft(), 0);
 }
 
+// On a machine so busy that the libraries take longer together than the bound, each within it:
+// none is refused for the time the others took before it.
+TEST_F(LibraryCheckTest, ACheckSlowedDownLibraryByLibraryRefusesNone) {
+    // The check's program with each line it says held back a while: the lines together take several
+    // bounds, each of them a fraction of one.
+    const QString slow = home() + "slow-check";
+    writeFile(slow, "#!/bin/sh\n'" CALVORA_CHECK_PROGRAM "' \"$@\" | while IFS= read -r line; do sleep 0.4; "
+                    "printf '%s\\n' \"$line\"; done\n");
+    QFile::setPermissions(slow, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(UnusableLibraries(slow, 2000), QStringList());
+}
+
 // A library the checked one needs that crashes the check as it loads (cut short by a failed
 // upgrade) is named itself, with its own package.
 TEST_F(LibraryCheckTest, ACrashInALibraryTheCheckedOneNeedsNamesThatLibraryAndItsPackage) {
