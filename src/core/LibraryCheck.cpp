@@ -65,15 +65,20 @@ constexpr int kStillWantedMs = 100;
 // What ending a process that did not answer, and taking what it said, may add to its bound.
 constexpr int kEndingMs = 1000;
 
-// Waits for the process to end, at most `answerMs`, or until `stop` is set, handing `heard` what it
-// says as it says it; true when it ended (or never started).
+// Waits for the process to end, or until `stop` is set, handing `heard` what it says as it says it;
+// true when it ended (or never started), false once it has said nothing for `answerMs`. It speaks
+// before and after each library it opens, so the bound holds for one library: a busy machine that
+// slows every library down does not add their times up to a refusal.
 bool WaitForAnswer(QProcess& process, int answerMs, const std::atomic<bool>* stop,
                    const std::function<void(const QByteArray&)>& heard) {
-    const QDeadlineTimer deadline(answerMs);
+    QDeadlineTimer deadline(answerMs);
     for (;;) {
         process.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), kStillWantedMs)));
         const bool ended = process.state() == QProcess::NotRunning;
-        heard(process.readAllStandardOutput());
+        const QByteArray said = process.readAllStandardOutput();
+        if (!said.isEmpty())
+            deadline.setRemainingTime(answerMs);
+        heard(said);
         if (ended)
             return true;
         if (deadline.hasExpired() || (stop && stop->load()))
@@ -154,8 +159,8 @@ struct CheckProgress {
     std::function<void(const LibraryCheckRounds& rounds, const QStringList& opened)> ended;
 };
 
-// The check's whole run, to its end or until `stop` is set. Each process has `answerMs` to answer
-// and is killed past it.
+// The check's whole run, to its end or until `stop` is set. Each library has `answerMs` to load
+// and a process silent past it is killed.
 LibraryCheckRounds CheckToTheEnd(const QString& program, std::vector<LazyLibraryNeeds> libraries,
                                  int answerMs, const std::atomic<bool>* stop = nullptr,
                                  const CheckProgress& progress = {}) {

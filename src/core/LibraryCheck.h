@@ -27,24 +27,25 @@ namespace calvora {
 // The file name of the check's program.
 inline constexpr char kLibraryCheckProgram[] = "calvora-check-libraries";
 
-// How long one process of the check may take to answer. Opening the libraries takes well under a
-// second; a library whose start-up code never returns would otherwise hold the check, and all
-// that waits for its answer, for good. The library it was opening is refused, named with its
-// package, and the libraries after it are checked in the next process.
+// How long one process of the check may go without a word, that is, take to open one library.
+// Opening one takes well under a second; a library whose start-up code never returns would
+// otherwise hold the check, and all that waits for its answer, for good. The library it was
+// opening is refused, named with its package, and the libraries after it are checked in the next
+// process.
 inline constexpr int kLibraryCheckAnswerMs = 5000;
 
 // The one message for the user; "" when there is nothing to tell.
 QString UnusableLibrariesMessage(const QStringList& problems);
 
 // Runs the check program `program` to its end: why each library cannot be used, one a line; empty
-// when all can. Each process has `answerMs` to answer.
+// when all can. Each library has `answerMs` to load.
 QStringList UnusableLibraries(const QString& program, int answerMs = kLibraryCheckAnswerMs);
 
 // The libraries checked that this process may open: each one a check has cleared. One needed
 // while a process of the check is opening it waits for that process's answer; one that no process
 // is opening (no check has told it yet, or the running one is held up by the libraries before it)
 // is checked then, by itself, and others needing it wait for that. A library that is not checked at
-// all is not held back. So no wait is longer than one process's bound.
+// all is not held back. So no wait is longer than one library's bound.
 class LibraryClearance : public LibraryGate {
 public:
     explicit LibraryClearance(QString program, int answerMs = kLibraryCheckAnswerMs);
@@ -109,7 +110,7 @@ public:
     // loader opened for them (and of what decides which files it opens): while all of them stay as
     // they were, a start takes that verdict instead of checking again. Empty: each start checks.
     // What the check finds goes to `clearance` too, when there is one, library by library as it is
-    // found. Each process of the check has `answerMs` to answer.
+    // found. Each library of the check has `answerMs` to load.
     explicit LibraryCheck(QString program, QString verdictFile = QString(),
                           LibraryClearance* clearance = nullptr, int answerMs = kLibraryCheckAnswerMs);
     // A check still running is given up, its process killed, and told nowhere.

@@ -148,15 +148,6 @@ std::optional<QString> FaxJobs::recordAttempt(qint64 faxid, Attempt attempt, con
     return status;
 }
 
-const QString& FaxJobInsertHead() {
-    static const QString head = QStringLiteral(
-        "INSERT INTO FAXES (faxmailbox,TOFAX,TONAME,TOCOMPANY,RESOLUTION,SEND_TYPE,SEND_HOUR,A_SEND_HOUR,"
-        "SEND_MINUTES,A_SEND_MINUTES,SEND_DAY,A_SEND_DAY,SEND_MONTH,A_SEND_MONTH,SEND_YEAR,A_SEND_YEAR,"
-        "SUBJECT,COVERPAGE,COMMENTS,FROMFAX,FROMPHONE,FROMNAME,FROMCOMPANY,USE_CALLINGCARD,TOTAL_TRIES,"
-        "LAST_TRY,CURRENT_STATUS,PAGES,ATTACHMENTS)VALUES(");
-    return head;
-}
-
 bool IsDue(const FaxJob& job, const QDateTime& now) {
     const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
     return job.nextTry <= minute;

@@ -4,6 +4,7 @@
 // Every value is bound, so names, paths and texts with apostrophes are stored as they are.
 #include "base/ProgramFolders.h"
 #include "core/FaxSettings.h"
+#include "fax/FaxJobColumns.h"
 #include "platform/db/Database.h"
 
 #include <QDateTime>
@@ -69,10 +70,6 @@ public:
 private:
     Database& m_db;
 };
-
-// The insert into `faxes` up to its values: the column order of a job, in this program's own
-// insert and in the statement a workstation sends to the fax server.
-const QString& FaxJobInsertHead();
 
 // Due when the next-try time, compared from year down to minute, is not later than `now`.
 bool IsDue(const FaxJob& job, const QDateTime& now);

@@ -2,7 +2,8 @@
 
 #include "base/DialKeys.h"
 #include "base/Text.h"
-#include "fax/FaxJobs.h"
+#include "core/FaxSettings.h"
+#include "fax/FaxJobColumns.h"
 #include "network/WorkstationProtocol.h"
 
 namespace calvora {

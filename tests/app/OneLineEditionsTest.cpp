@@ -44,30 +44,23 @@ protected:
         return probe.serverPort();
     }
     // Reads the socket until `text` has come (real time, the program runs apart).
-    static bool readUntil(QTcpSocket& socket, QByteArray& into, const QByteArray& text, int ms = 60000) {
-        QElapsedTimer t;
-        t.start();
-        while (!into.contains(text) && t.elapsed() < ms) {
-            socket.waitForReadyRead(200);
-            into += socket.readAll();
-        }
-        return into.contains(text);
+    static bool readUntil(QTcpSocket& socket, QByteArray& into, const QByteArray& text) {
+        return test::WaitUntil(
+            [&] {
+                socket.waitForReadyRead(200);
+                into += socket.readAll();
+                return into.contains(text);
+            },
+            10);
     }
-    static bool waitOutput(QProcess* p, QByteArray& into, const QByteArray& text, int ms = 60000) {
-        QElapsedTimer t;
-        t.start();
-        while (!into.contains(text) && t.elapsed() < ms) {
-            p->waitForReadyRead(200);
-            into += p->readAllStandardOutput();
-        }
-        return into.contains(text);
-    }
-    static bool waitFor(const std::function<bool()>& done, int ms = 60000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QThread::msleep(100);
-        return done();
+    static bool waitOutput(QProcess* p, QByteArray& into, const QByteArray& text) {
+        return test::WaitUntil(
+            [&] {
+                p->waitForReadyRead(200);
+                into += p->readAllStandardOutput();
+                return into.contains(text);
+            },
+            10);
     }
     // Where the keypad's design (in twips, 15 to a pixel at its smallest) lies in the window: the
     // keypad grows with the font, across and down apart, and starts below the menu bar, where the
@@ -111,7 +104,7 @@ TEST_F(OneLineEditionTest, NetworkFaxServerPushesTheNewFaxCountToTheLoggedInWork
     QProcess* server = startProgram();
     QTcpSocket station;
     station.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(station.waitForConnected(10000)) << outputOf(server).toStdString();
+    ASSERT_TRUE(station.waitForConnected(test::kHangMs)) << outputOf(server).toStdString();
     station.write(WorkstationProtocol::Message("<LOGIN>", "<MAILBOX=100><PASSWORD=100></LOGIN>"));
     QByteArray received;
     ASSERT_TRUE(readUntil(station, received, "<FAX MESSAGES AMOUNT>0[EOFTQ7311]")) << received.toStdString();
@@ -146,12 +139,7 @@ TEST_F(OneLineEditionTest, ASignalWhileABoxWaitsEndsTheProgramWithItsLinesStoppe
         SCOPED_TRACE(c.code);
         home = root + QStringLiteral("home%1/").arg(c.code);
         QProcess* p = startEdition(c.code, c.appName, c.settings, false);
-        ASSERT_TRUE(waitFor([&] {
-            const QString ids =
-                xdotool({"search", "--onlyvisible", "--pid", QString::number(p->processId()), "--name", "."});
-            return !ids.isEmpty() && ids.count('\n') + 1 >= c.windows;
-        })) << outputOf(p).toStdString();
-        QThread::msleep(1000);
+        ASSERT_FALSE(shownWindowsOf(p, c.windows).isEmpty()) << outputOf(p).toStdString();
         EXPECT_EQ(endProgram(p, SIGTERM), 0) << outputOf(p).toStdString();
         Database voice;
         ASSERT_TRUE(voice.open(home + "voice.mdb"));
@@ -167,7 +155,7 @@ TEST_F(OneLineEditionTest, AnswerPhoneAnswersAndItsFrontPanelDialsOnItsLine) {
     const QString answered = phone({"call", "201", "--from", "5551234", "--hangup-after", "8"});
     EXPECT_TRUE(answered.contains("answered")) << answered.toStdString();
 
-    QProcess* far = startPhone({"expect-call", "--number", "5550100", "--answer", "--timeout", "60"});
+    QProcess* far = startPhone({"expect-call", "--number", "5550100", "--answer"});
     QByteArray farOut;
     ASSERT_TRUE(waitOutput(far, farOut, "waiting"));
     const Keypad keypad = keypadOf(panel);
@@ -186,7 +174,7 @@ TEST_F(OneLineEditionTest, AnswerPhoneAnswersAndItsFrontPanelDialsOnItsLine) {
     // The same button hangs up.
     QThread::msleep(2000);
     clickTwips(panel, keypad, 643, 5040);
-    ASSERT_TRUE(far->waitForFinished(30000));
+    ASSERT_TRUE(far->waitForFinished(test::kHangMs));
     farOut += far->readAllStandardOutput();
     EXPECT_TRUE(farOut.contains("remote hang-up")) << farOut.toStdString();
     EXPECT_EQ(endProgram(p, SIGTERM), 0);
@@ -216,13 +204,16 @@ TEST_F(OneLineEditionTest, FaxServerFrontPanelCancelsAFaxMidSend) {
         id = FaxJobs(fax).insert(submitted);
     }
     ASSERT_TRUE(id);
-    ASSERT_TRUE(waitOutput(far, farOut, "answered", 90000)) << farOut.toStdString();
-    QThread::msleep(8000); // the handshake, then pages
+    ASSERT_TRUE(waitOutput(far, farOut, "answered")) << farOut.toStdString();
+    // Cancelled once the far end has taken its first page (written as it comes, under a name of
+    // its own until the fax ends).
+    ASSERT_TRUE(test::WaitUntil([&] { return QFileInfo(root + "far.tif.part").size() > 1000; }))
+        << outputOf(p).toStdString();
     clickAt(panel, kCancelX, kToolbarY);
-    ASSERT_TRUE(far->waitForFinished(60000));
+    ASSERT_TRUE(far->waitForFinished(test::kHangMs));
     farOut += far->readAllStandardOutput();
     EXPECT_TRUE(farOut.contains("fax failed")) << farOut.toStdString();
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(test::WaitUntil([&] {
         const std::optional<FaxJob> row = job(*id);
         return row && row->lastTry == row->totalTries;
     })) << outputOf(p).toStdString();
@@ -244,7 +235,7 @@ TEST_F(OneLineEditionTest, WorkstationLogsInAndItsFrontPanelReachesTheServer) {
     ASSERT_FALSE(login.isEmpty()) << outputOf(p).toStdString();
     xdotool({"windowfocus", "--sync", login});
     xdotool({"key", "Return"});
-    ASSERT_TRUE(server.waitForNewConnection(20000)) << outputOf(p).toStdString();
+    ASSERT_TRUE(server.waitForNewConnection(test::kHangMs)) << outputOf(p).toStdString();
     QTcpSocket* station = server.nextPendingConnection();
     QByteArray received;
     ASSERT_TRUE(readUntil(*station, received, "[EOFTQ7311]"));
@@ -255,7 +246,7 @@ TEST_F(OneLineEditionTest, WorkstationLogsInAndItsFrontPanelReachesTheServer) {
     station->flush();
     const QString panel = shownWindowOf(p);
     ASSERT_FALSE(panel.isEmpty()) << outputOf(p).toStdString();
-    ASSERT_TRUE(waitFor([&] { return outputOf(p).contains("started; program folder"); }))
+    ASSERT_TRUE(test::WaitUntil([&] { return outputOf(p).contains("started; program folder"); }))
         << outputOf(p).toStdString();
     // Its first toolbar button, View Messages, asks the server for the mailbox's messages.
     received.clear();
@@ -330,8 +321,8 @@ TEST_F(OneLineEditionTest, VoiceAndFaxDialerTakesTheAutoRunLineAndClosingTheMain
     ASSERT_TRUE(waitOutput(caller, heard, "ringing"));
     QThread::msleep(1500); // the first ring reaches the dialer
     clickTwips(dialer, keypadOf(dialer), 643, 5040);
-    ASSERT_TRUE(waitOutput(caller, heard, "answered", 20000)) << heard.toStdString();
-    ASSERT_TRUE(caller->waitForFinished(30000));
+    ASSERT_TRUE(waitOutput(caller, heard, "answered")) << heard.toStdString();
+    ASSERT_TRUE(caller->waitForFinished(test::kHangMs));
     std::vector<media::Sample> samples;
     ASSERT_TRUE(media::ReadLineAudio(recording, samples));
     double energy = 0;
@@ -352,7 +343,7 @@ TEST_F(OneLineEditionTest, VoiceAndFaxDialerTakesTheAutoRunLineAndClosingTheMain
     const auto [main, shown] = showDialer(again);
     ASSERT_FALSE(shown.isEmpty());
     ASSERT_TRUE(test::AskWindowToClose(display, main.toULong()));
-    ASSERT_TRUE(again->waitForFinished(20000)) << "the dialer kept the program running";
+    ASSERT_TRUE(again->waitForFinished(test::kHangMs)) << "the dialer kept the program running";
     EXPECT_EQ(again->exitCode(), 0);
 }
 

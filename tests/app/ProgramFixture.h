@@ -7,14 +7,15 @@
 #include "script/ActionCreators.h"
 #include "script/ScriptDocument.h"
 #include "support/SettingPositions.h"
+#include "support/Waits.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,11 +36,11 @@ protected:
         for (auto& p : m_programs)
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
-                p->waitForFinished(5000);
+                p->waitForFinished(kHangMs);
             }
         if (m_xvfb) {
             m_xvfb->kill();
-            m_xvfb->waitForFinished(5000);
+            m_xvfb->waitForFinished(kHangMs);
         }
     }
 
@@ -47,17 +48,19 @@ protected:
     QString program = QStringLiteral("calvora");
 
     // A display of the case's own (Xvfb on a free display number) instead of the offscreen
-    // platform, where windows are really shown and clicked.
+    // platform, where windows are really shown and clicked: started once, whatever asks for it
+    // again.
     void startDisplay() {
+        if (m_xvfb)
+            return;
         m_xvfb = std::make_unique<QProcess>();
         m_xvfb->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(m_xvfb->waitForStarted(5000));
-        QElapsedTimer t;
-        t.start();
-        while (!m_xvfb->canReadLine() && t.elapsed() < 10000)
-            m_xvfb->waitForReadyRead(100);
+        ASSERT_TRUE(m_xvfb->waitForStarted(kHangMs)) << "Xvfb cannot be started";
+        // It names its display once it serves it.
+        WaitForLine(*m_xvfb);
         const QByteArray number = m_xvfb->readLine().trimmed();
-        ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display";
+        ASSERT_FALSE(number.isEmpty())
+            << "Xvfb ended without a display: " << m_xvfb->readAllStandardError().toStdString();
         display = ":" + QString::fromLatin1(number);
     }
 
@@ -68,34 +71,33 @@ protected:
         env.insert("DISPLAY", display);
         p.setProcessEnvironment(env);
         p.start("xdotool", args);
-        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_TRUE(p.waitForFinished(kHangMs));
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     }
 
-    // The first shown window whose caption is `name` (0 when none shows within the time).
-    QString windowNamed(const QString& name, int ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            const QString ids = xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
-            if (!ids.isEmpty() || t.elapsed() > ms)
-                return ids.section('\n', 0, 0);
-            QThread::msleep(200);
-        }
+    // The shown windows `search` (xdotool's search options) finds, once there are `count` of
+    // them: their ids, one a line, as they were when there first were so many (empty when none
+    // ever showed).
+    QString shownWindows(const QStringList& search, int count = 1) {
+        QString ids;
+        WaitUntil(
+            [&] {
+                ids = xdotool(QStringList{"search", "--onlyvisible"} + search);
+                return !ids.isEmpty() && ids.count('\n') + 1 >= count;
+            },
+            200);
+        return ids;
     }
-
+    // The first shown window whose caption is `name` (empty when none ever shows).
+    QString windowNamed(const QString& name) {
+        return shownWindows({"--name", "^" + name + "$"}).section('\n', 0, 0);
+    }
     // The one window the program shows (the front panel of an edition whose main window stays
     // hidden), once it shows.
-    QString shownWindowOf(QProcess* p, int ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            const QString ids =
-                xdotool({"search", "--onlyvisible", "--pid", QString::number(p->processId()), "--name", "."});
-            if (!ids.isEmpty() || t.elapsed() > ms)
-                return ids.section('\n', 0, 0);
-            QThread::msleep(200);
-        }
+    QString shownWindowOf(QProcess* p) { return shownWindowsOf(p).section('\n', 0, 0); }
+    // The windows the program shows, once there are `count` of them.
+    QString shownWindowsOf(QProcess* p, int count = 1) {
+        return shownWindows({"--pid", QString::number(p->processId()), "--name", "."}, count);
     }
 
     // A left click at a point of a window.
@@ -122,7 +124,7 @@ protected:
         QProcess p;
         p.setProcessEnvironment(environment());
         p.start(tool, args);
-        EXPECT_TRUE(p.waitForFinished(10000)) << tool.toStdString();
+        EXPECT_TRUE(p.waitForFinished(kHangMs)) << tool.toStdString();
         return QString::fromLocal8Bit(p.readAllStandardOutput());
     }
 
@@ -154,11 +156,8 @@ protected:
 
     // The captions once the main window shows the count; it does so once the lines listen.
     QString captionsWithCount(const QString& caption) {
-        QElapsedTimer t;
-        t.start();
         QString captions;
-        while (!(captions = windowTitles()).contains(caption) && t.elapsed() < 10000)
-            QThread::msleep(100);
+        WaitUntil([&] { return (captions = windowTitles()).contains(caption); }, 100);
         return captions;
     }
 
@@ -194,7 +193,7 @@ protected:
         process->setStandardErrorFile(log);
         m_logs[process.get()] = log;
         process->start(executable, args);
-        EXPECT_TRUE(process->waitForStarted(5000));
+        EXPECT_TRUE(process->waitForStarted(kHangMs));
         m_programs.push_back(std::move(process));
         return m_programs.back().get();
     }
@@ -246,11 +245,9 @@ protected:
         return startProgramWithSmallFolder("messages/", size);
     }
     QProcess* waitUntilServing(QProcess* p) {
-        QElapsedTimer t;
-        t.start();
-        while (!outputOf(p).contains("started; program folder") && p->state() != QProcess::NotRunning &&
-               t.elapsed() < 30000)
-            QThread::msleep(50);
+        WaitUntil([&] {
+            return outputOf(p).contains("started; program folder") || p->state() == QProcess::NotRunning;
+        });
         EXPECT_TRUE(outputOf(p).contains("started; program folder")) << outputOf(p).toStdString();
         return p;
     }
@@ -260,7 +257,7 @@ protected:
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(environment());
         p->start(kBin + "/calvora-phone", args);
-        EXPECT_TRUE(p->waitForStarted(5000));
+        EXPECT_TRUE(p->waitForStarted(kHangMs));
         m_programs.push_back(std::move(p));
         return m_programs.back().get();
     }
@@ -274,7 +271,7 @@ protected:
             env.insert("CALVORA_HOME", homeSeen);
         p.setProcessEnvironment(env);
         p.start(kBin + "/calvora-phone", args);
-        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_TRUE(p.waitForFinished(kHangMs));
         if (exitCode)
             *exitCode = p.exitCode();
         return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
@@ -282,7 +279,7 @@ protected:
 
     static int endProgram(QProcess* p, int signal) {
         ::kill(pid_t(p->processId()), signal);
-        EXPECT_TRUE(p->waitForFinished(20000));
+        EXPECT_TRUE(p->waitForFinished(kHangMs));
         return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
     }
 
@@ -301,6 +298,18 @@ protected:
         return whole;
     }
 
+    // Waits until a message being recorded in mailbox 100 holds `seconds` of the line's sound (8000
+    // samples of 16 bits a second, written under a hidden name until the recording ends): whether
+    // it came to that.
+    bool recordingHolds(int seconds) const {
+        const QString box = (messagesFolder.isEmpty() ? home + "messages/" : messagesFolder) + "box100/";
+        return WaitUntil([&] {
+            const QFileInfoList parts = QDir(box).entryInfoList({".*.part"}, QDir::Files | QDir::Hidden);
+            return std::any_of(parts.begin(), parts.end(),
+                               [&](const QFileInfo& part) { return part.size() > 16000 * seconds; });
+        });
+    }
+
     // The new-marker of every voice message of mailbox 100 whose wave is there (what the counts
     // count), blank-separated.
     std::string newMessages() const {
@@ -313,11 +322,9 @@ protected:
     }
     // The program marks a message once its call has ended, a moment after the caller's side.
     std::string newMessagesOnceMarked() const {
-        QElapsedTimer waited;
-        waited.start();
-        while (newMessages().empty() && waited.elapsed() < 10000)
-            QThread::msleep(50);
-        return newMessages();
+        std::string marked;
+        WaitUntil([&] { return !(marked = newMessages()).empty(); });
+        return marked;
     }
 
     // The line's script in place of the shipped answering machine: three messages in a row, each

@@ -13,7 +13,9 @@
 
 using namespace calvora;
 using calvora::test::kBin;
+using calvora::test::kHangMs;
 using calvora::test::ProgramTest;
+using calvora::test::WaitUntil;
 
 namespace {
 
@@ -49,7 +51,7 @@ TEST_F(ProgramTest, CommandLineOptionsTouchNoFolder) {
     };
     for (const auto& c : cases) {
         QProcess* p = launch(c.args);
-        ASSERT_TRUE(p->waitForFinished(20000));
+        ASSERT_TRUE(p->waitForFinished(kHangMs));
         const QString output = outputOf(p);
         EXPECT_EQ(p->exitCode(), c.exitCode) << c.args.join(' ').toStdString();
         EXPECT_TRUE(output.contains(QLatin1String(c.output))) << output.toStdString();
@@ -92,7 +94,7 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     // A second start is refused and says so, also with a temporary folder of its own.
     ASSERT_TRUE(QDir().mkpath(root + "othertemp"));
     QProcess* second = launch({}, "export TMPDIR=\"" + root + "othertemp\"");
-    ASSERT_TRUE(second->waitForFinished(20000));
+    ASSERT_TRUE(second->waitForFinished(kHangMs));
     EXPECT_NE(second->exitCode(), 0);
     EXPECT_TRUE(outputOf(second).contains("is already started"));
 
@@ -108,9 +110,9 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     // A caller speaks after the greeting; the program is told to end while it records.
     QProcess caller;
     callerWhoSpeaks(caller);
-    QThread::msleep(24000); // rings, the greeting, then the caller speaks for some seconds
+    ASSERT_TRUE(recordingHolds(3)) << outputOf(program).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
-    ASSERT_TRUE(caller.waitForFinished(10000));
+    ASSERT_TRUE(caller.waitForFinished(kHangMs));
     EXPECT_TRUE(QString::fromLocal8Bit(caller.readAllStandardOutput()).contains("hung up"));
     QStringList sizes;
     for (const QFileInfo& f : QDir(home + "messages/box100").entryInfoList(QDir::Files))
@@ -155,15 +157,13 @@ TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessag
                  QStringList({"call", "201", "--from", "5559876"}) + part +
                      QStringList({"--wait", "2", "--play", root + "speech.wav", "--wait", "30"}));
     ASSERT_TRUE(caller.waitForStarted());
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(box + "v14.wav") && waited.elapsed() < 30000)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFileInfo::exists(box + "v14.wav")) << outputOf(program).toStdString();
-    QThread::msleep(3000);
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(box + "v14.wav"); }))
+        << outputOf(program).toStdString();
+    // The second recording under way.
+    ASSERT_TRUE(recordingHolds(1)) << outputOf(program).toStdString();
     endProgram(program, SIGKILL);
     caller.kill();
-    caller.waitForFinished(5000);
+    caller.waitForFinished(kHangMs);
     EXPECT_EQ(newMessages(), "v11.new");
 
     program = startProgram();
@@ -206,10 +206,7 @@ protected:
     // The program's output once it has told the libraries it cannot use, which it does once.
     QString libraryNotice(QProcess* program) {
         const QString notice = "Some libraries the program needs cannot be used";
-        QElapsedTimer waited;
-        waited.start();
-        while (!outputOf(program).contains(notice) && waited.elapsed() < 20000)
-            QThread::msleep(100);
+        WaitUntil([&] { return outputOf(program).contains(notice); }, 100);
         const QString output = outputOf(program);
         EXPECT_EQ(output.count(notice), 1) << output.toStdString();
         return output;
@@ -228,7 +225,7 @@ protected:
     // then the speech engine, which needs that library too through the sound server's library.
     void expectSoundFileProblemFromCommandLine(const QString& onPath, const QString& problem) {
         QProcess* fromCommandLine = launch({"--check-libraries"}, onPath);
-        EXPECT_TRUE(fromCommandLine->waitForFinished(20000));
+        EXPECT_TRUE(fromCommandLine->waitForFinished(kHangMs));
         EXPECT_EQ(fromCommandLine->exitCode(), 1);
         const QStringList told = outputOf(fromCommandLine).trimmed().split('\n');
         ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
@@ -318,22 +315,23 @@ TEST_F(LibraryTest, ALibraryThatNeverEndsLoadingHoldsNothingUpAndNoCheckOutlives
     // The check running beside the program, as soon as it has said it started.
     const auto runningCheck = [](QProcess* program) {
         QList<test::ChildProcess> checks;
-        for (int i = 0; i < 100 && checks.isEmpty(); ++i, QThread::msleep(20))
-            for (const test::ChildProcess& child : test::ChildProcessesOf(pid_t(program->processId())))
-                if (QString("calvora-check-libraries").startsWith(child.name))
-                    checks << child;
+        WaitUntil(
+            [&] {
+                for (const test::ChildProcess& child : test::ChildProcessesOf(pid_t(program->processId())))
+                    if (QString("calvora-check-libraries").startsWith(child.name))
+                        checks << child;
+                return !checks.isEmpty();
+            },
+            20);
         return checks;
     };
     const auto gone = [](const QList<test::ChildProcess>& processes) {
-        QElapsedTimer waited;
-        waited.start();
-        const auto left = [&] {
-            return std::count_if(processes.begin(), processes.end(),
-                                 [](const test::ChildProcess& p) { return test::Runs(p.pid); });
-        };
-        while (left() > 0 && waited.elapsed() < 3000)
-            QThread::msleep(20);
-        return left() == 0;
+        return WaitUntil(
+            [&] {
+                return std::none_of(processes.begin(), processes.end(),
+                                    [](const test::ChildProcess& p) { return test::Runs(p.pid); });
+            },
+            20);
     };
 
     expectSoundFileProblemFromCommandLine(onPath, problem);
@@ -369,7 +367,7 @@ TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostR
         phone.setProcessEnvironment(env);
         phone.start(kBin + "/calvora-phone",
                     {"call", "201", "--from", "5551234", "--record", heard, "--hangup-after", "15"});
-        ASSERT_TRUE(phone.waitForFinished(60000));
+        ASSERT_TRUE(phone.waitForFinished(kHangMs));
         const QString out =
             QString::fromLocal8Bit(phone.readAllStandardOutput() + phone.readAllStandardError());
         ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
@@ -413,21 +411,23 @@ TEST_F(ProgramTest, AStartOnAFullDiskNamesTheDiskAnswersCallsAndKeepsMessagesOnc
 }
 
 // The lines that have recorded themselves as running in voice.mdb, read as another program would,
-// without a change to the file; once `count` are there, or after ten seconds.
+// without a change to the file; once `count` are there.
 int LinesRecordedAsRunning(const QString& voiceMdb, int count) {
     int running = -1;
-    QElapsedTimer waited;
-    waited.start();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lines-running");
         db.setDatabaseName(voiceMdb);
         db.setConnectOptions("QSQLITE_OPEN_READONLY");
-        while (db.open() && running < count && waited.elapsed() < 10000) {
-            QSqlQuery q("SELECT COUNT(*) FROM tapidevicestack", db);
-            running = q.next() ? q.value(0).toInt() : -1;
-            db.close();
-            QThread::msleep(100);
-        }
+        test::WaitUntil(
+            [&] {
+                if (!db.open())
+                    return true;
+                QSqlQuery q("SELECT COUNT(*) FROM tapidevicestack", db);
+                running = q.next() ? q.value(0).toInt() : -1;
+                db.close();
+                return running >= count;
+            },
+            100);
     }
     QSqlDatabase::removeDatabase("lines-running");
     return running;
@@ -444,7 +444,7 @@ TEST_F(ProgramTest, KilledWhileServingAndRestartedOnAFullDiskTheLineAnswersAndTh
     const QString started = outputOf(program);
     EXPECT_TRUE(started.contains("The disk of the folder " + home + " is full (0 KB free). The lines answer"))
         << started.toStdString();
-    const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3", "--timeout", "30"});
+    const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
     EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
@@ -452,7 +452,7 @@ TEST_F(ProgramTest, KilledWhileServingAndRestartedOnAFullDiskTheLineAnswersAndTh
 TEST_F(ProgramTest, AFullDiskThatTakesNotEvenAnEmptyFileEndsTheStartNamingTheDisk) {
     EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
     QProcess* program = launchOnFullDisk("64m", UsedUp::BytesAndFiles);
-    ASSERT_TRUE(program->waitForFinished(30000));
+    ASSERT_TRUE(program->waitForFinished(kHangMs));
     EXPECT_EQ(program->exitCode(), 1);
     const QString output = outputOf(program);
     // Told once: the refusal's text is not repeated on the terminal.
@@ -476,7 +476,7 @@ TEST_F(ProgramTest, AnEarlierFolderOnADiskWithNoFreeFileIsHeldAndNamesTheDisk) {
 
     // Held all the same: a second start on the same folder is refused.
     QProcess* second = launch({}, "export CALVORA_HOME=\"" + homeSeen + "\"");
-    ASSERT_TRUE(second->waitForFinished(20000));
+    ASSERT_TRUE(second->waitForFinished(kHangMs));
     EXPECT_NE(second->exitCode(), 0);
     EXPECT_EQ(outputOf(second).count("is already started"), 1) << outputOf(second).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
@@ -500,7 +500,7 @@ TEST_F(ProgramTest, AFaxPrinterFolderThatAnotherUserMadeIsNamedWithItsOwnerInANo
                          "that folder is removed, the program makes it anew at its next start.";
     EXPECT_TRUE(outputOf(started).contains(said)) << outputOf(started).toStdString();
     EXPECT_TRUE(TextOf(home + "debug/debugerrmain.txt").contains(said));
-    const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3", "--timeout", "30"});
+    const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
     EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(started).toStdString();
     EXPECT_EQ(endProgram(started, SIGTERM), 0);
 }
@@ -526,12 +526,17 @@ TEST_F(ProgramTest, RunningOutOfFileHandlesKeepsTheLinesServed) {
         flood.back()->connectToServer(socket);
         flood.back()->waitForConnected(200);
     }
-    QThread::msleep(1500);
+    ASSERT_TRUE(WaitUntil([&] { return outputOf(program).contains("cannot take a connection now"); }))
+        << outputOf(program).toStdString();
     EXPECT_TRUE(QFileInfo::exists(socket));
     flood.clear();
-    QThread::msleep(1000);
+    // Served again once the program has let the flood's connections go.
     int code = -1;
-    const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"}, &code);
+    QString out;
+    WaitUntil([&] {
+        out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"}, &code);
+        return code == 0;
+    });
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("answered")) << out.toStdString();
     EXPECT_EQ(outputOf(program).count("cannot take a connection now"), 1) << outputOf(program).toStdString();
@@ -563,11 +568,7 @@ TEST_F(ProgramTest, APrintedDocumentThatNeverEndsHoldsNoCallUpAndAnOrdinaryFolde
     endless.close();
     endless.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(endless.rename(job));
-    QElapsedTimer taken;
-    taken.start();
-    while (QFile::exists(job) && taken.elapsed() < 10000)
-        QThread::msleep(50);
-    ASSERT_FALSE(QFile::exists(job)) << outputOf(program).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !QFile::exists(job); })) << outputOf(program).toStdString();
 
     // Ghostscript works on it while a caller leaves a message.
     const QString out = phone({"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "20"});
@@ -593,7 +594,7 @@ TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitK
     // File, Exit (its key) while a caller records: the call ends as a hang-up would.
     QProcess caller;
     callerWhoSpeaks(caller);
-    QThread::msleep(24000);
+    ASSERT_TRUE(recordingHolds(3)) << outputOf(program).toStdString();
     const QString mainWindow =
         onDisplay("xdotool", {"search", "--onlyvisible", "--name", "^Calvora Advanced Telephony"})
             .split('\n', Qt::SkipEmptyParts)
@@ -602,9 +603,9 @@ TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitK
                                        << " state " << program->state() << " exit " << program->exitCode();
     onDisplay("xdotool", {"windowfocus", "--sync", mainWindow});
     onDisplay("xdotool", {"key", "ctrl+q"});
-    ASSERT_TRUE(program->waitForFinished(20000)) << "Exit ends the program";
+    ASSERT_TRUE(program->waitForFinished(kHangMs)) << "Exit ends the program";
     EXPECT_EQ(program->exitCode(), 0);
-    ASSERT_TRUE(caller.waitForFinished(10000));
+    ASSERT_TRUE(caller.waitForFinished(kHangMs));
     EXPECT_TRUE(QString::fromLocal8Bit(caller.readAllStandardOutput()).contains("hung up"));
     EXPECT_EQ(wholeMessages().size(), 2) << "the message being recorded is kept whole";
 }

@@ -6,6 +6,7 @@
 #include "core/SystemDatabases.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -473,7 +474,7 @@ TEST_F(DatabaseSchemaTest, AnotherProgramsReaderLeavesOurWritesVisible) {
                               "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
                               "print(c.execute(sys.argv[2]).fetchone()[0]); c.close()",
                               path, statement});
-        reader.waitForFinished(30000);
+        reader.waitForFinished(test::kHangMs);
         return QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
     };
     EXPECT_EQ(outside("select count(*) from faxes"), "0");

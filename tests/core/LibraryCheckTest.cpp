@@ -2,6 +2,7 @@
 #include "core/ProgramContext.h"
 #include "support/ChildProcesses.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QThread>
 #include <future>
 #include <unistd.h>
 
@@ -81,7 +81,7 @@ TEST_F(LibraryCheckTest, ACheckProgramThatCannotRunIsToldAndNotTakenForAllUsable
     LibraryCheck check(missing, QString(), &clearance);
     QSignalSpy finished(&check, &LibraryCheck::finished);
     check.start();
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
     EXPECT_EQ(finished.at(0).at(0).toStringList(), fromCommandLine);
     // Libraries no check could clear are not opened here.
     EXPECT_TRUE(clearance.refusal(CALVORA_LIBRARY_SNDFILE).startsWith(missing + ": "));
@@ -110,7 +110,7 @@ TEST_F(LibraryCheckTest, AKeptVerdictHoldsUntilWhatTheLoaderWouldOpenChanges) {
         QSignalSpy finished(&check, &LibraryCheck::finished);
         check.start();
         *ran = finished.isEmpty();
-        EXPECT_TRUE(finished.count() == 1 || finished.wait(20000));
+        EXPECT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
         return finished.isEmpty() ? QStringList{"no end"} : finished.at(0).at(0).toStringList();
     };
     bool ran = false;
@@ -182,7 +182,7 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
     LibraryCheck check(CALVORA_CHECK_PROGRAM, verdict, &clearance);
     QSignalSpy finished(&check, &LibraryCheck::finished);
     check.start();
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(20000));
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
     EXPECT_EQ(finished.at(0).at(0).toStringList(), problems);
     EXPECT_FALSE(QFileInfo::exists(verdict));
     const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt"));
@@ -222,8 +222,9 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
     soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
     const QString starts = home() + "starts";
     const QString program = countingCheckProgram(starts);
-    const int answerMs = 500;
-    const QString why = "libsndfile.so.1: loading it did not end within 0.5 s";
+    // The program's own bound: a shorter one would refuse the libraries that load in time, on a
+    // busy machine.
+    const QString why = "libsndfile.so.1: loading it did not end within 5 s";
     const QString problem = "The sound file library cannot be used (" + why +
                             "); the package libsndfile1 needs to be installed again.";
     // The speech engine needs it too, through the sound server's library, which misses its
@@ -235,13 +236,13 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
                                     "installed again.");
     };
 
-    const QStringList problems = UnusableLibraries(program, answerMs);
+    const QStringList problems = UnusableLibraries(program);
     EXPECT_TRUE(speechToo(problems)) << problems.join('\n').toStdString();
     EXPECT_EQ(checkProcessesLeft(), 0);
     EXPECT_EQ(readFile(starts).count("started"), 2) << "the hanging one, then the libraries after it";
 
-    LibraryClearance clearance(program, answerMs);
-    LibraryCheck check(program, home() + "libraries.checked", &clearance, answerMs);
+    LibraryClearance clearance(program);
+    LibraryCheck check(program, home() + "libraries.checked", &clearance);
     QSignalSpy finished(&check, &LibraryCheck::finished);
     check.start();
     auto elsewhere =
@@ -249,7 +250,7 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
     EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE), why);
     EXPECT_EQ(elsewhere.get(), why);
     EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE), "");
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(20000));
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
     EXPECT_EQ(finished.at(0).at(0).toStringList(), problems);
     EXPECT_EQ(readFile(starts).count("started"), 4) << "no check beside the running one";
     EXPECT_EQ(checkProcessesLeft(), 0);
@@ -257,9 +258,21 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
     EXPECT_TRUE(prompter().shown[0].text.contains(problem));
 
     // Needed before any check: checked by itself, within the same bound.
-    LibraryClearance beforeTheCheck(program, answerMs);
+    LibraryClearance beforeTheCheck(program);
     EXPECT_EQ(beforeTheCheck.refusal(CALVORA_LIBRARY_SNDFILE), why);
     EXPECT_EQ(checkProcessesLeft(), 0);
+}
+
+// On a machine so busy that the libraries take longer together than the bound, each within it:
+// none is refused for the time the others took before it.
+TEST_F(LibraryCheckTest, ACheckSlowedDownLibraryByLibraryRefusesNone) {
+    // The check's program with each line it says held back a while: the lines together take several
+    // bounds, each of them a fraction of one.
+    const QString slow = home() + "slow-check";
+    writeFile(slow, "#!/bin/sh\n'" CALVORA_CHECK_PROGRAM "' \"$@\" | while IFS= read -r line; do sleep 0.4; "
+                    "printf '%s\\n' \"$line\"; done\n");
+    QFile::setPermissions(slow, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(UnusableLibraries(slow, 2000), QStringList());
 }
 
 // A library the checked one needs that crashes the check as it loads (cut short by a failed
@@ -287,16 +300,15 @@ TEST_F(LibraryCheckTest, ALibraryTheRunningCheckHasNotReachedIsCheckedAtOnceNotB
     QDir().mkpath(home() + "debug");
     soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
     const QString starts = home() + "starts";
-    // Long enough that the hanging process is still there when the answer comes.
-    const int answerMs = 20000;
+    // Longer than any wait for the answer: the hanging process is still there when it comes.
+    const int answerMs = test::kHangMs;
     const QString program = countingCheckProgram(starts);
     LibraryClearance clearance(program, answerMs);
     {
         LibraryCheck check(program, QString(), &clearance, answerMs);
         check.start();
         // Its process is there, loading the sound file library.
-        for (int tries = 0; tries < 200 && checkProcessesLeft() == 0; ++tries)
-            QThread::msleep(50);
+        ASSERT_TRUE(test::WaitUntil([] { return checkProcessesLeft() > 0; }));
         ASSERT_EQ(checkProcessesLeft(), 1);
         EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE), "");
         EXPECT_EQ(checkProcessesLeft(), 1) << "the start's check still hangs on the sound file library";
@@ -314,8 +326,8 @@ TEST_F(LibraryCheckTest, TheSpeechLibrariesAreCheckedAndAHangingOrBrokenOneIsNev
     QDir().mkpath(home() + "debug");
     const QString folder = CALVORA_STANDIN_DIR "/standin-speech";
     onLoaderPath(folder);
-    const int answerMs = 500;
-    const QString hangs = "libespeak-ng.so.1: loading it did not end within 0.5 s";
+    // The program's own bound (see above).
+    const QString hangs = "libespeak-ng.so.1: loading it did not end within 5 s";
     const QString broken = "libpocketsphinx.so.3 has no function ps_args";
     // Each named with its package, as every other library is.
     const QStringList problems{"The speech engine espeak-ng could not be loaded: " + hangs +
@@ -323,17 +335,17 @@ TEST_F(LibraryCheckTest, TheSpeechLibrariesAreCheckedAndAHangingOrBrokenOneIsNev
                                "The speech recognizer pocketsphinx could not be loaded: " + broken +
                                    "; the package libpocketsphinx3 needs to be installed again."};
 
-    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM, answerMs), problems);
+    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), problems);
     EXPECT_EQ(checkProcessesLeft(), 0);
 
-    LibraryClearance clearance(CALVORA_CHECK_PROGRAM, answerMs);
-    LibraryCheck check(CALVORA_CHECK_PROGRAM, QString(), &clearance, answerMs);
+    LibraryClearance clearance(CALVORA_CHECK_PROGRAM);
+    LibraryCheck check(CALVORA_CHECK_PROGRAM, QString(), &clearance);
     QSignalSpy finished(&check, &LibraryCheck::finished);
     check.start();
     EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_ESPEAK_NG), hangs);
     EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_POCKETSPHINX), broken);
     EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SPHINXBASE), "");
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(20000));
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
     EXPECT_EQ(finished.at(0).at(0).toStringList(), problems);
 
     LazyLibrary::setGate(&clearance);

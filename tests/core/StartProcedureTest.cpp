@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -304,15 +305,17 @@ TEST_F(StartProcedureTest, OneProgramPerFolderWhateverItsTemporaryFolderAndNoOth
 
 namespace {
 // Another program that holds a database alone, as a database browser or a second start of ours
-// on a full disk does, for `seconds`; it has the file once it has said so.
+// on a full disk does, for `seconds`; it has the file once it has said so. It waits for the file as
+// long as it takes, whatever held it a moment before.
 std::unique_ptr<QProcess> HoldDatabase(const QString& python, const QString& path, double seconds) {
     auto holder = std::make_unique<QProcess>();
     holder->start(python, {"-c",
-                           "import sqlite3,sys,time; c=sqlite3.connect(sys.argv[1], isolation_level=None); "
+                           "import sqlite3,sys,time; c=sqlite3.connect(sys.argv[1], isolation_level=None, "
+                           "timeout=float(sys.argv[3])); "
                            "c.execute('PRAGMA locking_mode=EXCLUSIVE'); c.execute('BEGIN EXCLUSIVE'); "
                            "print('held', flush=True); time.sleep(float(sys.argv[2])); c.close()",
-                           path, QString::number(seconds)});
-    holder->waitForReadyRead(30000);
+                           path, QString::number(seconds), QString::number(test::kHangMs / 1000)});
+    test::WaitForLine(*holder);
     return holder;
 }
 } // namespace
@@ -337,7 +340,8 @@ TEST_F(StartProcedureTest, ADatabaseAnotherProgramHoldsIsWaitedForAndOtherwiseNa
     };
     for (const auto& c : cases) {
         const auto holder = HoldDatabase(python, home() + c.file, c.heldSeconds);
-        ASSERT_EQ(holder->readAllStandardOutput().trimmed(), "held");
+        ASSERT_EQ(holder->readAllStandardOutput().trimmed(), "held")
+            << c.file << ": " << holder->readAllStandardError().toStdString();
         prompter().shown.clear();
         StartProcedure start;
         EXPECT_EQ(start.run(), c.outcome) << c.file << " " << start.failure().toStdString();

@@ -65,7 +65,7 @@ protected:
         bool finished = false;
         QObject::connect(&forwarding->smtp, &SmtpClient::deliveryFinished, [&] { finished = true; });
         forwarding->queue.CopyTimer_Timer();
-        return test::WaitReal([&] { return finished || forwarding->queue.CopyTimer.isEnabled(); }, 60000);
+        return test::WaitReal([&] { return finished || forwarding->queue.CopyTimer.isEnabled(); });
     }
     // The attachment of a mail as the server received it, decoded.
     static QByteArray attachment(const QByteArray& mail) {

@@ -112,7 +112,7 @@ protected:
     bool deliver(ScriptedSmtpServer& server) {
         SaveAppSetting("netmailing", "netmailing_serverport", QString::number(server.port()));
         forwarding->queue.CopyTimer_Timer();
-        return test::WaitReal([&] { return finished > 0; }, 60000);
+        return test::WaitReal([&] { return finished > 0; });
     }
 
     // Time passes with the worker's own timer held, so only the test starts passes.
@@ -272,7 +272,7 @@ TEST_F(SmtpConversationTest, AServerThatIsDownOrBreaksTlsKeepsTheMailQueued) {
         }
         SaveAppSetting("netmailing", "netmailing_serverport", QString::number(port));
         forwarding->queue.CopyTimer_Timer();
-        ASSERT_TRUE(test::WaitReal([&] { return finished > 0; }, 60000));
+        ASSERT_TRUE(test::WaitReal([&] { return finished > 0; }));
         EXPECT_EQ(QueuedMailFiles(G().folders), QList<int>({1}));
     }
     {
@@ -297,7 +297,7 @@ TEST_F(SmtpConversationTest, AServerThatIsDownOrBreaksTlsKeepsTheMailQueued) {
         finished = 0;
         SaveAppSetting("netmailing", "netmailing_serverport", "70000");
         forwarding->queue.CopyTimer_Timer();
-        ASSERT_TRUE(test::WaitReal([&] { return finished > 0; }, 60000));
+        ASSERT_TRUE(test::WaitReal([&] { return finished > 0; }));
         EXPECT_EQ(forwarding->smtp.tries(1), 3);
         EXPECT_TRUE(errorLog().contains("port \"70000\" is not a port number")) << errorLog().toStdString();
     }

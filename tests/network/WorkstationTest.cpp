@@ -15,6 +15,7 @@
 #include "support/LoginFlood.h"
 #include "support/Mailboxes.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,7 +83,7 @@ public:
     }
     // Waits until work is held (true), or has run on the event loop's thread (false).
     bool held() {
-        test::WaitReal([&] { return m_entered.available() > 0 || m_onLoopThread; }, 30000, 0);
+        test::WaitReal([&] { return m_entered.available() > 0 || m_onLoopThread; }, 0);
         return m_entered.available() > 0 && !m_onLoopThread;
     }
     void release() { m_release.release(); }
@@ -126,7 +127,7 @@ protected:
                            return socket->state() == QAbstractSocket::ConnectedState;
                        }) == held;
             },
-            5000, 0);
+            0);
     }
 
     // Waits until `server` has read all that `client` wrote so far. Over the loopback what is sent
@@ -146,7 +147,7 @@ protected:
                     }
                 return false;
             },
-            15000, 0);
+            0);
     }
 
     // A raw connection that speaks the protocol by hand.
@@ -159,7 +160,7 @@ protected:
             if (!from.isEmpty())
                 socket.bind(QHostAddress(from));
             socket.connectToHost("127.0.0.1", port);
-            socket.waitForConnected(5000);
+            socket.waitForConnected(test::kHangMs);
         }
         // The answer to what was written so far, once it is complete.
         bool answered() {
@@ -174,7 +175,7 @@ protected:
                     received += socket.readAll();
                     return received.contains(expect) || socket.state() != QAbstractSocket::ConnectedState;
                 },
-                5000, stepMs);
+                stepMs);
             return received;
         }
         bool login(const QByteArray& mailbox, const QByteArray& password, int stepMs = 20) {
@@ -223,8 +224,7 @@ protected:
             Peer workstation(full.port(), floodHome);
             workstation.socket.write(LoginRequest("101", "555"));
             // Many connections of the flood come while the login waits for the next turn.
-            ASSERT_TRUE(
-                test::WaitReal([&] { return flood.connections() - connectionsBefore > 30; }, 15000, 0));
+            ASSERT_TRUE(test::WaitReal([&] { return flood.connections() - connectionsBefore > 30; }, 0));
             qint64 waitedMs = 0;
             while (!workstation.answered() && workstation.socket.state() == QAbstractSocket::ConnectedState &&
                    waitedMs < 2000) {
@@ -235,14 +235,14 @@ protected:
                         return workstation.answered() ||
                                workstation.socket.state() != QAbstractSocket::ConnectedState;
                     },
-                    5000, 0);
+                    0);
             }
             EXPECT_TRUE(workstation.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"))
                 << "after " << waitedMs << " ms: " << workstation.received.toStdString();
             // A turn for the guesses between the workstation's logins.
             Clock::advance(LoginBudget::ThrottledIntervalMs);
             advancedMs += waitedMs + LoginBudget::ThrottledIntervalMs;
-            test::WaitReal([] { return false; }, 50, 0);
+            test::RunReal(50, 0);
         }
         // The guesses still get no more than a check a second.
         EXPECT_LE(guessesChecked - checkedBefore, advancedMs / LoginBudget::ThrottledIntervalMs + 1);
@@ -381,7 +381,7 @@ TEST_F(WorkstationTest, HostileRequestsAreRefusedAndChangeNothing) {
         if (c.answer.isEmpty()) {
             EXPECT_EQ(answer, "");
             EXPECT_TRUE(
-                test::WaitReal([&] { return peer.socket.state() != QAbstractSocket::ConnectedState; }, 5000));
+                test::WaitReal([&] { return peer.socket.state() != QAbstractSocket::ConnectedState; }));
         } else {
             EXPECT_TRUE(answer.startsWith(c.answer + "[EOFTQ7311]")) << answer.toStdString();
         }
@@ -417,12 +417,10 @@ TEST_F(WorkstationTest, JobsGoToTheLoggedInMailboxAndRequestsInOneReadAreAllAnsw
     const QByteArray two =
         "<SEND FAX>" + JobStatement("100", "x").toLatin1() + "[EOFTQ7311]<MAILBOXLIST>[EOFTQ7311]";
     peer.ask(two, "<MAILBOXLIST RESPONSE>");
-    test::WaitReal(
-        [&] {
-            peer.received += peer.socket.readAll();
-            return peer.received.count(Terminator) == 2;
-        },
-        3000);
+    test::WaitReal([&] {
+        peer.received += peer.socket.readAll();
+        return peer.received.count(Terminator) == 2;
+    });
     EXPECT_TRUE(peer.received.startsWith("<SEND FAX RESPONSE>OK[EOFTQ7311]<MAILBOXLIST RESPONSE>100\x01"));
     EXPECT_EQ(G().databases.fax->scalar("SELECT faxmailbox FROM faxes").toInt(), 101)
         << "the job belongs to the mailbox that logged in, not the one the statement names";
@@ -588,7 +586,7 @@ TEST_F(WorkstationTest, LoginsWhoseConnectionsGoBeforeTheirTurnDoNotDelayTheNext
     last.socket.write(LoginRequest("100", "100"));
     ASSERT_TRUE(serverRead(*server, last.socket));
     Clock::advance(LoginTurns::DelayMs(2));
-    ASSERT_TRUE(test::WaitReal([&] { return last.answered(); }, 5000, 0));
+    ASSERT_TRUE(test::WaitReal([&] { return last.answered(); }, 0));
     EXPECT_TRUE(last.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
 }
 
@@ -627,18 +625,18 @@ TEST_F(WorkstationTest, ConnectionsThatDoNotLogInGiveTheirPlacesBack) {
     std::vector<std::unique_ptr<Peer>> idle;
     for (int i = 0; i < WorkstationServer::MaxConnectionsPerPeer + 1; ++i)
         idle.push_back(std::make_unique<Peer>(many.port()));
-    EXPECT_TRUE(test::WaitReal([&] { return !open(idle.back()->socket); }, 3000));
+    EXPECT_TRUE(test::WaitReal([&] { return !open(idle.back()->socket); }));
     for (int i = 0; i < WorkstationServer::MaxConnectionsPerPeer; ++i)
         EXPECT_TRUE(open(idle[i]->socket)) << i;
     // Thirty seconds without a login and they are closed.
     const qint64 start = Clock::nowMs();
-    ASSERT_TRUE(test::WaitReal([&] { return !open(idle[0]->socket) && !open(idle[1]->socket); }, 5000, 500));
+    ASSERT_TRUE(test::WaitReal([&] { return !open(idle[0]->socket) && !open(idle[1]->socket); }, 500));
     EXPECT_GE(Clock::nowMs() - start, WorkstationServer::LoginTimeoutMs - 1000);
     Peer workstation(many.port());
     EXPECT_TRUE(workstation.login("100", "100"));
     // A logged-in workstation stays past the limit.
     Clock::advance(WorkstationServer::LoginTimeoutMs + 1000);
-    test::WaitReal([] { return false; }, 200);
+    test::RunReal(200);
     EXPECT_TRUE(open(workstation.socket));
 }
 
@@ -665,34 +663,34 @@ TEST_F(WorkstationTest, FailedLoginsFromManyAddressesShareOneBudget) {
     };
     // The virtual clock stands still while the first ten failures are answered at once.
     guesses(LoginBudget::Failures);
-    ASSERT_TRUE(test::WaitReal([&] { return answered() == LoginBudget::Failures; }, 15000, 0));
+    ASSERT_TRUE(test::WaitReal([&] { return answered() == LoginBudget::Failures; }, 0));
     // From here on one login a second is checked, in the order they came, the right one too.
     guesses(2);
     login("100", "100");
     guesses(1);
-    test::WaitReal([] { return false; }, 300, 0);
+    test::RunReal(300, 0);
     EXPECT_EQ(answered(), LoginBudget::Failures);
     for (int next = LoginBudget::Failures; next < int(peers.size()); ++next) {
         SCOPED_TRACE(next);
         Clock::advance(LoginBudget::ThrottledIntervalMs - 1);
-        test::WaitReal([] { return false; }, 100, 0);
+        test::RunReal(100, 0);
         EXPECT_EQ(answered(), next);
         Clock::advance(1);
-        ASSERT_TRUE(test::WaitReal([&] { return answered() == next + 1; }, 15000, 0));
+        ASSERT_TRUE(test::WaitReal([&] { return answered() == next + 1; }, 0));
         EXPECT_TRUE(peers[next]->answered());
     }
     EXPECT_TRUE(peers[LoginBudget::Failures + 2]->received.contains("AUTHORIZED"));
     // The logins stay slow until a minute passes without a failure.
     Clock::advance(LoginBudget::WindowMs - 2000);
     guesses(2);
-    ASSERT_TRUE(test::WaitReal([&] { return answered() == int(peers.size()) - 1; }, 15000, 0));
-    test::WaitReal([] { return false; }, 100, 0);
+    ASSERT_TRUE(test::WaitReal([&] { return answered() == int(peers.size()) - 1; }, 0));
+    test::RunReal(100, 0);
     EXPECT_FALSE(peers.back()->answered());
     Clock::advance(LoginBudget::ThrottledIntervalMs);
-    ASSERT_TRUE(test::WaitReal([&] { return peers.back()->answered(); }, 15000, 0));
+    ASSERT_TRUE(test::WaitReal([&] { return peers.back()->answered(); }, 0));
     Clock::advance(LoginBudget::WindowMs);
     guesses(3);
-    EXPECT_TRUE(test::WaitReal([&] { return answered() == int(peers.size()); }, 15000, 0));
+    EXPECT_TRUE(test::WaitReal([&] { return answered() == int(peers.size()); }, 0));
 }
 
 TEST_F(WorkstationTest, PasswordsAreCheckedBesideTheEventLoop) {
@@ -712,7 +710,7 @@ TEST_F(WorkstationTest, PasswordsAreCheckedBesideTheEventLoop) {
         << "the other workstation is served while the password is checked";
     EXPECT_FALSE(slow.answered());
     check.release();
-    ASSERT_TRUE(test::WaitReal([&] { return slow.answered(); }, 15000, 0));
+    ASSERT_TRUE(test::WaitReal([&] { return slow.answered(); }, 0));
     EXPECT_TRUE(slow.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
 }
 
@@ -784,13 +782,13 @@ TEST_F(WorkstationTest, ConnectionsThatNeverLogInGiveWayToAWorkstation) {
     };
     for (int i = 0; i < 9; ++i)
         open(i);
-    test::WaitReal([] { return false; }, 200, 0);
+    test::RunReal(200, 0);
     ASSERT_EQ(reopened, 0);
     Peer workstation(full.port(), "127.0.1.4");
     ASSERT_TRUE(workstation.login("101", "555", 0));
     EXPECT_GE(reopened, 1) << "an idle connection gave way";
     // The idle ones come back and push each other out; the logged-in workstation stays.
-    test::WaitReal([] { return false; }, 300, 0);
+    test::RunReal(300, 0);
     EXPECT_EQ(workstation.socket.state(), QAbstractSocket::ConnectedState);
     EXPECT_TRUE(workstation.ask("<MAILBOXLIST>[EOFTQ7311]").startsWith("<MAILBOXLIST RESPONSE>"));
 }
@@ -801,7 +799,7 @@ TEST_F(WorkstationTest, ALoginWaitingBehindABurstOfConnectionsIsNotPushedOut) {
     std::vector<std::unique_ptr<Peer>> idle;
     for (int i = 0; i < 9; ++i)
         idle.push_back(std::make_unique<Peer>(full.port(), QString("127.0.3.%1").arg(i % 3 + 1)));
-    test::WaitReal([] { return false; }, 200, 0);
+    test::RunReal(200, 0);
     // The workstation's login and nine more connections reach the server before it takes any of
     // them: the new ones push out the idle ones, and then one another, but not the workstation.
     Peer workstation(full.port(), "127.0.3.4");
@@ -809,7 +807,7 @@ TEST_F(WorkstationTest, ALoginWaitingBehindABurstOfConnectionsIsNotPushedOut) {
     ASSERT_TRUE(workstation.socket.flush());
     for (int i = 0; i < 9; ++i)
         idle.push_back(std::make_unique<Peer>(full.port(), QString("127.0.4.%1").arg(i % 3 + 1)));
-    ASSERT_TRUE(test::WaitReal([&] { return workstation.answered(); }, 5000, 0));
+    ASSERT_TRUE(test::WaitReal([&] { return workstation.answered(); }, 0));
     EXPECT_TRUE(workstation.received.startsWith("<LOGIN RESPONSE>AUTHORIZED"));
 }
 
@@ -857,7 +855,7 @@ TEST_F(WorkstationTest, UploadsOfAWorkstationThatLeavesAreRemoved) {
                   "<WRITE FAX RESPONSE>OK[EOFTQ7311]");
         ASSERT_EQ(QDir(faxout).entryList(QDir::Files), QStringList{"kxt1_1.tif"});
     }
-    EXPECT_TRUE(test::WaitReal([&] { return QDir(faxout).entryList(QDir::Files).isEmpty(); }, 5000));
+    EXPECT_TRUE(test::WaitReal([&] { return QDir(faxout).entryList(QDir::Files).isEmpty(); }));
 
     // At start, the uploads that no job names: those of a workstation that left before a restart.
     for (const char* name : {"kxt1_3.tif", "KXT2_9.TIF", "kxt2_4.tif", "kxf5.tif", "kxt1_1.tif.txt"})
@@ -920,12 +918,10 @@ TEST_F(WorkstationTest, UploadsAreCheckedAndConvertedBesideTheEventLoop) {
     peer.received += peer.socket.readAll();
     EXPECT_FALSE(peer.received.contains("<WRITE FAX RESPONSE>")) << "the login was answered first";
     rewrite.release();
-    ASSERT_TRUE(test::WaitReal(
-        [&] {
-            peer.received += peer.socket.readAll();
-            return peer.received.contains("[EOFTQ7311]");
-        },
-        30000));
+    ASSERT_TRUE(test::WaitReal([&] {
+        peer.received += peer.socket.readAll();
+        return peer.received.contains("[EOFTQ7311]");
+    }));
     EXPECT_EQ(peer.received, "<WRITE FAX RESPONSE>OK[EOFTQ7311]");
     EXPECT_EQ(faxengine::TiffPageCount(faxout + "/kxt1_1.tif"), 30);
 }
@@ -954,7 +950,7 @@ TEST_F(WorkstationTest, UploadAnswersNobodyAskedForAreNoSentFax) {
     QObject::connect(&client, &WorkstationClient::faxJobsSent, [&] { sent = true; });
     client.ConnectToServer(false);
     ASSERT_TRUE(test::WaitReal([&] { return client.NetworkState == "authorized"; }));
-    test::WaitReal([] { return false; }, 500);
+    test::RunReal(500);
     EXPECT_FALSE(sent);
     EXPECT_FALSE(heard.contains("<SEND FAX>")) << heard.toStdString();
     EXPECT_TRUE(client.isConnected());

@@ -53,7 +53,7 @@ TEST_F(FaxPrinterLineTest, APrintedPdfIsSentToTheFaxMachine) {
                              printed = path;
                      });
     ASSERT_TRUE(printer.start());
-    ASSERT_TRUE(test::WaitReal([&] { return !printed.isEmpty(); }, 20000));
+    ASSERT_TRUE(test::WaitReal([&] { return !printed.isEmpty(); }));
     ASSERT_EQ(QDir::cleanPath(printed), QDir::cleanPath(home() + "/faxout/kxf0.tif"));
 
     FaxJobs jobs(*G().databases.fax);

@@ -7,6 +7,7 @@
 #include "platform/tapi/TapiConstants.h"
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -30,10 +31,10 @@ void MakeFaxPages(const QString& fsPath, int pages, bool fine) {
               fine ? QStringLiteral("-r204x196") : QStringLiteral("-r204x98"),
               fine ? QStringLiteral("-g1728x2156") : QStringLiteral("-g1728x1078"),
               QStringLiteral("-sOutputFile=") + fsPath, QStringLiteral("-")});
-    ASSERT_TRUE(gs.waitForStarted()) << "Ghostscript (gs) is not installed";
+    ASSERT_TRUE(gs.waitForStarted(kHangMs)) << "Ghostscript (gs) is not installed";
     gs.write(program);
     gs.closeWriteChannel();
-    ASSERT_TRUE(gs.waitForFinished(30000));
+    ASSERT_TRUE(gs.waitForFinished(kHangMs));
     ASSERT_EQ(gs.exitCode(), 0) << gs.readAllStandardError().constData();
     ASSERT_TRUE(QFile::exists(fsPath));
 }
@@ -41,7 +42,7 @@ void MakeFaxPages(const QString& fsPath, int pages, bool fine) {
 bool SameFaxPages(const QString& a, const QString& b, QString* difference) {
     QProcess cmp;
     cmp.start(QStringLiteral("tiffcmp"), {a, b});
-    if (!cmp.waitForFinished(30000)) {
+    if (!cmp.waitForFinished(kHangMs)) {
         if (difference)
             *difference = QStringLiteral("tiffcmp did not run (package libtiff-tools)");
         return false;
@@ -177,11 +178,11 @@ QString PageText(const faxengine::FaxPage& page) {
     environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     ocr.setProcessEnvironment(environment);
     ocr.start(QStringLiteral("tesseract"), {image, QStringLiteral("stdout")});
-    if (!ocr.waitForStarted()) {
+    if (!ocr.waitForStarted(kHangMs)) {
         ADD_FAILURE() << "tesseract is not installed (tools/setup installs tesseract-ocr)";
         return QString();
     }
-    EXPECT_TRUE(ocr.waitForFinished(60000));
+    EXPECT_TRUE(ocr.waitForFinished(kHangMs));
     return QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
 }
 

@@ -1,6 +1,7 @@
 #include "support/NetworkPeers.h"
 
 #include "base/Timer.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,9 @@
 
 namespace calvora::test {
 
-bool WaitReal(const std::function<bool()>& done, int maxMs, int stepMs) {
+namespace {
+
+bool RunRealUntil(const std::function<bool()>& done, int maxMs, int stepMs) {
     QElapsedTimer t;
     t.start();
     // A turn with nothing to do sleeps a millisecond, until a real event at most: a loop that
@@ -31,6 +34,16 @@ bool WaitReal(const std::function<bool()>& done, int maxMs, int stepMs) {
     return true;
 }
 
+} // namespace
+
+bool WaitReal(const std::function<bool()>& done, int stepMs) {
+    return RunRealUntil(done, kHangMs, stepMs);
+}
+
+void RunReal(int ms, int stepMs) {
+    RunRealUntil([] { return false; }, ms, stepMs);
+}
+
 SilentWorkstationServer::SilentWorkstationServer() {
     EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
@@ -46,7 +59,7 @@ SmtpServer::SmtpServer(const QString& folder, const QStringList& options) : m_fo
     QDir().mkpath(folder);
     const QString script = QStringLiteral(CALVORA_TEST_SOURCE_DIR "/support/smtp_server.py");
     m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{script, folder} + options);
-    if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(15000)) {
+    if (!m_process.waitForStarted(kHangMs) || !WaitForLine(m_process)) {
         ADD_FAILURE() << "the mail server did not start: " << m_process.readAllStandardError().toStdString();
         return;
     }
@@ -57,7 +70,7 @@ SmtpServer::~SmtpServer() {
     m_process.closeWriteChannel();
     if (!m_process.waitForFinished(5000))
         m_process.kill();
-    m_process.waitForFinished(2000);
+    m_process.waitForFinished(kHangMs);
 }
 
 QList<QByteArray> SmtpServer::mails() const {
@@ -81,7 +94,7 @@ QStringList MakeCertificate(const QString& folder) {
                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
                    "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     // A program that never ran leaves exit code 0: that is a failure too.
-    EXPECT_TRUE(openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit &&
+    EXPECT_TRUE(openssl.waitForFinished(kHangMs) && openssl.exitStatus() == QProcess::NormalExit &&
                 openssl.exitCode() == 0)
         << "openssl did not make the certificate: " << openssl.readAllStandardError().toStdString();
     return {cert, key};

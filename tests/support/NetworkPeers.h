@@ -10,8 +10,11 @@
 namespace calvora::test {
 
 // Runs the event loop on the real clock, advancing the virtual one by `stepMs` each turn (so that
-// long waits on the virtual clock cost little real time), until `done` holds.
-bool WaitReal(const std::function<bool()>& done, int maxMs = 15000, int stepMs = 20);
+// long waits on the virtual clock cost little real time), until `done` holds: true as soon as it
+// did, false only once a hang is certain (kHangMs).
+bool WaitReal(const std::function<bool()>& done, int stepMs = 20);
+// The same for `ms` of real time, whatever comes meanwhile: where a test shows that nothing does.
+void RunReal(int ms, int stepMs = 20);
 
 // aiosmtpd on 127.0.0.1, storing each accepted message (with its envelope) in `folder`.
 class SmtpServer {

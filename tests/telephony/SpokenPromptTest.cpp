@@ -2,6 +2,7 @@
 // whole utterance at line rate, and the engine stops when the prompt is stopped early.
 #include "telephony/SpokenPrompt.h"
 #include "platform/media/Resampler.h"
+#include "support/Waits.h"
 
 #include <chrono>
 #include <cmath>
@@ -75,9 +76,7 @@ TEST(SpokenPromptTest, APromptStoppedAfterTheEngineHasEndedHandsOnTheWholeUttera
         tapi::Frame frame;
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(source.readFrame(frame));
-        for (int i = 0; i < 500 && !stream->ended(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(stream->ended());
+        ASSERT_TRUE(test::WaitUntil([&] { return stream->ended(); }, 10));
     }
     ASSERT_EQ(handedOn.size(), 1u);
     const double expected = double(whole.size()) * 8000 / engine.nativeRate();

@@ -8,6 +8,7 @@
 #include "support/FullDisk.h"
 #include "support/SyncCounter.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/WaveFixtures.h"
 
 #include <QDir>
@@ -223,7 +224,7 @@ TEST_F(AviWave, WaveSecondsCountsTheRiffSizeAndAgreesWithSoxi) {
         put("s.wav", PcmWaveBytes(f.rate, f.bits, 1, QByteArray(f.bytes, f.bits == 8 ? '\x80' : '\0')));
         QProcess p;
         p.start(soxi, {QStringLiteral("-D"), path("s.wav")});
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(test::kHangMs));
         const double seconds = p.readAllStandardOutput().trimmed().toDouble();
         EXPECT_EQ(WaveSeconds(path("s.wav")), int(seconds)) << f.rate << " " << f.bytes;
     }

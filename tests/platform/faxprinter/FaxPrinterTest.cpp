@@ -100,13 +100,14 @@ TEST_F(FaxPrinterTest, GhostscriptKeepsToItsPrivateFolderAndItsLimits) {
     QFile::remove(copied);
 
     ConversionLimits tight;
-    tight.timeoutMs = 3000;
     tight.maxPages = 3;
     tight.maxOutputBytes = 200 * 1024;
     struct Case {
         const char* name;
         QByteArray document;
         const char* error;
+        // Short only where the document never ends: every other one converts whatever the load.
+        int timeoutMs = kGhostscriptTimeoutMs;
     };
     QByteArray dense = kPageHead +
                        "1 1 40 { pop 0 1 300 { 7 mul 20 exch moveto "
@@ -116,21 +117,23 @@ TEST_F(FaxPrinterTest, GhostscriptKeepsToItsPrivateFolderAndItsLimits) {
                   "%!PS\n/s (" + secretPath + ") (r) file def /o (" + QFile::encodeName(copied) +
                       ") (w) file def o s 100 string readstring pop writestring o closefile showpage\n",
                   "is not a document that can be faxed"},
-             Case{"never ends", "%!PS\n{ 1 pop } loop\n", "did not finish"},
+             Case{"never ends", "%!PS\n{ 1 pop } loop\n", "did not finish", 3000},
              Case{"has too many pages", postScript(5), "has more than 3 pages"},
              Case{"writes too much", dense, "wrote more than 200 KB"},
          }) {
         SCOPED_TRACE(c.name);
         const QString document = writeText(path("document.ps"), c.document);
         // Beside the event loop: a timer of the program runs while Ghostscript works.
-        FaxDocumentConversion conversion(true, tight, path("work"));
+        ConversionLimits limits = tight;
+        limits.timeoutMs = c.timeoutMs;
+        FaxDocumentConversion conversion(true, limits, path("work"));
         QSignalSpy finished(&conversion, &FaxDocumentConversion::finished);
         int ticks = 0;
         Timer tick;
         QObject::connect(&tick, &Timer::timeout, [&] { ++ticks; });
         tick.start(100);
         conversion.start(document);
-        ASSERT_TRUE(WaitReal([&] { return finished.count() > 0; }, 20000));
+        ASSERT_TRUE(WaitReal([&] { return finished.count() > 0; }));
         EXPECT_FALSE(finished[0][0].toBool());
         EXPECT_TRUE(finished[0][1].toString().contains(c.error)) << finished[0][1].toString().toStdString();
         EXPECT_GT(ticks, 0);
@@ -158,7 +161,7 @@ TEST_F(FaxPrinterTest, JobsOfThisUserBecomePageFilesOneAfterAnother) {
     ASSERT_TRUE(QFile::rename(spool + "/.calvorafax-job-2-9", spool + "/calvorafax-job-2-9"));
     writePdf(spool + "/calvorafax-job-3-9", 2);
     writeText(spool + "/calvorafax-job-4-9", "garbage");
-    ASSERT_TRUE(WaitReal([&] { return done.count() == 3; }, 30000));
+    ASSERT_TRUE(WaitReal([&] { return done.count() == 3; }));
     EXPECT_EQ(done[0][1].toInt(), 1);
     EXPECT_TRUE(done[0][2].toString().contains("did not finish")) << done[0][2].toString().toStdString();
     EXPECT_EQ(done[1][0].toString(), path("kxf0.tif"));
@@ -196,8 +199,8 @@ TEST_F(FaxPrinterTest, OnlyThisUsersPrivateJobsAreTakenAndNothingElseIsTouched) 
     QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
     ASSERT_TRUE(printer.start()) << "the pipe does not hold the start up";
     writeText(spool + "/calvorafax-job-8-1", postScript(3));
-    ASSERT_TRUE(WaitReal([&] { return done.count() == 1; }, 20000));
-    WaitReal([] { return false; }, 500);
+    ASSERT_TRUE(WaitReal([&] { return done.count() == 1; }));
+    RunReal(500);
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done[0][1].toInt(), 0);
     EXPECT_EQ(faxengine::TiffPageCount(path("kxf0.tif")), 3) << "the one job of this user";
@@ -218,7 +221,7 @@ TEST_F(FaxPrinterTest, FoldersThatAreNoSpoolKeepTheirFiles) {
         QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
         ASSERT_TRUE(printer.start());
         EXPECT_FALSE(printer.busy());
-        WaitReal([] { return false; }, 300);
+        RunReal(300);
         EXPECT_EQ(done.count(), 0);
     }
     EXPECT_EQ(QDir(documents).entryList(QDir::Files).size(), 3);
@@ -251,9 +254,9 @@ TEST_F(FaxPrinterTest, AJobThatCannotBeRemovedIsTakenOnce) {
     FaxPrinterSpool printer(path("spool"), path("work"), [&] { return path(QString("kxf%1.tif").arg(n++)); });
     QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
     ASSERT_TRUE(printer.start());
-    ASSERT_TRUE(WaitReal([&] { return done.count() == 1; }, 20000));
+    ASSERT_TRUE(WaitReal([&] { return done.count() == 1; }));
     printer.scan();
-    WaitReal([] { return false; }, 300);
+    RunReal(300);
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(QFile::exists(job));
 }
@@ -304,7 +307,7 @@ TEST_F(FaxPrinterTest, NamesWithLineBreaksAreNoJobsAndSplitNoLogLine) {
     QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
     ASSERT_TRUE(printer.start());
     EXPECT_FALSE(printer.busy());
-    WaitReal([] { return false; }, 300);
+    RunReal(300);
     EXPECT_EQ(done.count(), 0);
     EXPECT_TRUE(QFile::exists(spool + "/calvorafax-job-1-1\n"));
 

@@ -3,6 +3,7 @@
 // Each use says which library and which package, through its own error path; nothing passes for
 // success.
 #include "support/FaxFixtures.h"
+#include "support/Waits.h"
 #include "support/WaveFixtures.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ QString Probe(const QString& folder, const QStringList& args) {
     // Away from the build folder, where the needy stand-in finds the library it needs.
     probe.setWorkingDirectory(QDir::tempPath());
     probe.start(QCoreApplication::applicationDirPath() + "/calvora-library-probe", args);
-    EXPECT_TRUE(probe.waitForFinished(30000)) << args.join(' ').toStdString();
+    EXPECT_TRUE(probe.waitForFinished(test::kHangMs)) << args.join(' ').toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
 }

@@ -7,6 +7,7 @@
 #include "platform/tapi/sim/PhoneClient.h"
 
 #include "support/FaxFixtures.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -354,7 +355,7 @@ TEST_F(PhoneToolTest, TheSocketRefusesLongIdleOrTooManyRequestsAndPathsItMustNot
     };
     for (const auto& c : cases) {
         RawClient client(path);
-        ASSERT_TRUE(client.socket.waitForConnected(1000));
+        ASSERT_TRUE(client.socket.waitForConnected(test::kHangMs));
         client.socket.write(c.request);
         client.socket.flush();
         EXPECT_TRUE(
@@ -368,7 +369,7 @@ TEST_F(PhoneToolTest, TheSocketRefusesLongIdleOrTooManyRequestsAndPathsItMustNot
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < FarEndServer::kMaxConnections + 3; ++i) {
         clients.push_back(std::make_unique<RawClient>(path));
-        ASSERT_TRUE(clients.back()->socket.waitForConnected(1000));
+        ASSERT_TRUE(clients.back()->socket.waitForConnected(test::kHangMs));
     }
     waitFor([&] { return clients.back()->received().contains("\"end\""); }, 2000);
     int refused = 0;

@@ -8,6 +8,7 @@
 #include "platform/settings/Settings.h"
 #include "script/ScriptDocument.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/common/SoundCard.h"
@@ -102,11 +103,11 @@ TEST_F(DefaultButtonsTest, ReturnAfterAWindowAButtonOpenedPressesTheDefaultAndEs
             const std::unique_ptr<QDialog> dialog = c.open();
             dialog->show();
             QApplication::setActiveWindow(dialog.get());
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), test::kHangMs));
             const WindowsClosed closed(*dialog);
             QTest::mouseClick(test::child<QPushButton>(*dialog, c.opener), Qt::LeftButton);
             ASSERT_EQ(closed.count, 1);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), test::kHangMs));
 
             QStringList pressed;
             for (QPushButton* b : dialog->findChildren<QPushButton*>())

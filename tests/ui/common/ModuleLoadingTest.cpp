@@ -1,5 +1,6 @@
 // Qt Multimedia, PrintSupport and SerialPort are loaded only when first used, and a program whose
 // module cannot be loaded says so where it would play or print, and goes on.
+#include "support/Waits.h"
 #include "ui/common/QtMediaLoader.h"
 #include "ui/common/QtPrintLoader.h"
 #include "ui/common/SoundCard.h"
@@ -24,7 +25,7 @@ QMap<QString, QString> Probe(const QString& use, const QString& program = {}) {
     probe.start(program.isEmpty() ? QCoreApplication::applicationDirPath() + "/calvora-module-probe"
                                   : program,
                 {use});
-    EXPECT_TRUE(probe.waitForFinished(30000)) << use.toStdString();
+    EXPECT_TRUE(probe.waitForFinished(test::kHangMs)) << use.toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     QMap<QString, QString> said;
     for (const QString& line :

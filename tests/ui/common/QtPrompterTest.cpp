@@ -9,6 +9,7 @@
 #include "support/Environment.h"
 #include "support/FaxFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/WaveFixtures.h"
 #include "support/WidgetLookup.h"
 #include "ui/common/SoundCard.h"
@@ -376,7 +377,7 @@ TEST_F(OpenDialogTest, TheWindowUnderBoxesIsActiveAgainOnceTheyAreAnswered) {
     QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kHangMs));
     whenShown<QMessageBox>([](QMessageBox& box) { QTest::keyClick(box.focusWidget(), Qt::Key_Escape); });
     ASSERT_EQ(Prompts().message("Please configure before your first use", Buttons::OkCancel, Icon::None,
                                 "Calvora Network Fax Server", Answer::Ok),
@@ -384,7 +385,7 @@ TEST_F(OpenDialogTest, TheWindowUnderBoxesIsActiveAgainOnceTheyAreAnswered) {
     whenShown<QMessageBox>([](QMessageBox& box) { QTest::keyClick(box.focusWidget(), Qt::Key_Return); });
     Prompts().message("You can always open the setup", Buttons::Ok, Icon::None, "Calvora Network Fax Server",
                       Answer::Ok);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kHangMs));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_FALSE(window.isVisible());

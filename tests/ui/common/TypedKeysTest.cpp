@@ -1,5 +1,6 @@
 // Boxes that take only some typed characters still edit as every other box: select all, undo, redo,
 // Delete, the moving keys, copy, cut and paste reach them, in each kind of box the filter serves.
+#include "support/Waits.h"
 #include "ui/common/DialogParts.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ void show(const FilteredBox& box) {
     box.widget->show();
     QApplication::setActiveWindow(box.widget.get());
     box.widget->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(box.widget.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box.widget.get(), test::kHangMs));
 }
 
 // Paste in the menu the box shows on a right click, chosen by its underlined letter.

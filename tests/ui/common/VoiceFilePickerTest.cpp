@@ -1,5 +1,6 @@
 // The voice file picker and the folder picker, driven through their own boxes and buttons.
 #include "support/Environment.h"
+#include "support/Waits.h"
 #include "ui/common/FolderList.h"
 #include "ui/common/VoiceFileForm.h"
 
@@ -44,7 +45,7 @@ protected:
     static void showActive(QDialog& form) {
         form.show();
         QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, test::kHangMs));
     }
     static void click(QDialog& form, const char* list, const QString& row, bool twice = false) {
         auto* box = form.findChild<QListWidget*>(list);

@@ -11,6 +11,7 @@
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "support/UrlCatcher.h"
+#include "support/Waits.h"
 #include "ui/common/HelpPages.h"
 #include "ui/dialer/BusyTimeOut.h"
 #include "ui/dialer/IpDialerSetupForm.h"
@@ -97,7 +98,7 @@ TEST_F(DialerFormTest, KeypadTelephoneDialsFromItsButtons) {
     // Tab leaves the number box as it leaves every box; Return types no line break into it.
     form.show();
     QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, test::kHangMs));
     auto* number = child<QPlainTextEdit>(form, "NumberToDial");
     number->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -118,7 +119,7 @@ TEST_F(DialerFormTest, KeypadAndBackButtonLeaveTheKeyboardWithTheNumber) {
         DialerForm form(G());
         form.show();
         QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, test::kHangMs));
         auto* number = child<QPlainTextEdit>(form, "NumberToDial");
         number->setFocus();
         QTest::keyClicks(number, "12");
@@ -179,7 +180,7 @@ TEST_F(DialerFormTest, ReturnInTheIpSetupPressesOk) {
     prompter().dialogs << [&](QDialog& d) {
         d.show();
         QApplication::setActiveWindow(&d);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d, test::kHangMs));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         cancel = static_cast<IpDialerSetupForm&>(d).Cancel;
         return d.result();

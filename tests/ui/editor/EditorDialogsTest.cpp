@@ -2,6 +2,7 @@
 // the SQL statement with its connection text, and the text-to-speech preview.
 #include "EditorFixture.h"
 
+#include "support/Waits.h"
 #include "ui/common/QtMediaLoader.h"
 #include "ui/editor/ActionDialogs.h"
 #include "ui/editor/SqlForm.h"
@@ -131,7 +132,7 @@ TEST_F(EditorDialogsTest, APickupPeriodIsTypedAfterAClickIntoItsTimeBoxes) {
     frmAddPickupSchedule add;
     add.show();
     QApplication::setActiveWindow(&add);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&add));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&add, test::kHangMs));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " " + c.typed);
         auto* box = add.findChild<QTimeEdit*>(c.box);

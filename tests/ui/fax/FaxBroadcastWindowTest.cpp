@@ -4,6 +4,7 @@
 #include "core/ProgramContext.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 
 #include <QApplication>
@@ -144,7 +145,7 @@ TEST_F(FaxBroadcastWindowTest, EditAndDeleteActOnlyOnTheRowTheUserSelected) {
         w->addRecipient({number, "", ""});
     w->show();
     QApplication::setActiveWindow(w.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), test::kHangMs));
     QTreeWidget* list = child<QTreeWidget>(*w, "ListView1");
     // Tab into the list makes its first row current, not selected.
     list->setFocus(Qt::TabFocusReason);
@@ -163,7 +164,7 @@ TEST_F(FaxBroadcastWindowTest, EditAndDeleteActOnlyOnTheRowTheUserSelected) {
 TEST_F(FaxBroadcastWindowTest, TheThreeColumnsShareTheListsWidthWhenShown) {
     auto w = window();
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), test::kHangMs));
     QTreeWidget* list = child<QTreeWidget>(*w, "ListView1");
     const int third = list->viewport()->width() / 3;
     EXPECT_NEAR(list->columnWidth(0), third, 3);
@@ -181,7 +182,7 @@ TEST_F(FaxBroadcastWindowTest, TheNumberBoxTakesDialKeysAfterAnyTextAndTabLeaves
     prompter().dialogs << [](QDialog& d) {
         d.show();
         QApplication::setActiveWindow(&d);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d, test::kHangMs));
         auto* number = d.findChild<QLineEdit*>("FaxNumber");
         number->setFocus();
         number->end(false);

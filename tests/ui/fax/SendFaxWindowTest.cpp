@@ -13,6 +13,7 @@
 #include "support/NetworkPeers.h"
 #include "support/RecordChecks.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/ScreenshotSupport.h"
 #include "ui/fax/CoverPageWindow.h"
@@ -30,7 +31,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -156,12 +156,12 @@ TEST_F(SendFaxWindowTest, AFaxToAContactWithCoverPageAndAttachmentIsQueuedAsTheT
     junk.close();
     prompter().files << junk.fileName() << document("quote.ps", 2);
     click(window, "AddAttachmentbutton");
-    ASSERT_TRUE(test::WaitReal([&] { return !prompter().messages().isEmpty(); }, 20000));
+    ASSERT_TRUE(test::WaitReal([&] { return !prompter().messages().isEmpty(); }));
     EXPECT_TRUE(prompter().messages().last().startsWith("The file you selected was not a valid tif file"));
     click(window, "AddAttachmentbutton");
     EXPECT_EQ(entries(window), QStringList({"Cover Page"})) << "Ghostscript works beside the event loop";
     EXPECT_FALSE(child<QWidget>(window, "AddAttachmentbutton")->isEnabled());
-    ASSERT_TRUE(test::WaitReal([&] { return entries(window).size() == 2; }, 20000));
+    ASSERT_TRUE(test::WaitReal([&] { return entries(window).size() == 2; }));
     // The user reads the path as the system writes it; the job stores its own form.
     EXPECT_EQ(entries(window), QStringList({"Cover Page", ToFsPath(outgoing(0))}));
     EXPECT_TRUE(child<QWidget>(window, "AddAttachmentbutton")->isEnabled());
@@ -225,7 +225,7 @@ TEST_F(SendFaxWindowTest, TypedFaxNumbersTakeDialKeysOnlyWhileOtherTextKeepsItsB
     QApplication::setActiveWindow(&window);
     auto* number = child<QComboBox>(window, "FaxNumber");
     QTest::mouseClick(number->lineEdit(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kHangMs));
     QWidget* focused = QApplication::focusWidget();
     ASSERT_TRUE(focused == number || focused == number->lineEdit());
     QTest::keyClicks(focused, "555 01a00");
@@ -266,7 +266,7 @@ TEST_F(SendFaxWindowTest, TheRecipientsBoxesAreEquallyWideInEveryEdition) {
         SendFaxWindow window(context());
         window.LoadFax();
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kHangMs));
         auto* number = child<QComboBox>(window, "FaxNumber");
         auto* name = child<QLineEdit>(window, "FaxName");
         auto* company = child<QLineEdit>(window, "FaxCompany");
@@ -290,7 +290,7 @@ TEST_F(SendFaxWindowTest, TabLeavesTheNumberBoxAndEscapeLeavesTheWindow) {
     window.LoadFax();
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kHangMs));
     auto* number = child<QComboBox>(window, "FaxNumber");
     auto* name = child<QLineEdit>(window, "FaxName");
     QTest::mouseClick(number->lineEdit(), Qt::LeftButton);
@@ -317,7 +317,7 @@ TEST_F(SendFaxWindowTest, TabLeavesTheCommentsForTheRightHandColumn) {
     window.LoadFax();
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kHangMs));
     auto* comments = child<QPlainTextEdit>(window, "FaxComments");
     QTest::mouseClick(comments->viewport(), Qt::LeftButton);
     QTest::keyClicks(QApplication::focusWidget(), "Call me");
@@ -381,7 +381,7 @@ TEST_F(SendFaxWindowTest, DeleteActsOnlyOnTheEntryTheUserSelected) {
     window.LoadFax();
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kHangMs));
     auto* list = child<QListWidget>(window, "AttachmentList");
     list->addItems({"\\a\\kxf1.tif", "\\a\\kxf2.tif"});
     // Tab into the list makes its first entry current, not selected.
@@ -525,7 +525,7 @@ TEST_F(SendFaxWindowTest, TheLogListsSortsResubmitsAndDeletes) {
         EXPECT_EQ(list->topLevelItemCount(), 3);
         // A click on the header, where the user sorts.
         d.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d, test::kHangMs));
         QHeaderView* header = list->header();
         const auto clickHeader = [header](int column) {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -673,14 +673,14 @@ TEST_F(SendFaxWindowTest, APrintedDocumentOpensTheWindowOrJoinsTheOpenOne) {
         firstEntries = entries(d);
         // A second job printed while the window is open joins it.
         print("2-1", document("second.ps", 1));
-        test::WaitReal([&] { return entries(d).size() == 2; }, 20000);
+        test::WaitReal([&] { return entries(d).size() == 2; });
         secondEntries = entries(d);
         child<QComboBox>(d, "FaxNumber")->setEditText("777");
         click(d, "SendFaxButton");
         return 0;
     };
     print("1-1", document("first.ps", 2));
-    ASSERT_TRUE(test::WaitReal([&] { return checked == 1; }, 20000));
+    ASSERT_TRUE(test::WaitReal([&] { return checked == 1; }));
     EXPECT_EQ(firstEntries, QStringList({ToFsPath(outgoing(0))}));
     EXPECT_EQ(secondEntries, QStringList({ToFsPath(outgoing(0)), ToFsPath(outgoing(1))}));
     const Recordset r = jobs();
@@ -695,7 +695,7 @@ TEST_F(SendFaxWindowTest, APrintedDocumentOpensTheWindowOrJoinsTheOpenOne) {
     file.close();
     const qsizetype shown = prompter().messages().size();
     print("3-1", junk);
-    ASSERT_TRUE(test::WaitReal([&] { return prompter().messages().size() > shown; }, 20000));
+    ASSERT_TRUE(test::WaitReal([&] { return prompter().messages().size() > shown; }));
     EXPECT_TRUE(
         prompter().messages().last().startsWith("The printed document could not be made into fax pages"));
 }
@@ -751,10 +751,7 @@ TEST_F(SendFaxWindowTest, APrintedDocumentWaitsUntilAWindowCanBeShown) {
         QFile::setPermissions(job, QFile::ReadOwner | QFile::WriteOwner);
         desk.printer()->scan();
         // Ghostscript's time passes on the real clock; the hand-off timers wait on the virtual one.
-        QElapsedTimer converting;
-        converting.start();
-        while (desk.printer()->busy() && converting.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        test::WaitReal([&] { return !desk.printer()->busy(); }, 0);
         EXPECT_TRUE(shown.isEmpty()) << "no window while it cannot be shown";
         if (c.printedDuringStartUp) {
             EXPECT_TRUE(desk.PrintedFaxFile.contains("kxf"));
@@ -797,7 +794,7 @@ TEST_F(SendFaxWindowTest, CoverPreviewsAndPageViewerAsShown) {
         // Nothing covers the page, and Escape closes the window.
         window.show();
         QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kHangMs));
         const QWidget* page = child<QWidget>(window, "Page");
         for (const QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             EXPECT_FALSE(other != page && other->isVisible() &&

@@ -3,6 +3,7 @@
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainCommands.h"
@@ -45,7 +46,7 @@ struct Keyed {
 Keyed sendKey(QDialog& dialog, const std::function<void(QDialog&)>& fill, Qt::Key key) {
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, test::kHangMs));
     fill(dialog);
     auto keyed = std::make_shared<Keyed>();
     QList<QMetaObject::Connection> watches;

@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "support/HelpWindowLookup.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/common/QtPrompter.h"
@@ -302,10 +303,10 @@ TEST_F(MainFormTest, TheStartUpWindowsAreActiveInTurnAboveTheProgramsWindowAndCl
             EXPECT_TRUE(window->isVisible());
             EXPECT_FALSE(window->frameGeometry().intersects(titleAndMenu));
         }
-        ASSERT_TRUE(QTest::qWaitForWindowActive(notice));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(notice, test::kHangMs));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_FALSE(notice && notice->isVisible());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(tips));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tips, test::kHangMs));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_FALSE(tips && tips->isVisible());
     }
@@ -350,7 +351,7 @@ TEST_F(MainFormTest, OnceTheFirstUseQuestionIsAnsweredTheTipsAreActiveAgain) {
         if (!G().edition.isWorkstation())
             form.show();
         BringStartUpWindowsToFront(form, tips);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(tips));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tips, test::kHangMs));
 
         SetPrompter(std::make_unique<QtPrompter>());
         QStringList asked;
@@ -368,7 +369,7 @@ TEST_F(MainFormTest, OnceTheFirstUseQuestionIsAnsweredTheTipsAreActiveAgain) {
         answer->stop();
         ASSERT_EQ(asked.size(), 2) << asked.join(" / ").toStdString();
         EXPECT_TRUE(asked.first().endsWith("before your first use"));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(tips));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tips, test::kHangMs));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_FALSE(tips && tips->isVisible());
     }

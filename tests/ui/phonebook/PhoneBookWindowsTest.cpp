@@ -10,6 +10,7 @@
 #include "support/OdbcTestSource.h"
 #include "support/TestEnvironment.h"
 #include "support/UrlCatcher.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainCommands.h"
@@ -290,7 +291,7 @@ TEST_F(PhoneBookWindowsTest, ANumberBoxTakesDigitsAfterAnyTextItHoldsAndTabLeave
     editor.prefill("+44 555", "", "", "Ann", "Shaw", "");
     editor.show();
     QApplication::setActiveWindow(&editor);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, test::kHangMs));
     QLineEdit* phone = child<QLineEdit>(editor, "PhoneNumber");
     phone->setFocus();
     phone->end(false);

@@ -5,6 +5,7 @@
 
 #include "base/Paths.h"
 #include "line/LineStatus.h"
+#include "support/Waits.h"
 #include "ui/common/VoiceFileForm.h"
 #include "ui/voicemail/RecorderInterfaceForm.h"
 
@@ -210,7 +211,7 @@ TEST_F(GreetingEditorTest, TextCanBeTypedOnlyOnceAFileIsNewOrOpenAndIsThenAskedA
     editor.ShowEditOptions();
     editor.show();
     editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, test::kHangMs));
     auto* description = editor.findChild<QPlainTextEdit*>("VoxFileInfo");
     const auto typeIntoDescription = [&](const QString& text) {
         QTest::mouseClick(description->viewport(), Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "voicemail/StoreFixture.h"
 
 #include "platform/db/Database.h"
+#include "support/Waits.h"
 #include "ui/voicemail/MailboxForm.h"
 #include "ui/voicemail/MultiSelectForm.h"
 #include "ui/voicemail/SelectMailboxForm.h"
@@ -202,7 +203,7 @@ TEST_F(MailboxWindowsTest, ReturnInThePickersListsPressesOk) {
         SCOPED_TRACE(picker->objectName().toStdString());
         picker->show();
         QApplication::setActiveWindow(picker);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(picker, test::kHangMs));
         QWidget* list = QApplication::focusWidget();
         ASSERT_TRUE(list && picker->isAncestorOf(list));
         EXPECT_TRUE(qobject_cast<QAbstractItemView*>(list)) << "opens in its list";
@@ -220,7 +221,7 @@ TEST_F(MailboxWindowsTest, TheMailboxNumberTakesOnlyDigitsAsTheyAreTyped) {
     editor.ShowOptions("add");
     editor.show();
     editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, test::kHangMs));
     QTabBar* tabs = editor.findChild<QTabWidget*>("TabStrip1")->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     auto* number = editor.findChild<QLineEdit*>("mailboxnr");

@@ -8,6 +8,8 @@
 #include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
+#include "support/NetworkPeers.h"
+#include "support/Waits.h"
 #include "ui/common/DesktopFiles.h"
 #include "ui/common/QtMediaLoader.h"
 #include "ui/fax/FaxPageViewer.h"
@@ -18,7 +20,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -153,7 +154,7 @@ TEST_F(MessageOverviewTest, ListsPlaysForwardsAndSeesAMessageLeftByACall) {
         EXPECT_EQ(boxes->topLevelItemCount(), 2) << "every mailbox but the message's own";
         // The three columns share the list in thirds, with no scroll bar to reach the last.
         pick.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&pick));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&pick, test::kHangMs));
         const int third = boxes->viewport()->width() / 3;
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(boxes->header()->sectionSize(i), third, 1) << i;
@@ -332,7 +333,7 @@ TEST_F(MessageOverviewTest, ALongNoticeWrapsWithinTheWindowsWidth) {
     for (QWidget* window : {static_cast<QWidget*>(&overview), static_cast<QWidget*>(&recorder)}) {
         SCOPED_TRACE(window->objectName().toStdString());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kHangMs));
         const int width = window->width();
         trigger(*window, window == &overview ? "play" : "record");
         QCoreApplication::processEvents();
@@ -417,10 +418,7 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
         select(overview, "100", "New");
         trigger(overview, "play");
         Clock::advance(kDesktopAnswerMs);
-        QElapsedTimer waited;
-        waited.start();
-        while (pages < 0 && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        test::WaitReal([&] { return pages >= 0; }, 0);
         EXPECT_EQ(pages, 2) << (typeList ? typeList : "no programs");
         EXPECT_TRUE(prompter().messages().isEmpty());
     }

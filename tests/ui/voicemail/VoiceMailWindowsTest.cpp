@@ -3,6 +3,7 @@
 #include "voicemail/StoreFixture.h"
 
 #include "platform/db/Database.h"
+#include "support/Waits.h"
 #include "ui/editor/PropertyPickers.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/main/MainCommands.h"
@@ -100,7 +101,7 @@ TEST_F(VoiceMailWindowsTest, NewMailboxTakesTypingInItsFirstBoxAtOnce) {
     QString typed;
     prompter().dialogs << [&](QDialog& editor) {
         editor.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor, test::kHangMs));
         QTest::keyClicks(QApplication::focusWidget(), "Mr");
         typed = editor.findChild<QLineEdit*>("Salution")->text();
         return int(QDialog::Rejected);
