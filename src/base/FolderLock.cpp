@@ -1,6 +1,7 @@
 #include "base/FolderLock.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/TrustedFiles.h"
 
 #include <QDir>
@@ -107,6 +108,9 @@ FolderLock::Result FolderLock::tryLock(QString* error) {
             if (::fstatat(folder, name.constData(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
                 found.st_uid != ::geteuid())
                 return foreignFile(found.st_uid);
+            // A link, a folder or a FIFO there is named as such, not by the reason its open gives.
+            if (QString what; !RegularFileOrNothingAt(path(), &what))
+                return failed(QStringLiteral("its lock file ") + what);
             fd = ::openat(folder, name.constData(), kFlags);
         }
         if (fd < 0) {

@@ -44,12 +44,8 @@ int FileExists(const QString& path) {
         return 0;
     if (path.size() < 4 ? path.at(0) != u'.' : path.at(path.size() - 4) != u'.')
         return 0;
-    QFile f(ToFsPath(path));
-    // Only a regular file: opening a FIFO or a device could block or read without end.
-    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly))
-        return 0;
-    f.close();
-    return -1;
+    // Any path, a user's chosen file among them: his own link to a file is that file.
+    return RegularFileOpensThrough(ToFsPath(path)) ? -1 : 0;
 }
 
 bool FileExistsB(const QString& path) {

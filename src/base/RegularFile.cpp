@@ -11,9 +11,19 @@ namespace calvora {
 
 namespace {
 
+// What stands at the name, as a message says it, so that the user knows what to remove.
+QString Kind(mode_t mode) {
+    return QLatin1String(S_ISREG(mode)                    ? "a file"
+                         : S_ISLNK(mode)                  ? "a link"
+                         : S_ISDIR(mode)                  ? "a folder"
+                         : S_ISFIFO(mode)                 ? "a pipe"
+                         : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                         : S_ISSOCK(mode)                 ? "a socket"
+                                                          : "not a regular file");
+}
+
 QString Refusal(const QString& fsPath, const struct stat& st) {
-    return fsPath +
-           (S_ISLNK(st.st_mode) ? QStringLiteral(" is a link") : QStringLiteral(" is not a regular file"));
+    return fsPath + QStringLiteral(" is ") + Kind(st.st_mode);
 }
 
 QString SystemError(const QString& fsPath, int error) {
@@ -27,6 +37,25 @@ int Refused(QString* error, const QString& why) {
 }
 
 } // namespace
+
+bool RegularFileOpensThrough(const QString& fsPath) {
+    const QByteArray path = QFile::encodeName(fsPath);
+    struct stat st {};
+    // Looked at first, through links, so that a FIFO or a device is not opened at all.
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+QString WhatStandsAt(const QString& fsPath) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(fsPath).constData(), &st) == 0 ? Kind(st.st_mode) : QString();
+}
 
 bool RegularFileOrNothingAt(const QString& fsPath, QString* error) {
     struct stat st {};
@@ -60,9 +89,14 @@ int OpenRegularDescriptor(const QString& fsPath, int flags, QString* error) {
         return Refused(error, SystemError(fsPath, reason));
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int reason = errno;
         ::close(fd);
-        return Refused(error, fsPath + QStringLiteral(" is not a regular file"));
+        return Refused(error, SystemError(fsPath, reason));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Refused(error, Refusal(fsPath, st));
     }
     if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
         (truncate && ::ftruncate(fd, 0) != 0)) {

@@ -13,7 +13,8 @@ namespace calvora {
 // Opens `file` on the regular file at `fsPath`. WriteOnly and ReadWrite create the file where
 // nothing stands; WriteOnly without Append (or with Truncate) empties it once it is known to be a
 // regular file. Anything else at the name is not opened, and stays where it is. False with the
-// reason naming the file: "… is a link", "… is not a regular file", or the system's reason.
+// reason naming the file and what stands there: "… is a link", "… is a folder", "… is a pipe",
+// "… is a device", "… is a socket", or the system's reason.
 bool OpenRegularFile(QFile& file, const QString& fsPath, QIODevice::OpenMode mode, QString* error = nullptr);
 
 // The whole content of the regular file at `fsPath`, opened as above; none with the reason.
@@ -27,5 +28,13 @@ int OpenRegularDescriptor(const QString& fsPath, int flags, QString* error = nul
 // or nothing stands at `fsPath` itself, false with the reason as above. What the library then opens
 // is not held by this look; it keeps a FIFO or a link planted earlier from being opened.
 bool RegularFileOrNothingAt(const QString& fsPath, QString* error = nullptr);
+
+// For a name that may be a user's own link (a file he chose): whether it leads to a regular file
+// that opens for reading. A FIFO or a device it leads to is neither opened nor waited on.
+bool RegularFileOpensThrough(const QString& fsPath);
+
+// What stands at `fsPath` itself, as a message names it ("a file", "a folder", "a link", "a pipe",
+// "a device", "a socket"); empty where nothing does.
+QString WhatStandsAt(const QString& fsPath);
 
 } // namespace calvora

@@ -23,6 +23,15 @@ LogSettings& logSettings() {
     return settings;
 }
 
+// Whether a file's refusal is told now: once for the program, however often its name is tried.
+bool firstTelling(const QString& fsPath) {
+    static QSet<QString> told;
+    if (told.contains(fsPath))
+        return false;
+    told.insert(fsPath);
+    return true;
+}
+
 } // namespace
 
 void ConfigureLogs(const QString& debugFolder, bool tracing) {
@@ -50,12 +59,9 @@ bool DebugLog(const QString& logName, const QString& text) {
     QString refused;
     if (!OpenRegularFile(f, path, QIODevice::WriteOnly | QIODevice::Append, &refused)) {
         // A log that is a link or a FIFO is never written through nor waited on; said once.
-        static QSet<QString> told;
-        if (!RegularFileOrNothingAt(path) && !told.contains(path)) {
-            told.insert(path);
+        if (!RegularFileOrNothingAt(path) && firstTelling(path))
             ErrorToStderr(logName,
                           refused + QStringLiteral(": nothing is logged there, and it is left where it is"));
-        }
         return false;
     }
     const QByteArray line = ToCp1252(DebugTimestamp() + u' ' + text + QStringLiteral("\r\n"));
@@ -91,6 +97,16 @@ void TraceError(const QString& tag, qint32 errorNumber, const QString& errorText
 void Trace(const QString& logName, const QString& text) {
     if (TracingOn())
         DebugLog(logName, text);
+}
+
+bool RegularFileOrNothingTold(const QString& fsPath, const QString& tag) {
+    QString refused;
+    if (RegularFileOrNothingAt(fsPath, &refused))
+        return true;
+    if (firstTelling(fsPath))
+        LogErrorOrStderr(tag, 0, refused + QStringLiteral(": it is not used, and it is left where it is"),
+                         QStringLiteral("A file of the program"));
+    return false;
 }
 
 } // namespace calvora

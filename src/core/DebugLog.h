@@ -29,6 +29,12 @@ void TraceError(const QString& tag, qint32 errorNumber, const QString& errorText
 // DebugLog only when tracing is on.
 void Trace(const QString& logName, const QString& text);
 
+// For a file of the program's folders at a name of its own (a list, a picture, the tips): true
+// when a regular file or nothing stands at `fsPath`. Anything else there (a folder, a link, a
+// pipe, a device) is not to be opened: false, and told once for the program, naming the file and
+// what it is, on the error log "err" + `tag` (standard error where the log cannot take it).
+bool RegularFileOrNothingTold(const QString& fsPath, const QString& tag);
+
 // Failures that come back again and again (a worker's every pass, every ring) told once each, by a
 // key of the caller's: to the error log, or where the log cannot take it, to standard error at
 // once and to the log at a later telling that it takes. A key whose text changes is told anew.

@@ -1,6 +1,7 @@
 #include "dialer/DialerPhone.h"
 
 #include "base/DialKeys.h"
+#include "base/FileStamp.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/IpDialerSettings.h"
@@ -651,8 +652,11 @@ void DialerPhone::logMissedCall() {
 }
 
 void DialerPhone::playRing() {
-    const QString file = m_folders.uservox(IpDialerSettings::read().ringFile);
-    if (QFile::exists(file))
+    // Qt Multimedia opens the sound by its name: only a regular file just looked at.
+    const QString ringFile = IpDialerSettings::read().ringFile;
+    const QString file = m_folders.uservox(ringFile);
+    if (!ringFile.isEmpty() && RegularFileOrNothingTold(file, QStringLiteral("dialer")) &&
+        RegularFileAt(file))
         emit ringSound(file);
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/StatusDisplay.h"
 
 #include "base/Paths.h"
+#include "core/DebugLog.h"
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "line/FaxDevice.h"
@@ -22,7 +23,8 @@ bool StatusDisplay::isFaxLine(const PortRecord& device) const {
 
 void StatusDisplay::setPicture(const QString& name) {
     // A missing picture file leaves the picture as it was.
-    if (FileExistsB(m_context.folders.file(name + QStringLiteral(".bmp"))))
+    const QString picture = m_context.folders.file(name + QStringLiteral(".bmp"));
+    if (RegularFileOrNothingTold(picture, QStringLiteral("status")) && FileExistsB(picture))
         m_view.statusPicture = name;
 }
 

@@ -121,7 +121,8 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
     m_lastError.clear();
     AnswerSchedule.clear();
     const QString path = m_context.folders.file(QStringLiteral("voicefax.bin"));
-    if (!FileExistsB(path)) {
+    // Anything but a file at the name is named by the read below, with what it is.
+    if (RegularFileOrNothingAt(path) && !FileExistsB(path)) {
         MsgBox(QStringLiteral("Missing file\r\nProgram will now end\r\nPlease reinstall"));
         return false;
     }

@@ -167,7 +167,7 @@ bool LineControl::startPrompt(const QString& file, const SpokenGreeting* spoken,
     int32_t seconds = 0;
     for (const QString& part : parts) {
         QString toPlay = WithExtension(Trim(part), extension);
-        if (!IsVoiceWave(toPlay) || !m_receivedCall)
+        if (!RegularFileOrNothingTold(ToFsPath(toPlay), m_tag) || !IsVoiceWave(toPlay) || !m_receivedCall)
             return false;
         if (!ip)
             toPlay = playbackCopy(toPlay, extension);
@@ -188,7 +188,7 @@ bool LineControl::TapiRecordWaveStart(const QString& file, int32_t maxSeconds,
     m_recordTargetFile = WithExtension(ToFsPath(file), QStringLiteral("wav"));
     m_recordReplaces = replace;
     m_recordSecondsLeft = maxSeconds;
-    if (!IsVoiceWave(beep) || !m_receivedCall)
+    if (!RegularFileOrNothingTold(beep, m_tag) || !IsVoiceWave(beep) || !m_receivedCall)
         return false;
     if (isProvider("d41mt.tsp")) {
         m_run.PlayCopyCounter = 1;

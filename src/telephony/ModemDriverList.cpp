@@ -3,6 +3,7 @@
 #include "base/FileStamp.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
+#include "core/DebugLog.h"
 
 #include <QFile>
 
@@ -38,9 +39,12 @@ bool isMarker(const QString& line, const char* marker) {
     return line.startsWith(QLatin1String(marker));
 }
 
+// The error log of the lists: what stands at their names instead of a file is told there.
+const QString kLog = QStringLiteral("modems");
+
 QStringList readLines(const QString& path) {
     QFile f;
-    if (!OpenRegularFile(f, path, QIODevice::ReadOnly))
+    if (!RegularFileOrNothingTold(path, kLog) || !OpenRegularFile(f, path, QIODevice::ReadOnly))
         return {};
     QString text = FromCp1252(f.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -93,7 +97,7 @@ int16_t CheckModemBlacklist(const ProgramFolders& folders, const QString& modemN
                             const QString& manufacturer, const QString& driverVersion,
                             std::optional<ModemDriverNotice>* notice) {
     const QString listPath = folders.file(QStringLiteral("modems.not"));
-    if (!RegularFileAt(listPath))
+    if (!RegularFileOrNothingTold(listPath, kLog) || !RegularFileAt(listPath))
         return -1;
     const auto warning = ModemDriverWarning(readLines(listPath), modemName, manufacturer, driverVersion);
     if (!warning)
@@ -105,8 +109,9 @@ int16_t CheckModemBlacklist(const ProgramFolders& folders, const QString& modemN
 
 void SkipModemDriverNotice(const ProgramFolders& folders, const ModemDriverNotice& notice) {
     QFile skip;
-    if (OpenRegularFile(skip, folders.file(QStringLiteral("modems.skp")),
-                        QIODevice::WriteOnly | QIODevice::Append))
+    const QString skipPath = folders.file(QStringLiteral("modems.skp"));
+    if (RegularFileOrNothingTold(skipPath, kLog) &&
+        OpenRegularFile(skip, skipPath, QIODevice::WriteOnly | QIODevice::Append))
         skip.write(ToCp1252(notice.modemName + notice.driverVersion + QStringLiteral("\r\n")));
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,16 +60,32 @@ TEST(FolderLockTest, AnotherUsersLockFileIsNamedWithItsOwnerThoughItCannotBeOpen
     EXPECT_TRUE(QFile::exists(lock));
 }
 
-// A FIFO at the lock file's name is not taken for the lock file (nor waited on): the lock fails
-// naming it, and it stays.
-TEST(FolderLockTest, AFifoAtTheLockFilesNameIsNotTakenForIt) {
+// Whatever stands at the lock file's name but a regular file is not taken for it (nor waited on,
+// nor followed): the lock fails naming the file and what it is, and it stays.
+TEST(FolderLockTest, NothingButARegularFileAtTheLockFilesNameIsTakenForIt) {
     QTemporaryDir dir;
     const QString lock = dir.path() + "/instance.lock";
-    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
-    FolderLock held(dir.path());
-    QString error;
-    EXPECT_EQ(held.tryLock(&error), FolderLock::Result::Failed);
-    EXPECT_TRUE(error.contains(lock + " is not a regular file")) << error.toStdString();
-    struct stat st {};
-    EXPECT_TRUE(::lstat(QFile::encodeName(lock).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    const struct {
+        const char* said;
+        std::function<bool()> make;
+        mode_t type;
+    } cases[] = {
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0; }, S_IFIFO},
+        {"a link", [&] { return QFile::link(dir.path() + "/elsewhere", lock); }, S_IFLNK},
+        {"a folder", [&] { return QDir().mkdir(lock); }, S_IFDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        QFile::remove(lock);
+        QDir().rmdir(lock);
+        ASSERT_TRUE(c.make());
+        FolderLock held(dir.path());
+        QString error;
+        EXPECT_EQ(held.tryLock(&error), FolderLock::Result::Failed);
+        EXPECT_EQ(error,
+                  "The folder " + dir.path() + " cannot be locked: its lock file " + lock + " is " + c.said);
+        struct stat st {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(lock).constData(), &st) == 0 &&
+                    (st.st_mode & S_IFMT) == c.type);
+    }
 }

@@ -231,7 +231,7 @@ TEST_F(FoldersJudgedCleanTest, AMissingDamagedOrUntrustedRecordMeansEverythingIs
              QFile::remove(record());
              ASSERT_EQ(::mkfifo(QFile::encodeName(record()).constData(), 0600), 0);
          },
-         notRegular("not a regular file")},
+         notRegular("a pipe")},
         {"another user's",
          true,
          [&] {

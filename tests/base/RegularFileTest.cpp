@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace calvora;
@@ -22,6 +25,20 @@ mode_t TypeAt(const QString& path) {
 QByteArray Content(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A socket bound at `path` and left there when its descriptor closes.
+bool BindSocket(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (size_t(name.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
 }
 
 } // namespace
@@ -39,12 +56,12 @@ TEST(RegularFile, NothingButARegularFileIsOpenedAndWhatStandsThereStays) {
         std::function<void()> make;
         const char* said;
     } standing[] = {
-        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0); },
-         " is not a regular file"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0); }, " is a pipe"},
         {"a link to a file", [&] { ASSERT_TRUE(QFile::link(target, at)); }, " is a link"},
         {"a link to a FIFO", [&] { ASSERT_TRUE(QFile::link(fifo, at)); }, " is a link"},
         {"a broken link", [&] { ASSERT_TRUE(QFile::link(dir.path() + "/gone", at)); }, " is a link"},
-        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(at)); }, " is not a regular file"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(at)); }, " is a folder"},
+        {"a socket", [&] { ASSERT_TRUE(BindSocket(at)); }, " is a socket"},
     };
     const struct {
         const char* how;
@@ -93,6 +110,9 @@ TEST(RegularFile, NothingButARegularFileIsOpenedAndWhatStandsThereStays) {
             EXPECT_EQ(TypeAt(fifo), mode_t(S_IFIFO));
         }
     }
+    QString error;
+    EXPECT_FALSE(RegularFileOrNothingAt("/dev/null", &error));
+    EXPECT_EQ(error, "/dev/null is a device");
 }
 
 TEST(RegularFile, ARegularFileIsReadWrittenAnewOrAddedTo) {

@@ -124,6 +124,11 @@ TEST(Paths, FileExistsNeedsAThreeLetterExtensionAndAReadableFile) {
     // A folder whose name looks like a file is no file.
     QDir(dir.path()).mkdir(QStringLiteral("box.old"));
     EXPECT_EQ(FileExists(dir.path() + QStringLiteral("/box.old")), 0);
+    // A user's own link to a file is that file; a FIFO is no file and is not waited on.
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/a.wav"), dir.path() + QStringLiteral("/link.wav")));
+    EXPECT_EQ(FileExists(dir.path() + QStringLiteral("/link.wav")), -1);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + QStringLiteral("/pipe.wav")).constData(), 0600), 0);
+    EXPECT_EQ(FileExists(dir.path() + QStringLiteral("/pipe.wav")), 0);
 }
 
 TEST(Paths, WriteFileAtomicallyReplacesWholeFiles) {

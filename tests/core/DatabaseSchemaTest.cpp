@@ -408,10 +408,9 @@ TEST_F(DatabaseSchemaTest, ADatabaseThatIsNoRegularFileEndsTheStartAndStays) {
     } cases[] = {
         {"voice.mdb", [&](const QString& at) { return QFile::remove(at) && QFile::link(good, at); },
          " is a link"},
-        {"voice.mdb-wal", fifo, " is not a regular file"},
-        {"fax.mdb-shm", fifo, " is not a regular file"},
-        {"fax.mdb", [&](const QString& at) { return QFile::remove(at) && fifo(at); },
-         " is not a regular file"},
+        {"voice.mdb-wal", fifo, " is a pipe"},
+        {"fax.mdb-shm", fifo, " is a pipe"},
+        {"fax.mdb", [&](const QString& at) { return QFile::remove(at) && fifo(at); }, " is a pipe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,7 +82,7 @@ TEST_F(DebugLogTest, ALogThatIsNoRegularFileIsNotWrittenAndToldOnce) {
         const char* said;
     } cases[] = {
         {"fifo", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
-         " is not a regular file"},
+         " is a pipe"},
         {"link", [&](const QString& at) { return QFile::link(target, at); }, " is a link"},
     };
     for (const auto& c : cases) {

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
@@ -677,7 +676,7 @@ TEST_F(StartProcedureTest, AProgramOrSettingsFolderInAFolderOthersMayChangeIsRef
     // The settings folder, in a folder open to all.
     QDir(shared).removeRecursively();
     make(shared, 0777);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, shared + "/config");
+    ScopedVariable config("XDG_CONFIG_HOME", QFile::encodeName(shared + "/config"));
     ResetSettingsCache();
     StartProcedure start;
     EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <memory>
 #include <vector>
 
@@ -38,8 +37,6 @@ void EnvironmentTest::SetUp() {
     QDir().mkpath(m_home);
     qputenv("CALVORA_HOME", m_home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
-    // QSettings fixes the user folder once per process; point it at this case's folder.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/config"));
     ResetSettingsCache();
     const Edition edition = Edition::forCode(QStringLiteral("4"));
     SetSettingsApplicationNames(edition.RegAppName, edition.ProductTitle);

@@ -247,7 +247,7 @@ TEST_F(AviWave, AMessageThatIsNoRegularFileIsNotReadAndStays) {
          [](const QString& at, const QString&) {
              return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
          },
-         " is not a regular file"},
+         " is a pipe"},
         {"a link", [](const QString& at, const QString& target) { return QFile::link(target, at); },
          " is a link"},
     };

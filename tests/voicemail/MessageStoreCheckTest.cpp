@@ -57,7 +57,7 @@ TEST_F(MessageStoreCheckTest, AFifoAtTheRecordOrAtAMarkersNameHoldsNothingUpAndS
             << at.toStdString();
     }
     const QString log = QString::fromLatin1(readFile(G().folders.debug("debugerrdbcheck.txt")));
-    EXPECT_EQ(log.count(record + " is not a regular file"), 2) << "once at each start: " << log.toStdString();
+    EXPECT_EQ(log.count(record + " is a pipe"), 2) << "once at each start: " << log.toStdString();
 }
 
 TEST_F(MessageStoreCheckTest, AMessageLeftWithoutMarkerIsListedAsNewButAJoinedPartIsNot) {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
@@ -97,9 +98,11 @@ bool readable(const QString& path) {
     static QSet<QString> told;
     if (!told.contains(path)) {
         told.insert(path);
-        qWarning("The settings file %s is a link or no file: it is not read, and the settings "
-                 "read as their defaults.",
-                 qPrintable(path));
+        const QString what = WhatStandsAt(path);
+        qWarning(
+            "The settings file %s %s: it is not read, and the settings read as their defaults.",
+            qPrintable(path),
+            qPrintable(what.isEmpty() ? QStringLiteral("cannot be made") : QStringLiteral("is ") + what));
     }
     return false;
 }
@@ -233,14 +236,16 @@ bool SaveAppSetting(const QString& section, const QString& key, const QString& v
 }
 
 QString SettingsFilePath(const QString& appName) {
-    // Named as QSettings names it, without reading it.
     return SettingsFolderPath() + u'/' + appName + QStringLiteral(".ini");
 }
 
 QString SettingsFolderPath() {
-    const QSettings unopened(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kOrganization),
-                             QStringLiteral("any"));
-    return QFileInfo(unopened.fileName()).absolutePath();
+    // Where QSettings keeps a user's INI files here, learnt without making one: a QSettings reads
+    // its file and the organization's beside the folder as it is made, before the start has judged
+    // them, and a FIFO there would hold it for good.
+    return QFileInfo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+                     QString::fromLatin1(kOrganization))
+        .absoluteFilePath();
 }
 
 void ResetSettingsCache() {

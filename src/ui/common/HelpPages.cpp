@@ -1,6 +1,7 @@
 #include "ui/common/HelpPages.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 
 #include <QFileInfo>
 
@@ -27,8 +28,9 @@ QString HelpPages::find(const QString& page) const {
     const QString name = QFileInfo(page).fileName();
     if (name.isEmpty())
         return {};
+    // Whatever stands at the name is the page: one that is no file is told as the page is read.
     for (const QString& folder : m_folders)
-        if (QFileInfo(folder + name).isFile())
+        if (!WhatStandsAt(folder + name).isEmpty())
             return folder + name;
     return {};
 }

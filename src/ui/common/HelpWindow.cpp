@@ -1,12 +1,13 @@
 #include "ui/common/HelpWindow.h"
 
+#include "base/RegularFile.h"
+#include "core/DebugLog.h"
 #include "core/MessageBox.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/OwnedWindows.h"
 #include "ui/common/ScreenPlaces.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QToolBar>
@@ -29,10 +30,13 @@ HelpBrowser::HelpBrowser(const HelpPages& pages, QWidget* parent) : QTextBrowser
 QVariant HelpBrowser::loadResource(int, const QUrl& name) {
     if (!name.isRelative() && !name.isLocalFile())
         return {};
-    QFile file(m_pages.find(name.path(QUrl::FullyDecoded)));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+    const QString page = m_pages.find(name.path(QUrl::FullyDecoded));
+    if (page.isEmpty() || !RegularFileOrNothingTold(page, QStringLiteral("help")))
         return {};
-    return file.readAll();
+    const std::optional<QByteArray> content = ReadRegularFile(page);
+    if (!content)
+        return {};
+    return *content;
 }
 
 HelpWindow::HelpWindow() : m_browser(new HelpBrowser(m_pages, this)) {

@@ -2,13 +2,14 @@
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "base/Timer.h"
+#include "core/DebugLog.h"
 #include "core/ProgramContext.h"
 #include "ui/common/TipOptions.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,11 +21,11 @@ namespace calvora {
 std::optional<QStringList> ReadTipsFile(const QString& path) {
     if (path.isEmpty() || !FileExists(path))
         return std::nullopt;
-    QFile file(ToFsPath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> content = ReadRegularFile(ToFsPath(path));
+    if (!content)
         return std::nullopt;
     QStringList tips;
-    for (QString line : FromCp1252(file.readAll()).split(QLatin1Char('\n'))) {
+    for (QString line : FromCp1252(*content).split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (!Trim(line).isEmpty())
@@ -75,7 +76,8 @@ frmTip::frmTip(const ProgramContext& program, QWidget* parent)
 
     m_loadTipsAtStartup->setChecked(TipOptions::read().showTipsBox);
     const QString tipFile = program.edition.TipFile;
-    if (!LoadTips(program.folders.file(tipFile)))
+    const QString tipPath = program.folders.file(tipFile);
+    if (!RegularFileOrNothingTold(tipPath, QStringLiteral("tips")) || !LoadTips(tipPath))
         m_tipText->setText(QStringLiteral("That the ") + tipFile + QStringLiteral(" file was not found? "));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/tapi/sim/FarEndServer.h"
 
+#include "base/RegularFile.h"
 #include "base/Timer.h"
 #include "platform/tapi/IpPhoneMessages.h"
 #include "platform/tapi/sim/FarEndCall.h"
@@ -214,9 +215,11 @@ bool FarEndServer::listen(const QString& appFolder, QString* error) {
         return fail(QStringLiteral("the path is too long for a socket"));
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     // Only one program runs per folder (the start procedure sees to it): a socket there is stale.
-    QFileInfo stale(m_path);
-    if (stale.exists() || stale.isSymLink())
+    // Anything else at the name is not ours to remove, and is named.
+    if (const QString standing = WhatStandsAt(m_path); standing == QLatin1String("a socket"))
         QFile::remove(m_path);
+    else if (!standing.isEmpty())
+        return fail(QStringLiteral("it is ") + standing + QStringLiteral(", not the program's socket"));
     m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
