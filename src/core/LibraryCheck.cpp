@@ -130,7 +130,9 @@ std::optional<QString> VerdictText(const QString& program, const QStringList& lo
 // Whether the verdict kept in the file still holds: every file and setting it names is as it was.
 bool KeptVerdictHolds(const QString& verdictFile, const QString& program) {
     QFile file;
-    if (verdictFile.isEmpty() || !OpenRegularFile(file, verdictFile, QIODevice::ReadOnly))
+    // Anything but a regular file at the name is told once and checked past, never read.
+    if (verdictFile.isEmpty() || !RegularFileOrNothingTold(verdictFile, QStringLiteral("main")) ||
+        !OpenRegularFile(file, verdictFile, QIODevice::ReadOnly))
         return false;
     const QString kept = QString::fromUtf8(file.readAll());
     QStringList loaded;

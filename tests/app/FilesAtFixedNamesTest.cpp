@@ -129,6 +129,7 @@ TEST_F(FilesAtFixedNamesTest, WhatStandsAtAFixedNameInsteadOfAFileIsToldOnceWith
         {"calvora", {"lines.socket"}, MakeFolder, S_IFDIR, {"lines.socket: it is a folder"}},
         {"calvora", {"modems.not"}, MakeFifo, S_IFIFO, {"modems.not is a pipe"}},
         {"calvora", {"green.bmp"}, MakeFifo, S_IFIFO, {"green.bmp is a pipe"}},
+        {"calvora", {"libraries.checked"}, MakeFolder, S_IFDIR, {"libraries.checked is a folder"}},
         // The tips show on a display.
         {"calvora", {"qeltmodem.tip"}, MakeFolder, S_IFDIR, {"qeltmodem.tip is a folder"}, false, true},
         {"calvora",
