@@ -1,6 +1,7 @@
 // The program as its user runs it: the built calvora and calvora-phone in processes of their own,
 // on a fresh program folder, with signals, kills and file-handle limits from outside.
 #include "ProgramFixture.h"
+#include "XWindows.h"
 #include "support/ChildProcesses.h"
 
 #include <QDirIterator>
@@ -648,6 +649,33 @@ TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
     EXPECT_TRUE(errors.contains("Line 2, digitmenu.cfe: The file : ") && errors.contains("get1digit.wav"))
         << errors.toStdString() << outputOf(program).toStdString();
     EXPECT_EQ(program->state(), QProcess::Running);
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
+// Text another program holds selected, pasted with the middle button over Send a Fax's number: the
+// box takes its dial characters alone, as it takes typed keys.
+TEST_F(ProgramTest, OnADisplayTheMiddleButtonPastesOnlyTheSelectionsDialCharactersIntoTheFaxNumber) {
+    // Where the main window's Send Fax button and the number box lie (window pixels).
+    constexpr int kToolbarY = 38, kSendFaxX = 285;
+    constexpr int kFaxNumberX = 240, kFaxNumberY = 104;
+    useOwnDisplay();
+    QProcess* program = startProgram();
+    const QString mainWindow = windowNamed("Calvora Advanced Telephony.*");
+    ASSERT_FALSE(mainWindow.isEmpty()) << windowTitles().toStdString();
+    clickAt(mainWindow, kSendFaxX, kToolbarY);
+    const QString sendFax = windowNamed("Send a Fax");
+    ASSERT_FALSE(sendFax.isEmpty()) << windowTitles().toStdString() << outputOf(program).toStdString();
+    xdotool({"windowfocus", "--sync", sendFax});
+
+    const test::SelectionOwner other(display, "Tel. +1 (555) 010-0199 ask for Bob");
+    ASSERT_TRUE(other.owns());
+    xdotool({"mousemove", "--sync", "--window", sendFax, QString::number(kFaxNumberX),
+             QString::number(kFaxNumberY)});
+    xdotool({"click", "2"});
+    // What the box holds, copied to the clipboard by its own keys.
+    xdotool({"key", "ctrl+a", "ctrl+c"});
+    EXPECT_EQ(test::ClipboardText(display, 60000).toStdString(), "1555010-0199")
+        << outputOf(program).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 

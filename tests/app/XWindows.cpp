@@ -1,9 +1,26 @@
 #include "XWindows.h"
 
+#include <QElapsedTimer>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <atomic>
+#include <poll.h>
+#include <thread>
 
 namespace calvora::test {
+
+namespace {
+
+// Waits up to `ms` for the connection to have an event to read.
+bool EventComes(::Display* d, int ms) {
+    if (XPending(d))
+        return true;
+    pollfd connection = {ConnectionNumber(d), POLLIN, 0};
+    return poll(&connection, 1, ms) > 0 && XPending(d);
+}
+
+} // namespace
 
 bool AskWindowToClose(const QString& display, unsigned long window) {
     ::Display* d = XOpenDisplay(display.toLatin1().constData());
@@ -38,6 +55,114 @@ int FirstRowOfColour(const QString& display, unsigned long window, int x, unsign
     }
     XCloseDisplay(d);
     return row;
+}
+
+struct SelectionOwner::Client {
+    ::Display* display = nullptr;
+    Window window = 0;
+    QByteArray text;
+    bool owned = false;
+    std::atomic<bool> done = false;
+    std::thread serving;
+
+    // Hands the text, or the list of its forms, to the program that asks; refuses any other form.
+    void answer(const XSelectionRequestEvent& request) {
+        const Atom targets = XInternAtom(display, "TARGETS", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        XSelectionEvent reply = {};
+        reply.type = SelectionNotify;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        // An old client names no property: the target's name serves.
+        const Atom property = request.property == None ? request.target : request.property;
+        if (request.target == targets) {
+            const Atom forms[] = {targets, utf8, XA_STRING};
+            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(forms), 3);
+            reply.property = property;
+        } else if (request.target == utf8 || request.target == XA_STRING) {
+            XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.constData()), int(text.size()));
+            reply.property = property;
+        }
+        XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(display);
+    }
+
+    void serve() {
+        while (!done) {
+            if (!EventComes(display, 50))
+                continue;
+            XEvent e;
+            XNextEvent(display, &e);
+            if (e.type == SelectionRequest)
+                answer(e.xselectionrequest);
+        }
+    }
+};
+
+SelectionOwner::SelectionOwner(const QString& display, const QByteArray& text)
+    : m_client(std::make_unique<Client>()) {
+    Client& c = *m_client;
+    c.text = text;
+    c.display = XOpenDisplay(display.toLatin1().constData());
+    if (!c.display)
+        return;
+    c.window = XCreateSimpleWindow(c.display, DefaultRootWindow(c.display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(c.display, XA_PRIMARY, c.window, CurrentTime);
+    c.owned = XGetSelectionOwner(c.display, XA_PRIMARY) == c.window;
+    c.serving = std::thread([&c] { c.serve(); });
+}
+
+SelectionOwner::~SelectionOwner() {
+    if (!m_client->display)
+        return;
+    m_client->done = true;
+    m_client->serving.join();
+    XCloseDisplay(m_client->display);
+}
+
+bool SelectionOwner::owns() const {
+    return m_client->owned;
+}
+
+QString ClipboardText(const QString& display, int ms) {
+    ::Display* d = XOpenDisplay(display.toLatin1().constData());
+    if (!d)
+        return QString();
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom property = XInternAtom(d, "CALVORA_TEST_CLIPBOARD", False);
+    const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (XGetSelectionOwner(d, clipboard) == None && waited.elapsed() < ms)
+        poll(nullptr, 0, 50);
+    QString text;
+    XConvertSelection(d, clipboard, utf8, property, window, CurrentTime);
+    XEvent e;
+    while (waited.elapsed() < ms) {
+        if (!EventComes(d, 50) || !XCheckTypedWindowEvent(d, window, SelectionNotify, &e))
+            continue;
+        if (e.xselection.property == None)
+            break;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, window, property, 0, 65536, True, AnyPropertyType, &type, &format, &count,
+                               &left, &data) == Success &&
+            data) {
+            text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+            XFree(data);
+        }
+        break;
+    }
+    XDestroyWindow(d, window);
+    XCloseDisplay(d);
+    return text;
 }
 
 } // namespace calvora::test
