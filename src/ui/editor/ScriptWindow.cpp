@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -427,6 +428,7 @@ void ScriptWindow::showLineView() {
     if (v.connectCaption() != m_shownConnectCaption) {
         m_shownConnectCaption = v.connectCaption();
         m_connect->setText(m_shownConnectCaption);
+        keepToolbarWhole();
     }
     for (const auto& [action, state] : std::as_const(m_switchedActions))
         action->setEnabled(m_commands->isEnabled(state));
@@ -537,11 +539,18 @@ void ScriptWindow::valueEdited(QListWidgetItem* item) {
             m_lv2, [list = m_lv2] { list->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
 }
 
+void ScriptWindow::keepToolbarWhole() {
+    // Never narrower than the toolbar, so that Modem and Notes do not slip into its overflow: at
+    // once when the line's caption changes (a window tiled before any event ran), and again as its
+    // buttons take their widths on showing. The toolbar's size hint is cached until it handles its
+    // own layout request, after this window's filter: measured afresh.
+    m_toolbar1->layout()->invalidate();
+    setMinimumWidth(m_toolbar1->sizeHint().width());
+}
+
 bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_toolbar1 && event->type() == QEvent::LayoutRequest) {
-        // Never narrower than the toolbar, whose buttons take their widths as they show, so that
-        // Modem and Notes do not slip into the toolbar's overflow.
-        setMinimumWidth(m_toolbar1->sizeHint().width());
+        keepToolbarWhole();
         return QWidget::eventFilter(watched, event);
     }
     const QEvent::Type type = event->type();

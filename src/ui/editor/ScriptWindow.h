@@ -84,6 +84,8 @@ protected:
 
 private:
     void buildToolbar();
+    // The window's least width made the toolbar's whole width.
+    void keepToolbarWhole();
     QWidget* buildPropertyPanel();
     void showLineView();
     void repaintChangedNodes();

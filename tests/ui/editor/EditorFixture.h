@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace calvora::test {
 
@@ -55,11 +56,11 @@ inline DialogAnswer chooseOption(const QString& text) {
 // The mailbox list: the line of that mailbox, then OK.
 inline DialogAnswer chooseMailbox(const QString& number) {
     return [number](QDialog& d) {
-        auto* list = d.findChild<QListWidget*>("List");
+        auto* list = d.findChild<QTreeWidget*>("List");
         EXPECT_TRUE(list);
-        for (int i = 0; list && i < list->count(); ++i)
-            if (list->item(i)->text().endsWith(u' ' + number))
-                list->setCurrentRow(i);
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(1) == number)
+                list->setCurrentItem(list->topLevelItem(i));
         press(d, "Okbutton");
         return d.result();
     };
