@@ -298,13 +298,14 @@ protected:
         return whole;
     }
 
-    // Waits until a message being recorded in mailbox 100 holds `seconds` of the line's sound (8000
+    // Waits until a recording under way on a line holds `seconds` of its sound (8000
     // samples of 16 bits a second, written under a hidden name until the recording ends): whether
     // it came to that.
     bool recordingHolds(int seconds) const {
-        const QString box = (messagesFolder.isEmpty() ? home + "messages/" : messagesFolder) + "box100/";
+        // A line records into the temporary folder, hidden until the recording ends.
+        const QString temp = (homeSeen.isEmpty() ? home : homeSeen) + "temp/";
         return WaitUntil([&] {
-            const QFileInfoList parts = QDir(box).entryInfoList({".*.part"}, QDir::Files | QDir::Hidden);
+            const QFileInfoList parts = QDir(temp).entryInfoList({".rec*.part"}, QDir::Files | QDir::Hidden);
             return std::any_of(parts.begin(), parts.end(),
                                [&](const QFileInfo& part) { return part.size() > 16000 * seconds; });
         });
