@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -59,45 +60,66 @@ int HeaderRows(float lpi) {
 QString ExpandPageHeader(const QString& format, const PageHeaderValues& values, int page, int pages) {
     const QDate date = values.sentAt.date();
     const QTime time = values.sentAt.time();
-    QString out;
+    // The format read into its texts and the values of its placeholders, in their order.
+    struct Piece {
+        QString text;
+        bool value = false;
+    };
+    QList<Piece> pieces{{}};
+    const auto put = [&pieces](const QString& value) { pieces << Piece{value, true} << Piece{}; };
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format[i];
         if (c != u'%' || i + 1 == format.size()) {
-            out += c;
+            pieces.last().text += c;
             continue;
         }
         const QChar key = format[i + 1];
         ++i;
         switch (key.unicode()) {
         case 'r':
-            out += values.senderName.trimmed();
+            put(values.senderName.trimmed());
             break;
         case 'y':
-            out += values.senderCompany.trimmed();
+            put(values.senderCompany.trimmed());
             break;
         case 'x':
-            out += values.senderFax.trimmed();
+            put(values.senderFax.trimmed());
             break;
         case 'c':
-            out += QString::number(page);
+            put(QString::number(page));
             break;
         case 'p':
-            out += QString::number(pages);
+            put(QString::number(pages));
             break;
         case 'd':
-            out +=
-                TwoDigits(date.day()) + u' ' + MonthName3(date.month()) + u' ' + QString::number(date.year());
+            put(TwoDigits(date.day()) + u' ' + MonthName3(date.month()) + u' ' +
+                QString::number(date.year()));
             break;
         case 't':
-            out += TwoDigits(time.hour()) + u':' + TwoDigits(time.minute());
+            put(TwoDigits(time.hour()) + u':' + TwoDigits(time.minute()));
             break;
         case '%':
-            out += u'%';
+            pieces.last().text += u'%';
             break;
         default:
-            out += c;
-            out += key;
+            pieces.last().text += c;
+            pieces.last().text += key;
         }
+    }
+    // A separator of marks and blanks alone between two values (the comma between the sender's
+    // name and company) goes with either of them: no stray comma where one is empty.
+    const auto separator = [](const QString& text) {
+        return !text.isEmpty() &&
+               std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPunct() || c.isSpace(); });
+    };
+    QString out;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        const bool between = i > 0 && i + 1 < pieces.size() && pieces[i - 1].value && pieces[i + 1].value;
+        if (!piece.value && between && separator(piece.text) &&
+            (pieces[i - 1].text.isEmpty() || pieces[i + 1].text.isEmpty()))
+            continue;
+        out += piece.text;
     }
     return out;
 }

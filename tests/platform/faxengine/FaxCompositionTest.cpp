@@ -74,6 +74,17 @@ TEST_F(FaxCompositionTest, TheHeaderFillsItsPlaceholders) {
     EXPECT_EQ(ExpandPageHeader("from : %r, %y  fax : %x | page %c of %p | %d %t", values, 2, 3),
               "from : Bob Jones, Calvora Office  fax : 555 0199 | page 2 of 3 | 02 Mar 2026 09:05");
     EXPECT_EQ(ExpandPageHeader("100%% %q %", values, 1, 1), "100% %q %");
+    // The comma between the sender's name and company stands only between the two.
+    const QString format = "from : %r, %y  fax : %x | page %c of %p | %d %t";
+    for (const auto& [name, company, header] :
+         {std::tuple{"", "", "from :   fax : 555 0199 | page 1 of 1 | 02 Mar 2026 09:05"},
+          std::tuple{"Bob Jones", "", "from : Bob Jones  fax : 555 0199 | page 1 of 1 | 02 Mar 2026 09:05"},
+          std::tuple{"", "Calvora Office",
+                     "from : Calvora Office  fax : 555 0199 | page 1 of 1 | 02 Mar 2026 09:05"}}) {
+        values.senderName = name;
+        values.senderCompany = company;
+        EXPECT_EQ(ExpandPageHeader(format, values, 1, 1), header);
+    }
     EXPECT_EQ(SendingDateTime(QDateTime(QDate(2026, 12, 31), QTime(23, 59))), "31 Dec 2026 23:59");
 }
 
