@@ -1,6 +1,7 @@
 #include "platform/faxengine/CoverPage.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <cmath>
@@ -55,6 +56,10 @@ const CoverLayout kLayouts[] = {
 
 // A frame's line: one screen pixel at the preview's 15 twips to the pixel.
 constexpr int kLineTwips = 15;
+
+// How far below a label's top Arial, the font the layout was drawn with, puts the line its
+// letters stand on: its ascent, as a share of its size.
+constexpr double kLayoutAscent = 0.905;
 
 const CoverLayout& LayoutOf(CoverKind kind) {
     return kLayouts[static_cast<int>(kind)];
@@ -223,17 +228,24 @@ void CoverPage::draw(QPainter& painter) const {
             continue;
         }
         painter.setPen(Qt::black);
-        painter.setFont(FaxTextFont(int(std::lround(e.points * 20)), e.bold, e.italic));
-        int flags = e.centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop;
-        if (e.wrapped)
-            flags |= Qt::TextWordWrap;
+        const int size = int(std::lround(e.points * 20));
+        const QFont font = FaxTextFont(size, e.bold, e.italic);
+        painter.setFont(font);
         // A text is cut off at its label's edges, as a label shows it.
         painter.save();
         painter.setClipRect(e.rect, Qt::IntersectClip);
-        if (e.baseline > 0)
-            painter.drawText(QPoint(e.rect.left(), e.rect.top() + e.baseline), e.text);
-        else
-            painter.drawText(e.rect, flags, e.text);
+        if (e.wrapped) {
+            painter.drawText(e.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, e.text);
+        } else {
+            // A line's letters stand where the layout's font puts them under its label's top:
+            // the font that stands in for it reserves more room above them, which put the foot of
+            // the large "fax" below its label's edge.
+            const double baseline = e.baseline > 0 ? e.baseline : kLayoutAscent * size;
+            double x = e.rect.left();
+            if (e.centred)
+                x += (e.rect.width() - QFontMetricsF(font).horizontalAdvance(e.text)) / 2;
+            painter.drawText(QPointF(x, e.rect.top() + baseline), e.text);
+        }
         painter.restore();
     }
     painter.restore();

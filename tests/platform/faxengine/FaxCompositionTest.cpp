@@ -249,4 +249,34 @@ TEST_F(FaxCompositionTest, NothingToSendOrAFileThatIsNoFaxLeavesNoPageFile) {
     EXPECT_FALSE(QFile::exists(out));
 }
 
+// The large "fax" of the confidential page stands whole in its label, clear of the "To:" row under
+// it: the page's foot of the word lies within the label, with white rows between it and the row.
+TEST_F(FaxCompositionTest, TheLargeFaxStandsWholeAboveTheRowsUnderIt) {
+    for (float lpi : {kFineLpi, kStandardLpi}) {
+        SCOPED_TRACE(lpi);
+        const CoverPage cover(CoverKind::Confidential, CoverValues());
+        const FaxPage page = CoverFaxPage(cover, lpi, PageRows(lpi));
+        const QSize area = cover.pageAreaTwips().size();
+        const int band = HeaderRows(lpi);
+        // The page area as the page draws it: as large as the width and the rows allow, centred.
+        const double dotsPerTwip =
+            std::min(double(page.width) / area.width(), (page.rows - band) * 204.0 / lpi / area.height());
+        const double rowsPerTwip = dotsPerTwip * lpi / 204.0;
+        const double left = (page.width - area.width() * dotsPerTwip) / 2;
+        const auto row = [&](int twips) { return band + int(twips * rowsPerTwip); };
+        // The word's label: 210, 90, 4965 x 1125; the row under it starts at 1290.
+        const auto inkIn = [&](int y) {
+            int black = 0;
+            for (int x = int(left + 210 * dotsPerTwip); x < int(left + (210 + 4965) * dotsPerTwip); ++x)
+                black += page.black(x, y);
+            return black;
+        };
+        int foot = row(1215);
+        while (foot > row(600) && inkIn(foot) == 0)
+            --foot;
+        EXPECT_LT(foot, row(1215) - 1) << "the word's foot within its label";
+        EXPECT_GT(foot, row(1050)) << "the word stands low in its label, as laid out";
+    }
+}
+
 } // namespace calvora::test
