@@ -20,9 +20,11 @@ void OpenWithDesktop(const QString& fsPath, const QString& mimeType, QObject* co
     // The desktop's opener starts even where no program takes the type, and then fails unseen:
     // ask first which program it would use, without holding up the event loop (and the lines) for
     // the answer.
+    // Without the desktop's tools there is no opener to ask (the desktop itself would only say so
+    // on the error output): the caller shows the file.
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (query.isEmpty())
-        return open();
+    if (query.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return cannot();
     auto* which = new QProcess(context);
     QObject::connect(
         which, &QProcess::finished, context, [which, open, cannot](int, QProcess::ExitStatus status) {
@@ -31,11 +33,11 @@ void OpenWithDesktop(const QString& fsPath, const QString& mimeType, QObject* co
                 return cannot();
             open();
         });
-    QObject::connect(which, &QProcess::errorOccurred, context, [which, open](QProcess::ProcessError error) {
+    QObject::connect(which, &QProcess::errorOccurred, context, [which, cannot](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         which->deleteLater();
-        open();
+        cannot();
     });
     EndWithThisProgram(*which);
     which->start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});

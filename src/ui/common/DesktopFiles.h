@@ -11,7 +11,7 @@ namespace calvora {
 inline constexpr int kDesktopAnswerMs = 5000;
 
 // Asks the desktop to open the file. `cannot` runs (perhaps later, while `context` lives) when it
-// cannot: no opener program, or the desktop names no program for the type, so the caller can show
+// cannot: no desktop tools to open with, or the desktop names no program for the type, so the caller can show
 // the file itself. A type list that does not answer within kDesktopAnswerMs is left for the opener.
 void OpenWithDesktop(const QString& fsPath, const QString& mimeType, QObject* context,
                      const std::function<void()>& cannot);

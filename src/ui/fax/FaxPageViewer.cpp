@@ -1,5 +1,6 @@
 #include "ui/fax/FaxPageViewer.h"
 
+#include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "core/FaxSettings.h"
 #include "core/MessageBox.h"
@@ -27,7 +28,7 @@ QImage TruePageShape(const QImage& page) {
 FaxPageViewer::FaxPageViewer(const QString& fsPath, QWidget* parent)
     : QDialog(parent), m_path(fsPath), m_picture(new QLabel), m_caption(new QLabel) {
     setObjectName(QStringLiteral("FaxPageViewer"));
-    setWindowTitle(fsPath);
+    setWindowTitle(FileNameOfPath(fsPath));
     // Read from the regular file at the name alone, never through a link or from a FIFO.
     QFile file;
     QImageReader reader(OpenRegularFile(file, fsPath, QIODevice::ReadOnly) ? &file : nullptr, "tiff");

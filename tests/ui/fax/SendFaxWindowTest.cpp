@@ -615,6 +615,8 @@ TEST_F(SendFaxWindowTest, ThePageViewerTurnsOnlyToPagesThereAreAndReturnReadsOn)
     {
         FaxPageViewer viewer(one);
         showActive(viewer);
+        // Named as the file alone, as the lists that open it name it.
+        EXPECT_EQ(viewer.windowTitle(), "one.tif");
         EXPECT_EQ(enabled(viewer), Enabled(false, false));
         EXPECT_EQ(keyPresses(viewer, Qt::Key_Return), QStringList{"CloseButton"});
         EXPECT_FALSE(viewer.isVisible());

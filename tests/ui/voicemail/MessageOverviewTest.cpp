@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 using namespace calvora;
 
@@ -390,25 +391,52 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
     test::MakeFaxPages(m_box + "f12.tif", 2);
     writeFile(m_box + "f12.txt", {});
     writeFile(m_box + "f12.new", {});
-    // A desktop without any opener program, one whose type list names no program for faxes (asked
-    // beside the event loop), and one whose type list never answers.
-    const char* const typeLists[] = {nullptr, "#!/bin/sh\nexit 0\n", "#!/bin/sh\nexec /bin/sleep 600\n"};
-    for (const char* typeList : typeLists) {
+    const struct {
+        const char* desktop;
+        const char* typeList;
+        bool opener;
+        bool desktopAsked;
+    } cases[] = {
+        {"no desktop programs", nullptr, false, false},
+        {"a type list but no opener", "#!/bin/sh\necho viewer.desktop\n", false, false},
+        // Asked beside the event loop.
+        {"a type list that names no program for faxes", "#!/bin/sh\nexit 0\n", true, false},
+        // Left to the desktop, which (the test's platform has no desktop) cannot open it either.
+        {"a type list that never answers", "#!/bin/sh\nexec /bin/sleep 600\n", true, true},
+    };
+    for (const auto& c : cases) {
         struct OnlyPrograms {
             QByteArray path = qgetenv("PATH");
             QTemporaryDir folder;
             OnlyPrograms() { qputenv("PATH", folder.path().toLocal8Bit()); }
             ~OnlyPrograms() { qputenv("PATH", path); }
+            void add(const QString& name, const QByteArray& script) {
+                QFile program(folder.path() + u'/' + name);
+                ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+                program.write(script);
+                program.close();
+                program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
         } programs;
-        if (typeList) {
-            QFile xdgMime(programs.folder.path() + "/xdg-mime");
-            ASSERT_TRUE(xdgMime.open(QIODevice::WriteOnly));
-            xdgMime.write(typeList);
-            xdgMime.close();
-            xdgMime.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        const QString opened = programs.folder.path() + "/opened";
+        if (c.typeList)
+            programs.add("xdg-mime", c.typeList);
+        if (c.opener)
+            programs.add("xdg-open", "#!/bin/sh\necho \"$1\" >" + opened.toLocal8Bit() + ".part && /bin/mv " +
+                                         opened.toLocal8Bit() + ".part " + opened.toLocal8Bit() + "\n");
         qunsetenv("BROWSER");
         qunsetenv("DEFAULT_BROWSER");
+        // Nothing is said on the error output: the desktop is not asked to open what it cannot.
+        static QStringList warnings;
+        warnings.clear();
+        struct Warnings {
+            QtMessageHandler before =
+                qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                    if (text.contains("f12.tif"))
+                        warnings << text;
+                });
+            ~Warnings() { qInstallMessageHandler(before); }
+        } said;
         MessageOverViewform overview(context());
         int pages = -1;
         prompter().dialogs << [&pages](QDialog& viewer) {
@@ -417,10 +445,15 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
         };
         select(overview, "100", "New");
         trigger(overview, "play");
-        Clock::advance(kDesktopAnswerMs);
+        // The type list's answer is waited for; one that does not answer is given up.
+        if (c.desktopAsked)
+            Clock::advance(kDesktopAnswerMs);
         test::WaitReal([&] { return pages >= 0; }, 0);
-        EXPECT_EQ(pages, 2) << (typeList ? typeList : "no programs");
-        EXPECT_TRUE(prompter().messages().isEmpty());
+        EXPECT_EQ(pages, 2) << c.desktop;
+        EXPECT_FALSE(QFile::exists(opened)) << c.desktop;
+        EXPECT_TRUE(prompter().messages().isEmpty()) << c.desktop;
+        EXPECT_EQ(warnings.isEmpty(), !c.desktopAsked)
+            << c.desktop << ": " << warnings.join("; ").toStdString();
     }
 }
 
