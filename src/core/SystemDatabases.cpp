@@ -47,7 +47,7 @@ bool createWhole(const QString& path, DeliveredSchema::Which which, QString* err
             db.close();
     }
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (reason.isEmpty() && !QFile::rename(temporary, path))
+    if (reason.isEmpty() && RenameToNewName(temporary, path) != NewName::Made)
         reason = QStringLiteral("it cannot be renamed into place");
     if (!reason.isEmpty()) {
         QFile::remove(temporary);

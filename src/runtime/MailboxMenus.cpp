@@ -81,7 +81,8 @@ void Interpreter::NextMessageStep() {
     }
     // A message heard is no longer new.
     if (m_state.WorkFile.endsWith(QStringLiteral(".new"), Qt::CaseInsensitive) &&
-        !QFile::rename(m_state.WorkFile, WithExtension3(m_state.WorkFile, QStringLiteral("old"))))
+        RenameToNewName(m_state.WorkFile, WithExtension3(m_state.WorkFile, QStringLiteral("old"))) !=
+            NewName::Made)
         TraceError(m_tag, 0, QStringLiteral("Cannot mark as old: ") + m_state.WorkFile,
                    QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
     m_state.CollectedDigits.clear();
@@ -100,7 +101,7 @@ void Interpreter::MessageMenu() {
         for (const char* marker : {"new", "old"}) {
             const QString from = WithExtension3(m_state.WorkFile, QLatin1String(marker));
             if (QFile::exists(from)) {
-                if (!QFile::rename(from, deleted))
+                if (RenameToNewName(from, deleted) != NewName::Made)
                     TraceError(m_tag, 0, QStringLiteral("Cannot mark as deleted: ") + from,
                                QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
                 break;

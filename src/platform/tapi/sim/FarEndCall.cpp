@@ -1,5 +1,6 @@
 #include "platform/tapi/sim/FarEndCall.h"
 
+#include "base/Paths.h"
 #include "base/Timer.h"
 #include "platform/faxengine/FaxModem.h"
 #include "platform/faxengine/FaxPages.h"
@@ -219,7 +220,7 @@ void FarEndCall::finishFax() {
     if (!m_faxSending) {
         QFile::remove(m_faxFile);
         if (pages > 0)
-            QFile::rename(m_faxFile + QStringLiteral(".part"), m_faxFile);
+            RenameToNewName(m_faxFile + QStringLiteral(".part"), m_faxFile);
         else
             QFile::remove(m_faxFile + QStringLiteral(".part"));
     }
