@@ -11,6 +11,7 @@
 // A round takes some 20 seconds.
 #include "BenchProgram.h"
 #include "BriefPass.h"
+#include "PinnedProgram.h"
 
 #include "platform/media/WaveFile.h"
 
@@ -18,10 +19,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <sched.h>
 #include <vector>
 
 using namespace calvora;
@@ -53,76 +52,6 @@ QString WriteSpeech(const QString& folder) {
     media::WriteLineWave(path, voice);
     return path;
 }
-
-// The last core this benchmark may run on: the program and its floor share it.
-int SharedCore() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0)
-        return 0;
-    for (int core = CPU_SETSIZE - 1; core > 0; --core)
-        if (CPU_ISSET(core, &set))
-            return core;
-    return 0;
-}
-
-// CPU time of a running process so far, its threads together, in milliseconds.
-double ProcessCpuMs(qint64 pid) {
-    double ns = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks + u'/' + task + QStringLiteral("/schedstat"));
-        if (stat.open(QIODevice::ReadOnly))
-            ns += stat.readAll().split(' ').value(0).toDouble();
-    }
-    return ns / 1e6;
-}
-
-// A program started on the shared core that runs until the benchmark ends it; its error output
-// goes to a file, read until it says it has started.
-class PinnedProgram {
-public:
-    PinnedProgram(const QString& program, const QStringList& arguments, const QString& errorFile, int core)
-        : m_errorFile(errorFile) {
-        m_process.setStandardErrorFile(errorFile);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setChildProcessModifier([core] {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(core, &set);
-            sched_setaffinity(0, sizeof(set), &set);
-        });
-        m_process.start(program, arguments);
-    }
-    ~PinnedProgram() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10'000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    PinnedProgram(const PinnedProgram&) = delete;
-    PinnedProgram& operator=(const PinnedProgram&) = delete;
-
-    bool waitStarted() {
-        if (!m_process.waitForStarted(5000))
-            return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < kStartBoundMs && m_process.state() == QProcess::Running) {
-            QFile said(m_errorFile);
-            if (said.open(QIODevice::ReadOnly) && said.readAll().contains(" started"))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    double cpuMs() const { return ProcessCpuMs(m_process.processId()); }
-
-private:
-    QProcess m_process;
-    QString m_errorFile;
-};
 
 // Rings the first `lines` lines at once with calvora-phone and waits until every call has ended;
 // an error when one did not end well.
@@ -167,12 +96,6 @@ bool WaitForMessages(const QString& home, int count) {
     return true;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 void AnsweringMachineCallsAgainstFloor(benchmark::State& state) {
     const int lines = int(state.range(0));
     bench::BenchProgram program;
@@ -183,13 +106,13 @@ void AnsweringMachineCallsAgainstFloor(benchmark::State& state) {
     }
     const QString speech = WriteSpeech(program.home());
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/");
-    const int core = SharedCore();
+    const int core = bench::SharedCore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    PinnedProgram calvora(folder + QStringLiteral("calvora"), {},
-                          program.home() + QStringLiteral("calvora.err"), core);
-    PinnedProgram floor(folder + QStringLiteral("bare_call_lines"), {QString::number(lines)},
-                        program.home() + QStringLiteral("floor.err"), core);
-    if (!calvora.waitStarted() || !floor.waitStarted()) {
+    bench::PinnedProgram calvora(folder + QStringLiteral("calvora"), {},
+                                 program.home() + QStringLiteral("calvora.err"), core);
+    bench::PinnedProgram floor(folder + QStringLiteral("bare_call_lines"), {QString::number(lines)},
+                               program.home() + QStringLiteral("floor.err"), core);
+    if (!calvora.waitStarted(kStartBoundMs) || !floor.waitStarted(kStartBoundMs)) {
         state.SkipWithError("the program or its floor did not start");
         return;
     }
@@ -224,10 +147,10 @@ void AnsweringMachineCallsAgainstFloor(benchmark::State& state) {
     }
     const double ratio = total / std::max(floorTotal, 1e-3);
     state.counters["ratio"] = ratio;
-    state.counters["median_round_ratio"] = Median(ratios);
+    state.counters["median_round_ratio"] = bench::Median(ratios);
     state.counters["ratio_goal"] = kRatioGoal;
-    state.counters["cpu_ms"] = Median(cpu);
-    state.counters["floor_cpu_ms"] = Median(floorCpu);
+    state.counters["cpu_ms"] = bench::Median(cpu);
+    state.counters["floor_cpu_ms"] = bench::Median(floorCpu);
     state.counters["core"] = core;
     state.SetLabel(ratio <= kRatioGoal ? "within the goal" : "above the goal");
 }

@@ -13,6 +13,7 @@
 // says so in its label.
 #include "BenchProgram.h"
 #include "BriefPass.h"
+#include "PinnedProgram.h"
 
 #include "base/Paths.h"
 #include "core/AutoRun.h"
@@ -142,7 +143,7 @@ struct ProcessStart {
 
 // CPU time (user and system) of a running process so far, with that of the processes it started
 // and saw end, from /proc.
-double ProcessCpuMs(qint64 pid) {
+double ProcessCpuWithChildrenMs(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
@@ -161,20 +162,6 @@ double EndedChildrenCpuMs() {
     ::getrusage(RUSAGE_CHILDREN, &usage);
     const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// Whether a process started by `pid` still runs.
-bool HasChildren(qint64 pid) {
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!entry.front().isDigit() || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // The parent is the second field after the command name (which may hold blanks).
-        const QByteArray line = stat.readAll();
-        if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == pid)
-            return true;
-    }
-    return false;
 }
 
 // Shared libraries a running process has loaded.
@@ -212,12 +199,12 @@ std::optional<ProcessStart> StartAndEnd(const QString& program) {
     // What the start begins on the word begins at once: a short while for it, then until it ends.
     QElapsedTimer settling;
     settling.start();
-    while ((settling.elapsed() < kSettleMs || HasChildren(process.processId())) &&
+    while ((settling.elapsed() < kSettleMs || bench::HasChildren(process.processId())) &&
            settling.elapsed() < kWaitingBoundMs && process.state() == QProcess::Running) {
         process.waitForReadyRead(5);
         said += process.readAllStandardError();
     }
-    start.cpuMs = ProcessCpuMs(process.processId());
+    start.cpuMs = ProcessCpuWithChildrenMs(process.processId());
     process.terminate();
     if (!process.waitForFinished(10'000)) {
         process.kill();
@@ -227,12 +214,6 @@ std::optional<ProcessStart> StartAndEnd(const QString& program) {
         return std::nullopt;
     start.wholeCpuMs = EndedChildrenCpuMs() - cpuBefore;
     return start;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The program as its user starts it (build/bin/calvora, nobody at the screen, the four auto-run
@@ -273,16 +254,16 @@ void ProgramStartAgainstBareQt(benchmark::State& state) {
         bareWholeCpuMs.push_back(floor->wholeCpuMs);
         wholeRatio.push_back(own->wholeCpuMs / std::max(floor->wholeCpuMs, 1e-3));
     }
-    const double ownCpu = Median(ownCpuMs);
-    const double ratio = Median(wholeRatio);
-    state.counters["start_ms"] = Median(wallMs);
-    state.counters["bare_start_ms"] = Median(bareWallMs);
-    state.counters["cpu_ms"] = Median(cpuMs);
-    state.counters["bare_cpu_ms"] = Median(bareCpuMs);
+    const double ownCpu = bench::Median(ownCpuMs);
+    const double ratio = bench::Median(wholeRatio);
+    state.counters["start_ms"] = bench::Median(wallMs);
+    state.counters["bare_start_ms"] = bench::Median(bareWallMs);
+    state.counters["cpu_ms"] = bench::Median(cpuMs);
+    state.counters["bare_cpu_ms"] = bench::Median(bareCpuMs);
     state.counters["own_cpu_ms"] = ownCpu;
     state.counters["own_cpu_goal_ms"] = kOwnWorkGoalMs;
-    state.counters["whole_cpu_ms"] = Median(wholeCpuMs);
-    state.counters["bare_whole_cpu_ms"] = Median(bareWholeCpuMs);
+    state.counters["whole_cpu_ms"] = bench::Median(wholeCpuMs);
+    state.counters["bare_whole_cpu_ms"] = bench::Median(bareWholeCpuMs);
     state.counters["whole_cpu_ratio"] = ratio;
     state.counters["whole_cpu_ratio_goal"] = kWholeCpuRatioGoal;
     state.counters["libraries"] = libraries;

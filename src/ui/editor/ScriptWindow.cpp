@@ -428,6 +428,9 @@ void ScriptWindow::showLineView() {
     if (v.connectCaption() != m_shownConnectCaption) {
         m_shownConnectCaption = v.connectCaption();
         m_connect->setText(m_shownConnectCaption);
+        // A button that is not shown yet (a window tiled before any event ran) tells its toolbar
+        // nothing of its new width: the toolbar measures its buttons afresh.
+        m_toolbar1->layout()->invalidate();
         keepToolbarWhole();
     }
     for (const auto& [action, state] : std::as_const(m_switchedActions))
@@ -540,16 +543,16 @@ void ScriptWindow::valueEdited(QListWidgetItem* item) {
 }
 
 void ScriptWindow::keepToolbarWhole() {
-    // Never narrower than the toolbar, so that Modem and Notes do not slip into its overflow: at
-    // once when the line's caption changes (a window tiled before any event ran), and again as its
-    // buttons take their widths on showing. The toolbar's size hint is cached until it handles its
-    // own layout request, after this window's filter: measured afresh.
-    m_toolbar1->layout()->invalidate();
+    // Never narrower than the toolbar, so that Modem and Notes do not slip into its overflow.
     setMinimumWidth(m_toolbar1->sizeHint().width());
 }
 
 bool ScriptWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_toolbar1 && event->type() == QEvent::LayoutRequest) {
+        // The toolbar asks to be laid out because its layout was invalidated, so its size hint is
+        // measured afresh as it is read here. Nothing here invalidates it again, which would post
+        // the next request for ever: the least width may widen the window and so the toolbar,
+        // whose next request finds the same width, which changes nothing.
         keepToolbarWhole();
         return QWidget::eventFilter(watched, event);
     }

@@ -32,6 +32,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyleOptionToolButton>
 #include <QTemporaryDir>
@@ -418,6 +420,86 @@ TEST_F(ScriptWindowsTest, ACallOnAnAutoStartedLineIsAnsweredAndShownInTheStatusW
     EXPECT_EQ(statuses.last(), kWaiting) << statuses.join('|').toStdString();
     ASSERT_FALSE(callers.isEmpty());
     EXPECT_TRUE(callers.first().contains("5551234")) << callers.first().toStdString();
+}
+
+namespace {
+
+// Counts, by type, the events handed to any object of the program while it lives.
+class EventCount : public QObject {
+public:
+    EventCount() { qApp->installEventFilter(this); }
+    ~EventCount() override { qApp->removeEventFilter(this); }
+    EventCount(const EventCount&) = delete;
+    EventCount& operator=(const EventCount&) = delete;
+
+    const QMap<QEvent::Type, int>& counts() const { return m_counts; }
+    std::string said() const {
+        QStringList types;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            types << QStringLiteral("%1 x%2").arg(int(it.key())).arg(it.value());
+        return types.join(", ").toStdString();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        ++m_counts[event->type()];
+        return false;
+    }
+
+private:
+    QMap<QEvent::Type, int> m_counts;
+};
+
+} // namespace
+
+// At rest (no call, nobody at the screen) the program handles no event but its timers', however
+// its script windows lie: four answering machines waiting beside the main window, as they open,
+// tiled, cascaded, one maximised, all minimised. Once what the arranging began has settled, turns
+// of the event loop hand nothing to any object (the program's timers run on the test's clock, which
+// stands still meanwhile); a window that laid itself out again whenever it had been laid out would
+// be handed a layout request at every turn.
+TEST_F(ScriptWindowsTest, AtRestTheWindowsHandleNoEventsHoweverTheyLie) {
+    SaveAppSetting("simulatedlines", "count", "4");
+    exchange().reload();
+    for (int i = 1; i <= 4; ++i)
+        addRow(sample(), "Simulated Modem " + QString::number(i), 1, 1);
+    MainForm form;
+    ASSERT_TRUE(form.MDIForm_Load());
+    form.show();
+    const QList<ScriptWindow*> windows = form.scriptWindows();
+    ASSERT_EQ(windows.size(), 4);
+    for (ScriptWindow* w : windows)
+        ASSERT_TRUE(waitForPanel(w, kWaiting)) << w->windowTitle().toStdString();
+    const auto frame = [](ScriptWindow* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    const auto command = [&](const char* name) {
+        return [&, name] { FindMenuAction(form.menuBar(), name)->trigger(); };
+    };
+    const struct {
+        const char* lie;
+        std::function<void()> arrange;
+    } arrangements[] = {
+        {"as they open", [] {}},
+        {"tiled side by side", command("mWindowTileVertical")},
+        {"tiled one above the other", command("mWindowTileHorizontal")},
+        {"cascaded", command("mWindowCascade")},
+        {"one maximised", [&] { frame(windows.first())->showMaximized(); }},
+        {"all minimised",
+         [&] {
+             for (ScriptWindow* w : windows)
+                 frame(w)->showMinimized();
+         }},
+    };
+    constexpr int kTurns = 100;
+    for (const auto& a : arrangements) {
+        SCOPED_TRACE(a.lie);
+        a.arrange();
+        Clock::advance(2000);
+        const EventCount events;
+        for (int turn = 0; turn < kTurns; ++turn)
+            Clock::processQueued();
+        EXPECT_EQ(events.counts().value(QEvent::LayoutRequest), 0);
+        EXPECT_TRUE(events.counts().isEmpty()) << "event types handed at rest: " << events.said();
+    }
 }
 
 TEST_F(ScriptWindowsTest, WindowNumbersAreNeverReused) {
