@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 namespace calvora {
 
@@ -43,6 +44,9 @@ HelpWindow::HelpWindow() : m_browser(new HelpBrowser(m_pages, this)) {
     setObjectName(QStringLiteral("HelpWindow"));
     // Nothing to finish: it closes with the main window rather than keep the program running.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Shown, it leaves the keys where they are (the window system reads this as the window is
+    // made); where it should take them, it is activated.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     // Every link comes here first: pages are looked up in the help folders, the rest goes out.
     m_browser->setOpenLinks(false);
@@ -77,6 +81,7 @@ HelpWindow::HelpWindow() : m_browser(new HelpBrowser(m_pages, this)) {
     layout->addWidget(tools);
     layout->addWidget(m_browser);
     PlaceInMiddleOfScreen(*this, QSize(720, 640));
+    m_readableWidth = width();
     // The window lives until the program ends; closing it only hides it.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
 }
@@ -134,24 +139,55 @@ void HelpWindow::present(QWidget* dialog) {
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* owner = dialog ? dialog : modal && modal != this ? modal : nullptr;
     QWindow* ownerWindow = owner ? owner->windowHandle() : nullptr;
-    winId();
-    if (windowHandle()->transientParent() != ownerWindow) {
+    // The window manager keeps a window in front of its owner only when it is a dialog; an
+    // ordinary window would fall behind the owner (and the owner's own owners) as soon as the
+    // owner is raised. Without an owner it is an ordinary window again, one the user may put
+    // behind the others.
+    const Qt::WindowType type = owner ? Qt::Dialog : Qt::Window;
+    if (windowType() != type || (windowHandle() && windowHandle()->transientParent() != ownerWindow)) {
         hide();
+        if (windowType() != type)
+            setWindowFlags(type);
+        winId();
         windowHandle()->setTransientParent(ownerWindow);
     }
     if (!dialog) {
+        m_keysStayIn = nullptr;
         show();
         BringToFront(*this);
         return;
     }
-    // Over the dialog it would hide what the page explains, and take its Return and Escape.
-    PlaceBeside(*this, *dialog);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // Beside the dialog it hides nothing of what the page explains; where the screen has no room
+    // there, over it, whole. Either way the dialog keeps its Return and Escape.
+    resize(qMax(width(), m_readableWidth), height());
+    PlaceBesideOrOver(*this, *dialog);
+    if (!isVisible())
+        m_keysStayIn = dialog;
+    windowHandle()->installEventFilter(this);
     show();
     raise();
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
-    if (dialog->isVisible())
-        BringToFront(*dialog);
+    // Activated, not raised: a window manager may stack a modal dialog it raises above every
+    // window of its own that is not modal (openbox does), and the page would fall behind it.
+    if (dialog->isVisible() && !dialog->isActiveWindow())
+        dialog->activateWindow();
+}
+
+bool HelpWindow::event(QEvent* e) {
+    // Activated as it appears, before it shows anything, it was not the user's choice but a window
+    // system that activates every new window (the page asks it not to): the keys go back.
+    if (e->type() == QEvent::WindowActivate && m_keysStayIn) {
+        const QPointer<QWidget> dialog = std::exchange(m_keysStayIn, nullptr);
+        if (dialog && dialog->isVisible())
+            dialog->activateWindow();
+    }
+    return QWidget::event(e);
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* e) {
+    // Once it shows, an activation is the user's.
+    if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        m_keysStayIn = nullptr;
+    return QWidget::eventFilter(watched, e);
 }
 
 void HelpWindow::tellMissingIn(const HelpPages& pages, const QString& page) {

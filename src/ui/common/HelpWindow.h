@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/common/HelpPages.h"
 
+#include <QPointer>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -29,6 +30,10 @@ public:
     // Asked for in `dialog` (null: elsewhere), the window opens beside it and leaves it the keys.
     static bool ShowTopic(const QString& helpFile, const QString& topic, QWidget* dialog);
 
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     HelpWindow();
     void showPage(const QString& page);
@@ -38,6 +43,10 @@ private:
 
     HelpPages m_pages{QString()};
     HelpBrowser* m_browser;
+    // The width it opens with, which a place beside a dialog may narrow.
+    int m_readableWidth = 0;
+    // The dialog that keeps the keys while the page appears beside it.
+    QPointer<QWidget> m_keysStayIn;
 };
 
 } // namespace calvora

@@ -20,7 +20,11 @@ void PlaceInMiddleOfScreen(QWidget& window, QSize size) {
     window.move(available.center() - QPoint(window.width() / 2, window.height() / 2));
 }
 
-void PlaceBeside(QWidget& window, const QWidget& neighbour) {
+namespace {
+
+enum class NoRoom { AgainstTheEdge, OverTheNeighbour };
+
+void placeBeside(QWidget& window, const QWidget& neighbour, NoRoom noRoom) {
     const QRect next = neighbour.frameGeometry();
     const QScreen* screen = neighbour.screen() ? neighbour.screen() : QGuiApplication::primaryScreen();
     if (!screen) {
@@ -36,16 +40,29 @@ void PlaceBeside(QWidget& window, const QWidget& neighbour) {
     const int left = qMax(0, next.left() - available.left());
     const bool toRight = right >= frame.width() || right >= left;
     const int room = toRight ? right : left;
-    // Narrower than this a page is no longer read: it goes against the screen's edge instead.
+    // Narrower than this a page is no longer read.
     constexpr int kNarrowest = 280;
     if (room < frame.width() && room >= kNarrowest) {
         window.resize(window.width() - (frame.width() - room), window.height());
         frame.setWidth(room);
     }
-    const int x = toRight ? qMin(next.right() + 1, available.right() + 1 - frame.width())
-                          : qMax(next.left() - frame.width(), available.left());
+    int x = toRight ? qMin(next.right() + 1, available.right() + 1 - frame.width())
+                    : qMax(next.left() - frame.width(), available.left());
+    if (room < frame.width() && noRoom == NoRoom::OverTheNeighbour)
+        x = qBound(available.left(), next.center().x() - frame.width() / 2,
+                   qMax(available.left(), available.right() + 1 - frame.width()));
     const int y = qMax(available.top(), qMin(next.top(), available.bottom() + 1 - frame.height()));
     window.move(x, y);
+}
+
+} // namespace
+
+void PlaceBeside(QWidget& window, const QWidget& neighbour) {
+    placeBeside(window, neighbour, NoRoom::AgainstTheEdge);
+}
+
+void PlaceBesideOrOver(QWidget& window, const QWidget& neighbour) {
+    placeBeside(window, neighbour, NoRoom::OverTheNeighbour);
 }
 
 } // namespace calvora

@@ -17,4 +17,9 @@ void PlaceInMiddleOfScreen(QWidget& window, QSize size);
 // asks.
 void PlaceBeside(QWidget& window, const QWidget& neighbour);
 
+// The same where the screen has room beside `neighbour`; where it has not, over the neighbour's
+// middle (and as far aside as the screen's edges ask), so that the whole window shows there rather
+// than a strip of it at the screen's edge.
+void PlaceBesideOrOver(QWidget& window, const QWidget& neighbour);
+
 } // namespace calvora

@@ -15,9 +15,9 @@
 namespace calvora {
 
 frmExternalCIDDK280::frmExternalCIDDK280(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
-                                         ChooseVariable chooseVariable, QWidget* parent)
+                                         ChooseVariable chooseVariable, QString helpFile, QWidget* parent)
     : QDialog(parent), m_exchange(exchange), m_sources(sources), m_chooseVariable(std::move(chooseVariable)),
-      m_maxWaitTime(new QLineEdit(this)) {
+      m_helpFile(std::move(helpFile)), m_maxWaitTime(new QLineEdit(this)) {
     setObjectName(QStringLiteral("frmExternalCIDDK280"));
     setWindowTitle(QStringLiteral("External Caller ID Settings"));
     m_maxWaitTime->setObjectName(QStringLiteral("MaxWaitTime"));
@@ -39,13 +39,10 @@ frmExternalCIDDK280::frmExternalCIDDK280(SqlExchange& exchange, const QList<Odbc
     auto* help = NamedButton("HelpButton", "&Help", this);
     buttons->addWidget(help);
     layout->addLayout(buttons);
-    connect(help, &QPushButton::clicked, this, [this] {
-        if (!HelpFile.isEmpty())
-            ShowHtmlHelpBeside(*this, HelpFile);
-    });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelpBeside(*this, m_helpFile); });
     connect(sql, &QPushButton::clicked, this, [this] {
         const SqlExchange before = m_exchange;
-        SQLForm dialog(m_exchange, m_sources, m_chooseVariable, this);
+        SQLForm dialog(m_exchange, m_sources, m_chooseVariable, m_helpFile, this);
         dialog.useCallerIdMode();
         Prompts().exec(dialog);
         if (dialog.Cancel) {

@@ -12,11 +12,11 @@ namespace calvora {
 class frmExternalCIDDK280 : public QDialog {
     Q_OBJECT
 public:
+    // `helpFile` is the program's help, which "&Help" opens here and in the SQL dialog.
     frmExternalCIDDK280(SqlExchange& exchange, const QList<OdbcDataSource>& sources,
-                        ChooseVariable chooseVariable, QWidget* parent = nullptr);
+                        ChooseVariable chooseVariable, QString helpFile, QWidget* parent = nullptr);
     // True until an accepted OK (a wait of at least 6 seconds).
     bool Cancel = true;
-    QString HelpFile;
     QString maxWaitTime() const;
     void setMaxWaitTime(const QString& seconds);
 
@@ -24,6 +24,7 @@ private:
     SqlExchange& m_exchange;
     QList<OdbcDataSource> m_sources;
     ChooseVariable m_chooseVariable;
+    QString m_helpFile;
     QLineEdit* m_maxWaitTime = nullptr;
 };
 

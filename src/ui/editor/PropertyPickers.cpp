@@ -31,6 +31,10 @@ std::optional<QString> PropertyPickers::chooseVariable(const QString& preset, QW
     return DisplayUserVariables(m_doc, true, preset, owner);
 }
 
+QString PropertyPickers::helpFile() const {
+    return m_doc.context().folders.file(m_doc.context().edition.HelpFile);
+}
+
 void PropertyPickers::SelectButton_Click(int row) {
     if (m_panel.shownIndex() == 0 || row < 0 || row >= m_panel.rows.size())
         return;
@@ -220,10 +224,9 @@ void PropertyPickers::externalCallerId() {
     using A = AnswerPhoneSetting;
     SqlExchange exchange{a.setting(A::ExternalCallerIdConnect), a.setting(A::ExternalCallerIdQuery),
                          QString(), QString()};
-    frmExternalCIDDK280 form(exchange, dataSources(), [this](const QString& preset, QWidget* owner) {
-        return chooseVariable(preset, owner);
-    });
-    form.HelpFile = helpFile;
+    frmExternalCIDDK280 form(
+        exchange, dataSources(),
+        [this](const QString& preset, QWidget* owner) { return chooseVariable(preset, owner); }, helpFile());
     form.setMaxWaitTime(a.setting(A::ExternalCallerIdWait));
     Prompts().exec(form);
     if (!form.Cancel) {
@@ -245,8 +248,9 @@ void PropertyPickers::answerTimes() {
 
 void PropertyPickers::textToSpeech() {
     ScriptAction& a = m_doc.action(m_panel.shownIndex());
-    frmTTS form(m_doc.context().folders, [this](QWidget* owner) { return chooseVariable(QString(), owner); });
-    form.HelpFile = helpFile;
+    frmTTS form(
+        m_doc.context().folders, [this](QWidget* owner) { return chooseVariable(QString(), owner); },
+        helpFile());
     using G = PlayGreetingSetting;
     form.setText(a.setting(G::TextToSpeak));
     form.setVoiceIndex(ValInt(a.setting(G::Voice)));
@@ -270,8 +274,9 @@ void PropertyPickers::sqlStatement() {
     using Q = SqlQuerySetting;
     SqlExchange exchange{a.setting(Q::Connect), a.setting(Q::Query), a.setting(Q::Field),
                          a.setting(Q::VariableName)};
-    SQLForm form(exchange, dataSources(),
-                 [this](const QString& preset, QWidget* owner) { return chooseVariable(preset, owner); });
+    SQLForm form(
+        exchange, dataSources(),
+        [this](const QString& preset, QWidget* owner) { return chooseVariable(preset, owner); }, helpFile());
     Prompts().exec(form);
     if (form.Cancel)
         return;

@@ -25,9 +25,8 @@ public:
     std::function<std::optional<QString>(const QString& defaultBox)> selectMailbox;
     // The ODBC data sources the SQL dialogs offer (the driver manager's list).
     std::function<QList<OdbcDataSource>()> dataSources = OdbcDataSources;
-    // The help file the dialogs' Help buttons open.
-    QString helpFile;
-
+    // The program's help, which the dialogs' Help buttons open.
+    QString helpFile() const;
     // The ".." button of row `row` of the panel.
     void SelectButton_Click(int row);
 

@@ -169,7 +169,6 @@ ScriptWindow::ScriptWindow(std::unique_ptr<ScriptLine> line, QWidget* parent)
     m_panel = new PropertyPanel(Tag(), doc, m_line->callData(), m_line->view(),
                                 doc.context().calls.externalCidSource, this);
     m_pickers = new PropertyPickers(doc, *m_panel, this);
-    m_pickers->helpFile = doc.context().folders.file(doc.context().edition.HelpFile);
     m_commands = new EditorCommands(doc, m_line->view(), *m_panel, m_chooser, this);
     LineView& view = m_line->view();
 
@@ -626,7 +625,7 @@ void ScriptWindow::Toolbar1_ButtonClick(const QString& key) {
         } else if (key == QLatin1String("notes")) {
             m_commands->Notes();
         } else if (key == QLatin1String("help")) {
-            ShowHtmlHelp(m_pickers->helpFile, QStringLiteral("script.htm"));
+            ShowHtmlHelp(m_pickers->helpFile(), QStringLiteral("script.htm"));
         }
     });
 }

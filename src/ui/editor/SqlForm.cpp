@@ -36,12 +36,13 @@ QString SQLForm::GetConnectStringValue(const QString& connect, const QString& ke
 }
 
 SQLForm::SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources, ChooseVariable chooseVariable,
-                 QWidget* parent)
+                 QString helpFile, QWidget* parent)
     : QDialog(parent), m_exchange(exchange), m_chooseVariable(std::move(chooseVariable)),
-      m_cboDSNList(new QComboBox(this)), m_cboDrivers(new QComboBox(this)), m_txtUID(edit("txtUID", this)),
-      m_txtPWD(edit("txtPWD", this)), m_txtDatabase(edit("txtDatabase", this)),
-      m_txtServer(edit("txtServer", this)), m_sqlQuery(edit("SqlQuery", this)),
-      m_fieldToGet(edit("FieldToGet", this)), m_label2(new QLabel(QStringLiteral("Field to Get : "), this)),
+      m_helpFile(std::move(helpFile)), m_cboDSNList(new QComboBox(this)), m_cboDrivers(new QComboBox(this)),
+      m_txtUID(edit("txtUID", this)), m_txtPWD(edit("txtPWD", this)),
+      m_txtDatabase(edit("txtDatabase", this)), m_txtServer(edit("txtServer", this)),
+      m_sqlQuery(edit("SqlQuery", this)), m_fieldToGet(edit("FieldToGet", this)),
+      m_label2(new QLabel(QStringLiteral("Field to Get : "), this)),
       m_label3(new QLabel(QStringLiteral("Variable : "), this)), m_varStored(new QLabel(this)),
       m_varbutton(NamedButton("Varbutton", "Browse", this)) {
     setObjectName(QStringLiteral("SQLForm"));
@@ -91,10 +92,7 @@ SQLForm::SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources, Ch
     });
     connect(ok, &QPushButton::clicked, this, &SQLForm::CmdOk_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] {
-        if (!HelpFile.isEmpty())
-            ShowHtmlHelpBeside(*this, HelpFile);
-    });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelpBeside(*this, m_helpFile); });
     connect(insertVar, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> name = m_chooseVariable(m_varStored->text(), this))
             m_sqlQuery->setText(m_sqlQuery->text() + u'~' + *name + u'~');

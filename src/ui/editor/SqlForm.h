@@ -32,11 +32,10 @@ using ChooseVariable = std::function<std::optional<QString>(const QString& prese
 class SQLForm : public QDialog {
     Q_OBJECT
 public:
+    // `helpFile` is the program's help, which "&Help" opens.
     SQLForm(SqlExchange& exchange, const QList<OdbcDataSource>& sources, ChooseVariable chooseVariable,
-            QWidget* parent = nullptr);
+            QString helpFile, QWidget* parent = nullptr);
 
-    // The help file the Help button opens.
-    QString HelpFile;
     // False once OK has written the exchange.
     bool Cancel = true;
     // Hides the result field and variable: the statement of the external caller-ID lookup.
@@ -51,6 +50,7 @@ private:
 
     SqlExchange& m_exchange;
     ChooseVariable m_chooseVariable;
+    QString m_helpFile;
     QComboBox* m_cboDSNList = nullptr;
     QComboBox* m_cboDrivers = nullptr;
     QLineEdit* m_txtUID = nullptr;

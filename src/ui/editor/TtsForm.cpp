@@ -35,9 +35,11 @@ QSlider* slider(const char* name, int low, int high, const char* tip, QWidget* p
 } // namespace
 
 frmTTS::frmTTS(const ProgramFolders& folders,
-               std::function<std::optional<QString>(QWidget* owner)> chooseVariable, QWidget* parent)
+               std::function<std::optional<QString>(QWidget* owner)> chooseVariable, QString helpFile,
+               QWidget* parent)
     : QDialog(parent), m_folders(folders), m_chooseVariable(std::move(chooseVariable)),
-      m_textToSpeak(new QPlainTextEdit(this)), m_voiceCB(new QComboBox(this)),
+      m_helpFile(std::move(helpFile)), m_textToSpeak(new QPlainTextEdit(this)),
+      m_voiceCB(new QComboBox(this)),
       m_rateSldr(slider("RateSldr", -10, 10, "Changes voice playback rate", this)),
       m_volumeSldr(slider("VolumeSldr", 0, 100, "Changes voice playback volume", this)),
       m_soundCard(new SoundCard(this)) {
@@ -86,10 +88,7 @@ frmTTS::frmTTS(const ProgramFolders& folders,
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     EscapePresses(this, cancel);
-    connect(help, &QPushButton::clicked, this, [this] {
-        if (!HelpFile.isEmpty())
-            ShowHtmlHelpBeside(*this, HelpFile);
-    });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHtmlHelpBeside(*this, m_helpFile); });
     connect(insertVar, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> name = m_chooseVariable(this))
             m_textToSpeak->setPlainText(m_textToSpeak->toPlainText() + u'~' + *name + u'~');

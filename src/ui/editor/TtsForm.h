@@ -21,13 +21,14 @@ class frmTTS : public QDialog {
     Q_OBJECT
 public:
     // `chooseVariable` shows the script's variables as a dialog of the window it is given and
-    // returns the chosen name, nothing when cancelled.
+    // returns the chosen name, nothing when cancelled; `helpFile` is the program's help, which
+    // "&Help" opens.
     frmTTS(const ProgramFolders& folders,
-           std::function<std::optional<QString>(QWidget* owner)> chooseVariable, QWidget* parent = nullptr);
+           std::function<std::optional<QString>(QWidget* owner)> chooseVariable, QString helpFile,
+           QWidget* parent = nullptr);
     ~frmTTS() override;
 
     bool Cancel = true;
-    QString HelpFile;
 
     QString text() const;
     void setText(const QString& text);
@@ -47,6 +48,7 @@ private:
 
     ProgramFolders m_folders;
     std::function<std::optional<QString>(QWidget* owner)> m_chooseVariable;
+    QString m_helpFile;
     QPlainTextEdit* m_textToSpeak = nullptr;
     QComboBox* m_voiceCB = nullptr;
     QSlider* m_rateSldr = nullptr;

@@ -87,10 +87,12 @@ TEST_F(DefaultButtonsTest, ReturnAfterAWindowAButtonOpenedPressesTheDefaultAndEs
          "CmdOk", "cmdCancel"},
         {"Edit SQL Action's user variables",
          [&] {
-             return std::make_unique<SQLForm>(exchange, QList<OdbcDataSource>{{"Sales", "SQLite3"}},
-                                              [&doc](const QString& preset, QWidget* owner) {
-                                                  return DisplayUserVariables(doc, false, preset, owner);
-                                              });
+             return std::make_unique<SQLForm>(
+                 exchange, QList<OdbcDataSource>{{"Sales", "SQLite3"}},
+                 [&doc](const QString& preset, QWidget* owner) {
+                     return DisplayUserVariables(doc, false, preset, owner);
+                 },
+                 QString());
          },
          "Varbutton", "CmdOk", nullptr},
         {"IP phone set-up's ring",

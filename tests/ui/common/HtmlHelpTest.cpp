@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
@@ -21,6 +22,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 using namespace calvora;
 using test::HelpPageShown;
@@ -48,6 +50,26 @@ void clickLink(const QString& href) {
         }
     }
     FAIL() << "no link to " << href.toStdString();
+}
+
+// Shows `dialog` as the program does, active, and asks for its help as `ask` says; then checks that
+// the help stands where it can be read: whole on the screen, not a strip, and in front of the
+// dialog, as a dialog of its own that the window manager keeps above it (and so above the windows
+// the dialog belongs to), while the dialog keeps the keys: Escape still closes it.
+void askHelpAndRead(QDialog& dialog, const std::function<void()>& ask) {
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ask();
+    QWidget* help = test::HelpWindowShown();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(help->frameGeometry()));
+    EXPECT_GE(help->width(), 280);
+    EXPECT_EQ(help->windowType(), Qt::Dialog);
+    EXPECT_EQ(help->windowHandle()->transientParent(), dialog.windowHandle());
+    EXPECT_EQ(QApplication::activeWindow(), &dialog);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 void trigger(const char* action) {
@@ -232,6 +254,55 @@ TEST_F(HtmlHelpTest, HelpAskedForInAModalDialogCanBeReadWhileTheDialogWaits) {
     EXPECT_EQ(afterClick, shared("messages.htm"));
 }
 
+// Help asked for in a dialog opens beside it where the screen has room (narrowed where the room is
+// less than its width), and over the middle of it where there is none, whole on the screen and as
+// wide as it opens; the dialog keeps the keys.
+TEST_F(HtmlHelpTest, HelpFromADialogOpensBesideItWhereThereIsRoomElseOverIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int w = screen.width();
+    enum Where { Right, Left, Over };
+    const struct {
+        const char* name;
+        QRect dialog;
+        Where where;
+    } cases[] = {
+        {"room to the right", QRect(screen.left(), screen.top(), w / 4, 300), Right},
+        {"room to the left", QRect(screen.right() + 1 - w / 4, screen.top() + 40, w / 4, 300), Left},
+        {"a strip either side", QRect(screen.left() + w / 8, screen.top() + 40, w * 3 / 4, 300), Over},
+        {"the screen's width", QRect(screen.left(), screen.bottom() + 1 - 300, w, 300), Over},
+    };
+    int readable = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        auto* ask = new QPushButton("&Help", &dialog);
+        QObject::connect(ask, &QPushButton::clicked, &dialog,
+                         [&] { ShowHtmlHelpBeside(dialog, helpFile()); });
+        dialog.setGeometry(c.dialog);
+        askHelpAndRead(dialog, [&] {
+            test::pressWithAlt(Qt::Key_H);
+            QWidget* help = test::HelpWindowShown();
+            ASSERT_TRUE(help);
+            const QRect placed = help->frameGeometry();
+            const QRect next = dialog.frameGeometry();
+            if (c.where == Right) {
+                EXPECT_EQ(placed.left(), next.right() + 1);
+            }
+            if (c.where == Left) {
+                EXPECT_EQ(placed.right(), next.left() - 1);
+            }
+            if (c.where == Over) {
+                readable = readable ? readable : help->width();
+                EXPECT_LE(qAbs(placed.center().x() - next.center().x()), 1) << placed.left();
+                EXPECT_GE(help->width(), 600) << "as wide as it opens";
+            }
+        });
+        if (c.where == Over) {
+            EXPECT_EQ(test::HelpWindowShown()->width(), readable);
+        }
+    }
+}
+
 // The windows of the other editions open their own help, as their user reaches it.
 class EditionHelpTest : public test::CalvoraTest {
 protected:
@@ -319,4 +390,63 @@ TEST_F(EditionHelpTest, TheNetworkFaxServersSetupWindowsOpenItsHelp) {
     test::child<QToolBar>(panel, "Toolbar1")->findChild<QAction*>("setup")->trigger();
     EXPECT_EQ(shown, QStringList({home() + "help/fax setup.htm", pages("qeltnetfax") + "index.htm",
                                   pages("qeltnetfax") + "index.htm (mail)"}));
+}
+
+// Help from the wide windows stands in front of them where it can be read, and each keeps the keys:
+// Send a Fax, Message Overview and Messages Setup, and the network fax server's Network Setup, a
+// dialog of its Fax Setup.
+TEST_F(EditionHelpTest, HelpOfTheWideWindowsStandsInFrontOfThem) {
+    startCore("4");
+    {
+        MainForm form;
+        form.MDIForm_Load();
+        form.show();
+        const auto clickTool = [](QDialog& d, const char* key) {
+            for (QToolBar* bar : d.findChildren<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (a->objectName() == QLatin1String(key)) {
+                        QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);
+                        return;
+                    }
+            ADD_FAILURE() << "no tool " << key;
+        };
+        QStringList asked;
+        prompter().dialogs << [&](QDialog& fax) {
+            asked << fax.objectName();
+            askHelpAndRead(fax, [&] { clickTool(fax, "mhelphelp"); });
+            return fax.result();
+        } << [&](QDialog& loading) {
+            Clock::advanceUntil([&] { return loading.result() == QDialog::Accepted; }, 1500);
+            return loading.result();
+        } << [&](QDialog& overview) {
+            asked << overview.objectName();
+            askHelpAndRead(overview, [&] { clickTool(overview, "help"); });
+            return overview.result();
+        } << [&](QDialog& setup) {
+            asked << setup.objectName();
+            askHelpAndRead(setup, [&] { test::pressWithAlt(Qt::Key_H); });
+            return setup.result();
+        };
+        for (const char* item : {"mSendFax", "mViewMessages", "mSetupMessages"})
+            FindMenuAction(form.menuBar(), item)->trigger();
+        EXPECT_EQ(asked, QStringList({"Sendfax_1", "MessageOverViewform", "setup_msgs"}));
+    }
+
+    startCore("9");
+    MainForm form;
+    form.MDIForm_Load();
+    DialerForm& panel = *form.dialerWindow();
+    QString network;
+    prompter().dialogs << [&](QDialog& fax) {
+        fax.show();
+        test::click(fax, "SetupNetworkButton");
+        return int(QDialog::Rejected);
+    } << [&](QDialog& setup) {
+        network = setup.objectName();
+        EXPECT_EQ(setup.parentWidget() ? setup.parentWidget()->objectName() : QString(), "FaxSetupForm");
+        askHelpAndRead(setup, [&] { test::pressWithAlt(Qt::Key_H); });
+        return setup.result();
+    };
+    test::child<QToolBar>(panel, "Toolbar1")->findChild<QAction*>("setup")->trigger();
+    EXPECT_EQ(network, "frmSetupNetwork");
 }

@@ -160,10 +160,13 @@ TEST_F(EditorDialogsTest, SqlStatementAndItsConnection) {
         {"Sales", "SQLite3"}, {"Calls", "SQLite3"}, {"Stock", "PostgreSQL"}};
     SqlExchange exchange{"ODBC;DSN=Sales;UID=ivr;PWD=secret;Database=calls;", "select", "", ""};
     QString offered;
-    SQLForm form(exchange, sources, [&](const QString& preset, QWidget*) {
-        offered = preset;
-        return QStringLiteral("CallerID");
-    });
+    SQLForm form(
+        exchange, sources,
+        [&](const QString& preset, QWidget*) {
+            offered = preset;
+            return QStringLiteral("CallerID");
+        },
+        QString());
     auto* dsn = form.findChild<QComboBox*>("cboDSNList");
     EXPECT_EQ(dsn->currentText(), "Sales");
     EXPECT_FALSE(form.findChild<QComboBox*>("cboDrivers")->isEnabled());
@@ -196,7 +199,8 @@ TEST_F(EditorDialogsTest, SqlStatementAndItsConnection) {
     EXPECT_EQ(exchange.variable, "CallerID");
 
     SqlExchange none{"", "", "", ""};
-    SQLForm noSource(none, sources, [](const QString&, QWidget*) { return std::optional<QString>(); });
+    SQLForm noSource(
+        none, sources, [](const QString&, QWidget*) { return std::optional<QString>(); }, QString());
     EXPECT_EQ(noSource.findChild<QComboBox*>("cboDSNList")->currentText(), "(None)");
     noSource.findChild<QComboBox*>("cboDrivers")->setCurrentText("PostgreSQL");
     noSource.findChild<QLineEdit*>("txtServer")->setText("db1");
@@ -207,7 +211,8 @@ TEST_F(EditorDialogsTest, SqlStatementAndItsConnection) {
 }
 
 TEST_F(EditorDialogsTest, SpeechPreviewSaysWhenThereIsNoSoundDevice) {
-    frmTTS form(G().folders, [](QWidget*) { return QStringLiteral("CallerID"); });
+    frmTTS form(
+        G().folders, [](QWidget*) { return QStringLiteral("CallerID"); }, QString());
     EXPECT_GT(form.findChild<QComboBox*>("VoiceCB")->count(), 0) << "the installed voices";
     form.setText("   ");
     form.PLayButton_Click();

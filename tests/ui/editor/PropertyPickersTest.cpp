@@ -2,7 +2,9 @@
 // stored read back: row caption, action type, stored setting.
 #include "ui/editor/PropertyPickers.h"
 #include "EditorFixture.h"
+#include "support/HelpWindowLookup.h"
 #include "support/SettingPositions.h"
+#include "support/WidgetLookup.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +30,23 @@ protected:
     }
     static void noDataSources(ScriptWindow* window) {
         window->pickers().dataSources = [] { return QList<OdbcDataSource>{}; };
+    }
+    // A new script window, whose root has the external caller ID row (the switchboard's source).
+    void openWindowWithExternalCallerId() {
+        G().calls.externalCidSource = 0;
+        m_main->CMenuFileNew_Click();
+        m_window = m_main->scriptWindows().last();
+        noDataSources(m_window);
+    }
+    // Shows a new action of `type` below the root with the settings `preset`, or the root (type 0).
+    void showAction(int16_t type, const QList<std::pair<int, QString>>& preset) {
+        select("ID 1");
+        if (type == 0)
+            return;
+        insert(type);
+        for (const auto& [setting, text] : preset)
+            test::SettingAt(shown(), setting) = text;
+        panel().RedrawNodeInfo(shown().Key);
     }
 };
 
@@ -277,19 +296,10 @@ TEST_F(PropertyPickersTest, AWindowOpenedFromAPickersDialogIsThatDialogs) {
          {"ButtonEditSQL", "Varbutton"},
          {"SQLForm of frmExternalCIDDK280", "Uservariablesform of SQLForm"}},
     };
-    G().calls.externalCidSource = 0;
-    m_main->CMenuFileNew_Click();
-    m_window = m_main->scriptWindows().last();
-    noDataSources(m_window);
+    openWindowWithExternalCallerId();
     for (const Case& c : cases) {
         SCOPED_TRACE((c.caption + " " + QString::fromLatin1(c.buttons.first())).toStdString());
-        select("ID 1");
-        if (c.type != 0) {
-            insert(c.type);
-            for (const auto& [setting, text] : c.preset)
-                test::SettingAt(shown(), setting) = text;
-            panel().RedrawNodeInfo(shown().Key);
-        }
+        showAction(c.type, c.preset);
         QStringList owned;
         QList<QDialog*> open;
         for (qsizetype depth = 0; depth <= c.buttons.size(); ++depth)
@@ -312,11 +322,62 @@ TEST_F(PropertyPickersTest, AWindowOpenedFromAPickersDialogIsThatDialogs) {
     }
 }
 
+// "&Help" of every dialog a picker opens shows the program's help, by Alt+H as by a click, and the
+// dialog keeps the keys: the text-to-speech and SQL dialogs, the external caller ID and the SQL
+// dialog opened from there.
+TEST_F(PropertyPickersTest, HelpOfEachPickersDialogOpensTheProgramsHelp) {
+    struct Case {
+        int16_t type; // 0: the root
+        QList<std::pair<int, QString>> preset;
+        QString caption;
+        QList<const char*> buttons; // pressed in the dialogs on the way to the one asked
+        QString asked;
+    };
+    const QList<Case> cases = {
+        {PlayGreeting, {{1, "text to speech"}}, "Settings", {}, "frmTTS"},
+        {SqlQuery, {}, "Settings", {}, "SQLForm"},
+        {0, {}, "External Caller ID", {}, "frmExternalCIDDK280"},
+        {0, {}, "External Caller ID", {"ButtonEditSQL"}, "SQLForm"},
+    };
+    openWindowWithExternalCallerId();
+    const QString contents = home() + "qeltmodem/index.htm";
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.caption + " " + c.asked).toStdString());
+        showAction(c.type, c.preset);
+        QStringList shownPages;
+        for (qsizetype depth = 0; depth <= c.buttons.size(); ++depth)
+            prompter().dialogs << [&, depth](QDialog& d) {
+                if (depth < c.buttons.size()) {
+                    press(d, c.buttons.at(depth));
+                    d.reject();
+                    return d.result();
+                }
+                EXPECT_EQ(d.objectName(), c.asked);
+                d.show();
+                QApplication::setActiveWindow(&d);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+                test::pressWithAlt(Qt::Key_H);
+                shownPages << test::HelpPageShown();
+                EXPECT_EQ(QApplication::activeWindow(), &d) << "the dialog keeps the keys";
+                if (QWidget* help = test::HelpWindowShown())
+                    help->close();
+                press(d, "HelpButton");
+                shownPages << test::HelpPageShown();
+                if (QWidget* help = test::HelpWindowShown())
+                    help->close();
+                d.reject();
+                return d.result();
+            };
+        m_window->LV2_DblClick(row(c.caption));
+        EXPECT_TRUE(prompter().dialogs.isEmpty()) << "every window opened";
+        prompter().dialogs.clear();
+        EXPECT_EQ(shownPages, QStringList({contents, contents}));
+        EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
+    }
+}
+
 TEST_F(PropertyPickersTest, ExternalCallerIdOfTheRoot) {
-    G().calls.externalCidSource = 0;
-    m_main->CMenuFileNew_Click();
-    m_window = m_main->scriptWindows().last();
-    noDataSources(m_window);
+    openWindowWithExternalCallerId();
     select("ID 1");
     EXPECT_EQ(value("External Caller ID"), "Press Button");
     prompter().dialogs << [](QDialog& d) {
