@@ -156,12 +156,7 @@ TEST_F(RecordingGoneTest, AHangUpAtTheOptionsSavesNothingOfARecordingWhoseWaveIs
 // A message held for the recordings that follow it in the call is made new when the call ends only
 // while its wave stands: one gone meanwhile leaves no marker beside its caller information.
 TEST_F(MailboxCallTest, AHeldMessageWhoseWaveIsGoneIsNotMadeNewAtTheEndOfTheCall) {
-    const int first = addLeaveMessage(1, "no", "no", "yes");
-    addLeaveMessage(first, "no", "no", "yes");
-    tapi::FarEndCall* caller = startAndRing();
-    speakAndEnd(caller, Status_LeaveMessageRecording);
-    ASSERT_TRUE(Clock::advanceUntil([&] { return status() != Status_LeaveMessageRecording; }, 5000));
-    ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
+    tapi::FarEndCall* caller = holdAMessage();
     ASSERT_EQ(boxFiles(), QStringList({"v11.txt", "v11.wav"})) << "held, not new yet";
     ASSERT_TRUE(QFile::remove(m_box + "v11.wav"));
     caller->hangUp();
@@ -206,12 +201,7 @@ TEST_F(MailboxCallTest, ThreeJoinedMessagesOfOneCallBecomeOneNewMessageAtHangUp)
 }
 
 TEST_F(MailboxCallTest, AJoinedPartCutShortByTheHangUpIsNoMessageOfItsOwn) {
-    const int first = addLeaveMessage(1, "no", "no", "yes");
-    addLeaveMessage(first, "no", "no", "yes");
-    tapi::FarEndCall* caller = startAndRing();
-    speakAndEnd(caller, Status_LeaveMessageRecording);
-    ASSERT_TRUE(Clock::advanceUntil([&] { return status() != Status_LeaveMessageRecording; }, 5000));
-    ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
+    tapi::FarEndCall* caller = holdAMessage();
     Clock::advance(1000);
     ASSERT_TRUE(caller->play(m_tone));
     Clock::advance(3000);
