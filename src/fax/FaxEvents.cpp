@@ -1,12 +1,12 @@
 #include "fax/FaxEvents.h"
 
-#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/FaxSettings.h"
 #include "fax/FaxJobs.h"
 #include "voicemail/MessageCommands.h"
+#include "voicemail/MessageStore.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -215,7 +215,7 @@ QString FaxReceiveEvents::printFax(const QString& tiff, const QString& printer) 
 
 void FaxReceiveEvents::fileFax(const QString& tiff, const FaxEngineStatus& status, const QString& mailbox) {
     // Its information and marker are written only beside the fax in place under its name.
-    if (!RegularFileAt(tiff)) {
+    if (!MessageStore::ContentInPlace(tiff)) {
         LogError(kMain, FaxResultImageError,
                  QStringLiteral("The received fax %1 is not in place: nothing is filed for it").arg(tiff),
                  QStringLiteral("ScriptForm:receiveitman:CompletionStatus"));

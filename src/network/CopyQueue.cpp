@@ -1,6 +1,5 @@
 #include "network/CopyQueue.h"
 
-#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
@@ -215,7 +214,7 @@ CopyQueue::Outcome CopyQueue::copy(const QString& source, const QString& destina
     const QFileInfo from(source);
     // Only a message whose content is a regular file is copied: the rest of a set is nothing
     // without it.
-    if (!RegularFileAt(source))
+    if (!MessageStore::ContentInPlace(source))
         return Outcome::givenUp(QStringLiteral("Could not copy message, it is gone: ") + source);
     // The set is the files of the source's name up to its last three characters ("v11."); the
     // copy takes a name of the target's that nothing carries, so no message there is replaced.

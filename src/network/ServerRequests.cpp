@@ -7,7 +7,6 @@
 #include "network/WorkstationServer.h"
 #include "voicemail/MessageCommands.h"
 
-#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
@@ -389,11 +388,10 @@ void WorkstationServer::messageLog(Slot& slot, const QByteArray& message) {
             const QString lower = name.toLower();
             if (!lower.endsWith(QLatin1String(".new")) && !lower.endsWith(QLatin1String(".old")))
                 continue;
-            const bool fax = lower.startsWith(u'f');
+            const bool fax = MessageStore::IsFax(lower);
             const QString base = lower.left(lower.size() - 3);
-            const QString content =
-                folder + u'/' + base + (fax ? QStringLiteral("tif") : QStringLiteral("wav"));
-            if (!RegularFileAt(content))
+            const QString content = MessageStore::ContentFile(folder + u'/' + lower);
+            if (!MessageStore::ContentInPlace(content))
                 continue;
             const QDateTime changed = QFileInfo(content).lastModified();
             QString amount = QStringLiteral("?");

@@ -187,7 +187,7 @@ bool Interpreter::messageWhole(const QString& messageFile, const QString& contex
         return true;
     LogError(m_tag, 0,
              QStringLiteral("No message is kept of %1: its recording is not in place")
-                 .arg(WithExtension3(messageFile, QStringLiteral("wav"))),
+                 .arg(MessageStore::ContentFile(messageFile)),
              context);
     DeleteMessageSet(messageFile);
     return false;
@@ -287,16 +287,14 @@ void Interpreter::FinishCallMessages() {
     if (m_saveInterrupted) {
         m_saveInterrupted = false;
         const QString file = m_state.CurrentMessageFile;
-        if (!lost && MessageStore::ContentInPlace(file)) {
+        // Nothing recorded, or the recording gone: no message, and no part of one, is left. A
+        // recording that was lost put nothing under the name: what stands there is not the line's.
+        if (!lost && messageWhole(file, QStringLiteral("Scriptform:VoiceEventHangup"))) {
             if (!WriteMessageInfo(file, callerInfo(), QStringLiteral("Called ID:")))
                 LogError(m_tag, 0, QStringLiteral("Cannot write ") + file,
                          QStringLiteral("Scriptform:VoiceEventHangup"));
             SetVariableValue(QStringLiteral("LastMessage"), LastMessageValue(file));
             MessageSaved(file, m_state.MessageWaitingNumber);
-        } else if (!lost) {
-            // Nothing was recorded: no message, and no part of one, is left. A recording that was
-            // lost put nothing under the name: what stands there is not the line's.
-            DeleteMessageSet(file);
         }
     }
     if (!m_state.PreviousMessageFile.isEmpty()) {

@@ -427,7 +427,9 @@ void LineControl::recordingEnded(bool written) {
     if (error.isEmpty()) {
         const int16_t cut =
             m_run.HangupDuringRecording ? int16_t(m_context.calls.disconnectRemoveSeconds) : 0;
-        inPlace = ExtractWaveFromAvi(avi, m_recordTargetFile, cut, m_recordReplaces, &error);
+        // The extraction says the wave is this recording's; the store says it stands.
+        inPlace = ExtractWaveFromAvi(avi, m_recordTargetFile, cut, m_recordReplaces, &error) &&
+                  MessageStore::ContentInPlace(m_recordTargetFile);
     }
     if (inPlace && m_run.HangupDuringRecording && !m_run.PreviousMessageFile.isEmpty()) {
         // The caller hung up in the middle of a message he was adding to: the new part is

@@ -98,7 +98,7 @@ MarkedSetDisposal::Outcome MarkedSetDisposal::run(const std::atomic_bool* stop) 
 bool MarkedSetDisposal::recycle(Folder& box, Folder& bin, FolderListing& binNames, const MarkedSet& set) {
     const QString base = set.marker.left(set.marker.size() - 3);
     const QStringList exts{QStringLiteral("del"), QStringLiteral("txt"), QStringLiteral("vif"),
-                           set.fax ? QStringLiteral("tif") : QStringLiteral("wav")};
+                           ContentExtension(set.fax)};
     auto allFree = [&](const QString& targetBase) {
         for (const QString& ext : exts)
             if (binNames.contains(targetBase + ext))

@@ -88,12 +88,11 @@ std::optional<MessageListing> BuildMessageList(Database& voiceDb, const ProgramF
             const bool isNew = lower.contains(QStringLiteral(".new"));
             if (!isNew && !lower.contains(QStringLiteral(".old")))
                 continue;
-            const bool isFax = lower.startsWith(u'f');
+            const bool isFax = IsFax(lower);
             if (isFax ? !kinds.fax : !kinds.voice)
                 continue;
             const QString base = marker.left(marker.size() - 3);
-            const QString content =
-                folder.find(base + (isFax ? QStringLiteral("tif") : QStringLiteral("wav")));
+            const QString content = folder.find(base + ContentExtension(isFax));
             if (content.isEmpty())
                 continue;
             MessageListRow row;

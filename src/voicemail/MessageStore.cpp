@@ -101,11 +101,17 @@ QString GreetingTemplate(const ProgramFolders& folders) {
     return folders.sysvox(QStringLiteral("grt.wav"));
 }
 
+bool IsFax(QStringView name) {
+    const qsizetype slash = name.lastIndexOf(u'/');
+    return slash + 1 < name.size() && IsFaxLetter(name[slash + 1].unicode());
+}
+
+QString ContentFile(const QString& messageFile) {
+    return messageFile.left(messageFile.size() - 3) + ContentExtension(messageFile);
+}
+
 bool ContentInPlace(const QString& messageFile) {
-    const bool fax = QFileInfo(messageFile).fileName().startsWith(u'f', Qt::CaseInsensitive);
-    return messageFile.size() > 3 && RegularFileAt(messageFile.left(messageFile.size() - 3) +
-                                                   (fax ? QStringLiteral("tif") : QStringLiteral("wav")))
-                                         .has_value();
+    return messageFile.size() > 3 && RegularFileAt(ContentFile(messageFile)).has_value();
 }
 
 bool MarkJoinedPart(const QString& partFile) {
@@ -292,6 +298,51 @@ qint32 FolderListing::indexOf(QStringView name, QLatin1StringView extension) con
     const size_t hash = qHash(QByteArrayView(key.data(), qsizetype(key.size())), m_seed);
     const qint32 i = m_slots[slotOf(key, hash)];
     return i < 0 || m_entries[size_t(i)].gone ? -1 : i;
+}
+
+bool FolderListing::containsKey(std::string_view key) const {
+    if (m_slots.empty())
+        return false;
+    const size_t hash = qHash(QByteArrayView(key.data(), qsizetype(key.size())), m_seed);
+    const qint32 i = m_slots[slotOf(key, hash)];
+    return i >= 0 && !m_entries[size_t(i)].gone;
+}
+
+void FolderListing::forEachSetWithoutContent(const std::function<void(const QString& base)>& visit) const {
+    // In this order: a set is visited from the first of these it has.
+    static constexpr std::string_view kTold[] = {"txt", "vif", "new", "old"};
+    std::string sibling;
+    const auto has = [&](std::string_view prefix, std::string_view base, std::string_view extension) {
+        sibling.assign(prefix).append(base).append(extension);
+        return containsKey(sibling);
+    };
+    for (size_t told = 0; told < std::size(kTold); ++told) {
+        const auto list = std::find_if(m_extensions.cbegin(), m_extensions.cend(),
+                                       [&](const auto& x) { return x.first == kTold[told]; });
+        if (list == m_extensions.cend())
+            continue;
+        for (const qint32 index : list->second) {
+            const Entry& e = m_entries[size_t(index)];
+            const std::string_view key = keyOf(e);
+            if (e.gone || (key.front() != 'v' && key.front() != 'f'))
+                continue;
+            const bool fax = IsFaxLetter(char16_t(key.front()));
+            if (!fax && kTold[told] == "vif")
+                continue;
+            const std::string_view base = key.substr(0, key.size() - kTold[told].size());
+            const QLatin1StringView content = ContentExtension(fax);
+            if (has({}, base, std::string_view(content.data(), size_t(content.size()))) ||
+                has({}, base, "del") || has("~", base, "copy"))
+                continue;
+            // Seen already from an extension before this one.
+            if (std::any_of(kTold, kTold + told, [&](std::string_view earlier) {
+                    return (fax || earlier != "vif") && has({}, base, earlier);
+                }))
+                continue;
+            const QString name = nameOf(e);
+            visit(name.left(name.size() - qsizetype(kTold[told].size())));
+        }
+    }
 }
 
 bool FolderListing::hasSibling(QStringView name, QLatin1StringView extension) const {

@@ -44,9 +44,27 @@ QString GreetingTemplate(const ProgramFolders& folders);
 // True when the mailbox has a greeting afterwards.
 bool EnsureGreeting(const ProgramFolders& folders, const QString& number);
 
-// Whether the content of the message whose file (any file of its set) is given stands under its
-// final name as a regular file: ".tif" for a fax (a name starting "f"), else ".wav". A message's
-// caller information and marker are written only once this holds.
+// A message is whole or not there. The first letter of a set's name gives its kind ("f" a fax,
+// any other a voice message), and its kind its content: the ".tif" of a fax, the ".wav" of a voice
+// message. A message's caller information, its marker and any copy of it are written only while
+// its content stands under its final name as a regular file; readers count and list a set only
+// beside its content. Every place that writes or reads a set by this rule asks these.
+constexpr bool IsFaxLetter(char16_t first) {
+    return first == u'f' || first == u'F';
+}
+// The kind of the set of the file `name` (a file name, or a path whose last part is one).
+bool IsFax(QStringView name);
+// "tif" for a fax, "wav" for a voice message.
+inline QLatin1StringView ContentExtension(bool fax) {
+    return fax ? QLatin1StringView("tif") : QLatin1StringView("wav");
+}
+inline QLatin1StringView ContentExtension(QStringView name) {
+    return ContentExtension(IsFax(name));
+}
+// The content file of the set of `messageFile` (any file of the set, whose extension has three
+// characters), in the same form.
+QString ContentFile(const QString& messageFile);
+// Whether that content file stands under its name as a regular file.
 bool ContentInPlace(const QString& messageFile);
 
 // A recording appended to an earlier message of its call keeps its own ".wav" and ".txt" beside that
@@ -60,9 +78,6 @@ bool MarkJoinedPart(const QString& partFile);
 // it is no message cut off by a crash.
 inline constexpr QLatin1String kUnsavedRecordingExtension("hup");
 bool MarkUnsavedRecording(const QString& recordingFile);
-// Caller information or a marker whose content is not there is no message: the start-up check
-// tells it once, and this marker says it has been told.
-inline constexpr QLatin1String kToldWithoutContentExtension("orp");
 
 // Moves one file without ever replacing another (Qt falls back to copy-then-remove across file
 // systems). False when the target name is taken or the move failed; the original then stays.
@@ -94,6 +109,12 @@ public:
     bool hasSibling(QStringView name, QLatin1StringView extension) const;
     void added(const QString& name);
     void removed(const QString& name);
+    // Each set of a voice message ("v…") or fax ("f…") whose caller information or marker
+    // (".txt", ".new", ".old", a fax's ".vif") stands without its content, in no order, by its base
+    // name (up to and with its last dot, as it is written on disk). A set marked deleted goes with the
+    // disposal, and one under a copy's marker ("~" + base + "copy") with that copy: neither is
+    // visited. One pass over the names, without a string made for any but the sets visited.
+    void forEachSetWithoutContent(const std::function<void(const QString& base)>& visit) const;
 
 private:
     // Names are kept as their lower-case form in UTF-8 (the key), one after the other in m_keys:
@@ -115,6 +136,7 @@ private:
     void grow();
     // The entry of name + extension, -1 when no file has that name.
     qint32 indexOf(QStringView name, QLatin1StringView extension = {}) const;
+    bool containsKey(std::string_view key) const;
     std::string_view keyOf(const Entry& e) const { return std::string_view(m_keys).substr(e.key, e.length); }
     QString nameOf(const Entry& e) const;
     bool matches(const Entry& e, const QString& lowerPattern, std::string_view patternKey) const;

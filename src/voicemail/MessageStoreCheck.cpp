@@ -8,12 +8,14 @@
 #include "core/GeneralSettings.h"
 #include "core/StartProcedure.h"
 #include "voicemail/MessageStore.h"
+#include "voicemail/SetsToldWithoutContent.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <optional>
+#include <sys/stat.h>
 
 namespace calvora {
 
@@ -57,6 +59,12 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
                              QStringLiteral(": every folder is judged whole, and it is left where it is"),
                          QStringLiteral("MessageStoreCheck"));
     FoldersJudgedAhead judged(content, toJudge, clean);
+    SetsToldWithoutContent told(m_folders.file(QStringLiteral("orphans.told")));
+    if (!told.refused().isEmpty())
+        LogError(kLog, 0,
+                 told.refused() + QStringLiteral(": sets without their content may be told again, and it "
+                                                 "is left where it is"),
+                 QStringLiteral("MessageStoreCheck"));
     if (found(content.judgeAll(m_folders.messages(), mailboxFolders, &clean)))
         return Outcome::ForeignContent;
     m_delete = GeneralSettings::read().deleteMessage;
@@ -75,22 +83,34 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
             continue;
         if (found(judged.finding(judgedAt++)))
             return Outcome::ForeignContent;
-        QDir().mkpath(MailboxFolder(m_folders, number));
+        const QString path = MailboxFolder(m_folders, number);
+        QDir().mkpath(path);
+        // Looked at before it is listed: a folder unchanged since its last judging holds the names
+        // the check went through then.
+        struct stat before {};
+        const bool unchanged = ::stat(QFile::encodeName(path).constData(), &before) == 0 &&
+                               S_ISDIR(before.st_mode) && clean.unchanged(before);
         // The folder is listed once; the leftovers and both kinds of set are looked up in the one
         // listing.
-        folder.list(MailboxFolder(m_folders, number));
-        listed.insert(QFileInfo(folder.folder()).fileName());
+        folder.list(path);
+        const QString name = QFileInfo(folder.folder()).fileName();
+        listed.insert(name);
         removeLeftovers(folder);
         if (QList<MarkedSet> sets = markedSets(folder); !sets.isEmpty())
             marked.append({number, std::move(sets)});
         markUnmarkedMessages(folder);
-        tellSetsWithoutContent(folder);
+        if (unchanged && !told.everyFolder())
+            told.keepFolder(name);
+        else
+            tellSetsWithoutContent(folder, name, told);
         if (m_folderChecked)
             m_folderChecked(folder);
         EnsureGreeting(m_folders, number);
     }
     // Every folder is judged by now.
     clean.keep();
+    if (QString error; !told.keep(&error) && told.refused().isEmpty())
+        LogError(kLog, 0, error, QStringLiteral("MessageStoreCheck"));
     m_entriesJudged = clean.entriesJudged();
     // Folders of no mailbox (the recycle bin among them) are listed for their leftovers alone.
     RemoveMailboxLeftovers(m_folders.messages(), listed);
@@ -125,7 +145,6 @@ QList<MarkedSet> MessageStoreCheck::markedSets(const FolderListing& folder) cons
     QList<MarkedSet> sets;
     QSet<QString> taken;
     for (const bool fax : {false, true}) {
-        const QString content = fax ? QStringLiteral("tif") : QStringLiteral("wav");
         for (const QString& marker :
              folder.match(fax ? QStringLiteral("f*.del") : QStringLiteral("v*.del"))) {
             if (taken.contains(marker.toLower()))
@@ -135,7 +154,7 @@ QList<MarkedSet> MessageStoreCheck::markedSets(const FolderListing& folder) cons
             const QStringList files = m_delete ? folder.match(base + u'*')
                                                : QStringList{folder.find(base + QStringLiteral("txt")),
                                                              folder.find(base + QStringLiteral("vif")),
-                                                             folder.find(base + content)};
+                                                             folder.find(base + ContentExtension(fax))};
             for (const QString& file : files)
                 if (!file.isEmpty() && file.compare(marker, Qt::CaseInsensitive) != 0 &&
                     !taken.contains(file.toLower()))
@@ -181,41 +200,22 @@ void MessageStoreCheck::markUnmarkedMessages(FolderListing& folder) {
 
 // A message's caller information and marker are written after its content; what stands without
 // it (a program of old that wrote them first, content removed by hand) is no message, counted
-// and listed nowhere. It is told once: the told sets are marked, and stay for their owner to see.
-// Sets marked deleted go with the disposal, and a set under a copy's marker with that copy.
-void MessageStoreCheck::tellSetsWithoutContent(FolderListing& folder) {
+// and listed nowhere. It is told once, and stays for its owner to see.
+void MessageStoreCheck::tellSetsWithoutContent(const FolderListing& folder, const QString& name,
+                                               SetsToldWithoutContent& told) {
     QStringList bases;
-    for (const QString& pattern :
-         {QStringLiteral("v*.txt"), QStringLiteral("v*.new"), QStringLiteral("v*.old"),
-          QStringLiteral("f*.txt"), QStringLiteral("f*.vif"), QStringLiteral("f*.new"),
-          QStringLiteral("f*.old")})
-        folder.forEachMatch(pattern, [&](const QString& name) {
-            const bool fax = name.startsWith(u'f', Qt::CaseInsensitive);
-            const QString base = name.left(name.size() - 3);
-            if (!folder.hasSibling(name, fax ? QLatin1String("tif") : QLatin1String("wav")) &&
-                !folder.hasSibling(name, QLatin1String("del")) &&
-                !folder.hasSibling(name, kToldWithoutContentExtension) &&
-                !folder.contains(u'~' + base + QStringLiteral("copy")) &&
-                !bases.contains(base, Qt::CaseInsensitive))
-                bases << base;
-        });
+    folder.forEachSetWithoutContent([&](const QString& base) {
+        if (told.told(name, base))
+            bases << base;
+    });
     std::sort(bases.begin(), bases.end());
-    bool marked = false;
     for (const QString& base : std::as_const(bases)) {
         const QString path = folder.folder() + u'/' + base;
-        QFile marker;
-        if (CreateNewFile(marker, path + kToldWithoutContentExtension) != NewName::Made)
-            continue;
-        marked = true;
-        folder.added(base + kToldWithoutContentExtension);
-        const bool fax = base.startsWith(u'f', Qt::CaseInsensitive);
         LogError(kLog, 0,
                  QStringLiteral("%1 has no %2: it is no message, and its files are left where they are")
-                     .arg(path + u'*', path + (fax ? QStringLiteral("tif") : QStringLiteral("wav"))),
+                     .arg(path + u'*', ContentFile(path + QStringLiteral("txt"))),
                  QStringLiteral("MessageStoreCheck"));
     }
-    if (marked)
-        SyncFolderOf(folder.folder() + QStringLiteral("/x"));
 }
 
 } // namespace calvora

@@ -3,12 +3,13 @@
 // greeting, the sets that owners deleted by telephone (marked ".del") are removed or moved to
 // the recycle bin, by the setting "DeleteMessage" of section "settings", and a voice message left
 // without any marker is marked new (a recording joined to another message, or one the caller left
-// unsaved, is not one); caller information or a marker left without its content is told once
-// in the error log and is no message. The work files that a program which ended mid-way left in the mailbox
-// folders are removed on the way. In the same pass, what the messages folder holds is judged as the
-// start judges the rest of the program folder (nothing of another user's, no link out of it),
-// each folder before anything in it is changed; a folder unchanged since it was last judged clean
-// keeps that judgement, recorded in "folders.judged" of the program folder.
+// unsaved, is not one); caller information or a marker left without its content is no message,
+// and is told once in the error log ("orphans.told" of the program folder records which were;
+// a folder unchanged since it was last judged is not looked through again). The work files that a
+// program which ended mid-way left in the mailbox folders are removed on the way. In the same pass, what the
+// messages folder holds is judged as the start judges the rest of the program folder (nothing of another
+// user's, no link out of it), each folder before anything in it is changed; a folder unchanged since it was
+// last judged clean keeps that judgement, recorded in "folders.judged" of the program folder.
 #include "base/Edition.h"
 #include "voicemail/MarkedSets.h"
 #include "voicemail/MessageStore.h"
@@ -19,6 +20,7 @@
 namespace calvora {
 
 class Database;
+class SetsToldWithoutContent;
 
 class MessageStoreCheck {
 public:
@@ -59,7 +61,8 @@ private:
     void removeLeftovers(MessageStore::FolderListing& folder);
     QList<MarkedSet> markedSets(const MessageStore::FolderListing& folder) const;
     void markUnmarkedMessages(MessageStore::FolderListing& folder);
-    void tellSetsWithoutContent(MessageStore::FolderListing& folder);
+    void tellSetsWithoutContent(const MessageStore::FolderListing& folder, const QString& name,
+                                SetsToldWithoutContent& told);
 
     Database& m_db;
     const ProgramFolders& m_folders;

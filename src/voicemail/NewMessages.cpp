@@ -41,7 +41,7 @@ void NewMessages::CountFolder(const FolderListing& folder, qint32& voice, qint32
             // Only a lower-case "v" makes a voice message; any other letter is tested as a fax.
             const bool isVoice = marker.at(0) == u'v';
             // The listing tells whether the content is there; no file is opened.
-            if (folder.hasSibling(marker, isVoice ? QLatin1String("wav") : QLatin1String("tif")))
+            if (folder.hasSibling(marker, ContentExtension(!isVoice)))
                 ++(isVoice ? voice : fax);
         });
 }

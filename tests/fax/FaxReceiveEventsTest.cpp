@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <functional>
 
 namespace calvora::test {
 
@@ -22,11 +23,15 @@ protected:
             "INSERT INTO userinfo(mailboxnr, email) VALUES('205', 'sales@example.com')");
         G().databases.voice->exec("INSERT INTO userinfo(mailboxnr, email) VALUES('206', '')");
     }
-    // Receives one fax of two pages into `mailbox` as file `name`.
-    void receive(const QString& mailbox, const QString& name) {
+    // Receives one fax of two pages into `mailbox` as file `name`; `put` puts it there.
+    void receive(const QString& mailbox, const QString& name,
+                 const std::function<void(const QString& file)>& put = {}) {
         const QString folder = home() + "/messages/box" + mailbox + "/";
         QDir().mkpath(folder);
-        writeFile(folder + name, "II*");
+        if (put)
+            put(folder + name);
+        else
+            writeFile(folder + name, "II*");
         FaxReceiveEvents events(view, run, *G().databases.voice,
                                 [this](const QString& file, const QString& p, QString*) {
                                     printed << file + "@" + p;
@@ -52,7 +57,7 @@ TEST_F(FaxReceiveEventsTest, TheSideFilesTheCountAndTheMailOfTheReceivingMailbox
     run.cCallerID = "5551234";
     SaveAppSetting("fax", "enableautoprint", "1");
     SaveAppSetting("fax", "defaultprinter", "Office Laser");
-    receive("205", "f0001.tiff");
+    receive("205", "f0001.tif");
     const QString base = home() + "/messages/box205/f0001.";
     EXPECT_EQ(readFile(base + "vif"), "5551234\r\n  REMOTE 1  \r\n 2 \r\n");
     const QStringList text = QString::fromLatin1(readFile(base + "txt")).split("\r\n");
@@ -61,7 +66,7 @@ TEST_F(FaxReceiveEventsTest, TheSideFilesTheCountAndTheMailOfTheReceivingMailbox
               QStringList({"Caller ID: 5551234", "Remote ID :   REMOTE 1  ", "Number of Pages : 2"}));
     EXPECT_TRUE(text[3].startsWith("Automatically sent to printer on : "));
     EXPECT_TRUE(QFile::exists(base + "new"));
-    EXPECT_EQ(printed, QStringList({base + "tiff@Office Laser"}));
+    EXPECT_EQ(printed, QStringList({base + "tif@Office Laser"}));
     EXPECT_EQ(filed, QStringList({"205"}));
     EXPECT_EQ(view.connectCaption(), "Active");
     const Recordset rows = G().databases.voice->query("SELECT * FROM FilesToCopy");
@@ -76,6 +81,32 @@ TEST_F(FaxReceiveEventsTest, TheSideFilesTheCountAndTheMailOfTheReceivingMailbox
     EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 1);
     EXPECT_EQ(printed.size(), 1);
     EXPECT_EQ(filed, QStringList({"205", "206", "100"}));
+}
+
+// A fax is filed only while it stands under its name as a regular file: no caller information,
+// marker, count or mail is made for one gone meanwhile or replaced by a link or a folder, and the
+// error log names it.
+TEST_F(FaxReceiveEventsTest, AFaxNotInPlaceUnderItsNameIsNotFiled) {
+    const QString elsewhere = home() + "/elsewhere.tif";
+    writeFile(elsewhere, "II*");
+    const std::pair<const char*, std::function<void(const QString&)>> cases[] = {
+        {"gone", [](const QString&) {}},
+        {"a link", [&](const QString& file) { ASSERT_TRUE(QFile::link(elsewhere, file)); }},
+        {"a folder", [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file)); }},
+    };
+    int n = 0;
+    for (const auto& [what, put] : cases) {
+        SCOPED_TRACE(what);
+        const QString name = QString("f000%1.tif").arg(++n);
+        receive("205", name, put);
+        const QString base = home() + "/messages/box205/" + name.chopped(3);
+        for (const char* side : {"vif", "txt", "new"})
+            EXPECT_FALSE(QFileInfo::exists(base + side)) << side;
+        EXPECT_TRUE(QString::fromLatin1(readFile(G().folders.debug("debugerrmain.txt")))
+                        .contains("The received fax " + base + "tif is not in place"));
+    }
+    EXPECT_EQ(filed, QStringList());
+    EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 0);
 }
 
 } // namespace calvora::test

@@ -407,6 +407,33 @@ TEST_F(MailForwardingTest, TheMailOfAForwardWaitsForItsCopyAndMailsIt) {
     EXPECT_TRUE(readFile(MailFilePath(G().folders, 1)).contains(QByteArray("message of 100").toBase64()));
 }
 
+// A copy is made of a message only while its content stands under its name as a regular file: of
+// one whose content is gone, or a link, nothing reaches the target, not its caller information nor
+// its marker, and the copy is given up.
+TEST_F(MailForwardingTest, ACopyOfAMessageWhoseContentIsNotInPlaceWritesNothingAndIsGivenUp) {
+    const SameNames s = sameNames();
+    const QString errors = G().folders.debug("debugerrmain.txt");
+    const QString elsewhere = G().folders.temp("elsewhere.wav");
+    writeFile(elsewhere, "not the message");
+    for (const char* what : {"gone", "a link"}) {
+        SCOPED_TRACE(what);
+        QFile::remove(s.source);
+        if (QString(what) == "a link") {
+            ASSERT_TRUE(QFile::link(elsewhere, s.source));
+        }
+        QFile::remove(errors);
+        ASSERT_TRUE(QueueFileCopy(*G().databases.voice, s.source, s.box101 + "/v11.wav", CopyAction::Copy));
+        forwarding->queue.CopyTimer_Timer();
+        EXPECT_EQ(queued(), 0);
+        EXPECT_TRUE(ownUntouched(s));
+        EXPECT_EQ(
+            QDir(s.box101).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList(s.own.keys()));
+        EXPECT_TRUE(readFile(errors).contains("it is gone: " + s.source.toUtf8()))
+            << readFile(errors).toStdString();
+    }
+}
+
 TEST_F(MailForwardingTest, WorkThatCanNeverSucceedIsGivenUpAndToldOnce) {
     const SameNames s = sameNames();
     const QString errors = G().folders.debug("debugerrmain.txt");

@@ -63,6 +63,17 @@ protected:
         ASSERT_TRUE(waitFor(Status_WaitingForCall));
         Clock::advance(1000);
     }
+    // Two messages that join in one call: the caller has left the first, which is held, and the
+    // recording of the second has begun.
+    tapi::FarEndCall* holdAMessage() {
+        const int first = addLeaveMessage(1, "no", "no", "yes");
+        addLeaveMessage(first, "no", "no", "yes");
+        tapi::FarEndCall* caller = startAndRing();
+        speakAndEnd(caller, Status_LeaveMessageRecording);
+        EXPECT_TRUE(Clock::advanceUntil([&] { return status() != Status_LeaveMessageRecording; }, 5000));
+        EXPECT_TRUE(waitFor(Status_LeaveMessageRecording));
+        return caller;
+    }
     QStringList boxFiles() const { return QDir(m_box).entryList(QDir::Files, QDir::Name); }
     int rows(const QString& sql) { return G().databases.voice->scalar(sql).toInt(); }
     void makeMessage(const QString& base, const QString& marker) {

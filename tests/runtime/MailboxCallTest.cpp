@@ -114,6 +114,62 @@ TEST_F(MailboxCallTest, ARecordingEndedBeforeItHeldAnySoundLeavesNothingAndIsTol
         << readFile(errorLog).toStdString();
 }
 
+// A recording whose wave is gone by the time it is saved (removed by hand, say) leaves nothing:
+// no caller information, no marker, no "LastMessage" and no message-waiting call, whether the
+// options save it or the caller hangs up at them, and the error log says so once.
+class RecordingGoneTest : public MailboxCallTest {
+protected:
+    void removeTheWaveAtTheOptions(bool hangUp) {
+        addLeaveMessage(1, "no", "yes", "no");
+        const QString errorLog = G().folders.debug("debugerr" + Trim(m_line->Tag()) + ".txt");
+        tapi::FarEndCall* caller = startAndRing();
+        speakAndEnd(caller, Status_LeaveMessageRecording);
+        ASSERT_TRUE(waitFor(Status_LeaveMessageOptions));
+        ASSERT_TRUE(QFile::remove(m_box + "v11.wav"));
+        if (hangUp) {
+            Clock::advance(500);
+            caller->hangUp();
+        } else {
+            // The caller hears that it was not kept.
+            ASSERT_TRUE(waitFor(Status_LeaveMessageCancelled));
+        }
+        ASSERT_TRUE(waitFor(Status_WaitingForCall));
+        Clock::advance(1000);
+
+        EXPECT_EQ(boxFiles(), QStringList());
+        EXPECT_EQ(m_line->events().GetVariableValue("LastMessage"), "");
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 0);
+        EXPECT_EQ(QString::fromLatin1(readFile(errorLog)).count("No message is kept of " + m_box + "v11.wav"),
+                  1)
+            << readFile(errorLog).toStdString();
+    }
+};
+
+TEST_F(RecordingGoneTest, TheOptionsSaveNothingOfARecordingWhoseWaveIsGone) {
+    removeTheWaveAtTheOptions(false);
+}
+
+TEST_F(RecordingGoneTest, AHangUpAtTheOptionsSavesNothingOfARecordingWhoseWaveIsGone) {
+    removeTheWaveAtTheOptions(true);
+}
+
+// A message held for the recordings that follow it in the call is made new when the call ends only
+// while its wave stands: one gone meanwhile leaves no marker beside its caller information.
+TEST_F(MailboxCallTest, AHeldMessageWhoseWaveIsGoneIsNotMadeNewAtTheEndOfTheCall) {
+    tapi::FarEndCall* caller = holdAMessage();
+    ASSERT_EQ(boxFiles(), QStringList({"v11.txt", "v11.wav"})) << "held, not new yet";
+    ASSERT_TRUE(QFile::remove(m_box + "v11.wav"));
+    caller->hangUp();
+    ASSERT_TRUE(waitFor(Status_WaitingForCall));
+    // The call's messages are done with once the recording the hang-up cut short has ended.
+    ASSERT_TRUE(Clock::advanceUntil(
+        [&] { return !boxFiles().contains("v11.txt") || boxFiles().contains("v11.new"); }, 60'000));
+
+    EXPECT_EQ(boxFiles().filter("v11."), QStringList());
+    EXPECT_EQ(boxFiles().filter(".new"), QStringList());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM msgwaiting"), 0);
+}
+
 TEST_F(MailboxCallTest, ThreeJoinedMessagesOfOneCallBecomeOneNewMessageAtHangUp) {
     const int first = addLeaveMessage(1, "no", "no", "yes");
     const int second = addLeaveMessage(first, "no", "no", "yes");
@@ -145,12 +201,7 @@ TEST_F(MailboxCallTest, ThreeJoinedMessagesOfOneCallBecomeOneNewMessageAtHangUp)
 }
 
 TEST_F(MailboxCallTest, AJoinedPartCutShortByTheHangUpIsNoMessageOfItsOwn) {
-    const int first = addLeaveMessage(1, "no", "no", "yes");
-    addLeaveMessage(first, "no", "no", "yes");
-    tapi::FarEndCall* caller = startAndRing();
-    speakAndEnd(caller, Status_LeaveMessageRecording);
-    ASSERT_TRUE(Clock::advanceUntil([&] { return status() != Status_LeaveMessageRecording; }, 5000));
-    ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
+    tapi::FarEndCall* caller = holdAMessage();
     Clock::advance(1000);
     ASSERT_TRUE(caller->play(m_tone));
     Clock::advance(3000);

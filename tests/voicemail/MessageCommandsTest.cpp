@@ -96,6 +96,10 @@ TEST_F(MessageCommandsTest, PlayedMessagesTurnOldAndCommentsAreKeptBesideThem) {
     EXPECT_EQ(readFile(box("100") + "/v2.txt"), "Caller ID: 1\r\ncall back\r\n");
     EXPECT_TRUE(SaveMessageComment(tag, "Caller ID: 1\ncall back\rat six"));
     EXPECT_EQ(readFile(box("100") + "/v2.txt"), "Caller ID: 1\r\ncall back\r\nat six\r\n");
+    // A message whose content is gone meanwhile gets no caller information of its own.
+    ASSERT_TRUE(QFile::remove(box("100") + "/v2.wav"));
+    EXPECT_FALSE(SaveMessageComment(tag, "call back"));
+    EXPECT_EQ(readFile(box("100") + "/v2.txt"), "Caller ID: 1\r\ncall back\r\nat six\r\n");
 
     EXPECT_EQ(ReadMessagePolicies(*G().databases.voice).deletePermanently, false);
     ASSERT_TRUE(WriteMessagePolicies(*G().databases.voice, {true, true}));

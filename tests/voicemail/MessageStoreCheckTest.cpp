@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "base/RegularFile.h"
 #include "base/Timer.h"
 #include "platform/settings/Settings.h"
 #include "support/DiskClock.h"
@@ -74,14 +75,25 @@ TEST_F(MessageStoreCheckTest, AMessageLeftWithoutMarkerIsListedAsNewButAJoinedPa
 
 // Caller information or a marker without the message's content is no message: it is neither
 // counted nor listed, and each such set is told once in the check's error log, not at every start.
-// A set marked deleted goes with the disposal, and one under a copy's marker with that copy.
+// A set marked deleted goes with the disposal, and one under a copy's marker with that copy. What
+// stands at names beside a set (a folder, a link, a pipe) keeps none from being told, and the
+// check writes nothing into the mailbox folder for it: its record is the program folder's.
 TEST_F(MessageStoreCheckTest, InformationOrAMarkerWithoutItsContentIsNoMessageAndIsToldOnce) {
     addMailboxRow("500");
     addFiles("500", {"v11.wav", "v11.txt", "v11.new", "v150.txt", "v150.new", "v21.txt", "f9.txt", "f9.vif",
-                     "f9.new", "v30.txt", "v30.del", "~v40.copy", "v40.txt"});
+                     "f9.new", "v30.txt", "v30.del", "~v40.copy", "v40.txt", "V60.OLD", "v70.vif", "f8.wav",
+                     "f8.new"});
+    const QString folder = box("500") + "/";
+    ASSERT_TRUE(QDir().mkdir(folder + "v150.orp"));
+    ASSERT_TRUE(QFile::link(folder + "v11.wav", folder + "v21.orp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "f9.orp").constData(), 0600), 0);
+    // The set marked deleted goes with the disposal; everything else stays.
+    QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    before.removeAll("v30.del");
+    before.removeAll("v30.txt");
     qint32 voice = 0, fax = 0;
-    const auto countNew = [&](const MessageStore::FolderListing& folder) {
-        NewMessages::CountFolder(folder, voice, fax);
+    const auto countNew = [&](const MessageStore::FolderListing& listing) {
+        NewMessages::CountFolder(listing, voice, fax);
     };
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
@@ -96,13 +108,81 @@ TEST_F(MessageStoreCheckTest, InformationOrAMarkerWithoutItsContentIsNoMessageAn
     ASSERT_EQ(listed->rows.size(), 1);
     EXPECT_TRUE(listed->rows.first().tag.endsWith("box500/v11.wav"));
     const QString log = QString::fromLatin1(readFile(G().folders.debug("debugerrdbcheck.txt")));
-    for (const char* told : {"v150.", "v21.", "f9."}) {
-        const QString base = box("500") + "/" + told;
-        EXPECT_EQ(log.count(base + "* has no "), 1) << told << "\n" << log.toStdString();
+    for (const auto& [told, content] :
+         {std::pair("v150.", "v150.wav"), std::pair("v21.", "v21.wav"), std::pair("f9.", "f9.tif"),
+          std::pair("V60.", "V60.wav"), std::pair("f8.", "f8.tif")}) {
+        const QString base = folder + told;
+        EXPECT_EQ(log.count(base + "* has no " + folder + content + ":"), 1) << told << "\n"
+                                                                             << log.toStdString();
     }
-    EXPECT_EQ(log.count(" has no "), 3) << log.toStdString();
-    for (const char* kept : {"v150.txt", "v150.new", "v21.txt", "f9.txt", "f9.vif", "f9.new"})
-        EXPECT_TRUE(QFile::exists(box("500") + "/" + kept)) << kept << " is left for its owner to see";
+    EXPECT_EQ(log.count(" has no "), 5) << log.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).join(' '),
+              before.join(' '))
+        << "every file is left for its owner to see, and none is added";
+    EXPECT_TRUE(QFileInfo(G().folders.file("orphans.told")).isFile());
+}
+
+// The record of the sets told is a file of the program folder: a folder, link or pipe at its name is
+// told at each start like any other, is neither read nor replaced (nor what a link leads to), and a
+// set without its content is told all the same, once while its folder stays as it was.
+TEST_F(MessageStoreCheckTest, SomethingOtherThanAFileAtTheRecordOfToldSetsIsToldAndStays) {
+    const QString record = G().folders.file("orphans.told");
+    const QString target = G().folders.file("voice.mdb");
+    const QByteArray database = readFile(target);
+    for (const char* what : {"a folder", "a link", "a pipe"}) {
+        SCOPED_TRACE(what);
+        const QString kind = what;
+        if (kind == "a folder") {
+            ASSERT_TRUE(QDir().mkdir(record));
+        } else if (kind == "a link") {
+            ASSERT_TRUE(QFile::link(target, record));
+        } else {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+        }
+        addMailboxRow("500");
+        addFiles("500", {"v150.txt", "v150.new"});
+        const QString logFile = G().folders.debug("debugerrdbcheck.txt");
+        QFile::remove(logFile);
+        for (int start = 1; start <= 2; ++start) {
+            test::LetTheDiskClockPass(G().folders.messages(), G().folders.temp());
+            ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+        }
+        const QString log = QString::fromLatin1(readFile(logFile));
+        EXPECT_EQ(log.count(record + " is " + kind + ":"), 2) << log.toStdString();
+        EXPECT_EQ(log.count(box("500") + "/v150.* has no "), 1) << log.toStdString();
+        EXPECT_EQ(WhatStandsAt(record), kind);
+        EXPECT_EQ(readFile(target), database);
+        QDir(record).removeRecursively();
+        QFile::remove(record);
+        QDir(box("500")).removeRecursively();
+        G().databases.voice->exec("DELETE FROM Userinfo WHERE mailboxnr='500'");
+    }
+}
+
+// A folder unchanged since the last start is not looked through again: a set without its content
+// there is not told again even where the record forgot it. One that changed is looked through, and
+// without a record at all every folder is.
+TEST_F(MessageStoreCheckTest, OnlyAFolderChangedSinceTheLastStartIsLookedThroughForSetsWithoutContent) {
+    addMailboxRow("500");
+    addFiles("500", {"v1.wav", "v1.new", "v150.txt", "v150.new"});
+    const QString record = G().folders.file("orphans.told");
+    const QString logFile = G().folders.debug("debugerrdbcheck.txt");
+    const auto toldAfterAStart = [&] {
+        test::LetTheDiskClockPass(G().folders.messages(), G().folders.temp());
+        EXPECT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+        return QString::fromLatin1(readFile(logFile)).count(box("500") + "/v150.* has no ");
+    };
+    EXPECT_EQ(toldAfterAStart(), 1);
+    writeFile(record, "sets told without their content\n");
+    EXPECT_EQ(toldAfterAStart(), 1) << "unchanged: not looked through";
+    addFiles("500", {"v2.wav"});
+    EXPECT_EQ(toldAfterAStart(), 2) << "changed: looked through, and the record had forgotten it";
+    addFiles("500", {"v3.wav"});
+    EXPECT_EQ(toldAfterAStart(), 2) << "changed again: looked through, and told already";
+    EXPECT_EQ(toldAfterAStart(), 2);
+    ASSERT_TRUE(QFile::remove(record));
+    EXPECT_EQ(toldAfterAStart(), 3) << "no record: every folder is looked through";
+    EXPECT_EQ(toldAfterAStart(), 3);
 }
 
 TEST_F(MessageStoreCheckTest, RecyclePolicyMovesMarkedSetsUnderTheirOwnNames) {

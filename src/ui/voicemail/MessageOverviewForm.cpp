@@ -16,6 +16,7 @@
 #include "ui/voicemail/MultiSelectForm.h"
 #include "voicemail/MailboxList.h"
 #include "voicemail/MessageListSettings.h"
+#include "voicemail/MessageStore.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -541,8 +542,8 @@ std::optional<MessageListing> MessageOverViewform::serverMessageLog() {
 // The server's copy of the message is fetched into the program's temporary folder: a fax is shown
 // as any fax is, a voice message is played.
 void MessageOverViewform::openFromServer(const MessageListRow& row) {
-    const QString local = m_context.folders.temp(QStringLiteral("tempshow.") +
-                                                 (row.isFax ? QStringLiteral("tif") : QStringLiteral("wav")));
+    const QString local =
+        m_context.folders.temp(QStringLiteral("tempshow.") + MessageStore::ContentExtension(row.isFax));
     QFile::remove(local);
     askServer(QStringLiteral("Retrieving file"), [&] { m_context.station->ReadFile(row.tag, local); });
     if (!QFileInfo::exists(local)) {
