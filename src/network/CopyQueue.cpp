@@ -1,6 +1,5 @@
 #include "network/CopyQueue.h"
 
-#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"

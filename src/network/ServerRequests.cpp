@@ -7,7 +7,6 @@
 #include "network/WorkstationServer.h"
 #include "voicemail/MessageCommands.h"
 
-#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
