@@ -21,7 +21,7 @@ QString Reason(const QString& fsPath) {
 
 } // namespace
 
-FileReplacement::FileReplacement(QString fsPath, QString temporaryPath)
+FileReplacement::FileReplacement(QString fsPath, QString temporaryPath, Readers readers)
     : m_target(std::move(fsPath)), m_temporary(std::move(temporaryPath)) {
     if (!m_temporary.isEmpty()) {
         const QByteArray name = QFile::encodeName(m_temporary);
@@ -33,13 +33,14 @@ FileReplacement::FileReplacement(QString fsPath, QString temporaryPath)
         const QFileInfo target(m_target);
         QByteArray name = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                                             QStringLiteral(".XXXXXX.part"));
-        // Made 0600 and new, never through a link.
+        // Made 0600 and new, never through a link; given its readers' rights below.
         m_fd = ::mkostemps(name.data(), 5, O_CLOEXEC);
         if (m_fd >= 0)
             m_temporary = QFile::decodeName(name);
     }
-    // A umask may take the owner's own rights away too: the file is made exactly owner-only.
-    if (m_fd < 0 || ::fchmod(m_fd, 0600) != 0) {
+    // Set exactly: a umask that took the owner's own rights away would leave a file he cannot
+    // write again.
+    if (m_fd < 0 || ::fchmod(m_fd, mode_t(NewFileMode(readers))) != 0) {
         m_error = Reason(m_target);
         discard();
     }
@@ -65,7 +66,7 @@ bool FileReplacement::fail(const QString& reason, QString* error) {
     return false;
 }
 
-bool FileReplacement::commit(const QByteArray& content, Sync sync, QString* error) {
+bool FileReplacement::commit(const QByteArray& content, Sync sync, QString* error, Place place) {
     if (m_fd < 0)
         return fail(m_error, error);
     if (QString reason; !WriteAll(m_fd, content, &reason))
@@ -76,8 +77,17 @@ bool FileReplacement::commit(const QByteArray& content, Sync sync, QString* erro
     m_fd = -1;
     if (::close(fd) != 0)
         return fail(Reason(m_target), error);
-    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (place == Place::OnlyWhereFree) {
+        QString reason;
+        const NewName made = RenameToNewName(m_temporary, m_target, &reason);
+        if (made == NewName::Taken)
+            errno = EEXIST;
+        if (made != NewName::Made)
+            return fail(made == NewName::Taken ? Reason(m_target) : reason, error);
+    } else if (::rename(QFile::encodeName(m_temporary).constData(),
+                        QFile::encodeName(m_target).constData()) != 0) {
         return fail(Reason(m_target), error);
+    }
     m_temporary.clear();
     if (sync == Sync::Yes)
         SyncFolderOf(m_target);

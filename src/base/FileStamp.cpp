@@ -23,18 +23,4 @@ std::optional<FileStamp> StampOf(const QString& fsPath) {
                      Ns(st.st_ctim)};
 }
 
-std::optional<FileIdentity> IdentityOfOpen(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return std::nullopt;
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-}
-
-std::optional<FileIdentity> RegularFileAt(const QString& fsPath) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(fsPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
-}
-
 } // namespace calvora

@@ -21,16 +21,4 @@ struct FileStamp {
 // The stamp of what is at `fsPath` now; none when nothing can be looked at there.
 std::optional<FileStamp> StampOf(const QString& fsPath);
 
-// Which file a name stands for: another file renamed or linked in its place has another.
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-// The file open as the descriptor `fd`; none when it cannot be looked at.
-std::optional<FileIdentity> IdentityOfOpen(int fd);
-// The regular file that stands at `fsPath` itself; none for a link (wherever it leads), a folder, a
-// FIFO or nothing.
-std::optional<FileIdentity> RegularFileAt(const QString& fsPath);
-
 } // namespace calvora

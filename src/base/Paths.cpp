@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <array>
 #include <cerrno>
@@ -203,10 +202,10 @@ QString SystemError(const QString& fsPath) {
 }
 } // namespace
 
-NewName CreateNewFile(QFile& file, const QString& fsPath, QString* error) {
+NewName CreateNewFile(QFile& file, const QString& fsPath, QString* error, Readers readers) {
     // O_EXCL refuses any entry at the name, a link too, even a broken one; O_NOFOLLOW says so twice.
     const int fd = ::open(QFile::encodeName(fsPath).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(NewFileMode(readers)));
     if (fd < 0) {
         if (errno == EEXIST)
             return NewName::Taken;
@@ -334,24 +333,41 @@ bool WriteAll(int fd, const QByteArray& content, QString* reason) {
     return true;
 }
 
-bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
-    // A link at the name is written through, to the file it leads to, as its maker meant.
+namespace {
+
+// Puts the file at `fsPath` itself, in place of what stands there; a link is replaced, not followed.
+bool replaceAt(const QString& fsPath, const QByteArray& content, Readers readers, QString* error) {
+    struct stat existing {};
+    const bool regular =
+        ::lstat(QFile::encodeName(fsPath).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    if (regular && ::access(QFile::encodeName(fsPath).constData(), W_OK) != 0) {
+        if (error)
+            *error = fsPath + QStringLiteral(": the file may not be written");
+        return false;
+    }
+    FileReplacement replacement(fsPath, QString(), readers);
+    // A file replaced keeps the rights its owner gave it (a script shared from a common folder
+    // stays readable to the others); a secret's file stays the owner's alone.
+    if (regular && readers == Readers::AsUmask && replacement.descriptor() >= 0)
+        ::fchmod(replacement.descriptor(), existing.st_mode & 0777);
+    return replacement.commit(content, FileReplacement::Sync::Yes, error);
+}
+
+} // namespace
+
+bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error, Readers readers) {
+    return replaceAt(fsPath, content, readers, error);
+}
+
+bool WriteChosenFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
+    // The user's own link at the name is written through, to the file it leads to.
     QFileInfo target(fsPath);
     for (int depth = 0; depth < 40 && target.isSymLink(); ++depth)
         target.setFile(target.symLinkTarget());
-    if (target.exists() && !target.isWritable()) {
-        if (error)
-            *error = target.filePath() + QStringLiteral(": the file may not be written");
+    // A pipe or a device it leads to is not the user's file: it is neither written nor replaced.
+    if (!RegularFileOrNothingAt(target.filePath(), error))
         return false;
-    }
-    FileReplacement replacement(target.filePath());
-    // A file replaced keeps the rights its owner gave it (a script shared from a common folder
-    // stays readable to the others); only a new file is made owner-only.
-    struct stat existing {};
-    if (replacement.descriptor() >= 0 &&
-        ::stat(QFile::encodeName(target.filePath()).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(replacement.descriptor(), existing.st_mode & 0777);
-    return replacement.commit(content, FileReplacement::Sync::Yes, error);
+    return replaceAt(target.filePath(), content, Readers::AsUmask, error);
 }
 
 bool WriteScratchFile(const QString& fsPath, const QByteArray& content, QString* error) {
@@ -379,28 +395,8 @@ bool WriteWholeFile(const QString& fsPath, const QByteArray& content, FileUse us
 
 bool WriteNewFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
     // Hidden and ending in ".part": what a kill leaves of it is a leftover the start removes.
-    const QFileInfo target(fsPath);
-    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX.part"));
-    const auto fail = [&](const QString& reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    if (!file.open())
-        return fail(fsPath + QStringLiteral(": ") + file.errorString());
-    if (QString reason; !WriteAll(file, content, &reason))
-        return fail(fsPath + QStringLiteral(": ") + reason);
-    // Qt keeps no reason for a failed sync: it would say "Unknown error".
-    if (::fsync(file.handle()) != 0)
-        return fail(SystemError(fsPath));
-    // A hard link is made only where the name is free; the temporary name goes with the file.
-    if (::link(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(fsPath).constData()) != 0)
-        return fail(SystemError(fsPath));
-    file.close();
-    file.remove();
-    SyncFolderOf(fsPath);
-    return true;
+    return FileReplacement(fsPath).commit(content, FileReplacement::Sync::Yes, error,
+                                          FileReplacement::Place::OnlyWhereFree);
 }
 
 } // namespace calvora

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/ProgramFolderCheck.h"
+#include "base/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,7 +99,9 @@ bool PrepareProgramFolder(const QString& appFolder, QString* error) {
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = appFolder + source.mid(data.size());
-        if (QFileInfo::exists(target))
+        // What stands at a shipped file's name instead of a file (a link, a pipe, a folder) is told
+        // here, where every edition looks at it, and left where it is.
+        if (!RegularFileOrNothingTold(target, QStringLiteral("main")) || QFileInfo::exists(target))
             continue;
         root.mkpath(QFileInfo(target).absolutePath());
         if (!QFile::copy(source, target)) {

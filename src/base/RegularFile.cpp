@@ -1,9 +1,13 @@
 #include "base/RegularFile.h"
 
 #include <QFile>
+#include <QSet>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +40,36 @@ int Refused(QString* error, const QString& why) {
     return -1;
 }
 
+// The umask the program runs with: set and put back at once. A file another thread makes in
+// between is made owner-only, never more open than meant.
+mode_t CurrentUmask() {
+    static std::mutex asking;
+    const std::lock_guard<std::mutex> lock(asking);
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}
+
+std::atomic<RefusalTeller> refusalTeller{nullptr};
+
+// Whether a refusal is told now: once for the program, however often its name is tried.
+bool firstTelling(const QString& fsPath) {
+    static std::mutex telling;
+    static QSet<QString> told;
+    const std::lock_guard<std::mutex> lock(telling);
+    if (told.contains(fsPath))
+        return false;
+    told.insert(fsPath);
+    return true;
+}
+
 } // namespace
+
+unsigned NewFileMode(Readers readers) {
+    if (readers == Readers::OwnerAlone)
+        return S_IRUSR | S_IWUSR;
+    return ((0666 & ~CurrentUmask()) & ~unsigned(S_IWGRP | S_IWOTH)) | S_IRUSR | S_IWUSR;
+}
 
 bool RegularFileOpensThrough(const QString& fsPath) {
     const QByteArray path = QFile::encodeName(fsPath);
@@ -78,8 +111,10 @@ int OpenRegularDescriptor(const QString& fsPath, int flags, QString* error) {
     if (!RegularFileOrNothingAt(fsPath, error))
         return -1;
     const bool truncate = (flags & O_TRUNC) != 0;
+    // A file made here takes the umask but never lets the group or others write.
     const int fd =
-        ::open(path.constData(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        ::open(path.constData(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+               NewFileMode(Readers::AsUmask));
     if (fd < 0) {
         const int reason = errno;
         struct stat st {};
@@ -142,6 +177,37 @@ std::optional<QByteArray> ReadRegularFile(const QString& fsPath, QString* error)
         return std::nullopt;
     }
     return content;
+}
+
+std::optional<FileIdentity> IdentityOfOpen(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+std::optional<FileIdentity> RegularFileAt(const QString& fsPath) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(fsPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+void TellRefusalsThrough(RefusalTeller teller) {
+    refusalTeller = teller;
+}
+
+bool RegularFileOrNothingTold(const QString& fsPath, const QString& tag) {
+    QString refused;
+    if (RegularFileOrNothingAt(fsPath, &refused))
+        return true;
+    if (firstTelling(fsPath)) {
+        const QString text = refused + QStringLiteral(": it is not used, and it is left where it is");
+        const RefusalTeller teller = refusalTeller;
+        if (!teller || !teller(tag, text))
+            std::fprintf(stderr, "%s: %s\n", qPrintable(tag.trimmed()), qPrintable(text));
+    }
+    return false;
 }
 
 } // namespace calvora

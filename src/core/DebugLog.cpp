@@ -36,6 +36,9 @@ bool firstTelling(const QString& fsPath) {
 
 void ConfigureLogs(const QString& debugFolder, bool tracing) {
     logSettings() = {debugFolder, tracing};
+    TellRefusalsThrough([](const QString& tag, const QString& text) {
+        return LogError(tag, 0, text, QStringLiteral("A file of the program"));
+    });
 }
 
 void SetTracing(bool tracing) {
@@ -97,16 +100,6 @@ void TraceError(const QString& tag, qint32 errorNumber, const QString& errorText
 void Trace(const QString& logName, const QString& text) {
     if (TracingOn())
         DebugLog(logName, text);
-}
-
-bool RegularFileOrNothingTold(const QString& fsPath, const QString& tag) {
-    QString refused;
-    if (RegularFileOrNothingAt(fsPath, &refused))
-        return true;
-    if (firstTelling(fsPath))
-        LogErrorOrStderr(tag, 0, refused + QStringLiteral(": it is not used, and it is left where it is"),
-                         QStringLiteral("A file of the program"));
-    return false;
 }
 
 } // namespace calvora

@@ -6,7 +6,8 @@
 namespace calvora {
 
 // Where the logs go (the program's "debug/" folder) and whether tracing is on: set at start-up,
-// the switch again whenever the user changes it.
+// the switch again whenever the user changes it. A file refused by RegularFileOrNothingTold is told
+// on the error log from then on.
 void ConfigureLogs(const QString& debugFolder, bool tracing);
 void SetTracing(bool tracing);
 // Tracing is on ("debuglines" is "1").
@@ -28,12 +29,6 @@ void ErrorToStderr(const QString& tag, const QString& errorText);
 void TraceError(const QString& tag, qint32 errorNumber, const QString& errorText, const QString& context);
 // DebugLog only when tracing is on.
 void Trace(const QString& logName, const QString& text);
-
-// For a file of the program's folders at a name of its own (a list, a picture, the tips): true
-// when a regular file or nothing stands at `fsPath`. Anything else there (a folder, a link, a
-// pipe, a device) is not to be opened: false, and told once for the program, naming the file and
-// what it is, on the error log "err" + `tag` (standard error where the log cannot take it).
-bool RegularFileOrNothingTold(const QString& fsPath, const QString& tag);
 
 // Failures that come back again and again (a worker's every pass, every ring) told once each, by a
 // key of the caller's: to the error log, or where the log cannot take it, to standard error at

@@ -142,10 +142,12 @@ bool KeptVerdictHolds(const QString& verdictFile, const QString& program) {
     return !loaded.isEmpty() && VerdictText(program, loaded) == kept;
 }
 
-// Keeps the verdict of a check that found every library usable; forgets it otherwise.
+// Keeps the verdict of a check that found every library usable; forgets it otherwise. What else
+// stands at the name (a link, a pipe, a folder) was told when the start looked, as left where it
+// is: it is neither written nor removed.
 void KeepVerdict(const QString& verdictFile, const QString& program, const QStringList& loaded,
                  bool allUsable) {
-    if (verdictFile.isEmpty())
+    if (verdictFile.isEmpty() || !RegularFileOrNothingTold(verdictFile, QStringLiteral("main")))
         return;
     const std::optional<QString> text = VerdictText(program, loaded);
     // Not kept is no harm: the next start checks again.

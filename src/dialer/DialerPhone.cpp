@@ -1,7 +1,7 @@
 #include "dialer/DialerPhone.h"
 
 #include "base/DialKeys.h"
-#include "base/FileStamp.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/IpDialerSettings.h"

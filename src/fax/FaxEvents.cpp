@@ -1,6 +1,7 @@
 #include "fax/FaxEvents.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "core/FaxSettings.h"

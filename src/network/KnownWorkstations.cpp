@@ -107,7 +107,8 @@ bool KnownWorkstations::write(QString* error) const {
         text += it.key().toLatin1() + ' ' + QByteArray::number(it.value()) + '\n';
     // What a killed write left is made anew; the rename replaces whatever stands at the name, a
     // link too, never what it leads to.
-    return FileReplacement(m_recordFile, m_recordFile + QStringLiteral(".next"))
+    // Owner-only: which addresses logged in, and when, is the owner's to know.
+    return FileReplacement(m_recordFile, m_recordFile + QStringLiteral(".next"), Readers::OwnerAlone)
         .commit(text, FileReplacement::Sync::Yes, error);
 }
 

@@ -1,6 +1,5 @@
 #include "network/MailFile.h"
 
-#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"

@@ -1,6 +1,7 @@
 #include "runtime/StatusDisplay.h"
 
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "core/DebugLog.h"
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"

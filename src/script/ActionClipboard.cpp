@@ -138,7 +138,7 @@ bool CopyToFile(ScriptDocument& doc) {
     c.Variables = doc.Variables;
     QString error;
     const std::optional<QByteArray> bytes = EncodeScriptFile(c, &error);
-    if (!bytes || !WriteFileAtomically(path, *bytes, &error)) {
+    if (!bytes || !WriteChosenFileAtomically(path, *bytes, &error)) {
         MsgBox(QStringLiteral("The block cannot be written to %1: %2").arg(path, error), Buttons::Ok,
                Icon::Exclamation);
         return false;

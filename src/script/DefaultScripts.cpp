@@ -121,8 +121,12 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
     m_lastError.clear();
     AnswerSchedule.clear();
     const QString path = m_context.folders.file(QStringLiteral("voicefax.bin"));
-    // Anything but a file at the name is named by the read below, with what it is.
-    if (RegularFileOrNothingAt(path) && !FileExistsB(path)) {
+    // Anything but a file at the name was told by the start, with what it is: said once.
+    if (!RegularFileOrNothingTold(path, QStringLiteral("main"))) {
+        m_lastError = QStringLiteral("The answer phone cannot run without its script %1.").arg(path);
+        return false;
+    }
+    if (!FileExistsB(path)) {
         MsgBox(QStringLiteral("Missing file\r\nProgram will now end\r\nPlease reinstall"));
         return false;
     }

@@ -117,7 +117,7 @@ bool ScriptDocument::WriteScriptFiles(QString* error) {
     if (!schedule)
         return false;
     QString reason;
-    if (!WriteFileAtomically(ToFsPath(ScriptPath), *script, &reason)) {
+    if (!WriteChosenFileAtomically(ToFsPath(ScriptPath), *script, &reason)) {
         *error = QStringLiteral("The script cannot be saved as %1: %2").arg(ToFsPath(ScriptPath), reason);
         return false;
     }

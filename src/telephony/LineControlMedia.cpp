@@ -2,6 +2,7 @@
 // detection and generation, silence detection, and the limits that keep a prompt or a recording
 // from running on when the platform does not end it.
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "line/CallData.h"

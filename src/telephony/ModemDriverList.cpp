@@ -1,6 +1,5 @@
 #include "telephony/ModemDriverList.h"
 
-#include "base/FileStamp.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
@@ -97,12 +96,16 @@ int16_t CheckModemBlacklist(const ProgramFolders& folders, const QString& modemN
                             const QString& manufacturer, const QString& driverVersion,
                             std::optional<ModemDriverNotice>* notice) {
     const QString listPath = folders.file(QStringLiteral("modems.not"));
+    const QString skipPath = folders.file(QStringLiteral("modems.skp"));
+    // The list of notices passed over is looked at with the list itself, at every start, not only
+    // when a notice would be shown: what stands at its name instead of a file is told now.
+    const bool skipUsable = RegularFileOrNothingTold(skipPath, kLog);
     if (!RegularFileOrNothingTold(listPath, kLog) || !RegularFileAt(listPath))
         return -1;
     const auto warning = ModemDriverWarning(readLines(listPath), modemName, manufacturer, driverVersion);
     if (!warning)
         return -1;
-    if (!readLines(folders.file(QStringLiteral("modems.skp"))).contains(modemName + driverVersion) && notice)
+    if ((!skipUsable || !readLines(skipPath).contains(modemName + driverVersion)) && notice)
         *notice = ModemDriverNotice{modemName, driverVersion, *warning};
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "voicemail/MessageStore.h"
 
-#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/ProgramFolders.h"
 #include "base/RegularFile.h"

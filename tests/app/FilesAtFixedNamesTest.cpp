@@ -138,6 +138,15 @@ TEST_F(FilesAtFixedNamesTest, WhatStandsAtAFixedNameInsteadOfAFileIsToldOnceWith
          S_IFIFO,
          {"modems.not is a pipe", "debugerrmodems.txt is a pipe"}},
         {"calvora-edition-11", {"voicefax.bin"}, MakeFifo, S_IFIFO, {"voicefax.bin is a pipe"}},
+        // Every edition looks at the shipped files' names as it starts, and at the list of modem
+        // notices passed over with the list of modems; the error log is written at its first error.
+        {"calvora", {"voicefax.bin"}, MakeFolder, S_IFDIR, {"voicefax.bin is a folder"}, true},
+        {"calvora", {"modems.skp"}, MakeFifo, S_IFIFO, {"modems.skp is a pipe"}, true},
+        {"calvora",
+         {"libraries.checked", "debug/debugerrmain.txt"},
+         MakeFifo,
+         S_IFIFO,
+         {"libraries.checked is a pipe", "debugerrmain.txt is a pipe"}},
         {"calvora", {"sysvox/beep.wav"}, MakeFifo, S_IFIFO, {"beep.wav is a pipe"}, true},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "base/Text.h"
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "support/FullDisk.h"
 
 #include <QDir>
@@ -145,31 +146,132 @@ TEST(Paths, WriteFileAtomicallyReplacesWholeFiles) {
     EXPECT_FALSE(error.isEmpty());
 }
 
-// What the program writes whole is its user's alone, whatever the umask, and a link at the name is
-// written through, to the file it leads to, which stays in its place.
-TEST(Paths, WriteFileAtomicallyMakesNewFilesOwnerOnlyKeepsAReplacedFilesRightsAndWritesThroughALink) {
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/script.cfe");
-    const QString link = dir.path() + QStringLiteral("/linked.cfe");
-    const mode_t before = ::umask(0);
-    const bool written = WriteFileAtomically(path, "first");
-    ::umask(before);
-    ASSERT_TRUE(written);
+namespace {
+mode_t ModeAt(const QString& path) {
     struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-    ASSERT_TRUE(WriteFileAtomically(path, "again"));
-    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u) << "a replaced file keeps the rights its owner gave it";
-    ASSERT_TRUE(QFile::link(path, link));
-    ASSERT_TRUE(WriteFileAtomically(link, "second"));
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "second");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+} // namespace
+
+// Every writer makes a new file as the user's umask says, but never one the group or others may
+// write (the start would refuse it), nor one its owner cannot write again; a secret's file is the
+// owner's alone whatever the umask.
+TEST(Paths, ANewFileTakesTheUmaskButNeverLetsOthersWriteAndASecretIsTheOwnersAlone) {
+    const struct {
+        const char* writer;
+        Readers readers;
+        std::function<bool(const QString&)> write;
+    } writers[] = {
+        {"atomically", Readers::AsUmask, [](const QString& at) { return WriteFileAtomically(at, "x"); }},
+        {"atomically, a secret", Readers::OwnerAlone,
+         [](const QString& at) { return WriteFileAtomically(at, "x", nullptr, Readers::OwnerAlone); }},
+        {"chosen", Readers::AsUmask, [](const QString& at) { return WriteChosenFileAtomically(at, "x"); }},
+        {"new", Readers::AsUmask, [](const QString& at) { return WriteNewFileAtomically(at, "x"); }},
+        {"scratch", Readers::AsUmask, [](const QString& at) { return WriteScratchFile(at, "x"); }},
+        {"created", Readers::AsUmask,
+         [](const QString& at) {
+             QFile file;
+             return CreateNewFile(file, at) == NewName::Made;
+         }},
+        {"created, a secret", Readers::OwnerAlone,
+         [](const QString& at) {
+             QFile file;
+             return CreateNewFile(file, at, nullptr, Readers::OwnerAlone) == NewName::Made;
+         }},
+        {"opened", Readers::AsUmask,
+         [](const QString& at) {
+             QFile file;
+             return OpenRegularFile(file, at, QIODevice::WriteOnly | QIODevice::Append);
+         }},
+    };
+    const struct {
+        mode_t umask;
+        mode_t asUmask;
+    } masks[] = {{022, 0644}, {027, 0640}, {0, 0644}, {002, 0644}, {077, 0600}};
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& m : masks) {
+        for (const auto& w : writers) {
+            SCOPED_TRACE(std::string(w.writer) + ", umask " + std::to_string(m.umask));
+            const QString at = dir.path() + QStringLiteral("/file%1").arg(++n);
+            const mode_t before = ::umask(m.umask);
+            const bool written = w.write(at);
+            ::umask(before);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(ModeAt(at) & 07777, w.readers == Readers::OwnerAlone ? 0600u : m.asUmask);
+        }
+    }
+}
+
+// A file of the program's own name is put at that name, in place of whatever stands there: a link
+// is replaced, and what it leads to stays as it was; a folder refuses it. A regular file replaced
+// keeps the rights its owner gave it. No temporary file stays.
+TEST(Paths, WriteFileAtomicallyPutsTheFileAtItsNameNeverThroughWhatStandsThere) {
+    QTemporaryDir dir;
+    const QString at = dir.path() + QStringLiteral("/libraries.checked");
+    const QString database = dir.path() + QStringLiteral("/voice.mdb");
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+    } standing[] = {
+        {"a link to a file", [&] { return QFile::link(database, at); }},
+        {"a link that leads nowhere",
+         [&] { return QFile::link(dir.path() + QStringLiteral("/nothing"), at); }},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+    };
+    for (const auto& s : standing) {
+        SCOPED_TRACE(s.what);
+        QFile::remove(at);
+        ASSERT_TRUE(WriteFileAtomically(database, "records"));
+        ASSERT_TRUE(s.make());
+        ASSERT_TRUE(WriteFileAtomically(at, "verdict"));
+        EXPECT_EQ(ModeAt(at) & S_IFMT, mode_t(S_IFREG));
+        EXPECT_EQ(ReadRegularFile(at).value_or(QByteArray()), QByteArray("verdict"));
+        EXPECT_EQ(ReadRegularFile(database).value_or(QByteArray()), QByteArray("records"))
+            << "what the link led to is as it was";
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/nothing")));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomically(at, "again"));
+    EXPECT_EQ(ModeAt(at) & 07777, 0640u) << "a replaced file keeps the rights its owner gave it";
+    EXPECT_EQ(ReadRegularFile(at).value_or(QByteArray()), QByteArray("again"));
+
+    const QString folder = dir.path() + QStringLiteral("/folder");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(folder, "x", &error));
+    EXPECT_TRUE(error.startsWith(folder)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{QStringLiteral("folder"), QStringLiteral("libraries.checked"),
+                     QStringLiteral("voice.mdb")}))
         << "no temporary file stays";
+}
+
+// A file the user chose may be his own link: the file it leads to is written, the link stays. A
+// link of his to a pipe or a device leads to no file of his: nothing is written, and it stays.
+TEST(Paths, AChosenFileIsWrittenThroughTheUsersOwnLinkToAFileOnly) {
+    QTemporaryDir dir;
+    const QString target = dir.path() + QStringLiteral("/list.txt");
+    const QString link = dir.path() + QStringLiteral("/recipients.txt");
+    ASSERT_TRUE(WriteFileAtomically(target, "first"));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(WriteChosenFileAtomically(link, "second"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadRegularFile(target).value_or(QByteArray()), QByteArray("second"));
+    EXPECT_EQ(ModeAt(target) & 07777, 0644u);
+
+    const QString pipe = dir.path() + QStringLiteral("/pipe");
+    const QString toPipe = dir.path() + QStringLiteral("/cover.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, toPipe));
+    QString error;
+    EXPECT_FALSE(WriteChosenFileAtomically(toPipe, "x", &error));
+    EXPECT_EQ(error, pipe + QStringLiteral(" is a pipe"));
+    EXPECT_EQ(ModeAt(pipe) & S_IFMT, mode_t(S_IFIFO));
+    EXPECT_TRUE(QFileInfo(toPipe).isSymLink());
 }
 
 // A disk with room for part of the file: the write is cut short, which Qt takes for a smaller

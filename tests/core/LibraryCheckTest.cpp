@@ -10,7 +10,9 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <functional>
 #include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace calvora;
@@ -148,6 +150,54 @@ TEST_F(LibraryCheckTest, AKeptVerdictHoldsUntilWhatTheLoaderWouldOpenChanges) {
     EXPECT_FALSE(QFileInfo::exists(verdict));
     EXPECT_EQ(check(&ran), QStringList());
     EXPECT_TRUE(ran);
+}
+
+// What stands at the verdict's name instead of a file is told once as left where it is, and so it
+// is: a check that finds every library usable writes nothing through it and removes nothing. A
+// link to the voice database leaves the database as it was.
+TEST_F(LibraryCheckTest, WhatStandsAtTheVerdictsNameIsNeitherWrittenThroughNorReplaced) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    ASSERT_TRUE(QDir().mkpath(home() + "libraries"));
+    onLoaderPath(home() + "libraries");
+    // Each in a folder of its own: a name is told once for the program.
+    QString verdict;
+    QString database;
+    const QByteArray records("SQLite format 3\0the mailboxes and the auto-run list", 52);
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        const char* said;
+    } cases[] = {
+        {"link", [&] { return QFile::link(database, verdict); }, " is a link"},
+        {"broken-link", [&] { return QFile::link(home() + "nothing", verdict); }, " is a link"},
+        {"pipe", [&] { return ::mkfifo(QFile::encodeName(verdict).constData(), 0600) == 0; }, " is a pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        verdict = home() + c.what + "/libraries.checked";
+        database = home() + c.what + "/voice.mdb";
+        ASSERT_TRUE(QDir().mkpath(home() + c.what));
+        QFile::remove(home() + "debug/debugerrmain.txt");
+        writeFile(database, records);
+        struct stat before {};
+        ASSERT_TRUE(c.make());
+        ASSERT_EQ(::lstat(QFile::encodeName(verdict).constData(), &before), 0);
+        LibraryCheck check(CALVORA_CHECK_PROGRAM, verdict);
+        QSignalSpy finished(&check, &LibraryCheck::finished);
+        check.start();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
+        EXPECT_EQ(finished.at(0).at(0).toStringList(), QStringList());
+        EXPECT_EQ(readFile(database), records) << "the database is as it was";
+        EXPECT_FALSE(QFileInfo::exists(home() + "nothing")) << "nothing is made where a link leads";
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(verdict).constData(), &after), 0) << "left where it is";
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt"));
+        EXPECT_EQ(log.count(verdict + c.said + ": it is not used, and it is left where it is"), 1)
+            << log.toStdString();
+    }
 }
 
 // A library cut short, as a failed upgrade leaves it, crashes the process that loads it: the check

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace calvora;
@@ -100,6 +101,40 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideBeforeANewOneIsWritten) {
     ResetSettingsCache();
     EXPECT_EQ(GetAppSetting("settings", "busy"), "5");
     EXPECT_FALSE(QFileInfo::exists(path + ".damaged"));
+}
+
+// The copy's name taken by a link (to another settings file, or nowhere) or a pipe: the copy is
+// put at its own name in the link's place, and what the link leads to stays as it was.
+TEST_F(SettingsTest, TheCopyOfADamagedFileTakesItsOwnNameWhateverStandsThere) {
+    const QString path = SettingsFilePath("qeltmodem");
+    const QString copy = path + ".damaged";
+    const QString other = SettingsFilePath("qeltanswer");
+    const QByteArray content("[settings]\ndefaultdevice=Simulated Modem 2\n[broken\n");
+    const QByteArray answerPhone("[settings]\nrings=4\n");
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+    } taken[] = {
+        {"a link to another settings file", [&] { return QFile::link(other, copy); }},
+        {"a link that leads nowhere", [&] { return QFile::link(path + ".nowhere", copy); }},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(copy).constData(), 0600) == 0; }},
+    };
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.what);
+        ResetSettingsCache();
+        QFile::remove(copy);
+        writeFile(other, answerPhone);
+        writeFile(path, content);
+        ASSERT_TRUE(t.make());
+        EXPECT_EQ(GetAppSetting("settings", "busy", "none"), "none");
+        EXPECT_EQ(readFile(other), answerPhone) << "the file the link led to is as it was";
+        EXPECT_FALSE(QFileInfo::exists(path + ".nowhere"));
+        EXPECT_FALSE(QFileInfo(copy).isSymLink());
+        EXPECT_EQ(readFile(copy), content);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "script/ShippedScripts.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 using namespace calvora;
 using namespace calvora::test;
@@ -152,6 +153,22 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
     ScriptDocument damaged{LineContext(G())};
     EXPECT_FALSE(damaged.InitAnswerPhoneScript(Catalogue(1)));
     EXPECT_TRUE(damaged.lastError().contains("voicefax.bin")) << damaged.lastError().toStdString();
+}
+
+// The shipped scripts are made for every user who starts the program: readable under the
+// builder's umask, never owner-only, as every other file of the data folder.
+TEST_F(DefaultScriptsTest, TheShippedScriptsAreReadableByEveryUserUnderTheBuildersUmask) {
+    const mode_t before = ::umask(022);
+    QString error;
+    const bool written = WriteShippedScripts(home() + "data", &error);
+    ::umask(before);
+    ASSERT_TRUE(written) << error.toStdString();
+    for (const char* name : {"voicefax.bin", "scripts/samples/answermachine.cfe",
+                             "scripts/samples/digitmenu.cfe", "scripts/samples/faxreceiver.cfe"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(home() + "data/" + name).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << name;
+    }
 }
 
 TEST_F(DefaultScriptsTest, SamplesLoadAndRouteTheMenu) {

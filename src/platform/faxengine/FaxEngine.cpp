@@ -1,6 +1,5 @@
 #include "platform/faxengine/FaxEngine.h"
 
-#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "base/Timer.h"

@@ -3,7 +3,7 @@
 // asks, on the pass-through call whose modem handle the request gives; its work runs on the call's 20 ms
 // audio frames and its events arrive on the event loop: any number of Status, DebugMessage and RemoteId,
 // then, for a reception that produced pages, ReceivedFile, and at the end exactly one CompletionStatus.
-#include "base/FileStamp.h"
+#include "base/RegularFile.h"
 #include "platform/faxengine/CoverPage.h"
 
 #include <QFile>

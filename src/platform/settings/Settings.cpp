@@ -1,6 +1,5 @@
 #include "platform/settings/Settings.h"
 
-#include "base/FileStamp.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 
@@ -64,9 +63,10 @@ void keepDamagedFileAside(QSettings& settings) {
     if (settings.status() != QSettings::FormatError && !content.contains('\0'))
         return;
     const QString copy = path + QStringLiteral(".damaged");
-    // The copy is made from the bytes read, not by opening the file again by its name.
-    if (file.isOpen() && WriteFileAtomically(copy, content)) {
-        restrictToOwner(copy);
+    // The copy is made from the bytes read, not by opening the file again by its name, and put at
+    // its own name in place of whatever stands there (a link, never what it leads to): owner-only,
+    // as the settings it holds.
+    if (file.isOpen() && WriteFileAtomically(copy, content, nullptr, Readers::OwnerAlone)) {
         qWarning("The settings file %s is damaged: a copy is kept as %s.", qPrintable(path),
                  qPrintable(copy));
     } else {
@@ -91,7 +91,7 @@ void reportUnwritable(const QString& path) {
 bool readable(const QString& path) {
     QFile made;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (CreateNewFile(made, path) == NewName::Made)
+    if (CreateNewFile(made, path, nullptr, Readers::OwnerAlone) == NewName::Made)
         return true;
     if (RegularFileAt(path))
         return true;

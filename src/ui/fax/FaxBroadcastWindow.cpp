@@ -158,7 +158,7 @@ void FaxBroadcastWindow::SaveButton_Click() {
         return;
     MsgBox(file);
     QString error;
-    if (!WriteFileAtomically(file, WriteBroadcastList(recipients()), &error))
+    if (!WriteChosenFileAtomically(file, WriteBroadcastList(recipients()), &error))
         MsgBox(error);
 }
 

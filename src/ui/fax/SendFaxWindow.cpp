@@ -633,7 +633,7 @@ void SendFaxWindow::SaveAttachmentButton_Click() {
     // saved onto itself, leaves the file that was there.
     QFile page(ToFsPath(item->text()));
     if (page.open(QIODevice::ReadOnly))
-        WriteFileAtomically(target, page.readAll());
+        WriteChosenFileAtomically(target, page.readAll());
 }
 
 void SendFaxWindow::FaxNumber_Click() {
@@ -706,7 +706,7 @@ void SendFaxWindow::mSaveCoversheet_Click() {
     if (file.isEmpty())
         return;
     QString error;
-    if (!WriteFileAtomically(file, WriteCoverData(form()), &error))
+    if (!WriteChosenFileAtomically(file, WriteCoverData(form()), &error))
         MsgBox(error);
 }
 
