@@ -14,7 +14,7 @@ public:
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
         return defaultButton;
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+    std::optional<QString> input(const QString&, const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
     QString openFile(const FileRequest&) override { return QString(); }

@@ -41,9 +41,10 @@ public:
     // where a question has no Cancel.
     virtual Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                            Answer defaultButton) = 0;
-    // Input box; nullopt when cancelled.
+    // Input box; nullopt when cancelled. A box given the characters it `accepts` takes only those,
+    // whether typed, pasted or dropped; an empty `accepts` takes any.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
-                                         const QString& defaultText) = 0;
+                                         const QString& defaultText, const QString& accepts = QString()) = 0;
     // File pickers in file-system form; "" when cancelled. A name typed without an extension takes
     // `defaultExtension`: an open picker then opens the file that has it, a save picker asks about
     // replacing a file of that name.

@@ -12,7 +12,8 @@ Answer ScriptedPrompter::message(const QString& text, Buttons buttons, Icon icon
     return answers.isEmpty() ? FirstButton(buttons) : answers.takeFirst();
 }
 
-std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& title, const QString&) {
+std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& title, const QString&,
+                                               const QString&) {
     shown.append({QStringLiteral("input"), prompt, title, Buttons::Ok, Icon::None, {}});
     return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
 }

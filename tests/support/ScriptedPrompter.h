@@ -31,8 +31,8 @@ public:
 
     Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                    Answer defaultButton) override;
-    std::optional<QString> input(const QString& prompt, const QString& title,
-                                 const QString& defaultText) override;
+    std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText,
+                                 const QString& accepts) override;
     // The pickers take the default extension as the desktop's dialogs do.
     QString openFile(const FileRequest& request) override;
     QStringList openFiles(const FileRequest& request) override;

@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace calvora {
 
 namespace {
@@ -65,10 +67,74 @@ QWidget* EditedBox(QObject* watched) {
     return qobject_cast<QWidget*>(watched);
 }
 
-class TypedKeyFilter : public QObject {
+// Hands drag events on to the box with the text it takes, answering a drag from another box as a
+// copy: a box that takes less than what is dragged must not have it taken away from where it came.
+class DropTaker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    // True when the event was answered here; `text` is what the box is handed as dragged.
+    bool handOn(QObject* watched, QDropEvent& event, const QString& text) {
+        QWidget* box = EditedBox(watched);
+        const bool copy = !DraggedFromWithin(event, box);
+        if (copy && !(event.possibleActions() & Qt::CopyAction)) {
+            event.ignore();
+            return true;
+        }
+        QMimeData data;
+        data.setText(text);
+        const Qt::DropActions actions = copy ? Qt::DropActions(Qt::CopyAction) : event.possibleActions();
+        std::unique_ptr<QDropEvent> handed;
+        if (event.type() == QEvent::DragEnter)
+            handed = std::make_unique<QDragEnterEvent>(event.position().toPoint(), actions, &data,
+                                                       event.buttons(), event.modifiers());
+        else if (event.type() == QEvent::DragMove)
+            handed = std::make_unique<QDragMoveEvent>(event.position().toPoint(), actions, &data,
+                                                      event.buttons(), event.modifiers());
+        else
+            handed = std::make_unique<QDropEvent>(event.position(), actions, &data, event.buttons(),
+                                                  event.modifiers());
+        if (!copy)
+            handed->setDropAction(event.dropAction());
+        m_forwarding = true;
+        QCoreApplication::sendEvent(watched, handed.get());
+        m_forwarding = false;
+        event.setDropAction(copy ? Qt::CopyAction : handed->dropAction());
+        event.setAccepted(handed->isAccepted());
+        return true;
+    }
+
+    // A drag event handed on to the box comes through its filters again.
+    bool m_forwarding = false;
+};
+
+// Drops into a box that holds a limited length are taken as copies.
+class CopyDropFilter : public DropTaker {
+public:
+    using DropTaker::DropTaker;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto& drag = static_cast<QDropEvent&>(*event);
+            if (m_forwarding || DraggedFromWithin(drag, EditedBox(watched)))
+                return false;
+            return handOn(watched, drag, drag.mimeData()->text());
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+class TypedKeyFilter : public DropTaker {
 public:
     TypedKeyFilter(const std::function<bool(QChar)>& accept, QObject* parent)
-        : QObject(parent), m_accept(accept) {}
+        : DropTaker(parent), m_accept(accept) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -151,7 +217,7 @@ private:
 
     // Text dragged over the box is taken where it holds a character the box takes, and dropped as
     // those characters alone: the box itself then places them where they fall (and moves them when
-    // they came from the box).
+    // they came from the box; from elsewhere they are copied).
     bool drop(QObject* watched, QDropEvent& event) {
         if (m_forwarding)
             return false;
@@ -160,19 +226,7 @@ private:
             event.ignore();
             return true;
         }
-        if (event.type() != QEvent::Drop)
-            return false;
-        QMimeData data;
-        data.setText(taken);
-        QDropEvent filtered(event.position(), event.possibleActions(), &data, event.buttons(),
-                            event.modifiers());
-        filtered.setDropAction(event.dropAction());
-        m_forwarding = true;
-        QCoreApplication::sendEvent(watched, &filtered);
-        m_forwarding = false;
-        event.setDropAction(filtered.dropAction());
-        event.setAccepted(filtered.isAccepted());
-        return true;
+        return handOn(watched, event, taken);
     }
 
     // The characters of `text` the box takes; a line break counts as Return.
@@ -199,8 +253,6 @@ private:
     }
 
     std::function<bool(QChar)> m_accept;
-    // A drop handed on to the box with the characters it takes.
-    bool m_forwarding = false;
 };
 
 class EscapeFilter : public QObject {
@@ -368,6 +420,20 @@ void AcceptTypedKeys(QWidget* box, const std::function<bool(QChar)>& accept) {
 
 void AcceptTypedKeys(QWidget* box, const QString& allowed) {
     AcceptTypedKeys(box, [allowed](QChar c) { return c == QChar(8) || allowed.contains(c); });
+}
+
+void HoldAtMost(QLineEdit* box, int length) {
+    box->setMaxLength(length);
+    box->installEventFilter(new CopyDropFilter(box));
+}
+
+bool DraggedFromWithin(const QDropEvent& event, const QWidget* box) {
+    const auto* source = qobject_cast<const QWidget*>(event.source());
+    return source && box && (source == box || box->isAncestorOf(source));
+}
+
+bool TakesAsCopy(const QDropEvent& event, const QWidget* box) {
+    return DraggedFromWithin(event, box) || (event.possibleActions() & Qt::CopyAction);
 }
 
 void TypeOverTimeParts(QDateTimeEdit* box) {

@@ -8,8 +8,10 @@
 class QBoxLayout;
 class QDateTimeEdit;
 class QDialog;
+class QDropEvent;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -45,12 +47,22 @@ QHBoxLayout* OkCancelRow(QDialog* dialog, const char* okName, const char* cancel
 // drop the rest; a drag that holds none is refused. Keys that type no character pass
 // untouched: Tab, Shift+Tab, Return and Escape move the focus or act on the window, and copy, cut,
 // select all, undo, redo, Delete and the moving keys edit, as in every other box. Text set otherwise
-// is not filtered, and what the box holds never blocks a typed key.
+// is not filtered, and what the box holds never blocks a typed key. Text dragged here from another
+// box is taken as a copy, so that box keeps the text this one filters away.
 void AcceptTypedKeys(QWidget* box, const std::function<bool(QChar)>& accept);
 // The same with the characters of `allowed` and Backspace taken, every other typed key dropped.
 void AcceptTypedKeys(QWidget* box, const QString& allowed);
 // A box for a number to dial: the digits, "," "*" "#" "!" "-" and Backspace.
 void AcceptDialKeys(QWidget* box);
+// A line edit that holds at most `length` characters, whichever way text enters (typed, pasted, the
+// middle button, dropped or set), and takes text dragged from another box as a copy, so that box keeps
+// what this one cuts off.
+void HoldAtMost(QLineEdit* box, int length);
+// Whether a drag comes from the box itself (a box of several lines drags from its text area).
+bool DraggedFromWithin(const QDropEvent& event, const QWidget* box);
+// Whether a box that takes drops from elsewhere only as copies can take this one: a drag within
+// the box moves as usual, one from elsewhere must let itself be copied.
+bool TakesAsCopy(const QDropEvent& event, const QWidget* box);
 // A click in the time box, and Home and End, choose the whole part (hours, minutes) they land in, as
 // Tab does, so that digits typed then replace it: a part is always full, and a digit typed into a
 // full part without choosing it is dropped.

@@ -2,17 +2,19 @@
 // The rules every dialog of the program keeps, installed in one go: the program and its window
 // tests show their dialogs under the same rules.
 #include "ui/common/DefaultButtons.h"
+#include "ui/common/TextDragEnd.h"
 #include "ui/common/TitleWidths.h"
 
 namespace calvora {
 
 // While it lives, every dialog the application shows opens wide enough for its title
 // (`TitleWidths`) and Return presses its default button once a window another button opened has
-// closed (`DefaultButtons`).
+// closed (`DefaultButtons`); a drag out of a box of several lines ends with the button (`TextDragEnd`).
 class DialogRules {
 private:
     TitleWidths m_titleWidths;
     DefaultButtons m_defaultButtons;
+    TextDragEnd m_textDragEnd;
 };
 
 } // namespace calvora

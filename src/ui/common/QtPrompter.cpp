@@ -1,5 +1,6 @@
 #include "ui/common/QtPrompter.h"
 
+#include "ui/common/DialogParts.h"
 #include "ui/common/OwnedWindows.h"
 #include "ui/common/VoiceFileForm.h"
 
@@ -7,6 +8,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <cstdio>
 #include <utility>
@@ -156,12 +158,14 @@ void QtPrompter::notify(const QString& text, Icon icon, const QString& title) {
 }
 
 std::optional<QString> QtPrompter::input(const QString& prompt, const QString& title,
-                                         const QString& defaultText) {
+                                         const QString& defaultText, const QString& accepts) {
     const ActiveAgain activeAgain(m_activeBefore);
     QInputDialog box;
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
+    if (!accepts.isEmpty())
+        AcceptTypedKeys(box.findChild<QLineEdit*>(), accepts);
     if (box.exec() != QDialog::Accepted || PromptsCancelled())
         return std::nullopt;
     return box.textValue();
@@ -220,7 +224,8 @@ Answer ConsolePrompter::message(const QString& text, Buttons, Icon, const QStrin
     return defaultButton;
 }
 
-std::optional<QString> ConsolePrompter::input(const QString&, const QString&, const QString&) {
+std::optional<QString> ConsolePrompter::input(const QString&, const QString&, const QString&,
+                                              const QString&) {
     return std::nullopt;
 }
 QString ConsolePrompter::openFile(const FileRequest&) {

@@ -11,8 +11,8 @@ class QtPrompter : public Prompter {
 public:
     Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                    Answer defaultButton) override;
-    std::optional<QString> input(const QString& prompt, const QString& title,
-                                 const QString& defaultText) override;
+    std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText,
+                                 const QString& accepts) override;
     QString openFile(const FileRequest& request) override;
     QStringList openFiles(const FileRequest& request) override;
     QString saveFile(const FileRequest& request) override;
@@ -38,8 +38,8 @@ class ConsolePrompter : public Prompter {
 public:
     Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                    Answer defaultButton) override;
-    std::optional<QString> input(const QString& prompt, const QString& title,
-                                 const QString& defaultText) override;
+    std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText,
+                                 const QString& accepts) override;
     QString openFile(const FileRequest& request) override;
     QStringList openFiles(const FileRequest& request) override;
     QString saveFile(const FileRequest& request) override;

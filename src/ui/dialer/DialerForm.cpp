@@ -7,6 +7,7 @@
 #include "telephony/DeviceCatalogue.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/LimitedTextBox.h"
 #include "ui/common/QtMediaLoader.h"
 #include "ui/common/Splash.h"
 #include "ui/devices/ModemSelectForm.h"
@@ -46,10 +47,12 @@ int Px(int twips) {
 
 const char* const kKeys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#", "!"};
 
+constexpr int kChatLineLength = 1000;
+
 // Enter in the chat input sends the line.
-class ChatInput : public QPlainTextEdit {
+class ChatInput : public LimitedTextBox {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    explicit ChatInput(QWidget* parent) : LimitedTextBox(kChatLineLength, parent) {}
     std::function<void()> send;
 
 protected:
@@ -59,9 +62,7 @@ protected:
                 send();
             return;
         }
-        if (!e->text().isEmpty() && toPlainText().size() >= 1000 && e->key() != Qt::Key_Backspace)
-            return;
-        QPlainTextEdit::keyPressEvent(e);
+        LimitedTextBox::keyPressEvent(e);
     }
 };
 

@@ -148,20 +148,20 @@ QGroupBox* IpDialerSetupForm::buildDirectory() {
     QGroupBox* frame = Frame("FenmarkFrame", "Global Directory Setup");
     auto* grid = new QGridLayout(frame);
     m_id = Named(new QLineEdit, "FenmarkID");
-    m_id->setMaxLength(45);
+    HoldAtMost(m_id, 45);
     m_password = Named(new QLineEdit, "FenMarkPassword");
-    m_password->setMaxLength(20);
+    HoldAtMost(m_password, 20);
     m_password->setEchoMode(QLineEdit::Password);
     m_salutation = Named(new QComboBox, "FenMarkSalutation");
     m_salutation->setEditable(true);
     m_salutation->addItems({"Dr.", "Miss.", "Mr.", "Mrs.", "Ms.", "Rev.", "Sir."});
     m_firstName = Named(new QLineEdit, "FenMarkFirstName");
-    m_firstName->setMaxLength(25);
+    HoldAtMost(m_firstName, 25);
     m_lastName = Named(new QLineEdit, "FenMarkLastName");
-    m_lastName->setMaxLength(25);
+    HoldAtMost(m_lastName, 25);
     m_ipLabel = Named(new QLabel(QStringLiteral("My IP Address")), "IpLabel");
     m_ipBox = Named(new QLineEdit, "IPBox");
-    m_ipBox->setMaxLength(20);
+    HoldAtMost(m_ipBox, 20);
     // The address is typed only when it is fixed.
     m_ipBox->setEnabled(false);
     m_ipLabel->setEnabled(false);

@@ -1,6 +1,7 @@
 #include "ui/editor/ActionDialogs.h"
 
 #include "ui/common/DialogParts.h"
+#include "ui/common/LimitedTextBox.h"
 
 #include "base/Paths.h"
 #include "base/Prompts.h"
@@ -21,17 +22,11 @@
 namespace calvora {
 
 frmNotes::frmNotes(const QString& notes, QWidget* parent)
-    : QDialog(parent), m_notes(new QPlainTextEdit(this)) {
+    : QDialog(parent), m_notes(new LimitedTextBox(kMaxLength, this)) {
     setObjectName(QStringLiteral("frmNotes"));
     setWindowTitle(QStringLiteral("Notes"));
     m_notes->setObjectName(QStringLiteral("Notes"));
-    m_notes->setPlainText(notes.left(kMaxLength));
-    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_notes->toPlainText().size() > kMaxLength) {
-            m_notes->setPlainText(m_notes->toPlainText().left(kMaxLength));
-            m_notes->moveCursor(QTextCursor::End);
-        }
-    });
+    m_notes->setText(notes);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_notes, 1);
     layout->addLayout(OkCancelRow(this, "CmdOk", "cmdCancel", [this] {

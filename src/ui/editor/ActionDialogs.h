@@ -9,11 +9,12 @@
 
 class QComboBox;
 class QListWidget;
-class QPlainTextEdit;
 class QTimeEdit;
 class QTreeWidget;
 
 namespace calvora {
+
+class LimitedTextBox;
 
 // "Notes": the notes saved with the script, at most 18000 characters.
 class frmNotes : public QDialog {
@@ -25,7 +26,7 @@ public:
     static constexpr int kMaxLength = 18000;
 
 private:
-    QPlainTextEdit* m_notes = nullptr;
+    LimitedTextBox* m_notes = nullptr;
 };
 
 // "Add a Pickup Schedule": one day and a start and end time; the end must come after the start.

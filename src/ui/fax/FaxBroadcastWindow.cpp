@@ -90,7 +90,7 @@ std::optional<FaxRecipient> FaxBroadcastWindow::editRecipient(const QString& cap
     const auto box = [&](const char* name, const char* label, const QString& text) {
         auto* edit = new QLineEdit(text);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setMaxLength(40);
+        HoldAtMost(edit, 40);
         form->addRow(QString::fromLatin1(label), edit);
         return edit;
     };

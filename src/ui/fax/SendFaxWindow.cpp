@@ -51,7 +51,7 @@ QLineEdit* Edit(const char* name, int maxLength = 0) {
     auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
     if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+        HoldAtMost(edit, maxLength);
     return edit;
 }
 

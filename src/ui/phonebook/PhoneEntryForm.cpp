@@ -5,6 +5,7 @@
 #include "phonebook/PhoneBookTable.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/HtmlHelp.h"
+#include "ui/common/LimitedTextBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,7 +26,7 @@ constexpr int kCommentLength = 200;
 QLineEdit* box(const char* name, int maxLength) {
     auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
+    HoldAtMost(edit, maxLength);
     return edit;
 }
 
@@ -55,8 +56,8 @@ PhoneEntryForm::PhoneEntryForm(Database& voiceDb, const QString& SelectedPhoneId
       m_mobilePhone(numberBox("MobilePhone")), m_pager(numberBox("Pager")), m_email(box("Email", 50)),
       m_ipAddress(box("IPAddress", 20)), m_address1(box("Address1", 50)), m_address2(box("Address2", 50)),
       m_town(box("Town", 50)), m_county(box("County", 50)), m_postcode(box("Postcode", 50)),
-      m_country(box("Country", 50)), m_website(box("Website", 100)), m_comment(new QPlainTextEdit),
-      m_okButton(new QPushButton(QStringLiteral("&Ok"))),
+      m_country(box("Country", 50)), m_website(box("Website", 100)),
+      m_comment(new LimitedTextBox(kCommentLength)), m_okButton(new QPushButton(QStringLiteral("&Ok"))),
       m_cancelButton(new QPushButton(QStringLiteral("&Cancel"))),
       m_mailButton(new QPushButton(QStringLiteral("@"))),
       m_runInterNetButton(new QPushButton(QStringLiteral("www"))) {
@@ -126,11 +127,6 @@ PhoneEntryForm::PhoneEntryForm(Database& voiceDb, const QString& SelectedPhoneId
     layout->addLayout(buttons);
     m_okButton->setDefault(true);
 
-    connect(m_comment, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_comment->toPlainText();
-        if (text.size() > kCommentLength)
-            m_comment->setPlainText(text.left(kCommentLength));
-    });
     connect(m_okButton, &QPushButton::clicked, this, &PhoneEntryForm::OkButton_Click);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_mailButton, &QPushButton::clicked, this, &PhoneEntryForm::MailButton_Click);
@@ -166,7 +162,7 @@ void PhoneEntryForm::load() {
     m_postcode->setText(Trim(contact->postcode));
     m_country->setText(Trim(contact->country));
     m_website->setText(Trim(contact->website));
-    m_comment->setPlainText(Trim(contact->comment));
+    m_comment->setText(Trim(contact->comment));
 }
 
 void PhoneEntryForm::prefill(const QString& phone, const QString& ipAddress, const QString& salutation,

@@ -7,12 +7,12 @@
 
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace calvora {
 
 class Database;
+class LimitedTextBox;
 struct PhoneBookRecord;
 
 class PhoneEntryForm : public QDialog {
@@ -56,7 +56,7 @@ private:
     QLineEdit* m_postcode = nullptr;
     QLineEdit* m_country = nullptr;
     QLineEdit* m_website = nullptr;
-    QPlainTextEdit* m_comment = nullptr;
+    LimitedTextBox* m_comment = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_mailButton = nullptr;

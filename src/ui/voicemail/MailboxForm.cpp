@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -80,7 +79,7 @@ MailboxForm::MailboxForm(const VoiceMailContext& context, QWidget* parent)
     for (const BoxDef& def : kUserBoxes) {
         auto* edit = new QLineEdit;
         edit->setObjectName(QString::fromLatin1(def.name));
-        edit->setMaxLength(def.limit);
+        HoldAtMost(edit, def.limit);
         m_boxes.insert(edit->objectName(), edit);
         userForm->addRow(QString::fromLatin1(def.label), edit);
     }
@@ -95,14 +94,14 @@ MailboxForm::MailboxForm(const VoiceMailContext& context, QWidget* parent)
     for (const BoxDef& def : {BoxDef{"mailboxnr", "Mailbox Number", 25}, BoxDef{"pasword", "Password", 15}}) {
         auto* edit = new QLineEdit;
         edit->setObjectName(QString::fromLatin1(def.name));
-        edit->setMaxLength(def.limit);
+        HoldAtMost(edit, def.limit);
         m_boxes.insert(edit->objectName(), edit);
         boxForm->addRow(QString::fromLatin1(def.label), edit);
     }
-    // A mailbox number is digits only: a key that is none is refused as it is typed.
-    box("mailboxnr")
-        ->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box("mailboxnr")));
+    // A mailbox number and its password are digits only, keyed on a telephone: a character that is
+    // none is dropped as it is typed, pasted or dropped.
+    for (const char* digitsOnly : {"mailboxnr", "pasword"})
+        AcceptTypedKeys(box(digitsOnly), QStringLiteral("0123456789"));
     box("pasword")->setPlaceholderText(QStringLiteral("new password"));
     connect(box("pasword"), &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
     m_leaveMessage->setObjectName(QStringLiteral("LeaveMessage_Enabled"));

@@ -50,12 +50,14 @@ SetupAnswerPhoneForm::SetupAnswerPhoneForm(const VoiceMailContext& context,
 }
 
 void SetupAnswerPhoneForm::SetupMailbox_Click() {
+    // The caller keys the password on a telephone: the box takes digits alone, so what it shows is
+    // what is stored (a point or a letter typed would give a password no telephone can key).
     const std::optional<QString> answer =
         Prompts().input(QStringLiteral("Please enter the new password for remote message retrieval"),
-                        QStringLiteral("Remote Password"), kAnswerPhoneMailbox);
+                        QStringLiteral("Remote Password"), kAnswerPhoneMailbox, QStringLiteral("0123456789"));
     if (!answer || answer->isEmpty())
         return;
-    // The caller keys digits: the stored password is the number the answer begins with.
+    // Text that came otherwise than typed: the stored password is the number the answer begins with.
     const QString digits = Trim(*answer).section(QRegularExpression(QStringLiteral("[^0-9]")), 0, 0);
     QString value = digits;
     value.remove(QRegularExpression(QStringLiteral("^0+(?=\\d)")));

@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
+#include "support/TextDrops.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/ScreenshotSupport.h"
 #include "ui/dialer/DialerForm.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,15 @@ protected:
         QTest::mouseClick(form.findChild<QPushButton*>("DialHangupButton"), Qt::LeftButton);
         ASSERT_TRUE(Clock::advanceUntil([&] { return form.phone().panel().status == "Connected"; }, 10'000))
             << prompter().messages().join('|').toStdString();
+    }
+    // The dialer shown, its chat panel opened with the button: the chat box has the keys.
+    static void openChat(DialerForm& form, QPlainTextEdit*& box) {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(form.findChild<QPushButton*>("ChatButton"), Qt::LeftButton);
+        box = form.findChild<QPlainTextEdit*>("TextBoxIn");
+        ASSERT_EQ(QApplication::focusWidget(), box);
     }
     static VideoWindowView* viewIn(QWidget* box) {
         const QList<VideoWindowView*> views = box->findChildren<VideoWindowView*>();
@@ -111,12 +122,8 @@ TEST_F(IpPhoneWindowsTest, FloatingVideoWindowsAreWindowsOfTheirOwn) {
 TEST_F(IpPhoneWindowsTest, AChatLineStaysInItsBoxUntilACallTakesIt) {
     start("7");
     DialerForm form(G());
-    form.show();
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QTest::mouseClick(form.findChild<QPushButton*>("ChatButton"), Qt::LeftButton);
-    auto* box = form.findChild<QPlainTextEdit*>("TextBoxIn");
-    ASSERT_EQ(QApplication::focusWidget(), box);
+    QPlainTextEdit* box = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openChat(form, box));
     auto* send = form.findChild<QPushButton*>("TransmitButton");
     const auto transcript = [&] { return form.findChild<QTextBrowser*>("ResultBox")->toPlainText(); };
 
@@ -138,6 +145,48 @@ TEST_F(IpPhoneWindowsTest, AChatLineStaysInItsBoxUntilACallTakesIt) {
     EXPECT_EQ(box->toPlainText(), "");
     EXPECT_EQ(QApplication::focusWidget(), box);
     EXPECT_TRUE(transcript().contains("You : bye")) << transcript().toStdString();
+}
+
+// The chat box holds at most 1000 characters however the line comes in, and at its length it still
+// selects, copies, cuts and deletes: only what would add a character is refused.
+TEST_F(IpPhoneWindowsTest, TheChatBoxHoldsAThousandCharactersAndStillEditsThere) {
+    start("7");
+    DialerForm form(G());
+    QPlainTextEdit* box = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openChat(form, box));
+    const QString line = QString(600, 'a') + QString(600, 'b');
+    QGuiApplication::clipboard()->setText(line);
+    QTest::keySequence(box, QKeySequence::Paste);
+    EXPECT_EQ(box->toPlainText(), line.left(1000));
+    QTest::keyClicks(box, "c");
+    EXPECT_EQ(box->toPlainText(), line.left(1000)) << "nothing goes past the length";
+
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), line.left(1000));
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, "xy");
+    EXPECT_EQ(box->toPlainText(), "x" + line.mid(1, 999));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(box->toPlainText(), "");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "x" + line.mid(1, 999));
+    // Dragged in from another box: taken as a copy, so the other box keeps what this one cuts off.
+    EXPECT_EQ(test::DropFromAnotherBox(box->viewport(), line).taken, Qt::CopyAction);
+    EXPECT_EQ(box->toPlainText(), line.left(1000));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+
+    // What is sent is what the box held.
+    call(form, "10.0.0.9");
+    box->setFocus();
+    QTest::keySequence(box, QKeySequence::Paste);
+    QTest::keyClick(box, Qt::Key_Return);
+    const QString transcript = form.findChild<QTextBrowser*>("ResultBox")->toPlainText();
+    EXPECT_TRUE(transcript.contains("You : x" + line.mid(1, 999))) << transcript.right(40).toStdString();
+    EXPECT_EQ(transcript.count('b'), 400);
 }
 
 // The set-up's help and its firewall page open beside it; the set-up keeps the keys, so Escape

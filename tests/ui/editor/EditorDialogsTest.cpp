@@ -9,7 +9,9 @@
 #include "ui/editor/TtsForm.h"
 #include "ui/editor/UserVariablesForm.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -109,8 +111,13 @@ TEST_F(EditorDialogsTest, DetectableWordsAndNotes) {
 
     frmNotes notes(QString(frmNotes::kMaxLength + 10, 'n'));
     EXPECT_EQ(notes.notes().size(), frmNotes::kMaxLength);
-    notes.findChild<QPlainTextEdit*>("Notes")->appendPlainText("more");
+    auto* box = notes.findChild<QPlainTextEdit*>("Notes");
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText("more");
+    QTest::keySequence(box, QKeySequence::Paste);
+    QTest::keyClicks(box, "m");
     EXPECT_EQ(notes.notes().size(), frmNotes::kMaxLength) << "the box takes no more";
+    EXPECT_EQ(notes.notes(), QString(frmNotes::kMaxLength, 'n'));
 }
 
 // A period typed as its user types it: a click into a time box, perhaps Home or End, then digits;

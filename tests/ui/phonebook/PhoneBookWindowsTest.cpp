@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -273,7 +274,8 @@ TEST_F(PhoneBookWindowsTest, EditorRefusesBadInputAndKeepsTheWindowOpen) {
     }
     type(editor, "IPAddress", "pc.local 10.0");
     EXPECT_EQ(child<QLineEdit>(editor, "IPAddress")->text(), "pc.local 10.0");
-    child<QPlainTextEdit>(editor, "Comment")->setPlainText(QString(250, 'c'));
+    QGuiApplication::clipboard()->setText(QString(250, 'c'));
+    QTest::keySequence(child<QPlainTextEdit>(editor, "Comment"), QKeySequence::Paste);
     EXPECT_EQ(child<QPlainTextEdit>(editor, "Comment")->toPlainText().size(), 200);
 
     // A table that cannot be written says so and loses nothing typed.

@@ -10,6 +10,7 @@
 #include "voicemail/MailboxTable.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -216,7 +217,9 @@ TEST_F(MailboxWindowsTest, ReturnInThePickersListsPressesOk) {
     EXPECT_FALSE(date.Cancel);
 }
 
-TEST_F(MailboxWindowsTest, TheMailboxNumberTakesOnlyDigitsAsTheyAreTyped) {
+// The number and the password are keyed on a telephone: both boxes drop what is no digit as it is
+// typed or pasted.
+TEST_F(MailboxWindowsTest, TheMailboxNumberAndPasswordTakeOnlyDigitsAsTheyAreTyped) {
     MailboxForm editor(context());
     editor.ShowOptions("add");
     editor.show();
@@ -224,11 +227,16 @@ TEST_F(MailboxWindowsTest, TheMailboxNumberTakesOnlyDigitsAsTheyAreTyped) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, test::kHangMs));
     QTabBar* tabs = editor.findChild<QTabWidget*>("TabStrip1")->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    auto* number = editor.findChild<QLineEdit*>("mailboxnr");
-    QTest::mouseClick(number, Qt::LeftButton);
-    ASSERT_EQ(QApplication::focusWidget(), number);
-    QTest::keyClicks(QApplication::focusWidget(), "12a 3-");
-    EXPECT_EQ(number->text(), "123");
+    for (const char* name : {"mailboxnr", "pasword"}) {
+        SCOPED_TRACE(name);
+        auto* box = editor.findChild<QLineEdit*>(name);
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClicks(QApplication::focusWidget(), "12a 3-");
+        QGuiApplication::clipboard()->setText("4.5b");
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+        EXPECT_EQ(box->text(), "12345");
+    }
 }
 
 // A long last name stays clear of the mailbox number: each column is as wide as its longest entry,

@@ -7,19 +7,25 @@
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "support/WaveFixtures.h"
+#include "ui/common/QtPrompter.h"
 #include "ui/voicemail/ConvertWaveFilesForm.h"
 #include "ui/voicemail/SetupAnswerPhoneForm.h"
 #include "ui/voicemail/SetupMessagesForm.h"
 #include "voicemail/AviWave.h"
 #include "voicemail/MailboxTable.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
+#include <QTimer>
 
 using namespace calvora;
 
@@ -147,6 +153,33 @@ TEST_F(MessageSettingsTest, AnswerPhonePasswordIsTheNumberTypedAndStaysHashed) {
     EXPECT_NE(G().databases.voice->scalar("SELECT pasword FROM Userinfo WHERE mailboxnr='100'").toString(),
               "100");
     EXPECT_EQ(prompter().shown.first().title, "Remote Password");
+}
+
+// The password is keyed on a telephone: the box takes only digits, typed or pasted, so the password
+// stored is the one the box showed.
+TEST_F(MessageSettingsTest, TheRemotePasswordBoxTakesOnlyDigits) {
+    SetPrompter(std::make_unique<QtPrompter>());
+    SetupAnswerPhoneForm window(context(), {});
+    QString shown;
+    QTimer typist;
+    typist.setInterval(10);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        typist.stop();
+        auto* edit = box->findChild<QLineEdit*>();
+        edit->selectAll();
+        QTest::keyClicks(edit, "1.5");
+        QGuiApplication::clipboard()->setText("2,5x");
+        QTest::keySequence(edit, QKeySequence::Paste);
+        shown = edit->text();
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    typist.start();
+    window.SetupMailbox_Click();
+    EXPECT_EQ(shown, "1525");
+    EXPECT_TRUE(MailboxTable(*G().databases.voice, G().folders).checkPassword("100", "1525"));
 }
 
 TEST_F(MessageSettingsTest, ConversionListTakesVoiceWavesWithoutAnAviTwin) {
