@@ -3,7 +3,6 @@
 #include "base/Text.h"
 #include "core/IpDialerSettings.h"
 
-#include <QCoreApplication>
 #include <cmath>
 
 namespace calvora {
@@ -15,11 +14,6 @@ namespace {
 void Report(const MediaErrorLog& log, const char* context, TapiResult result) {
     if (log)
         log(QStringLiteral("Scriptform:") + QLatin1String(context), result);
-}
-
-// Placing a video window lets pending window events run, as the renderer's window calls do.
-void Yield() {
-    QCoreApplication::processEvents();
 }
 
 // The first stream of the media type and direction; null when none matches.
@@ -149,9 +143,7 @@ TerminalPtr ShowVideoWindowTerminals(const CallPtr& call, const VideoBoxes& boxe
                 if (caption.clearWhenDocked)
                     window->setCaption(QString());
                 window->setWindowStyle(WS_BORDER);
-                Yield();
                 Dock(*window, boxes.otherParty);
-                Yield();
             } else if (caption.floating) {
                 window->setCaption(*caption.floating);
             }
@@ -159,10 +151,8 @@ TerminalPtr ShowVideoWindowTerminals(const CallPtr& call, const VideoBoxes& boxe
             window->setVisible(true);
         } else if (k == 1) {
             if (!floating) {
-                Yield();
                 window->setCaption(QString());
                 Dock(*window, boxes.preview);
-                Yield();
             }
             preview = t;
         }
@@ -177,13 +167,10 @@ void ShowPreviewWindow(const TerminalPtr& preview, const VideoBox& box) {
         return;
     window->setCaption(QStringLiteral("My Camera"));
     if (!IpDialerSettings::read().floatingWindows) {
-        Yield();
         Dock(*window, box);
     }
     window->setAutoShow(true);
-    Yield();
     window->setVisible(true);
-    Yield();
 }
 
 std::optional<int32_t> LevelToVolume(int level) {

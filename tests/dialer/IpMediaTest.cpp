@@ -2,6 +2,7 @@
 // selected on the call's streams, the level buttons setting their volumes with echo cancellation,
 // and the camera settings of the set-up applied when the call connects.
 #include "DialerFixture.h"
+#include "support/EventTurns.h"
 
 using namespace calvora;
 using namespace calvora::test;
@@ -97,6 +98,24 @@ TEST_F(IpMediaTest, ACallWithoutStreamsHasNoTerminalsAndNoVideoWindows) {
     ASSERT_TRUE(inUse);
     EXPECT_TRUE(inUse->isEmpty());
     EXPECT_FALSE(ShowVideoWindowTerminals(p.dialerCall(), {{1, 10, 10}, {2, 10, 10}}, {}));
+}
+
+// Placing a call's video windows lets no other event run, so whatever those could end (the call,
+// or the line or dialer that places them) is still there when the placing returns.
+TEST_F(IpMediaTest, PlacingTheVideoWindowsRunsNoOtherEvent) {
+    start(QStringLiteral("6"), {"10.0.0.1"}, QStringLiteral("h323.tsp"));
+    exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::Answer);
+    DialerPhone& p = phone(1);
+    p.setNumber("10.0.0.9");
+    p.DialHangupButton_Click();
+    ASSERT_TRUE(until([&] { return p.panel().status == "Connected"; }));
+    const AtTurn probe(1, {});
+    const TerminalPtr preview = ShowVideoWindowTerminals(p.dialerCall(), {{1, 10, 10}, {2, 20, 20}}, {});
+    ASSERT_TRUE(preview);
+    ShowPreviewWindow(preview, {2, 20, 20});
+    EXPECT_FALSE(probe.fired());
+    EXPECT_EQ(preview->videoWindow()->Owner(), 2u) << "docked in its box";
+    EXPECT_TRUE(preview->videoWindow()->Visible());
 }
 
 TEST_F(IpMediaTest, ASpeakerLevelOfZeroSilencesTheDialersCallButNotTheScriptLines) {

@@ -2,6 +2,7 @@
 #include "base/Timer.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -18,15 +19,21 @@ QRect TitleAndMenuBand(const QWidget& owner) {
     return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), qMax(bottom, frame.top())));
 }
 
-void KeepAboveOwner(QWidget& window, QWidget& owner) {
+bool KeepAboveOwner(QWidget& window, QWidget& owner) {
+    // An owner just shown is placed by the window manager a moment later: its title and menus
+    // are measured where they come to stand (waiting a second at most). Either window may close
+    // meanwhile, and one that deletes itself on close goes: a window closed is left closed.
+    const QPointer<QWidget> placed(&window);
+    const QPointer<QWidget> over(&owner);
+    Clock::advanceUntil(
+        [&over] { return !over || (over->windowHandle() && over->windowHandle()->isExposed()); }, 1000);
+    if (!placed || !over || !window.isVisible() || !owner.isVisible())
+        return false;
     // The frame the window manager gave the window is measured before it goes: reparented, the
     // window is made anew.
     const QRect before = window.frameGeometry();
     if (window.parentWidget() != &owner)
         window.setParent(&owner, window.windowFlags());
-    // An owner just shown is placed by the window manager a moment later: its title and menus
-    // are measured where they come to stand (waiting a second at most).
-    Clock::advanceUntil([&owner] { return owner.windowHandle() && owner.windowHandle()->isExposed(); }, 1000);
     const QRect band = TitleAndMenuBand(owner);
     const QRect ownerFrame = owner.frameGeometry();
     const QRect screen = owner.screen() ? owner.screen()->availableGeometry() : QRect();
@@ -50,6 +57,7 @@ void KeepAboveOwner(QWidget& window, QWidget& owner) {
     // A move places the frame's corner; Qt keeps the place also for a window not shown yet.
     window.move(place);
     window.show();
+    return true;
 }
 
 void BringToFront(QWidget& window) {

@@ -273,8 +273,6 @@ void IpDialerSetupForm::Helpbutton_Click() {
 
 void IpDialerSetupForm::FirewallSetupButton_Click() {
     OpenNetworkConnections();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
     ShowHtmlHelpBeside(*this, m_folders.file(m_edition.HelpFile),
                        m_edition.isVideoPhone() ? QStringLiteral("videophonefirewalls.htm>sidewindow")
                                                 : QStringLiteral("ipphonefirewalls.htm>sidewindow"));

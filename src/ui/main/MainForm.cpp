@@ -620,7 +620,6 @@ void MainForm::autoLoad() {
             continue;
         }
         ScriptWindow* window = createScriptWindow(false);
-        Clock::processQueued();
         if (!window->document().LoadScript(row.filename, row.tapidevice, false,
                                            DeviceCatalogue::instance().ports())) {
             refuseAutoRunEntry(window->Tag(), row, window->document().lastError());
@@ -629,12 +628,12 @@ void MainForm::autoLoad() {
         }
         ++loaded;
         window->scriptReady();
-        Clock::processQueued();
         showScriptWindow(window);
-        Clock::processQueued();
         // Nobody may be at the screen: a refusal is told without holding up the next line.
         if (row.autoactivate != 0)
             window->lineControl().StartUnattended();
+        // The lines started by earlier rows go on before the next row, once nothing of this one is
+        // held: among those events its window may close.
         Clock::processQueued();
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/DirectoryServer.h"
+#include "support/EventTurns.h"
 #include "support/HelpWindowLookup.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
@@ -222,6 +223,23 @@ TEST_F(IpPhoneWindowsTest, HelpFromTheSetUpOpensBesideItAndLeavesItTheKeys) {
         form.findChild<QAction*>("mSetupSetup")->trigger();
         EXPECT_TRUE(cancelled);
     }
+}
+
+// The set-up's Firewall Setup opens the network connections and its help page and lets no other
+// event run on the way, so nothing those could close goes from under it.
+TEST_F(IpPhoneWindowsTest, FirewallSetupRunsNoOtherEvent) {
+    start("7");
+    DialerForm form(G());
+    bool quiet = false;
+    prompter().dialogs << [&](QDialog& d) {
+        const test::AtTurn probe(1, {});
+        d.findChild<QPushButton*>("FirewallSetupButton")->click();
+        quiet = !probe.fired();
+        EXPECT_TRUE(test::HelpWindowShown());
+        return int(QDialog::Rejected);
+    };
+    form.findChild<QAction*>("mSetupSetup")->trigger();
+    EXPECT_TRUE(quiet);
 }
 
 TEST_F(IpPhoneWindowsTest, SetUpFindsTheAddressAsItOpensAndTheFirewallAdviceFollowsUntilDeclined) {
