@@ -17,6 +17,7 @@
 #include <QThread>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -331,18 +332,24 @@ protected:
     // The line's script in place of the shipped answering machine: three messages in a row, each
     // joined to the first, with no greeting and no options between them.
     void writeJoiningAnsweringMachine() {
+        writeAnsweringMachine([](ScriptDocument& doc) {
+            int anchor = 1;
+            for (int i = 0; i < 3; ++i) {
+                anchor = CreateBranchingAction(doc, anchor, ActionCode::LeaveMessage);
+                test::SettingAt(doc.action(anchor), 1) = "no";
+                test::SettingAt(doc.action(anchor), 7) = "yes";
+            }
+        });
+    }
+    // The line's script in place of the shipped answering machine: what `build` makes of a new one.
+    void writeAnsweringMachine(const std::function<void(ScriptDocument&)>& build) {
         ProgramContext program;
         program.edition = Edition::forCode("4");
         program.folders = ProgramFolders(home);
         const LineContext context(program);
         ScriptDocument doc(context);
         doc.InitScript({});
-        int anchor = 1;
-        for (int i = 0; i < 3; ++i) {
-            anchor = CreateBranchingAction(doc, anchor, ActionCode::LeaveMessage);
-            test::SettingAt(doc.action(anchor), 1) = "no";
-            test::SettingAt(doc.action(anchor), 7) = "yes";
-        }
+        build(doc);
         QDir().mkpath(home + "scripts/samples");
         doc.ScriptPath = home + "scripts/samples/answermachine.cfe";
         QString error;
