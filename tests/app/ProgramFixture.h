@@ -40,7 +40,11 @@ protected:
                 p->waitForFinished(kHangMs);
             }
         if (m_xvfb) {
-            m_xvfb->kill();
+            // Ended so that it removes its lock and socket: a display left with a stale claim is one
+            // that another run's Xvfb, choosing its number at that moment, may take half-way.
+            m_xvfb->terminate();
+            if (!m_xvfb->waitForFinished(kHangMs))
+                m_xvfb->kill();
             m_xvfb->waitForFinished(kHangMs);
         }
     }
