@@ -35,7 +35,6 @@ struct CallData {
     // The caller hung up during a recording: set before the recording stops, cleared when the next
     // call connects. The line then trims the recording's end and adds it to a held message.
     bool HangupDuringRecording = false;
-    bool HangupWhileRecording = false;
     // "Cancel Fax and Deactivate": the line stops once the cancelled fax's call has ended.
     bool StopAfterFaxCancel = false;
     // The call is taken as a fax to receive. Set and cleared by LineControl alone: at the fax

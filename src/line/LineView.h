@@ -101,9 +101,11 @@ public:
     // A start waits for the other lines, or goes on or is given up with the line stopped.
     void showStartWaiting() { m_button = LineButton::Waiting; }
     void showStartStopped() { m_button = LineButton::NotActive; }
-    // The line came up or went down: Deactivate with it.
+    // The line came up or went down: Deactivate with it. A line down has no fax to wait for.
     void showRunning(bool running) {
         m_button = running ? LineButton::Active : LineButton::NotActive;
+        if (!running)
+            m_buttonWaitsForFax = false;
         m_deactivateOn = running;
         connectImage = running ? QStringLiteral("connected") : QStringLiteral("disconnected");
     }
@@ -124,8 +126,8 @@ public:
         m_faxRunning = false;
         m_button = LineButton::Active;
     }
-    // The line button is off from a fax's start, or its cancel, until the fax engine runs or the
-    // line waits for calls again.
+    // The line button is off from a fax's start, or its cancel, until the fax engine runs, the
+    // line waits for calls again or it stops.
     void showButtonWaitsForFax() { m_buttonWaitsForFax = true; }
     void showWaitingForCalls() { m_buttonWaitsForFax = false; }
     // The end of a start's script check gives the button back, also where a fax left it waiting.

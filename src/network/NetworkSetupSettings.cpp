@@ -15,7 +15,7 @@ using Rows = SettingsRows<NetworkSetupSettings>;
 int NetworkSetupSettings::ListenPort() {
     return RangedSetting(QString::fromLatin1(Rows::table.sectionName),
                          QString::fromLatin1(Rows::table.key(&NetworkSetupSettings::listenSock)),
-                         ValInt(QLatin1String(Rows::kDefaultPort)), 1, 65535);
+                         ValInt(QLatin1String(Rows::kDefaultPort)), 0, 65535);
 }
 
 } // namespace calvora

@@ -18,8 +18,9 @@ struct NetworkSetupSettings : SettingsRecord<NetworkSetupSettings> {
     QString talkPort;   // "talksock": the server's port, on a workstation
     QString serverName; // "servername": the server's host, on a workstation
 
-    // The port the server listens on: "listensock" when it is a whole number from 1 to 65535,
-    // else 6310 (the refusal goes to the error log).
+    // The port the server listens on: "listensock" when it is a whole number from 0 to 65535,
+    // else 6310 (the refusal goes to the error log). 0, set by hand only, asks for any free port:
+    // the server holds it from the start and says which it took.
     static int ListenPort();
 };
 

@@ -258,7 +258,6 @@ void Interpreter::SaveGreeting(int32_t optionsStatus, const ScriptAction* a) {
 
 void Interpreter::HangupSave(int32_t status) {
     // Set before the recording stops: the line trims the end of a recording a hang-up cut short.
-    m_state.HangupWhileRecording = true;
     m_state.HangupDuringRecording = true;
     m_saveInterrupted = m_state.PreviousMessageFile.isEmpty();
     if (concatenates(currentAction()) && !m_state.PreviousMessageFile.isEmpty())

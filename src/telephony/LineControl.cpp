@@ -141,8 +141,6 @@ void LineControl::PressLineButton() {
         break;
     case LineButton::CancelFax:
         CancelFax(AfterFaxCancel::KeepRunning);
-        m_view.showButtonWaitsForFax();
-        m_view.notify();
         break;
     }
 }

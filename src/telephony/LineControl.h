@@ -108,8 +108,9 @@ public:
     void StopLine() override;
     // The user pressed the line button: it does what its caption shows (LineView::buttonAction).
     void PressLineButton();
-    // The user cancels the line's fax; with AfterFaxCancel::Deactivate the line stops once the
-    // call has hung up.
+    // The user cancels the line's fax, from the line button or its menu: the button is off until
+    // the fax engine answers; with AfterFaxCancel::Deactivate the line stops once the call has hung
+    // up.
     enum class AfterFaxCancel { KeepRunning, Deactivate };
     void CancelFax(AfterFaxCancel after);
     // How the line's fax code ends its fax: the sending engine when `sending`, else the receiving

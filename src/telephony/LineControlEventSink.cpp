@@ -178,7 +178,6 @@ void LineControl::onCallState(const TapiEventInfo& info) {
             return;
         }
         m_run.HangupDuringRecording = false;
-        m_run.HangupWhileRecording = false;
         if (m_justMonitor)
             return;
         Trace(m_tag, QStringLiteral("TE_CALLSTATE CS_CONNECTED"));

@@ -189,6 +189,9 @@ void LineControl::FAXStartReceiving() {
 void LineControl::CancelFax(AfterFaxCancel after) {
     if (after == AfterFaxCancel::Deactivate)
         m_run.StopAfterFaxCancel = true;
+    // From the button or its menu alike: the button is off until the fax engine answers.
+    m_view.showButtonWaitsForFax();
+    m_view.notify();
     // A fax received on request runs on the line's own data call, yet it is the receiver that stops.
     if (m_cancelFax)
         m_cancelFax(m_run.SendFaxNow && !m_run.IWantAFaxNow);

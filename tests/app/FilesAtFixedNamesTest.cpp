@@ -67,19 +67,16 @@ protected:
             waitUntilServing(p);
             phone({"call", "201", "--from", "5551234", "--hangup-after", "10"});
         }
-        QElapsedTimer t;
-        t.start();
-        const auto done = [&] {
+        calvora::test::WaitUntil([&] {
             const QString text = said(p);
             return p->state() == QProcess::NotRunning ||
                    (text.contains("started; program folder") &&
                     std::all_of(expected.begin(), expected.end(),
                                 [&](const QString& e) { return text.contains(e); }));
-        };
-        while (!done() && t.elapsed() < 60000)
-            p->waitForFinished(50);
-        if (p->state() != QProcess::NotRunning)
+        });
+        if (p->state() != QProcess::NotRunning) {
             EXPECT_EQ(endProgram(p, SIGTERM), 0) << "SIGTERM ends it";
+        }
         return said(p);
     }
 };
@@ -105,10 +102,11 @@ TEST_F(FilesAtFixedNamesTest, APipeAtASettingsFileHoldsNoStartAndIsNamedWhereItI
         ASSERT_TRUE(MakeFifo(root + c.at));
         const QString text = runUntilTold(QString(c.said).isEmpty() ? QStringList{} : QStringList{c.said});
         EXPECT_TRUE(text.contains("started; program folder")) << text.toStdString();
-        if (QString(c.said).isEmpty())
+        if (QString(c.said).isEmpty()) {
             EXPECT_FALSE(text.contains(c.at)) << text.toStdString();
-        else
+        } else {
             EXPECT_EQ(text.count(c.said), 1) << text.toStdString();
+        }
     }
 }
 

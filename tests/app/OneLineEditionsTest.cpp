@@ -38,10 +38,13 @@ protected:
         writeSettings(appName, settings + "[ipdialer]\nshowsetup=1\n[options]\nshowtips=0\n");
         return waitForLines ? startProgram() : launch({});
     }
-    static quint16 freePort() {
-        QTcpServer probe;
-        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
-        return probe.serverPort();
+    // The port the program's workstation server took, given port 0: it says which once it
+    // listens; 0 when it never does.
+    quint16 portTaken(QProcess* server) {
+        const QString said = "The workstation server listens on port ";
+        QString output;
+        test::WaitUntil([&] { return (output = outputOf(server)).contains(said); });
+        return quint16(output.section(said, 1).section('.', 0, 0).toUInt());
     }
     // Reads the socket until `text` has come (real time, the program runs apart).
     static bool readUntil(QTcpSocket& socket, QByteArray& into, const QByteArray& text) {
@@ -86,6 +89,41 @@ protected:
         clickAt(window, int((left + width / 2) / 15 * k.across),
                 k.menu + int((top + height / 2) / 15 * k.down));
     }
+    // The auto-run list's answering machine as shipped (the greeting of mailbox 100, then a
+    // message), answering at its twentieth ring: two minutes after the first, so that only a hang
+    // lets it take a call the test means another to take.
+    void writeSlowAnsweringMachine() {
+        writeAnsweringMachine([](ScriptDocument& doc) {
+            doc.action(1).setting(AnswerPhoneSetting::NumberOfRings) = "20";
+            const int greeting = CreatePlainAction(doc, 1, ActionCode::PlayGreeting);
+            doc.action(greeting).setting(PlayGreetingSetting::GreetingType) = SettingValue::Mailbox;
+            doc.action(greeting).setting(PlayGreetingSetting::Greeting) = "100";
+            CreateBranchingAction(doc, greeting, ActionCode::LeaveMessage);
+        });
+    }
+    // What the user sees of a button of the keypad window given in the design's twips, the pointer
+    // away from it (where it would light the button up). Not where clickAt() moves it first: a
+    // move that waits to be seen waits long for one that changes nothing.
+    std::vector<unsigned long> pictureTwips(const QString& window, const Keypad& k, int left, int top,
+                                            int width = 440, int height = 440) {
+        xdotool({"mousemove", "1010", "710"});
+        return test::PixelsOf(display, window.toULong(), int(left / 15 * k.across),
+                              k.menu + int(top / 15 * k.down), int(width / 15 * k.across),
+                              int(height / 15 * k.down));
+    }
+    // A picture once it holds still (two looks apart alike): empty when it never shows.
+    static std::vector<unsigned long> steadyPicture(const std::function<std::vector<unsigned long>()>& look) {
+        std::vector<unsigned long> last;
+        test::WaitUntil(
+            [&] {
+                std::vector<unsigned long> now = look();
+                const bool still = !now.empty() && now == last;
+                last = std::move(now);
+                return still;
+            },
+            300);
+        return last;
+    }
     std::optional<FaxJob> job(qint64 id) {
         Database fax;
         if (!fax.open(home + "fax.mdb"))
@@ -98,10 +136,10 @@ protected:
 // many faxes it holds now.
 TEST_F(OneLineEditionTest, NetworkFaxServerPushesTheNewFaxCountToTheLoggedInWorkstation) {
     program = "calvora-edition-9";
-    const quint16 port = freePort();
-    writeSettings("qeltnetfax",
-                  "[networksetup]\nlistensock=" + QByteArray::number(port) + "\n[ipdialer]\nshowsetup=1\n");
+    writeSettings("qeltnetfax", "[networksetup]\nlistensock=0\n[ipdialer]\nshowsetup=1\n");
     QProcess* server = startProgram();
+    const quint16 port = portTaken(server);
+    ASSERT_NE(port, 0) << outputOf(server).toStdString();
     QTcpSocket station;
     station.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(station.waitForConnected(test::kHangMs)) << outputOf(server).toStdString();
@@ -159,6 +197,10 @@ TEST_F(OneLineEditionTest, AnswerPhoneAnswersAndItsFrontPanelDialsOnItsLine) {
     QByteArray farOut;
     ASSERT_TRUE(waitOutput(far, farOut, "waiting"));
     const Keypad keypad = keypadOf(panel);
+    // Its Dial button, which hangs up once the call is placed.
+    const auto dialButton = [&] { return pictureTwips(panel, keypad, 643, 5040); };
+    const std::vector<unsigned long> dial = steadyPicture(dialButton);
+    ASSERT_FALSE(dial.empty());
     const int lefts[] = {420, 924, 1440};
     const int tops[] = {3060, 3540, 4020, 4515};
     // Key n of the pad sits in row (n-1)/3, column (n-1)%3; "0" in the middle of the last row.
@@ -171,8 +213,11 @@ TEST_F(OneLineEditionTest, AnswerPhoneAnswersAndItsFrontPanelDialsOnItsLine) {
     clickTwips(panel, keypad, 643, 5040);
     ASSERT_TRUE(waitOutput(far, farOut, "answered")) << farOut.toStdString() << outputOf(p).toStdString();
     EXPECT_TRUE(farOut.contains("dialled 5550100")) << farOut.toStdString();
-    // The same button hangs up.
-    QThread::msleep(2000);
+    // The same button hangs up, once it shows so.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const std::vector<unsigned long> shown = steadyPicture(dialButton);
+        return !shown.empty() && shown != dial;
+    }));
     clickTwips(panel, keypad, 643, 5040);
     ASSERT_TRUE(far->waitForFinished(test::kHangMs));
     farOut += far->readAllStandardOutput();
@@ -263,10 +308,13 @@ class WorkstationLoginTest : public OneLineEditionTest, public ::testing::WithPa
 
 TEST_P(WorkstationLoginTest, StaysOpenWithItsPanelAfterTheLoginFails) {
     const bool cancelled = GetParam();
-    // Listening only to see that no connection comes; the failed login goes to a port nobody has.
+    // Listening only to see that no connection comes; the failed login goes to a port held here
+    // without listening, which refuses every connection and which no other run can take.
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    const quint16 port = cancelled ? server.serverPort() : freePort();
+    QTcpSocket nobodyListens;
+    ASSERT_TRUE(nobodyListens.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    const quint16 port = cancelled ? server.serverPort() : nobodyListens.localPort();
     QProcess* p = startEdition(1, "qeltclient",
                                "[networksetup]\nservername=127.0.0.1\ntalksock=" + QByteArray::number(port) +
                                    "\n[networklogin]\nsave=1\nmailbox=100\npassword=100\n",
@@ -302,9 +350,10 @@ INSTANTIATE_TEST_SUITE_P(Login, WorkstationLoginTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Cancelled" : "ServerNotThere"; });
 
 // Edition 3 with one line: the line of the auto-run list rings on the dialer, whose Pickup takes
-// the call before the answering machine's second ring; and closing the main window, its line
-// stopped, ends the program although the dialer is shown.
+// the call before the answering machine answers; and closing the main window, its line stopped,
+// ends the program although the dialer is shown.
 TEST_F(OneLineEditionTest, VoiceAndFaxDialerTakesTheAutoRunLineAndClosingTheMainWindowEnds) {
+    writeSlowAnsweringMachine();
     QProcess* p = startEdition(3, "qeltvoicefax", "[settings]\ndialdevice=Simulated Modem 1\n");
     // The main window's Dialer button shows the dialer.
     const auto showDialer = [&](QProcess* p) {
@@ -314,13 +363,19 @@ TEST_F(OneLineEditionTest, VoiceAndFaxDialerTakesTheAutoRunLineAndClosingTheMain
     };
     const QString dialer = showDialer(p).second;
     ASSERT_FALSE(dialer.isEmpty()) << outputOf(p).toStdString();
+    // Its Dial button, which reads Pick once a ring has reached the dialer: the picture it shows
+    // while the line waits, once it holds still.
+    const Keypad keypad = keypadOf(dialer);
+    const auto dialButton = [&] { return pictureTwips(dialer, keypad, 643, 5040); };
+    const std::vector<unsigned long> waiting = steadyPicture(dialButton);
+    ASSERT_FALSE(waiting.empty());
     const QString recording = root + "dialer-call.wav";
     QProcess* caller =
         startPhone({"call", "201", "--from", "5551234", "--hangup-after", "5", "--record", recording});
     QByteArray heard;
     ASSERT_TRUE(waitOutput(caller, heard, "ringing"));
-    QThread::msleep(1500); // the first ring reaches the dialer
-    clickTwips(dialer, keypadOf(dialer), 643, 5040);
+    ASSERT_TRUE(test::WaitUntil([&] { return dialButton() != waiting; })) << "the ring reaches the dialer";
+    clickTwips(dialer, keypad, 643, 5040);
     ASSERT_TRUE(waitOutput(caller, heard, "answered")) << heard.toStdString();
     ASSERT_TRUE(caller->waitForFinished(test::kHangMs));
     std::vector<media::Sample> samples;
@@ -328,7 +383,7 @@ TEST_F(OneLineEditionTest, VoiceAndFaxDialerTakesTheAutoRunLineAndClosingTheMain
     double energy = 0;
     for (const media::Sample sample : samples)
         energy += double(sample) * sample;
-    // The answering machine, answering at its second ring, would have played its greeting.
+    // The answering machine would have played its greeting.
     EXPECT_LT(std::sqrt(energy / double(std::max<size_t>(1, samples.size()))), 300)
         << "the dialer took the call: the caller heard no greeting";
     EXPECT_EQ(endProgram(p, SIGTERM), 0);

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -39,7 +40,11 @@ protected:
                 p->waitForFinished(kHangMs);
             }
         if (m_xvfb) {
-            m_xvfb->kill();
+            // Ended so that it removes its lock and socket: a display left with a stale claim is one
+            // that another run's Xvfb, choosing its number at that moment, may take half-way.
+            m_xvfb->terminate();
+            if (!m_xvfb->waitForFinished(kHangMs))
+                m_xvfb->kill();
             m_xvfb->waitForFinished(kHangMs);
         }
     }
@@ -331,18 +336,24 @@ protected:
     // The line's script in place of the shipped answering machine: three messages in a row, each
     // joined to the first, with no greeting and no options between them.
     void writeJoiningAnsweringMachine() {
+        writeAnsweringMachine([](ScriptDocument& doc) {
+            int anchor = 1;
+            for (int i = 0; i < 3; ++i) {
+                anchor = CreateBranchingAction(doc, anchor, ActionCode::LeaveMessage);
+                test::SettingAt(doc.action(anchor), 1) = "no";
+                test::SettingAt(doc.action(anchor), 7) = "yes";
+            }
+        });
+    }
+    // The line's script in place of the shipped answering machine: what `build` makes of a new one.
+    void writeAnsweringMachine(const std::function<void(ScriptDocument&)>& build) {
         ProgramContext program;
         program.edition = Edition::forCode("4");
         program.folders = ProgramFolders(home);
         const LineContext context(program);
         ScriptDocument doc(context);
         doc.InitScript({});
-        int anchor = 1;
-        for (int i = 0; i < 3; ++i) {
-            anchor = CreateBranchingAction(doc, anchor, ActionCode::LeaveMessage);
-            test::SettingAt(doc.action(anchor), 1) = "no";
-            test::SettingAt(doc.action(anchor), 7) = "yes";
-        }
+        build(doc);
         QDir().mkpath(home + "scripts/samples");
         doc.ScriptPath = home + "scripts/samples/answermachine.cfe";
         QString error;

@@ -674,7 +674,7 @@ TEST_F(ProgramTest, OnADisplayTheMiddleButtonPastesOnlyTheSelectionsDialCharacte
     xdotool({"click", "2"});
     // What the box holds, copied to the clipboard by its own keys.
     xdotool({"key", "ctrl+a", "ctrl+c"});
-    EXPECT_EQ(test::ClipboardText(display, 60000).toStdString(), "1555010-0199")
+    EXPECT_EQ(test::ClipboardText(display, test::kHangMs).toStdString(), "1555010-0199")
         << outputOf(program).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }

@@ -57,6 +57,30 @@ int FirstRowOfColour(const QString& display, unsigned long window, int x, unsign
     return row;
 }
 
+std::vector<unsigned long> PixelsOf(const QString& display, unsigned long window, int x, int y, int width,
+                                    int height) {
+    std::vector<unsigned long> pixels;
+    ::Display* d = XOpenDisplay(display.toLatin1().constData());
+    if (!d)
+        return pixels;
+    // Only a rectangle inside the window can be read (anything else is an X error, which ends the
+    // program).
+    XWindowAttributes a = {};
+    if (!XGetWindowAttributes(d, window, &a) || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        x + width > a.width || y + height > a.height) {
+        XCloseDisplay(d);
+        return pixels;
+    }
+    if (XImage* part = XGetImage(d, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap)) {
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels.push_back(XGetPixel(part, column, row) & 0xFFFFFF);
+        XDestroyImage(part);
+    }
+    XCloseDisplay(d);
+    return pixels;
+}
+
 struct SelectionOwner::Client {
     ::Display* display = nullptr;
     Window window = 0;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace calvora::test {
 
@@ -14,6 +15,11 @@ bool AskWindowToClose(const QString& display, unsigned long window);
 // The first row, from the window's top, whose pixel in column `x` has the colour `rgb`
 // (0xRRGGBB); -1 when there is none or the window cannot be read.
 int FirstRowOfColour(const QString& display, unsigned long window, int x, unsigned long rgb);
+
+// The pixels (0xRRGGBB each, row by row) of a rectangle of the window, as the user sees it now;
+// empty when the window cannot be read.
+std::vector<unsigned long> PixelsOf(const QString& display, unsigned long window, int x, int y, int width,
+                                    int height);
 
 // Another program holding selected text: while it lives it owns the display's PRIMARY selection and
 // hands `text` (as UTF8_STRING or STRING) to whoever asks, from a thread of its own.

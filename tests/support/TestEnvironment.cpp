@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
+#include "platform/settings/Settings.h"
 
 #include <memory>
 
@@ -36,6 +37,10 @@ void CalvoraTest::startCore(const QString& editionCode) {
     // its own.
     ASSERT_TRUE(G().databases.voice->exec(QStringLiteral("DELETE FROM autorun")));
     G().databases.voice->exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name='autorun'"));
+    // The workstation server of the network fax server takes any free port, held from its start
+    // on: another run of the tests beside this one may hold the one a fresh installation has.
+    if (editionCode == QLatin1String("9"))
+        SaveAppSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), QStringLiteral("0"));
 }
 
 } // namespace calvora::test

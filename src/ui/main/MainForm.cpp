@@ -79,6 +79,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <cstdio>
 
 namespace calvora {
 
@@ -570,6 +571,9 @@ void MainForm::startWorkstationServer() {
     // All addresses unless the settings name one: workstations reach the server over the LAN.
     const QString address = NetworkSetupSettings::read().listenAddress;
     const WorkstationServer::ListenResult listening = m_server->listen(quint16(port), address);
+    // A port the system chose is found nowhere else: the workstations' set-up needs it.
+    if (listening == WorkstationServer::ListenResult::Listening && port == 0)
+        std::fprintf(stderr, "The workstation server listens on port %d.\n", int(m_server->port()));
     if (listening == WorkstationServer::ListenResult::Failed)
         qWarning("The workstation server cannot listen on %s port %d.",
                  qPrintable(address.isEmpty() ? QStringLiteral("all addresses") : address), port);

@@ -145,8 +145,10 @@ TEST_F(FaxPrinterTest, GhostscriptKeepsToItsPrivateFolderAndItsLimits) {
 TEST_F(FaxPrinterTest, JobsOfThisUserBecomePageFilesOneAfterAnother) {
     const QString spool = path("spool");
     int n = 0;
+    // The time limit is Ghostscript's own, long enough for any load: a job is refused here by its
+    // pages, which no load changes.
     ConversionLimits limits;
-    limits.timeoutMs = 3000;
+    limits.maxPages = 3;
     FaxPrinterSpool printer(
         spool, path("work"), [&] { return path(QString("kxf%1.tif").arg(n++)); }, limits);
     QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
@@ -154,16 +156,17 @@ TEST_F(FaxPrinterTest, JobsOfThisUserBecomePageFilesOneAfterAnother) {
     EXPECT_EQ(QFileInfo(spool).permissions() & 0x0077, 0) << "a spool folder made here is private";
 
     // A job still being written (a dot name) is left alone until it is renamed into place.
-    writeText(spool + "/.calvorafax-job-2-9", "%!PS\n{ 1 pop } loop\n");
+    writeText(spool + "/.calvorafax-job-2-9", postScript(5));
     printer.scan();
     EXPECT_FALSE(printer.busy());
-    // A document that never ends is stopped at its time limit; the job behind it waits its turn.
+    // A document past a limit is refused; the job behind it waits its turn.
     ASSERT_TRUE(QFile::rename(spool + "/.calvorafax-job-2-9", spool + "/calvorafax-job-2-9"));
     writePdf(spool + "/calvorafax-job-3-9", 2);
     writeText(spool + "/calvorafax-job-4-9", "garbage");
     ASSERT_TRUE(WaitReal([&] { return done.count() == 3; }));
     EXPECT_EQ(done[0][1].toInt(), 1);
-    EXPECT_TRUE(done[0][2].toString().contains("did not finish")) << done[0][2].toString().toStdString();
+    EXPECT_TRUE(done[0][2].toString().contains("has more than 3 pages"))
+        << done[0][2].toString().toStdString();
     EXPECT_EQ(done[1][0].toString(), path("kxf0.tif"));
     EXPECT_EQ(done[1][1].toInt(), 0);
     EXPECT_EQ(faxengine::TiffPageCount(path("kxf0.tif")), 2);

@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QToolBar>
 
@@ -47,11 +46,6 @@ protected:
         startCore(edition);
         G().edition = Edition::forCode(edition, 1);
         SaveAppSetting("ipdialer", "showsetup", "1");
-        // The workstation server of edition 9 on a port of its own.
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        SaveAppSetting("networksetup", "listensock", QString::number(probe.serverPort()));
-        probe.close();
         form = std::make_unique<MainForm>();
         form->MDIForm_Load();
         panel = form->dialerWindow();

@@ -209,10 +209,11 @@ TEST_F(IpPhoneWindowsTest, HelpFromTheSetUpOpensBesideItAndLeavesItTheKeys) {
             QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
             QWidget* help = test::HelpWindowShown();
             EXPECT_TRUE(help);
-            if (help)
+            if (help) {
                 EXPECT_FALSE(help->frameGeometry().intersects(d.frameGeometry()))
                     << "help " << help->frameGeometry().x() << "," << help->frameGeometry().width()
                     << " set-up " << d.frameGeometry().x() << "," << d.frameGeometry().width();
+            }
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             QApplication::processEvents();
             EXPECT_EQ(QApplication::activeWindow(), &d);

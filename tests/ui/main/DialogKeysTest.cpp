@@ -16,7 +16,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTest>
 #include <QToolBar>
 #include <functional>
@@ -110,10 +109,6 @@ protected:
     // Runs the case's way to its dialog with `key` sent there; returns what the key pressed.
     Keyed run(const Case& c, Qt::Key key) {
         startCore(QString::fromLatin1(c.edition));
-        QTcpServer probe; // a free port for the workstation server of edition 9
-        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
-        SaveAppSetting("networksetup", "listensock", QString::number(probe.serverPort()));
-        probe.close();
         SaveAppSetting("ipdialer", "showsetup", "1");
         MainForm form;
         form.MDIForm_Load();

@@ -921,7 +921,9 @@ TEST_F(ScriptWindowsTest, TheLineCommandsFollowAFaxSentTakenAndCancelled) {
     EXPECT_EQ(taken, QStringList({faxRuns, "Cancel Fax: lcancelfax lcancelfaxdeactivate", faxRuns,
                                   "Active: connect_disconnect", waiting}))
         << taken.join('|').toStdString();
-    EXPECT_EQ(cancelled, QStringList({faxRuns, "Active: connect_disconnect", "Active:", waiting}))
+    // The button's Cancel Fax takes the button away at once, until the engine has answered.
+    EXPECT_EQ(cancelled,
+              QStringList({faxRuns, "Cancel Fax: lcancelfax lcancelfaxdeactivate", "Active:", waiting}))
         << cancelled.join('|').toStdString();
 }
 
@@ -1064,7 +1066,7 @@ TEST_F(ScriptWindowsTest, RecvFaxOnALineThatIsNotTheFaxLineOffersTheFaxSetup) {
 
 // "Cancel Fax", from the line's button or its drop-down menu, while the line waits for a fax that
 // no machine sends gives the line back; "Cancel Fax and Deactivate" stops it once the fax call
-// has hung up.
+// has hung up. Each takes the button away until the fax engine has answered, and gives it back.
 TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBackOrStopsIt) {
     SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     for (const char* key : {"connect_disconnect", "lcancelfax", "lcancelfaxdeactivate"}) {
@@ -1080,10 +1082,12 @@ TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBackOrStopsIt) {
         ASSERT_TRUE(Clock::advanceUntil([&] { return view.connectCaption() == "Cancel Fax"; }, 20'000));
         EXPECT_EQ(view.statusText, "Status: Receiving Fax, handshaking");
         fax->button(key)->trigger();
+        EXPECT_FALSE(fax->button("connect_disconnect")->isEnabled()) << "until the fax engine answers";
         EXPECT_TRUE(waitForPanel(fax, stops ? "Status: Not Active" : kWaiting, 5'000))
             << view.statusText.toStdString();
         EXPECT_EQ(view.connectCaption(), stops ? "Not Active" : "Active");
         EXPECT_EQ(view.lineRuns(), !stops);
+        EXPECT_TRUE(fax->button("connect_disconnect")->isEnabled());
         EXPECT_FALSE(fax->scriptLine().callData().IWantAFaxNow);
         EXPECT_FALSE(fax->scriptLine().callData().StopAfterFaxCancel);
         if (!stops)

@@ -30,17 +30,12 @@ TEST_F(MainFormNetworkTest, CopyQueueRunsInItsEditionsAndTheServerInEditionNine)
          {Case{"4", true, false}, Case{"9", true, true}, Case{"5", false, false}, Case{"1", false, false}}) {
         SCOPED_TRACE(c.edition);
         startCore(c.edition);
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        SaveAppSetting("networksetup", "listensock", QString::number(port));
         MainForm form;
         form.MDIForm_Load();
         EXPECT_EQ(form.mailForwarding() && form.mailForwarding()->queue.CopyTimer.isEnabled(), c.copyQueue);
         ASSERT_EQ(form.workstationServer() != nullptr, c.server);
         if (c.server) {
-            EXPECT_EQ(form.workstationServer()->port(), port);
+            EXPECT_NE(form.workstationServer()->port(), 0) << "listens, on the free port it took";
         }
         EXPECT_TRUE(prompter().messages().isEmpty());
     }
@@ -65,10 +60,6 @@ TEST_F(MainFormNetworkTest, APortInUseIsToldAndStartUpGoesOn) {
 TEST_F(MainFormNetworkTest, TheFrontPanelsNetworkSetupSaysWhyMailbox100IsClosedToOtherComputers) {
     startCore("9");
     SaveAppSetting("ipdialer", "showsetup", "1");
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    SaveAppSetting("networksetup", "listensock", QString::number(probe.serverPort()));
-    probe.close();
     MainForm form;
     form.MDIForm_Load();
     ASSERT_TRUE(form.dialerWindow());
