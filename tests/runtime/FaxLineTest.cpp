@@ -281,8 +281,15 @@ TEST_F(FaxSendLineTest, ACoverPageAloneIsSentAsOnePage) {
     EXPECT_EQ(row(id).pages, "1");
     const std::vector<faxengine::FaxPage> got = test::ReadFaxPages(received);
     ASSERT_EQ(got.size(), 1u);
+    // The confidential cover page: its title as the layout draws it (OCR does not read the small
+    // spaced "confidential" beside the large "fax" reliably), above the fax's values.
+    const faxengine::FaxPage confidential =
+        faxengine::CoverFaxPage(faxengine::CoverPage(faxengine::CoverKind::Confidential, {}),
+                                faxengine::kFineLpi, faxengine::PageRows(faxengine::kFineLpi));
+    ASSERT_EQ(got[0].rows, confidential.rows);
+    const int header = faxengine::HeaderRows(faxengine::kFineLpi), values = header + 290;
+    EXPECT_TRUE(std::equal(got[0].row(header), got[0].row(values), confidential.row(header)));
     const QString text = test::PageText(got[0]).remove(' ');
-    EXPECT_TRUE(text.contains("confidential")) << text.toStdString();
     EXPECT_TRUE(text.contains("page1of1")) << text.toStdString();
 }
 
