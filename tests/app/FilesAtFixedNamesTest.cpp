@@ -67,13 +67,17 @@ protected:
             waitUntilServing(p);
             phone({"call", "201", "--from", "5551234", "--hangup-after", "10"});
         }
-        calvora::test::WaitUntil([&] {
-            const QString text = said(p);
-            return p->state() == QProcess::NotRunning ||
-                   (text.contains("started; program folder") &&
-                    std::all_of(expected.begin(), expected.end(),
-                                [&](const QString& e) { return text.contains(e); }));
-        });
+        // The process's end and output are learnt only while it is waited on.
+        calvora::test::WaitUntil(
+            [&] {
+                p->waitForFinished(50);
+                const QString text = said(p);
+                return p->state() == QProcess::NotRunning ||
+                       (text.contains("started; program folder") &&
+                        std::all_of(expected.begin(), expected.end(),
+                                    [&](const QString& e) { return text.contains(e); }));
+            },
+            0);
         if (p->state() != QProcess::NotRunning) {
             EXPECT_EQ(endProgram(p, SIGTERM), 0) << "SIGTERM ends it";
         }
