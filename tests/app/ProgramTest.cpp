@@ -499,7 +499,7 @@ TEST_F(ProgramTest, AFaxPrinterFolderThatAnotherUserMadeIsNamedWithItsOwnerInANo
     const QString said = "The fax printer folder \"" + folder +
                          "\" belongs to another user (nobody); printed documents are not taken from it. Once "
                          "that folder is removed, the program makes it anew at its next start.";
-    EXPECT_TRUE(outputOf(started).contains(said)) << outputOf(started).toStdString();
+    EXPECT_EQ(outputOf(started).count(said), 1) << outputOf(started).toStdString();
     EXPECT_TRUE(TextOf(home + "debug/debugerrmain.txt").contains(said));
     const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
     EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(started).toStdString();
