@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
     const calvora::DialogRules dialogRules;
 
     calvora::StartProcedure start(QStringLiteral(CALVORA_EDITION), CALVORA_LINES);
+    start.clearLibrariesThrough(clearance);
     // The main window's check of the message store lists every mailbox folder anyway, and judges
     // what they hold on the way.
     if (calvora::MessageStoreCheck::RunsAtStart(
@@ -284,8 +285,9 @@ int main(int argc, char** argv) {
                      qPrintable(farEndError));
     // The libraries opened on first use are checked once the lines serve, in a process of their own,
     // unless they are as a check found them all usable.
-    calvora::LibraryCheck libraries(
-        libraryCheckProgram(), calvora::G().folders.file(QStringLiteral("libraries.checked")), &clearance);
+    calvora::LibraryCheck libraries(libraryCheckProgram(),
+                                    calvora::G().folders.file(QLatin1String(calvora::kLibrariesChecked)),
+                                    &clearance);
     // Told once the auto-activated lines listen, so a call placed on the word is answered.
     calvora::Timer linesUp(&app, 100);
     QElapsedTimer sinceLoad;

@@ -268,11 +268,17 @@ QString ProgramFolderContent::judgeEntry(int folderFd, const QByteArray& folderP
     plain = false;
     const QString path = QFile::decodeName(folderPath + name);
     const Trusted folder = TrustedOf(m_appFolder, m_kind);
-    if (!trusted)
+    if (!trusted) {
+        // Another user's folder that the user may not empty is not his to remove.
+        const QString others = WhoElseMayRemove(path);
         return QStringLiteral("The %1 %2 holds %3, which belongs to the user %4, who could %5 through it. "
-                              "Remove it, or start the program with a folder of your own (%6).")
+                              "%6, or start the program with a folder of your own (%7).")
             .arg(QLatin1String(folder.what), m_appFolder, path, UserName(st.st_uid),
-                 QLatin1String(folder.reach), QLatin1String(folder.variable));
+                 QLatin1String(folder.reach),
+                 others.isEmpty() ? QStringLiteral("Remove it")
+                                  : others + QStringLiteral(". Have it removed"),
+                 QLatin1String(folder.variable));
+    }
     if (S_ISDIR(st.st_mode)) {
         if (!into)
             return QString();

@@ -226,6 +226,39 @@ QString UntrustedShippedFile(const QString& appFolder) {
     });
 }
 
+QString WhoElseMayRemove(const QString& fsPath) {
+    const uid_t user = ::geteuid();
+    const QByteArray path = QFile::encodeName(fsPath);
+    const QByteArray folderPath = QFile::encodeName(QFileInfo(fsPath).absolutePath());
+    struct stat entry {};
+    struct stat folder {};
+    if (user == 0 || ::lstat(path.constData(), &entry) != 0 || ::lstat(folderPath.constData(), &folder) != 0)
+        return QString();
+    // As the user the program runs as, not the one who started it.
+    const auto mayWriteInto = [](const QByteArray& at) {
+        return ::faccessat(AT_FDCWD, at.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    };
+    const bool foreign = entry.st_uid != user;
+    const bool heldBySticky = foreign && (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != user;
+    const auto empty = [&path] {
+        DIR* listing = ::opendir(path.constData());
+        if (!listing)
+            return false;
+        int entries = 0;
+        while (::readdir(listing) && entries <= 2)
+            ++entries;
+        ::closedir(listing);
+        return entries == 2;
+    };
+    const bool cannotEmpty = foreign && S_ISDIR(entry.st_mode) && !mayWriteInto(path) && !empty();
+    if (mayWriteInto(folderPath) && !heldBySticky && !cannotEmpty)
+        return QString();
+    // The entry's owner can: the sticky folder lets him, and his folder is his to empty.
+    const bool ownerMay = entry.st_uid != 0 && (heldBySticky || cannotEmpty);
+    const QString owner = ownerMay ? UserName(entry.st_uid) + QStringLiteral(" or ") : QString();
+    return QStringLiteral("Only %1an administrator can remove it (as root: rm -r %2)").arg(owner, fsPath);
+}
+
 QString UntrustedSettingsFile(const QString& settingsFolder) {
     return UntrustedIn(settingsFolder, TrustedFolder::Settings, [](const char* name) {
         return QFile::decodeName(name).endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive);

@@ -44,6 +44,13 @@ inline bool OthersMayChange(const struct stat& folder) {
     return !OwnerAloneMayWrite(folder) && (folder.st_mode & S_ISVTX) == 0;
 }
 
+// Who besides the user the program runs as can remove what stands at `fsPath`, for a notice that
+// would ask for it: "" when that user can himself; else whom to ask, in the notice's words
+// ("Only mallory or an administrator can remove it (as root: rm -r <path>)"). In a sticky folder
+// nobody but an entry's owner, the folder's owner and the superuser may remove the entry; another
+// user's folder is emptied only by whoever may write into it.
+QString WhoElseMayRemove(const QString& fsPath);
+
 // What the rule for what the program reads and trusts finds of a file or folder at `path`, looked
 // at as `st`.
 enum class Trust { Trusted, AnotherUsers, OthersMayWrite };

@@ -7,6 +7,7 @@
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
 #include "platform/db/Odbc.h"
+#include "platform/db/SqlDrivers.h"
 #include "platform/faxengine/FaxPages.h"
 #include "platform/media/Dtmf.h"
 #include "platform/media/Resampler.h"
@@ -37,6 +38,8 @@ std::vector<LazyLibraryNeeds> CheckedLibraries() {
                                             media::ToneLibraryNeeds(),
                                             faxengine::TiffLibraryNeeds(),
                                             OdbcLibraryNeeds(),
+                                            SqliteDriver().needs(),
+                                            OdbcDriver().needs(),
                                             speech::SpeechLibraryNeeds()};
     for (LazyLibraryNeeds& needs : speech::RecognitionLibraryNeeds())
         libraries.push_back(std::move(needs));
@@ -222,6 +225,14 @@ std::optional<LazyLibraryNeeds> CheckedLibrary(const QString& fileName) {
     return std::nullopt;
 }
 
+// Every library checked, found usable.
+QHash<QString, QString> AllUsable() {
+    QHash<QString, QString> usable;
+    for (const LazyLibraryNeeds& needs : CheckedLibraries())
+        usable.insert(needs.library.fileName(), QString());
+    return usable;
+}
+
 } // namespace
 
 QString UnusableLibrariesMessage(const QStringList& problems) {
@@ -266,6 +277,13 @@ QString LibraryClearance::refusal(const QString& fileName) {
     lock.unlock();
     m_answered.notify_all();
     return verdicts.value(fileName);
+}
+
+bool LibraryClearance::takeKeptVerdict(const QString& verdictFile) {
+    if (!KeptVerdictHolds(verdictFile, m_program))
+        return false;
+    record(AllUsable());
+    return true;
 }
 
 void LibraryClearance::opening(const QString& file) {
@@ -375,13 +393,8 @@ LibraryCheck::~LibraryCheck() {
 }
 
 void LibraryCheck::start() {
-    if (KeptVerdictHolds(m_verdictFile, m_program)) {
-        if (m_clearance) {
-            QHash<QString, QString> usable;
-            for (const LazyLibraryNeeds& needs : CheckedLibraries())
-                usable.insert(needs.library.fileName(), QString());
-            m_clearance->record(usable);
-        }
+    if (m_clearance ? m_clearance->takeKeptVerdict(m_verdictFile)
+                    : KeptVerdictHolds(m_verdictFile, m_program)) {
         emit finished({});
         return;
     }

@@ -27,6 +27,9 @@ namespace calvora {
 // The file name of the check's program.
 inline constexpr char kLibraryCheckProgram[] = "calvora-check-libraries";
 
+// The program folder's record of a check that found every library usable.
+inline constexpr char kLibrariesChecked[] = "libraries.checked";
+
 // How long one process of the check may go without a word, that is, take to open one library.
 // Opening one takes well under a second; a library whose start-up code never returns would
 // otherwise hold the check, and all that waits for its answer, for good. The library it was
@@ -50,6 +53,9 @@ class LibraryClearance : public LibraryGate {
 public:
     explicit LibraryClearance(QString program, int answerMs = kLibraryCheckAnswerMs);
     QString refusal(const QString& fileName) override;
+    // Takes the verdict kept in `verdictFile` (see LibraryCheck) while it holds: every library may
+    // then be opened with no check. False when there is none that holds.
+    bool takeKeptVerdict(const QString& verdictFile);
     // A process of a check is opening `file`, or starts with it: what needs it waits for its answer.
     void opening(const QString& file);
     // What a check found: by file name, "" for a library that may be opened, else why not.

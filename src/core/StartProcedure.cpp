@@ -9,10 +9,12 @@
 #include "base/TrustedFiles.h"
 #include "core/DebugLog.h"
 #include "core/GeneralSettings.h"
+#include "core/LibraryCheck.h"
 #include "core/MessageBox.h"
 #include "core/PhonebookSourceSettings.h"
 #include "core/ProgramContext.h"
 #include "core/SystemDatabases.h"
+#include "platform/db/SqlDrivers.h"
 #include "platform/settings/Settings.h"
 
 #include <QDir>
@@ -143,6 +145,18 @@ StartProcedure::Outcome StartProcedure::run() {
     g.folders = ProgramFolders(appFolder);
     ConfigureLogs(g.folders.debug(), false);
     rereadDebugLines();
+
+    // The databases are read through Qt's SQLite driver, a library opened on first use as the others
+    // are: cleared by the verdict a check kept while it holds, else checked now, in a process of its
+    // own, within one library's bound. One that cannot be used ends the start, named with its package.
+    if (m_libraries)
+        m_libraries->takeKeptVerdict(g.folders.file(QLatin1String(kLibrariesChecked)));
+    if (const QString refused = SqliteDriver().refusal(); !refused.isEmpty()) {
+        // Kept in the error log as the other libraries' are, also on a first start.
+        QDir().mkpath(g.folders.debug());
+        LogError(QStringLiteral("main"), 0, refused, QStringLiteral("Main:Libraries"));
+        return failed(refused + QStringLiteral(" The program cannot open its databases without it."));
+    }
 
     // A damaged database ends start-up before any file is touched.
     if (const QString problem = CheckSystemDatabases(appFolder); !problem.isEmpty())

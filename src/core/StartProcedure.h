@@ -7,6 +7,7 @@ namespace calvora {
 
 class Database;
 class FolderLock;
+class LibraryClearance;
 class ProgramFolders;
 
 // What a program that ended without finishing its calls left behind, removed at start-up before any
@@ -40,6 +41,9 @@ public:
     void leaveMailboxLeftoversToTheStoreCheck() {
         m_mailboxLeftovers = MailboxLeftovers::RemovedByTheStoreCheck;
     }
+    // The libraries opened on first use are cleared by `clearance`, which takes the verdict a
+    // check kept in the program folder once the start has judged it.
+    void clearLibrariesThrough(LibraryClearance& clearance) { m_libraries = &clearance; }
     // The message shown for a failed start.
     QString failure() const { return m_failure; }
     // The last step: tracing may have been switched while the windows loaded.
@@ -55,6 +59,7 @@ private:
     QString m_failure;
     MailboxLeftovers m_mailboxLeftovers = MailboxLeftovers::RemovedByTheStart;
     std::unique_ptr<FolderLock> m_instanceLock;
+    LibraryClearance* m_libraries = nullptr;
 };
 
 } // namespace calvora

@@ -5,6 +5,7 @@
 #include "support/ChildProcesses.h"
 
 #include <QDirIterator>
+#include <QLibraryInfo>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -355,6 +356,56 @@ TEST_F(LibraryTest, ALibraryThatNeverEndsLoadingHoldsNothingUpAndNoCheckOutlives
     }
 }
 
+// The databases are read through Qt's SQLite driver: a copy of the SQLite library cut short first
+// on the loader's path, or of the driver first on Qt's plugin path, crashes the process that loads
+// it. The start names it with its package, in a box and the error log, and ends by itself, not by
+// that signal.
+TEST_F(LibraryTest, ADamagedSqliteLibraryOrDriverEndsTheStartNamingItsPackage) {
+    const struct {
+        const char* what;
+        QString file;
+        const char* folder;
+        const char* variable;
+        const char* package;
+    } cases[] = {
+        {"library", QFileInfo("/usr/lib/x86_64-linux-gnu/libsqlite3.so.0").canonicalFilePath(), "lib",
+         "LD_LIBRARY_PATH", "libsqlite3-0"},
+        {"driver",
+         QFileInfo(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/sqldrivers/libqsqlite.so")
+             .canonicalFilePath(),
+         "plugins", "QT_PLUGIN_PATH", "libqt6sql6-sqlite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile whole(c.file);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly)) << c.file.toStdString();
+        const QString folder = root + c.what + "/" + c.folder + "/";
+        const QString cut =
+            folder + (c.folder == QLatin1String("lib") ? "libsqlite3.so.0" : "sqldrivers/libqsqlite.so");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(cut).absolutePath()));
+        QFile half(cut);
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write(whole.read(whole.size() / 2));
+        half.close();
+        QProcess* program = launch({}, QString("export %1=%2").arg(c.variable, folder));
+        ASSERT_TRUE(program->waitForFinished(kHangMs));
+        const QString output = outputOf(program);
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(program->exitCode(), 1) << output.toStdString();
+        const QString said =
+            QString("loading it crashes the program (Bus error)); the package %1 needs to be "
+                    "installed again.")
+                .arg(c.package);
+        EXPECT_TRUE(output.contains("The SQLite driver of Qt cannot be used (")) << output.toStdString();
+        EXPECT_TRUE(output.contains(said)) << output.toStdString();
+        EXPECT_TRUE(output.contains("The program cannot open its databases without it."))
+            << output.toStdString();
+        EXPECT_EQ(TextOf(home + "debug/debugerrmain.txt").count(said), 1);
+        EXPECT_FALSE(QFileInfo::exists(home + "voice.mdb"));
+        QFile::remove(home + "debug/debugerrmain.txt");
+    }
+}
+
 TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostRecordingIsToldOnce) {
     QProcess* program = startProgramWithSmallFolder("", "8m");
     ASSERT_TRUE(QFileInfo(messagesFolder + "box100").isDir()) << messagesFolder.toStdString();
@@ -499,7 +550,7 @@ TEST_F(ProgramTest, AFaxPrinterFolderThatAnotherUserMadeIsNamedWithItsOwnerInANo
     const QString said = "The fax printer folder \"" + folder +
                          "\" belongs to another user (nobody); printed documents are not taken from it. Once "
                          "that folder is removed, the program makes it anew at its next start.";
-    EXPECT_TRUE(outputOf(started).contains(said)) << outputOf(started).toStdString();
+    EXPECT_EQ(outputOf(started).count(said), 1) << outputOf(started).toStdString();
     EXPECT_TRUE(TextOf(home + "debug/debugerrmain.txt").contains(said));
     const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
     EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(started).toStdString();

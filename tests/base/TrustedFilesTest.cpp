@@ -122,3 +122,78 @@ TEST(TrustedFiles, OthersMayWriteByTheModeAndByTheAccessListItsMaskLets) {
         EXPECT_EQ(OwnerAloneMayWrite(st), c.ownerAloneMayWrite);
     }
 }
+
+// A notice that asks for something to be removed says who can, where the user cannot: in a sticky
+// folder only the entry's owner, the folder's owner and an administrator may remove it, and another
+// user's folder that the user may not write into is emptied only by its owner.
+TEST(TrustedFiles, WhoElseMayRemoveAnEntryIsNamedWhereTheUserCannot) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "entries of other users, and a user to act as, need the superuser here";
+    constexpr uid_t kUser = 65533;
+    constexpr uid_t kOther = 65534; // "nobody"
+    QTemporaryDir place;
+    ASSERT_EQ(::chmod(QFile::encodeName(place.path()).constData(), 0755), 0);
+    // A folder of `mode` and `owner` holding a link of `linkOwner` and a folder of `folderOwner`
+    // (0700, with a file in it unless `empty`).
+    const auto folderWith = [&](const QString& name, mode_t mode, uid_t owner, uid_t linkOwner,
+                                uid_t folderOwner, bool empty) {
+        const QString folder = place.path() + "/" + name;
+        const QByteArray path = QFile::encodeName(folder);
+        EXPECT_EQ(::mkdir(path.constData(), 0700), 0);
+        EXPECT_EQ(::symlink("/etc", (path + "/link").constData()), 0);
+        EXPECT_EQ(::lchown((path + "/link").constData(), linkOwner, linkOwner), 0);
+        EXPECT_EQ(::mkdir((path + "/folder").constData(), 0700), 0);
+        if (!empty) {
+            EXPECT_EQ(::mkdir((path + "/folder/inside").constData(), 0700), 0);
+        }
+        EXPECT_EQ(::chown((path + "/folder").constData(), folderOwner, folderOwner), 0);
+        EXPECT_EQ(::chown(path.constData(), owner, owner), 0);
+        EXPECT_EQ(::chmod(path.constData(), mode), 0);
+        return folder;
+    };
+    const QString shared = folderWith("shared", 01733, 0, kOther, kOther, false);
+    const QString sharedOwn = folderWith("shared-own", 01733, 0, kUser, kUser, false);
+    const QString open = folderWith("open", 0777, 0, kOther, kOther, true);
+    const QString own = folderWith("own", 0700, kUser, kOther, kOther, false);
+    const QString ownEmpty = folderWith("own-empty", 0700, kUser, kOther, kOther, true);
+    const QString closed = folderWith("closed", 0755, 0, kUser, kUser, true);
+    // An empty folder the user may list is his to remove where he may remove entries.
+    for (const QString& folder : {ownEmpty + "/folder", open + "/folder"})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const struct {
+        QString entry;
+        QString said;
+    } cases[] = {
+        {shared + "/link",
+         "Only nobody or an administrator can remove it (as root: rm -r " + shared + "/link)"},
+        {shared + "/folder",
+         "Only nobody or an administrator can remove it (as root: rm -r " + shared + "/folder)"},
+        {sharedOwn + "/link", ""},
+        {sharedOwn + "/folder", ""},
+        {open + "/link", ""},
+        {open + "/folder", ""},
+        {own + "/link", ""},
+        {own + "/folder",
+         "Only nobody or an administrator can remove it (as root: rm -r " + own + "/folder)"},
+        {ownEmpty + "/folder", ""},
+        {closed + "/link", "Only an administrator can remove it (as root: rm -r " + closed + "/link)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        QString said;
+        {
+            const struct Acting {
+                bool acting = ::seteuid(kUser) == 0;
+                ~Acting() {
+                    if (acting) {
+                        EXPECT_EQ(::seteuid(0), 0);
+                    }
+                }
+            } user;
+            ASSERT_TRUE(user.acting);
+            said = WhoElseMayRemove(c.entry);
+        }
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(WhoElseMayRemove(c.entry), "") << "the superuser may remove anything";
+    }
+}

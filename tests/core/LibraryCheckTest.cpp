@@ -1,5 +1,6 @@
 #include "core/LibraryCheck.h"
 #include "core/ProgramContext.h"
+#include "platform/db/SqlDrivers.h"
 #include "support/ChildProcesses.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
@@ -438,4 +439,77 @@ TEST_F(LibraryCheckTest, ASymbolMissingFromALibraryTheCheckedOneNeedsNamesThatLi
     EXPECT_TRUE(tone.match(problems[0]).hasMatch()) << problems[0].toStdString();
     EXPECT_EQ(problems[1], "The TIFF library cannot be used (libtiff.so.6 has no function TIFFFdOpen); the "
                            "package libtiff6 needs to be installed again.");
+}
+
+// The SQL drivers of Qt are checked as the other libraries are, with the libraries they bring: a
+// copy of the SQLite library or of the ODBC driver manager cut short first on the loader's path is
+// named with its own package for the driver that needs it, and never opened here.
+TEST_F(LibraryCheckTest, ALibraryASqlDriverNeedsThatCrashesAsItLoadsIsNamedWithItsPackage) {
+    const QString folder = home() + "libraries/";
+    onLoaderPath(folder);
+    const QString canonical = [&] {
+        EXPECT_TRUE(QDir().mkpath(folder));
+        return QFileInfo(folder).canonicalFilePath() + "/";
+    }();
+    const QString crashes = ": loading it crashes the program (Bus error)";
+    const struct {
+        const char* file;
+        QStringList problems;
+        QString driver;
+        QString why;
+    } cases[] = {
+        {"libsqlite3.so.0",
+         {"The SQLite driver of Qt cannot be used (" + canonical + "libsqlite3.so.0" + crashes +
+          "); the package libsqlite3-0 needs to be installed again."},
+         SqliteDriver().needs().library.fileName(),
+         canonical + "libsqlite3.so.0" + crashes},
+        {CALVORA_LIBRARY_ODBC,
+         {"The ODBC library cannot be used (" CALVORA_LIBRARY_ODBC + crashes +
+              "); the package " CALVORA_PACKAGE_ODBC " needs to be installed again.",
+          "The ODBC driver of Qt cannot be used (" + canonical + CALVORA_LIBRARY_ODBC + crashes +
+              "); the package " CALVORA_PACKAGE_ODBC " needs to be installed again."},
+         OdbcDriver().needs().library.fileName(),
+         canonical + CALVORA_LIBRARY_ODBC + crashes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile whole(QStringLiteral("/usr/lib/x86_64-linux-gnu/") + c.file);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        writeFile(folder + c.file, whole.read(whole.size() / 2));
+        EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), c.problems);
+        LibraryClearance clearance(CALVORA_CHECK_PROGRAM);
+        EXPECT_EQ(clearance.refusal(c.driver), c.why);
+    }
+}
+
+// The databases' driver is needed before anything serves: a start whose libraries are as a check
+// found them all usable takes that kept verdict and starts no check for it; without one, the driver
+// is checked by itself, in one process.
+TEST_F(LibraryCheckTest, TheDatabasesDriverIsClearedByAKeptVerdictOrElseCheckedByItself) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    onLoaderPath(home() + "libraries");
+    const QString starts = home() + "starts";
+    const QString program = countingCheckProgram(starts);
+    const QString verdict = home() + "libraries.checked";
+    const QString driver = SqliteDriver().needs().library.fileName();
+
+    LibraryClearance first(program);
+    EXPECT_FALSE(first.takeKeptVerdict(verdict));
+    EXPECT_EQ(first.refusal(driver), "");
+    EXPECT_EQ(readFile(starts).count("started"), 1);
+
+    LibraryCheck check(program, verdict, &first);
+    QSignalSpy finished(&check, &LibraryCheck::finished);
+    check.start();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
+    ASSERT_EQ(finished.at(0).at(0).toStringList(), QStringList());
+    const qsizetype checked = readFile(starts).count("started");
+
+    LibraryClearance next(program);
+    EXPECT_TRUE(next.takeKeptVerdict(verdict));
+    EXPECT_EQ(next.refusal(driver), "");
+    EXPECT_EQ(readFile(starts).count("started"), checked) << "no check for a kept verdict";
 }

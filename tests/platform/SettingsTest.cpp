@@ -137,6 +137,39 @@ TEST_F(SettingsTest, TheCopyOfADamagedFileTakesItsOwnNameWhateverStandsThere) {
     }
 }
 
+// A damaged file whose copy cannot be kept (a folder at the copy's name) stays as it was, whatever
+// is saved, across files of one save too; its settings read as what could be read of it. Once a
+// copy can be kept, the next save keeps it and writes the file.
+TEST_F(SettingsTest, ADamagedFileWhoseCopyCannotBeKeptStaysAsItWasUntilOneCanBe) {
+    SetSettingsApplicationNames("qeltmodem", "Calvora Advanced Telephony");
+    const QString path = SettingsFilePath("qeltmodem");
+    const QString copy = path + ".damaged";
+    const QString mail = SettingsFilePath("Calvora Advanced Telephony");
+    const QByteArray damaged = QByteArray("[settings]\ndefaultdevice=Simulated Modem 2\n") + '\0' +
+                               QByteArray("\xff garbage\n[fax]\nrings=3\n");
+    ResetSettingsCache();
+    writeFile(path, damaged);
+    writeFile(mail, "[netmailing]\nsmtpserver=mail.example\n");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Simulated Modem 2");
+    EXPECT_FALSE(SaveAppSetting("settings", "busy", "9"));
+    EXPECT_FALSE(
+        SaveSettingsTogether({{"Calvora Advanced Telephony", {{"netmailing", "smtpserver", "other"}}},
+                              {"qeltmodem", {{"settings", "busy", "8"}}}}));
+    EXPECT_EQ(readFile(path), damaged);
+    EXPECT_EQ(readFile(mail), "[netmailing]\nsmtpserver=mail.example\n") << "one save goes in all or none";
+    EXPECT_EQ(GetAppSetting("settings", "busy", "none"), "none");
+    EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Simulated Modem 2");
+    EXPECT_TRUE(QFileInfo(copy).isDir());
+
+    ASSERT_TRUE(QDir(copy).removeRecursively());
+    EXPECT_TRUE(SaveAppSetting("settings", "busy", "7"));
+    EXPECT_EQ(readFile(copy), damaged);
+    EXPECT_EQ(GetAppSetting("settings", "busy"), "7");
+    EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Simulated Modem 2");
+    EXPECT_FALSE(readFile(path).contains('\0'));
+}
+
 namespace {
 QStringList warnings;
 void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {

@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "platform/db/JetSql.h"
+#include "platform/db/SqlDrivers.h"
 #include "platform/db/SqlSupport.h"
 
 #include <QFileInfo>
@@ -65,9 +66,10 @@ enum class Use { Check, Work };
 // program holds its folder, so nothing changes the file meanwhile.
 enum class Reach { Shared, OwnIndex, AsItIs };
 
-// Adds the connection `name` and reads from the file once; the error of the step that failed.
+// Adds the connection `name` and reads from the file once; the error of the step that failed. The
+// caller has made sure the driver can be used.
 std::optional<QSqlError> tryConnection(const QString& name, const QString& fsPath, Use use, Reach reach) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(SqliteDriver().create(), name);
     if (reach == Reach::AsItIs) {
         db.setDatabaseName(QStringLiteral("file:") +
                            QString::fromLatin1(QUrl::toPercentEncoding(fsPath, "/")) +
@@ -162,6 +164,9 @@ QString NotRegular(const QString& fsPath) {
 } // namespace
 
 QString Database::checkFile(const QString& fsPath, const QString& requiredTable) {
+    // Without its driver no file can be read: that is no fault of the file's.
+    if (const QString refused = SqliteDriver().refusal(); !refused.isEmpty())
+        return refused;
     if (const QString refused = NotRegular(fsPath); !refused.isEmpty())
         return refused;
     const QFileInfo info(fsPath);
@@ -204,10 +209,11 @@ QString Database::checkFile(const QString& fsPath, const QString& requiredTable)
 
 bool Database::open(const QString& fsPath, OpenMode mode) {
     close();
-    if (const QString refused = NotRegular(fsPath); !refused.isEmpty()) {
-        m_lastError = refused;
-        return false;
-    }
+    for (const QString& refused : {SqliteDriver().refusal(), NotRegular(fsPath)})
+        if (!refused.isEmpty()) {
+            m_lastError = refused;
+            return false;
+        }
     if (QFileInfo::exists(fsPath)) {
         if (mode != OpenMode::CheckedExisting)
             if (const QString problem = checkFile(fsPath); !problem.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "platform/db/Odbc.h"
 
+#include "platform/db/SqlDrivers.h"
 #include "platform/db/SqlSupport.h"
 #include "platform/loader/LazyLibrary.h"
 
@@ -93,23 +94,23 @@ OdbcDatabase::~OdbcDatabase() {
 
 bool OdbcDatabase::open(const QString& connectString, Access access) {
     close();
+    if (const QString refused = OdbcDriver().refusal(); !refused.isEmpty()) {
+        m_lastError = refused;
+        return false;
+    }
     m_connection = NewSqlConnectionName("calvora-odbc");
     bool opened = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connection);
-        if (!db.isValid()) {
-            m_lastError = QStringLiteral("The ODBC driver of Qt is not installed.");
-        } else {
-            db.setDatabaseName(driverConnectString(connectString));
-            // QODBC never lets the driver prompt; a source that is only read is opened read-only.
-            db.setConnectOptions(
-                access == Access::ReadOnly
-                    ? QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=15")
-                    : QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
-            opened = db.open();
-            if (!opened)
-                m_lastError = errorText(db.lastError());
-        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(OdbcDriver().create(), m_connection);
+        db.setDatabaseName(driverConnectString(connectString));
+        // QODBC never lets the driver prompt; a source that is only read is opened read-only.
+        db.setConnectOptions(
+            access == Access::ReadOnly
+                ? QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;SQL_ATTR_LOGIN_TIMEOUT=15")
+                : QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
+        opened = db.open();
+        if (!opened)
+            m_lastError = errorText(db.lastError());
     }
     if (!opened)
         close();

@@ -38,6 +38,9 @@ QString PackageOf(const QString& soname) {
         {"libogg.so.0", "libogg0"},
         {"libmpg123.so.0", "libmpg123-0"},
         {"libmp3lame.so.0", "libmp3lame0"},
+        {"libsqlite3.so.0", "libsqlite3-0"},
+        {"libqsqlite.so", "libqt6sql6-sqlite"},
+        {"libqsqlodbc.so", "libqt6sql6-odbc"},
     };
     // clang-format on
 #undef CALVORA_PACKAGE_ROW
@@ -78,11 +81,12 @@ QString PackageToInstall(const QString& file, const QString& install) {
 
 // What the user can do about it: the package of the library a symbol is missing from; else that
 // of the file the loader names where that is another library (one this one needs, missing or
-// damaged); else this one's own.
-QString Remedy(const QString& soname, const QString& why, const std::optional<MissingSymbol>& missing) {
+// damaged); else this one's own. `library` is its file name or, for a plugin, its path.
+QString Remedy(const QString& library, const QString& why, const std::optional<MissingSymbol>& missing) {
     const QString again = QStringLiteral("installed again");
     if (missing)
         return PackageToInstall(missing->from, again);
+    const QString soname = library.section(u'/', -1);
     // The loader's reason starts with the file it failed on: "<file>: <what is wrong with it>".
     const qsizetype colon = why.indexOf(QLatin1String(": "));
     const QString named = colon > 0 && !why.left(colon).contains(u' ') ? why.left(colon) : QString();

@@ -29,9 +29,17 @@ std::pair<QString, QString>& appNames() {
 
 constexpr auto kOrganization = "Calvora";
 
-std::map<QString, std::unique_ptr<QSettings>>& cache() {
-    static std::map<QString, std::unique_ptr<QSettings>> settings;
-    return settings;
+// An application's settings file as read.
+struct StoredFile {
+    std::unique_ptr<QSettings> settings;
+    // It is damaged and no copy of it could be kept yet: it is not replaced until one can be, so
+    // that what could not be read of it is not lost.
+    bool damagedWithoutCopy = false;
+};
+
+std::map<QString, StoredFile>& cache() {
+    static std::map<QString, StoredFile> files;
+    return files;
 }
 
 // INI names are case-sensitive on this platform; the system writes the same key in different
@@ -52,26 +60,32 @@ void restrictToOwner(const QString& path) {
 }
 
 // A settings file that cannot be parsed would be rewritten with only what could be read of it: a
-// copy of it is kept beside it first, so the user's settings can still be recovered by hand.
-void keepDamagedFileAside(QSettings& settings) {
+// copy of it is kept beside it first, so the user's settings can still be recovered by hand. False
+// when it is damaged and no copy of it can be kept (told when `told`).
+bool keepDamagedFileAside(QSettings& settings, bool told) {
     settings.allKeys(); // reads the file
     const QString path = settings.fileName();
     // The INI reader passes over binary bytes that a text file of ours never holds.
     QFile file;
+    QString why;
     const QByteArray content =
-        OpenRegularFile(file, path, QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        OpenRegularFile(file, path, QIODevice::ReadOnly, &why) ? file.readAll() : QByteArray();
     if (settings.status() != QSettings::FormatError && !content.contains('\0'))
-        return;
+        return true;
     const QString copy = path + QStringLiteral(".damaged");
     // The copy is made from the bytes read, not by opening the file again by its name, and put at
     // its own name in place of whatever stands there (a link, never what it leads to): owner-only,
     // as the settings it holds.
-    if (file.isOpen() && WriteFileAtomically(copy, content, nullptr, Readers::OwnerAlone)) {
+    const bool kept = file.isOpen() && WriteFileAtomically(copy, content, &why, Readers::OwnerAlone);
+    if (kept)
         qWarning("The settings file %s is damaged: a copy is kept as %s.", qPrintable(path),
                  qPrintable(copy));
-    } else {
-        qWarning("The settings file %s is damaged and no copy of it can be kept.", qPrintable(path));
-    }
+    else if (told)
+        qWarning(
+            "The settings file %s is damaged and no copy of it can be kept (%s): it is left as it is, and "
+            "changes of the settings are not kept until a copy can be made.",
+            qPrintable(path), qPrintable(why));
+    return kept;
 }
 
 // A settings file that cannot be written is told once, not at every change.
@@ -107,7 +121,7 @@ bool readable(const QString& path) {
     return false;
 }
 
-QSettings& store(const QString& appName) {
+StoredFile& storedFile(const QString& appName) {
     auto& c = cache();
     auto it = c.find(appName);
     if (it == c.end()) {
@@ -115,17 +129,21 @@ QSettings& store(const QString& appName) {
         // The file itself and nothing beside it: no file of the organization or of the system
         // outside the settings folder the start judged. One not read is stood for by a store of no
         // file, whose every key reads as missing.
-        std::unique_ptr<QSettings> s;
+        StoredFile stored;
         if (readable(path)) {
-            s = std::make_unique<QSettings>(path, QSettings::IniFormat);
+            stored.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
             restrictToOwner(path);
-            keepDamagedFileAside(*s);
+            stored.damagedWithoutCopy = !keepDamagedFileAside(*stored.settings, true);
         } else {
-            s = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+            stored.settings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
         }
-        it = c.emplace(appName, std::move(s)).first;
+        it = c.emplace(appName, std::move(stored)).first;
     }
-    return *it->second;
+    return it->second;
+}
+
+QSettings& store(const QString& appName) {
+    return *storedFile(appName).settings;
 }
 
 // The content of the settings file at `path` with the entries set, written whole and synced under
@@ -159,7 +177,7 @@ std::unique_ptr<QTemporaryFile> stageSettingsFile(const QString& path, const QLi
     for (const SettingsEntry& e : entries)
         settings.setValue(fold(e.section, e.key), e.value);
     settings.sync();
-    // A damaged file (kept aside by store()) reads with a format error and is written all the same.
+    // A damaged file (kept aside by storedFile()) reads with a format error and is written all the same.
     if (settings.status() == QSettings::AccessError)
         return nullptr;
     return staged;
@@ -189,6 +207,13 @@ bool SaveSettingsTogether(const QList<SettingsFileEntries>& files) {
         };
         if (std::all_of(entries.begin(), entries.end(), stored))
             continue;
+        // A damaged file is replaced only once a copy of it is kept; each save tries again, and
+        // one that cannot keep it writes no file at all (told once, as the store read it).
+        StoredFile& read = storedFile(appName);
+        if (read.damagedWithoutCopy)
+            read.damagedWithoutCopy = !keepDamagedFileAside(*read.settings, false);
+        if (read.damagedWithoutCopy)
+            return false;
         const QString path = SettingsFilePath(appName);
         std::unique_ptr<QTemporaryFile> file = stageSettingsFile(path, entries);
         if (!file) {

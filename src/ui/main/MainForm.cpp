@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
+#include "base/TrustedFiles.h"
 #include "core/AutoRun.h"
 #include "core/DebugLog.h"
 #include "core/FaxSettings.h"
@@ -416,21 +417,27 @@ bool MainForm::MDIForm_Load() {
         if (!m_faxDesk->startPrinter(folder, g.folders, &error)) {
             // A folder set by hand: whoever set it hears where to mend it. The user's own folder in
             // the shared print folder is told when it is there but of no use (another user made it
-            // first): printing to the fax is dead until it goes. Where the print queue is not set
-            // up at all, nothing waits on it.
+            // first): printing to the fax is dead until it goes, and the sticky print folder lets
+            // only its owner or an administrator remove it. Where the print queue is not set up at
+            // all, nothing waits on it, and a line on the error output says so. Each is told once.
             const QFileInfo there(folder);
             if (setting || there.exists() || there.isSymLink()) {
                 constexpr auto& table = SettingsRows<FaxSettings>::table;
-                error += setting
-                             ? QStringLiteral(" (setting \"%1\" of section \"%2\")")
-                                   .arg(QLatin1String(table.key(&FaxSettings::printerSpool)),
-                                        QLatin1String(table.sectionName))
-                             : QStringLiteral(". Once that folder is removed, the program makes it anew at "
-                                              "its next start.");
+                const QString others = WhoElseMayRemove(folder);
+                error +=
+                    setting ? QStringLiteral(" (setting \"%1\" of section \"%2\")")
+                                  .arg(QLatin1String(table.key(&FaxSettings::printerSpool)),
+                                       QLatin1String(table.sectionName))
+                    : others.isEmpty()
+                        ? QStringLiteral(". Once that folder is removed, the program makes it anew at "
+                                         "its next start.")
+                        : QStringLiteral(". ") + others +
+                              QStringLiteral("; the program then makes the folder anew at its next start.");
                 Notify(error);
                 LogError(QStringLiteral("main"), 0, error, QStringLiteral("MainForm:MDIForm_Load"));
+            } else {
+                qWarning("%s", qPrintable(error));
             }
-            qWarning("%s", qPrintable(error));
         }
     }
 
