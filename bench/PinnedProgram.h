@@ -108,7 +108,7 @@ public:
             return false;
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < boundMs && m_process.state() == QProcess::Running) {
+        while (waited.elapsed() < boundMs && running()) {
             QFile said(m_errorFile);
             if (said.open(QIODevice::ReadOnly) && said.readAll().contains(" started"))
                 return true;
@@ -127,7 +127,9 @@ public:
         }
         return true;
     }
-    bool running() const { return m_process.state() == QProcess::Running; }
+    // QProcess learns of its child's end only while it is waited on: without the wait, state() goes
+    // on saying Running long after the program is gone.
+    bool running() { return m_process.state() == QProcess::Running && !m_process.waitForFinished(0); }
     double cpuMs() const { return ProcessCpuMs(m_process.processId()); }
     double contextSwitches() const { return ContextSwitches(m_process.processId()); }
 

@@ -14,11 +14,11 @@
 #include "PinnedProgram.h"
 
 #include "platform/media/WaveFile.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
@@ -84,16 +84,9 @@ int NewMessages(const QString& home) {
 }
 
 // Waits until mailbox 100 holds `count` new messages (a line keeps its message once it has seen
-// the caller hang up); false when it does not within a few seconds.
+// the caller hang up); false only when they never come.
 bool WaitForMessages(const QString& home, int count) {
-    QElapsedTimer waited;
-    waited.start();
-    while (NewMessages(home) < count) {
-        if (waited.elapsed() > 5000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+    return test::WaitUntil([&] { return NewMessages(home) >= count; }, 20);
 }
 
 void AnsweringMachineCallsAgainstFloor(benchmark::State& state) {
@@ -116,8 +109,6 @@ void AnsweringMachineCallsAgainstFloor(benchmark::State& state) {
         state.SkipWithError("the program or its floor did not start");
         return;
     }
-    // The lines register for calls shortly after the program says it has started.
-    QThread::msleep(2000);
     std::vector<double> ratios, cpu, floorCpu;
     for (auto _ : state) {
         const int messages = NewMessages(program.home());

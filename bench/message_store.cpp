@@ -20,6 +20,7 @@
 #include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
 #include "platform/settings/Settings.h"
+#include "support/DiskClock.h"
 #include "voicemail/MessageStoreCheck.h"
 #include "voicemail/NewMessages.h"
 
@@ -29,7 +30,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
@@ -185,7 +185,7 @@ void StartupWaitsAgainstFind(benchmark::State& state) {
         // The last start: it removed what it found and judged the store, which has rested since
         // for longer than a tick of the disk's clock.
         startupWaits();
-        QThread::msleep(50);
+        test::LetTheDiskClockPass(G().folders.messages(), G().folders.root());
         startupWaits();
     }
     double checkMs = 0;

@@ -13,8 +13,10 @@
 // - "connections_per_s": the flood's pace.
 #include "BriefPass.h"
 #include "WorkstationServerBench.h"
+#include "network/LoginBudget.h"
 #include "network/WorkstationServer.h"
 #include "support/LoginFlood.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -79,8 +81,9 @@ void WorkstationLoginDuringAFlood(benchmark::State& state) {
         flooding.start();
         {
             test::LoginFlood flood(server.port(), bench::LoginRequest("101", kGuess), kFloodThreads);
-            // Long enough for the guesses to slow every login down.
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            // Until the guesses have spent the failures allowed at full speed: from then on they
+            // slow every login down.
+            test::WaitUntil([&] { return guessesChecked >= LoginBudget::Failures; }, 10);
             const int heardBefore = flood.answers();
             const int checkedBefore = checked;
             const int guessesBefore = guessesChecked;

@@ -332,9 +332,7 @@ TEST_P(WorkstationLoginTest, StaysOpenWithItsPanelAfterTheLoginFails) {
         xdotool({"windowfocus", "--sync", notice});
         xdotool({"key", "Return"});
     }
-    ASSERT_FALSE(p->waitForFinished(5000)) << "still running five seconds later\n"
-                                           << outputOf(p).toStdString();
-    EXPECT_EQ(server.waitForNewConnection(0), false);
+    // Still running: its panel shows, and its Setup opens.
     const QString panel = shownWindowOf(p);
     ASSERT_FALSE(panel.isEmpty());
     EXPECT_TRUE(xdotool({"getwindowname", panel}).startsWith("Calvora Workstation -"));
@@ -343,7 +341,10 @@ TEST_P(WorkstationLoginTest, StaysOpenWithItsPanelAfterTheLoginFails) {
     ASSERT_FALSE(setup.isEmpty()) << outputOf(p).toStdString();
     xdotool({"windowfocus", "--sync", setup});
     xdotool({"key", "Escape"});
+    ASSERT_FALSE(test::Ended(*p)) << outputOf(p).toStdString();
     EXPECT_EQ(endProgram(p, SIGTERM), 0);
+    // A connection the program had tried would wait for the server by now, the program having ended.
+    EXPECT_EQ(server.waitForNewConnection(0), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Login, WorkstationLoginTest, ::testing::Bool(),

@@ -1,6 +1,7 @@
 #pragma once
 // The program as its user runs it, in processes of its own: the built calvora (or one of the
 // one-line editions built beside it) and calvora-phone, on a fresh program folder.
+#include "OwnDisplay.h"
 #include "platform/db/Database.h"
 #include "platform/media/WaveFile.h"
 #include "script/ActionCodes.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -39,34 +39,42 @@ protected:
                 p->kill();
                 p->waitForFinished(kHangMs);
             }
-        if (m_xvfb) {
-            // Ended so that it removes its lock and socket: a display left with a stale claim is one
-            // that another run's Xvfb, choosing its number at that moment, may take half-way.
-            m_xvfb->terminate();
-            if (!m_xvfb->waitForFinished(kHangMs))
-                m_xvfb->kill();
-            m_xvfb->waitForFinished(kHangMs);
-        }
+        m_display.reset();
     }
 
     // The program started: "calvora", or a one-line edition's "calvora-edition-N".
     QString program = QStringLiteral("calvora");
 
-    // A display of the case's own (Xvfb on a free display number) instead of the offscreen
-    // platform, where windows are really shown and clicked: started once, whatever asks for it
-    // again.
+    // A display of the case's own instead of the offscreen platform, where windows are really shown
+    // and clicked: started once, whatever asks for it again.
     void startDisplay() {
-        if (m_xvfb)
+        if (m_display)
             return;
-        m_xvfb = std::make_unique<QProcess>();
-        m_xvfb->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(m_xvfb->waitForStarted(kHangMs)) << "Xvfb cannot be started";
-        // It names its display once it serves it.
-        WaitForLine(*m_xvfb);
-        const QByteArray number = m_xvfb->readLine().trimmed();
-        ASSERT_FALSE(number.isEmpty())
-            << "Xvfb ended without a display: " << m_xvfb->readAllStandardError().toStdString();
-        display = ":" + QString::fromLatin1(number);
+        m_display = std::make_unique<OwnDisplay>();
+        ASSERT_FALSE(m_display->name().isEmpty()) << m_display->state().toStdString();
+        display = m_display->name();
+    }
+    // Ends the case's display before the case does.
+    void endDisplay() { m_display->end(); }
+    // What the display's server and the programs of the case are doing, for a failure's message.
+    std::string displayState() {
+        std::string state = m_display ? m_display->state().toStdString() : "no display of the case's own";
+        for (auto& p : m_programs)
+            if (Ended(*p))
+                state +=
+                    "\n" + p->program().toStdString() + " has ended:\n" + outputOf(p.get()).toStdString();
+        return state;
+    }
+    // Whether what a wait on the display looks for may still come: the display serves, and a program
+    // of the case runs to show it. A wait that cannot end well fails at once with what it met.
+    bool displayMayChange() {
+        const bool serves = m_display && m_display->serves();
+        const bool programRuns =
+            std::any_of(m_programs.begin(), m_programs.end(), [](const auto& p) { return !Ended(*p); });
+        if (serves && programRuns)
+            return true;
+        ADD_FAILURE() << "nothing can change on the display any more: " << displayState();
+        return false;
     }
 
     // Runs xdotool on the case's display; its output.
@@ -88,7 +96,7 @@ protected:
         WaitUntil(
             [&] {
                 ids = xdotool(QStringList{"search", "--onlyvisible"} + search);
-                return !ids.isEmpty() && ids.count('\n') + 1 >= count;
+                return (!ids.isEmpty() && ids.count('\n') + 1 >= count) || !displayMayChange();
             },
             200);
         return ids;
@@ -105,15 +113,18 @@ protected:
         return shownWindows({"--pid", QString::number(p->processId()), "--name", "."}, count);
     }
 
-    // A left click at a point of a window.
+    // A left click at a point of a window, once the pointer there is over that window: a tooltip the
+    // program shows where the pointer rested would take the click.
     void clickAt(const QString& window, int x, int y) {
-        // Away first: a tooltip shown by a pointer at rest would take the click.
+        // Away first, so that the program takes its tooltip down.
         xdotool({"mousemove", "--sync", "1000", "700"});
-        QThread::msleep(200);
         xdotool({"mousemove", "--sync", "--window", window, QString::number(x), QString::number(y)});
-        QThread::msleep(200);
+        WaitUntil([&] {
+            return xdotool({"getmouselocation", "--shell"}).section("WINDOW=", 1).section('\n', 0, 0) ==
+                       window ||
+                   !displayMayChange();
+        });
         xdotool({"click", "1"});
-        QThread::msleep(200);
     }
 
     // A settings file of the program's application name, written before the program starts.
@@ -162,7 +173,7 @@ protected:
     // The captions once the main window shows the count; it does so once the lines listen.
     QString captionsWithCount(const QString& caption) {
         QString captions;
-        WaitUntil([&] { return (captions = windowTitles()).contains(caption); }, 100);
+        WaitUntil([&] { return (captions = windowTitles()).contains(caption) || !displayMayChange(); }, 100);
         return captions;
     }
 
@@ -250,10 +261,10 @@ protected:
         return startProgramWithSmallFolder("messages/", size);
     }
     QProcess* waitUntilServing(QProcess* p) {
-        WaitUntil([&] {
-            return outputOf(p).contains("started; program folder") || p->state() == QProcess::NotRunning;
-        });
-        EXPECT_TRUE(outputOf(p).contains("started; program folder")) << outputOf(p).toStdString();
+        WaitUntil([&] { return outputOf(p).contains("started; program folder") || Ended(*p); });
+        EXPECT_TRUE(outputOf(p).contains("started; program folder"))
+            << outputOf(p).toStdString()
+            << (m_display ? "\n" + m_display->state().toStdString() : std::string());
         return p;
     }
 
@@ -283,8 +294,11 @@ protected:
     }
 
     static int endProgram(QProcess* p, int signal) {
-        ::kill(pid_t(p->processId()), signal);
-        EXPECT_TRUE(p->waitForFinished(kHangMs));
+        // One that has ended has no id left to signal (0 would signal this whole process group).
+        if (!Ended(*p)) {
+            ::kill(pid_t(p->processId()), signal);
+            EXPECT_TRUE(p->waitForFinished(kHangMs));
+        }
         return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
     }
 
@@ -375,7 +389,7 @@ protected:
     QString messagesFolder;
 
 private:
-    std::unique_ptr<QProcess> m_xvfb;
+    std::unique_ptr<OwnDisplay> m_display;
     QTemporaryDir m_dir;
     // Apart from the case's folder, which the command line cases expect to stay empty.
     QTemporaryDir m_logDir;

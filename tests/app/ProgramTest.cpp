@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -297,7 +298,7 @@ TEST_F(LibraryTest, ALibraryCutShortIsNamedWithItsPackageAndTheProgramAnswersCal
     QProcess* program = startTellingOnly(onPath, problem);
     const QString out = phone({"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "20"});
     ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
-    EXPECT_EQ(program->state(), QProcess::Running) << outputOf(program).toStdString();
+    EXPECT_FALSE(calvora::test::Ended(*program)) << outputOf(program).toStdString();
     EXPECT_TRUE(LoadedOfThose(program).contains("libspandsp.so")) << "the keys were heard";
     EXPECT_FALSE(LoadedOfThose(program).contains("libsndfile.so"));
     // The greeting, which needed it, said why it could not be played.
@@ -651,8 +652,8 @@ TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitK
         onDisplay("xdotool", {"search", "--onlyvisible", "--name", "^Calvora Advanced Telephony"})
             .split('\n', Qt::SkipEmptyParts)
             .value(0);
-    ASSERT_FALSE(mainWindow.isEmpty()) << windowTitles().toStdString() << outputOf(program).toStdString()
-                                       << " state " << program->state() << " exit " << program->exitCode();
+    ASSERT_FALSE(mainWindow.isEmpty())
+        << windowTitles().toStdString() << outputOf(program).toStdString() << displayState();
     onDisplay("xdotool", {"windowfocus", "--sync", mainWindow});
     onDisplay("xdotool", {"key", "ctrl+q"});
     ASSERT_TRUE(program->waitForFinished(kHangMs)) << "Exit ends the program";
@@ -699,7 +700,7 @@ TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
     }
     EXPECT_TRUE(errors.contains("Line 2, digitmenu.cfe: The file : ") && errors.contains("get1digit.wav"))
         << errors.toStdString() << outputOf(program).toStdString();
-    EXPECT_EQ(program->state(), QProcess::Running);
+    EXPECT_FALSE(calvora::test::Ended(*program)) << outputOf(program).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 

@@ -117,12 +117,13 @@ protected:
         CalvoraTest::TearDown();
     }
     int faxJobs() { return G().databases.fax->scalar("SELECT COUNT(*) FROM faxes").toInt(); }
-    // Waits until the server has seen all but `held` of its connections go; a connection's
-    // requests are read before its end is seen.
-    bool serverHolds(int held) {
+    // Waits until `holder` (the case's server unless named) holds `held` connections: it has taken
+    // new ones, or seen all but these go; a connection's requests are read before its end is seen.
+    bool serverHolds(int held, const WorkstationServer* holder = nullptr) {
         return test::WaitReal(
             [&] {
-                const QList<QTcpSocket*> sockets = server->findChildren<QTcpSocket*>();
+                const QList<QTcpSocket*> sockets =
+                    (holder ? holder : server.get())->findChildren<QTcpSocket*>();
                 return std::count_if(sockets.begin(), sockets.end(), [](const QTcpSocket* socket) {
                            return socket->state() == QAbstractSocket::ConnectedState;
                        }) == held;
@@ -634,10 +635,12 @@ TEST_F(WorkstationTest, ConnectionsThatDoNotLogInGiveTheirPlacesBack) {
     EXPECT_GE(Clock::nowMs() - start, WorkstationServer::LoginTimeoutMs - 1000);
     Peer workstation(many.port());
     EXPECT_TRUE(workstation.login("100", "100"));
-    // A logged-in workstation stays past the limit.
+    // A logged-in workstation stays past the limit that closes a connection opened after it.
+    Peer late(many.port());
+    ASSERT_TRUE(serverHolds(2, &many));
     Clock::advance(WorkstationServer::LoginTimeoutMs + 1000);
-    test::RunReal(200);
-    EXPECT_TRUE(open(workstation.socket));
+    ASSERT_TRUE(test::WaitReal([&] { return !open(late.socket); }));
+    EXPECT_TRUE(workstation.ask("<MAILBOXLIST>[EOFTQ7311]").startsWith("<MAILBOXLIST RESPONSE>"));
 }
 
 TEST_F(WorkstationTest, FailedLoginsFromManyAddressesShareOneBudget) {
@@ -782,13 +785,15 @@ TEST_F(WorkstationTest, ConnectionsThatNeverLogInGiveWayToAWorkstation) {
     };
     for (int i = 0; i < 9; ++i)
         open(i);
-    test::RunReal(200, 0);
+    ASSERT_TRUE(serverHolds(9, &full));
     ASSERT_EQ(reopened, 0);
     Peer workstation(full.port(), "127.0.1.4");
     ASSERT_TRUE(workstation.login("101", "555", 0));
     EXPECT_GE(reopened, 1) << "an idle connection gave way";
-    // The idle ones come back and push each other out; the logged-in workstation stays.
-    test::RunReal(300, 0);
+    // The idle ones come back and push each other out, as often as they may come back; the
+    // logged-in workstation stays.
+    ASSERT_TRUE(test::WaitReal([&] { return reopened == 50; }, 0)) << reopened;
+    ASSERT_TRUE(serverHolds(10, &full));
     EXPECT_EQ(workstation.socket.state(), QAbstractSocket::ConnectedState);
     EXPECT_TRUE(workstation.ask("<MAILBOXLIST>[EOFTQ7311]").startsWith("<MAILBOXLIST RESPONSE>"));
 }
@@ -799,7 +804,7 @@ TEST_F(WorkstationTest, ALoginWaitingBehindABurstOfConnectionsIsNotPushedOut) {
     std::vector<std::unique_ptr<Peer>> idle;
     for (int i = 0; i < 9; ++i)
         idle.push_back(std::make_unique<Peer>(full.port(), QString("127.0.3.%1").arg(i % 3 + 1)));
-    test::RunReal(200, 0);
+    ASSERT_TRUE(serverHolds(9, &full));
     // The workstation's login and nine more connections reach the server before it takes any of
     // them: the new ones push out the idle ones, and then one another, but not the workstation.
     Peer workstation(full.port(), "127.0.3.4");

@@ -26,6 +26,12 @@ inline bool WaitUntil(const std::function<bool()>& seen, int everyMs = 50) {
     }
 }
 
+// Whether `process` has ended. QProcess learns of a child's end only while it is waited on (or the
+// event loop turns), so its state() alone goes on saying Running long after the child is gone.
+inline bool Ended(QProcess& process) {
+    return process.state() == QProcess::NotRunning || process.waitForFinished(0);
+}
+
 // Waits until `process` has written a whole line on its output, or ended: whether it wrote one.
 inline bool WaitForLine(QProcess& process) {
     WaitUntil(

@@ -2,13 +2,13 @@
 """A mail server for the tests: aiosmtpd on a loopback port, every message it accepts written to a
 folder as the server received it. Prints the port once it listens."""
 import argparse
+import asyncio
 import os
 import socket
 import ssl
 import sys
 
-from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Store:
@@ -52,17 +52,20 @@ def main():
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(args.cert, args.key)
         kwargs["tls_context"] = context
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    controller = Controller(Store(args.folder), hostname="127.0.0.1", port=port, **kwargs)
-    controller.start()
-    print(port, flush=True)
-    try:
-        sys.stdin.read()
-    finally:
-        controller.stop()
+    # The port is taken here and held from then on: one only learnt free and let go could be taken
+    # by a run beside this one before the server bound it.
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    store = Store(args.folder)
+    loop = asyncio.new_event_loop()
+    server = loop.run_until_complete(loop.create_server(
+        lambda: SMTP(store, enable_SMTPUTF8=True, loop=loop, **kwargs), sock=listener))
+    print(listener.getsockname()[1], flush=True)
+    # Serves until its standard input ends.
+    loop.add_reader(sys.stdin.fileno(), lambda: os.read(sys.stdin.fileno(), 4096) or loop.stop())
+    loop.run_forever()
+    server.close()
+    loop.run_until_complete(server.wait_closed())
 
 
 if __name__ == "__main__":

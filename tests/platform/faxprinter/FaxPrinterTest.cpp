@@ -203,7 +203,9 @@ TEST_F(FaxPrinterTest, OnlyThisUsersPrivateJobsAreTakenAndNothingElseIsTouched) 
     ASSERT_TRUE(printer.start()) << "the pipe does not hold the start up";
     writeText(spool + "/calvorafax-job-8-1", postScript(3));
     ASSERT_TRUE(WaitReal([&] { return done.count() == 1; }));
-    RunReal(500);
+    // Nothing else was taken: no conversion runs or waits, also after another look.
+    printer.scan();
+    EXPECT_FALSE(printer.busy());
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done[0][1].toInt(), 0);
     EXPECT_EQ(faxengine::TiffPageCount(path("kxf0.tif")), 3) << "the one job of this user";
@@ -223,8 +225,8 @@ TEST_F(FaxPrinterTest, FoldersThatAreNoSpoolKeepTheirFiles) {
         FaxPrinterSpool printer(documents, path("work"), [&] { return path("kxf0.tif"); });
         QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
         ASSERT_TRUE(printer.start());
+        printer.scan();
         EXPECT_FALSE(printer.busy());
-        RunReal(300);
         EXPECT_EQ(done.count(), 0);
     }
     EXPECT_EQ(QDir(documents).entryList(QDir::Files).size(), 3);
@@ -259,7 +261,7 @@ TEST_F(FaxPrinterTest, AJobThatCannotBeRemovedIsTakenOnce) {
     ASSERT_TRUE(printer.start());
     ASSERT_TRUE(WaitReal([&] { return done.count() == 1; }));
     printer.scan();
-    RunReal(300);
+    EXPECT_FALSE(printer.busy());
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(QFile::exists(job));
 }
@@ -309,8 +311,8 @@ TEST_F(FaxPrinterTest, NamesWithLineBreaksAreNoJobsAndSplitNoLogLine) {
     FaxPrinterSpool printer(spool, path("work"), [&] { return path(QString("kxf%1.tif").arg(n++)); });
     QSignalSpy done(&printer, &FaxPrinterSpool::PrintJobDone);
     ASSERT_TRUE(printer.start());
+    printer.scan();
     EXPECT_FALSE(printer.busy());
-    RunReal(300);
     EXPECT_EQ(done.count(), 0);
     EXPECT_TRUE(QFile::exists(spool + "/calvorafax-job-1-1\n"));
 
