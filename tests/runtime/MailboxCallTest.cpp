@@ -34,6 +34,20 @@ TEST_F(MailboxCallTest, LeaveMessageWithPlayOptionsStoresAWholeMessage) {
     EXPECT_EQ(NewMessages::instance().NewVoiceCount, 1);
 }
 
+TEST_F(MailboxCallTest, ACallerWithALastNameOnlyIsNamedWithTheLeadingBlank) {
+    ASSERT_TRUE(G().databases.voice->exec(
+        "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,'Lee',NULL,'0123','')"));
+    addLeaveMessage(1, "no", "no", "no");
+    tapi::FarEndCall* caller = startAndRing();
+    ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
+    // A variable holds its value without outer blanks, whatever is put in it.
+    EXPECT_EQ(m_line->events().GetVariableValue("CallerName"), "Lee");
+    EXPECT_EQ(m_line->view().callerIdText, "CID: 0123,  Lee, ");
+    speakAndHangUp(caller);
+
+    EXPECT_EQ(readFile(m_box + "v11.txt"), "Caller ID: 0123\r\nCaller Name:  Lee\r\n");
+}
+
 TEST_F(MailboxCallTest, HangUpWhileRecordingKeepsTheMessageWhole) {
     addLeaveMessage(1, "no", "yes", "no");
     tapi::FarEndCall* caller = startAndRing();
