@@ -1,7 +1,6 @@
 #include "phonebook/PhoneBookTable.h"
 
 #include "base/Text.h"
-#include "phonebook/ContactName.h"
 #include "platform/db/Database.h"
 
 #include <QStringList>
@@ -133,8 +132,16 @@ std::optional<QString> PhoneBookTable::CallerName(const QString& number, bool by
                          {number, number});
     if (rows.isEmpty())
         return std::nullopt;
-    return ContactName({rows.text(0, QStringLiteral("fname")), rows.text(0, QStringLiteral("sname"))},
-                       QStringLiteral(" "));
+    // Unlike a contact's name in a list, the caller's name keeps its blank before a last name:
+    // scripts and stored information files see it as callers have always been named.
+    QString name;
+    const QVariant first = rows.value(0, QStringLiteral("fname"));
+    const QVariant last = rows.value(0, QStringLiteral("sname"));
+    if (!first.isNull())
+        name = Trim(first.toString());
+    if (!last.isNull())
+        name += u' ' + Trim(last.toString());
+    return name;
 }
 
 std::optional<QString> PhoneBookTable::CallerCompany(const QString& number) {

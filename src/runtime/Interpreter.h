@@ -187,9 +187,9 @@ private:
     void SaveGreeting(int32_t optionsStatus, const ScriptAction* a);
     CallerInfo callerInfo() const;
     void MessageSaved(const QString& messageFile, const QString& waitingNumber);
-    // Whether the message's wave stands under its final name; where it does not, nothing of the
-    // message stays and the error log says so.
-    bool messageWhole(const QString& messageFile, const QString& context);
+    // Keeps the message when its wave stands under its final name (true); otherwise deletes what
+    // there is of it and says so in the error log (false).
+    bool keepOnlyWhole(const QString& messageFile, const QString& context);
     // A hang-up while a message is recorded or its options play.
     void HangupSave(int32_t status);
     // The messages of the ended call: the interrupted one and the held one become new.

@@ -120,7 +120,7 @@ void Interpreter::StartMessageRecording(ActionOf<LeaveMessageSetting> a) {
     trace(QStringLiteral("VoiceEventVoicePlayFinished, Status_LeaveMessagePlayGreeting ") +
           m_state.CurrentMessageFile);
     // A new message: its reserved name is taken only while nothing stands there.
-    if (!m_line->TapiRecordWaveStart(WithExtension3(m_state.CurrentMessageFile, QStringLiteral("wav")),
+    if (!m_line->TapiRecordWaveStart(MessageStore::ContentFile(m_state.CurrentMessageFile),
                                      wholeSeconds(a.setting(LeaveMessageSetting::MessageLength)),
                                      media::CommittedFile::Replace::No)) {
         DoHangup();
@@ -142,7 +142,7 @@ void Interpreter::ProcessMailbox(ActionOf<ProcessMailboxSetting> a) {
     const auto countWithContent = [&listing](const QString& pattern) {
         int32_t n = 0;
         for (const QString& marker : listing.match(pattern))
-            n += listing.contains(WithExtension3(marker, QStringLiteral("wav"))) ? 1 : 0;
+            n += listing.hasSibling(marker, MessageStore::ContentExtension(marker)) ? 1 : 0;
         return n;
     };
     m_state.NewMessageCount = countWithContent(QStringLiteral("v*.new"));

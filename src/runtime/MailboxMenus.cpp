@@ -1,14 +1,13 @@
 // The menus of Process Mailbox after its summary: the main menu, the play-back of new and old
 // messages with the menu after each, deleting, and the greeting menu with its recording.
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "line/LineServices.h"
 #include "line/LineStatus.h"
 #include "runtime/Interpreter.h"
 #include "voicemail/MessageStore.h"
-
-#include <QFile>
 
 namespace calvora {
 
@@ -76,7 +75,7 @@ void Interpreter::NextMessageStep() {
         }
         ++m_listIndex;
         m_state.WorkFile = folder + m_messageList.at(m_listIndex);
-        if (QFile::exists(WithExtension3(m_state.WorkFile, QStringLiteral("wav"))))
+        if (MessageStore::ContentInPlace(m_state.WorkFile))
             break;
     }
     // A message heard is no longer new.
@@ -100,7 +99,8 @@ void Interpreter::MessageMenu() {
         const QString deleted = WithExtension3(m_state.WorkFile, QStringLiteral("del"));
         for (const char* marker : {"new", "old"}) {
             const QString from = WithExtension3(m_state.WorkFile, QLatin1String(marker));
-            if (QFile::exists(from)) {
+            // The marker of the message the listing found, never what a link leads to.
+            if (RegularFileAt(from)) {
                 if (RenameToNewName(from, deleted) != NewName::Made)
                     TraceError(m_tag, 0, QStringLiteral("Cannot mark as deleted: ") + from,
                                QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));

@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "platform/db/Database.h"
+#include "voicemail/MessageStore.h"
 
 #include <QFile>
 
@@ -77,7 +78,7 @@ bool CreateMarker(const QString& messageFile, const QString& extension) {
 }
 
 QString LastMessageValue(const QString& messageFile) {
-    const QString stored = ToStoredPath(WithExtension3(messageFile, QStringLiteral("wav")));
+    const QString stored = ToStoredPath(MessageStore::ContentFile(messageFile));
     const qsizetype at = stored.indexOf(QStringLiteral("\\box"), 0, Qt::CaseInsensitive);
     return at < 0 ? QString() : stored.mid(at);
 }

@@ -182,7 +182,7 @@ CallerInfo Interpreter::callerInfo() const {
     return info;
 }
 
-bool Interpreter::messageWhole(const QString& messageFile, const QString& context) {
+bool Interpreter::keepOnlyWhole(const QString& messageFile, const QString& context) {
     if (MessageStore::ContentInPlace(messageFile))
         return true;
     LogError(m_tag, 0,
@@ -196,7 +196,7 @@ bool Interpreter::messageWhole(const QString& messageFile, const QString& contex
 void Interpreter::MessageSaved(const QString& messageFile, const QString& waitingNumber) {
     // The marker comes last: with it the message is whole, content and caller information included.
     const QString context = QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished");
-    if (!messageWhole(messageFile, context))
+    if (!keepOnlyWhole(messageFile, context))
         return;
     if (!CreateMarker(messageFile, QStringLiteral("new"))) {
         LogError(m_tag, 0, QStringLiteral("Cannot mark the message as new: ") + messageFile, context);
@@ -210,7 +210,7 @@ void Interpreter::MessageSaved(const QString& messageFile, const QString& waitin
 bool Interpreter::SaveMessage(ActionOf<LeaveMessageSetting> a) {
     const QString file = m_state.CurrentMessageFile;
     // Nothing is written beside a recording that is not in place: a held message stays as it is.
-    if (!messageWhole(file, QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"))) {
+    if (!keepOnlyWhole(file, QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"))) {
         if (!m_state.PreviousMessageFile.isEmpty())
             m_state.CurrentMessageFile = m_state.PreviousMessageFile;
         return false;
@@ -225,10 +225,10 @@ bool Interpreter::SaveMessage(ActionOf<LeaveMessageSetting> a) {
         MessageSaved(file, m_state.MessageWaitingNumber);
     } else if (!m_state.PreviousMessageFile.isEmpty()) {
         // The held message takes this recording at its end; the join replaces it only when whole.
-        const QString held = WithExtension3(m_state.PreviousMessageFile, QStringLiteral("wav"));
+        const QString held = MessageStore::ContentFile(m_state.PreviousMessageFile);
         // Marked once joined: a program ended before that lists the part as a message of its own
         // at the next start rather than lose it.
-        if (!JoinWaves(held + u',' + WithExtension3(file, QStringLiteral("wav")) + u',', held, FileUse::Kept))
+        if (!JoinWaves(held + u',' + MessageStore::ContentFile(file) + u',', held, FileUse::Kept))
             TraceError(m_tag, 0, QStringLiteral("Cannot append to ") + held,
                        QStringLiteral("ScriptForm:VoiceEventVoicePlayFinished"));
         else if (!MessageStore::MarkJoinedPart(file))
@@ -288,7 +288,7 @@ void Interpreter::FinishCallMessages() {
         const QString file = m_state.CurrentMessageFile;
         // Nothing recorded, or the recording gone: no message, and no part of one, is left. A
         // recording that was lost put nothing under the name: what stands there is not the line's.
-        if (!lost && messageWhole(file, QStringLiteral("Scriptform:VoiceEventHangup"))) {
+        if (!lost && keepOnlyWhole(file, QStringLiteral("Scriptform:VoiceEventHangup"))) {
             if (!WriteMessageInfo(file, callerInfo(), QStringLiteral("Called ID:")))
                 LogError(m_tag, 0, QStringLiteral("Cannot write ") + file,
                          QStringLiteral("Scriptform:VoiceEventHangup"));

@@ -64,11 +64,6 @@ QString TempFile(const ProgramFolders& folders, const QString& prefix, const QSt
     return folders.temp(prefix + Trim(tag) + extension);
 }
 
-// The wave file of a message file name: its last three characters become "wav".
-QString WaveOf(const QString& file) {
-    return file.left(file.size() - 3) + QStringLiteral("wav");
-}
-
 } // namespace
 
 void LineControl::onTapiEvent(int32_t tapiEvent, const TapiEventInfo& info) {
@@ -437,8 +432,8 @@ void LineControl::recordingEnded(bool written) {
             TempFile(m_context.folders, QStringLiteral("tr1"), m_tag, QStringLiteral(".wav"));
         const QString work2 =
             TempFile(m_context.folders, QStringLiteral("tr2"), m_tag, QStringLiteral(".wav"));
-        const QString previous = WaveOf(m_run.PreviousMessageFile);
-        const QString current = WaveOf(m_run.CurrentMessageFile);
+        const QString previous = MessageStore::ContentFile(m_run.PreviousMessageFile);
+        const QString current = MessageStore::ContentFile(m_run.CurrentMessageFile);
         QFile::remove(work1);
         QFile::remove(work2);
         // Copied from the regular files alone: a FIFO put at a message's name would hold the line.

@@ -66,6 +66,9 @@ TEST_F(PhoneBookTableTest, CallersAreFoundByNumberAsAValue) {
     db().exec("INSERT INTO phone_book(fname,sname,cname,phone,fax,ipaddress) "
               "VALUES(' Ann ','Lee',' Acme ','5551234','5550000','10.0.0.7')");
     db().exec("INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,'Roe',NULL,'','55%')");
+    db().exec("INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES('',' Lee ',NULL,'5552','')");
+    db().exec("INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES('Ann',NULL,NULL,'5553','')");
+    db().exec("INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,NULL,NULL,'5554','')");
     // The IP editions find the name by the address, the company by the number only.
     db().exec("INSERT INTO phone_book(fname,sname,cname,phone,fax,ipaddress) "
               "VALUES('Cy','Fox','Fox Inc','10.0.0.9','','10.0.0.8')");
@@ -82,7 +85,11 @@ TEST_F(PhoneBookTableTest, CallersAreFoundByNumberAsAValue) {
         {"10.0.0.7", false, false, "", ""},
         {"10.0.0.8", true, true, "Cy Fox", ""},
         {"10.0.0.9", true, false, "", "Fox Inc"},
-        {"55%", false, true, "Roe", ""},
+        // The first name's blank stays when the first name is missing or empty.
+        {"55%", false, true, " Roe", ""},
+        {"5552", false, true, " Lee", ""},
+        {"5553", false, true, "Ann", ""},
+        {"5554", false, true, "", ""},
         {"555%", false, false, "", ""},
         {"' OR ''='", false, false, "", ""},
         {"*", false, false, "", ""},

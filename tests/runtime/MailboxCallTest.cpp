@@ -34,6 +34,20 @@ TEST_F(MailboxCallTest, LeaveMessageWithPlayOptionsStoresAWholeMessage) {
     EXPECT_EQ(NewMessages::instance().NewVoiceCount, 1);
 }
 
+TEST_F(MailboxCallTest, ACallerWithALastNameOnlyIsNamedWithTheLeadingBlank) {
+    ASSERT_TRUE(G().databases.voice->exec(
+        "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,'Lee',NULL,'0123','')"));
+    addLeaveMessage(1, "no", "no", "no");
+    tapi::FarEndCall* caller = startAndRing();
+    ASSERT_TRUE(waitFor(Status_LeaveMessageRecording));
+    // A variable holds its value without outer blanks, whatever is put in it.
+    EXPECT_EQ(m_line->events().GetVariableValue("CallerName"), "Lee");
+    EXPECT_EQ(m_line->view().callerIdText, "CID: 0123,  Lee, ");
+    speakAndHangUp(caller);
+
+    EXPECT_EQ(readFile(m_box + "v11.txt"), "Caller ID: 0123\r\nCaller Name:  Lee\r\n");
+}
+
 TEST_F(MailboxCallTest, HangUpWhileRecordingKeepsTheMessageWhole) {
     addLeaveMessage(1, "no", "yes", "no");
     tapi::FarEndCall* caller = startAndRing();
@@ -245,8 +259,14 @@ TEST_F(MailboxCallTest, OwnerChecksInHearsDeletesAndRecordsAGreeting) {
     ASSERT_TRUE(MailboxTable(*G().databases.voice, G().folders).setPassword("100", "4321"));
     makeMessage("v11", ".new");
     makeMessage("v12", ".new");
-    makeMessage("v13", ".new");
-    QFile::remove(m_box + "v13.wav"); // a marker without content is neither counted nor played
+    // A marker without content, or with a folder or a link at its content's name, is neither
+    // counted nor played.
+    for (const char* base : {"v13", "v14", "v15"}) {
+        makeMessage(base, ".new");
+        QFile::remove(m_box + base + ".wav");
+    }
+    ASSERT_TRUE(QDir().mkdir(m_box + "v14.wav"));
+    ASSERT_TRUE(QFile::link(m_tone, m_box + "v15.wav"));
     doc().Variables.append(ScriptVariable{"Box", QString(), 2});
     const int ask = add(1, AskCheckMailbox);
     test::SettingAt(action(ask), 2) = "Box";
@@ -280,7 +300,8 @@ TEST_F(MailboxCallTest, OwnerChecksInHearsDeletesAndRecordsAGreeting) {
     ASSERT_TRUE(waitFor(Status_MailboxMessageMenu));
     ASSERT_TRUE(caller->sendDigits("2"));
     ASSERT_TRUE(waitFor(Status_MailboxMainMenu));
-    EXPECT_TRUE(QFile::exists(m_box + "v13.new"));
+    for (const char* marker : {"v13.new", "v14.new", "v15.new"})
+        EXPECT_TRUE(QFile::exists(m_box + marker)) << marker;
 
     // 3: the greeting menu; 2 records a new greeting; 3 at its options keeps it.
     ASSERT_TRUE(caller->sendDigits("3"));

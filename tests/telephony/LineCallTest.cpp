@@ -328,11 +328,14 @@ TEST_F(LineCallTest, TheCallerIsNamedFromThePhoneBook) {
         "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES('Ann','Lee',' Acme ','5551234','')");
     G().databases.voice->exec(
         "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,'Roe','','','5557777')");
+    G().databases.voice->exec(
+        "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,NULL,'','5558888','')");
     const struct {
         const char *number, *providerName, *name, *company;
     } cases[] = {
         {"5551234", "Someone", "Ann Lee", "Acme"},
-        {"5557777", "Someone", "Roe", ""},
+        {"5557777", "Someone", " Roe", ""},
+        {"5558888", "Someone", "Someone", ""},
         {"5550000", "Jo\nSmith", "Jo@Smith", ""},
         {"O'Brien", "Pat", "Pat", ""},
     };

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 
 namespace calvora::faxengine {
@@ -63,6 +64,19 @@ constexpr double kLayoutAscent = 0.905;
 
 const CoverLayout& LayoutOf(CoverKind kind) {
     return kLayouts[static_cast<int>(kind)];
+}
+
+// The font made just small enough for a line to fit across `width`: the boxes that fill the page
+// take more than their labels hold in the layout's font, and a line cut at its label's edge
+// would lose letters on paper without a word.
+QFont FittedAcross(QFont font, const QString& text, int width) {
+    for (;;) {
+        const double advance = QFontMetricsF(font).horizontalAdvance(text);
+        const int size = font.pixelSize();
+        if (advance <= width || size <= 1)
+            return font;
+        font.setPixelSize(std::min(size - 1, int(size * width / advance)));
+    }
 }
 
 } // namespace
@@ -229,7 +243,11 @@ void CoverPage::draw(QPainter& painter) const {
         }
         painter.setPen(Qt::black);
         const int size = int(std::lround(e.points * 20));
-        const QFont font = FaxTextFont(size, e.bold, e.italic);
+        QFont font = FaxTextFont(size, e.bold, e.italic);
+        // A label may reach past the page's edge (the urgent page's sender company does): the line
+        // fits what of it is on the page.
+        if (!e.wrapped)
+            font = FittedAcross(font, e.text, std::min(e.rect.right() + 1, page.width()) - e.rect.left());
         painter.setFont(font);
         // A text is cut off at its label's edges, as a label shows it.
         painter.save();

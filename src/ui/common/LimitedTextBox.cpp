@@ -8,36 +8,52 @@
 #include <QMimeData>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace calvora {
 
 namespace {
 
 // How many characters the key puts in the box as the box itself would take it: Return and Enter a
-// line break, a key whose text is printable (or a tab) that text; every other key edits or moves.
-// Control with a key is a shortcut (select all, copy, cut, undo) whatever text the keyboard gives it.
-qsizetype typedLength(const QKeyEvent& key) {
+// line break (`lineBreak` characters), a key whose text is printable (or a tab) that text; every
+// other key edits or moves. Control with a key is a shortcut (select all, copy, cut, undo) whatever
+// text the keyboard gives it.
+qsizetype typedLength(const QKeyEvent& key, qsizetype lineBreak) {
     const Qt::KeyboardModifiers held = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
-        return held == Qt::NoModifier ? 1 : 0;
+        return held == Qt::NoModifier ? lineBreak : 0;
     if (held & Qt::ControlModifier)
         return 0;
     const QString text = key.text();
     return !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == QLatin1Char('\t')) ? text.size() : 0;
 }
 
-// The first `length` characters, without splitting a character made of two.
-QString firstChars(const QString& text, qsizetype length) {
-    if (length <= 0)
-        return QString();
-    if (length < text.size() && text.at(length - 1).isHighSurrogate())
-        --length;
-    return text.left(length);
+bool IsLineBreak(QChar c) {
+    return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator;
 }
 
 } // namespace
 
-LimitedTextBox::LimitedTextBox(int maxLength, QWidget* parent)
-    : QPlainTextEdit(parent), m_maxLength(maxLength) {}
+LimitedTextBox::LimitedTextBox(int maxLength, QWidget* parent, LineBreak lineBreak)
+    : QPlainTextEdit(parent), m_maxLength(maxLength), m_lineBreak(lineBreak) {}
+
+qsizetype LimitedTextBox::weight(const QString& text) const {
+    if (m_lineBreak == LineBreak::OneCharacter)
+        return text.size();
+    return text.size() + std::count_if(text.cbegin(), text.cend(), IsLineBreak);
+}
+
+QString LimitedTextBox::firstChars(const QString& text, qsizetype length) const {
+    qsizetype taken = 0, count = 0;
+    for (; count < text.size(); ++count) {
+        taken += m_lineBreak == LineBreak::TwoCharacters && IsLineBreak(text.at(count)) ? 2 : 1;
+        if (taken > length)
+            break;
+    }
+    if (count > 0 && count < text.size() && text.at(count - 1).isHighSurrogate())
+        --count;
+    return text.left(count);
+}
 
 void LimitedTextBox::setText(const QString& text) {
     QString held = text;
@@ -46,9 +62,10 @@ void LimitedTextBox::setText(const QString& text) {
 }
 
 qsizetype LimitedTextBox::room() const {
-    const QTextCursor cursor = textCursor();
-    const qsizetype held = document()->characterCount() - 1;
-    return m_maxLength - held + (cursor.selectionEnd() - cursor.selectionStart());
+    const qsizetype lines = document()->blockCount();
+    const qsizetype held =
+        document()->characterCount() - 1 + (m_lineBreak == LineBreak::TwoCharacters ? lines - 1 : 0);
+    return m_maxLength - held + weight(textCursor().selectedText());
 }
 
 QString LimitedTextBox::fitting(QString text) const {
@@ -57,7 +74,7 @@ QString LimitedTextBox::fitting(QString text) const {
 }
 
 void LimitedTextBox::keyPressEvent(QKeyEvent* event) {
-    const qsizetype typed = typedLength(*event);
+    const qsizetype typed = typedLength(*event, m_lineBreak == LineBreak::TwoCharacters ? 2 : 1);
     if (typed == 0 || typed <= room()) {
         QPlainTextEdit::keyPressEvent(event);
         return;

@@ -52,7 +52,8 @@ constexpr int kChatLineLength = 1000;
 // Enter in the chat input sends the line.
 class ChatInput : public LimitedTextBox {
 public:
-    explicit ChatInput(QWidget* parent) : LimitedTextBox(kChatLineLength, parent) {}
+    // The line goes out with CR LF between its lines, all of it within the length.
+    explicit ChatInput(QWidget* parent) : LimitedTextBox(kChatLineLength, parent, LineBreak::TwoCharacters) {}
     std::function<void()> send;
 
 protected:
@@ -584,16 +585,12 @@ void DialerForm::Timer1_Timer() {
         } else {
             MsgBox(QStringLiteral(
                 "You can always open the setup by pressing on the Setup Button (left top corner)"));
-            if (m_edition.isWorkstation()) {
-                enableTool("setup", true);
-                enableTool("help", true);
-            }
         }
-        return;
     }
     if (!m_edition.isWorkstation())
         return;
-    // The workstation connects to its server.
+    // The workstation connects to its server, its first start too: one with the server set logs
+    // in, one without says what is missing.
     enableTool("setup", true);
     enableTool("help", true);
     const NetworkSetupSettings network = NetworkSetupSettings::read();

@@ -174,7 +174,8 @@ void frmSetupNetwork::okClicked() {
         return;
     }
     const double port = Val(text);
-    if (port < 1 || port > 65535) {
+    // 0 is no mistake here: the server then listens on any free port and says which.
+    if (port < 0 || port > 65535) {
         MsgBox(QStringLiteral("The port number must be a value between 1 and 65535"));
         return;
     }

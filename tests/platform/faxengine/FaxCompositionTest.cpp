@@ -109,6 +109,25 @@ TEST_F(FaxCompositionTest, EachCoverPageReadsAsItsLayoutSaysAtEitherResolution) 
     }
 }
 
+// A recipient's name and company as long as their boxes take (40 characters) print whole on every
+// kind of cover page, as do the sender's boxes, which take any length.
+TEST_F(FaxCompositionTest, WhatTheBoxesTakePrintsWholeOnTheCoverPage) {
+    CoverPageData data = CoverValues();
+    data.ToName = "Maximilian Worthington-Wolfe MBE OBE KCB";
+    data.ToCompany = "Wolverhampton Wanderers Memorabilia Mkts";
+    data.FromCompany = "Calvora Advanced Telephony Worldwide Holdings WMW";
+    data.Subject = "Quarterly figures for the Midlands and Wales Warehouses";
+    ASSERT_EQ(data.ToName.size(), 40);
+    ASSERT_EQ(data.ToCompany.size(), 40);
+    for (CoverKind kind : {CoverKind::Confidential, CoverKind::ForYourInformation, CoverKind::Urgent}) {
+        const QString text =
+            Unspaced(PageText(CoverFaxPage(CoverPage(kind, data), kFineLpi, PageRows(kFineLpi))));
+        for (const QString& value : {data.ToName, data.ToCompany, data.FromCompany, data.Subject})
+            EXPECT_TRUE(text.contains(Unspaced(value)))
+                << int(kind) << ": " << value.toStdString() << " in " << text.toStdString();
+    }
+}
+
 // The rule under "urgent" stands below the word: the rows just above and just below it are white,
 // so no letter (the "g" least of all) runs into it.
 TEST_F(FaxCompositionTest, TheRuleUnderUrgentStandsBelowTheLetters) {

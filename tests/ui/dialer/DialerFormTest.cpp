@@ -449,9 +449,14 @@ TEST_F(DialerFormTest, BusyOrHangupAcceptsFiveToSixtySeconds) {
 
 namespace {
 
+// The first start asks once, and then, like every later start, connects to the server that is set
+// or says what is missing.
 TEST_F(DialerFormTest, StartUpStepAsksOnceThenTheWorkstationConnects) {
     start("1");
+    SaveAppSetting("networksetup", "servername", "faxserver");
     DialerForm first(G());
+    int connects = 0;
+    first.connectToServer = [&] { ++connects; };
     prompter().answers << Answer::Cancel;
     Clock::advance(2100);
     EXPECT_EQ(
@@ -459,12 +464,13 @@ TEST_F(DialerFormTest, StartUpStepAsksOnceThenTheWorkstationConnects) {
         QStringList({"Please configure Calvora Workstation before your first use",
                      "You can always open the setup by pressing on the Setup Button (left top corner)"}));
     EXPECT_EQ(GetAppSetting("ipdialer", "showsetup"), "1");
+    EXPECT_EQ(connects, 1) << "the first start logs in";
+    EXPECT_TRUE(first.findChild<QAction*>("setup")->isEnabled());
 
     prompter().shown.clear();
     SaveAppSetting("ipdialer", "showsetup", "x");
     SaveAppSetting("networksetup", "talksock", "abc");
     DialerForm second(G());
-    int connects = 0;
     second.connectToServer = [&] { ++connects; };
     Clock::advance(2100);
     EXPECT_EQ(prompter().messages(),
@@ -475,7 +481,7 @@ TEST_F(DialerFormTest, StartUpStepAsksOnceThenTheWorkstationConnects) {
     DialerForm third(G());
     third.connectToServer = [&] { ++connects; };
     Clock::advance(2100);
-    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(connects, 2);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // the Send-a-Fax window. Pictures go to the build folder's "screenshots" folder.
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
+#include "platform/tapi/IpPhoneMessages.h"
+#include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/DirectoryServer.h"
 #include "support/EventTurns.h"
@@ -188,6 +190,31 @@ TEST_F(IpPhoneWindowsTest, TheChatBoxHoldsAThousandCharactersAndStillEditsThere)
     const QString transcript = form.findChild<QTextBrowser*>("ResultBox")->toPlainText();
     EXPECT_TRUE(transcript.contains("You : x" + line.mid(1, 999))) << transcript.right(40).toStdString();
     EXPECT_EQ(transcript.count('b'), 400);
+}
+
+// A line break goes out as CR LF, so the box counts it as the two characters it sends: what the
+// other party gets holds the thousand characters of the box at most.
+TEST_F(IpPhoneWindowsTest, TheChatLineSentHoldsTheBoxLengthWithItsLineBreaks) {
+    start("7");
+    DialerForm form(G());
+    QPlainTextEdit* box = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openChat(form, box));
+    call(form, "10.0.0.9");
+    tapi::FarEndCall* other = exchange().line(1)->lastFarEnd();
+    ASSERT_TRUE(other);
+    QStringList received;
+    QObject::connect(other, &tapi::FarEndCall::userUserInfo,
+                     [&](const QByteArray& data) { received << DecodeUserUserInfo(data); });
+    box->setFocus();
+    QGuiApplication::clipboard()->setText(QString("abcd\n").repeated(300));
+    QTest::keySequence(box, QKeySequence::Paste);
+    const QString held = QString("abcd\n").repeated(166) + "abcd";
+    EXPECT_EQ(box->toPlainText(), held);
+    QTest::keyClick(box, Qt::Key_Return);
+    const QString sent = QString(held).replace("\n", "\r\n");
+    ASSERT_EQ(sent.size(), 1000);
+    ASSERT_TRUE(Clock::advanceUntil([&] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, QStringList{ChatMessage(sent)});
 }
 
 // The set-up's help and its firewall page open beside it; the set-up keeps the keys, so Escape

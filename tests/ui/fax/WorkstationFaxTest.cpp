@@ -275,6 +275,12 @@ TEST_F(WorkstationFaxTest, TheFirstUseAsksOnlyForTheWayToTheServer) {
               QStringList({"Please configure Calvora Workstation before your first use",
                            "Please restart the Workstation for the network settings to take effect"}));
     EXPECT_EQ(GetAppSetting("networksetup", "servername"), "faxserver");
+    QStringList dialogs;
+    for (const ScriptedPrompter::Shown& shown : prompter().shown)
+        if (shown.kind == "dialog")
+            dialogs << shown.title;
+    ASSERT_FALSE(dialogs.isEmpty());
+    EXPECT_EQ(dialogs.last(), "Login") << "the first start goes on to the server just set";
 }
 
 // A sender the server does not keep, or cannot be sent while the connection is gone, stays in the

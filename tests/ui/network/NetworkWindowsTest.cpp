@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace calvora {
 namespace {
@@ -82,10 +83,11 @@ TEST_F(NetworkWindowsTest, NetworkSetupChecksThePort) {
     };
     for (const Case& c :
          {Case{"abc", "The port number must be numerical", false},
-          Case{"0", "The port number must be a value between 1 and 65535", false},
+          Case{"-1", "The port number must be a value between 1 and 65535", false},
           Case{"65536", "The port number must be a value between 1 and 65535", false},
           Case{"6310", nullptr, false},
-          Case{"65535", "You need to restart the program for the changes to take effect", true}}) {
+          Case{"65535", "You need to restart the program for the changes to take effect", true},
+          Case{"0", "You need to restart the program for the changes to take effect", true}}) {
         SCOPED_TRACE(c.port);
         prompter().shown.clear();
         frmSetupNetwork form(QString{});
@@ -93,7 +95,16 @@ TEST_F(NetworkWindowsTest, NetworkSetupChecksThePort) {
         child<QPushButton>(form, "CmdOk")->click();
         EXPECT_EQ(prompter().messages(), c.message ? QStringList{c.message} : QStringList{});
         EXPECT_EQ(GetAppSetting("networksetup", "listensock", "6310"), c.stored ? c.port : "6310");
+        SaveAppSetting("networksetup", "listensock", "6310");
     }
+    // A port of 0, any free one, which the server takes, is taken back as it stands.
+    SaveAppSetting("networksetup", "listensock", "0");
+    prompter().shown.clear();
+    frmSetupNetwork form(QString{});
+    form.show();
+    QTest::keyClick(child<QLineEdit>(form, "PortBox"), Qt::Key_Return);
+    EXPECT_EQ(prompter().messages(), QStringList{});
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 // The login takes a mailbox and a password that begin with a number of at least 1; it keeps them
