@@ -96,7 +96,7 @@ void LineControl::notice(const QString& text, bool interactive) {
     // Nobody waits at the screen for this line: the notice goes where the user finds it later. The
     // trace and the status bar give each notice one line; an error log entry ends at its separator
     // line and keeps the notice's lines.
-    const QString oneLine = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    const QString oneLine = OnOneLine(text);
     DebugLog(m_tag, oneLine);
     LogErrorOrStderr(m_tag, 0, text, QStringLiteral("ScriptForm:Notice"));
     m_view.noteText = oneLine;
@@ -190,8 +190,11 @@ QString LineAndScript(int addressIndex, const QString& script) {
 } // namespace
 
 QString NamedWithItsLine(int addressIndex, const QString& script, const QString& text) {
-    return LineAndScript(addressIndex, script) + QStringLiteral(": ") +
-           QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return LineAndScript(addressIndex, script) + QStringLiteral(": ") + text;
+}
+
+QString OnOneLine(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
 QString LineControl::namedRefusal(const QString& text) const {
@@ -373,7 +376,7 @@ bool LineControl::checkScript() {
     if (std::exchange(m_checkGivenUp, false))
         return false;
     if (!passed && !m_refusals.isEmpty())
-        refuseStart(m_refusals.join(u' '), false);
+        refuseStart(m_refusals.join(QStringLiteral("\r\n")), false);
     return passed;
 }
 

@@ -45,9 +45,11 @@ struct LineScript {
     static LineScript of(ScriptDocument& document);
 };
 
-// A refusal of an unattended start as it is told: the line and the script it names, then why, on
-// one line ("Line 2, digitmenu.cfe: …"); no line where the script has no device.
+// A refusal of an unattended start as it is told: the line and the script it names, then why, with
+// the lines of its text ("Line 2, digitmenu.cfe: …"); no line where the script has no device.
 QString NamedWithItsLine(int addressIndex, const QString& script, const QString& text);
+// A notice on one line, as the trace and the status bar give it.
+QString OnOneLine(QString text);
 
 class LineControl : public QObject, public LineServices {
     Q_OBJECT

@@ -379,11 +379,15 @@ void EscapePresses(QDialog* dialog, QPushButton* cancel) {
     dialog->installEventFilter(new EscapeFilter(cancel, dialog));
 }
 
-void OpenRowsOfList(QDialog* dialog, QTreeWidget* list, QPushButton* cancel,
-                    const std::function<void(QTreeWidgetItem*)>& open) {
-    QObject::connect(list, &QTreeWidget::itemDoubleClicked, dialog,
+void OpenRowsOf(QTreeWidget* list, const std::function<void(QTreeWidgetItem*)>& open) {
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, list,
                      [open](QTreeWidgetItem* item) { open(item); });
     list->installEventFilter(new RowReturnFilter(list, open));
+}
+
+void OpenRowsOfList(QDialog* dialog, QTreeWidget* list, QPushButton* cancel,
+                    const std::function<void(QTreeWidgetItem*)>& open) {
+    OpenRowsOf(list, open);
     cancel->setAutoDefault(false);
     EscapePresses(dialog, cancel);
 }

@@ -31,9 +31,11 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 // Escape in the dialog presses `cancel`, so that whatever its click does happens, not only the
 // closing; while `cancel` is off Escape does nothing.
 void EscapePresses(QDialog* dialog, QPushButton* cancel);
-// A dialog about a list: a double-click on a row, and Return on the list's current row, run `open`
-// for it. No button takes Return, so a Return meant for a row never closes the dialog; `cancel`
-// closes it and Escape presses it.
+// A double-click on a row of the list, and Return on its current row, run `open` for it; that
+// Return reaches no button.
+void OpenRowsOf(QTreeWidget* list, const std::function<void(QTreeWidgetItem*)>& open);
+// A dialog about a list: its rows open as OpenRowsOf says. No button takes Return, so a Return
+// meant for a row never closes the dialog; `cancel` closes it and Escape presses it.
 void OpenRowsOfList(QDialog* dialog, QTreeWidget* list, QPushButton* cancel,
                     const std::function<void(QTreeWidgetItem*)>& open);
 // OK and Cancel at the bottom right; OK runs `ok` and Return presses it, Cancel (and Escape)

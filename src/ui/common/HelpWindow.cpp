@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -18,6 +19,8 @@
 namespace calvora {
 
 namespace {
+
+constexpr int kLeastWidth = 400;
 
 QPointer<HelpWindow>& theWindow() {
     static QPointer<HelpWindow> window;
@@ -82,6 +85,9 @@ HelpWindow::HelpWindow() : m_browser(new HelpBrowser(m_pages, this)) {
     layout->addWidget(m_browser);
     PlaceInMiddleOfScreen(*this, QSize(720, 640));
     m_readableWidth = width();
+    // Narrower, a page turns into a column of a few words a line; a place beside a dialog narrows
+    // it no further (ScreenPlaces).
+    setMinimumWidth(qMin(kLeastWidth, m_readableWidth));
     // The window lives until the program ends; closing it only hides it.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
 }
@@ -151,6 +157,7 @@ void HelpWindow::present(QWidget* dialog) {
         winId();
         windowHandle()->setTransientParent(ownerWindow);
     }
+    belongTo(dialog);
     if (!dialog) {
         m_keysStayIn = nullptr;
         show();
@@ -172,6 +179,21 @@ void HelpWindow::present(QWidget* dialog) {
         dialog->activateWindow();
 }
 
+void HelpWindow::belongTo(QWidget* dialog) {
+    if (m_dialog == dialog)
+        return;
+    if (m_dialog)
+        m_dialog->removeEventFilter(this);
+    disconnect(m_dialogGone);
+    m_dialog = dialog;
+    if (!dialog)
+        return;
+    // Left standing, it would drop behind the windows under the dialog, explaining nothing there.
+    dialog->installEventFilter(this);
+    // A dialog deleted while shown tells no hide.
+    m_dialogGone = connect(dialog, &QObject::destroyed, this, &QWidget::hide);
+}
+
 bool HelpWindow::event(QEvent* e) {
     // Activated as it appears, before it shows anything, it was not the user's choice but a window
     // system that activates every new window (the page asks it not to): the keys go back.
@@ -187,7 +209,18 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* e) {
     // Once it shows, an activation is the user's.
     if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
         m_keysStayIn = nullptr;
+    // Hidden (Ok, Cancel, Escape, closed), not minimised: that hide leaves it visible.
+    if (e->type() == QEvent::Hide && watched == m_dialog && !m_dialog->isVisible())
+        hide();
     return QWidget::eventFilter(watched, e);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void HelpWindow::tellMissingIn(const HelpPages& pages, const QString& page) {

@@ -40,9 +40,9 @@ void placeBeside(QWidget& window, const QWidget& neighbour, NoRoom noRoom) {
     const int left = qMax(0, next.left() - available.left());
     const bool toRight = right >= frame.width() || right >= left;
     const int room = toRight ? right : left;
-    // Narrower than this a page is no longer read.
-    constexpr int kNarrowest = 280;
-    if (room < frame.width() && room >= kNarrowest) {
+    // Narrowed no further than the window's own least width: a fixed window not at all.
+    const int leastWidth = qMax(window.minimumWidth(), window.minimumSizeHint().width());
+    if (room < frame.width() && room >= frame.width() - (window.width() - leastWidth)) {
         window.resize(window.width() - (frame.width() - room), window.height());
         frame.setWidth(room);
     }

@@ -129,7 +129,7 @@ frmSetupCallerIDDK280::frmSetupCallerIDDK280(const PortList& ports, QString help
     layout->addLayout(WithButtonColumn(m_lines, {edit}));
     layout->addLayout(OkCancelHelpRow(this, m_helpFile, [this] { CmdOk_Click(); }));
     connect(edit, &QPushButton::clicked, this, &frmSetupCallerIDDK280::PhoneEditButton_Click);
-    connect(m_lines, &QTreeWidget::itemDoubleClicked, this, &frmSetupCallerIDDK280::PhoneEditButton_Click);
+    OpenRowsOf(m_lines, [this](QTreeWidgetItem*) { PhoneEditButton_Click(); });
 }
 
 void frmSetupCallerIDDK280::PhoneEditButton_Click() {

@@ -1,5 +1,6 @@
 #include "ui/devices/InvalidModemForm.h"
 #include "base/Prompts.h"
+#include "ui/common/ScreenPlaces.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -43,6 +44,12 @@ QList<InvalidModemForm*> ShowModemDriverNotices(const ProgramFolders& folders,
     QList<InvalidModemForm*> shown;
     for (const ModemDriverNotice& notice : notices) {
         auto* form = new InvalidModemForm(notice.modemName, notice.driverVersion, notice.warning);
+        // Mid-screen, each a step below and right of the one before: of one size at one place, four
+        // would look like one.
+        form->adjustSize();
+        PlaceInMiddleOfScreen(*form, form->size());
+        const int step = 2 * form->fontMetrics().height() * int(shown.size());
+        form->move(form->pos() + QPoint(step, step));
         form->setAttribute(Qt::WA_DeleteOnClose);
         // Nothing to finish: it closes with the main window rather than keep the program running.
         form->setAttribute(Qt::WA_QuitOnClose, false);

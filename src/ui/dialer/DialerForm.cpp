@@ -655,21 +655,21 @@ void DialerForm::ModemButton_Click() {
                 if (setupFax)
                     setupFax(owner);
             },
-            this);
+            dialogOwner());
         Prompts().exec(setup);
         return;
     }
     const int code = m_edition.code();
     if (code == 5 || code == 9 || code == 1) {
         if (setupFax)
-            setupFax(this);
+            setupFax(dialogOwner());
         return;
     }
     if (m_phone->panel().buttonState == QLatin1String("Hangup")) {
         MsgBox(QStringLiteral("You need to hangup first"));
         return;
     }
-    ModemSelectForm dialog(m_edition, this);
+    ModemSelectForm dialog(m_edition, dialogOwner());
     dialog.setWindowTitle(QStringLiteral("Select Device to Use"));
     dialog.SelectedPortIndex = m_phone->DialAddressIndex();
     dialog.LoadTapiDevices();
@@ -678,20 +678,25 @@ void DialerForm::ModemButton_Click() {
         m_phone->chooseDevice(DeviceCatalogue::instance().ports(), int32_t(dialog.SelectedPortIndex));
 }
 
+QWidget* DialerForm::dialogOwner() {
+    // Over a window never shown a dialog would open at that window's place, the screen's corner.
+    return isVisible() || !parentWidget() ? this : parentWidget()->window();
+}
+
 void DialerForm::mSetupSetup_Click() {
     openIpSetup();
 }
 
 void DialerForm::openIpSetup() {
     m_registration->stop();
-    IpDialerSetupForm setup(m_edition, m_program.folders, m_directory, this);
+    IpDialerSetupForm setup(m_edition, m_program.folders, m_directory, dialogOwner());
     Prompts().exec(setup);
     if (!setup.Cancel && m_edition.isVideoPhone())
         fitIpWindow();
     // Calls from outside reach the phone only through the firewall: say how, until the user has
     // had enough of it.
     if (!setup.Cancel && m_edition.isIpPhone() && FirewallForm::wanted()) {
-        FirewallForm advice(m_edition, m_program.folders, this);
+        FirewallForm advice(m_edition, m_program.folders, dialogOwner());
         Prompts().exec(advice);
     }
     m_registration->start();

@@ -78,6 +78,9 @@ private:
     // The new-message caption and the mail picture, in the editions whose dialer shows them.
     void showMessageCounts();
     void ModemButton_Click();
+    // The window the set-up's dialogs open over: the dialer, or the window it belongs to while the
+    // dialer is not shown (the first use's set-up, asked for at start).
+    QWidget* dialogOwner();
     void mSetupSetup_Click();
     void Helpbutton_Click();
     void Phonebookbutton_Click();

@@ -166,7 +166,8 @@ frmAutoRun::frmAutoRun(ProgramContext& program, const QList<PortRecord>& catalog
     m_deleteButton->setObjectName(QStringLiteral("DeleteButton"));
     m_closeButton->setObjectName(QStringLiteral("CloseButton"));
     m_helpButton->setObjectName(QStringLiteral("HelpButton"));
-    // Return in the delay box closes the window, which keeps the delay, rather than pressing Add.
+    // Return in the delay box closes the window, which keeps the delay, rather than pressing Add;
+    // on the list it edits the row.
     m_closeButton->setDefault(true);
     setWindowTitle(QStringLiteral("Setup Auto-Activate & AutoLoad"));
     m_autoRunList->setColumnCount(4);
@@ -199,7 +200,7 @@ frmAutoRun::frmAutoRun(ProgramContext& program, const QList<PortRecord>& catalog
 
     connect(m_addButton, &QPushButton::clicked, this, &frmAutoRun::addEntry);
     connect(m_editButton, &QPushButton::clicked, this, &frmAutoRun::editEntry);
-    connect(m_autoRunList, &QTreeWidget::itemDoubleClicked, m_editButton, &QPushButton::click);
+    OpenRowsOf(m_autoRunList, [this](QTreeWidgetItem*) { m_editButton->click(); });
     connect(m_deleteButton, &QPushButton::clicked, this, &frmAutoRun::deleteEntry);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_helpButton, &QPushButton::clicked, this,

@@ -656,7 +656,7 @@ void MainForm::refuseAutoRunEntry(const QString& tag, const AutoRunEntry& row, c
         LineDeviceFor(row.tapidevice, DeviceCatalogue::instance().ports());
     const QString named =
         NamedWithItsLine(device ? device->AddressIndex : 0, FileNameOfPath(ToFsPath(row.filename)), why);
-    Trace(tag, named);
+    Trace(tag, OnOneLine(named));
     LogError(tag, 0, named, QStringLiteral("MainForm:MDIForm_Load"));
 }
 

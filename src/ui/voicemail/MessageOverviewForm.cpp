@@ -191,7 +191,7 @@ void MessageOverViewform::setUpList() {
         showRows();
     });
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { MessageViewBox_Click(); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { menuPlayCurrent_Click(); });
+    OpenRowsOf(m_list, [this](QTreeWidgetItem*) { menuPlayCurrent_Click(); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { commentSwitch(); });
 }
 

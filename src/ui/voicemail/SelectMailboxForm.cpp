@@ -7,10 +7,18 @@
 #include "voicemail/MailboxTable.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace calvora {
+
+namespace {
+constexpr int kLeastListWidth = 420;
+} // namespace
 
 SelectMailboxForm::SelectMailboxForm(const VoiceMailContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_list(new QTreeWidget),
@@ -20,7 +28,7 @@ SelectMailboxForm::SelectMailboxForm(const VoiceMailContext& context, QWidget* p
     m_list->setObjectName(QStringLiteral("List"));
     m_list->setRootIsDecorated(false);
     m_list->setHeaderLabels({QStringLiteral("Mailbox Name"), QStringLiteral("Mailbox Number")});
-    m_list->setMinimumWidth(420);
+    m_list->setMinimumWidth(kLeastListWidth);
     m_ok->setObjectName(QStringLiteral("Okbutton"));
     m_ok->setDefault(true);
     auto button = [this](const char* name, const char* caption) {
@@ -89,8 +97,18 @@ void SelectMailboxForm::FillMailboxList() {
         new QTreeWidgetItem(m_list, {MailboxName(entry), entry.mailboxnr});
         m_numbers << entry.mailboxnr;
     }
-    // The names' column holds the longest name, so the numbers start clear of it.
+    // The names' column holds the longest name, so the numbers start clear of it; the list is wide
+    // enough for the numbers and their whole heading beside it, with room for a scroll bar.
     m_list->resizeColumnToContents(0);
+    int numbers = m_list->header()->sectionSizeHint(1);
+    const int textMargins =
+        2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1);
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        numbers = std::max(
+            numbers, m_list->fontMetrics().horizontalAdvance(m_list->topLevelItem(i)->text(1)) + textMargins);
+    m_list->setMinimumWidth(std::max(kLeastListWidth, m_list->columnWidth(0) + numbers +
+                                                          2 * m_list->frameWidth() +
+                                                          m_list->verticalScrollBar()->sizeHint().width()));
     m_ok->setEnabled(!m_numbers.isEmpty());
     if (m_numbers.isEmpty())
         return;

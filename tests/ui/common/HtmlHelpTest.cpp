@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UrlCatcher.h"
 #include "support/WidgetLookup.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/HelpPages.h"
 #include "ui/dialer/DialerForm.h"
 #include "ui/main/MainCommands.h"
@@ -22,7 +23,9 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWindow>
+#include <memory>
 
 using namespace calvora;
 using test::HelpPageShown;
@@ -52,6 +55,9 @@ void clickLink(const QString& href) {
     FAIL() << "no link to " << href.toStdString();
 }
 
+// Narrower, a page is a column of a few words a line.
+constexpr int kLeastHelpWidth = 400;
+
 // Shows `dialog` as the program does, active, and asks for its help as `ask` says; then checks that
 // the help stands where it can be read: whole on the screen, not a strip, and in front of the
 // dialog, as a dialog of its own that the window manager keeps above it (and so above the windows
@@ -64,12 +70,13 @@ void askHelpAndRead(QDialog& dialog, const std::function<void()>& ask) {
     QWidget* help = test::HelpWindowShown();
     ASSERT_TRUE(help);
     EXPECT_TRUE(dialog.screen()->availableGeometry().contains(help->frameGeometry()));
-    EXPECT_GE(help->width(), 280);
+    EXPECT_GE(help->width(), kLeastHelpWidth);
     EXPECT_EQ(help->windowType(), Qt::Dialog);
     EXPECT_EQ(help->windowHandle()->transientParent(), dialog.windowHandle());
     EXPECT_EQ(QApplication::activeWindow(), &dialog);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(test::HelpWindowShown()) << "the help closes with its dialog";
 }
 
 void trigger(const char* action) {
@@ -260,7 +267,7 @@ TEST_F(HtmlHelpTest, HelpAskedForInAModalDialogCanBeReadWhileTheDialogWaits) {
 TEST_F(HtmlHelpTest, HelpFromADialogOpensBesideItWhereThereIsRoomElseOverIt) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int w = screen.width();
-    enum Where { Right, Left, Over };
+    enum Where { Right, Left, Over, NotNarrowed };
     const struct {
         const char* name;
         QRect dialog;
@@ -268,6 +275,7 @@ TEST_F(HtmlHelpTest, HelpFromADialogOpensBesideItWhereThereIsRoomElseOverIt) {
     } cases[] = {
         {"room to the right", QRect(screen.left(), screen.top(), w / 4, 300), Right},
         {"room to the left", QRect(screen.right() + 1 - w / 4, screen.top() + 40, w / 4, 300), Left},
+        {"a column to the right", QRect(screen.left(), screen.top(), w - 300, 300), NotNarrowed},
         {"a strip either side", QRect(screen.left() + w / 8, screen.top() + 40, w * 3 / 4, 300), Over},
         {"the screen's width", QRect(screen.left(), screen.bottom() + 1 - 300, w, 300), Over},
     };
@@ -291,16 +299,77 @@ TEST_F(HtmlHelpTest, HelpFromADialogOpensBesideItWhereThereIsRoomElseOverIt) {
             if (c.where == Left) {
                 EXPECT_EQ(placed.right(), next.left() - 1);
             }
+            if (c.where == NotNarrowed) {
+                EXPECT_NE(placed.left(), next.right() + 1) << "no column beside it";
+                EXPECT_GE(help->width(), 600) << "as wide as it opens";
+            }
             if (c.where == Over) {
                 readable = readable ? readable : help->width();
+                EXPECT_EQ(help->width(), readable);
                 EXPECT_LE(qAbs(placed.center().x() - next.center().x()), 1) << placed.left();
                 EXPECT_GE(help->width(), 600) << "as wide as it opens";
             }
         });
-        if (c.where == Over) {
-            EXPECT_EQ(test::HelpWindowShown()->width(), readable);
+    }
+}
+
+// Help asked for in a dialog closes with it however the dialog goes, and Escape in the help closes
+// the help alone.
+TEST_F(HtmlHelpTest, HelpOfADialogClosesWithItAndEscapeClosesTheHelp) {
+    enum class Ends { Ok, Escape, Frame, Deleted, EscapeInHelp };
+    const struct {
+        const char* name;
+        Ends ends;
+    } cases[] = {{"Ok", Ends::Ok},
+                 {"Escape", Ends::Escape},
+                 {"closed by its frame", Ends::Frame},
+                 {"deleted while shown", Ends::Deleted},
+                 {"Escape in the help", Ends::EscapeInHelp}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = std::make_unique<QDialog>();
+        auto* layout = new QVBoxLayout(dialog.get());
+        auto* help = NamedButton("HelpButton", "&Help", dialog.get());
+        QObject::connect(help, &QPushButton::clicked, dialog.get(),
+                         [&] { ShowHtmlHelpBeside(*dialog, helpFile()); });
+        layout->addWidget(help);
+        layout->addLayout(OkCancelRow(dialog.get(), "CmdOk", "CmdCancel", [&] { dialog->accept(); }));
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        test::pressWithAlt(Qt::Key_H);
+        QWidget* shown = test::HelpWindowShown();
+        ASSERT_TRUE(shown);
+        switch (c.ends) {
+        case Ends::Ok:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            break;
+        case Ends::Escape:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            break;
+        case Ends::Frame:
+            dialog->close();
+            break;
+        case Ends::Deleted:
+            dialog.reset();
+            break;
+        case Ends::EscapeInHelp:
+            QTest::keyClick(test::HelpBrowserShown(), Qt::Key_Escape);
+            EXPECT_TRUE(dialog->isVisible()) << "the dialog stays";
+            break;
+        }
+        EXPECT_FALSE(test::HelpWindowShown());
+        if (dialog && c.ends != Ends::EscapeInHelp) {
+            EXPECT_FALSE(dialog->isVisible());
         }
     }
+    // Help asked for elsewhere belongs to no dialog: one that goes later leaves it open.
+    QDialog earlier;
+    earlier.show();
+    ShowHtmlHelpBeside(earlier, helpFile());
+    ASSERT_TRUE(ShowHtmlHelp(helpFile(), "messages.htm"));
+    earlier.hide();
+    EXPECT_TRUE(test::HelpWindowShown());
 }
 
 // The windows of the other editions open their own help, as their user reaches it.
@@ -351,17 +420,19 @@ TEST_F(EditionHelpTest, HelpOfTheAnswerPhonesDeviceSetupOpensTheFaxSettingsPage)
         test::click(setup, "SetupDevice");
         return int(QDialog::Rejected);
     };
+    QStringList shown;
     prompter().dialogs << [&](QDialog& device) {
         opened << device.objectName();
         test::click(device, "HelpButton");
+        shown << HelpPageShown();
+        // Its contents are the answer phone's.
+        test::HelpWindowShown()->findChild<QAction*>("helpContents")->trigger();
+        shown << HelpPageShown();
         return int(QDialog::Rejected);
     };
     QTest::mouseClick(test::child<QPushButton>(panel, "ModemButton"), Qt::LeftButton);
     EXPECT_EQ(opened, QStringList({"frmSetupAnswerPhone", "FaxSetupForm"}));
-    EXPECT_EQ(HelpPageShown(), home() + "help/fax setup.htm");
-    // Its contents are the answer phone's.
-    test::HelpWindowShown()->findChild<QAction*>("helpContents")->trigger();
-    EXPECT_EQ(HelpPageShown(), pages("qeltanswer") + "index.htm");
+    EXPECT_EQ(shown, QStringList({home() + "help/fax setup.htm", pages("qeltanswer") + "index.htm"}));
 }
 
 TEST_F(EditionHelpTest, TheNetworkFaxServersSetupWindowsOpenItsHelp) {

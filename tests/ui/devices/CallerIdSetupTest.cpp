@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace calvora;
@@ -102,7 +103,9 @@ TEST_F(CallerIdSetupTest, TheSwitchboardDialogEditsThePortAndTheLinesExtensions)
         lines->setCurrentItem(lines->topLevelItem(0));
         click(d, "PhoneEditButton"); // "  2041 " → 204
         lines->setCurrentItem(lines->topLevelItem(1));
-        click(d, "PhoneEditButton"); // empty answer: unchanged
+        // Return on a row edits it, as a double-click does; no button takes it.
+        QTest::keyClick(lines, Qt::Key_Return); // empty answer: unchanged
+        EXPECT_EQ(d.result(), 0) << "the dialog goes on";
         EXPECT_EQ(lines->topLevelItem(1)->text(1), "210");
         click(d, "PhoneEditButton"); // blanks only: emptied
         port->setCurrentIndex(0);

@@ -217,8 +217,8 @@ TEST_F(IpPhoneWindowsTest, TheChatLineSentHoldsTheBoxLengthWithItsLineBreaks) {
     EXPECT_EQ(received, QStringList{ChatMessage(sent)});
 }
 
-// The set-up's help and its firewall page open beside it; the set-up keeps the keys, so Escape
-// still cancels it.
+// The set-up's help and its firewall page open where they can be read; the set-up keeps the keys,
+// so Escape still cancels it.
 TEST_F(IpPhoneWindowsTest, HelpFromTheSetUpOpensBesideItAndLeavesItTheKeys) {
     start("7");
     DialerForm form(G());
@@ -237,7 +237,9 @@ TEST_F(IpPhoneWindowsTest, HelpFromTheSetUpOpensBesideItAndLeavesItTheKeys) {
             QWidget* help = test::HelpWindowShown();
             EXPECT_TRUE(help);
             if (help) {
-                EXPECT_FALSE(help->frameGeometry().intersects(d.frameGeometry()))
+                // The room beside it is narrower than a page is read: the help stands over it, whole.
+                EXPECT_TRUE(d.screen()->availableGeometry().contains(help->frameGeometry()));
+                EXPECT_GE(help->width(), 400)
                     << "help " << help->frameGeometry().x() << "," << help->frameGeometry().width()
                     << " set-up " << d.frameGeometry().x() << "," << d.frameGeometry().width();
             }

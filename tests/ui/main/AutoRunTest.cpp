@@ -3,6 +3,7 @@
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/main/AutoRunWindows.h"
 #include "ui/main/MainCommands.h"
@@ -317,4 +318,31 @@ TEST_F(AutoRunTest, TheScriptIsChosenInTheDesktopsFileDialog) {
     const QList<AutoRunEntry> stored = table().entries();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(ToFsPath(stored[0].filename), QDir::cleanPath(other));
+}
+
+// The list of entries opens a row as its other lists do: Return on the row the user chose edits
+// it, as a double-click does, and the window stays open.
+TEST_F(AutoRunTest, ReturnOnARowEditsItAsADoubleClickDoes) {
+    for (const char* device : {"Simulated Modem 1", "Simulated Modem 2"}) {
+        AutoRunEntry e{0, ToStoredPath(script), device, 1, 0};
+        ASSERT_TRUE(table().insert(e));
+    }
+    frmAutoRun list(G());
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list, test::kHangMs));
+    auto* rows = list.findChild<QTreeWidget*>(QStringLiteral("AutoRunList"));
+    const QRect second = rows->visualItemRect(rows->topLevelItem(1));
+    QStringList edited;
+    const auto editor = [&](QDialog& d) {
+        edited << d.findChild<QComboBox*>(QStringLiteral("DeviceSelectBox"))->currentText();
+        return int(QDialog::Rejected);
+    };
+    prompter().dialogs << editor << editor;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(list.isVisible());
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(edited, QStringList({"Simulated Modem 2", "Simulated Modem 2"}));
+    EXPECT_TRUE(list.isVisible());
 }

@@ -197,6 +197,37 @@ TEST_F(MainFormTest, TheOneLineDialerOpensBesideTheMainWindow) {
     }
 }
 
+// Edition 3 asks for its device at its first start, two seconds in, while its dialer is not shown:
+// the device dialog opens over the main window, not at the hidden dialer's place in the screen's
+// corner.
+TEST_F(MainFormTest, TheFirstUsesDeviceDialogOpensOverTheMainWindow) {
+    startCore("3");
+    G().edition = Edition::forCode("3", 1);
+    MainForm form;
+    form.MDIForm_Load();
+    const QRect screen = form.screen()->availableGeometry();
+    form.setGeometry(QRect(screen.center() - QPoint(300, 200), QSize(600, 400)));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_FALSE(form.dialerWindow()->isVisible());
+    prompter().answers << Answer::Ok;
+    QString title;
+    QRect placed;
+    prompter().dialogs << [&](QDialog& devices) {
+        title = devices.windowTitle();
+        devices.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&devices));
+        placed = devices.frameGeometry();
+        return int(QDialog::Rejected);
+    };
+    Clock::advance(2100);
+    ASSERT_EQ(prompter().messages(),
+              QStringList{"Please configure Calvora Voice and Fax before your first use"});
+    EXPECT_EQ(title, "Select Device to Use");
+    const QPoint middle = form.frameGeometry().center();
+    EXPECT_LE((placed.center() - middle).manhattanLength(), 2) << placed.x() << "," << placed.y();
+}
+
 TEST_F(MainFormTest, ClosingIsRefusedSilentlyWhileALineRuns) {
     MainForm form;
     form.MDIForm_Load();
@@ -310,6 +341,30 @@ TEST_F(MainFormTest, TheStartUpWindowsAreActiveInTurnAboveTheProgramsWindowAndCl
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_FALSE(tips && tips->isVisible());
     }
+}
+
+// The modem driver notices of one start open a step apart, each whole on the screen, so that every
+// one shows its corner and title from under those opened after it.
+TEST_F(MainFormTest, TheModemDriverNoticesOfOneStartOpenApart) {
+    MainForm form;
+    form.MDIForm_Load();
+    QList<ModemDriverNotice> found;
+    for (int i = 1; i <= 4; ++i)
+        found.append({"Fast Voice " + QString::number(i), "2.0", "\r\nOld."});
+    const QList<InvalidModemForm*> notices = ShowModemDriverNotices(G().folders, found);
+    ASSERT_EQ(notices.size(), 4);
+    form.show();
+    BringStartUpWindowsToFront(form, nullptr);
+    const QRect screen = form.screen()->availableGeometry();
+    for (qsizetype i = 0; i < notices.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect frame = notices[i]->frameGeometry();
+        EXPECT_TRUE(notices[i]->isVisible());
+        EXPECT_TRUE(screen.contains(frame));
+        for (qsizetype above = i + 1; above < notices.size(); ++above)
+            EXPECT_FALSE(notices[above]->frameGeometry().contains(frame.topLeft() + QPoint(8, 8))) << above;
+    }
+    qDeleteAll(notices);
 }
 
 // With the tips and a modem driver notice open first, the program's window (the main window, or

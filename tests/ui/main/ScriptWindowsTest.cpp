@@ -302,6 +302,30 @@ TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLin
     EXPECT_TRUE(waitForPanel(machine, "Status: Not Active"));
 }
 
+// A computer without a device: the auto-run line's refusal keeps its text's lines in its box and
+// its error log, and gives them on one line in its window.
+TEST_F(ScriptWindowsTest, AnAutoRunRefusalKeepsTheLinesOfItsText) {
+    SaveAppSetting("simulatedlines", "count", "0");
+    exchange().reload();
+    addRow(sample(), "Use No Tapi Device", 1, 1);
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_EQ(form.scriptWindows().size(), 1);
+    ScriptWindow* machine = form.scriptWindows().first();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return !machine->scriptLine().view().noteText.isEmpty(); }, 5000));
+    QStringList notices;
+    for (const auto& s : prompter().shown)
+        if (s.kind == "notice")
+            notices << s.text;
+    const QString told = "answermachine.cfe: There are no TAPI Devices set up for use with Calvora Advanced "
+                         "Telephony\r\nIf you want to run a script on this computer you need close this "
+                         "program down,\r\ninstall a TAPI voice and/or fax device and restart the computer "
+                         "after the installation";
+    EXPECT_EQ(notices, QStringList({told}));
+    EXPECT_EQ(machine->scriptLine().view().noteText, QString(told).replace("\r\n", " "));
+    EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt")).contains(told));
+}
+
 // Two rows of the list on one device: the first row's script runs the line alone, the second keeps
 // its window, stopped, and is told by name; a call is answered by the one script and stays up.
 TEST_F(ScriptWindowsTest, TwoAutoRunRowsOnOneDeviceStartOneScriptAndTellTheOther) {

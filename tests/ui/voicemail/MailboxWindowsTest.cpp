@@ -239,11 +239,16 @@ TEST_F(MailboxWindowsTest, TheMailboxNumberAndPasswordTakeOnlyDigitsAsTheyAreTyp
     }
 }
 
-// A long last name stays clear of the mailbox number: each column is as wide as its longest entry,
-// and each heading stands over its own column.
+// Names as long as their boxes take stay clear of the mailbox number: at the window's own size each
+// column is as wide as its longest entry and its whole heading, in view, and each heading stands
+// over its own column.
 TEST_F(MailboxWindowsTest, TheMailboxListsColumnsHoldTheirLongestEntryUnderTheirHeadings) {
-    ASSERT_TRUE(G().databases.voice->exec(
-        "INSERT INTO Userinfo (mailboxnr, firstname, lastname) VALUES ('205', 'Anna', 'Oberhofer-Schmidt')"));
+    const QString first = "Annemarie Christiane", last = "Oberhofer-Schmidtbau";
+    ASSERT_EQ(first.size(), 20);
+    ASSERT_EQ(last.size(), 20);
+    ASSERT_TRUE(
+        G().databases.voice->exec("INSERT INTO Userinfo (mailboxnr, firstname, lastname) VALUES ('205', '" +
+                                  first + "', '" + last + "')"));
     struct Case {
         const char* title;
         std::function<std::unique_ptr<QDialog>()> open;
@@ -261,9 +266,9 @@ TEST_F(MailboxWindowsTest, TheMailboxListsColumnsHoldTheirLongestEntryUnderTheir
         {"Edit a Mailbox", mailboxList("edit"), "List"},
         {"Delete Mailbox", mailboxList("delete"), "List"},
         {"Select 1 or More Mailboxes",
-         [] {
+         [&] {
              auto form = std::make_unique<MultiSelectForm>();
-             form->addMailbox({"205", "Anna", "Oberhofer-Schmidt"});
+             form->addMailbox({QStringLiteral("205"), first, last});
              return std::unique_ptr<QDialog>(std::move(form));
          },
          "ListView1"},
@@ -293,6 +298,11 @@ TEST_F(MailboxWindowsTest, TheMailboxListsColumnsHoldTheirLongestEntryUnderTheir
                                  ? header->sectionPosition(column + 1) - header->sectionPosition(column)
                                  : list->viewport()->width() - header->sectionPosition(column);
             EXPECT_GE(room, longest) << "column " << column;
+            EXPECT_GE(room, header->sectionSizeHint(column)) << "the whole heading of column " << column;
+            EXPECT_LE(header->sectionViewportPosition(column) +
+                          std::max(longest, header->sectionSizeHint(column)),
+                      list->viewport()->width())
+                << "column " << column << " in view";
         }
         EXPECT_TRUE(headings.contains("Mailbox Number")) << headings.join('|').toStdString();
     }

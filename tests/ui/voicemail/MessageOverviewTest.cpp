@@ -19,6 +19,7 @@
 #include "voicemail/AviWave.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -182,6 +183,26 @@ TEST_F(MessageOverviewTest, ListsPlaysForwardsAndSeesAMessageLeftByACall) {
     EXPECT_EQ(column(overview, 0), QStringList({"100", "100", "200", "200", "300"}));
     for (const char* box : {"box200", "box300"})
         EXPECT_EQ(readFile(G().folders.messages() + box + "/v11.wav"), readFile(m_box + "v11.wav")) << box;
+}
+
+// Return on the row the user chose opens its message, as a double-click does, and the window stays.
+TEST_F(MessageOverviewTest, ReturnOnARowOpensItsMessageAsADoubleClickDoes) {
+    makeMessage("v1", ".new");
+    MessageOverViewform overview(context());
+    overview.show();
+    QApplication::setActiveWindow(&overview);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&overview, test::kHangMs));
+    QTreeWidget* view = list(overview);
+    ASSERT_EQ(view->topLevelItemCount(), 1);
+    const QRect row = view->visualItemRect(view->topLevelItem(0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(m_log.outputs, 1);
+    EXPECT_TRUE(overview.isVisible());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(m_log.outputs, 2);
+    EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
 }
 
 TEST_F(MessageOverviewTest, SortOrderIsKeptCommentsAreSavedAndDeletesGoToTheRecycleBin) {
