@@ -119,8 +119,9 @@ TEST_F(KnownWorkstationsTest, ARecordThatIsNotTheProgramsHoldsNothingAndOnlyAFil
             EXPECT_FALSE(known.loggedIn("198.51.100.4", 2000, &error));
             EXPECT_TRUE(error.startsWith(record() + " is ")) << error.toStdString();
             EXPECT_EQ(modeOf(record()), standing);
-            if (QFileInfo::exists(target))
+            if (QFileInfo::exists(target)) {
                 EXPECT_EQ(readFile(target), good) << "what the link or the other name holds is left alone";
+            }
             QFile::remove(target);
             continue;
         }
