@@ -176,8 +176,9 @@ int handleCommandLine(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Voice messages and the databases are the user's alone.
-    ::umask(077);
+    // The umask stays the user's: a file he saves where he chose takes it. The program's own files
+    // are private by the folders they lie in, made the user's alone (MakeFolders), and a file
+    // holding a secret is made owner-only whatever the umask.
     keepFreedMemoryForReuse();
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h") ||

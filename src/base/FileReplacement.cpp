@@ -1,6 +1,6 @@
 #include "base/FileReplacement.h"
 
-#include "base/Paths.h"
+#include "base/FileWriters.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,26 +21,18 @@ QString Reason(const QString& fsPath) {
 
 } // namespace
 
-FileReplacement::FileReplacement(QString fsPath, QString temporaryPath, Readers readers)
-    : m_target(std::move(fsPath)), m_temporary(std::move(temporaryPath)) {
-    if (!m_temporary.isEmpty()) {
-        const QByteArray name = QFile::encodeName(m_temporary);
-        ::unlink(name.constData());
-        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            m_temporary.clear();
-    } else {
-        const QFileInfo target(m_target);
-        QByteArray name = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                            QStringLiteral(".XXXXXX.part"));
-        // Made 0600 and new, never through a link; given its readers' rights below.
-        m_fd = ::mkostemps(name.data(), 5, O_CLOEXEC);
-        if (m_fd >= 0)
-            m_temporary = QFile::decodeName(name);
-    }
+FileReplacement::FileReplacement(QString fsPath, Options options)
+    : m_target(std::move(fsPath)), m_options(options) {
+    if (!mayReplace(&m_error) || !makeTemporary())
+        return;
+    mode_t mode = mode_t(NewFileMode(m_options.readers));
+    struct stat replaced {};
+    if (m_options.rights == Rights::OfTheReplaced && m_options.readers == Readers::AsUmask &&
+        ::lstat(QFile::encodeName(m_target).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+        mode = replaced.st_mode & 0777;
     // Set exactly: a umask that took the owner's own rights away would leave a file he cannot
     // write again.
-    if (m_fd < 0 || ::fchmod(m_fd, mode_t(NewFileMode(readers))) != 0) {
+    if (::fchmod(m_fd, mode) != 0) {
         m_error = Reason(m_target);
         discard();
     }
@@ -48,6 +40,52 @@ FileReplacement::FileReplacement(QString fsPath, QString temporaryPath, Readers 
 
 FileReplacement::~FileReplacement() {
     discard();
+}
+
+bool FileReplacement::makeTemporary() {
+    if (m_options.temporary == Temporary::Next) {
+        const QString next = m_target + QStringLiteral(".next");
+        const QByteArray name = QFile::encodeName(next);
+        // Only the file a killed write left is made anew; what else stands there is told.
+        if (QString refused; !RegularFileOrNothingAt(next, &refused)) {
+            m_error = refused;
+            return false;
+        }
+        ::unlink(name.constData());
+        // Made 0600 and new, never through a link; given its readers' rights after.
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            m_error = Reason(next);
+            return false;
+        }
+        m_temporary = next;
+        return true;
+    }
+    const QFileInfo target(m_target);
+    QByteArray name = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                        QStringLiteral(".XXXXXX.part"));
+    m_fd = ::mkostemps(name.data(), 5, O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = Reason(m_target);
+        return false;
+    }
+    m_temporary = QFile::decodeName(name);
+    return true;
+}
+
+bool FileReplacement::mayReplace(QString* reason) const {
+    if (m_options.atName == AtName::OnlyWhereFree)
+        return true;
+    if (m_options.atName == AtName::LeaveAllButItsOwnFile && !OwnFileOrNothingAt(m_target, reason))
+        return false;
+    struct stat existing {};
+    const QByteArray target = QFile::encodeName(m_target);
+    if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::access(target.constData(), W_OK) != 0) {
+        *reason = m_target + QStringLiteral(": the file may not be written");
+        return false;
+    }
+    return true;
 }
 
 void FileReplacement::discard() {
@@ -66,7 +104,7 @@ bool FileReplacement::fail(const QString& reason, QString* error) {
     return false;
 }
 
-bool FileReplacement::commit(const QByteArray& content, Sync sync, QString* error, Place place) {
+bool FileReplacement::commit(const QByteArray& content, Sync sync, QString* error) {
     if (m_fd < 0)
         return fail(m_error, error);
     if (QString reason; !WriteAll(m_fd, content, &reason))
@@ -77,7 +115,10 @@ bool FileReplacement::commit(const QByteArray& content, Sync sync, QString* erro
     m_fd = -1;
     if (::close(fd) != 0)
         return fail(Reason(m_target), error);
-    if (place == Place::OnlyWhereFree) {
+    // Looked at again: what was put at the name since the temporary file was made.
+    if (QString refused; !mayReplace(&refused))
+        return fail(refused, error);
+    if (m_options.atName == AtName::OnlyWhereFree) {
         QString reason;
         const NewName made = RenameToNewName(m_temporary, m_target, &reason);
         if (made == NewName::Taken)

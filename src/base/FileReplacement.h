@@ -2,7 +2,9 @@
 // A whole file written under a temporary name beside its target and renamed over it, so that the
 // target holds either its old content or the new, whole. The temporary file is made new, never
 // through a link, with the rights a new file of its readers has (NewFileMode: never writable by
-// others, whose write would stop the next start), and removed unless it was put in place.
+// others, whose write would stop the next start), and removed unless it was put in place. What
+// stands at the target's name, where the temporary file lies and which rights the file takes are
+// the writer's options (Options), so that no caller looks or sets them by hand.
 #include "base/RegularFile.h"
 
 #include <QByteArray>
@@ -12,11 +14,38 @@ namespace calvora {
 
 class FileReplacement {
 public:
-    // Makes the temporary file beside `fsPath`: at `temporaryPath`, in place of whatever a killed
-    // write left there, or without one at a new hidden name ending in ".part" (a leftover the
-    // store check removes from a mailbox).
-    explicit FileReplacement(QString fsPath, QString temporaryPath = QString(),
-                             Readers readers = Readers::AsUmask);
+    // What the new file does with what stands at the target's name.
+    enum class AtName {
+        // Takes the name whatever stands there: a link (never what it leads to), a pipe, a device;
+        // a folder refuses it. Nothing is ever written through what stood there.
+        Replace,
+        // Takes the name only from a regular file of one name, or where nothing stands. Anything
+        // else (a link, a file with a second hard link, a folder, a pipe, a device) is refused,
+        // named with what it is (OwnFileOrNothingAt), and left where it is: for a record the
+        // program reads back, where what was put at its name is to be told, not removed.
+        LeaveAllButItsOwnFile,
+        // Takes the name only where nothing at all stands; a name taken meanwhile refuses it.
+        OnlyWhereFree,
+    };
+    // Where the temporary file lies: at a new hidden name ending in ".part" (a leftover the start
+    // removes from a mailbox or the temp folder), or at the target's own "<name>.next", for a record
+    // of the program folder: the file a killed write left there is made anew, and anything else
+    // there is refused, named with what it is, and left where it is.
+    enum class Temporary { Hidden, Next };
+    // The rights of the file put in place: a new file's, for its readers; or those of the regular
+    // file it replaces (a script shared from a common folder stays readable to the others), but a
+    // secret's file (Readers::OwnerAlone) is the owner's alone all the same.
+    enum class Rights { New, OfTheReplaced };
+    struct Options {
+        Readers readers = Readers::AsUmask;
+        AtName atName = AtName::Replace;
+        Temporary temporary = Temporary::Hidden;
+        Rights rights = Rights::New;
+    };
+
+    // Makes the temporary file beside `fsPath`. A regular file at the name that its owner may not
+    // write is refused, as is what `options.atName` leaves.
+    FileReplacement(QString fsPath, Options options);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -28,20 +57,21 @@ public:
     // Whether the file, and then the folder after the rename, are synced: a file kept through a
     // power cut, or one whose loss is no harm (a record the next start makes anew).
     enum class Sync { Yes, No };
-    // Whether the file takes the target's name whatever stands there (a link too, never what it
-    // leads to), or only where nothing does.
-    enum class Place { Replacing, OnlyWhereFree };
-    // Writes `content` into the temporary file and renames it to the target. False with the
-    // reason, naming the file, and the temporary file removed.
-    bool commit(const QByteArray& content, Sync sync, QString* error = nullptr,
-                Place place = Place::Replacing);
+    // Writes `content` into the temporary file and renames it to the target, looking at the name
+    // again just before. False with the reason, naming the file, and the temporary file removed.
+    bool commit(const QByteArray& content, Sync sync, QString* error = nullptr);
 
 private:
+    // Makes the temporary file; false with m_error.
+    bool makeTemporary();
+    // Whether what stands at the target's name may be replaced now; false with the reason.
+    bool mayReplace(QString* reason) const;
     // Closes and removes the temporary file, where there is one.
     void discard();
     bool fail(const QString& reason, QString* error);
 
     QString m_target;
+    Options m_options;
     QString m_temporary;
     QString m_error;
     int m_fd = -1;

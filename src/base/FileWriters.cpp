@@ -102,30 +102,20 @@ bool WriteAll(int fd, const QByteArray& content, QString* reason) {
     return true;
 }
 
-namespace {
-
-// Puts the file at `fsPath` itself, in place of what stands there; a link is replaced, not followed.
-bool replaceAt(const QString& fsPath, const QByteArray& content, Readers readers, QString* error) {
-    struct stat existing {};
-    const bool regular =
-        ::lstat(QFile::encodeName(fsPath).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
-    if (regular && ::access(QFile::encodeName(fsPath).constData(), W_OK) != 0) {
-        if (error)
-            *error = fsPath + QStringLiteral(": the file may not be written");
-        return false;
-    }
-    FileReplacement replacement(fsPath, QString(), readers);
-    // A file replaced keeps the rights its owner gave it (a script shared from a common folder
-    // stays readable to the others); a secret's file stays the owner's alone.
-    if (regular && readers == Readers::AsUmask && replacement.descriptor() >= 0)
-        ::fchmod(replacement.descriptor(), existing.st_mode & 0777);
-    return replacement.commit(content, FileReplacement::Sync::Yes, error);
+bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error, Readers readers) {
+    return FileReplacement(fsPath, {.readers = readers, .rights = FileReplacement::Rights::OfTheReplaced})
+        .commit(content, FileReplacement::Sync::Yes, error);
 }
 
-} // namespace
+FileReplacement::Options RecordOptions(Readers readers) {
+    return {.readers = readers,
+            .atName = FileReplacement::AtName::LeaveAllButItsOwnFile,
+            .temporary = FileReplacement::Temporary::Next};
+}
 
-bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error, Readers readers) {
-    return replaceAt(fsPath, content, readers, error);
+bool WriteRecord(const QString& fsPath, const QByteArray& content, FileReplacement::Sync sync, QString* error,
+                 Readers readers) {
+    return FileReplacement(fsPath, RecordOptions(readers)).commit(content, sync, error);
 }
 
 bool WriteChosenFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
@@ -136,7 +126,7 @@ bool WriteChosenFileAtomically(const QString& fsPath, const QByteArray& content,
     // A pipe or a device it leads to is not the user's file: it is neither written nor replaced.
     if (!RegularFileOrNothingAt(target.filePath(), error))
         return false;
-    return replaceAt(target.filePath(), content, Readers::AsUmask, error);
+    return WriteFileAtomically(target.filePath(), content, error);
 }
 
 bool WriteScratchFile(const QString& fsPath, const QByteArray& content, QString* error) {
@@ -164,8 +154,8 @@ bool WriteWholeFile(const QString& fsPath, const QByteArray& content, FileUse us
 
 bool WriteNewFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
     // Hidden and ending in ".part": what a kill leaves of it is a leftover the start removes.
-    return FileReplacement(fsPath).commit(content, FileReplacement::Sync::Yes, error,
-                                          FileReplacement::Place::OnlyWhereFree);
+    return FileReplacement(fsPath, {.atName = FileReplacement::AtName::OnlyWhereFree})
+        .commit(content, FileReplacement::Sync::Yes, error);
 }
 
 } // namespace calvora

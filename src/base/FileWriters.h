@@ -1,6 +1,25 @@
 #pragma once
 // The writers of files by name: whole files put in place through a temporary name, new names
-// taken only where nothing stands, and every byte of a write checked.
+// taken only where nothing stands, and every byte of a write checked. Which writer for which file:
+//
+//   a file of the program's folders, written whole (a message's
+//     caller information or marker, a schedule, a comment)     WriteFileAtomically
+//   a record of the program folder, read back and trusted
+//     ("folders.judged", "libraries.checked", a mail's tries)   WriteRecord (FileReplacement with
+//                                                                RecordOptions where it is made
+//                                                                before its content is known)
+//   a file the user chose (a script, a list, a saved page)      WriteChosenFileAtomically
+//   a file at a name nothing may stand at yet (a copy, a
+//     received message's files)                                WriteNewFileAtomically
+//   the same, written as it goes                               CreateNewFile
+//   a file already made, moved to a name nothing stands at     RenameToNewName
+//   a recording, written as it goes                            media::CommittedFile
+//   a throw-away copy (to be played, a preview)                WriteScratchFile
+//   kept or throw-away, as the caller is asked                 WriteWholeFile
+//
+// A file appended to or written in place is opened with OpenRegularFile (base/RegularFile.h),
+// which refuses a file with a second name as it refuses a link.
+#include "base/FileReplacement.h"
 #include "base/RegularFile.h"
 
 #include <QString>
@@ -21,11 +40,18 @@ bool WriteAll(int fd, const QByteArray& content, QString* reason = nullptr);
 // a crash leaves either the old or the new content (FileReplacement). For a file of the program's
 // folders at a name of its own: the file is put at `fsPath` itself, replacing whatever stands there
 // (a link, never what it leads to; a pipe, a device), and never written through it; a folder
-// there refuses it. A caller that looked at the name first and refused what stands there writes
-// nothing at all. A new file is made for `readers`; a replaced regular file keeps the rights it had
+// there refuses it. A new file is made for `readers`; a replaced regular file keeps the rights it had
 // (a secret's file is owner-only all the same). Returns false with a reason on failure.
 bool WriteFileAtomically(const QString& fsPath, const QByteArray& content, QString* error = nullptr,
                          Readers readers = Readers::AsUmask);
+// How a record of the program folder is written: at its temporary name "<name>.next", where the
+// file a killed write left is made anew; only in place of a regular file of one name, or where
+// nothing stands. Anything else at either name is refused, named with what it is, and left where
+// it is, so that the caller tells it: a record is trusted as it is read back.
+FileReplacement::Options RecordOptions(Readers readers = Readers::AsUmask);
+// Writes a whole record so. False with the reason, naming the file.
+bool WriteRecord(const QString& fsPath, const QByteArray& content, FileReplacement::Sync sync,
+                 QString* error = nullptr, Readers readers = Readers::AsUmask);
 // The same for a file the user chose himself (in a file dialog, or the script he opened): a link
 // of his at the name is followed, as desktop programs do, and the file it leads to is replaced
 // (only a regular file, or a name where nothing stands).

@@ -1,6 +1,7 @@
 #include "base/FolderLock.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 #include "base/TrustedFiles.h"
 
@@ -57,7 +58,7 @@ FolderLock::Result FolderLock::tryLock(QString* error) {
         return refused(NamingAFullDisk(
             m_folder, QStringLiteral("The folder %1 cannot be locked: %2").arg(m_folder, why)));
     };
-    if (!QDir().mkpath(m_folder))
+    if (!MakeFolders(m_folder))
         return failed(QStringLiteral("it cannot be created"));
     // Closed on exec: a helper program that outlives this one must not keep the folder held.
     const int folder = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,7 +1,6 @@
 #include "base/FoldersJudgedClean.h"
 
-#include "base/FileReplacement.h"
-#include "base/Paths.h"
+#include "base/FileWriters.h"
 #include "base/RegularFile.h"
 #include "base/TrustedFiles.h"
 
@@ -33,12 +32,14 @@ bool Before(const timespec& a, const timespec& b) {
 FoldersJudgedClean::FoldersJudgedClean(QString recordFile) : m_recordFile(std::move(recordFile)) {
     read();
     // What a killed start left is made anew: its time would not be this judging's.
-    auto next = std::make_unique<FileReplacement>(m_recordFile, m_recordFile + QStringLiteral(".next"));
+    auto next = std::make_unique<FileReplacement>(m_recordFile, RecordOptions());
     struct stat made {};
     if (next->descriptor() >= 0 && ::fstat(next->descriptor(), &made) == 0) {
         m_device = made.st_dev;
         m_begun = made.st_ctim;
         m_next = std::move(next);
+    } else if (m_refused.isEmpty()) {
+        m_notKept = next->error();
     }
 }
 
@@ -98,9 +99,12 @@ void FoldersJudgedClean::read() {
     m_recorded = std::move(recorded);
 }
 
-void FoldersJudgedClean::keep() {
-    if (!m_next)
-        return;
+bool FoldersJudgedClean::keep(QString* error) {
+    if (!m_next) {
+        if (error)
+            *error = m_refused.isEmpty() ? m_notKept : m_refused;
+        return false;
+    }
     QByteArray text = Heading() + '\n';
     {
         const std::lock_guard lock(m_mutex);
@@ -108,11 +112,10 @@ void FoldersJudgedClean::keep() {
             text += QByteArray::number(key[0]) + ' ' + QByteArray::number(key[1]) + ' ' +
                     QByteArray::number(key[2]) + ' ' + QByteArray::number(key[3]) + '\n';
     }
-    // What else stands at the record's name (a FIFO, a link) is left where it is. Unsynced: a
-    // record a power cut leaves short or empty is refused, and everything judged anew.
-    if (RegularFileOrNothingAt(m_recordFile))
-        m_next->commit(text, FileReplacement::Sync::No);
+    // Unsynced: a record a power cut leaves short or empty is refused, and everything judged anew.
+    const bool kept = m_next->commit(text, FileReplacement::Sync::No, error);
     m_next.reset();
+    return kept;
 }
 
 } // namespace calvora

@@ -18,9 +18,9 @@
 //   as recorded; one in the same tick as the recorded time is why a change that recent is not
 //   kept ("racily clean", as git's index calls it). Only root may set the clock back.
 // - The record is a file of the program folder, which only the user may write to: made owner-only
-//   and in place by a rename. One that is missing, damaged, another user's, open to others, a
-//   link or a FIFO holds nothing, and every folder is judged whole; what is no regular file is
-//   neither opened nor replaced.
+//   and in place by a rename (WriteRecord's way). One that is missing, damaged, another user's,
+//   open to others, a link or a FIFO holds nothing, and every folder is judged whole; what is no
+//   regular file is neither opened nor replaced, at its name or at its temporary name.
 #include <QString>
 #include <array>
 #include <atomic>
@@ -53,11 +53,14 @@ public:
     void entriesJudged(qsizetype count) { m_entriesJudged += count; }
     qsizetype entriesJudged() const { return m_entriesJudged; }
     // Puts the record of the folders judged clean or kept by this judging in place of the last
-    // one. Not kept is no harm: the next judging looks at more.
-    void keep();
+    // one. Not kept is no harm: the next judging looks at more. False with the reason.
+    bool keep(QString* error = nullptr);
     // Why the record was not read, when something other than a regular file stands at its name
     // (it is not opened, and stays where it is): "" otherwise.
     const QString& refused() const { return m_refused; }
+    // Why no next record can be kept, where the record itself was read or missing: what stands at
+    // its temporary name, or the system's reason; "" otherwise.
+    const QString& notKept() const { return m_notKept; }
 
 private:
     // The device, the inode and the change time (seconds, nanoseconds) of a folder.
@@ -67,6 +70,7 @@ private:
 
     QString m_recordFile;
     QString m_refused;
+    QString m_notKept;
     // The file that becomes the next record; none once kept, or when it could not be made.
     std::unique_ptr<FileReplacement> m_next;
     dev_t m_device = 0;

@@ -30,7 +30,8 @@ const char* const kFolders[] = {"messages", "uservox", "sysvox", "scripts", "scr
 
 // Voice messages and the databases (with the password hashes) are for the user's eyes only: a
 // folder made by an earlier, looser version is closed too. What the program writes is private by
-// its umask, so once the folder itself is closed the walk through every message is not repeated.
+// the folders it lies in (MakeFolders), so once the folder itself is closed the walk through every
+// message is not repeated.
 // The start has refused a folder that is not the program's, or that holds what another user put
 // there, so all the walk closes is the program's own.
 constexpr auto kFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -61,6 +62,18 @@ QString makePrivate(const QString& appFolder) {
 
 } // namespace
 
+bool MakeFolders(const QString& fsPath) {
+    const QString path = QDir::cleanPath(QDir(fsPath).absolutePath());
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const QString parent = QFileInfo(path).path();
+    if (parent == path || !MakeFolders(parent))
+        return false;
+    // Another start may make it at the same moment.
+    return ::mkdir(QFile::encodeName(path).constData(), S_IRWXU) == 0 || errno == EEXIST;
+}
+
 QString ProgramFolderPath() {
     const QString env = qEnvironmentVariable("CALVORA_HOME");
     if (!env.isEmpty())
@@ -85,10 +98,9 @@ QStringList NamesMadeAtStart() {
 }
 
 bool PrepareProgramFolder(const QString& appFolder, QString* error) {
-    QDir root;
     for (const char* folder : kFolders) {
         const QString path = appFolder + QString::fromLatin1(folder);
-        if (!root.mkpath(path)) {
+        if (!MakeFolders(path)) {
             if (error)
                 *error = NamingAFullDisk(path, QStringLiteral("The folder %1 cannot be created.").arg(path));
             return false;
@@ -103,7 +115,7 @@ bool PrepareProgramFolder(const QString& appFolder, QString* error) {
         // here, where every edition looks at it, and left where it is.
         if (!RegularFileOrNothingTold(target, QStringLiteral("main")) || QFileInfo::exists(target))
             continue;
-        root.mkpath(QFileInfo(target).absolutePath());
+        MakeFolders(QFileInfo(target).absolutePath());
         if (!QFile::copy(source, target)) {
             if (error)
                 *error = NamingAFullDisk(

@@ -13,5 +13,9 @@ QStringList NamesMadeAtStart();
 // Creates the working folders and copies what ships in data/ that is not there yet (never
 // overwrites a user's file). Returns false with a reason when the folder cannot be written.
 bool PrepareProgramFolder(const QString& appFolder, QString* error = nullptr);
+// Makes the folder `fsPath` and each missing folder on its way to it, every one made the user's
+// alone (0700), whatever the umask: the program's folders are private by their own modes, while
+// its files take the user's umask. True when a folder stands there.
+bool MakeFolders(const QString& fsPath);
 
 } // namespace calvora

@@ -30,6 +30,15 @@ QString Refusal(const QString& fsPath, const struct stat& st) {
     return fsPath + QStringLiteral(" is ") + Kind(st.st_mode);
 }
 
+// A file written at one of its names is written at all of them.
+bool HasOtherNames(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_nlink > 1;
+}
+
+QString OtherNames(const QString& fsPath) {
+    return fsPath + QStringLiteral(" is a file with another name too");
+}
+
 QString SystemError(const QString& fsPath, int error) {
     return fsPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
 }
@@ -104,11 +113,23 @@ bool RegularFileOrNothingAt(const QString& fsPath, QString* error) {
     return false;
 }
 
+bool OwnFileOrNothingAt(const QString& fsPath, QString* error) {
+    if (!RegularFileOrNothingAt(fsPath, error))
+        return false;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(fsPath).constData(), &st) == 0 && HasOtherNames(st)) {
+        Refused(error, OtherNames(fsPath));
+        return false;
+    }
+    return true;
+}
+
 int OpenRegularDescriptor(const QString& fsPath, int flags, QString* error) {
     const QByteArray path = QFile::encodeName(fsPath);
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY;
     // Looked at first, so that a FIFO or a device is not opened at all; the open below refuses
     // what was put at the name in between.
-    if (!RegularFileOrNothingAt(fsPath, error))
+    if (!(writes ? OwnFileOrNothingAt(fsPath, error) : RegularFileOrNothingAt(fsPath, error)))
         return -1;
     const bool truncate = (flags & O_TRUNC) != 0;
     // A file made here takes the umask but never lets the group or others write.
@@ -132,6 +153,10 @@ int OpenRegularDescriptor(const QString& fsPath, int flags, QString* error) {
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         return Refused(error, Refusal(fsPath, st));
+    }
+    if (writes && HasOtherNames(st)) {
+        ::close(fd);
+        return Refused(error, OtherNames(fsPath));
     }
     if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
         (truncate && ::ftruncate(fd, 0) != 0)) {
@@ -197,9 +222,11 @@ void TellRefusalsThrough(RefusalTeller teller) {
     refusalTeller = teller;
 }
 
-bool RegularFileOrNothingTold(const QString& fsPath, const QString& tag) {
+namespace {
+
+bool Told(const QString& fsPath, const QString& tag, bool (*look)(const QString&, QString*)) {
     QString refused;
-    if (RegularFileOrNothingAt(fsPath, &refused))
+    if (look(fsPath, &refused))
         return true;
     if (firstTelling(fsPath)) {
         const QString text = refused + QStringLiteral(": it is not used, and it is left where it is");
@@ -208,6 +235,16 @@ bool RegularFileOrNothingTold(const QString& fsPath, const QString& tag) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(tag.trimmed()), qPrintable(text));
     }
     return false;
+}
+
+} // namespace
+
+bool RegularFileOrNothingTold(const QString& fsPath, const QString& tag) {
+    return Told(fsPath, tag, RegularFileOrNothingAt);
+}
+
+bool OwnFileOrNothingTold(const QString& fsPath, const QString& tag) {
+    return Told(fsPath, tag, OwnFileOrNothingAt);
 }
 
 } // namespace calvora

@@ -2,7 +2,7 @@
 // How the program opens a file in its folders: never through a link, never waiting on a FIFO or a
 // device, and only a regular file. Anyone who can write into a folder could put a FIFO at a name
 // the program reads (an open that never returns) or a link that leads a write elsewhere. Every
-// look at a name and every open of one is here; the writers of whole files are in base/Paths.h.
+// look at a name and every open of one is here; the writers of whole files are in base/FileWriters.h.
 #include <QIODevice>
 #include <QString>
 #include <optional>
@@ -23,9 +23,10 @@ unsigned NewFileMode(Readers readers);
 
 // Opens `file` on the regular file at `fsPath`. WriteOnly and ReadWrite create the file where
 // nothing stands (made as Readers::AsUmask); WriteOnly without Append (or with Truncate) empties it once it
-// is known to be a regular file. Anything else at the name is not opened, and stays where it is. False with
+// is known to be a regular file. A file opened to be written has no other name: a second hard link
+// would take what is written. Anything else at the name is not opened, and stays where it is. False with
 // the reason naming the file and what stands there: "… is a link", "… is a folder", "… is a pipe", "… is a
-// device", "… is a socket", or the system's reason.
+// device", "… is a socket", "… is a file with another name too", or the system's reason.
 bool OpenRegularFile(QFile& file, const QString& fsPath, QIODevice::OpenMode mode, QString* error = nullptr);
 
 // The whole content of the regular file at `fsPath`, opened as above; none with the reason.
@@ -39,6 +40,12 @@ int OpenRegularDescriptor(const QString& fsPath, int flags, QString* error = nul
 // or nothing stands at `fsPath` itself, false with the reason as above. What the library then opens
 // is not held by this look; it keeps a FIFO or a link planted earlier from being opened.
 bool RegularFileOrNothingAt(const QString& fsPath, QString* error = nullptr);
+
+// For a file the program writes at its own name (appends to, writes in place or replaces): true
+// when nothing stands at `fsPath`, or a regular file with no other name (a file with a second hard
+// link is written through to that name too). False with the reason as above, "… is a file with
+// another name too" for a second hard link.
+bool OwnFileOrNothingAt(const QString& fsPath, QString* error = nullptr);
 
 // For a name that may be a user's own link (a file he chose): whether it leads to a regular file
 // that opens for reading. A FIFO or a device it leads to is neither opened nor waited on.
@@ -66,6 +73,9 @@ std::optional<FileIdentity> RegularFileAt(const QString& fsPath);
 // what it is, "… is a link: it is not used, and it is left where it is", on the error log
 // "err" + `tag` (standard error where the log cannot take it).
 bool RegularFileOrNothingTold(const QString& fsPath, const QString& tag);
+// The same for a file the program appends to at a name of its own (a call log, the list of
+// notices passed over): a file with a second hard link is told and left as a link is.
+bool OwnFileOrNothingTold(const QString& fsPath, const QString& tag);
 // Where RegularFileOrNothingTold tells: the error log, set when the logs are configured
 // (ConfigureLogs); until then standard error. True when the teller's log took the text.
 using RefusalTeller = bool (*)(const QString& tag, const QString& text);

@@ -61,8 +61,9 @@ bool DebugLog(const QString& logName, const QString& text) {
     QFile f;
     QString refused;
     if (!OpenRegularFile(f, path, QIODevice::WriteOnly | QIODevice::Append, &refused)) {
-        // A log that is a link or a FIFO is never written through nor waited on; said once.
-        if (!RegularFileOrNothingAt(path) && firstTelling(path))
+        // A log that is a link, a FIFO or a file with another name is never written through nor
+        // waited on; said once.
+        if (!OwnFileOrNothingAt(path) && firstTelling(path))
             ErrorToStderr(logName,
                           refused + QStringLiteral(": nothing is logged there, and it is left where it is"));
         return false;

@@ -2,6 +2,7 @@
 
 #include "base/ChildProcess.h"
 #include "base/FileStamp.h"
+#include "base/FileWriters.h"
 #include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "core/DebugLog.h"
@@ -147,14 +148,23 @@ bool KeptVerdictHolds(const QString& verdictFile, const QString& program) {
 
 // Keeps the verdict of a check that found every library usable; forgets it otherwise. What else
 // stands at the name (a link, a pipe, a folder) was told when the start looked, as left where it
-// is: it is neither written nor removed.
+// is: it is neither written nor removed. A verdict that cannot be kept is told: not kept is no
+// harm, the next start checks again.
 void KeepVerdict(const QString& verdictFile, const QString& program, const QStringList& loaded,
                  bool allUsable) {
     if (verdictFile.isEmpty() || !RegularFileOrNothingTold(verdictFile, QStringLiteral("main")))
         return;
     const std::optional<QString> text = VerdictText(program, loaded);
-    // Not kept is no harm: the next start checks again.
-    if (!allUsable || loaded.isEmpty() || !text || !WriteFileAtomically(verdictFile, text->toUtf8()))
+    QString error;
+    if (allUsable && !loaded.isEmpty() && text) {
+        if (WriteRecord(verdictFile, text->toUtf8(), FileReplacement::Sync::Yes, &error))
+            return;
+        LogError(QStringLiteral("main"), 0,
+                 error + QStringLiteral(": the libraries found usable are checked again at the next start"),
+                 QStringLiteral("Main:Libraries"));
+    }
+    // Only this name of a file goes, never what another name holds.
+    if (RegularFileAt(verdictFile))
         QFile::remove(verdictFile);
 }
 

@@ -1,6 +1,7 @@
 #include "dialer/DialerPhone.h"
 
 #include "base/DialKeys.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
@@ -712,7 +713,7 @@ void DialerPhone::RecordConversationButton_Click() {
         return;
     if (m_panel.recordState == QLatin1String("stopped")) {
         const QString folder = m_folders.file(QStringLiteral("recorded calls"));
-        QDir().mkpath(folder);
+        MakeFolders(folder);
         // The program's own chooser, which asks for a new wave file.
         const QString file = Prompts().saveFile({Chooser::Program, QStringLiteral("New Wave file"), folder,
                                                  QStringLiteral("Voice file(*.wav)"), QStringLiteral("wav")});

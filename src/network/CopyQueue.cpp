@@ -1,6 +1,7 @@
 #include "network/CopyQueue.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
@@ -200,7 +201,7 @@ CopyQueue::Outcome CopyQueue::move(const QString& source, const QString& destina
     if (!ReadWhole(source, &content, &error))
         return Outcome::givenUp(FailureText(kMoveFailed.givenUp, source, error));
     // Replaces the target through a temporary name, so a crash never leaves half a greeting.
-    QDir().mkpath(QFileInfo(destination).absolutePath());
+    MakeFolders(QFileInfo(destination).absolutePath());
     if (!WriteFileAtomically(destination, content, &error))
         return Failed(kMoveFailed, destination, error);
     QFile file(source);
@@ -233,7 +234,7 @@ CopyQueue::Outcome CopyQueue::copy(const QString& source, const QString& destina
     std::stable_sort(matches.begin(), matches.end(),
                      [&rank](const QString& a, const QString& b) { return rank(a) < rank(b); });
     const QString targetFolder = QFileInfo(destination).absolutePath();
-    QDir().mkpath(targetFolder);
+    MakeFolders(targetFolder);
     RemoveInterruptedCopies(targetFolder);
     const QString copyBase = TakenNames(targetFolder).freeCopyName(base);
     if (copyBase.isEmpty())

@@ -1,7 +1,6 @@
 #include "network/KnownWorkstations.h"
 
-#include "base/FileReplacement.h"
-#include "base/Paths.h"
+#include "base/FileWriters.h"
 #include "base/RegularFile.h"
 #include "base/TrustedFiles.h"
 
@@ -105,11 +104,8 @@ bool KnownWorkstations::write(QString* error) const {
     QByteArray text = kHeading + '\n';
     for (auto it = m_lastLogin.cbegin(); it != m_lastLogin.cend(); ++it)
         text += it.key().toLatin1() + ' ' + QByteArray::number(it.value()) + '\n';
-    // What a killed write left is made anew; the rename replaces whatever stands at the name, a
-    // link too, never what it leads to.
     // Owner-only: which addresses logged in, and when, is the owner's to know.
-    return FileReplacement(m_recordFile, m_recordFile + QStringLiteral(".next"), Readers::OwnerAlone)
-        .commit(text, FileReplacement::Sync::Yes, error);
+    return WriteRecord(m_recordFile, text, FileReplacement::Sync::Yes, error, Readers::OwnerAlone);
 }
 
 } // namespace calvora

@@ -4,10 +4,11 @@
 // addresses are kept as the server keeps failed ones (`LoginTurns::MaxAddresses`); beyond that,
 // the address whose last login lies furthest back goes first.
 //
-// The record is the user's alone: written whole under a temporary name, owner-only, and renamed
-// into place (over a link too, never through it). One that is missing holds nothing; one that is
-// damaged, too large, another user's, open to others' writing or not a regular file holds nothing
-// either (`problem()` says why), and the next login puts a record of the program's own in its place.
+// The record is the user's alone: written whole as a record of the program folder (WriteRecord),
+// owner-only. One that is missing holds nothing; one that is damaged, too large, another user's,
+// open to others' writing or not a regular file holds nothing either (`problem()` says why). The
+// next login puts a record of the program's own in place of a regular file of one name; anything
+// else at its name (a link, a pipe, a second hard link) stays, and the login's write says why.
 #include "network/LoginTurns.h"
 
 #include <QHash>

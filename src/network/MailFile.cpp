@@ -1,6 +1,8 @@
 #include "network/MailFile.h"
 
+#include "base/FileWriters.h"
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
 #include "base/Timer.h"
@@ -98,13 +100,12 @@ QDateTime MailDue(const ProgramFolders& folders, int n, QString* refused) {
                                  Qt::ISODateWithMs);
 }
 
-bool SaveMailTries(const ProgramFolders& folders, int n, int tries, const QDateTime& due) {
+bool SaveMailTries(const ProgramFolders& folders, int n, int tries, const QDateTime& due, QString* error) {
     // Something else at the name is left where it is; the count then lives until the program ends.
-    return RegularFileOrNothingAt(MailTriesPath(folders, n)) &&
-           WriteFileAtomically(MailTriesPath(folders, n),
-                               QByteArray::number(tries) + "\r\n" +
-                                   due.toUTC().toString(Qt::ISODateWithMs).toLatin1() + "\r\n",
-                               nullptr);
+    return WriteRecord(MailTriesPath(folders, n),
+                       QByteArray::number(tries) + "\r\n" +
+                           due.toUTC().toString(Qt::ISODateWithMs).toLatin1() + "\r\n",
+                       FileReplacement::Sync::Yes, error);
 }
 
 void ForgetMailTries(const ProgramFolders& folders, int n) {
@@ -118,7 +119,7 @@ QString FailedMailFolder(const ProgramFolders& folders) {
 
 QString KeepFailedMail(const ProgramFolders& folders, int n) {
     const QString folder = FailedMailFolder(folders);
-    if (!QDir().mkpath(folder))
+    if (!MakeFolders(folder))
         return {};
     // Only the mail file itself: something else put at its name meanwhile stays where it is.
     if (!RegularFileAt(MailFilePath(folders, n)))

@@ -27,9 +27,11 @@ QStringList MailFileLines(const QString& path);
 int MailTries(const ProgramFolders& folders, int n, QString* refused = nullptr);
 // Invalid when no due time is kept (a file of an earlier version holds the count alone): due now.
 QDateTime MailDue(const ProgramFolders& folders, int n, QString* refused = nullptr);
-// false when they cannot be written (the next start then goes by the last ones kept), also when
-// something other than a regular file stands at the name: it is neither replaced nor removed.
-bool SaveMailTries(const ProgramFolders& folders, int n, int tries, const QDateTime& due);
+// false with the reason when they cannot be written (the next start then goes by the last ones
+// kept), also when something other than a regular file of one name stands at the name: it is
+// neither replaced nor removed.
+bool SaveMailTries(const ProgramFolders& folders, int n, int tries, const QDateTime& due,
+                   QString* error = nullptr);
 void ForgetMailTries(const ProgramFolders& folders, int n);
 
 // Where the mail the server refused for good, or that was given up after many tries, is kept.

@@ -1,4 +1,5 @@
 // The workstation server's fax and message requests.
+#include "base/ProgramFolder.h"
 #include "fax/FaxJobs.h"
 #include "fax/FaxTransmission.h"
 #include "network/CopyQueue.h"
@@ -156,7 +157,7 @@ void WorkstationServer::writeFax(int k, const QByteArray& message) {
         return;
     }
     const QString faxout = m_folders.file(QStringLiteral("faxout"));
-    QDir().mkpath(faxout);
+    MakeFolders(faxout);
     // The name is held by an empty file at once, so that no other upload takes it meanwhile.
     QString path;
     QString error;
@@ -183,7 +184,7 @@ void WorkstationServer::writeFax(int k, const QByteArray& message) {
     const QString temp = m_folders.temp();
     m_workers.start([this, rewrite = m_pageRewrite, k, connection, bytes, path, temp] {
         QString error;
-        QDir().mkpath(temp);
+        MakeFolders(temp);
         {
             // Removed before the answer goes out: nothing of the upload outlives its answer.
             QTemporaryFile received(temp + QStringLiteral("/upload-XXXXXX.tif"));
@@ -373,7 +374,7 @@ void WorkstationServer::messageLog(Slot& slot, const QByteArray& message) {
     const Recordset rows = m_voiceDb.query(QStringLiteral("Select * from userinfo where mailboxnr=?"), {m});
     if (LeadingNumber(FromCp1252(request)) == m && !rows.isEmpty()) {
         const QString folder = MessageStore::MailboxFolder(m_folders, m);
-        QDir().mkpath(folder);
+        MakeFolders(folder);
         QString owner = rows.text(0, QStringLiteral("firstname")).left(1);
         if (!rows.value(0, QStringLiteral("lastname")).isNull())
             owner += u' ' + rows.text(0, QStringLiteral("lastname"));

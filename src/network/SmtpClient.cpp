@@ -269,12 +269,12 @@ void SmtpClient::next() {
             giveUp(QStringLiteral("%1 tries failed, the last: %2").arg(tries).arg(reason));
         } else {
             const qint64 delay = retryDelayMs(tries);
-            if (!SaveMailTries(m_folders, mail, tries, Clock::now().addMSecs(delay)))
+            if (QString error; !SaveMailTries(m_folders, mail, tries, Clock::now().addMSecs(delay), &error))
                 m_passedOver.tell(
                     QStringLiteral("tries of %1").arg(mail), kErrorTag, 0,
-                    QStringLiteral("The tries of the %1 cannot be kept in %2; they are counted until the "
+                    QStringLiteral("The tries of the %1 cannot be kept (%2); they are counted until the "
                                    "program ends, and a restart counts them again")
-                        .arg(name, m_folders.temp()),
+                        .arg(name, error),
                     QStringLiteral("SmtpClient:Delivery"));
             m_dueMs[mail] = Clock::nowMs() + delay;
             LogError(kErrorTag, 0,

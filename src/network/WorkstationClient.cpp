@@ -1,6 +1,7 @@
 #include "network/WorkstationClient.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/Text.h"
 #include "core/MessageBox.h"
 #include "platform/db/Database.h"
@@ -221,7 +222,7 @@ void WorkstationClient::handle(const QByteArray& message) {
         const QByteArray body = Body(message, 20);
         // Only the exact answer means a missing file; any file can be fetched.
         if (body != "FILE NOT FOUND" && !ServerFetchFile.isEmpty()) {
-            QDir().mkpath(QFileInfo(ServerFetchFile).absolutePath());
+            MakeFolders(QFileInfo(ServerFetchFile).absolutePath());
             // A copy to be shown, thrown away after: it needs no sync, only to be whole.
             WriteScratchFile(ServerFetchFile, body);
         }

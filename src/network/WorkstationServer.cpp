@@ -1,6 +1,7 @@
 #include "network/WorkstationServer.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/Text.h"
 #include "base/Timer.h"
 #include "core/DebugLog.h"
@@ -412,7 +413,7 @@ void WorkstationServer::UpdateWorkStation(const QString& mailbox) {
             slot.socket->state() != QAbstractSocket::ConnectedState)
             continue;
         const QString folder = MessageStore::MailboxFolder(m_folders, mailbox);
-        QDir().mkpath(folder);
+        MakeFolders(folder);
         const qsizetype count =
             QDir(folder).entryList({QStringLiteral("*.tif")}, QDir::Files | QDir::NoSymLinks).size();
         send(slot, "<FAX MESSAGES AMOUNT>", QByteArray::number(count));

@@ -33,10 +33,12 @@ QString CallLogLine(const QDateTime& when, const QString& description, const QSt
            oneLine(value);
 }
 
-bool AppendCallLogLine(const QString& fsPath, const QString& line) {
-    // Never through a link, and a FIFO put at the name does not hold the call.
+bool AppendCallLogLine(const QString& fsPath, const QString& line, const QString& tag) {
+    // Never through a link or to another name of the file, and a FIFO put at the name does not
+    // hold the call: told once, and left where it is.
     QFile file;
-    if (!OpenRegularFile(file, fsPath, QIODevice::WriteOnly | QIODevice::Append))
+    if (!OwnFileOrNothingTold(fsPath, tag) ||
+        !OpenRegularFile(file, fsPath, QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray bytes = ToCp1252(line) + "\r\n";
     return file.write(bytes) == bytes.size() && file.flush();

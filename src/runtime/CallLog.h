@@ -15,6 +15,7 @@ QString CallLogFileName(const QString& tag, const QDate& day);
 QString CallLogLine(const QDateTime& when, const QString& description, const QString& variableName,
                     const QString& value);
 // Appends the line and CR LF to the file (created when missing); false when it cannot be written.
-bool AppendCallLogLine(const QString& fsPath, const QString& line);
+// Anything but a regular file of one name at `fsPath` is told once on the error log "err" + `tag`.
+bool AppendCallLogLine(const QString& fsPath, const QString& line, const QString& tag);
 
 } // namespace calvora

@@ -237,8 +237,10 @@ void Interpreter::TimeStamp(ActionOf<TimeStampSetting> a) {
         target =
             m_state.CurrentMessageFile.left(m_state.CurrentMessageFile.size() - 3) + QStringLiteral("txt");
     }
-    if (!target.isEmpty() && !AppendCallLogLine(target, CallLogLine(Clock::now(), a.action().Description,
-                                                                    variable, GetVariableValue(variable))))
+    if (!target.isEmpty() &&
+        !AppendCallLogLine(
+            target, CallLogLine(Clock::now(), a.action().Description, variable, GetVariableValue(variable)),
+            m_tag))
         TraceError(m_tag, 0, QStringLiteral("Cannot write ") + target, QStringLiteral("Scriptform:DoAction"));
     DoNext();
 }

@@ -2,6 +2,7 @@
 // with the digit entry of the two checks; and the two media actions Record Greeting and Play
 // Digits.
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
 #include "line/LineServices.h"
@@ -36,7 +37,7 @@ std::optional<Mailbox> readMailbox(const LineContext& context, const QString& nu
 
 void createMailboxFolder(const ProgramFolders& folders, const QString& number) {
     if (MessageStore::IsMailboxNumber(number))
-        QDir().mkpath(MessageStore::MailboxFolder(folders, number));
+        MakeFolders(MessageStore::MailboxFolder(folders, number));
 }
 
 int32_t wholeSeconds(const QString& setting) {

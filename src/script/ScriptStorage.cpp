@@ -1,4 +1,5 @@
 // Loading and saving a script document and its answer schedule.
+#include "base/ProgramFolder.h"
 #include "script/ScriptDocument.h"
 
 #include "base/Paths.h"
@@ -67,7 +68,7 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
         QString folder = m_context.folders.scripts();
         if (sample) {
             folder += QStringLiteral("samples/");
-            QDir().mkpath(folder);
+            MakeFolders(folder);
         }
         path = Prompts().openFile({Chooser::Program, QStringLiteral("Open a Script File"), folder,
                                    kScriptFilter, QStringLiteral("cfe")});

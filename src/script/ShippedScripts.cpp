@@ -1,6 +1,7 @@
 #include "script/ShippedScripts.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "script/ScriptDocument.h"
@@ -54,7 +55,7 @@ void buildFaxReceiver(ScriptDocument& doc) {
 }
 
 bool writeDocument(ScriptDocument& doc, const QString& path, QString* error) {
-    QDir().mkpath(FolderOfPath(path));
+    MakeFolders(FolderOfPath(path));
     doc.ScriptPath = path;
     return doc.WriteScriptFiles(error);
 }

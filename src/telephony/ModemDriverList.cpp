@@ -113,7 +113,7 @@ int16_t CheckModemBlacklist(const ProgramFolders& folders, const QString& modemN
 void SkipModemDriverNotice(const ProgramFolders& folders, const ModemDriverNotice& notice) {
     QFile skip;
     const QString skipPath = folders.file(QStringLiteral("modems.skp"));
-    if (RegularFileOrNothingTold(skipPath, kLog) &&
+    if (OwnFileOrNothingTold(skipPath, kLog) &&
         OpenRegularFile(skip, skipPath, QIODevice::WriteOnly | QIODevice::Append))
         skip.write(ToCp1252(notice.modemName + notice.driverVersion + QStringLiteral("\r\n")));
 }

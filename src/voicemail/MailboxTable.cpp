@@ -1,6 +1,7 @@
 #include "voicemail/MailboxTable.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/Text.h"
 #include "core/MailboxPassword.h"
 #include "platform/db/Database.h"
@@ -182,7 +183,7 @@ bool MailboxTable::create(const Mailbox& mailbox, const QString& password) {
     // The row is what makes the mailbox; a folder or greeting that cannot be made now is made by
     // the start-up maintenance.
     const QString number = Trim(mailbox.mailboxnr);
-    QDir().mkpath(MailboxFolder(m_folders, number));
+    MakeFolders(MailboxFolder(m_folders, number));
     EnsureGreeting(m_folders, number);
     return true;
 }
@@ -329,7 +330,7 @@ bool MailboxTable::remove(const QString& number) {
         const FolderListing files(folder);
         if (!files.exists())
             continue;
-        QDir().mkpath(RecycleFolder(m_folders, number));
+        MakeFolders(RecycleFolder(m_folders, number));
         FolderListing bin(RecycleFolder(m_folders, number));
         for (const QString& name : files.match(QStringLiteral("*"))) {
             QString target = name;

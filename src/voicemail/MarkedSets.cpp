@@ -1,5 +1,6 @@
 #include "voicemail/MarkedSets.h"
 
+#include "base/ProgramFolder.h"
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -75,7 +76,7 @@ MarkedSetDisposal::Outcome MarkedSetDisposal::run(const std::atomic_bool* stop) 
             continue;
         }
         const QString recycleFolder = RecycleFolder(m_folders, marked.number);
-        if (!QDir().mkpath(recycleFolder)) {
+        if (!MakeFolders(recycleFolder)) {
             // The marked sets stay whole for the next start.
             m_notes << QStringLiteral("Cannot make the recycle folder %1").arg(recycleFolder);
             continue;

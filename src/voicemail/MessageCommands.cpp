@@ -1,6 +1,7 @@
 #include "voicemail/MessageCommands.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
@@ -156,7 +157,7 @@ bool MessageRemover::recycle(const QString& tag) {
     const QFileInfo content(tag);
     const QString mailboxFolder = content.absoluteDir().dirName(); // "box100"
     const QString binFolder = RecycleBinFolder(m_folders) + u'/' + mailboxFolder;
-    QDir().mkpath(binFolder);
+    MakeFolders(binFolder);
     const QString stem = content.completeBaseName();
     const QString ext = content.suffix();
     int n = 1;

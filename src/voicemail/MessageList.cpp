@@ -1,6 +1,7 @@
 #include "voicemail/MessageList.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
 #include "platform/db/Database.h"
@@ -76,7 +77,7 @@ std::optional<MessageListing> BuildMessageList(Database& voiceDb, const ProgramF
         if (!IsMailboxNumber(number))
             continue; // not a usable folder name
         const QString folderPath = MailboxFolder(folders, number);
-        QDir().mkpath(folderPath);
+        MakeFolders(folderPath);
         const FolderListing folder(folderPath);
         QStringList names = folder.match(QStringLiteral("v*.*")) + folder.match(QStringLiteral("f*.*"));
         std::sort(names.begin(), names.end(),

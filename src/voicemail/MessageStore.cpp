@@ -1,6 +1,7 @@
 #include "voicemail/MessageStore.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/ProgramFolders.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
@@ -141,7 +142,7 @@ bool EnsureGreeting(const ProgramFolders& folders, const QString& number) {
     const QString greeting = GreetingFile(folders, number);
     if (FileExistsB(greeting))
         return true;
-    QDir().mkpath(folders.uservox());
+    MakeFolders(folders.uservox());
     // Appears whole or not at all; whatever stands at the name (even an unreadable file, a link or
     // a FIFO) is never replaced, and the template is read only as a regular file.
     const std::optional<QByteArray> content = ReadRegularFile(GreetingTemplate(folders));

@@ -2,6 +2,7 @@
 
 #include "base/FoldersJudgedAhead.h"
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/ProgramFolderCheck.h"
 #include "base/Text.h"
 #include "core/DebugLog.h"
@@ -58,6 +59,12 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
                          clean.refused() +
                              QStringLiteral(": every folder is judged whole, and it is left where it is"),
                          QStringLiteral("MessageStoreCheck"));
+    if (!clean.notKept().isEmpty())
+        LogErrorOrStderr(kLog, 0,
+                         clean.notKept() +
+                             QStringLiteral(": the folders judged clean cannot be kept, so the next "
+                                            "start judges every folder whole; it is left where it is"),
+                         QStringLiteral("MessageStoreCheck"));
     FoldersJudgedAhead judged(content, toJudge, clean);
     SetsToldWithoutContent told(m_folders.file(QStringLiteral("orphans.told")));
     if (!told.refused().isEmpty())
@@ -84,7 +91,7 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         if (found(judged.finding(judgedAt++)))
             return Outcome::ForeignContent;
         const QString path = MailboxFolder(m_folders, number);
-        QDir().mkpath(path);
+        MakeFolders(path);
         // Looked at before it is listed: a folder unchanged since its last judging holds the names
         // the check went through then.
         struct stat before {};
@@ -108,7 +115,8 @@ MessageStoreCheck::Outcome MessageStoreCheck::CheckMessageStore() {
         EnsureGreeting(m_folders, number);
     }
     // Every folder is judged by now.
-    clean.keep();
+    if (QString error; !clean.keep(&error) && clean.refused().isEmpty() && clean.notKept().isEmpty())
+        LogError(kLog, 0, error, QStringLiteral("MessageStoreCheck"));
     if (QString error; !told.keep(&error) && told.refused().isEmpty())
         LogError(kLog, 0, error, QStringLiteral("MessageStoreCheck"));
     m_entriesJudged = clean.entriesJudged();

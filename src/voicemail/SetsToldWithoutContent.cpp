@@ -1,7 +1,6 @@
 #include "voicemail/SetsToldWithoutContent.h"
 
-#include "base/FileReplacement.h"
-#include "base/Paths.h"
+#include "base/FileWriters.h"
 #include "base/RegularFile.h"
 
 namespace calvora {
@@ -56,17 +55,8 @@ bool SetsToldWithoutContent::keep(QString* error) {
     for (const auto& [folder, bases] : m_next)
         for (const QString& base : bases)
             text += (folder + u'/' + base).toUtf8() + '\n';
-    // What else stands at the name (a folder, a link, a pipe) is left where it is. Unsynced: a
-    // record lost to a power cut tells its sets once more, no message is lost.
-    if (!RegularFileOrNothingAt(m_recordFile, error))
-        return false;
-    FileReplacement next(m_recordFile);
-    if (next.descriptor() < 0) {
-        if (error)
-            *error = next.error();
-        return false;
-    }
-    return next.commit(text, FileReplacement::Sync::No, error);
+    // Unsynced: a record lost to a power cut tells its sets once more, no message is lost.
+    return WriteRecord(m_recordFile, text, FileReplacement::Sync::No, error);
 }
 
 } // namespace calvora

@@ -1,6 +1,7 @@
 #include "voicemail/SystemPrompts.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "platform/media/AudioFormat.h"
 #include "platform/media/WaveFile.h"
 #include "platform/speech/SpeechEngine.h"
@@ -199,7 +200,7 @@ const SystemPrompt* FindSystemPrompt(const QString& name) {
 
 bool WriteSystemPrompt(const SystemPrompt& prompt, const QString& rootFolder, QString* error) {
     const QString path = withSlash(rootFolder) + prompt.name;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (!MakeFolders(QFileInfo(path).absolutePath())) {
         if (error)
             *error = QStringLiteral("Cannot create the folder of %1").arg(path);
         return false;

@@ -79,20 +79,29 @@ QStringList LoadedOfThose(const QProcess* program) {
 } // namespace
 
 TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessageBeingRecorded) {
-    QProcess* program = startProgram();
+    // Started with a user's usual umask, which the program keeps for the files it makes.
+    QProcess* program = startProgram("umask 022");
     // The fax, sound file, resampling and ODBC libraries wait for their first use.
     EXPECT_EQ(LoadedOfThose(program).join(" ").toStdString(), "");
 
-    // Private to the user: every folder 0700, every file 0600.
-    QDirIterator it(home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+    // Private to the user by the folders: every folder 0700; no file others may write; the
+    // databases and the settings, which hold secrets, 0600; a record the umask's.
     const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                         QFile::WriteOther | QFile::ExeOther;
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        EXPECT_EQ(info.permissions() & others, QFile::Permissions()) << info.filePath().toStdString();
+    for (const QString& folder : {home, root + "config/"}) {
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            const auto forbidden = info.isDir() ? others : QFile::WriteGroup | QFile::WriteOther;
+            EXPECT_EQ(info.permissions() & forbidden, QFile::Permissions()) << info.filePath().toStdString();
+        }
     }
     EXPECT_EQ(QFileInfo(home).permissions() & others, QFile::Permissions());
+    for (const QString& secret :
+         {home + "voice.mdb", home + "fax.mdb", root + "config/Calvora/qeltmodem.ini"})
+        EXPECT_EQ(QFileInfo(secret).permissions() & others, QFile::Permissions()) << secret.toStdString();
+    EXPECT_EQ(QFileInfo(home + "folders.judged").permissions() & others, QFile::ReadGroup | QFile::ReadOther);
 
     // A second start is refused and says so, also with a temporary folder of its own.
     ASSERT_TRUE(QDir().mkpath(root + "othertemp"));

@@ -1,4 +1,5 @@
 #include "base/RegularFile.h"
+#include "base/FileWriters.h"
 #include "base/Paths.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace calvora;
 
@@ -41,6 +43,34 @@ bool BindSocket(const QString& path) {
     return bound;
 }
 
+// Each way the program writes a file at a name of its own in place: false with the reason.
+struct Way {
+    const char* how;
+    std::function<bool(QString*)> open;
+};
+std::vector<Way> WaysOfWriting(const QString& at) {
+    return {
+        {"written anew",
+         [at](QString* error) {
+             QFile file;
+             return OpenRegularFile(file, at, QIODevice::WriteOnly, error);
+         }},
+        {"added to",
+         [at](QString* error) {
+             QFile file;
+             return OpenRegularFile(file, at, QIODevice::WriteOnly | QIODevice::Append, error);
+         }},
+        {"by descriptor",
+         [at](QString* error) {
+             const int fd = OpenRegularDescriptor(at, O_RDWR | O_CREAT | O_TRUNC, error);
+             if (fd >= 0)
+                 ::close(fd);
+             return fd >= 0;
+         }},
+        {"a scratch file", [at](QString* error) { return WriteScratchFile(at, "scratch", error); }},
+    };
+}
+
 } // namespace
 
 // Whatever stands at a name but a regular file is neither opened nor waited on (a FIFO without a
@@ -63,35 +93,12 @@ TEST(RegularFile, NothingButARegularFileIsOpenedAndWhatStandsThereStays) {
         {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(at)); }, " is a folder"},
         {"a socket", [&] { ASSERT_TRUE(BindSocket(at)); }, " is a socket"},
     };
-    const struct {
-        const char* how;
-        std::function<bool(QString*)> open;
-    } ways[] = {
-        {"read",
-         [&](QString* error) {
-             QFile file;
-             return OpenRegularFile(file, at, QIODevice::ReadOnly, error);
-         }},
-        {"written anew",
-         [&](QString* error) {
-             QFile file;
-             return OpenRegularFile(file, at, QIODevice::WriteOnly, error);
-         }},
-        {"added to",
-         [&](QString* error) {
-             QFile file;
-             return OpenRegularFile(file, at, QIODevice::WriteOnly | QIODevice::Append, error);
-         }},
-        {"by descriptor",
-         [&](QString* error) {
-             const int fd = OpenRegularDescriptor(at, O_RDWR | O_CREAT | O_TRUNC, error);
-             if (fd >= 0)
-                 ::close(fd);
-             return fd >= 0;
-         }},
-        {"read whole", [&](QString* error) { return ReadRegularFile(at, error).has_value(); }},
-        {"a scratch file", [&](QString* error) { return WriteScratchFile(at, "scratch", error); }},
-    };
+    std::vector<Way> ways = WaysOfWriting(at);
+    ways.push_back({"read", [&](QString* error) {
+                        QFile file;
+                        return OpenRegularFile(file, at, QIODevice::ReadOnly, error);
+                    }});
+    ways.push_back({"read whole", [&](QString* error) { return ReadRegularFile(at, error).has_value(); }});
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const auto& s : standing) {
         for (const auto& w : ways) {
@@ -137,4 +144,36 @@ TEST(RegularFile, ARegularFileIsReadWrittenAnewOrAddedTo) {
     EXPECT_EQ(ReadRegularFile(at), QByteArray("new")) << "written anew";
     ASSERT_TRUE(OpenRegularFile(file, at, QIODevice::ReadWrite));
     EXPECT_EQ(file.readAll(), QByteArray("new")) << "read and written in place";
+}
+
+// A file with a second (hard) link is written at both its names at once: it is read, but never
+// written in place, added to or replaced as a record; the refusal says what it is, and both names
+// stay as they were. A rename over it puts a new file at the one name and leaves the other alone.
+TEST(RegularFile, AFileWithAnotherNameIsReadButNeverWrittenThrough) {
+    QTemporaryDir dir;
+    const QString at = dir.path() + "/debugerrmain.txt";
+    const QString other = dir.path() + "/his.txt";
+    std::vector<Way> ways = WaysOfWriting(at);
+    ways.push_back({"read and written", [&](QString* error) {
+                        QFile file;
+                        return OpenRegularFile(file, at, QIODevice::ReadWrite, error);
+                    }});
+    ways.push_back({"a record", [&](QString* error) {
+                        return WriteRecord(at, "record", FileReplacement::Sync::No, error);
+                    }});
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        QFile::remove(at);
+        QFile::remove(other);
+        ASSERT_TRUE(WriteFileAtomically(other, "his"));
+        ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(at).constData()), 0);
+        QString error;
+        EXPECT_FALSE(w.open(&error));
+        EXPECT_EQ(error, at + " is a file with another name too");
+        EXPECT_EQ(Content(other), QByteArray("his"));
+        EXPECT_EQ(ReadRegularFile(at), QByteArray("his")) << "read as any file";
+    }
+    ASSERT_TRUE(WriteFileAtomically(at, "mine"));
+    EXPECT_EQ(Content(at), QByteArray("mine"));
+    EXPECT_EQ(Content(other), QByteArray("his"));
 }

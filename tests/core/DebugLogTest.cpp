@@ -1,4 +1,5 @@
 #include "core/DebugLog.h"
+#include "base/RegularFile.h"
 #include "base/Timer.h"
 #include "core/ProgramContext.h"
 #include "core/RangedSetting.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace calvora;
 
@@ -70,20 +72,27 @@ TEST_F(DebugLogTest, AMissingFolderIsReportedToTheCaller) {
     EXPECT_FALSE(DebugLog("main", "x"));
 }
 
-// A log that is a FIFO (which would hold every line that logs) or a link (which would add to
-// whatever it leads to) is not written: the report goes to standard error, the log's name is said
-// there once, and it stays where it is.
-TEST_F(DebugLogTest, ALogThatIsNoRegularFileIsNotWrittenAndToldOnce) {
+// A log that is a FIFO (which would hold every line that logs), a link (which would add to
+// whatever it leads to) or a file with another name (whose other name would get the line) is not
+// written: the report goes to standard error, the log's name is said there once, and it stays
+// where it is.
+TEST_F(DebugLogTest, ALogThatIsNoRegularFileOfOneNameIsNotWrittenAndToldOnce) {
     const QString target = home() + "elsewhere.txt";
     writeFile(target, "his own");
     const struct {
         const char* tag;
         std::function<bool(const QString&)> make;
         const char* said;
+        const char* standing;
     } cases[] = {
         {"fifo", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
-         " is a pipe"},
-        {"link", [&](const QString& at) { return QFile::link(target, at); }, " is a link"},
+         " is a pipe", "a pipe"},
+        {"link", [&](const QString& at) { return QFile::link(target, at); }, " is a link", "a link"},
+        {"main",
+         [&](const QString& at) {
+             return ::link(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+         },
+         " is a file with another name too", "a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -97,7 +106,7 @@ TEST_F(DebugLogTest, ALogThatIsNoRegularFileIsNotWrittenAndToldOnce) {
         }
         EXPECT_EQ(said.count(at + c.said), 1) << said.toStdString();
         EXPECT_EQ(said.count("the report"), 2) << said.toStdString();
-        EXPECT_FALSE(QFileInfo(at).isFile() && !QFileInfo(at).isSymLink()) << "left where it is";
+        EXPECT_EQ(WhatStandsAt(at), c.standing) << "left where it is";
     }
     EXPECT_EQ(readFile(target), "his own");
 }

@@ -3,6 +3,7 @@
 
 #include "support/Environment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -56,13 +57,17 @@ TEST_F(KnownWorkstationsTest, AddressesAreKeptOwnerOnlyUpToTheLimitTheLongestUnu
     EXPECT_TRUE(restarted.contains("2001:db8::7"));
 }
 
-TEST_F(KnownWorkstationsTest, ARecordThatIsNotTheProgramsHoldsNothingAndTheNextLoginReplacesIt) {
+// A record damaged or not the user's holds nothing, and the next login writes it anew; a link or a
+// pipe at its name is told and left where it is, as a second hard link is, whose other name the
+// login must not change.
+TEST_F(KnownWorkstationsTest, ARecordThatIsNotTheProgramsHoldsNothingAndOnlyAFileOfItsOwnIsReplaced) {
     const QByteArray good = "workstations that logged in\n192.0.2.9 1000\n";
     QTemporaryDir elsewhere;
     const QString target = elsewhere.path() + "/record";
     struct Case {
         const char* name;
         std::function<bool()> make;
+        bool left = false;
     };
     const auto write = [&](const QByteArray& bytes) {
         return [&, bytes] {
@@ -84,8 +89,18 @@ TEST_F(KnownWorkstationsTest, ARecordThatIsNotTheProgramsHoldsNothingAndTheNextL
                   [&] {
                       writeFile(target, good);
                       return QFile::link(target, record());
-                  }},
-             Case{"a pipe", [&] { return ::mkfifo(QFile::encodeName(record()).constData(), 0600) == 0; }},
+                  },
+                  true},
+             Case{"a pipe", [&] { return ::mkfifo(QFile::encodeName(record()).constData(), 0600) == 0; },
+                  true},
+             Case{"a file with another name",
+                  [&] {
+                      writeFile(target, good);
+                      return QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner) &&
+                             ::link(QFile::encodeName(target).constData(),
+                                    QFile::encodeName(record()).constData()) == 0;
+                  },
+                  true},
              Case{"another user's",
                   [&] {
                       // Only root can give a file to another user.
@@ -98,6 +113,18 @@ TEST_F(KnownWorkstationsTest, ARecordThatIsNotTheProgramsHoldsNothingAndTheNextL
         if (!c.make())
             continue;
         KnownWorkstations known(record());
+        const mode_t standing = modeOf(record());
+        if (c.left) {
+            QString error;
+            EXPECT_FALSE(known.loggedIn("198.51.100.4", 2000, &error));
+            EXPECT_TRUE(error.startsWith(record() + " is ")) << error.toStdString();
+            EXPECT_EQ(modeOf(record()), standing);
+            if (QFileInfo::exists(target)) {
+                EXPECT_EQ(readFile(target), good) << "what the link or the other name holds is left alone";
+            }
+            QFile::remove(target);
+            continue;
+        }
         EXPECT_TRUE(known.problem().startsWith(record() + " ")) << known.problem().toStdString();
         EXPECT_EQ(known.size(), 0);
         ASSERT_TRUE(known.loggedIn("198.51.100.4", 2000));
@@ -108,7 +135,18 @@ TEST_F(KnownWorkstationsTest, ARecordThatIsNotTheProgramsHoldsNothingAndTheNextL
         EXPECT_TRUE(restarted.contains("198.51.100.4"));
         EXPECT_FALSE(restarted.contains("192.0.2.9"));
     }
-    EXPECT_EQ(readFile(target), good) << "what the link led to is left alone";
+}
+
+// What stands at the record's temporary name is no file a killed write left: it is told and left,
+// and the record is not written.
+TEST_F(KnownWorkstationsTest, AFolderAtTheTemporaryNameIsToldAndLeft) {
+    ASSERT_TRUE(QDir().mkdir(record() + ".next"));
+    KnownWorkstations known(record());
+    QString error;
+    EXPECT_FALSE(known.loggedIn("198.51.100.4", 2000, &error));
+    EXPECT_EQ(error, record() + ".next is a folder");
+    EXPECT_TRUE(QFileInfo(record() + ".next").isDir());
+    EXPECT_FALSE(QFileInfo::exists(record()));
 }
 
 } // namespace

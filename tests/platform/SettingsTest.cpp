@@ -245,3 +245,26 @@ TEST_F(SettingsTest, ASettingsFileThatIsALinkIsNeitherReadNorWrittenThrough) {
         }
     }
 }
+
+// A save stages each file at one temporary name of its own: the file a killed save left there is
+// made anew, and anything else there is told with what it is and left, the save keeping nothing.
+TEST_F(SettingsTest, ASaveStagesAtOneTemporaryNameAndReusesOnlyTheFileAKillLeft) {
+    const QString path = SettingsFilePath("qeltmodem");
+    ASSERT_TRUE(SaveSettingsTogether("qeltmodem", {{"settings", "ring", "1"}}));
+    ASSERT_TRUE(QDir().mkdir(path + ".next"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveSettingsTogether("qeltmodem", {{"settings", "ring", "2"}}));
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.contains(path + ".next is a folder")) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(path + ".next").isDir()) << "left where it is";
+    ResetSettingsCache();
+    EXPECT_EQ(GetAppSetting("settings", "ring"), "1");
+
+    ASSERT_TRUE(QDir().rmdir(path + ".next"));
+    writeFile(path + ".next", "[settings]\nring=cut sho");
+    ASSERT_TRUE(SaveSettingsTogether("qeltmodem", {{"settings", "ring", "3"}}));
+    ResetSettingsCache();
+    EXPECT_EQ(GetAppSetting("settings", "ring"), "3");
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({"qeltmodem*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList{"qeltmodem.ini"});
+}

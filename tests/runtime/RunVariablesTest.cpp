@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace calvora;
 
@@ -60,10 +61,18 @@ TEST(CallLog, NameAndOneLinePerEntry) {
 
     QTemporaryDir dir;
     const QString path = dir.path() + "/log.kxl";
-    ASSERT_TRUE(AppendCallLogLine(path, "a,b,c,d"));
-    ASSERT_TRUE(AppendCallLogLine(path, "e,f,g,h"));
+    ASSERT_TRUE(AppendCallLogLine(path, "a,b,c,d", "Index 1"));
+    ASSERT_TRUE(AppendCallLogLine(path, "e,f,g,h", "Index 1"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "a,b,c,d\r\ne,f,g,h\r\n");
-    EXPECT_FALSE(AppendCallLogLine(dir.path() + "/missing/log.kxl", "x"));
+    EXPECT_FALSE(AppendCallLogLine(dir.path() + "/missing/log.kxl", "x", "Index 1"));
+
+    // A second name of the file would get the line too: nothing is written, and both stay.
+    const QString other = dir.path() + "/other.txt";
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    EXPECT_FALSE(AppendCallLogLine(path, "i,j,k,l", "Index 1"));
+    QFile again(other);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), "a,b,c,d\r\ne,f,g,h\r\n");
 }

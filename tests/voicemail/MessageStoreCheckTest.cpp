@@ -159,6 +159,36 @@ TEST_F(MessageStoreCheckTest, SomethingOtherThanAFileAtTheRecordOfToldSetsIsTold
     }
 }
 
+// Each record of the program folder has one temporary name of its own: what stands there is no
+// file a killed write left (a folder) is told and left, and the record not written; a file a
+// killed write left is made anew, and no other temporary file stays.
+TEST_F(MessageStoreCheckTest, WhatStandsAtARecordsTemporaryNameIsToldAndAKilledWritesFileIsReused) {
+    addMailboxRow("500");
+    addFiles("500", {"v150.txt", "v150.new"});
+    const QStringList records{G().folders.file("folders.judged"), G().folders.file("orphans.told")};
+    for (const QString& record : records)
+        ASSERT_TRUE(QDir().mkdir(record + ".next"));
+    ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    const QString log = QString::fromLatin1(readFile(G().folders.debug("debugerrdbcheck.txt")));
+    for (const QString& record : records) {
+        SCOPED_TRACE(record.toStdString());
+        EXPECT_EQ(log.count(record + ".next is a folder"), 1) << log.toStdString();
+        EXPECT_TRUE(QFileInfo(record + ".next").isDir());
+        EXPECT_FALSE(QFileInfo::exists(record));
+        ASSERT_TRUE(QDir(record + ".next").removeRecursively());
+        writeFile(record + ".next", "cut sho");
+    }
+    test::LetTheDiskClockPass(G().folders.messages(), G().folders.temp());
+    ASSERT_EQ(runCheck(), MessageStoreCheck::Outcome::Done);
+    for (const QString& record : records) {
+        SCOPED_TRACE(record.toStdString());
+        EXPECT_TRUE(QFileInfo(record).isFile());
+        EXPECT_FALSE(QFileInfo::exists(record + ".next"));
+    }
+    EXPECT_EQ(QDir(G().folders.file("")).entryList({".*.part", "*.next"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+}
+
 // A folder unchanged since the last start is not looked through again: a set without its content
 // there is not told again even where the record forgot it. One that changed is looked through, and
 // without a record at all every folder is.

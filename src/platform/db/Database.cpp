@@ -151,12 +151,12 @@ Database::~Database() {
 
 namespace {
 // SQLite opens the file and its side files by their names, following links and waiting on a
-// FIFO: each must be a regular file or nothing before it is handed over. Why one is not; "" when
-// all are.
+// FIFO, and writes them in place: each must be a regular file of one name (a second hard link
+// would be written too) or nothing before it is handed over. Why one is not; "" when all are.
 QString NotRegular(const QString& fsPath) {
     for (const QString& suffix :
          {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-        if (QString refused; !RegularFileOrNothingAt(fsPath + suffix, &refused))
+        if (QString refused; !OwnFileOrNothingAt(fsPath + suffix, &refused))
             return QStringLiteral("The database %1 cannot be opened: %2; it is left where it is")
                 .arg(fsPath, refused);
     return QString();

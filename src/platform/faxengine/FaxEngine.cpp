@@ -1,6 +1,7 @@
 #include "platform/faxengine/FaxEngine.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 #include "base/Timer.h"
 #include "platform/faxengine/FaxComposition.h"
@@ -137,7 +138,7 @@ void FaxEngine::StartSending(const FaxSendRequest& request) {
     // start-up removes what a crash during sending leaves.
     const QString folder = ToFsPath(m_call.faxFolder);
     if (!folder.isEmpty())
-        QDir().mkpath(folder);
+        MakeFolders(folder);
     QTemporaryFile work(
         QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(QStringLiteral("~sending-XXXXXX.part")));
     work.setAutoRemove(false);
@@ -184,7 +185,7 @@ void FaxEngine::StartReceiving(const FaxCallSetup& call) {
     if (!begin(call, false))
         return;
     const QString folder = ToFsPath(m_call.faxFolder);
-    QDir().mkpath(folder);
+    MakeFolders(folder);
     QString error;
     const QString base = NewFaxBase(folder, m_work, &m_workIdentity, &error);
     if (base.isEmpty()) {

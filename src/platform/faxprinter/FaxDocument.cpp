@@ -1,6 +1,7 @@
 #include "platform/faxprinter/FaxDocument.h"
 
 #include "base/ChildProcess.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 #include "platform/faxengine/FaxPages.h"
 
@@ -29,7 +30,7 @@ FaxDocumentConversion::FaxDocumentConversion(bool fine, const ConversionLimits& 
                                              const QString& workParentFsFolder, QObject* parent)
     : QObject(parent), m_fine(fine), m_limits(limits) {
     const QString parentFolder = workParentFsFolder.isEmpty() ? QDir::tempPath() : workParentFsFolder;
-    QDir().mkpath(parentFolder);
+    MakeFolders(parentFolder);
     // QTemporaryDir makes the folder readable by its owner only.
     m_work = std::make_unique<QTemporaryDir>(parentFolder + QStringLiteral("/calvora-print-XXXXXX"));
     connect(&m_gs, &QProcess::finished, this, &FaxDocumentConversion::onFinished);

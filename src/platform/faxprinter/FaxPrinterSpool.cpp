@@ -1,6 +1,7 @@
 #include "platform/faxprinter/FaxPrinterSpool.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 #include "base/Text.h"
 #include "base/TrustedFiles.h"
@@ -110,7 +111,7 @@ bool FaxPrinterSpool::start(QString* error) {
     // user could have put a link to a folder of theirs, or one that all may write to, under this
     // user's name.
     if (::lstat(path.constData(), &st) != 0) {
-        if (!QDir().mkpath(m_folder) || ::lstat(path.constData(), &st) != 0 ||
+        if (!MakeFolders(m_folder) || ::lstat(path.constData(), &st) != 0 ||
             (S_ISDIR(st.st_mode) && ::chmod(path.constData(), 0700) != 0) ||
             ::lstat(path.constData(), &st) != 0)
             return refuse(QStringLiteral(" cannot be made"));

@@ -1,6 +1,7 @@
 #include "platform/media/CommittedFile.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ namespace calvora::media {
 CommittedFile::CommittedFile(const QString& targetFsPath, Replace replace)
     : m_target(targetFsPath), m_replace(replace) {
     const QFileInfo info(targetFsPath);
-    QDir().mkpath(info.absolutePath());
+    MakeFolders(info.absolutePath());
     // Hidden and with an extension no file pattern of the store matches.
     m_temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
              QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".part");

@@ -1,6 +1,8 @@
 #include "platform/settings/Settings.h"
 
+#include "base/FileWriters.h"
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -88,14 +89,15 @@ bool keepDamagedFileAside(QSettings& settings, bool told) {
     return kept;
 }
 
-// A settings file that cannot be written is told once, not at every change.
-void reportUnwritable(const QString& path) {
+// A settings file that cannot be written is told once, not at every change, with the reason where
+// there is one.
+void reportUnwritable(const QString& path, const QString& why = QString()) {
     static QSet<QString> told;
     if (told.contains(path))
         return;
     told.insert(path);
-    qWarning("The settings file %s cannot be written: changes of the settings are not kept.",
-             qPrintable(path));
+    qWarning("The settings file %s cannot be written: changes of the settings are not kept.%s",
+             qPrintable(path), qPrintable(why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')'));
 }
 
 // Whether the settings file at `path` may be read: a regular file, or nothing yet, which is made
@@ -104,7 +106,7 @@ void reportUnwritable(const QString& path) {
 // been planted while the folder was open, naming another user's mail server. Told once.
 bool readable(const QString& path) {
     QFile made;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    MakeFolders(QFileInfo(path).absolutePath());
     if (CreateNewFile(made, path, nullptr, Readers::OwnerAlone) == NewName::Made)
         return true;
     if (RegularFileAt(path))
@@ -146,40 +148,74 @@ QSettings& store(const QString& appName) {
     return *storedFile(appName).settings;
 }
 
+// A settings file's new content, staged at its own temporary name beside it ("<file>.next") until
+// every file of a save is ready; removed unless it was put in place.
+class StagedFile {
+public:
+    explicit StagedFile(QString fsPath) : m_fsPath(std::move(fsPath)) {}
+    ~StagedFile() {
+        if (!m_placed)
+            QFile::remove(m_fsPath);
+    }
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    const QString& fileName() const { return m_fsPath; }
+    void placed() { m_placed = true; }
+
+private:
+    QString m_fsPath;
+    bool m_placed = false;
+};
+
 // The content of the settings file at `path` with the entries set, written whole and synced under
-// a temporary name beside it; null when it cannot be.
-std::unique_ptr<QTemporaryFile> stageSettingsFile(const QString& path, const QList<SettingsEntry>& entries) {
+// its temporary name beside it; null, with the reason, when it cannot be.
+std::unique_ptr<StagedFile> stageSettingsFile(const QString& path, const QList<SettingsEntry>& entries,
+                                              QString* why) {
     // A folder at the name would refuse the rename, after other files of the same write had taken
     // theirs. A link is replaced by the file, never written or read through.
     struct stat st {};
     const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode))
+    if (exists && S_ISDIR(st.st_mode)) {
+        *why = path + QStringLiteral(" is a folder");
         return nullptr;
-    auto staged = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX"));
-    if (!staged->open())
+    }
+    // The file a killed save left at the temporary name is made anew; anything else there is left.
+    const QString next = path + QStringLiteral(".next");
+    if (!RegularFileOrNothingAt(next, why))
         return nullptr;
-    const std::optional<FileIdentity> made = IdentityOfOpen(staged->handle());
+    QFile::remove(next);
+    QFile made;
+    // Owner-only before anything is written: the settings hold passwords.
+    if (CreateNewFile(made, next, why, Readers::OwnerAlone) != NewName::Made) {
+        if (why->isEmpty())
+            *why = next + QStringLiteral(" was taken meanwhile");
+        return nullptr;
+    }
+    auto staged = std::make_unique<StagedFile>(next);
+    const std::optional<FileIdentity> identity = IdentityOfOpen(made.handle());
     if (exists && S_ISREG(st.st_mode)) {
         QFile current;
-        if (!OpenRegularFile(current, path, QIODevice::ReadOnly))
-            return nullptr;
-        const QByteArray bytes = current.readAll();
-        if (staged->write(bytes) != bytes.size() || !staged->flush())
+        if (!OpenRegularFile(current, path, QIODevice::ReadOnly, why) ||
+            !WriteAll(made, current.readAll(), why))
             return nullptr;
     }
-    staged->close();
+    made.close();
     // QSettings reads the staged file by its name: only while that is still the file made here, not
     // a FIFO or a link put in its place.
-    if (!made || RegularFileAt(staged->fileName()) != made)
+    if (!identity || RegularFileAt(staged->fileName()) != identity) {
+        *why = next + QStringLiteral(" was replaced meanwhile");
         return nullptr;
+    }
     // Written through QSettings as the file itself would be, byte for byte; its write syncs the file.
     QSettings settings(staged->fileName(), QSettings::IniFormat);
     for (const SettingsEntry& e : entries)
         settings.setValue(fold(e.section, e.key), e.value);
     settings.sync();
     // A damaged file (kept aside by storedFile()) reads with a format error and is written all the same.
-    if (settings.status() == QSettings::AccessError)
+    if (settings.status() == QSettings::AccessError) {
+        *why = next + QStringLiteral(" cannot be written");
         return nullptr;
+    }
     return staged;
 }
 
@@ -198,7 +234,7 @@ std::optional<QString> FindSetting(const QString& appName, const QString& sectio
 }
 
 bool SaveSettingsTogether(const QList<SettingsFileEntries>& files) {
-    std::vector<std::pair<QString, std::unique_ptr<QTemporaryFile>>> staged;
+    std::vector<std::pair<QString, std::unique_ptr<StagedFile>>> staged;
     for (const auto& [appName, entries] : files) {
         // Each write rewrites and syncs the whole file: values already stored are not written again.
         const auto stored = [&](const SettingsEntry& e) {
@@ -215,9 +251,10 @@ bool SaveSettingsTogether(const QList<SettingsFileEntries>& files) {
         if (read.damagedWithoutCopy)
             return false;
         const QString path = SettingsFilePath(appName);
-        std::unique_ptr<QTemporaryFile> file = stageSettingsFile(path, entries);
+        QString why;
+        std::unique_ptr<StagedFile> file = stageSettingsFile(path, entries, &why);
         if (!file) {
-            reportUnwritable(path);
+            reportUnwritable(path, why);
             return false;
         }
         staged.emplace_back(appName, std::move(file));
@@ -231,6 +268,7 @@ bool SaveSettingsTogether(const QList<SettingsFileEntries>& files) {
             placed = false;
             continue;
         }
+        file->placed();
         restrictToOwner(path);
         SyncFolderOf(path);
         // Read anew from the file at the next use.

@@ -1,6 +1,7 @@
 #include "ui/main/MainForm.h"
 
 #include "base/Paths.h"
+#include "base/ProgramFolder.h"
 #include "base/Prompts.h"
 #include "base/Text.h"
 #include "base/TrustedFiles.h"
@@ -399,15 +400,14 @@ bool MainForm::MDIForm_Load() {
     if (edition.isNetworkFaxServer())
         startWorkstationServer();
 
-    QDir root;
-    root.mkpath(g.folders.uservox());
-    root.mkpath(g.folders.messages());
+    MakeFolders(g.folders.uservox());
+    MakeFolders(g.folders.messages());
     if (edition.isWorkstation() || edition.FaxEnabled) {
-        root.mkpath(g.folders.file(QStringLiteral("coverdata")));
-        root.mkpath(g.folders.file(QStringLiteral("faxout")));
+        MakeFolders(g.folders.file(QStringLiteral("coverdata")));
+        MakeFolders(g.folders.file(QStringLiteral("faxout")));
     }
     for (const QString& folder : {g.folders.temp(), g.folders.logs(), g.folders.debug()})
-        root.mkpath(folder);
+        MakeFolders(folder);
     readDisconnectRemove();
     if ((edition.FaxEnabled || edition.isWorkstation()) && g.databases.fax) {
         // The fax printer's jobs wait in its folder until the main window can take them.
