@@ -126,7 +126,7 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
     if (!FileExistsB(path)) {
         const QString there = WhatStandsAt(path);
         m_lastError = there.isEmpty() ? QStringLiteral("The file %1 is missing").arg(path)
-                                      : QStringLiteral("%1 is %2, not a file").arg(path, there);
+                                      : QStringLiteral("%1 is not a file but %2").arg(path, there);
         MsgBox(QStringLiteral("Missing file") + ending);
         return false;
     }

@@ -205,9 +205,9 @@ TEST_F(OneLineEditionTest, AnswerPhoneWithoutItsScriptEndsAfterItsMessageWithThe
         QString shipped;
     } cases[] = {
         {[] { return true; }, "The file " + path + " is missing", data},
-        {[&] { return QDir().mkpath(path); }, path + " is a folder, not a file", {}},
+        {[&] { return QDir().mkpath(path); }, path + " is not a file but a folder", {}},
         {[&] { return QDir().rmdir(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         path + " is a pipe, not a file",
+         path + " is not a file but a pipe",
          {}},
     };
     for (const auto& c : cases) {

@@ -137,12 +137,12 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
         const char* reason;
     } notThere[] = {
         {[] {}, "voicefax.bin is missing"},
-        {[&] { QDir().mkpath(path); }, "voicefax.bin is a folder, not a file"},
+        {[&] { QDir().mkpath(path); }, "voicefax.bin is not a file but a folder"},
         {[&] {
              QDir().rmdir(path);
              ::mkfifo(QFile::encodeName(path).constData(), 0600);
          },
-         "voicefax.bin is a pipe, not a file"},
+         "voicefax.bin is not a file but a pipe"},
     };
     for (const auto& c : notThere) {
         SCOPED_TRACE(c.reason);
