@@ -38,7 +38,6 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
-bool quitRequested = false;
 // Set once the lines exist: ends their calls and stops them before the program ends.
 std::function<void()> endCallsAndLines;
 
@@ -55,7 +54,6 @@ void quitOnSignals(QApplication& app) {
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char c;
         [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
-        quitRequested = true;
         // A modal box or dialog (the splash, a question) runs a loop of its own inside the code
         // that opened it: it closes as cancelled, bypassing the dialog's own closing (which may
         // store what it shows), and no box opened by the code after it waits either.
@@ -65,9 +63,9 @@ void quitOnSignals(QApplication& app) {
                 dialog && dialog->isModal() && dialog->isVisible())
                 dialog->QDialog::done(QDialog::Rejected);
         // Not quit(): that asks the main window to close, which running lines refuse. The calls
-        // and lines end once every loop has returned (endOnSignal), not here inside the code a box
+        // and lines end once every loop has returned (endAsAsked), not here inside the code a box
         // interrupted.
-        QCoreApplication::exit(0);
+        calvora::G().end.ask(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
@@ -101,11 +99,16 @@ void endInOrder(calvora::tapi::SimulatedExchange& exchange, calvora::MainForm& m
     waitUntil([&] { return !mainForm.anyLineRuns(); }, 5000);
 }
 
-// After a signal, once the loops have returned: the calls and lines end in order.
-int endOnSignal() {
+// However the end was asked for, once the loops have returned: the calls and lines end in order,
+// and the program with the code it was asked to end with.
+int endAsAsked(int loopCode = 0) {
     if (endCallsAndLines)
         endCallsAndLines();
-    return 0;
+    return calvora::G().end.asked().value_or(loopCode);
+}
+
+bool endAsked() {
+    return calvora::G().end.asked().has_value();
 }
 
 // A start makes and drops windows, images and tables in bursts. Memory freed on the way is kept
@@ -254,10 +257,14 @@ int main(int argc, char** argv) {
     case calvora::StartProcedure::Outcome::Failed:
         return refused(start.failure());
     }
-    if (quitRequested)
-        return 0;
+    // Each step of the start that lets events run may have been told to end the program (a
+    // signal, Exit, the close of its window, a script it cannot do without): it ends there.
+    if (endAsked())
+        return endAsAsked();
     // The tips window stays open while the lines start.
     const QPointer<calvora::frmTip> tips = calvora::frmSplash::ShowStartUp(calvora::G());
+    if (endAsked())
+        return endAsAsked();
     // The telephone lines; made before the main window, so they end after its line sessions.
     calvora::tapi::SimulatedExchange exchange;
     const calvora::tapi::ProviderInstallation installedExchange(exchange);
@@ -267,16 +274,22 @@ int main(int argc, char** argv) {
     struct Forget {
         ~Forget() { endCallsAndLines = nullptr; }
     } forgetLines;
-    if (!mainForm.MDIForm_Load())
+    const bool loaded = mainForm.MDIForm_Load();
+    if (endAsked())
+        return endAsAsked();
+    if (!loaded)
         return refused(mainForm.startFailure());
     // The workstation edition runs without its main window.
     if (!calvora::G().edition.isWorkstation())
         mainForm.show();
+    // Closing the main window (or the front panel standing for it) ends the program, from the
+    // moment it shows; a refused close keeps it running.
+    calvora::EndWithLastProgramWindow(app, mainForm);
     calvora::BringStartUpWindowsToFront(mainForm, tips);
     if (boxes)
         boxes->setNoticeOwner(mainForm.programWindow());
-    if (quitRequested)
-        return endOnSignal();
+    if (endAsked())
+        return endAsAsked();
     calvora::StartProcedure::rereadDebugLines();
     // The far end of the simulated lines, driven from outside by calvora-phone.
     calvora::tapi::FarEndServer farEnd(exchange);
@@ -303,9 +316,5 @@ int main(int argc, char** argv) {
         libraries.start();
     });
     linesUp.setEnabled(true);
-    // Closing the main window (or the front panel standing for it) ends the program; a refused
-    // close keeps it running.
-    calvora::EndWithLastProgramWindow(app, mainForm);
-    const int code = app.exec();
-    return quitRequested ? endOnSignal() : code;
+    return endAsAsked(app.exec());
 }

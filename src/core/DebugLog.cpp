@@ -74,10 +74,10 @@ bool DebugLog(const QString& logName, const QString& text) {
 }
 
 bool LogError(const QString& tag, qint32 errorNumber, const QString& errorText, const QString& context) {
-    // Four lines: the context, the number, the text, and the separator on a line of its own.
+    // Three lines with the time stamp: the context, the number, and the text with the separator
+    // right after it, as readers of the logs take a report.
     const QString report = context + QStringLiteral("\r\nError number:") + Str(qint64(errorNumber)) +
-                           QStringLiteral("\r\nError Description: ") + errorText + QStringLiteral("\r\n") +
-                           QString(24, u'-');
+                           QStringLiteral("\r\nError Description:") + errorText + QString(24, u'-');
     return DebugLog(QStringLiteral("err") + Trim(tag), report);
 }
 

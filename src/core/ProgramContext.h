@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace calvora {
 
@@ -51,6 +52,24 @@ struct FaxIdentity {
 // The fax jobs the lines of this program are sending now: each job goes out on one line at a time.
 using FaxJobsSending = QSet<qint64>;
 
+// The program's end, however it is asked for (File, Exit; the close of the program's window; a
+// signal; a start that cannot go on). QCoreApplication::exit ends only the event loops running
+// when it is called, and the start runs loops of its own (its boxes, the splash, the placing of
+// its windows) before the application's: an end asked meanwhile would end nothing, and the loop
+// the start enters next would run on. So the ask is kept, and the start looks at it after each of
+// its steps and never enters the application's loop once it is made.
+class ProgramEnd {
+public:
+    // Asks the program to end with `exitCode` (the first ask's code stands): every box from now on
+    // is answered as cancelled, and every event loop running returns.
+    void ask(int exitCode);
+    // The code the program was asked to end with; none until it was.
+    std::optional<int> asked() const { return m_exitCode; }
+
+private:
+    std::optional<int> m_exitCode;
+};
+
 struct ProgramContext {
     Edition edition;
     ProgramFolders folders;
@@ -60,6 +79,7 @@ struct ProgramContext {
     FaxJobsSending faxJobsSending;
     // Nobody can see the screen (no display): nothing may wait for a click.
     bool unattended = false;
+    ProgramEnd end;
 };
 
 // The program's context, for start-up, the main window and the line assembly only.

@@ -121,13 +121,13 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
     m_lastError.clear();
     AnswerSchedule.clear();
     const QString path = m_context.folders.file(QStringLiteral("voicefax.bin"));
-    // Anything but a file at the name was told by the start, with what it is: said once.
-    if (!RegularFileOrNothingTold(path, QStringLiteral("main"))) {
-        m_lastError = QStringLiteral("The answer phone cannot run without its script %1.").arg(path);
-        return false;
-    }
+    const QString ending = QStringLiteral("\r\nProgram will now end\r\nPlease reinstall");
+    // A folder or a pipe at the name is no file either.
     if (!FileExistsB(path)) {
-        MsgBox(QStringLiteral("Missing file\r\nProgram will now end\r\nPlease reinstall"));
+        const QString there = WhatStandsAt(path);
+        m_lastError = there.isEmpty() ? QStringLiteral("The file %1 is missing").arg(path)
+                                      : QStringLiteral("%1 is not a file but %2").arg(path, there);
+        MsgBox(QStringLiteral("Missing file") + ending);
         return false;
     }
     QFile file;
@@ -137,6 +137,7 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
         !DecodeScriptFile(file, content, &reason) || !Adopt(content, &reason)) {
         m_lastError = QStringLiteral("The file %1 cannot be read: %2")
                           .arg(path, reason.isEmpty() ? file.errorString() : reason);
+        MsgBox(m_lastError + ending, Buttons::Ok, Icon::Critical);
         return false;
     }
     action(1).setting(AnswerPhoneSetting::NumberOfRings) = AnswerPhoneSettings::read().rings;

@@ -102,8 +102,9 @@ public:
     void InitScript(const PortList& ports);
     void InitDialerScript(const PortList& ports);
     void InitFaxScript(const PortList& ports);
-    // Reads AppFolder + "voicefax.bin". A missing file shows the reinstall message and a damaged
-    // one sets lastError(); both return false and the caller ends the program.
+    // Reads AppFolder + "voicefax.bin". A missing file (or a folder or a pipe at its name) shows
+    // the reinstall message, a damaged one its reason with it; both set lastError() and return
+    // false, and the caller ends the program.
     bool InitAnswerPhoneScript(const PortList& ports);
 
     // The content a script file of this document holds (live actions in document order).

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace calvora;
 
@@ -183,6 +184,66 @@ TEST_F(OneLineEditionTest, ASignalWhileABoxWaitsEndsTheProgramWithItsLinesStoppe
         ASSERT_TRUE(voice.open(home + "voice.mdb"));
         EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the lines stopped";
     }
+}
+
+// The answer-phone without its built-in script, as a new installation starts with the tips open:
+// the file gone from the program folder and the shipped data, a folder or a pipe at its name. It
+// says the file is missing and that it will end, and after Ok it ends, whatever moment of the
+// start the box came at; its error report says what failed.
+TEST_F(OneLineEditionTest, AnswerPhoneWithoutItsScriptEndsAfterItsMessageWithTheTipsOpen) {
+    startDisplay();
+    program = "calvora-edition-11";
+    writeSettings("qeltanswer", "[ipdialer]\nshowsetup=1\n");
+    // Shipped data without the script, for the first start.
+    const QString data = root + "shipped/";
+    ASSERT_EQ(QProcess::execute("cp", {"-a", test::kBin + "/data", QDir::cleanPath(data)}), 0);
+    ASSERT_TRUE(QFile::remove(data + "voicefax.bin"));
+    const QString path = home + "voicefax.bin";
+    const struct {
+        std::function<bool()> make;
+        QString said;
+        QString shipped;
+    } cases[] = {
+        {[] { return true; }, "The file " + path + " is missing", data},
+        {[&] { return QDir().mkpath(path); }, path + " is not a file but a folder", {}},
+        {[&] { return QDir().rmdir(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         path + " is not a file but a pipe",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        ASSERT_TRUE(c.make());
+        QFile::remove(home + "debug/debugerrIndex 1.txt");
+        if (!c.shipped.isEmpty())
+            qputenv("CALVORA_DATA", c.shipped.toUtf8());
+        QProcess* p = launch({});
+        qunsetenv("CALVORA_DATA");
+        // Return on whatever is in front: the tips close, the box's Ok is pressed.
+        test::WaitUntil([&] {
+            xdotool({"key", "Return"});
+            return p->waitForFinished(300);
+        });
+        ASSERT_EQ(p->state(), QProcess::NotRunning) << outputOf(p).toStdString();
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 1) << outputOf(p).toStdString();
+        EXPECT_FALSE(outputOf(p).contains("started; program folder")) << outputOf(p).toStdString();
+        QFile log(home + "debug/debugerrIndex 1.txt");
+        const QString report = log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+        EXPECT_TRUE(report.contains(
+            " MainForm:RunAnswerPhoneScript\r\nError number: 0\r\nError Description:" + c.said +
+            "------------------------\r\n"))
+            << report.toStdString();
+    }
+}
+
+// SIGTERM while the splash window waits, before the program's window or its event loop exist,
+// ends the start there.
+TEST_F(OneLineEditionTest, ASignalDuringTheSplashEndsTheStartThere) {
+    QProcess* p =
+        startEdition(11, "qeltanswer", "[startup]\nautorundelay=60\nautorundelayactivate=1\n", false);
+    ASSERT_FALSE(windowNamed("Calvora Answer Phone").isEmpty()) << outputOf(p).toStdString();
+    EXPECT_EQ(endProgram(p, SIGTERM), 0) << outputOf(p).toStdString();
+    EXPECT_FALSE(outputOf(p).contains("started; program folder")) << outputOf(p).toStdString();
 }
 
 // The answer-phone answers its line, and its front panel dials out on that same line.

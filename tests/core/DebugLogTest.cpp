@@ -28,18 +28,17 @@ protected:
     }
 };
 
-TEST_F(DebugLogTest, ErrorReportHasFourLinesInTheTrimmedTagsLog) {
+TEST_F(DebugLogTest, ErrorReportHasThreeLinesInTheTrimmedTagsLog) {
     ASSERT_TRUE(LogError("Index 1", 53, "File not found", "Scriptform:DoNext"));
     const QStringList lines = log("errIndex 1").split("\r\n");
-    ASSERT_EQ(lines.size(), 5);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+ Scriptform:DoNext$)")
                     .match(lines[0])
                     .hasMatch())
         << lines[0].toStdString();
     EXPECT_EQ(lines[1], "Error number: 53");
-    EXPECT_EQ(lines[2], "Error Description: File not found");
-    EXPECT_EQ(lines[3], "------------------------");
-    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[2], "Error Description:File not found------------------------");
+    EXPECT_EQ(lines[3], "");
 
     LogError("  main  ", -5, "x", "MainForm:Load");
     EXPECT_TRUE(log("errmain").contains("Error number:-5\r\n"));

@@ -8,7 +8,9 @@
 #include "script/ActionCreators.h"
 #include "script/ShippedScripts.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace calvora;
@@ -127,9 +129,32 @@ TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
 }
 
 TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
-    ScriptDocument missing{LineContext(G())};
-    EXPECT_FALSE(missing.InitAnswerPhoneScript(Catalogue(1)));
-    EXPECT_EQ(prompter().messages(), QStringList{"Missing file\r\nProgram will now end\r\nPlease reinstall"});
+    // Nothing, a folder or a pipe at the name: no file, the reinstall message, and the reason for
+    // the log naming what stands there.
+    const QString path = home() + "voicefax.bin";
+    const struct {
+        std::function<void()> make;
+        const char* reason;
+    } notThere[] = {
+        {[] {}, "voicefax.bin is missing"},
+        {[&] { QDir().mkpath(path); }, "voicefax.bin is not a file but a folder"},
+        {[&] {
+             QDir().rmdir(path);
+             ::mkfifo(QFile::encodeName(path).constData(), 0600);
+         },
+         "voicefax.bin is not a file but a pipe"},
+    };
+    for (const auto& c : notThere) {
+        SCOPED_TRACE(c.reason);
+        c.make();
+        prompter().shown.clear();
+        ScriptDocument missing{LineContext(G())};
+        EXPECT_FALSE(missing.InitAnswerPhoneScript(Catalogue(1)));
+        EXPECT_EQ(prompter().messages(),
+                  QStringList{"Missing file\r\nProgram will now end\r\nPlease reinstall"});
+        EXPECT_TRUE(missing.lastError().endsWith(c.reason)) << missing.lastError().toStdString();
+    }
+    QFile::remove(path);
 
     QString error;
     ASSERT_TRUE(WriteShippedScripts(home(), &error)) << error.toStdString();
@@ -148,11 +173,14 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
     EXPECT_EQ(doc.NextActionId, 7);
     EXPECT_EQ(doc.LineDevice.AddressName, "Simulated Modem 1");
 
-    // A damaged voicefax.bin is refused with a reason.
+    // A damaged voicefax.bin is refused with a reason, told before the end.
     writeFile(home() + "voicefax.bin", QByteArray(40, '\x01'));
+    prompter().shown.clear();
     ScriptDocument damaged{LineContext(G())};
     EXPECT_FALSE(damaged.InitAnswerPhoneScript(Catalogue(1)));
     EXPECT_TRUE(damaged.lastError().contains("voicefax.bin")) << damaged.lastError().toStdString();
+    EXPECT_EQ(prompter().messages(),
+              QStringList{damaged.lastError() + "\r\nProgram will now end\r\nPlease reinstall"});
 }
 
 // The shipped scripts are made for every user who starts the program: readable under the

@@ -742,7 +742,7 @@ void DialerForm::closeEvent(QCloseEvent* event) {
     if (frontPanel) {
         // The front panel stands for the program: closing it ends the program.
         event->accept();
-        QCoreApplication::quit();
+        m_program.end.ask(0);
         return;
     }
     if (event->spontaneous()) {

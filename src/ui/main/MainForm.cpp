@@ -778,7 +778,7 @@ void MainForm::RunAnswerPhoneScript() {
         LogError(window->Tag(), 0, window->document().lastError(),
                  QStringLiteral("MainForm:RunAnswerPhoneScript"));
         discardScriptWindow(window);
-        QCoreApplication::exit(1);
+        G().end.ask(1);
         return;
     }
     // The front panel dials on the answer-phone's own line.
@@ -1018,7 +1018,7 @@ void MainForm::CmenuFileExit_Click() {
     if (G().databases.fax)
         G().databases.fax->close();
     QApplication::restoreOverrideCursor();
-    QCoreApplication::exit(0);
+    G().end.ask(0);
 }
 
 void MainForm::changeEvent(QEvent* event) {

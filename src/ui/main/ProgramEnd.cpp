@@ -1,5 +1,7 @@
 #include "ui/main/ProgramEnd.h"
 
+#include "core/ProgramContext.h"
+
 #include "ui/dialer/DialerForm.h"
 #include "ui/main/MainForm.h"
 
@@ -16,7 +18,7 @@ void EndWithLastProgramWindow(QApplication& app, const MainForm& mainForm) {
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, [&mainForm] {
         if (!ProgramWindowShows(mainForm))
-            QApplication::quit();
+            G().end.ask(0);
     });
 }
 
