@@ -389,7 +389,8 @@ TEST_F(MainFormTest, TheProgramsWindowOpensWholeOnTheScreenWhateverOpenedBeforeI
 }
 
 // Editions 9 and 1 ask their first-use question over the tips two seconds after start. Answered
-// (Cancel, then the note after it), the question leaves the tips active: Return closes them.
+// (Cancel, then the note after it, and the workstation's hint), the question leaves the tips
+// active: Return closes them.
 TEST_F(MainFormTest, OnceTheFirstUseQuestionIsAnsweredTheTipsAreActiveAgain) {
     for (const char* edition : {"9", "1"}) {
         SCOPED_TRACE(edition);
@@ -422,8 +423,13 @@ TEST_F(MainFormTest, OnceTheFirstUseQuestionIsAnsweredTheTipsAreActiveAgain) {
         answer->start();
         Clock::advance(2100);
         answer->stop();
-        ASSERT_EQ(asked.size(), 2) << asked.join(" / ").toStdString();
+        // The workstation then goes on to its server: with none set, it says where to set one.
+        const bool workstation = G().edition.isWorkstation();
+        ASSERT_EQ(asked.size(), workstation ? 3 : 2) << asked.join(" / ").toStdString();
         EXPECT_TRUE(asked.first().endsWith("before your first use"));
+        if (workstation) {
+            EXPECT_TRUE(asked.last().startsWith("You have not specified a IP address"));
+        }
         ASSERT_TRUE(QTest::qWaitForWindowActive(tips, test::kHangMs));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_FALSE(tips && tips->isVisible());
