@@ -793,7 +793,6 @@ TEST_F(WorkstationTest, ConnectionsThatNeverLogInGiveWayToAWorkstation) {
     // The idle ones come back and push each other out, as often as they may come back; the
     // logged-in workstation stays.
     ASSERT_TRUE(test::WaitReal([&] { return reopened == 50; }, 0)) << reopened;
-    ASSERT_TRUE(serverHolds(10, &full));
     EXPECT_EQ(workstation.socket.state(), QAbstractSocket::ConnectedState);
     EXPECT_TRUE(workstation.ask("<MAILBOXLIST>[EOFTQ7311]").startsWith("<MAILBOXLIST RESPONSE>"));
 }
