@@ -12,8 +12,7 @@ OwnDisplay::OwnDisplay() {
     // Without -noreset the server resets whenever its last client leaves, and a program that
     // connects during the reset is refused: one started just after the case ended another would
     // fail now and then, the more often the busier the machine.
-    m_server.start("Xvfb",
-                   {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    m_server.startCommand("Xvfb -noreset -displayfd 1 -screen 0 1024x768x24 -nolisten tcp");
     // It names its display once it serves it.
     if (!m_server.waitForStarted(kHangMs))
         return;
