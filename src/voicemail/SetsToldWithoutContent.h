@@ -15,6 +15,10 @@
 
 namespace calvora {
 
+// The message store check's record ("orphans.told") of the sets it told without their content, so
+// each is told once. A folder unchanged since the last start keeps its told sets unlooked at;
+// without the record every folder is looked through. Something other than a regular file at the
+// record's name is told at every start, neither read nor replaced.
 class SetsToldWithoutContent {
 public:
     explicit SetsToldWithoutContent(QString recordFile);
