@@ -153,7 +153,7 @@ StartProcedure::Outcome StartProcedure::run() {
         m_libraries->takeKeptVerdict(g.folders.file(QLatin1String(kLibrariesChecked)));
     if (const QString refused = SqliteDriver().refusal(); !refused.isEmpty()) {
         // Kept in the error log as the other libraries' are, also on a first start.
-        QDir().mkpath(g.folders.debug());
+        MakeFolders(g.folders.debug());
         LogError(QStringLiteral("main"), 0, refused, QStringLiteral("Main:Libraries"));
         return failed(refused + QStringLiteral(" The program cannot open its databases without it."));
     }

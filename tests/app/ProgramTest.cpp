@@ -579,6 +579,30 @@ TEST_F(ProgramTest, AFirstStartKilledAtAnyMomentIsFollowedByACompleteOne) {
     }
 }
 
+// Under a group's umask (002) a start the SQLite driver ends still makes its debug folder the user's
+// alone, so the next start, with a sound driver, takes the program folder.
+TEST_F(ProgramTest, AStartEndedByTheSqliteDriverUnderAGroupUmaskLeavesAFolderTheNextStartTakes) {
+    QFile driver(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/sqldrivers/libqsqlite.so");
+    ASSERT_TRUE(driver.open(QIODevice::ReadOnly));
+    const QString plugins = root + "plugins/";
+    ASSERT_TRUE(QDir().mkpath(plugins + "sqldrivers"));
+    QFile cut(plugins + "sqldrivers/libqsqlite.so");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(driver.read(driver.size() / 2));
+    cut.close();
+    QProcess* ended = launch({}, "umask 002 && export QT_PLUGIN_PATH=" + plugins);
+    ASSERT_TRUE(ended->waitForFinished(kHangMs));
+    ASSERT_TRUE(outputOf(ended).contains("The program cannot open its databases without it."))
+        << outputOf(ended).toStdString();
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(home + "debug").permissions() & others, QFile::Permissions());
+
+    QProcess* next = startProgram("umask 002");
+    EXPECT_EQ(mailbox100(), "100") << outputOf(next).toStdString();
+    EXPECT_EQ(endProgram(next, SIGTERM), 0);
+}
+
 TEST_F(ProgramTest, RunningOutOfFileHandlesKeepsTheLinesServed) {
     QProcess* program = startProgram("ulimit -n 48");
     const QString socket = home + "lines.socket";
