@@ -46,6 +46,12 @@ bool FileExistsB(const QString& path) {
     return FileExists(path) == -1;
 }
 
+QString NoFileText(const QString& path, const QString& missing) {
+    const QString fsPath = ToFsPath(Trim(path));
+    const QString why = WhyUnreadable(fsPath);
+    return why.isEmpty() ? missing : QStringLiteral("The file %1 cannot be read: %2.").arg(fsPath, why);
+}
+
 QString FileNameOfPath(const QString& path) {
     return path.mid(lastSeparator(path) + 1);
 }

@@ -16,6 +16,9 @@ QString ToStoredPath(const QString& fsPath);
 // opens for reading; else 0. Accepts both separators.
 int FileExists(const QString& path);
 bool FileExistsB(const QString& path);
+// What to tell of `path` where FileExists found no file: `missing` where there is none, else that
+// the file there cannot be read, named with its path and the system's reason.
+QString NoFileText(const QString& path, const QString& missing);
 QString FileNameOfPath(const QString& path);
 QString FileNameAfterLastBackslash(const QString& path);
 QString FolderOfPath(const QString& path);

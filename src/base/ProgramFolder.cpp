@@ -107,14 +107,33 @@ bool PrepareProgramFolder(const QString& appFolder, QString* error) {
         }
     }
     const QString data = ShippedDataPath();
-    QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
+    // A shipped folder or file shut to the user would be passed over as if it held nothing: the
+    // start names it instead, and whoever installed the program can open it.
+    const auto unreadable = [&](const QString& path, const QString& why) {
+        if (error)
+            *error = QStringLiteral("The shipped %1 %2 cannot be read: %3. Every user who starts the program "
+                                    "must be able to read what ships with it (chmod -R a+rX %4).")
+                         .arg(QFileInfo(path).isDir() ? QStringLiteral("folder") : QStringLiteral("file"),
+                              QDir::cleanPath(path), why, QDir::cleanPath(data));
+        return false;
+    };
+    if (const QString why = WhyUnreadable(data); !why.isEmpty())
+        return unreadable(data, why);
+    QDirIterator it(data, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
+        if (it.fileInfo().isDir()) {
+            if (const QString why = WhyUnreadable(source); !why.isEmpty())
+                return unreadable(source, why);
+            continue;
+        }
         const QString target = appFolder + source.mid(data.size());
         // What stands at a shipped file's name instead of a file (a link, a pipe, a folder) is told
         // here, where every edition looks at it, and left where it is.
         if (!RegularFileOrNothingTold(target, QStringLiteral("main")) || QFileInfo::exists(target))
             continue;
+        if (const QString why = WhyUnreadable(source); !why.isEmpty())
+            return unreadable(source, why);
         MakeFolders(QFileInfo(target).absolutePath());
         if (!QFile::copy(source, target)) {
             if (error)

@@ -80,6 +80,18 @@ unsigned NewFileMode(Readers readers) {
     return ((0666 & ~CurrentUmask()) & ~unsigned(S_IWGRP | S_IWOTH)) | S_IRUSR | S_IWUSR;
 }
 
+QString WhyUnreadable(const QString& fsPath) {
+    const QByteArray path = QFile::encodeName(fsPath);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    // As the user the program runs as, not the one who started it.
+    const int wanted = S_ISDIR(st.st_mode) ? R_OK | X_OK : R_OK;
+    if (::faccessat(AT_FDCWD, path.constData(), wanted, AT_EACCESS) == 0)
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 bool RegularFileOpensThrough(const QString& fsPath) {
     const QByteArray path = QFile::encodeName(fsPath);
     struct stat st {};

@@ -51,6 +51,11 @@ bool OwnFileOrNothingAt(const QString& fsPath, QString* error = nullptr);
 // that opens for reading. A FIFO or a device it leads to is neither opened nor waited on.
 bool RegularFileOpensThrough(const QString& fsPath);
 
+// Why the user the program runs as cannot read what stands at `fsPath` (a folder: list it and
+// enter it), in the system's words ("Permission denied"); "" where it can, or where nothing stands.
+// A file that is there but cannot be read is told so, never as missing.
+QString WhyUnreadable(const QString& fsPath);
+
 // What stands at `fsPath` itself, as a message names it ("a file", "a folder", "a link", "a pipe",
 // "a device", "a socket"); empty where nothing does.
 QString WhatStandsAt(const QString& fsPath);

@@ -166,7 +166,12 @@ StartProcedure::Outcome StartProcedure::run() {
     SaveField<&PhonebookSourceSettings::Book>(BookKind::Internal);
 
     QString error;
-    if (!PrepareProgramFolder(appFolder, &error) || !OpenSystemDatabases(g.folders, g.databases, &error))
+    if (!PrepareProgramFolder(appFolder, &error)) {
+        // Kept in the error log too: a shipped file the user cannot read is found again at every start.
+        LogError(QStringLiteral("main"), 0, error, QStringLiteral("Main:PrepareProgramFolder"));
+        return failed(error);
+    }
+    if (!OpenSystemDatabases(g.folders, g.databases, &error))
         return failed(error);
     // The folder is in use from here on; its lock file stays for the starts that follow.
     m_instanceLock->keepFile();

@@ -24,7 +24,7 @@ FaxEmailResult WriteFaxEmail(const ProgramFolders& folders, const QString& subje
         if (entry == QLatin1String(kCoverPageEntry))
             continue;
         if (!FileExistsB(entry)) {
-            result.error = ToFsPath(entry) + QStringLiteral(" does not exist");
+            result.error = NoFileText(entry, ToFsPath(entry) + QStringLiteral(" does not exist"));
             return result;
         }
         QFile file;

@@ -170,8 +170,11 @@ QStringList AttachmentPaths(const QString& attachments) {
 }
 
 QString AttachmentProblem(const QString& storedPath) {
-    if (!FileExistsB(storedPath))
-        return QStringLiteral(" does not exist.");
+    if (!FileExistsB(storedPath)) {
+        const QString why = WhyUnreadable(ToFsPath(Trim(storedPath)));
+        return why.isEmpty() ? QStringLiteral(" does not exist.")
+                             : QStringLiteral(" cannot be read: %1.").arg(why);
+    }
     if (QFileInfo(ToFsPath(Trim(storedPath))).size() == 0)
         return QStringLiteral(" is an empty file.");
     return QString();

@@ -74,7 +74,7 @@ QString FaxSubmission::check(const FaxForm& form, bool broadcast) const {
         return QStringLiteral("you need to send at least a cover page or 1 attachment");
     for (const QString& path : form.pageFiles()) {
         if (!FileExistsB(path))
-            return ToFsPath(path) + QStringLiteral(" does not exist");
+            return NoFileText(path, ToFsPath(path) + QStringLiteral(" does not exist"));
         // The probe copy fails while the file cannot be read as a whole.
         const QString probe = m_folders.file(QStringLiteral("temp/temout.tif"));
         QFile::remove(probe);

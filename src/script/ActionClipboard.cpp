@@ -160,7 +160,7 @@ bool PasteFromFile(ScriptDocument& doc) {
     if (path.isEmpty())
         return false;
     if (!FileExistsB(path)) {
-        MsgBox(QStringLiteral("File does not exist"));
+        MsgBox(NoFileText(path, QStringLiteral("File does not exist")));
         return false;
     }
     QFile file(ToFsPath(path));

@@ -76,7 +76,7 @@ bool ScriptDocument::LoadScript(const QString& scriptFile, const QString& device
             return false;
     }
     if (!FileExistsB(path)) {
-        MsgBox(QStringLiteral("File does not exist"));
+        MsgBox(NoFileText(path, QStringLiteral("File does not exist")));
         ScriptPath.clear();
         return false;
     }

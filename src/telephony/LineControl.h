@@ -4,6 +4,7 @@
 // answers within the script's schedule, reports what happens on the call to the interpreter
 // (LineEvents) and shows the line's state in the window's LineView. Runs without a window.
 #include "base/Timer.h"
+#include "core/DebugLog.h"
 #include "core/ProgramContext.h"
 #include "line/LineServices.h"
 #include "line/LineView.h"
@@ -376,6 +377,8 @@ private:
     bool m_recordingFailing = false;
     // The line cannot hear keys (said once).
     bool m_keysUnheard = false;
+    // Prompts that stand but cannot be read, by their path: each told once, not at every call.
+    ErrorsTold<QString> m_unreadablePrompts;
     tapi::TerminalPtr m_speechTerminal;
     // Spoken answers skipped before the one that counts.
     double m_responsesToIgnore = 0;

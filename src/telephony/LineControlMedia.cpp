@@ -168,7 +168,17 @@ bool LineControl::startPrompt(const QString& file, const SpokenGreeting* spoken,
     int32_t seconds = 0;
     for (const QString& part : parts) {
         QString toPlay = WithExtension(Trim(part), extension);
-        if (!RegularFileOrNothingTold(ToFsPath(toPlay), m_tag) || !IsVoiceWave(toPlay) || !m_receivedCall)
+        if (!RegularFileOrNothingTold(ToFsPath(toPlay), m_tag))
+            return false;
+        // A prompt that is there but shut to the user would play as silence, untold.
+        if (const QString why = WhyUnreadable(ToFsPath(toPlay)); !why.isEmpty()) {
+            m_unreadablePrompts.tell(
+                toPlay, m_tag, 0,
+                QStringLiteral("The prompt %1 cannot be read: %2.").arg(ToFsPath(toPlay), why),
+                QStringLiteral("Scriptform:Tapiplaywavestart"));
+            return false;
+        }
+        if (!IsVoiceWave(toPlay) || !m_receivedCall)
             return false;
         if (!ip)
             toPlay = playbackCopy(toPlay, extension);

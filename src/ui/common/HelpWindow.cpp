@@ -95,10 +95,8 @@ HelpWindow::HelpWindow() : m_browser(new HelpBrowser(m_pages, this)) {
 bool HelpWindow::ShowTopic(const QString& helpFile, const QString& topic, QWidget* dialog) {
     HelpPages pages(helpFile);
     const QString page = HelpPages::pageOfTopic(topic);
-    if (pages.find(page).isEmpty()) {
-        tellMissingIn(pages, page);
+    if (pageToShow(pages, page).isEmpty())
         return false;
-    }
     QPointer<HelpWindow>& window = theWindow();
     if (!window)
         window = new HelpWindow;
@@ -112,12 +110,9 @@ bool HelpWindow::ShowTopic(const QString& helpFile, const QString& topic, QWidge
 }
 
 void HelpWindow::showPage(const QString& page) {
-    const QString file = m_pages.find(page);
-    if (file.isEmpty()) {
-        tellMissingIn(m_pages, page);
-        return;
-    }
-    m_browser->setSource(QUrl::fromLocalFile(file));
+    const QString file = pageToShow(m_pages, page);
+    if (!file.isEmpty())
+        m_browser->setSource(QUrl::fromLocalFile(file));
 }
 
 void HelpWindow::followLink(const QUrl& url) {
@@ -129,11 +124,9 @@ void HelpWindow::followLink(const QUrl& url) {
     // The browser hands the link made absolute against the page shown; a page is found by its
     // file name alone, so no link leads out of the help folders.
     const QString page = QFileInfo(url.path(QUrl::FullyDecoded)).fileName();
-    const QString file = m_pages.find(page);
-    if (file.isEmpty()) {
-        tellMissingIn(m_pages, page);
+    const QString file = pageToShow(m_pages, page);
+    if (file.isEmpty())
         return;
-    }
     QUrl target = QUrl::fromLocalFile(file);
     target.setFragment(url.fragment());
     m_browser->setSource(target);
@@ -223,12 +216,24 @@ void HelpWindow::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-void HelpWindow::tellMissingIn(const HelpPages& pages, const QString& page) {
-    QString folder = pages.folder();
-    folder.chop(1);
-    MsgBox(QStringLiteral("There is no help page for this topic (") + page +
-               QStringLiteral(").\r\nThe help pages are kept in ") + folder + QStringLiteral("."),
-           Buttons::Ok, Icon::Exclamation);
+QString HelpWindow::pageToShow(const HelpPages& pages, const QString& page) {
+    const QString file = pages.find(page);
+    if (file.isEmpty()) {
+        QString folder = pages.folder();
+        folder.chop(1);
+        MsgBox(QStringLiteral("There is no help page for this topic (") + page +
+                   QStringLiteral(").\r\nThe help pages are kept in ") + folder + QStringLiteral("."),
+               Buttons::Ok, Icon::Exclamation);
+        return QString();
+    }
+    // A page shut to the user would show as a blank window.
+    if (const QString why = WhyUnreadable(file); !why.isEmpty()) {
+        const QString text = QStringLiteral("The help page %1 cannot be read: %2.").arg(file, why);
+        LogError(QStringLiteral("help"), 0, text, QStringLiteral("HelpWindow:ShowPage"));
+        MsgBox(text, Buttons::Ok, Icon::Exclamation);
+        return QString();
+    }
+    return file;
 }
 
 } // namespace calvora

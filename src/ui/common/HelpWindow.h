@@ -43,7 +43,9 @@ private:
     void followLink(const QUrl& url);
     void present(QWidget* dialog);
     void belongTo(QWidget* dialog);
-    static void tellMissingIn(const HelpPages& pages, const QString& page);
+    // The file of `page`, or "" once the user is told why there is none to show: the help holds no
+    // such page, or the page cannot be read.
+    static QString pageToShow(const HelpPages& pages, const QString& page);
 
     HelpPages m_pages{QString()};
     HelpBrowser* m_browser;

@@ -204,7 +204,9 @@ bool VoiceFileForm::confirmChoice() {
     if (m_openMode == QLatin1String("open") || select) {
         if (!FileExistsB(VoiceFile)) {
             Prompts().message(
-                VoiceFile + QStringLiteral("\nThis file does not exist\n\nPlease select an existing file"),
+                NoFileText(VoiceFile,
+                           VoiceFile + QStringLiteral("\nThis file does not exist\n\nPlease select an "
+                                                      "existing file")),
                 Buttons::Ok, Icon::None, QString::fromLatin1(kAppTitle), Answer::Ok);
             return false;
         }

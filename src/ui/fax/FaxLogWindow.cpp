@@ -196,7 +196,7 @@ void FaxLogWindow::mFaxResubmit_Click() {
 void FaxLogWindow::openPart(const QString& stored) {
     const QString part = m_context.atWorkstation() ? FetchFromFaxServer(m_context, stored, this) : stored;
     if (!FileExistsB(part)) {
-        MsgBox(QStringLiteral("File does not exist."));
+        MsgBox(NoFileText(part, QStringLiteral("File does not exist.")));
         return;
     }
     FaxPageViewer viewer(ToFsPath(part), this);

@@ -610,7 +610,7 @@ void SendFaxWindow::ViewButton_Click() {
     const QString t = item->text();
     if (t.right(3).toLower() == QLatin1String("tif")) {
         if (!FileExistsB(t)) {
-            MsgBox(QStringLiteral("File does not exist."));
+            MsgBox(NoFileText(t, QStringLiteral("File does not exist.")));
             return;
         }
         FaxPageViewer viewer(ToFsPath(t), this);

@@ -131,7 +131,7 @@ void frmEditAutorun::store() {
         return;
     }
     if (!FileExists(m_scriptBox->text())) {
-        MsgBox(QStringLiteral("This Scriptfile does not exist"));
+        MsgBox(NoFileText(m_scriptBox->text(), QStringLiteral("This Scriptfile does not exist")));
         return;
     }
     AutoRunEntry e;

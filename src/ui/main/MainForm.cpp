@@ -626,8 +626,9 @@ void MainForm::autoLoad() {
             continue;
         // Only a regular file is read, so nothing named here can hold start-up up.
         if (FileExists(row.filename) != -1) {
-            refuseAutoRunEntry(QStringLiteral("main"), row,
-                               QStringLiteral("File does not exist: ") + ToFsPath(row.filename));
+            refuseAutoRunEntry(
+                QStringLiteral("main"), row,
+                NoFileText(row.filename, QStringLiteral("File does not exist: ") + ToFsPath(row.filename)));
             continue;
         }
         ScriptWindow* window = createScriptWindow(false);
