@@ -52,6 +52,14 @@ protected:
         if (QStandardPaths::findExecutable("setpriv").isEmpty())
             GTEST_SKIP()
                 << "setpriv (util-linux), which starts the program as another user, is not installed";
+        // Root in a container may be denied the switch of user.
+        QProcess probe;
+        probe.start("setpriv",
+                    {"--reuid=" + QString::number(kOtherUser), "--regid=" + QString::number(kOtherUser),
+                     "--clear-groups", "--", "/bin/true"});
+        if (!probe.waitForFinished(kHangMs) || probe.exitCode() != 0)
+            GTEST_SKIP() << "this root cannot start a program as uid " << kOtherUser << ": "
+                         << probe.readAllStandardError().trimmed().toStdString();
         // The case's folder is the other user's; the installed copy in it is root's, open to all.
         ASSERT_EQ(::chown(QFile::encodeName(root).constData(), kOtherUser, kOtherUser), 0);
         installed = root + "installed/";
