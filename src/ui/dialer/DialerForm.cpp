@@ -737,9 +737,7 @@ void DialerForm::AddThoPhoneBookButton_Click() {
 }
 
 void DialerForm::closeEvent(QCloseEvent* event) {
-    const int code = m_edition.code();
-    const bool frontPanel = code == 1 || code == 5 || code == 6 || code == 7 || code == 9 || code == 11;
-    if (frontPanel) {
+    if (m_edition.hasFrontPanel()) {
         // The front panel stands for the program: closing it ends the program.
         event->accept();
         m_program.end.ask(0);

@@ -486,6 +486,25 @@ TEST_F(DialerFormTest, StartUpStepAsksOnceThenTheWorkstationConnects) {
 
 } // namespace
 
+// Closing the front panel ends the program in the editions where it stands for the program; the
+// dialer beside the main window only goes out of sight.
+TEST_F(DialerFormTest, ClosingTheFrontPanelEndsTheProgramWhereItStandsForIt) {
+    const struct {
+        const char* edition;
+        bool ends;
+    } cases[] = {{"1", true},  {"5", true},  {"6", true},  {"7", true},  {"9", true},
+                 {"11", true}, {"3", false}, {"4", false}, {"2", false}, {"10", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edition);
+        start(c.edition);
+        G().end = ProgramEnd();
+        DialerForm form(G());
+        form.show();
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(G().end.asked().has_value(), c.ends);
+    }
+}
+
 TEST_F(DialerFormTest, AnswerPhoneDeviceButtonLeadsThroughItsSetUpToTheFaxSetUp) {
     start("11");
     DialerForm form(G());
