@@ -534,6 +534,37 @@ TEST_F(DialerFormTest, FaxEditionsDeviceButtonOpensTheFaxSetUp) {
     }
 }
 
+// The telephone's device button offers the devices with the dialer's own preselected, so Return
+// keeps it; a dialer with no device yet (its first use) has the entry that stands for none
+// preselected.
+TEST_F(DialerFormTest, TheDeviceDialogPreselectsTheDialersDeviceAndReturnKeepsIt) {
+    const struct {
+        const char* saved;
+        const char* chosen;
+    } cases[] = {{nullptr, "Use No Tapi Device"}, {"Simulated Modem 2", "Simulated Modem 2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        start("3");
+        if (c.saved)
+            SaveAppSetting("settings", "dialdevice", c.saved);
+        DialerForm form(G());
+        QString title;
+        prompter().dialogs << [&](QDialog& devices) {
+            title = devices.windowTitle();
+            devices.show();
+            QApplication::setActiveWindow(&devices);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&devices, test::kHangMs));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &devices,
+                            Qt::Key_Return);
+            return devices.result();
+        };
+        QTest::mouseClick(child<QPushButton>(form, "ModemButton"), Qt::LeftButton);
+        EXPECT_EQ(title, "Select Device to Use");
+        EXPECT_EQ(GetAppSetting("settings", "dialdevice"), c.chosen);
+        EXPECT_EQ(form.phone().panel().caption, c.chosen);
+    }
+}
+
 TEST_F(DialerFormTest, HelpShowsTheAboutPanelAndTheWebImageOpensTheWebPage) {
     start("7");
     DialerForm form(G());
