@@ -20,6 +20,7 @@
 #include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -562,6 +563,32 @@ TEST_F(DialerFormTest, TheDeviceDialogPreselectsTheDialersDeviceAndReturnKeepsIt
         EXPECT_EQ(title, "Select Device to Use");
         EXPECT_EQ(GetAppSetting("settings", "dialdevice"), c.chosen);
         EXPECT_EQ(form.phone().panel().caption, c.chosen);
+    }
+}
+
+// At rest a front panel, active and past its start, runs no timer but the blink of the cursor in
+// the box that has the keys: nothing else may wake the program while nobody uses it.
+TEST_F(DialerFormTest, AtRestTheFrontPanelsRunNoTimerButTheCursorsBlink) {
+    for (const char* edition : {"11", "5", "9", "1", "7", "6"}) {
+        SCOPED_TRACE(edition);
+        start(edition);
+        SaveAppSetting("ipdialer", "showsetup", "1");
+        DialerForm form(G());
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, test::kHangMs));
+        Clock::advance(3000);
+        const QWidget* focus = QApplication::focusWidget();
+        QStringList running;
+        QList<QObject*> objects = form.findChildren<QObject*>();
+        objects << &form;
+        for (QObject* o : objects) {
+            const bool ofFocus = focus && (o == focus || focus->isAncestorOf(qobject_cast<QWidget*>(o)) ||
+                                           o->parent() == focus);
+            if (!ofFocus && !QAbstractEventDispatcher::instance()->registeredTimers(o).isEmpty())
+                running << QString::fromLatin1(o->metaObject()->className()) + " " + o->objectName();
+        }
+        EXPECT_TRUE(running.isEmpty()) << "timers running at rest: " << running.join(", ").toStdString();
     }
 }
 
