@@ -38,6 +38,9 @@ struct Edition {
     bool isIpPhone() const { return code() == 6 || code() == 7; }
     bool isIsdn() const { return code() == 10; }
     bool isAnswerPhone() const { return code() == 11; }
+    // The dialer window is the program's front panel and stands for it: the main window stays
+    // hidden, and closing the panel ends the program.
+    bool hasFrontPanel() const { return isWorkstation() || isFaxServer() || isIpPhone() || isAnswerPhone(); }
     // Every line sends and receives its own faxes: the one-line voice/fax modem edition, the fax
     // servers and the answer-phone. Elsewhere the fax line is the device the fax set-up names.
     bool linesAreFaxLines() const {

@@ -2,6 +2,8 @@
 // The rules every dialog of the program keeps, installed in one go: the program and its window
 // tests show their dialogs under the same rules.
 #include "ui/common/DefaultButtons.h"
+#include "ui/common/MenuBarEscape.h"
+#include "ui/common/OpeningFocus.h"
 #include "ui/common/TextDragEnd.h"
 #include "ui/common/TitleWidths.h"
 
@@ -9,12 +11,16 @@ namespace calvora {
 
 // While it lives, every dialog the application shows opens wide enough for its title
 // (`TitleWidths`) and Return presses its default button once a window another button opened has
-// closed (`DefaultButtons`); a drag out of a box of several lines ends with the button (`TextDragEnd`).
+// closed (`DefaultButtons`); a drag out of a box of several lines ends with the button (`TextDragEnd`);
+// the box a dialog opens in has its text selected (`OpeningFocus`); Escape still closes a window
+// once its menus were opened from the keyboard (`MenuBarEscape`).
 class DialogRules {
 private:
     TitleWidths m_titleWidths;
     DefaultButtons m_defaultButtons;
     TextDragEnd m_textDragEnd;
+    OpeningFocus m_openingFocus;
+    MenuBarEscape m_menuBarEscape;
 };
 
 } // namespace calvora

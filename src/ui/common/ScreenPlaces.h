@@ -11,16 +11,15 @@ namespace calvora {
 // the windows that opened before it, with its foot off the screen.
 void PlaceInMiddleOfScreen(QWidget& window, QSize size);
 
-// Places `window` beside `neighbour` (both whole with their frames), covering none of it: to its
-// right where the screen has room, else to its left; where neither side holds it, on the side with
-// more room, narrowed to that room where the room holds the window's own least width, else against
-// the screen's edge. Its top is the neighbour's, raised as far as the screen's foot asks.
+// Places `window` beside `neighbour`, both whole with their frames: to its right where the screen
+// has room, else to its left. Where neither side holds it, on the side with more room: narrowed to
+// that room where the room holds the window's own least width, else against the screen's edge, over
+// part of the neighbour. Its top is the neighbour's, raised as far as the screen's foot asks.
 void PlaceBeside(QWidget& window, const QWidget& neighbour);
 
-// The same where the screen has room beside `neighbour` (its least width counts); where it has not,
-// over the neighbour's
-// middle (and as far aside as the screen's edges ask), so that the whole window shows there rather
-// than a strip of it at the screen's edge.
+// The same where the room beside `neighbour` holds the window, narrowed at most to its least width;
+// where it does not, across the neighbour's middle (as far aside as the screen's edges ask), so that
+// the whole window shows rather than a strip of it at the screen's edge.
 void PlaceBesideOrOver(QWidget& window, const QWidget& neighbour);
 
 } // namespace calvora

@@ -577,11 +577,11 @@ void DialerForm::Timer1_Timer() {
         if (MsgBox(QStringLiteral("Please configure ") + m_edition.ProductTitle +
                        QStringLiteral(" before your first use"),
                    Buttons::OkCancel) == Answer::Ok) {
+            // The set-up's help is its own: it stands beside it and closes with it.
             if (m_edition.isIpPhone())
-                ShowHtmlHelp(m_program.folders.file(m_edition.HelpFile),
-                             m_edition.isVideoPhone() ? QStringLiteral("ipvideosetup.htm>sidewindow")
-                                                      : QStringLiteral("ipsetup.htm>sidewindow"));
-            ModemButton_Click();
+                openIpSetup(SetupHelp::AsItOpens);
+            else
+                ModemButton_Click();
         } else {
             MsgBox(QStringLiteral(
                 "You can always open the setup by pressing on the Setup Button (left top corner)"));
@@ -687,9 +687,11 @@ void DialerForm::mSetupSetup_Click() {
     openIpSetup();
 }
 
-void DialerForm::openIpSetup() {
+void DialerForm::openIpSetup(SetupHelp help) {
     m_registration->stop();
     IpDialerSetupForm setup(m_edition, m_program.folders, m_directory, dialogOwner());
+    if (help == SetupHelp::AsItOpens)
+        setup.showHelpAsItOpens();
     Prompts().exec(setup);
     if (!setup.Cancel && m_edition.isVideoPhone())
         fitIpWindow();
@@ -737,9 +739,7 @@ void DialerForm::AddThoPhoneBookButton_Click() {
 }
 
 void DialerForm::closeEvent(QCloseEvent* event) {
-    const int code = m_edition.code();
-    const bool frontPanel = code == 1 || code == 5 || code == 6 || code == 7 || code == 9 || code == 11;
-    if (frontPanel) {
+    if (m_edition.hasFrontPanel()) {
         // The front panel stands for the program: closing it ends the program.
         event->accept();
         m_program.end.ask(0);

@@ -85,7 +85,9 @@ private:
     void Helpbutton_Click();
     void Phonebookbutton_Click();
     void AddThoPhoneBookButton_Click();
-    void openIpSetup();
+    // The IP set-up; the first use's opens with its help beside it.
+    enum class SetupHelp { OnRequest, AsItOpens };
+    void openIpSetup(SetupHelp help = SetupHelp::OnRequest);
     void fitIpWindow();
     QPushButton* button(const QString& name, const QString& text, int left, int top, int width, int height,
                         const QString& tip = QString());

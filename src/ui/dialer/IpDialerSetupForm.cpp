@@ -261,6 +261,13 @@ void IpDialerSetupForm::layOutWithoutVideo(QBoxLayout* layout) {
     layout->setSpacing(7); // 100 twips between the frames
 }
 
+void IpDialerSetupForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Once the dialog stands where it shows, so that the page goes beside it.
+    if (std::exchange(m_helpAsItOpens, false))
+        QMetaObject::invokeMethod(this, &IpDialerSetupForm::Helpbutton_Click, Qt::QueuedConnection);
+}
+
 void IpDialerSetupForm::Helpbutton_Click() {
     const QString file = m_folders.file(m_edition.HelpFile);
     if (m_edition.isVideoPhone())

@@ -28,6 +28,11 @@ public:
     IpDialerSetupForm(const Edition& edition, const ProgramFolders& folders, DirectoryService& directory,
                       QWidget* parent = nullptr);
     bool Cancel = true;
+    // Its help opens beside it once it shows, as its Help button opens it.
+    void showHelpAsItOpens() { m_helpAsItOpens = true; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildVideo(QBoxLayout* layout);
@@ -63,6 +68,7 @@ private:
     QList<QGroupBox*> m_videoFrames;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    bool m_helpAsItOpens = false;
 };
 
 } // namespace calvora

@@ -50,8 +50,7 @@ bool FaxDesk::startPrinter(const QString& spoolFsFolder, const ProgramFolders& f
 
 void FaxDesk::StartUpDone() {
     m_started = true;
-    const int code = m_context().edition.code();
-    if (code != 1 && code != 5 && code != 6 && code != 7 && code != 9 && code != 11)
+    if (!m_context().edition.hasFrontPanel())
         Blubtimer.setEnabled(true);
 }
 

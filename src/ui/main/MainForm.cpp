@@ -92,11 +92,6 @@ VoiceMailContext voiceMail(WorkstationClient* station = nullptr) {
     return VoiceMailContext{*g.databases.voice, g.folders, g.edition, QtSoundDevices(), station};
 }
 
-// Editions whose front panel is the dialer window; their main window is not the user's.
-bool frontPanelEdition(const Edition& edition) {
-    return edition.isWorkstation() || edition.isFaxServer() || edition.isIpPhone() || edition.isAnswerPhone();
-}
-
 } // namespace
 
 MainForm::MainForm(QWidget* parent) : MainForm(QtPrintLoader::program(), parent) {}
@@ -388,7 +383,7 @@ bool MainForm::MDIForm_Load() {
     ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
     // The scripts the lines are to run by themselves are judged before anything serves: one that
     // another user may change stops the start.
-    const bool autoLoads = g.edition.VoiceEnabled && !frontPanelEdition(edition);
+    const bool autoLoads = g.edition.VoiceEnabled && !edition.hasFrontPanel();
     if (autoLoads)
         for (const AutoRunEntry& row : AutoRunTable(*g.databases.voice).entries())
             if (row.autoload == 1)
@@ -474,7 +469,7 @@ bool MainForm::MDIForm_Load() {
 
     m_statusSub = m_mdi->addSubWindow(m_status);
     m_statusSub->setWindowIcon(ActionIcon(QStringLiteral("modem")));
-    const bool fullWindow = !frontPanelEdition(edition);
+    const bool fullWindow = !edition.hasFrontPanel();
     const bool show = g.edition.VoiceEnabled && fullWindow && StatusWindowSettings::read().show;
     m_statusSub->setVisible(show);
     if (QAction* item = FindMenuAction(menuBar(), QStringLiteral("mShowStatusWindow"))) {
@@ -482,7 +477,7 @@ bool MainForm::MDIForm_Load() {
         item->setChecked(show);
     }
     // The dialer comes before the auto-run lines, so that each line reports to it from its start.
-    if (dialerWanted || frontPanelEdition(edition))
+    if (dialerWanted || edition.hasFrontPanel())
         loadDialer();
     if (autoLoads)
         autoLoad();
@@ -494,7 +489,7 @@ bool MainForm::MDIForm_Load() {
         });
         m_markedSets->start(std::move(markedSets));
     }
-    if (frontPanelEdition(edition) && !edition.isWorkstation())
+    if (edition.hasFrontPanel() && !edition.isWorkstation())
         StartTimer.setEnabled(true);
     // The copy-queue worker and its mail delivery.
     if (edition.code() == 2 || edition.code() == 3 || edition.code() == 4 || edition.code() == 9) {
@@ -507,7 +502,7 @@ bool MainForm::MDIForm_Load() {
 }
 
 QWidget* MainForm::programWindow() {
-    if (frontPanelEdition(G().edition) && m_dialer)
+    if (G().edition.hasFrontPanel() && m_dialer)
         return m_dialer;
     return this;
 }
@@ -531,7 +526,7 @@ void MainForm::loadDialer() {
     m_faxDesk->DialerForm_Load(m_dialer);
     if (QAction* button = FindButton(m_toolBar, QStringLiteral("buttondialer")))
         connect(button, &QAction::triggered, m_dialer, [this] { showDialer(); });
-    if (frontPanelEdition(G().edition)) {
+    if (G().edition.hasFrontPanel()) {
         // Standing for the main window, it opens whole on the screen as that window would.
         PlaceInMiddleOfScreen(*m_dialer, m_dialer->size());
         m_dialer->show();

@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 #include "support/WidgetLookup.h"
+#include "ui/common/DialogParts.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/common/SoundCard.h"
 #include "ui/dialer/IpDialerSetupForm.h"
@@ -19,9 +20,11 @@
 #include "ui/voicemail/SetupAnswerPhoneForm.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
@@ -121,4 +124,35 @@ TEST_F(DefaultButtonsTest, ReturnAfterAWindowAButtonOpenedPressesTheDefaultAndEs
                 EXPECT_FALSE(dialog->isVisible());
             }
         }
+}
+
+// A menu opened from the keyboard in a dialog where nothing else takes the keys leaves them with the
+// menu bar once closed; Escape still presses the dialog's Cancel, whatever its click does.
+TEST_F(DefaultButtonsTest, EscapePressesCancelAfterAMenuWasOpenedFromTheKeyboard) {
+    QDialog dialog;
+    auto* menus = new QMenuBar;
+    menus->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("&Open"));
+    auto* cancel = NamedButton("Command1", "&Cancel", &dialog);
+    cancel->setFocusPolicy(Qt::NoFocus);
+    int cancelled = 0;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancelled; });
+    EscapePresses(&dialog, cancel);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setMenuBar(menus);
+    layout->addWidget(cancel);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test::kHangMs));
+    const auto focused = [&]() -> QWidget* {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus : &dialog;
+    };
+    QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_TRUE(menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 0) << "the menu bar's own Escape leaves the menus";
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
 }

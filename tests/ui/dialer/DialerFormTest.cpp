@@ -20,6 +20,7 @@
 #include "ui/voicemail/VoiceMailCommands.h"
 #include "voicemail/NewMessages.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -486,6 +487,25 @@ TEST_F(DialerFormTest, StartUpStepAsksOnceThenTheWorkstationConnects) {
 
 } // namespace
 
+// Closing the front panel ends the program in the editions where it stands for the program; the
+// dialer beside the main window only goes out of sight.
+TEST_F(DialerFormTest, ClosingTheFrontPanelEndsTheProgramWhereItStandsForIt) {
+    const struct {
+        const char* edition;
+        bool ends;
+    } cases[] = {{"1", true},  {"5", true},  {"6", true},  {"7", true},  {"9", true},
+                 {"11", true}, {"3", false}, {"4", false}, {"2", false}, {"10", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edition);
+        start(c.edition);
+        G().end = ProgramEnd();
+        DialerForm form(G());
+        form.show();
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(G().end.asked().has_value(), c.ends);
+    }
+}
+
 TEST_F(DialerFormTest, AnswerPhoneDeviceButtonLeadsThroughItsSetUpToTheFaxSetUp) {
     start("11");
     DialerForm form(G());
@@ -512,6 +532,63 @@ TEST_F(DialerFormTest, FaxEditionsDeviceButtonOpensTheFaxSetUp) {
         form.setupFax = [&](QWidget*) { ++opened; };
         QTest::mouseClick(child<QPushButton>(form, "ModemButton"), Qt::LeftButton);
         EXPECT_EQ(opened, 1);
+    }
+}
+
+// The telephone's device button offers the devices with the dialer's own preselected, so Return
+// keeps it; a dialer with no device yet (its first use) has the entry that stands for none
+// preselected.
+TEST_F(DialerFormTest, TheDeviceDialogPreselectsTheDialersDeviceAndReturnKeepsIt) {
+    const struct {
+        const char* saved;
+        const char* chosen;
+    } cases[] = {{nullptr, "Use No Tapi Device"}, {"Simulated Modem 2", "Simulated Modem 2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        start("3");
+        if (c.saved)
+            SaveAppSetting("settings", "dialdevice", c.saved);
+        DialerForm form(G());
+        QString title;
+        prompter().dialogs << [&](QDialog& devices) {
+            title = devices.windowTitle();
+            devices.show();
+            QApplication::setActiveWindow(&devices);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&devices, test::kHangMs));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &devices,
+                            Qt::Key_Return);
+            return devices.result();
+        };
+        QTest::mouseClick(child<QPushButton>(form, "ModemButton"), Qt::LeftButton);
+        EXPECT_EQ(title, "Select Device to Use");
+        EXPECT_EQ(GetAppSetting("settings", "dialdevice"), c.chosen);
+        EXPECT_EQ(form.phone().panel().caption, c.chosen);
+    }
+}
+
+// At rest a front panel, active and past its start, runs no timer but the blink of the cursor in
+// the box that has the keys: nothing else may wake the program while nobody uses it.
+TEST_F(DialerFormTest, AtRestTheFrontPanelsRunNoTimerButTheCursorsBlink) {
+    for (const char* edition : {"11", "5", "9", "1", "7", "6"}) {
+        SCOPED_TRACE(edition);
+        start(edition);
+        SaveAppSetting("ipdialer", "showsetup", "1");
+        DialerForm form(G());
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, test::kHangMs));
+        Clock::advance(3000);
+        const QWidget* focus = QApplication::focusWidget();
+        QStringList running;
+        QList<QObject*> objects = form.findChildren<QObject*>();
+        objects << &form;
+        for (QObject* o : objects) {
+            const bool ofFocus = focus && (o == focus || focus->isAncestorOf(qobject_cast<QWidget*>(o)) ||
+                                           o->parent() == focus);
+            if (!ofFocus && !QAbstractEventDispatcher::instance()->registeredTimers(o).isEmpty())
+                running << QString::fromLatin1(o->metaObject()->className()) + " " + o->objectName();
+        }
+        EXPECT_TRUE(running.isEmpty()) << "timers running at rest: " << running.join(", ").toStdString();
     }
 }
 

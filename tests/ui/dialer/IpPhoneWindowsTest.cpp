@@ -255,6 +255,42 @@ TEST_F(IpPhoneWindowsTest, HelpFromTheSetUpOpensBesideItAndLeavesItTheKeys) {
     }
 }
 
+// The first use's set-up opens with its help, which is the set-up's own: it stands above the set-up
+// as its dialog and goes with it, before the firewall advice comes.
+TEST_F(IpPhoneWindowsTest, TheFirstUsesSetUpOpensWithItsHelpThatClosesWithIt) {
+    start("7");
+    SaveAppSetting("ipdialer", "showsetup", "0");
+    DialerForm form(G());
+    form.show();
+    prompter().answers << Answer::Ok;
+    bool helpOfSetUp = false;
+    bool helpAfterSetUp = true;
+    prompter().dialogs << [&](QDialog& setUp) {
+        setUp.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&setUp));
+        QApplication::processEvents();
+        QWidget* help = test::HelpWindowShown();
+        EXPECT_TRUE(help);
+        if (help) {
+            EXPECT_TRUE(test::HelpPageShown().endsWith("/ipsetup.htm"))
+                << test::HelpPageShown().toStdString();
+            helpOfSetUp = help->windowType() == Qt::Dialog &&
+                          help->windowHandle()->transientParent() == setUp.windowHandle();
+        }
+        QTest::mouseClick(setUp.findChild<QPushButton*>("ButtonOk"), Qt::LeftButton);
+        return setUp.result();
+    };
+    prompter().dialogs << [&](QDialog& advice) {
+        helpAfterSetUp = test::HelpWindowShown() != nullptr;
+        advice.reject();
+        return int(QDialog::Rejected);
+    };
+    Clock::advance(2100);
+    EXPECT_EQ(prompter().messages(), QStringList{"Please configure Calvora IP Phone before your first use"});
+    EXPECT_TRUE(helpOfSetUp);
+    EXPECT_FALSE(helpAfterSetUp) << "the help went with its set-up";
+}
+
 // The set-up's Firewall Setup opens the network connections and its help page and lets no other
 // event run on the way, so nothing those could close goes from under it.
 TEST_F(IpPhoneWindowsTest, FirewallSetupRunsNoOtherEvent) {

@@ -293,6 +293,47 @@ TEST_P(DialogKeys, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
         c.check(key == Qt::Key_Return);
 }
 
+// A dialog opens in its first box with the value it holds selected, so that what the user types
+// at once replaces that value rather than joins it ("127.0.0.1WS").
+TEST_F(DialogKeysTest, WhatIsTypedAtOnceReplacesTheValueOfTheBoxTheDialogOpensIn) {
+    const auto typeAtOnce = [](QDialog& d) {
+        QLineEdit* box = firstBox(d);
+        ASSERT_TRUE(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        ASSERT_FALSE(box->text().isEmpty());
+        QTest::keyClicks(box, "42");
+        EXPECT_EQ(box->text(), "42");
+    };
+    const Case cases[] = {
+        {"TheWorkstationsFaxSetupAtItsFirstUse",
+         "1",
+         [](MainForm& form) {
+             SaveAppSetting("networksetup", "servername", "127.0.0.1");
+             frontPanel("setup")(form);
+         },
+         {},
+         "FaxSetupForm",
+         typeAtOnce,
+         nullptr,
+         nullptr,
+         nullptr},
+        {"BusyOrHangup", "4", menu("mSetupDialer"), {}, "BusyTimeOut", typeAtOnce, nullptr, nullptr, nullptr},
+        {"NetworkSetupFromTheFaxSetupOfEditionNine",
+         "9",
+         frontPanel("setup"),
+         {"SetupNetworkButton"},
+         "frmSetupNetwork",
+         typeAtOnce,
+         nullptr,
+         nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c, Qt::Key_Escape);
+    }
+}
+
 TEST_F(DialogKeysTest, TheUserVariablesEndOnlyThroughOkOrCancel) {
     startCore();
     MainForm form;

@@ -237,4 +237,28 @@ TEST_F(GreetingEditorTest, TextCanBeTypedOnlyOnceAFileIsNewOrOpenAndIsThenAskedA
     EXPECT_EQ(readFile(G().folders.uservox("hours.txt")), "Office hours\r\n");
 }
 
+// With no file open nothing in the editor takes the keys: a menu opened from the keyboard and
+// closed again leaves them with the menu bar, and Escape still closes the editor.
+TEST_F(GreetingEditorTest, EscapeClosesTheEditorWithNoFileAfterAMenuWasOpenedFromTheKeyboard) {
+    RecorderInterfaceForm editor(context());
+    editor.ShowEditOptions();
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, test::kHangMs));
+    const auto focused = [&]() -> QWidget* {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus : &editor;
+    };
+    QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_TRUE(menu) << "Alt+F opens the File menu";
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_FALSE(QApplication::activePopupWidget());
+    // The menu bar's own Escape leaves the menus; the next one is the window's.
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_TRUE(editor.isVisible());
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+}
+
 } // namespace
