@@ -21,8 +21,7 @@
 // apart from the checked one:
 //   "crashed" TAB <path>
 // Ended by SIGTERM, as the program ends one whose library's loading does not end, it names the
-// innermost library on its stack that it did not have before it opened any (the one whose start-up
-// code holds it, which may be one the checked library needs), and ends:
+// library whose start-up code holds it (which may be one the checked library needs), and ends:
 //   "hanging" TAB <path>
 #include <csignal>
 #include <cstdint>
@@ -34,6 +33,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <link.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +50,7 @@ char g_faultStack[64 * 1024];
 struct Range {
     uintptr_t from;
     uintptr_t to;
+    bool loader;
 };
 Range g_own[256];
 size_t g_owned = 0;
@@ -122,32 +123,39 @@ void OnFault(int, siginfo_t* info, void*) {
 }
 
 int NoteOwn(dl_phdr_info* info, size_t, void*) {
+    const bool loader = info->dlpi_addr == ::getauxval(AT_BASE);
     for (int i = 0; i < info->dlpi_phnum && g_owned < std::size(g_own); ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
         if (segment.p_type == PT_LOAD)
             g_own[g_owned++] = {info->dlpi_addr + segment.p_vaddr,
-                                info->dlpi_addr + segment.p_vaddr + segment.p_memsz};
+                                info->dlpi_addr + segment.p_vaddr + segment.p_memsz, loader};
     }
     return 0;
 }
 
-bool IsOwn(uintptr_t address) {
+// The file of the process's own that `address` lies in; null for another.
+const Range* OwnAt(uintptr_t address) {
     for (size_t i = 0; i < g_owned; ++i)
         if (address >= g_own[i].from && address < g_own[i].to)
-            return true;
-    return false;
+            return &g_own[i];
+    return nullptr;
 }
 
-// The first frame not of the process's own files is in the library whose start-up holds it: the
-// handler's and the wait's frames lie before it, the loader's and the program's after.
+// The loader calls each library's start-up code itself: the frame it called last, outward from the
+// handler's and the wait's, is in the library whose start-up holds the process, whatever library
+// that code waits in (the C++ library's, say).
 void OnHeldUp(int) {
     void* frames[128];
     const int count = ::backtrace(frames, int(std::size(frames)));
+    uintptr_t called = 0;
     for (int i = 0; i < count; ++i) {
         // A return address may lie past the end of its call's function.
         const uintptr_t at = reinterpret_cast<uintptr_t>(frames[i]) - 1;
-        if (!IsOwn(at)) {
-            SayFileAt("hanging", at);
+        const Range* own = OwnAt(at);
+        if (!own) {
+            called = at;
+        } else if (own->loader && called) {
+            SayFileAt("hanging", called);
             break;
         }
     }
