@@ -394,8 +394,8 @@ bool LibraryCheckRounds::take(const QString& said, const QProcess& process, bool
         }
         LibraryRefusal verdict = unknown;
         if (const auto why = found.constFind(file); why != found.cend()) {
-            verdict.why =
-                why->at(0) == QLatin1String("function") ? needs.library.noFunction(why->at(1)) : why->at(1);
+            verdict = {why->at(0) == QLatin1String("function") ? needs.library.noFunction(why->at(1))
+                                                               : why->at(1)};
             m_problems << needs.library.failure(verdict.why);
         }
         m_verdicts.insert(file, verdict);

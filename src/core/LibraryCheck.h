@@ -4,7 +4,8 @@
 // platform/loader/OpenedOnFirstUse.h): checked at start, in a process of their own so that this one
 // still opens none of them before it needs them, and told in one message that names what to
 // install. The process is a small program of its own (kLibraryCheckProgram, beside this one) that
-// loads nothing but the C library, so that the check costs little more than opening them; a start
+// loads nothing but the C library and its unwinder, so that the check costs little more than
+// opening them; a start
 // whose libraries have not changed since a check found them all usable does not check again. A
 // library that crashes the check as it loads, or holds it past its bound, is named (or the library
 // it needs that the crash or the hold is in), and the libraries after it are checked in another

@@ -41,14 +41,14 @@ public:
 
 class LazyLibrary {
 public:
-    // The system's library `fileName` ("libsndfile.so.1"); `purpose` names it for the user
-    // ("sound file"), and its failure names the package to install.
-    LazyLibrary(const char* fileName, const char* purpose);
     // What a library is: the system's, which the gate clears and whose failure names the package
     // to install; or a module of the program's own, which is no package's and which its loader
     // judges itself (ProgramModule).
     enum class Origin { System, ProgramModule };
 
+    // The system's library `fileName` ("libsndfile.so.1"); `purpose` names it for the user
+    // ("sound file"), and its failure names the package to install.
+    LazyLibrary(const char* fileName, const char* purpose);
     // The library file `fileName`; `failure` is the user's message when it cannot be used, its
     // "%1" the reason (which names the file), followed by the package to install for a library of
     // the system.
