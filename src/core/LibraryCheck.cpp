@@ -10,6 +10,7 @@
 #include "platform/db/Odbc.h"
 #include "platform/db/SqlDrivers.h"
 #include "platform/faxengine/FaxPages.h"
+#include "platform/loader/OpenedOnFirstUse.h"
 #include "platform/media/Dtmf.h"
 #include "platform/media/Resampler.h"
 #include "platform/media/WaveFile.h"
@@ -32,21 +33,6 @@ namespace calvora {
 
 namespace {
 
-// The libraries checked, in the order they are told.
-std::vector<LazyLibraryNeeds> CheckedLibraries() {
-    std::vector<LazyLibraryNeeds> libraries{media::SoundFileLibraryNeeds(),
-                                            media::ResamplingLibraryNeeds(),
-                                            media::ToneLibraryNeeds(),
-                                            faxengine::TiffLibraryNeeds(),
-                                            OdbcLibraryNeeds(),
-                                            SqliteDriver().needs(),
-                                            OdbcDriver().needs(),
-                                            speech::SpeechLibraryNeeds()};
-    for (LazyLibraryNeeds& needs : speech::RecognitionLibraryNeeds())
-        libraries.push_back(std::move(needs));
-    return libraries;
-}
-
 // The check program opens each library ("-l <file>") and looks up the functions named after it,
 // as the first use in this process would.
 QStringList CheckArguments(const std::vector<LazyLibraryNeeds>& libraries) {
@@ -63,11 +49,14 @@ QStringList CheckArguments() {
 const QString kLoaded = QStringLiteral("loaded");
 const QString kChecking = QStringLiteral("checking");
 const QString kCrashed = QStringLiteral("crashed");
+const QString kHanging = QStringLiteral("hanging");
 
 // How often a wait for the check's answer looks whether it is still wanted.
 constexpr int kStillWantedMs = 100;
 // What ending a process that did not answer, and taking what it said, may add to its bound.
 constexpr int kEndingMs = 1000;
+// How long a process that did not answer has to name the library that holds it, within kEndingMs.
+constexpr int kNamingMs = 500;
 
 // Waits for the process to end, or until `stop` is set, handing `heard` what it says as it says it;
 // true when it ended (or never started), false once it has said nothing for `answerMs`. It speaks
@@ -208,12 +197,17 @@ LibraryCheckRounds CheckToTheEnd(const QString& program, std::vector<LazyLibrary
         EndWithThisProgram(process);
         process.start(program, rounds.arguments());
         const bool answered = WaitForAnswer(process, answerMs, stop, heard);
+        const bool stopped = stop && stop->load();
         if (!answered) {
-            process.kill();
-            process.waitForFinished();
+            // Asked first to name the library that holds it (one the opened one needs, maybe).
+            if (!stopped)
+                process.terminate();
+            if (stopped || !process.waitForFinished(kNamingMs)) {
+                process.kill();
+                process.waitForFinished();
+            }
             heard(process.readAllStandardOutput());
         }
-        const bool stopped = stop && stop->load();
         if (!stopped) {
             again = rounds.take(QString::fromLocal8Bit(said), process, answered);
             // Told before this process's end, so that what waits for the next library keeps waiting.
@@ -236,14 +230,20 @@ std::optional<LazyLibraryNeeds> CheckedLibrary(const QString& fileName) {
 }
 
 // Every library checked, found usable.
-QHash<QString, QString> AllUsable() {
-    QHash<QString, QString> usable;
+QHash<QString, LibraryRefusal> AllUsable() {
+    QHash<QString, LibraryRefusal> usable;
     for (const LazyLibraryNeeds& needs : CheckedLibraries())
-        usable.insert(needs.library.fileName(), QString());
+        usable.insert(needs.library.fileName(), LibraryRefusal{});
     return usable;
 }
 
 } // namespace
+
+std::vector<LazyLibraryNeeds> CheckedLibraries() {
+#define CALVORA_CHECKED_NEEDS(name, needs) needs(),
+    return {CALVORA_LIBRARIES_OPENED_ON_FIRST_USE(CALVORA_CHECKED_NEEDS)};
+#undef CALVORA_CHECKED_NEEDS
+}
 
 QString UnusableLibrariesMessage(const QStringList& problems) {
     if (problems.isEmpty())
@@ -260,10 +260,17 @@ QStringList UnusableLibraries(const QString& program, int answerMs) {
 LibraryClearance::LibraryClearance(QString program, int answerMs)
     : m_program(std::move(program)), m_answerMs(answerMs) {}
 
-QString LibraryClearance::refusal(const QString& fileName) {
+LibraryRefusal LibraryClearance::refusal(const QString& fileName) {
     const std::optional<LazyLibraryNeeds> needs = CheckedLibrary(fileName);
-    if (!needs)
-        return {};
+    // What no check covers is not opened: it could be the very file the check is there to keep out.
+    if (!needs) {
+        const QString why = fileName + QStringLiteral(" is not opened: the library check of the program "
+                                                      "does not cover it; the program's packages need to be "
+                                                      "installed again.");
+        LogError(QStringLiteral("main"), 0, why, QStringLiteral("Main:Libraries"));
+        ErrorToStderr(QStringLiteral("main"), why);
+        return {why, true};
+    }
     std::unique_lock lock(m_mutex);
     // A process opening it answers within its bound, which began before this wait.
     const int waitMs = m_answerMs + kEndingMs;
@@ -272,7 +279,7 @@ QString LibraryClearance::refusal(const QString& fileName) {
                (!m_opening.contains(fileName) && !m_alone.contains(fileName));
     };
     if (!m_answered.wait_for(lock, std::chrono::milliseconds(waitMs), told))
-        return QStringLiteral("%1: its check did not answer within %2").arg(fileName, Seconds(waitMs));
+        return {QStringLiteral("%1: its check did not answer within %2").arg(fileName, Seconds(waitMs))};
     if (const auto known = m_verdicts.constFind(fileName); known != m_verdicts.cend())
         return *known;
     // No check has reached it: none runs, or the one running is held up by libraries before it.
@@ -280,7 +287,7 @@ QString LibraryClearance::refusal(const QString& fileName) {
     // it waits for that.
     m_alone.insert(fileName);
     lock.unlock();
-    const QHash<QString, QString> verdicts = CheckToTheEnd(m_program, {*needs}, m_answerMs).verdicts();
+    const QHash<QString, LibraryRefusal> verdicts = CheckToTheEnd(m_program, {*needs}, m_answerMs).verdicts();
     lock.lock();
     m_verdicts.insert(verdicts);
     m_alone.remove(fileName);
@@ -290,10 +297,15 @@ QString LibraryClearance::refusal(const QString& fileName) {
 }
 
 bool LibraryClearance::takeKeptVerdict(const QString& verdictFile) {
-    if (!KeptVerdictHolds(verdictFile, m_program))
-        return false;
-    record(AllUsable());
-    return true;
+    // The start looks before it opens the databases, and the check once the lines serve: the
+    // files it names are looked at once.
+    if (m_verdictLookedAt && m_verdictLookedAt->first == verdictFile)
+        return m_verdictLookedAt->second;
+    const bool holds = KeptVerdictHolds(verdictFile, m_program);
+    m_verdictLookedAt = {verdictFile, holds};
+    if (holds)
+        record(AllUsable());
+    return holds;
 }
 
 void LibraryClearance::opening(const QString& file) {
@@ -301,7 +313,7 @@ void LibraryClearance::opening(const QString& file) {
     m_opening.insert(file);
 }
 
-void LibraryClearance::record(const QHash<QString, QString>& verdicts) {
+void LibraryClearance::record(const QHash<QString, LibraryRefusal>& verdicts) {
     {
         const std::lock_guard lock(m_mutex);
         m_verdicts.insert(verdicts);
@@ -332,9 +344,10 @@ QString LibraryCheckRounds::nextLibrary() const {
 // The program says "checking\t<file>" before it opens each library, then "<file>\tloader\t<the
 // loader's reason>" or "<file>\tfunction\t<missing name>" for each one that cannot be used, in the
 // words the first use would have had. A process that crashed, or did not answer, did so on the last
-// library it named; the crash is laid to the file it said the fault was in ("crashed\t<path>")
-// where that is another library, one the named one needs. One that could not run, or ended so
-// before naming any, leaves the libraries unknown, and so not usable.
+// library it named; the crash or the hold is laid to the file it said the fault was in
+// ("crashed\t<path>") or the start-up code that held it ("hanging\t<path>") where that is another
+// library, one the named one needs. One that could not run, or ended so before naming any, leaves
+// the libraries unknown, and so not usable.
 bool LibraryCheckRounds::take(const QString& said, const QProcess& process, bool answered) {
     QString opening;
     QString faultIn;
@@ -345,30 +358,31 @@ bool LibraryCheckRounds::take(const QString& said, const QProcess& process, bool
             opening = fields[1];
         else if (fields.size() == 2 && fields[0] == kLoaded)
             m_loaded << fields[1];
-        else if (fields.size() == 2 && fields[0] == kCrashed)
+        else if (fields.size() == 2 && (fields[0] == kCrashed || fields[0] == kHanging))
             faultIn = fields[1];
         else if (fields.size() == 3)
             found.insert(fields[0], fields.mid(1));
     }
     const bool crashed = !answered || process.exitStatus() == QProcess::CrashExit;
-    QString unknown;
+    // Told as it is for each library it leaves unknown: it is no fault of theirs.
+    LibraryRefusal unknown;
     if (process.error() == QProcess::FailedToStart || (crashed && opening.isEmpty())) {
         const QString why =
             answered ? process.errorString() : QStringLiteral("no answer within ") + Seconds(m_answerMs);
-        m_problems << QStringLiteral("The libraries the program opens when first needed could not be checked "
-                                     "(%1: %2); the program's packages need to be installed again.")
-                          .arg(m_program, why);
-        unknown = m_program + QStringLiteral(": ") + why;
-    } else if (!answered) {
-        found.insert(opening, {QString(), opening + QStringLiteral(": loading it did not end within ") +
-                                              Seconds(m_answerMs)});
+        unknown = {QStringLiteral("The libraries the program opens when first needed could not be checked "
+                                  "(%1: %2); the program's packages need to be installed again.")
+                       .arg(m_program, why),
+                   true};
+        m_problems << unknown.why;
     } else if (crashed) {
         const QString culprit = faultIn.isEmpty() || IsFileOf(faultIn, opening) ? opening : faultIn;
-        found.insert(opening, {QString(),
-                               culprit + QStringLiteral(": loading it crashes the program (%1)")
-                                             .arg(QString::fromLocal8Bit(::strsignal(process.exitCode())))});
+        const QString what = answered
+                                 ? QStringLiteral("loading it crashes the program (%1)")
+                                       .arg(QString::fromLocal8Bit(::strsignal(process.exitCode())))
+                                 : QStringLiteral("loading it did not end within ") + Seconds(m_answerMs);
+        found.insert(opening, {QString(), culprit + QStringLiteral(": ") + what});
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !unknown.isEmpty())
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || unknown.unchecked)
         m_allUsable = false;
     std::vector<LazyLibraryNeeds> next;
     bool pastTheCrash = false;
@@ -378,11 +392,11 @@ bool LibraryCheckRounds::take(const QString& said, const QProcess& process, bool
             next.push_back(needs);
             continue;
         }
-        QString verdict = unknown;
+        LibraryRefusal verdict = unknown;
         if (const auto why = found.constFind(file); why != found.cend()) {
-            verdict =
-                why->at(0) == QLatin1String("function") ? needs.library.noFunction(why->at(1)) : why->at(1);
-            m_problems << needs.library.failure(verdict);
+            verdict = {why->at(0) == QLatin1String("function") ? needs.library.noFunction(why->at(1))
+                                                               : why->at(1)};
+            m_problems << needs.library.failure(verdict.why);
         }
         m_verdicts.insert(file, verdict);
         pastTheCrash = crashed && file == opening;

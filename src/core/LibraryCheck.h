@@ -1,13 +1,16 @@
 #pragma once
 // The libraries the program opens only when it first needs them (sound files, resampling, tones
-// and fax, TIFF pages, ODBC, speech and its recognition): checked at start, in a process of their own so that
-// this one still opens none of them before it needs them, and told in one message that names what to install.
-// The process is a small program of its own (kLibraryCheckProgram, beside this one) that loads
-// nothing but the C library, so that the check costs little more than opening them; a start whose
-// libraries have not changed since a check found them all usable does not check again. A library
-// that crashes the check as it loads, or holds it past its bound, is named, and the libraries after
-// it are checked in another process. This process opens only the libraries a check has cleared
-// (LibraryClearance); no check process outlives it.
+// and fax, TIFF pages, ODBC, Qt's SQL drivers, speech and its recognition: the list of
+// platform/loader/OpenedOnFirstUse.h): checked at start, in a process of their own so that this one
+// still opens none of them before it needs them, and told in one message that names what to
+// install. The process is a small program of its own (kLibraryCheckProgram, beside this one) that
+// loads nothing but the C library and its unwinder, so that the check costs little more than
+// opening them; a start
+// whose libraries have not changed since a check found them all usable does not check again. A
+// library that crashes the check as it loads, or holds it past its bound, is named (or the library
+// it needs that the crash or the hold is in), and the libraries after it are checked in another
+// process. This process opens only the libraries a check has cleared (LibraryClearance); no check
+// process outlives it.
 #include "platform/loader/LazyLibrary.h"
 
 #include <QHash>
@@ -20,6 +23,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace calvora {
@@ -37,6 +42,9 @@ inline constexpr char kLibrariesChecked[] = "libraries.checked";
 // process.
 inline constexpr int kLibraryCheckAnswerMs = 5000;
 
+// Every library opened on first use, with what a check opens and looks up, in the order told.
+std::vector<LazyLibraryNeeds> CheckedLibraries();
+
 // The one message for the user; "" when there is nothing to tell.
 QString UnusableLibrariesMessage(const QStringList& problems);
 
@@ -47,19 +55,20 @@ QStringList UnusableLibraries(const QString& program, int answerMs = kLibraryChe
 // The libraries checked that this process may open: each one a check has cleared. One needed
 // while a process of the check is opening it waits for that process's answer; one that no process
 // is opening (no check has told it yet, or the running one is held up by the libraries before it)
-// is checked then, by itself, and others needing it wait for that. A library that is not checked at
-// all is not held back. So no wait is longer than one library's bound.
+// is checked then, by itself, and others needing it wait for that. So no wait is longer than one
+// library's bound. A library that no check covers is refused.
 class LibraryClearance : public LibraryGate {
 public:
     explicit LibraryClearance(QString program, int answerMs = kLibraryCheckAnswerMs);
-    QString refusal(const QString& fileName) override;
+    LibraryRefusal refusal(const QString& fileName) override;
     // Takes the verdict kept in `verdictFile` (see LibraryCheck) while it holds: every library may
-    // then be opened with no check. False when there is none that holds.
+    // then be opened with no check. False when there is none that holds. The file is read once:
+    // asked again, the answer stays.
     bool takeKeptVerdict(const QString& verdictFile);
     // A process of a check is opening `file`, or starts with it: what needs it waits for its answer.
     void opening(const QString& file);
-    // What a check found: by file name, "" for a library that may be opened, else why not.
-    void record(const QHash<QString, QString>& verdicts);
+    // What a check found, by file name.
+    void record(const QHash<QString, LibraryRefusal>& verdicts);
     // The process that was opening `files` has ended, whether or not it answered for all of them.
     void ended(const QStringList& files);
 
@@ -68,7 +77,9 @@ private:
     int m_answerMs;
     std::mutex m_mutex;
     std::condition_variable m_answered;
-    QHash<QString, QString> m_verdicts;
+    QHash<QString, LibraryRefusal> m_verdicts;
+    // The kept verdict looked at, and whether it held.
+    std::optional<std::pair<QString, bool>> m_verdictLookedAt;
     // The libraries a process of the start's check is opening.
     QSet<QString> m_opening;
     // The libraries being checked by themselves.
@@ -92,8 +103,8 @@ public:
 
     // The user's message for each library that cannot be used, and for a check that could not run.
     const QStringList& problems() const { return m_problems; }
-    // By file name: "" for a library found usable, else why it is not.
-    const QHash<QString, QString>& verdicts() const { return m_verdicts; }
+    // By file name: why a library may not be opened, no reason for one found usable.
+    const QHash<QString, LibraryRefusal>& verdicts() const { return m_verdicts; }
     // The files the loader opened, when every library was usable.
     const QStringList& loaded() const { return m_loaded; }
     // Whether every library was found usable.
@@ -104,7 +115,7 @@ private:
     int m_answerMs;
     std::vector<LazyLibraryNeeds> m_left;
     QStringList m_problems;
-    QHash<QString, QString> m_verdicts;
+    QHash<QString, LibraryRefusal> m_verdicts;
     QStringList m_loaded;
     bool m_allUsable = true;
 };

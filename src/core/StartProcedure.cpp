@@ -155,7 +155,9 @@ StartProcedure::Outcome StartProcedure::run() {
         // Kept in the error log as the other libraries' are, also on a first start.
         MakeFolders(g.folders.debug());
         LogError(QStringLiteral("main"), 0, refused, QStringLiteral("Main:Libraries"));
-        return failed(refused + QStringLiteral(" The program cannot open its databases without it."));
+        return failed(
+            refused +
+            QStringLiteral(" The program cannot open its databases without the SQLite driver of Qt."));
     }
 
     // A damaged database ends start-up before any file is touched.

@@ -310,8 +310,8 @@ TEST_F(LibraryTest, ALibraryCutShortIsNamedWithItsPackageAndTheProgramAnswersCal
     EXPECT_FALSE(calvora::test::Ended(*program)) << outputOf(program).toStdString();
     EXPECT_TRUE(LoadedOfThose(program).contains("libspandsp.so")) << "the keys were heard";
     EXPECT_FALSE(LoadedOfThose(program).contains("libsndfile.so"));
-    // The greeting, which needed it, said why it could not be played.
-    EXPECT_EQ(outputOf(program).count(problem), 2) << outputOf(program).toStdString();
+    // The greeting, which needed it, tells no more on the error output than the start's notice.
+    EXPECT_EQ(outputOf(program).count(problem), 1) << outputOf(program).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
@@ -353,8 +353,8 @@ TEST_F(LibraryTest, ALibraryThatNeverEndsLoadingHoldsNothingUpAndNoCheckOutlives
     EXPECT_EQ(runningCheck(program).size(), 1);
     const QString out = phone({"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "8"});
     ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
-    // Told once, and by the greeting, which needed it.
-    EXPECT_EQ(libraryNotice(program).count(problem), 2);
+    // Told once, also with the greeting that needed it.
+    EXPECT_EQ(libraryNotice(program).count(problem), 1);
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 
     for (const int signal : {SIGTERM, SIGKILL}) {
@@ -368,52 +368,76 @@ TEST_F(LibraryTest, ALibraryThatNeverEndsLoadingHoldsNothingUpAndNoCheckOutlives
 
 // The databases are read through Qt's SQLite driver: a copy of the SQLite library cut short first
 // on the loader's path, or of the driver first on Qt's plugin path, crashes the process that loads
-// it. The start names it with its package, in a box and the error log, and ends by itself, not by
-// that signal.
+// it; a SQLite library whose start-up code never returns holds it. The start names the library with
+// its package, once in a box (on the error output here) and once in the error log, and ends by
+// itself, not by that signal.
 TEST_F(LibraryTest, ADamagedSqliteLibraryOrDriverEndsTheStartNamingItsPackage) {
+    const QString library = QFileInfo("/usr/lib/x86_64-linux-gnu/libsqlite3.so.0").canonicalFilePath();
+    const QString driver =
+        QFileInfo(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/sqldrivers/libqsqlite.so")
+            .canonicalFilePath();
+    const QString crashes = "loading it crashes the program (Bus error)";
     const struct {
         const char* what;
         QString file;
-        const char* folder;
+        bool cut;
         const char* variable;
-        const char* package;
+        QString onPath;
+        QString said;
     } cases[] = {
-        {"library", QFileInfo("/usr/lib/x86_64-linux-gnu/libsqlite3.so.0").canonicalFilePath(), "lib",
-         "LD_LIBRARY_PATH", "libsqlite3-0"},
-        {"driver",
-         QFileInfo(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/sqldrivers/libqsqlite.so")
-             .canonicalFilePath(),
-         "plugins", "QT_PLUGIN_PATH", "libqt6sql6-sqlite"},
+        {"library", library, true, "LD_LIBRARY_PATH", "libsqlite3.so.0",
+         crashes + "); the package libsqlite3-0 needs to be installed again."},
+        {"driver", driver, true, "QT_PLUGIN_PATH", "sqldrivers/libqsqlite.so",
+         crashes + "); the package libqt6sql6-sqlite needs to be installed again."},
+        // The driver loads it: the library that holds the loading is named, not the driver.
+        {"hanging", CALVORA_STANDIN_DIR "/standin-sqlite-hangs/libsqlite3.so.0", false, "LD_LIBRARY_PATH",
+         "libsqlite3.so.0",
+         "/hanging/libsqlite3.so.0: loading it did not end within 5 s); the package libsqlite3-0 needs to be "
+         "installed again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile whole(c.file);
         ASSERT_TRUE(whole.open(QIODevice::ReadOnly)) << c.file.toStdString();
-        const QString folder = root + c.what + "/" + c.folder + "/";
-        const QString cut =
-            folder + (c.folder == QLatin1String("lib") ? "libsqlite3.so.0" : "sqldrivers/libqsqlite.so");
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(cut).absolutePath()));
-        QFile half(cut);
-        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
-        half.write(whole.read(whole.size() / 2));
-        half.close();
+        const QString folder = root + c.what + "/";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(folder + c.onPath).absolutePath()));
+        QFile copy(folder + c.onPath);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(c.cut ? whole.read(whole.size() / 2) : whole.readAll());
+        copy.close();
         QProcess* program = launch({}, QString("export %1=%2").arg(c.variable, folder));
         ASSERT_TRUE(program->waitForFinished(kHangMs));
         const QString output = outputOf(program);
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(program->exitCode(), 1) << output.toStdString();
-        const QString said =
-            QString("loading it crashes the program (Bus error)); the package %1 needs to be "
-                    "installed again.")
-                .arg(c.package);
         EXPECT_TRUE(output.contains("The SQLite driver of Qt cannot be used (")) << output.toStdString();
-        EXPECT_TRUE(output.contains(said)) << output.toStdString();
-        EXPECT_TRUE(output.contains("The program cannot open its databases without it."))
+        EXPECT_EQ(output.count(c.said), 1) << output.toStdString();
+        EXPECT_TRUE(output.contains("The program cannot open its databases without the SQLite driver of Qt."))
             << output.toStdString();
-        EXPECT_EQ(TextOf(home + "debug/debugerrmain.txt").count(said), 1);
+        EXPECT_EQ(TextOf(home + "debug/debugerrmain.txt").count(c.said), 1);
         EXPECT_FALSE(QFileInfo::exists(home + "voice.mdb"));
         QFile::remove(home + "debug/debugerrmain.txt");
     }
+}
+
+// Without its check program (here one that cannot be run) the start does not blame the SQLite
+// driver, which is sound: it says, once, that the libraries could not be checked, naming the
+// program and how to get it back.
+TEST_F(LibraryTest, AStartWithoutTheCheckProgramSaysTheLibrariesCouldNotBeChecked) {
+    const QString checker = QFileInfo(kBin + "/calvora-check-libraries").canonicalFilePath();
+    QProcess* program =
+        run("unshare", {"-rm", "/bin/sh", "-c", "mount --bind /dev/null \"$1\" && exec \"$0\"",
+                        kBin + "/" + this->program, checker});
+    ASSERT_TRUE(program->waitForFinished(kHangMs));
+    const QString output = outputOf(program);
+    EXPECT_EQ(program->exitCode(), 1) << output.toStdString();
+    const QString said =
+        "The libraries the program opens when first needed could not be checked (" + checker + ": ";
+    EXPECT_EQ(output.count(said), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains("Permission denied); the program's packages need to be installed again."))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains("cannot be used")) << output.toStdString();
+    EXPECT_EQ(TextOf(home + "debug/debugerrmain.txt").count(said), 1);
 }
 
 TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostRecordingIsToldOnce) {
@@ -592,7 +616,8 @@ TEST_F(ProgramTest, AStartEndedByTheSqliteDriverUnderAGroupUmaskLeavesAFolderThe
     cut.close();
     QProcess* ended = launch({}, "umask 002 && export QT_PLUGIN_PATH=" + plugins);
     ASSERT_TRUE(ended->waitForFinished(kHangMs));
-    ASSERT_TRUE(outputOf(ended).contains("The program cannot open its databases without it."))
+    ASSERT_TRUE(
+        outputOf(ended).contains("The program cannot open its databases without the SQLite driver of Qt."))
         << outputOf(ended).toStdString();
     const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                         QFile::WriteOther | QFile::ExeOther;

@@ -86,8 +86,16 @@ TEST_F(LibraryCheckTest, ACheckProgramThatCannotRunIsToldAndNotTakenForAllUsable
     check.start();
     ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
     EXPECT_EQ(finished.at(0).at(0).toStringList(), fromCommandLine);
-    // Libraries no check could clear are not opened here.
-    EXPECT_TRUE(clearance.refusal(CALVORA_LIBRARY_SNDFILE).startsWith(missing + ": "));
+    // Libraries no check could clear are not opened here, and what needs one says that they could
+    // not be checked, as it is: no fault of the library's, nor its package.
+    const LibraryRefusal refused = clearance.refusal(CALVORA_LIBRARY_SNDFILE);
+    EXPECT_EQ(refused.why, fromCommandLine[0]);
+    EXPECT_TRUE(refused.unchecked);
+    LazyLibrary::setGate(&clearance);
+    const auto ungate = qScopeGuard([] { LazyLibrary::setGate(nullptr); });
+    LazyLibrary soundFiles(CALVORA_LIBRARY_SNDFILE, "sound file");
+    EXPECT_EQ(soundFiles.function("sf_open"), nullptr);
+    EXPECT_EQ(soundFiles.error(), fromCommandLine[0]);
     const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt"));
     EXPECT_EQ(log.count("could not be checked"), 1) << log.toStdString();
     ASSERT_EQ(prompter().shown.size(), 1);
@@ -241,15 +249,13 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
     ASSERT_EQ(prompter().shown.size(), 1);
     EXPECT_TRUE(prompter().shown[0].text.contains(problem));
 
-    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE), why);
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE).why, why);
     for (const char* after : {CALVORA_LIBRARY_SAMPLERATE, CALVORA_LIBRARY_SPANDSP, CALVORA_LIBRARY_TIFF,
                               CALVORA_LIBRARY_ODBC, CALVORA_LIBRARY_SPHINXBASE, CALVORA_LIBRARY_POCKETSPHINX})
-        EXPECT_EQ(clearance.refusal(after), "") << after;
-    // One needed before the check at start has told it is checked by itself; one never checked is
-    // not held back.
+        EXPECT_EQ(clearance.refusal(after).why, "") << after;
+    // One needed before the check at start has told it is checked by itself.
     LibraryClearance beforeTheCheck(CALVORA_CHECK_PROGRAM);
-    EXPECT_EQ(beforeTheCheck.refusal(CALVORA_LIBRARY_SNDFILE), why);
-    EXPECT_EQ(beforeTheCheck.refusal("libcalvora-unchecked.so"), "");
+    EXPECT_EQ(beforeTheCheck.refusal(CALVORA_LIBRARY_SNDFILE).why, why);
 
     LazyLibrary::setGate(&clearance);
     const auto ungate = qScopeGuard([] { LazyLibrary::setGate(nullptr); });
@@ -297,10 +303,10 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
     QSignalSpy finished(&check, &LibraryCheck::finished);
     check.start();
     auto elsewhere =
-        std::async(std::launch::async, [&] { return clearance.refusal(CALVORA_LIBRARY_SNDFILE); });
-    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE), why);
+        std::async(std::launch::async, [&] { return clearance.refusal(CALVORA_LIBRARY_SNDFILE).why; });
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE).why, why);
     EXPECT_EQ(elsewhere.get(), why);
-    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE), "");
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE).why, "");
     ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
     EXPECT_EQ(finished.at(0).at(0).toStringList(), problems);
     EXPECT_EQ(readFile(starts).count("started"), 4) << "no check beside the running one";
@@ -310,7 +316,7 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
 
     // Needed before any check: checked by itself, within the same bound.
     LibraryClearance beforeTheCheck(program);
-    EXPECT_EQ(beforeTheCheck.refusal(CALVORA_LIBRARY_SNDFILE), why);
+    EXPECT_EQ(beforeTheCheck.refusal(CALVORA_LIBRARY_SNDFILE).why, why);
     EXPECT_EQ(checkProcessesLeft(), 0);
 }
 
@@ -327,20 +333,34 @@ TEST_F(LibraryCheckTest, ACheckSlowedDownLibraryByLibraryRefusesNone) {
 }
 
 // A library the checked one needs that crashes the check as it loads (cut short by a failed
-// upgrade) is named itself, with its own package.
-TEST_F(LibraryCheckTest, ACrashInALibraryTheCheckedOneNeedsNamesThatLibraryAndItsPackage) {
-    const QString folder = soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-needs-flac/libsndfile.so.1");
+// upgrade), or whose start-up code never returns, is named itself, with its own package.
+TEST_F(LibraryCheckTest, ACrashOrAHoldInALibraryTheCheckedOneNeedsNamesThatLibraryAndItsPackage) {
     QFile whole(CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0");
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    writeFile(folder + "libFLAC.so.12", whole.read(5000));
-    const QString why =
-        QFileInfo(folder).canonicalFilePath() + "/libFLAC.so.12: loading it crashes the program (Bus error)";
-    // The speech engine needs the sound file library too, through the sound server's library.
-    const QStringList problems{"The sound file library cannot be used (" + why +
-                                   "); the package libflac12 needs to be installed again.",
-                               "The speech engine espeak-ng could not be loaded: " + why +
-                                   "; the package libflac12 needs to be installed again."};
-    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), problems);
+    QFile hangs(CALVORA_STANDIN_DIR "/standin-flac-hangs/libFLAC.so.12");
+    ASSERT_TRUE(hangs.open(QIODevice::ReadOnly));
+    const struct {
+        const char* what;
+        QByteArray flac;
+        const char* said;
+    } cases[] = {
+        {"crash", whole.read(5000), "loading it crashes the program (Bus error)"},
+        // The program's own bound (see above).
+        {"hold", hangs.readAll(), "loading it did not end within 5 s"},
+    };
+    const QString folder = soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-needs-flac/libsndfile.so.1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder + "libFLAC.so.12");
+        writeFile(folder + "libFLAC.so.12", c.flac);
+        const QString why = QFileInfo(folder).canonicalFilePath() + "/libFLAC.so.12: " + c.said;
+        // The speech engine needs the sound file library too, through the sound server's library.
+        const QStringList problems = UnusableLibraries(CALVORA_CHECK_PROGRAM);
+        ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
+        EXPECT_EQ(problems[0], "The sound file library cannot be used (" + why +
+                                   "); the package libflac12 needs to be installed again.");
+        EXPECT_EQ(checkProcessesLeft(), 0);
+    }
 }
 
 // What needs a library that the running check has not reached, held up by one before it that never
@@ -361,10 +381,10 @@ TEST_F(LibraryCheckTest, ALibraryTheRunningCheckHasNotReachedIsCheckedAtOnceNotB
         // Its process is there, loading the sound file library.
         ASSERT_TRUE(test::WaitUntil([] { return checkProcessesLeft() > 0; }));
         ASSERT_EQ(checkProcessesLeft(), 1);
-        EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE), "");
+        EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE).why, "");
         EXPECT_EQ(checkProcessesLeft(), 1) << "the start's check still hangs on the sound file library";
         EXPECT_EQ(readFile(starts).count("started"), 2);
-        EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE), "") << "told once, kept";
+        EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE).why, "") << "told once, kept";
         EXPECT_EQ(readFile(starts).count("started"), 2);
     }
     EXPECT_EQ(checkProcessesLeft(), 0);
@@ -393,9 +413,9 @@ TEST_F(LibraryCheckTest, TheSpeechLibrariesAreCheckedAndAHangingOrBrokenOneIsNev
     LibraryCheck check(CALVORA_CHECK_PROGRAM, QString(), &clearance);
     QSignalSpy finished(&check, &LibraryCheck::finished);
     check.start();
-    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_ESPEAK_NG), hangs);
-    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_POCKETSPHINX), broken);
-    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SPHINXBASE), "");
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_ESPEAK_NG).why, hangs);
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_POCKETSPHINX).why, broken);
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SPHINXBASE).why, "");
     ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
     EXPECT_EQ(finished.at(0).at(0).toStringList(), problems);
 
@@ -480,7 +500,7 @@ TEST_F(LibraryCheckTest, ALibraryASqlDriverNeedsThatCrashesAsItLoadsIsNamedWithI
         writeFile(folder + c.file, whole.read(whole.size() / 2));
         EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), c.problems);
         LibraryClearance clearance(CALVORA_CHECK_PROGRAM);
-        EXPECT_EQ(clearance.refusal(c.driver), c.why);
+        EXPECT_EQ(clearance.refusal(c.driver).why, c.why);
     }
 }
 
@@ -498,7 +518,7 @@ TEST_F(LibraryCheckTest, TheDatabasesDriverIsClearedByAKeptVerdictOrElseCheckedB
 
     LibraryClearance first(program);
     EXPECT_FALSE(first.takeKeptVerdict(verdict));
-    EXPECT_EQ(first.refusal(driver), "");
+    EXPECT_EQ(first.refusal(driver).why, "");
     EXPECT_EQ(readFile(starts).count("started"), 1);
 
     LibraryCheck check(program, verdict, &first);
@@ -510,6 +530,46 @@ TEST_F(LibraryCheckTest, TheDatabasesDriverIsClearedByAKeptVerdictOrElseCheckedB
 
     LibraryClearance next(program);
     EXPECT_TRUE(next.takeKeptVerdict(verdict));
-    EXPECT_EQ(next.refusal(driver), "");
+    EXPECT_EQ(next.refusal(driver).why, "");
     EXPECT_EQ(readFile(starts).count("started"), checked) << "no check for a kept verdict";
+    // The check once the lines serve takes the answer the start had: the verdict and the files it
+    // names are looked at once (gone now, it would be checked again).
+    ASSERT_TRUE(QFile::remove(verdict));
+    LibraryCheck afterTheStart(program, verdict, &next);
+    QSignalSpy ended(&afterTheStart, &LibraryCheck::finished);
+    afterTheStart.start();
+    ASSERT_EQ(ended.count(), 1) << "taken at once";
+    EXPECT_EQ(ended.at(0).at(0).toStringList(), QStringList());
+    EXPECT_EQ(readFile(starts).count("started"), checked);
+}
+
+// Every library opened on first use is checked and named with its package when it cannot be used;
+// one that no check covers is not opened: whatever it is, it is refused, and told.
+TEST_F(LibraryCheckTest, EveryLibraryOpenedOnFirstUseHasAPackageAndOneNoCheckCoversIsNeverOpened) {
+    QStringList files;
+    for (const LazyLibraryNeeds& needs : CheckedLibraries()) {
+        const QString& file = needs.library.fileName();
+        EXPECT_FALSE(files.contains(file)) << file.toStdString() << " is listed twice";
+        files << file;
+        EXPECT_NE(needs.library.package(), "") << file.toStdString() << " has no package (LazyLibrary.cpp)";
+        EXPECT_FALSE(needs.functions.isEmpty()) << file.toStdString();
+    }
+    // The sound file, resampling, tone, TIFF, ODBC and speech libraries, and both SQL drivers.
+    EXPECT_EQ(files.size(), 10) << files.join('\n').toStdString();
+
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    LibraryClearance clearance(CALVORA_CHECK_PROGRAM);
+    LazyLibrary::setGate(&clearance);
+    const auto ungate = qScopeGuard([] { LazyLibrary::setGate(nullptr); });
+    const QString outside = CALVORA_STANDIN_DIR "/standin-flac/libFLAC.so.12";
+    LazyLibrary unchecked(outside, "%1");
+    EXPECT_EQ(unchecked.symbol("calvora_stand_in"), nullptr);
+    const QString why = outside + " is not opened: the library check of the program does not cover it; the "
+                                  "program's packages need to be installed again.";
+    EXPECT_EQ(unchecked.error(), why);
+    EXPECT_EQ(QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt")).count(why), 1);
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("standin-flac/"));
 }

@@ -2,7 +2,8 @@
 // its lines serve: opens each library and looks up the functions the program wants of it, as the
 // first use would, and says why each one that cannot be used cannot. A program of its own, so that
 // the libraries (and one that crashes as it loads) stay out of the program's start; it loads
-// nothing but the C library, so that the check costs little more than opening them.
+// nothing but the C library (and the unwinder it brings), so that the check costs little more than
+// opening them.
 //
 //   calvora-check-libraries -l <file> <function>... [-l <file> <function>...]...
 //
@@ -19,23 +20,40 @@
 // file before the process ends with it, so that a damaged library the checked one needs is told
 // apart from the checked one:
 //   "crashed" TAB <path>
+// Ended by SIGTERM, as the program ends one whose library's loading does not end, it names the
+// library whose start-up code holds it (which may be one the checked library needs), and ends:
+//   "hanging" TAB <path>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <initializer_list>
+#include <iterator>
 #include <link.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kUsage = 64;
+constexpr int kHeldUp = 2;
 
-// The signal handler's own memory: it may not allocate.
+// The signal handlers' own memory: they may not allocate.
 char g_maps[256 * 1024];
 char g_faultStack[64 * 1024];
+
+// Where the files the process had before it opened any library lie: the program, the C library,
+// the loader and the unwinder.
+struct Range {
+    uintptr_t from;
+    uintptr_t to;
+    bool loader;
+};
+Range g_own[256];
+size_t g_owned = 0;
 
 bool ReadHex(const char*& at, uintptr_t& value) {
     const char* start = at;
@@ -59,9 +77,9 @@ void Say(const char* text, size_t size) {
     }
 }
 
-// Names the file mapped at `address`, from the lines "<start>-<end> <perms> <offset> <dev> <inode>
-// <path>" of the process's map; nothing where no file is.
-void SayFileAt(uintptr_t address) {
+// Names the file mapped at `address` after `word`, from the lines "<start>-<end> <perms> <offset>
+// <dev> <inode> <path>" of the process's map; nothing where no file is.
+void SayFileAt(const char* word, uintptr_t address) {
     const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -86,7 +104,8 @@ void SayFileAt(uintptr_t address) {
                     ++at;
             }
             if (at < end && *at == '/') {
-                Say("crashed\t", 8);
+                Say(word, std::strlen(word));
+                Say("\t", 1);
                 Say(at, size_t(end - at));
                 Say("\n", 1);
             }
@@ -99,11 +118,51 @@ void SayFileAt(uintptr_t address) {
 void OnFault(int, siginfo_t* info, void*) {
     // Only a fault the system found has an address; one sent by another process has none.
     if (info->si_code > 0)
-        SayFileAt(reinterpret_cast<uintptr_t>(info->si_addr));
+        SayFileAt("crashed", reinterpret_cast<uintptr_t>(info->si_addr));
     // The handler is gone now: the fault comes again and ends the process with its signal.
 }
 
-void NameTheFileOfAFault() {
+int NoteOwn(dl_phdr_info* info, size_t, void*) {
+    const bool loader = info->dlpi_addr == ::getauxval(AT_BASE);
+    for (int i = 0; i < info->dlpi_phnum && g_owned < std::size(g_own); ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD)
+            g_own[g_owned++] = {info->dlpi_addr + segment.p_vaddr,
+                                info->dlpi_addr + segment.p_vaddr + segment.p_memsz, loader};
+    }
+    return 0;
+}
+
+// The file of the process's own that `address` lies in; null for another.
+const Range* OwnAt(uintptr_t address) {
+    for (size_t i = 0; i < g_owned; ++i)
+        if (address >= g_own[i].from && address < g_own[i].to)
+            return &g_own[i];
+    return nullptr;
+}
+
+// The loader calls each library's start-up code itself: the frame it called last, outward from the
+// handler's and the wait's, is in the library whose start-up holds the process, whatever library
+// that code waits in (the C++ library's, say).
+void OnHeldUp(int) {
+    void* frames[128];
+    const int count = ::backtrace(frames, int(std::size(frames)));
+    uintptr_t called = 0;
+    for (int i = 0; i < count; ++i) {
+        // A return address may lie past the end of its call's function.
+        const uintptr_t at = reinterpret_cast<uintptr_t>(frames[i]) - 1;
+        const Range* own = OwnAt(at);
+        if (!own) {
+            called = at;
+        } else if (own->loader && called) {
+            SayFileAt("hanging", called);
+            break;
+        }
+    }
+    ::_exit(kHeldUp);
+}
+
+void NameTheFileOfAFaultOrAHold() {
     stack_t stack{};
     stack.ss_sp = g_faultStack;
     stack.ss_size = sizeof g_faultStack;
@@ -114,6 +173,16 @@ void NameTheFileOfAFault() {
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGBUS, SIGSEGV})
         ::sigaction(signal, &action, nullptr);
+    // The first walk of the stack opens the unwinder, which the handler may not do while the loader
+    // is at work: done here, before the own files are noted.
+    void* frame[1];
+    ::backtrace(frame, 1);
+    dl_iterate_phdr(NoteOwn, nullptr);
+    struct sigaction held {};
+    held.sa_handler = OnHeldUp;
+    held.sa_flags = SA_ONSTACK;
+    sigemptyset(&held.sa_mask);
+    ::sigaction(SIGTERM, &held, nullptr);
 }
 
 bool IsLibrary(const char* arg) {
@@ -132,7 +201,7 @@ int SayLoaded(dl_phdr_info* info, size_t, void*) {
 int main(int argc, char** argv) {
     // Each finding is out before the next library is opened, whatever that one does.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    NameTheFileOfAFault();
+    NameTheFileOfAFaultOrAHold();
     int unusable = 0;
     int at = 1;
     while (at < argc) {

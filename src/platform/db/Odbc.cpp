@@ -2,7 +2,7 @@
 
 #include "platform/db/SqlDrivers.h"
 #include "platform/db/SqlSupport.h"
-#include "platform/loader/LazyLibrary.h"
+#include "platform/loader/OpenedOnFirstUse.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,7 +25,7 @@ namespace {
 // clang-format on
 // The driver manager, for the list of data sources; queries go through Qt's ODBC driver.
 CALVORA_LAZY_TABLE(OdbcApi, CALVORA_ODBC_FUNCTIONS)
-CALVORA_LAZY_OPEN(OdbcApi, odbc, CALVORA_ODBC_FUNCTIONS, CALVORA_LIBRARY_ODBC, "ODBC")
+CALVORA_LAZY_OPEN(OdbcApi, odbc, CALVORA_ODBC_FUNCTIONS, Odbc, CALVORA_LIBRARY_ODBC, "ODBC")
 
 QString errorText(const QSqlError& e) {
     return SqlErrorText(e, QStringLiteral("unknown ODBC error"));

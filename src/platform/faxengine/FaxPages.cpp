@@ -1,7 +1,7 @@
 #include "platform/faxengine/FaxPages.h"
 
 #include "base/RegularFile.h"
-#include "platform/loader/LazyLibrary.h"
+#include "platform/loader/OpenedOnFirstUse.h"
 
 #include <QFile>
 #include <algorithm>
@@ -39,7 +39,7 @@ bool IsFaxWidth(uint32_t width) {
 CALVORA_LAZY_TABLE(TiffApi, CALVORA_TIFF_FUNCTIONS)
 // Opened with the first page read or written; every TIFF handle comes from Open(), so the
 // functions on a handle find the library open.
-CALVORA_LAZY_OPEN(TiffApi, libTiff, CALVORA_TIFF_FUNCTIONS, CALVORA_LIBRARY_TIFF, "TIFF")
+CALVORA_LAZY_OPEN(TiffApi, libTiff, CALVORA_TIFF_FUNCTIONS, Tiff, CALVORA_LIBRARY_TIFF, "TIFF")
 
 // Null when the file cannot be opened, or the library (the error output says why). "r" reads, "w"
 // writes anew; only a regular file, never through a link.

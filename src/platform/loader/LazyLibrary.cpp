@@ -106,8 +106,8 @@ LazyLibrary::LazyLibrary(const char* fileName, const char* purpose)
       m_failure(QStringLiteral("The %1 library cannot be used (%2)")
                     .arg(QString::fromLatin1(purpose), QStringLiteral("%1"))) {}
 
-LazyLibrary::LazyLibrary(const QString& fileName, QString failure, bool namesPackage)
-    : m_fileName(fileName), m_failure(std::move(failure)), m_namesPackage(namesPackage) {}
+LazyLibrary::LazyLibrary(const QString& fileName, QString failure, Origin origin)
+    : m_fileName(fileName), m_failure(std::move(failure)), m_origin(origin) {}
 
 void* LazyLibrary::symbol(const char* name) {
     return open() ? ::dlsym(m_handle, name) : nullptr;
@@ -125,9 +125,11 @@ bool LazyLibrary::open() {
         return false;
     if (m_handle)
         return true;
-    if (LibraryGate* gate = g_gate.load()) {
-        if (const QString why = gate->refusal(m_fileName); !why.isEmpty()) {
-            refuse(why);
+    if (LibraryGate* gate = g_gate.load(); gate && m_origin == Origin::System) {
+        if (const LibraryRefusal refused = gate->refusal(m_fileName); !refused.why.isEmpty()) {
+            // Told by the gate's owner, which tells each library it keeps out once, with the
+            // others.
+            m_error = refused.unchecked ? refused.why : failure(refused.why);
             return false;
         }
     }
@@ -152,13 +154,17 @@ void LazyLibrary::refuse(const QString& why) {
 QString LazyLibrary::failure(const QString& why) const {
     const std::optional<MissingSymbol> missing = MissingSymbolOf(why);
     const QString told = missing ? why + QStringLiteral(", missing from ") + missing->from : why;
-    if (!m_namesPackage)
+    if (m_origin == Origin::ProgramModule)
         return m_failure.arg(told);
     return m_failure.arg(told) + QStringLiteral("; ") + Remedy(m_fileName, why, missing) + u'.';
 }
 
 QString LazyLibrary::noFunction(const QString& name) const {
     return QStringLiteral("%1 has no function %2").arg(m_fileName, name);
+}
+
+QString LazyLibrary::package() const {
+    return PackageOf(m_fileName.section(u'/', -1));
 }
 
 void LazyLibrary::setGate(LibraryGate* gate) {

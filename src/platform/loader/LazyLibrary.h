@@ -7,10 +7,12 @@
 // name from one X-list, so a call reads `sndFile()->sf_open(...)`:
 //     #define SNDFILE_FUNCTIONS(X) X(sf_open) X(sf_close)
 //     CALVORA_LAZY_TABLE(SndFileApi, SNDFILE_FUNCTIONS)
-//     CALVORA_LAZY_OPEN(SndFileApi, sndFile, SNDFILE_FUNCTIONS, CALVORA_LIBRARY_SNDFILE, "sound file")
+//     CALVORA_LAZY_OPEN(SndFileApi, sndFile, SNDFILE_FUNCTIONS, SoundFile, CALVORA_LIBRARY_SNDFILE,
+//                       "sound file")
 // defines sndFile() (null when the library cannot be used) and sndFileLibrary() (its error()).
-// The library's file name comes from SystemLibraries.h, which the build writes from the library
-// the headers belong to.
+// `SoundFile` is its entry in the list of libraries opened on first use (OpenedOnFirstUse.h), which
+// the check covers. The library's file name comes from SystemLibraries.h, which the build writes
+// from the library the headers belong to.
 #include "SystemLibraries.h"
 
 #include <QString>
@@ -18,31 +20,45 @@
 
 namespace calvora {
 
+// Why a library may not be opened in this process.
+struct LibraryRefusal {
+    // In the loader's words ("<file>: <reason>" or LazyLibrary::noFunction()); "" when it may.
+    QString why;
+    // Nothing could tell whether it may (the check cannot run, or does not cover it): `why` is then
+    // the user's whole message, which is about no fault of the library's.
+    bool unchecked = false;
+};
+
 // Decides whether a library may be opened in this process: one that crashes the process that
 // opens it (a file cut short, say), or that cannot be used, is kept out of it.
 class LibraryGate {
 public:
     virtual ~LibraryGate() = default;
-    // Why the library `fileName` may not be opened here, in the loader's words ("<file>: <reason>"
-    // or LazyLibrary::noFunction()); "" when it may. May take until that is known.
-    virtual QString refusal(const QString& fileName) = 0;
+    // Why the library `fileName` may not be opened here. May take until that is known. The gate's
+    // owner tells the user each library it keeps out.
+    virtual LibraryRefusal refusal(const QString& fileName) = 0;
 };
 
 class LazyLibrary {
 public:
+    // What a library is: the system's, which the gate clears and whose failure names the package
+    // to install; or a module of the program's own, which is no package's and which its loader
+    // judges itself (ProgramModule).
+    enum class Origin { System, ProgramModule };
+
     // The system's library `fileName` ("libsndfile.so.1"); `purpose` names it for the user
     // ("sound file"), and its failure names the package to install.
     LazyLibrary(const char* fileName, const char* purpose);
     // The library file `fileName`; `failure` is the user's message when it cannot be used, its
-    // "%1" the reason (which names the file). The package to install follows it, as for the others,
-    // unless `namesPackage` is false: a module of the program's own is no package's, and its
-    // message says all there is.
-    LazyLibrary(const QString& fileName, QString failure, bool namesPackage = true);
+    // "%1" the reason (which names the file), followed by the package to install for a library of
+    // the system.
+    LazyLibrary(const QString& fileName, QString failure, Origin origin = Origin::System);
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
 
     // The address of the function, opening the library first; null when the library or the
-    // function cannot be found (error() says why; the error output is told once).
+    // function cannot be found (error() says why; the error output is told once, unless the gate
+    // refused it: its owner tells that).
     void* function(const char* name);
     // The address of `name`, opening the library first; null when the library cannot be opened
     // (an error) or has no such name (not one by itself).
@@ -57,6 +73,8 @@ public:
     QString failure(const QString& why) const;
     // The reason when the library has no function `name`.
     QString noFunction(const QString& name) const;
+    // The Debian package that holds the library; "" when none is known.
+    QString package() const;
 
     // From now on every library of this process asks `gate` before it is first opened (null: none
     // is asked); set before the first library is used.
@@ -67,7 +85,7 @@ private:
 
     QString m_fileName;
     QString m_failure;
-    bool m_namesPackage = true;
+    Origin m_origin = Origin::System;
     void* m_handle = nullptr;
     QString m_error;
 };
@@ -119,8 +137,11 @@ template <class Api, class Fill> const Api* LazyApi(LazyLibrary& library, Fill f
     };
 
 // `accessor##Library()`: the library, made from the LazyLibrary arguments `...`; `accessor()`: its
-// table, null when it cannot be used. CALVORA_LAZY_NEEDS(accessor, LIST) gives its LazyLibraryNeeds.
-#define CALVORA_LAZY_OPEN(Api, accessor, LIST, ...)                                                          \
+// table, null when it cannot be used. `listed` is the library's name in the list of those opened on
+// first use (OpenedOnFirstUse.h): a library that is not in it does not compile.
+// CALVORA_LAZY_NEEDS(accessor, LIST) gives its LazyLibraryNeeds.
+#define CALVORA_LAZY_OPEN(Api, accessor, LIST, listed, ...)                                                  \
+    [[maybe_unused]] constexpr auto accessor##Listed = ::calvora::LibraryOpenedOnFirstUse::listed;           \
     LazyLibrary& accessor##Library() {                                                                       \
         static LazyLibrary library(__VA_ARGS__);                                                             \
         return library;                                                                                      \

@@ -28,7 +28,8 @@ QString Distrust(const QString& fsPath) {
 } // namespace
 
 ProgramModule::ProgramModule(const QString& path, const char* entry, const char* interface, QString failure)
-    : m_library(path, std::move(failure), false), m_entry(entry), m_interface(interface) {}
+    : m_library(path, std::move(failure), LazyLibrary::Origin::ProgramModule), m_entry(entry),
+      m_interface(interface) {}
 
 const void* ProgramModule::open() {
     if (m_tried)

@@ -1,6 +1,6 @@
 #include "platform/media/Resampler.h"
 
-#include "platform/loader/LazyLibrary.h"
+#include "platform/loader/OpenedOnFirstUse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +19,8 @@ namespace {
     X(src_strerror)
 // clang-format on
 CALVORA_LAZY_TABLE(SampleRateApi, CALVORA_SAMPLERATE_FUNCTIONS)
-CALVORA_LAZY_OPEN(SampleRateApi, sampleRate, CALVORA_SAMPLERATE_FUNCTIONS, CALVORA_LIBRARY_SAMPLERATE,
-                  "resampling")
+CALVORA_LAZY_OPEN(SampleRateApi, sampleRate, CALVORA_SAMPLERATE_FUNCTIONS, Resampling,
+                  CALVORA_LIBRARY_SAMPLERATE, "resampling")
 
 } // namespace
 

@@ -5,7 +5,8 @@
 namespace calvora::media {
 
 namespace {
-CALVORA_LAZY_OPEN(SpanDspApi, spanDsp, CALVORA_SPANDSP_FUNCTIONS, CALVORA_LIBRARY_SPANDSP, "fax and tone")
+CALVORA_LAZY_OPEN(SpanDspApi, spanDsp, CALVORA_SPANDSP_FUNCTIONS, Tone, CALVORA_LIBRARY_SPANDSP,
+                  "fax and tone")
 } // namespace
 
 const SpanDspApi* SpanDsp() {

@@ -1,7 +1,7 @@
 #include "platform/media/WaveFile.h"
 
 #include "base/RegularFile.h"
-#include "platform/loader/LazyLibrary.h"
+#include "platform/loader/OpenedOnFirstUse.h"
 #include "platform/media/AviFileWriter.h"
 #include "platform/media/Resampler.h"
 
@@ -28,7 +28,8 @@ namespace {
     X(sf_write_short)
 // clang-format on
 CALVORA_LAZY_TABLE(SndFileApi, CALVORA_SNDFILE_FUNCTIONS)
-CALVORA_LAZY_OPEN(SndFileApi, sndFile, CALVORA_SNDFILE_FUNCTIONS, CALVORA_LIBRARY_SNDFILE, "sound file")
+CALVORA_LAZY_OPEN(SndFileApi, sndFile, CALVORA_SNDFILE_FUNCTIONS, SoundFile, CALVORA_LIBRARY_SNDFILE,
+                  "sound file")
 
 QString sndError(SNDFILE* f) {
     return QString::fromLocal8Bit(sndFile()->sf_strerror(f));

@@ -1,7 +1,7 @@
 // pocketsphinx and sphinxbase live in this file only: their typedefs clash with spandsp's.
 #include "platform/speech/SpeechDecoder.h"
 
-#include "platform/loader/LazyLibrary.h"
+#include "platform/loader/OpenedOnFirstUse.h"
 
 #include <QFile>
 #include <cmath>
@@ -83,10 +83,10 @@ std::vector<int16_t> ModelAudio(const std::vector<media::Sample>& line) {
 CALVORA_LAZY_TABLE(PocketsphinxApi, CALVORA_POCKETSPHINX_FUNCTIONS)
 CALVORA_LAZY_TABLE(SphinxBaseApi, CALVORA_SPHINXBASE_FUNCTIONS)
 const QString kNotLoaded = QStringLiteral("The speech recognizer pocketsphinx could not be loaded: %1");
-CALVORA_LAZY_OPEN(PocketsphinxApi, pocketsphinx, CALVORA_POCKETSPHINX_FUNCTIONS, CALVORA_LIBRARY_POCKETSPHINX,
-                  kNotLoaded)
-CALVORA_LAZY_OPEN(SphinxBaseApi, sphinxBase, CALVORA_SPHINXBASE_FUNCTIONS, CALVORA_LIBRARY_SPHINXBASE,
-                  kNotLoaded)
+CALVORA_LAZY_OPEN(PocketsphinxApi, pocketsphinx, CALVORA_POCKETSPHINX_FUNCTIONS, Pocketsphinx,
+                  CALVORA_LIBRARY_POCKETSPHINX, kNotLoaded)
+CALVORA_LAZY_OPEN(SphinxBaseApi, sphinxBase, CALVORA_SPHINXBASE_FUNCTIONS, SphinxBase,
+                  CALVORA_LIBRARY_SPHINXBASE, kNotLoaded)
 
 } // namespace
 
@@ -211,9 +211,12 @@ QString SpeechDecoder::recognizeDigits(const std::vector<media::Sample>& lineAud
     return digits;
 }
 
-std::vector<LazyLibraryNeeds> RecognitionLibraryNeeds() {
-    return {CALVORA_LAZY_NEEDS(sphinxBase, CALVORA_SPHINXBASE_FUNCTIONS),
-            CALVORA_LAZY_NEEDS(pocketsphinx, CALVORA_POCKETSPHINX_FUNCTIONS)};
+LazyLibraryNeeds SphinxBaseLibraryNeeds() {
+    return CALVORA_LAZY_NEEDS(sphinxBase, CALVORA_SPHINXBASE_FUNCTIONS);
+}
+
+LazyLibraryNeeds PocketsphinxLibraryNeeds() {
+    return CALVORA_LAZY_NEEDS(pocketsphinx, CALVORA_POCKETSPHINX_FUNCTIONS);
 }
 
 } // namespace calvora::speech

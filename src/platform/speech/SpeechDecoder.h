@@ -40,7 +40,9 @@ private:
     int m_grammarCount = 0;
 };
 
-// The speech recognizer's libraries and the functions wanted of each, in the order it opens them.
-std::vector<LazyLibraryNeeds> RecognitionLibraryNeeds();
+// The speech recognizer's libraries and the functions wanted of each: sphinxbase, then
+// pocketsphinx, which needs it.
+LazyLibraryNeeds SphinxBaseLibraryNeeds();
+LazyLibraryNeeds PocketsphinxLibraryNeeds();
 
 } // namespace calvora::speech

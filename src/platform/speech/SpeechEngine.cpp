@@ -1,6 +1,6 @@
 #include "platform/speech/SpeechEngine.h"
 
-#include "platform/loader/LazyLibrary.h"
+#include "platform/loader/OpenedOnFirstUse.h"
 #include "platform/media/WaveFile.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ SpeechStream* g_stream = nullptr;
     X(espeak_Synchronize)
 // clang-format on
 CALVORA_LAZY_TABLE(EspeakApi, CALVORA_ESPEAK_FUNCTIONS)
-CALVORA_LAZY_OPEN(EspeakApi, espeak, CALVORA_ESPEAK_FUNCTIONS, CALVORA_LIBRARY_ESPEAK_NG,
+CALVORA_LAZY_OPEN(EspeakApi, espeak, CALVORA_ESPEAK_FUNCTIONS, Speech, CALVORA_LIBRARY_ESPEAK_NG,
                   QStringLiteral("The speech engine espeak-ng could not be loaded: %1"))
 
 // Blocks of 20 ms: the first samples of an utterance are handed on as soon as they are made.

@@ -8,7 +8,16 @@ using namespace calvora;
 namespace {
 #define TEST_ZLIB_FUNCTIONS(X) X(zlibVersion) X(crc32)
 CALVORA_LAZY_TABLE(ZlibApi, TEST_ZLIB_FUNCTIONS)
-CALVORA_LAZY_OPEN(ZlibApi, zlib, TEST_ZLIB_FUNCTIONS, "libz.so.1", "compression")
+
+// As CALVORA_LAZY_OPEN makes it, for a library the program does not open.
+LazyLibrary& zlibLibrary() {
+    static LazyLibrary library("libz.so.1", "compression");
+    return library;
+}
+const ZlibApi* zlib() {
+    return LazyApi<ZlibApi>(
+        zlibLibrary(), [](ZlibApi& api, LazyResolver& resolve) { TEST_ZLIB_FUNCTIONS(CALVORA_LAZY_RESOLVE) });
+}
 } // namespace
 
 // A library that is there is opened on the first call and its functions work through the table.
