@@ -155,8 +155,13 @@ TEST_F(FilesAtFixedNamesTest, WhatStandsAtAFixedNameInsteadOfAFileIsToldOnceWith
         SCOPED_TRACE(c.at.join(", ").toStdString());
         QDir(root + "config").removeRecursively();
         useFolderMadeBy(c.edition);
-        if (c.onDisplay && display.isEmpty())
+        // A row has the display only when it asks for it: there a box of the program (edition 11's
+        // for its missing script) waits for its user, where offscreen it is told and the start
+        // goes on.
+        if (c.onDisplay)
             startDisplay();
+        else
+            display.clear();
         for (const QString& name : c.at) {
             QFile::remove(home + name);
             ASSERT_TRUE(c.make(home + name));

@@ -46,12 +46,12 @@ protected:
     QString program = QStringLiteral("calvora");
 
     // A display of the case's own instead of the offscreen platform, where windows are really shown
-    // and clicked: started once, whatever asks for it again.
+    // and clicked: started once, whatever asks for it again, and used from here on.
     void startDisplay() {
-        if (m_display)
-            return;
-        m_display = std::make_unique<OwnDisplay>();
-        ASSERT_FALSE(m_display->name().isEmpty()) << m_display->state().toStdString();
+        if (!m_display) {
+            m_display = std::make_unique<OwnDisplay>();
+            ASSERT_FALSE(m_display->name().isEmpty()) << m_display->state().toStdString();
+        }
         display = m_display->name();
     }
     // Ends the case's display before the case does.

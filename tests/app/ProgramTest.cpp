@@ -341,7 +341,7 @@ TEST_F(LibraryTest, ALibraryThatNeverEndsLoadingHoldsNothingUpAndNoCheckOutlives
         return WaitUntil(
             [&] {
                 return std::none_of(processes.begin(), processes.end(),
-                                    [](const test::ChildProcess& p) { return test::Runs(p.pid); });
+                                    [](const test::ChildProcess& p) { return test::Runs(p); });
             },
             20);
     };

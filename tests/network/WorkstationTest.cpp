@@ -506,8 +506,10 @@ TEST_F(WorkstationTest, SettingsRefusedByAFullProgramDiskKeepNothing) {
     ASSERT_TRUE(peer.login("100", "100"));
     EXPECT_EQ(peer.ask(SettingsRequest), "<STORE SETTINGS RESPONSE>FAILED[EOFTQ7311]");
     EXPECT_EQ(GetAppSetting("fax", "name100"), "");
+    // The mailbox's fax count goes to the first connection, still logged in to it: this one hears
+    // the login's answer alone.
     Peer next(onFullDisk.port());
-    const QByteArray login = next.ask(LoginRequest("100", "100"), "<FAX MESSAGES AMOUNT>");
+    const QByteArray login = next.ask(LoginRequest("100", "100"));
     EXPECT_TRUE(login.contains("Server Name")) << login.toStdString();
     EXPECT_FALSE(login.contains("Ann Lee"));
     EXPECT_TRUE(voice.scalar("SELECT email FROM userinfo WHERE mailboxnr='100'").isNull());

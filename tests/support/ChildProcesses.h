@@ -13,6 +13,9 @@ struct ChildProcess {
     pid_t pid;
     // The start of its program's name, as the system keeps it (15 characters).
     QString name;
+    // When it started, in clock ticks since the boot: once it has gone, a process of any other
+    // program may take its id.
+    QString started;
 };
 
 // The fields of /proc/<pid>/stat after "<pid> (<name>)", which may hold blanks and parentheses:
@@ -31,10 +34,17 @@ inline QString StatusOf(const QString& pid, QString* name = nullptr) {
     return line.mid(close + 2);
 }
 
-// Whether the process is there and has not ended (one ended that nobody has reaped yet has).
-inline bool Runs(pid_t pid) {
-    const QString status = StatusOf(QString::number(pid));
-    return !status.isEmpty() && !status.startsWith('Z') && !status.startsWith('X');
+// The start time in a status StatusOf gave (the 22nd field of the whole line).
+inline QString StartedIn(const QString& status) {
+    return status.section(' ', 19, 19);
+}
+
+// Whether the process is there and has not ended (one ended that nobody has reaped yet has); a
+// process of the same id started at another time is another one.
+inline bool Runs(const ChildProcess& process) {
+    const QString status = StatusOf(QString::number(process.pid));
+    return !status.isEmpty() && !status.startsWith('Z') && !status.startsWith('X') &&
+           StartedIn(status) == process.started;
 }
 
 inline QList<ChildProcess> ChildProcessesOf(pid_t parent) {
@@ -43,8 +53,9 @@ inline QList<ChildProcess> ChildProcessesOf(pid_t parent) {
         bool isPid = false;
         const pid_t pid = pid_t(entry.toInt(&isPid));
         QString name;
-        if (isPid && StatusOf(entry, &name).section(' ', 1, 1).toInt() == parent)
-            children.append({pid, name});
+        const QString status = isPid ? StatusOf(entry, &name) : QString();
+        if (isPid && status.section(' ', 1, 1).toInt() == parent)
+            children.append({pid, name, StartedIn(status)});
     }
     return children;
 }
