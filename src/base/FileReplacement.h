@@ -54,8 +54,9 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // The temporary file, open for writing, or -1 when it could not be made (`error` says why).
+    // The temporary file, open for writing until it is staged, or -1 when it could not be made.
     int descriptor() const { return m_fd; }
+    // Why the file could not be made, staged or placed, naming it; empty while nothing failed.
     const QString& error() const { return m_error; }
     // Whether the file was put at its name.
     bool placed() const { return m_placed; }
