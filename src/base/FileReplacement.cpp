@@ -23,8 +23,13 @@ QString Reason(const QString& fsPath) {
 
 FileReplacement::FileReplacement(QString fsPath, Options options)
     : m_target(std::move(fsPath)), m_options(options) {
-    if (!mayReplace(&m_error) || !makeTemporary())
-        return;
+    if (mayReplace(&m_error))
+        prepare();
+}
+
+bool FileReplacement::prepare() {
+    if (!makeTemporary())
+        return false;
     mode_t mode = mode_t(NewFileMode(m_options.readers));
     struct stat replaced {};
     if (m_options.rights == Rights::OfTheReplaced && m_options.readers == Readers::AsUmask &&
@@ -35,7 +40,9 @@ FileReplacement::FileReplacement(QString fsPath, Options options)
     if (::fchmod(m_fd, mode) != 0) {
         m_error = Reason(m_target);
         discard();
+        return false;
     }
+    return true;
 }
 
 FileReplacement::~FileReplacement() {
@@ -80,9 +87,31 @@ bool FileReplacement::mayReplace(QString* reason) const {
         return false;
     struct stat existing {};
     const QByteArray target = QFile::encodeName(m_target);
-    if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        ::access(target.constData(), W_OK) != 0) {
+    if (::lstat(target.constData(), &existing) != 0)
+        return true;
+    // Told before any file of those placed together takes its name, not by the rename.
+    if (S_ISDIR(existing.st_mode)) {
+        *reason = m_target + QStringLiteral(" is a folder");
+        return false;
+    }
+    if (S_ISREG(existing.st_mode) && ::access(target.constData(), W_OK) != 0) {
         *reason = m_target + QStringLiteral(": the file may not be written");
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacement::mayPlace() {
+    if (!m_staged) {
+        if (m_error.isEmpty())
+            m_error = m_target + QStringLiteral(": nothing was staged");
+        return false;
+    }
+    if (!mayReplace(&m_error))
+        return false;
+    // Only the file staged here is placed, not what was put at the temporary name meanwhile.
+    if (RegularFileAt(m_temporary) != m_staged) {
+        m_error = m_temporary + QStringLiteral(" was replaced meanwhile");
         return false;
     }
     return true;
@@ -95,29 +124,76 @@ void FileReplacement::discard() {
     if (!m_temporary.isEmpty())
         ::unlink(QFile::encodeName(m_temporary).constData());
     m_temporary.clear();
+    m_staged.reset();
 }
 
 bool FileReplacement::fail(const QString& reason, QString* error) {
+    m_error = reason;
     if (error)
         *error = reason;
     discard();
     return false;
 }
 
-bool FileReplacement::commit(const QByteArray& content, Sync sync, QString* error) {
-    if (m_fd < 0)
-        return fail(m_error, error);
-    if (QString reason; !WriteAll(m_fd, content, &reason))
-        return fail(m_target + QStringLiteral(": ") + reason, error);
-    if (sync == Sync::Yes && ::fsync(m_fd) != 0)
-        return fail(Reason(m_target), error);
+bool FileReplacement::writeAndClose(const QByteArray& content, Sync sync, QString* reason) {
+    if (!WriteAll(m_fd, content, reason)) {
+        *reason = m_target + QStringLiteral(": ") + *reason;
+        return false;
+    }
+    if (sync == Sync::Yes && ::fsync(m_fd) != 0) {
+        *reason = Reason(m_target);
+        return false;
+    }
+    const std::optional<FileIdentity> identity = IdentityOfOpen(m_fd);
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0)
-        return fail(Reason(m_target), error);
-    // Looked at again: what was put at the name since the temporary file was made.
-    if (QString refused; !mayReplace(&refused))
-        return fail(refused, error);
+    if (::close(fd) != 0 || !identity) {
+        *reason = Reason(m_target);
+        return false;
+    }
+    m_staged = identity;
+    return true;
+}
+
+bool FileReplacement::stage(const QByteArray& content, Sync sync, QString* error) {
+    if (m_fd < 0)
+        return fail(m_error, error);
+    m_sync = sync;
+    if (QString reason; !writeAndClose(content, sync, &reason))
+        return fail(reason, error);
+    return true;
+}
+
+bool FileReplacement::stageThrough(const QByteArray& content, const WriterByName& write, Sync sync,
+                                   QString* error) {
+    if (m_fd < 0)
+        return fail(m_error, error);
+    QString reason;
+    if (!writeAndClose(content, Sync::No, &reason))
+        return fail(reason, error);
+    // The library opens the name: only while it is the file made here, not a FIFO or a link.
+    if (RegularFileAt(m_temporary) != m_staged)
+        return fail(m_temporary + QStringLiteral(" was replaced meanwhile"), error);
+    if (!write(m_temporary, &reason))
+        return fail(reason, error);
+    // The library may have put a file of its own there (QSettings renames one over it), with rights
+    // of its choosing: what it wrote is staged anew in a file of ours.
+    const std::optional<QByteArray> written = ReadRegularFile(m_temporary, &reason);
+    if (!written)
+        return fail(reason, error);
+    discard();
+    if (!prepare())
+        return fail(m_error, error);
+    return stage(*written, sync, error);
+}
+
+bool FileReplacement::commit(const QByteArray& content, Sync sync, QString* error) {
+    return stage(content, sync, error) && place(error);
+}
+
+bool FileReplacement::place(QString* error) {
+    if (!mayPlace())
+        return fail(m_error, error);
     if (m_options.atName == AtName::OnlyWhereFree) {
         QString reason;
         const NewName made = RenameToNewName(m_temporary, m_target, &reason);
@@ -130,9 +206,21 @@ bool FileReplacement::commit(const QByteArray& content, Sync sync, QString* erro
         return fail(Reason(m_target), error);
     }
     m_temporary.clear();
-    if (sync == Sync::Yes)
+    m_staged.reset();
+    m_placed = true;
+    if (m_sync == Sync::Yes)
         SyncFolderOf(m_target);
     return true;
+}
+
+bool FileReplacement::placeTogether(const std::vector<FileReplacement*>& files) {
+    for (FileReplacement* file : files)
+        if (!file->mayPlace())
+            return false;
+    bool placed = true;
+    for (FileReplacement* file : files)
+        placed = file->place() && placed;
+    return placed;
 }
 
 } // namespace calvora

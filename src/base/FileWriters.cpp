@@ -153,7 +153,8 @@ bool WriteWholeFile(const QString& fsPath, const QByteArray& content, FileUse us
 }
 
 bool WriteNewFileAtomically(const QString& fsPath, const QByteArray& content, QString* error) {
-    // Hidden and ending in ".part": what a kill leaves of it is a leftover the start removes.
+    // Staged at a hidden ".part" name: what a kill leaves of it the start removes from a mailbox or
+    // the temp folder only, and elsewhere it stays, hidden.
     return FileReplacement(fsPath, {.atName = FileReplacement::AtName::OnlyWhereFree})
         .commit(content, FileReplacement::Sync::Yes, error);
 }

@@ -1,24 +1,34 @@
 #pragma once
 // The writers of files by name: whole files put in place through a temporary name, new names
-// taken only where nothing stands, and every byte of a write checked. Which writer for which file:
+// taken only where nothing stands, and every byte of a write checked. This is the one table of
+// which writer serves which file; what each does with what stands at the name, where its temporary
+// file lies and which rights the new file takes are options of FileReplacement, which no caller
+// does by hand.
 //
 //   a file of the program's folders, written whole (a message's
-//     caller information or marker, a schedule, a comment)     WriteFileAtomically
+//     caller information or marker, a schedule, a comment, the
+//     copy of a damaged settings file)                          WriteFileAtomically
 //   a record of the program folder, read back and trusted
-//     ("folders.judged", "libraries.checked", a mail's tries)   WriteRecord (FileReplacement with
-//                                                                RecordOptions where it is made
-//                                                                before its content is known)
-//   a file the user chose (a script, a list, a saved page)      WriteChosenFileAtomically
+//     ("folders.judged", "orphans.told", "workstations.known",
+//     "libraries.checked", a mail's tries)                      WriteRecord; FileReplacement with
+//                                                                 RecordOptions where it is made
+//                                                                 before its content is known
+//   the settings files, several saved together                  FileReplacement: stageThrough
+//                                                                 (QSettings writes the text),
+//                                                                 then placeTogether
+//   a file the user chose (a script, a broadcast list, cover
+//     data, a saved page, a block)                              WriteChosenFileAtomically
 //   a file at a name nothing may stand at yet (a copy, a
-//     received message's files)                                WriteNewFileAtomically
-//   the same, written as it goes                               CreateNewFile
-//   a file already made, moved to a name nothing stands at     RenameToNewName
-//   a recording, written as it goes                            media::CommittedFile
-//   a throw-away copy (to be played, a preview)                WriteScratchFile
-//   kept or throw-away, as the caller is asked                 WriteWholeFile
+//     received message's files)                                 WriteNewFileAtomically
+//   the same, written as it goes                                CreateNewFile
+//   a file already made, moved to a name nothing stands at      RenameToNewName
+//   a recording, written as it goes                             media::CommittedFile
+//   a throw-away copy (a prompt with its lead-in silence, a
+//     preview)                                                  WriteScratchFile
+//   kept or throw-away, as the caller is asked                  WriteWholeFile
+//   a log, appended to; a file written in place                 OpenRegularFile (RegularFile.h)
 //
-// A file appended to or written in place is opened with OpenRegularFile (base/RegularFile.h),
-// which refuses a file with a second name as it refuses a link.
+// OpenRegularFile refuses a file with a second name as it refuses a link.
 #include "base/FileReplacement.h"
 #include "base/RegularFile.h"
 

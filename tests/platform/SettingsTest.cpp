@@ -1,4 +1,5 @@
 #include "platform/settings/Settings.h"
+#include "base/RegularFile.h"
 #include "support/Environment.h"
 #include "support/FullDisk.h"
 
@@ -246,25 +247,72 @@ TEST_F(SettingsTest, ASettingsFileThatIsALinkIsNeitherReadNorWrittenThrough) {
     }
 }
 
-// A save stages each file at one temporary name of its own: the file a killed save left there is
-// made anew, and anything else there is told with what it is and left, the save keeping nothing.
+// A save stages each file at one temporary name of its own: anything but a file there (a folder, a
+// link, a pipe) is told with what it is and left where it is, and the save keeps none of its keys,
+// in memory neither, nor in the file staged before it; what a link leads to stays as it was. The
+// file a killed save left there is made anew.
 TEST_F(SettingsTest, ASaveStagesAtOneTemporaryNameAndReusesOnlyTheFileAKillLeft) {
-    const QString path = SettingsFilePath("qeltmodem");
-    ASSERT_TRUE(SaveSettingsTogether("qeltmodem", {{"settings", "ring", "1"}}));
-    ASSERT_TRUE(QDir().mkdir(path + ".next"));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveSettingsTogether("qeltmodem", {{"settings", "ring", "2"}}));
-    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
-    EXPECT_TRUE(said.contains(path + ".next is a folder")) << said.toStdString();
-    EXPECT_TRUE(QFileInfo(path + ".next").isDir()) << "left where it is";
-    ResetSettingsCache();
-    EXPECT_EQ(GetAppSetting("settings", "ring"), "1");
+    QTemporaryDir elsewhere;
+    const QString his = elsewhere.path() + "/his.ini";
+    writeFile(his, "[settings]\nring=his\n");
+    const struct {
+        const char* appName;
+        std::function<bool(const QString&)> make;
+        const char* said;
+    } refused[] = {
+        {"folder", [](const QString& at) { return QDir().mkdir(at); }, " is a folder"},
+        {"link", [&](const QString& at) { return QFile::link(his, at); }, " is a link"},
+        {"pipe", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
+         " is a pipe"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.appName);
+        const QString path = SettingsFilePath(r.appName);
+        const QString next = path + ".next";
+        ASSERT_TRUE(SaveSettingsTogether(
+            {{"qeltmodem", {{"settings", "ring", "1"}}}, {r.appName, {{"settings", "ring", "1"}}}}));
+        const QByteArray first = readFile(SettingsFilePath("qeltmodem"));
+        const QByteArray second = readFile(path);
+        ASSERT_TRUE(r.make(next));
+        const QString standing = WhatStandsAt(next);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(SaveSettingsTogether(
+            {{"qeltmodem", {{"settings", "ring", "2"}}}, {r.appName, {{"settings", "ring", "2"}}}}));
+        const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(said.contains(next + r.said)) << said.toStdString();
+        EXPECT_EQ(WhatStandsAt(next), standing) << "left where it is";
+        EXPECT_EQ(readFile(SettingsFilePath("qeltmodem")), first) << "the file staged before is not placed";
+        EXPECT_EQ(readFile(path), second);
+        EXPECT_EQ(GetSetting("qeltmodem", "settings", "ring"), "1");
+        EXPECT_EQ(GetSetting(r.appName, "settings", "ring"), "1");
+        EXPECT_EQ(readFile(his), "[settings]\nring=his\n");
+        QDir().rmdir(next);
+        QFile::remove(next);
+    }
 
-    ASSERT_TRUE(QDir().rmdir(path + ".next"));
+    const QString path = SettingsFilePath("qeltmodem");
     writeFile(path + ".next", "[settings]\nring=cut sho");
     ASSERT_TRUE(SaveSettingsTogether("qeltmodem", {{"settings", "ring", "3"}}));
     ResetSettingsCache();
     EXPECT_EQ(GetAppSetting("settings", "ring"), "3");
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({"qeltmodem*"}, QDir::AllEntries | QDir::Hidden),
               QStringList{"qeltmodem.ini"});
+}
+
+// The files of one save are placed together, each the owner's alone, and no temporary file stays.
+TEST_F(SettingsTest, TheFilesOfOneSaveArePlacedTogetherOwnerOnly) {
+    const mode_t before = ::umask(022);
+    const bool saved = SaveSettingsTogether({{"qeltmodem", {{"settings", "ring", "4"}}},
+                                             {"Calvora Advanced Telephony", {{"netmailing", "port", "25"}}}});
+    ::umask(before);
+    ASSERT_TRUE(saved);
+    ResetSettingsCache();
+    EXPECT_EQ(GetSetting("qeltmodem", "settings", "ring"), "4");
+    EXPECT_EQ(GetSetting("Calvora Advanced Telephony", "netmailing", "port"), "25");
+    for (const QString app : {"qeltmodem", "Calvora Advanced Telephony"})
+        EXPECT_EQ(QFileInfo(SettingsFilePath(app)).permissions(),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+            << app.toStdString();
+    EXPECT_EQ(QDir(SettingsFolderPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Calvora Advanced Telephony.ini", "qeltmodem.ini"}));
 }

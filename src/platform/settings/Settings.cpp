@@ -1,5 +1,6 @@
 #include "platform/settings/Settings.h"
 
+#include "base/FileReplacement.h"
 #include "base/FileWriters.h"
 #include "base/Paths.h"
 #include "base/ProgramFolder.h"
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 namespace calvora {
@@ -52,12 +52,6 @@ QString fold(const QString& section, const QString& key) {
     if (group == QLatin1String("general"))
         group = QStringLiteral("General");
     return group + u'/' + key.toLower();
-}
-
-void restrictToOwner(const QString& path) {
-    // Never through a link: the mode of whatever it leads to is not ours to change.
-    if (RegularFileAt(path))
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // A settings file that cannot be parsed would be rewritten with only what could be read of it: a
@@ -134,7 +128,9 @@ StoredFile& storedFile(const QString& appName) {
         StoredFile stored;
         if (readable(path)) {
             stored.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-            restrictToOwner(path);
+            // Never through a link: the mode of whatever it leads to is not ours to change.
+            if (RegularFileAt(path))
+                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             stored.damagedWithoutCopy = !keepDamagedFileAside(*stored.settings, true);
         } else {
             stored.settings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
@@ -148,74 +144,43 @@ QSettings& store(const QString& appName) {
     return *storedFile(appName).settings;
 }
 
-// A settings file's new content, staged at its own temporary name beside it ("<file>.next") until
-// every file of a save is ready; removed unless it was put in place.
-class StagedFile {
-public:
-    explicit StagedFile(QString fsPath) : m_fsPath(std::move(fsPath)) {}
-    ~StagedFile() {
-        if (!m_placed)
-            QFile::remove(m_fsPath);
-    }
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
-    const QString& fileName() const { return m_fsPath; }
-    void placed() { m_placed = true; }
+// How a settings file is written: owner-only, as the settings hold passwords; at its own name in
+// place of whatever stands there (a link is replaced by the file, never written or read through),
+// where a folder refuses it; staged at "<file>.next" until every file of a save is ready.
+FileReplacement::Options SettingsFileOptions() {
+    return {.readers = Readers::OwnerAlone,
+            .atName = FileReplacement::AtName::Replace,
+            .temporary = FileReplacement::Temporary::Next};
+}
 
-private:
-    QString m_fsPath;
-    bool m_placed = false;
-};
-
-// The content of the settings file at `path` with the entries set, written whole and synced under
-// its temporary name beside it; null, with the reason, when it cannot be.
-std::unique_ptr<StagedFile> stageSettingsFile(const QString& path, const QList<SettingsEntry>& entries,
-                                              QString* why) {
-    // A folder at the name would refuse the rename, after other files of the same write had taken
-    // theirs. A link is replaced by the file, never written or read through.
-    struct stat st {};
-    const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
-        *why = path + QStringLiteral(" is a folder");
-        return nullptr;
-    }
-    // The file a killed save left at the temporary name is made anew; anything else there is left.
-    const QString next = path + QStringLiteral(".next");
-    if (!RegularFileOrNothingAt(next, why))
-        return nullptr;
-    QFile::remove(next);
-    QFile made;
-    // Owner-only before anything is written: the settings hold passwords.
-    if (CreateNewFile(made, next, why, Readers::OwnerAlone) != NewName::Made) {
-        if (why->isEmpty())
-            *why = next + QStringLiteral(" was taken meanwhile");
-        return nullptr;
-    }
-    auto staged = std::make_unique<StagedFile>(next);
-    const std::optional<FileIdentity> identity = IdentityOfOpen(made.handle());
-    if (exists && S_ISREG(st.st_mode)) {
-        QFile current;
-        if (!OpenRegularFile(current, path, QIODevice::ReadOnly, why) ||
-            !WriteAll(made, current.readAll(), why))
+// The content of the settings file at `path` with the entries set, staged beside it; null, with
+// the reason, when it cannot be.
+std::unique_ptr<FileReplacement> stageSettingsFile(const QString& path, const QList<SettingsEntry>& entries,
+                                                   QString* why) {
+    auto staged = std::make_unique<FileReplacement>(path, SettingsFileOptions());
+    QByteArray current;
+    if (RegularFileAt(path)) {
+        std::optional<QByteArray> read = ReadRegularFile(path, why);
+        if (!read)
             return nullptr;
+        current = *read;
     }
-    made.close();
-    // QSettings reads the staged file by its name: only while that is still the file made here, not
-    // a FIFO or a link put in its place.
-    if (!identity || RegularFileAt(staged->fileName()) != identity) {
-        *why = next + QStringLiteral(" was replaced meanwhile");
+    // Written through QSettings as the file itself would be, byte for byte.
+    const auto setEntries = [&entries](const QString& fsPath, QString* reason) {
+        QSettings settings(fsPath, QSettings::IniFormat);
+        for (const SettingsEntry& e : entries)
+            settings.setValue(fold(e.section, e.key), e.value);
+        settings.sync();
+        // A damaged file (kept aside by storedFile()) reads with a format error and is written all
+        // the same.
+        if (settings.status() == QSettings::AccessError) {
+            *reason = fsPath + QStringLiteral(" cannot be written");
+            return false;
+        }
+        return true;
+    };
+    if (!staged->stageThrough(current, setEntries, FileReplacement::Sync::Yes, why))
         return nullptr;
-    }
-    // Written through QSettings as the file itself would be, byte for byte; its write syncs the file.
-    QSettings settings(staged->fileName(), QSettings::IniFormat);
-    for (const SettingsEntry& e : entries)
-        settings.setValue(fold(e.section, e.key), e.value);
-    settings.sync();
-    // A damaged file (kept aside by storedFile()) reads with a format error and is written all the same.
-    if (settings.status() == QSettings::AccessError) {
-        *why = next + QStringLiteral(" cannot be written");
-        return nullptr;
-    }
     return staged;
 }
 
@@ -234,7 +199,7 @@ std::optional<QString> FindSetting(const QString& appName, const QString& sectio
 }
 
 bool SaveSettingsTogether(const QList<SettingsFileEntries>& files) {
-    std::vector<std::pair<QString, std::unique_ptr<StagedFile>>> staged;
+    std::vector<std::pair<QString, std::unique_ptr<FileReplacement>>> staged;
     for (const auto& [appName, entries] : files) {
         // Each write rewrites and syncs the whole file: values already stored are not written again.
         const auto stored = [&](const SettingsEntry& e) {
@@ -252,27 +217,23 @@ bool SaveSettingsTogether(const QList<SettingsFileEntries>& files) {
             return false;
         const QString path = SettingsFilePath(appName);
         QString why;
-        std::unique_ptr<StagedFile> file = stageSettingsFile(path, entries, &why);
+        std::unique_ptr<FileReplacement> file = stageSettingsFile(path, entries, &why);
         if (!file) {
             reportUnwritable(path, why);
             return false;
         }
         staged.emplace_back(appName, std::move(file));
     }
-    bool placed = true;
+    std::vector<FileReplacement*> together;
+    for (const auto& [appName, file] : staged)
+        together.push_back(file.get());
+    const bool placed = FileReplacement::placeTogether(together);
     for (const auto& [appName, file] : staged) {
-        const QString path = SettingsFilePath(appName);
-        if (::rename(QFile::encodeName(file->fileName()).constData(), QFile::encodeName(path).constData()) !=
-            0) {
-            reportUnwritable(path);
-            placed = false;
-            continue;
-        }
-        file->placed();
-        restrictToOwner(path);
-        SyncFolderOf(path);
+        if (!file->error().isEmpty())
+            reportUnwritable(SettingsFilePath(appName), file->error());
         // Read anew from the file at the next use.
-        cache().erase(appName);
+        if (file->placed())
+            cache().erase(appName);
     }
     return placed;
 }
