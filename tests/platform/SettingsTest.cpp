@@ -110,7 +110,7 @@ TEST_F(SettingsTest, TheCopyOfADamagedFileTakesItsOwnNameWhateverStandsThere) {
     const QString path = SettingsFilePath("qeltmodem");
     const QString copy = path + ".damaged";
     const QString other = SettingsFilePath("qeltanswer");
-    const QByteArray content("[settings]\ndefaultdevice=Simulated Modem 2\n[broken\n");
+    const QByteArray damaged("[settings]\ndefaultdevice=Simulated Modem 2\n[broken\n");
     const QByteArray answerPhone("[settings]\nrings=4\n");
     const struct {
         const char* what;
@@ -122,6 +122,9 @@ TEST_F(SettingsTest, TheCopyOfADamagedFileTakesItsOwnNameWhateverStandsThere) {
     };
     for (const auto& t : taken) {
         SCOPED_TRACE(t.what);
+        // Each row's file differs in size: Qt rereads a file it parsed before only when its size
+        // or time changed, and a rewrite within the same tick would read as sound.
+        const QByteArray content = damaged + QByteArray(&t - taken + 1, '\n');
         ResetSettingsCache();
         QFile::remove(copy);
         writeFile(other, answerPhone);
