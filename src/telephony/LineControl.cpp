@@ -363,7 +363,6 @@ void LineControl::Boot2Timer_Timer() {
     m_view.setLineState(LineState::Running);
     showRunning(true);
     emit scriptStarted(m_script.caption, device.AddressIndex);
-    endStart({});
     if (m_events)
         m_events->DisplayStatus();
     Tapi2LineOpen(device.AddressIndex - 1);
@@ -373,6 +372,7 @@ void LineControl::Boot2Timer_Timer() {
     }
     ArmMessageWaitingDialout();
     m_tables.dbsSetBootStatus(false);
+    endStart({});
 }
 
 bool LineControl::checkScript() {

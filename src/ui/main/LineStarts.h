@@ -20,7 +20,6 @@ public:
     void expect(LineControl& line);
     // A line meant to serve that never started, named with why.
     void notServing(const QString& named);
-    bool hasFinished() const { return m_finished; }
 
 signals:
     // Once: every step has run and every line's start has ended. The lines meant to serve that do
