@@ -1,5 +1,4 @@
 #include "base/Prompts.h"
-#include "base/Timer.h"
 #include "core/LibraryCheck.h"
 #include "core/ProgramContext.h"
 #include "core/StartProcedure.h"
@@ -13,8 +12,8 @@
 #include "ui/common/Splash.h"
 #include "ui/common/Tips.h"
 #include "ui/editor/ScriptWindow.h"
+#include "ui/main/LastProgramWindow.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/ProgramEnd.h"
 #include "ui/main/StartUpWindows.h"
 #include "voicemail/MessageStoreCheck.h"
 
@@ -24,10 +23,12 @@
 #include <QFont>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QThreadPool>
 #include <QWidget>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <malloc.h>
@@ -75,12 +76,22 @@ void quitOnSignals(QApplication& app) {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-// Runs the event loop until `done` or the time is up.
+// The display went away: the event loop cannot run any more (see endWithTheDisplay).
+bool displayGone = false;
+
+// Runs the event loop until `done` or the time is up; once the display is gone, only the events
+// posted meanwhile are delivered, as the loop would only find the display gone again.
 void waitUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!done() && elapsed.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    while (!done() && elapsed.elapsed() < ms) {
+        if (!displayGone) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            continue;
+        }
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(10);
+    }
 }
 
 // A signal ends the program as its callers would: each far end hangs up (a message being recorded
@@ -109,6 +120,27 @@ int endAsAsked(int loopCode = 0) {
 
 bool endAsked() {
     return calvora::G().end.asked().has_value();
+}
+
+QtMessageHandler qtMessages = nullptr;
+
+// Qt's X11 platform, once its display has gone (the X server ended, as when the user logs out),
+// says so and calls exit(1) from inside the event loop: the static objects would go from under the
+// windows and lines still running, and no call would be hung up. Its word is the program's last
+// moment, so the end is done there as a signal's end is (every call hung up, what is being
+// recorded kept, the databases closed), and the program ends before Qt's exit can.
+void endWithTheDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    qtMessages(type, context, text);
+    if (type != QtWarningMsg || displayGone || !text.startsWith(QLatin1String("The X11 connection broke")))
+        return;
+    displayGone = true;
+    std::fprintf(stderr, "The display has gone: the calls end, and the program with them.\n");
+    calvora::CancelPrompts();
+    calvora::G().end.ask(0);
+    const int code = endAsAsked();
+    calvora::ResetGlobals();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 // A start makes and drops windows, images and tables in bursts. Memory freed on the way is kept
@@ -195,6 +227,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         std::fprintf(stderr, "No display found: running with the offscreen platform.\n");
     }
+    qtMessages = qInstallMessageHandler(endWithTheDisplay);
     QApplication app(argc, argv);
     fillOnOneThread();
     QApplication::setStyle(new calvora::SharedIconStyle);
@@ -270,10 +303,11 @@ int main(int argc, char** argv) {
     const calvora::tapi::ProviderInstallation installedExchange(exchange);
     calvora::MainForm mainForm;
     endCallsAndLines = [&] { endInOrder(exchange, mainForm); };
-    mainForm.endCallsAndLines = endCallsAndLines;
     struct Forget {
         ~Forget() { endCallsAndLines = nullptr; }
     } forgetLines;
+    // The program's own steps up to the far end's listening are part of the start.
+    mainForm.lineStarts().hold();
     const bool loaded = mainForm.MDIForm_Load();
     if (endAsked())
         return endAsAsked();
@@ -302,19 +336,19 @@ int main(int argc, char** argv) {
     calvora::LibraryCheck libraries(libraryCheckProgram(),
                                     calvora::G().folders.file(QLatin1String(calvora::kLibrariesChecked)),
                                     &clearance);
-    // Told once the auto-activated lines listen, so a call placed on the word is answered.
-    calvora::Timer linesUp(&app, 100);
-    QElapsedTimer sinceLoad;
-    sinceLoad.start();
-    QObject::connect(&linesUp, &calvora::Timer::timeout, &app, [&] {
-        for (calvora::ScriptWindow* window : mainForm.scriptWindows())
-            if (window->lineControl().starting() && sinceLoad.elapsed() < 15000)
-                return;
-        linesUp.stop();
-        std::fprintf(stderr, "%s started; program folder %s\n", qPrintable(calvora::G().edition.ProductTitle),
-                     qPrintable(calvora::G().folders.root()));
-        libraries.start();
-    });
-    linesUp.setEnabled(true);
+    // Told once every step of the start has run and every line meant to serve has started or said
+    // why not, so a call placed on the word is answered; never once the end is asked.
+    QObject::connect(&mainForm.lineStarts(), &calvora::LineStarts::finished, &app,
+                     [&](const QStringList& notServing) {
+                         if (endAsked())
+                             return;
+                         for (const QString& named : notServing)
+                             std::fprintf(stderr, "Not serving: %s\n", qPrintable(named));
+                         std::fprintf(stderr, "%s started; program folder %s\n",
+                                      qPrintable(calvora::G().edition.ProductTitle),
+                                      qPrintable(calvora::G().folders.root()));
+                         libraries.start();
+                     });
+    mainForm.lineStarts().release();
     return endAsAsked(app.exec());
 }

@@ -90,4 +90,10 @@ bool PromptsCancelled() {
     return cancelled();
 }
 
+void FinalMessage(const QString& text, Icon icon, const QString& title) {
+    Prompter& shown = Prompts();
+    cancelled() = true;
+    shown.message(text, Buttons::Ok, icon, title, Answer::Ok);
+}
+
 } // namespace calvora

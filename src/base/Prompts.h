@@ -77,5 +77,9 @@ void SetPrompter(std::unique_ptr<Prompter> prompter);
 // after it waits for somebody who is no longer there.
 void CancelPrompts();
 bool PromptsCancelled();
+// The program's last word before it ends ("… will now end"): shown with only Ok, and from the moment
+// it shows every other box is answered as cancelled, as once the end is asked, so nothing that runs
+// while it waits (a timer's question) comes over it or after it.
+void FinalMessage(const QString& text, Icon icon, const QString& title);
 
 } // namespace calvora

@@ -19,6 +19,10 @@ Answer MsgBox(const QString& text, Buttons buttons, Icon icon, std::optional<Ans
     return Prompts().message(text, buttons, icon, title(), defaultButton.value_or(FirstButton(buttons)));
 }
 
+void MsgBoxFinal(const QString& text, Icon icon) {
+    FinalMessage(text, icon, title());
+}
+
 bool ConfirmLoss(const QString& text, Icon icon, const QString& title) {
     return Prompts().message(text, Buttons::YesNo, icon, title, Answer::No) == Answer::Yes;
 }

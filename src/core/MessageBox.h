@@ -9,6 +9,8 @@ void SetMessageBoxTitle(const QString& title);
 // button.
 Answer MsgBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
               std::optional<Answer> defaultButton = std::nullopt);
+// The program's last word before it ends, titled with the product title (FinalMessage).
+void MsgBoxFinal(const QString& text, Icon icon = Icon::None);
 // A Yes/No question whose Yes destroys what cannot be had back (deletes, empties, overwrites): No is
 // its default button, so Return pressed out of habit keeps the data. True when the answer is Yes.
 bool ConfirmLoss(const QString& text, Icon icon, const QString& title);

@@ -95,7 +95,7 @@ StartProcedure::Outcome StartProcedure::failed(const QString& message) {
     // A start that ends holds the folder no longer; it leaves no lock file behind.
     m_instanceLock.reset();
     m_failure = message;
-    MsgBox(message, Buttons::Ok, Icon::Critical);
+    MsgBoxFinal(message, Icon::Critical);
     return Outcome::Failed;
 }
 
@@ -121,7 +121,7 @@ StartProcedure::Outcome StartProcedure::run() {
         break;
     case FolderLock::Result::HeldByAnother:
         m_failure = alreadyRunningMessage();
-        MsgBox(m_failure, Buttons::Ok);
+        MsgBoxFinal(m_failure);
         return Outcome::AlreadyRunning;
     case FolderLock::Result::Failed:
         return failed(m_failure);

@@ -127,7 +127,7 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
         const QString there = WhatStandsAt(path);
         m_lastError = there.isEmpty() ? QStringLiteral("The file %1 is missing").arg(path)
                                       : QStringLiteral("%1 is not a file but %2").arg(path, there);
-        MsgBox(QStringLiteral("Missing file") + ending);
+        MsgBoxFinal(QStringLiteral("Missing file") + ending);
         return false;
     }
     QFile file;
@@ -137,7 +137,7 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
         !DecodeScriptFile(file, content, &reason) || !Adopt(content, &reason)) {
         m_lastError = QStringLiteral("The file %1 cannot be read: %2")
                           .arg(path, reason.isEmpty() ? file.errorString() : reason);
-        MsgBox(m_lastError + ending, Buttons::Ok, Icon::Critical);
+        MsgBoxFinal(m_lastError + ending, Icon::Critical);
         return false;
     }
     action(1).setting(AnswerPhoneSetting::NumberOfRings) = AnswerPhoneSettings::read().rings;

@@ -152,6 +152,7 @@ void LineControl::CancelStart() {
         m_view.showStartStopped();
         m_view.noteText.clear();
         m_view.setLineState(LineState::Stopped);
+        endStart(QStringLiteral("its start was given up"));
         break;
     case LineState::Checking:
         // The check is further down the stack, letting events run: it stops at its next step, and
@@ -161,6 +162,7 @@ void LineControl::CancelStart() {
     case LineState::Starting:
         m_boot2Timer.setEnabled(false);
         endRegistration();
+        endStart(QStringLiteral("its start was given up"));
         break;
     case LineState::Stopped:
     case LineState::Running:
@@ -197,19 +199,24 @@ QString OnOneLine(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
-QString LineControl::namedRefusal(const QString& text) const {
+QString LineControl::named(const QString& text) const {
     const QString script = m_script.path.isEmpty() ? m_script.caption : FileNameOfPath(m_script.path);
     return NamedWithItsLine(m_script.device.AddressIndex, script, text);
 }
 
+void LineControl::endStart(const QString& refusal) {
+    emit startEnded(refusal.isEmpty() ? QString() : OnOneLine(named(refusal)));
+}
+
 void LineControl::refuseStart(const QString& text, bool interactive) {
-    if (!m_unattended) {
+    if (!m_unattended)
         notice(text, interactive);
-        return;
+    else {
+        const QString told = named(text);
+        notice(told, false);
+        Notify(told);
     }
-    const QString named = namedRefusal(text);
-    notice(named, false);
-    Notify(named);
+    endStart(text);
 }
 
 void LineControl::refuseTakenDevice(bool interactive) {
@@ -253,6 +260,8 @@ void LineControl::startLine(bool interactive) {
         m_view.setLineState(LineState::Waiting);
         m_view.notify();
         m_startTapiTimer.setEnabled(true);
+        // Bounded by the calls under way, not by this start: what waits on it hears why now.
+        endStart(m_view.noteText);
         return;
     }
     m_interactiveStart = interactive;
@@ -271,6 +280,7 @@ void LineControl::startLine(bool interactive) {
     const std::optional<bool> free = m_tables.TapiCheckStack(device.AddressName);
     if (!free.value_or(false)) {
         refuseTakenDevice(interactive);
+        endStart(QStringLiteral("its device is already in another script"));
         return;
     }
     // Taken from here on: a second start on the device, in the half second before this one has
@@ -362,6 +372,7 @@ void LineControl::Boot2Timer_Timer() {
     }
     ArmMessageWaitingDialout();
     m_tables.dbsSetBootStatus(false);
+    endStart({});
 }
 
 bool LineControl::checkScript() {
@@ -373,10 +384,14 @@ bool LineControl::checkScript() {
     m_view.setLineState(LineState::Stopped);
     m_view.showCheckEnded();
     m_view.notify();
-    if (std::exchange(m_checkGivenUp, false))
+    if (std::exchange(m_checkGivenUp, false) || PromptsCancelled()) {
+        endStart(QStringLiteral("its start was given up"));
         return false;
+    }
     if (!passed && !m_refusals.isEmpty())
         refuseStart(m_refusals.join(QStringLiteral("\r\n")), false);
+    else if (!passed)
+        endStart(QStringLiteral("its script check refused it"));
     return passed;
 }
 

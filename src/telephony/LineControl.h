@@ -3,6 +3,7 @@
 // sink, call control, media, digits and caller identification. It starts and stops the line,
 // answers within the script's schedule, reports what happens on the call to the interpreter
 // (LineEvents) and shows the line's state in the window's LineView. Runs without a window.
+#include "base/Prompts.h"
 #include "base/Timer.h"
 #include "core/DebugLog.h"
 #include "core/ProgramContext.h"
@@ -91,8 +92,6 @@ public:
     void SetStatus(int32_t status) override;
     const PortRecord& LineDevice() const override;
     bool hasCall() const override { return bool(m_receivedCall); }
-    // The line is between its start and the moment it listens for calls (or gives up).
-    bool starting() const { return m_view.lineState() == LineState::Starting; }
     bool Tapiplaywavestart(const QString& file, int16_t allowDigits, int32_t secsWait) override;
     bool TapiSpeakStart(const SpokenGreeting& greeting, int16_t allowDigits) override;
     bool TapiRecordWaveStart(const QString& file, int32_t maxSeconds,
@@ -126,8 +125,9 @@ public:
     void CancelStart();
     // Ends what the line does as the program ends: a running line stops, a start is given up.
     void StopForExit();
-    // The start under its check has been given up: the check is to stop at its next step.
-    bool checkGivenUp() const { return m_checkGivenUp; }
+    // The start under its check has been given up, or the program has said it ends (every box is
+    // answered as cancelled): the check is to stop at its next step.
+    bool checkGivenUp() const { return m_checkGivenUp || PromptsCancelled(); }
     // Starts the line for the auto-run list at start-up: nobody waits at the screen, so nothing is
     // asked and a refusal, naming the line and the script, goes to a message that holds up nothing,
     // the window and the error log.
@@ -152,6 +152,9 @@ public:
     void TapiSetupTransfer(const QString& numberToDial, int noAnswerSeconds) override;
     void ArmMessageWaitingDialout() override;
 
+    // `text` named with the line and the script, as the window's log and an unattended start tell a
+    // refusal.
+    QString named(const QString& text) const;
     // Lets the user choose the script's device through the chooser the window installs; without
     // one there is nobody to ask and the device stays.
     void SelectTapiPort();
@@ -224,6 +227,10 @@ public:
 signals:
     // The status window shows the script running on the line.
     void scriptStarted(const QString& caption, int addressIndex);
+    // A start has ended: the line serves (`refusal` empty), or it does not, the refusal on one line
+    // naming the line and the script. Every start ends so, each refused step and a given-up start
+    // too; a start that waits for the other lines' calls ends saying so.
+    void startEnded(const QString& refusal);
     // The line's fax data call is connected: the fax engine may take it.
     void faxCallConnected();
 
@@ -296,12 +303,11 @@ private:
     // A notice of the line: a message box when a person asked for it and no call is up,
     // otherwise the trace, the error log and the status note.
     void notice(const QString& text, bool interactive);
+    // Tells the start's end (startEnded); `refusal` empty when the line serves.
+    void endStart(const QString& refusal);
     // A start that cannot go on: a notice, or for an unattended start one that names the line and
     // the script and is shown without waiting.
     void refuseStart(const QString& text, bool interactive);
-    // The refusal named with the line and the script, as the window's log and an unattended start
-    // tell it.
-    QString namedRefusal(const QString& text) const;
     // Another window holds the device: however the start was asked for, the refusal names the
     // script and the device and goes to the window's log as well.
     void refuseTakenDevice(bool interactive);

@@ -132,6 +132,8 @@ TEST_F(FilesAtFixedNamesTest, WhatStandsAtAFixedNameInsteadOfAFileIsToldOnceWith
         {"calvora", {"modems.not"}, MakeFifo, S_IFIFO, {"modems.not is a pipe"}},
         {"calvora", {"green.bmp"}, MakeFifo, S_IFIFO, {"green.bmp is a pipe"}},
         {"calvora", {"libraries.checked"}, MakeFolder, S_IFDIR, {"libraries.checked is a folder"}},
+        // Without a display nobody answers the answer-phone's box: it says it ends, and does.
+        {"calvora-edition-11", {"voicefax.bin"}, MakeFifo, S_IFIFO, {"voicefax.bin is a pipe"}},
         // The tips show on a display.
         {"calvora", {"qeltmodem.tip"}, MakeFolder, S_IFDIR, {"qeltmodem.tip is a folder"}, false, true},
         {"calvora",
@@ -139,7 +141,6 @@ TEST_F(FilesAtFixedNamesTest, WhatStandsAtAFixedNameInsteadOfAFileIsToldOnceWith
          MakeFifo,
          S_IFIFO,
          {"modems.not is a pipe", "debugerrmodems.txt is a pipe"}},
-        {"calvora-edition-11", {"voicefax.bin"}, MakeFifo, S_IFIFO, {"voicefax.bin is a pipe"}},
         // Every edition looks at the shipped files' names as it starts, and at the list of modem
         // notices passed over with the list of modems; the error log is written at its first error.
         {"calvora", {"voicefax.bin"}, MakeFolder, S_IFDIR, {"voicefax.bin is a folder"}, true},

@@ -135,6 +135,28 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the line stopped";
 }
 
+// The display going away (its X server ends, as when the user logs out) ends the program as SIGTERM
+// does: the call is hung up, the message being recorded is kept whole, the line stops, and the
+// program says why and ends cleanly.
+TEST_F(ProgramTest, TheDisplayGoingAwayEndsTheProgramAsASignalDoes) {
+    useOwnDisplay();
+    QProcess* program = startProgram();
+    QProcess caller;
+    callerWhoSpeaks(caller);
+    ASSERT_TRUE(recordingHolds(3)) << outputOf(program).toStdString();
+    endDisplay();
+    ASSERT_TRUE(program->waitForFinished(kHangMs)) << outputOf(program).toStdString();
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << outputOf(program).toStdString();
+    EXPECT_EQ(program->exitCode(), 0) << outputOf(program).toStdString();
+    EXPECT_TRUE(outputOf(program).contains("The display has gone")) << outputOf(program).toStdString();
+    ASSERT_TRUE(caller.waitForFinished(kHangMs));
+    EXPECT_TRUE(QString::fromLocal8Bit(caller.readAllStandardOutput()).contains("hung up"));
+    EXPECT_EQ(wholeMessages().size(), 1);
+    Database voice;
+    ASSERT_TRUE(voice.open(home + "voice.mdb"));
+    EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the line stopped";
+}
+
 TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessageIsKept) {
     useOwnDisplay();
     writeJoiningAnsweringMachine();

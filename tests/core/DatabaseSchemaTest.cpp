@@ -371,6 +371,7 @@ TEST_F(DatabaseSchemaTest, ADamagedDatabaseEndsTheStartAndTouchesNoFile) {
         const QString root = QDir::cleanPath(home() + QStringLiteral(".."));
         const QMap<QString, QByteArray> before = filesBelow(root);
 
+        newPrompter();
         StartProcedure start;
         EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed) << name;
         EXPECT_TRUE(start.failure().contains(damaged)) << start.failure().toStdString();

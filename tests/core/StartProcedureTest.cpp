@@ -67,7 +67,7 @@ protected:
     // A start in `appFolder` goes on when `said` is empty; else it ends having said that alone, and
     // made nothing.
     void expectStart(const QString& said, const QString& appFolder) {
-        prompter().shown.clear();
+        newPrompter();
         {
             StartProcedure start;
             if (said.isEmpty()) {
@@ -197,7 +197,7 @@ TEST_F(StartProcedureTest, EmptyOrForeignDatabasesAreRefusedNeverTakenForNewOnes
     for (const auto& c : cases) {
         QDir(home()).removeRecursively();
         writeFile(home() + c.file, c.content);
-        prompter().shown.clear();
+        newPrompter();
         StartProcedure start;
         EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed) << c.file << " " << c.content.size();
         EXPECT_TRUE(start.failure().contains(home() + c.file)) << start.failure().toStdString();
@@ -341,7 +341,7 @@ TEST_F(StartProcedureTest, ADatabaseAnotherProgramHoldsIsWaitedForAndOtherwiseNa
         const auto holder = HoldDatabase(python, home() + c.file, c.heldSeconds);
         ASSERT_EQ(holder->readAllStandardOutput().trimmed(), "held")
             << c.file << ": " << holder->readAllStandardError().toStdString();
-        prompter().shown.clear();
+        newPrompter();
         StartProcedure start;
         EXPECT_EQ(start.run(), c.outcome) << c.file << " " << start.failure().toStdString();
         if (c.outcome == StartProcedure::Outcome::Failed) {
@@ -399,7 +399,7 @@ TEST_F(StartProcedureTest, AProgramFolderOrLockOfAnotherUserIsRefusedNamingItAnd
         ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
         c.make();
         const QStringList before = filesUnder(home());
-        prompter().shown.clear();
+        newPrompter();
         {
             StartProcedure start;
             EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
@@ -476,7 +476,7 @@ TEST_F(StartProcedureTest, AProgramFolderReachedThroughAnotherUsersLinkIsRefused
     for (const auto& c : cases) {
         SCOPED_TRACE(c.home.toStdString());
         ScopedVariable home("CALVORA_HOME", QFile::encodeName(c.home));
-        prompter().shown.clear();
+        newPrompter();
         const QString said = "The program folder " + c.home + "/ is reached through the link " + c.link +
                              ", which belongs to the user nobody, who could lead it to any folder. Start the "
                              "program with a folder of your own (CALVORA_HOME), or have that link removed.";
@@ -503,7 +503,7 @@ TEST_F(StartProcedureTest, AnExistingFolderThatIsNotAProgramFolderIsRefusedNamin
     for (const QString& folder : {site, own}) {
         SCOPED_TRACE(folder.toStdString());
         ScopedVariable home("CALVORA_HOME", QFile::encodeName(folder));
-        prompter().shown.clear();
+        newPrompter();
         {
             StartProcedure start;
             EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
@@ -587,7 +587,7 @@ TEST_F(StartProcedureTest, AProgramFolderHoldingAnotherUsersEntryOrALinkOutIsRef
                 ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
             c.make();
             const unsigned before = ModeOf(home() + "messages/box100");
-            prompter().shown.clear();
+            newPrompter();
             {
                 StartProcedure start;
                 if (c.said.isEmpty()) {
@@ -698,7 +698,7 @@ TEST_F(StartProcedureTest, AProgramFolderInAnotherUsersFolderIsRefusedNamingThat
         ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), mode), 0);
         ScopedVariable home("CALVORA_HOME", QFile::encodeName(shared + "/answerphone"));
-        prompter().shown.clear();
+        newPrompter();
         {
             StartProcedure start;
             EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
@@ -808,7 +808,7 @@ TEST_F(StartProcedureTest, AFileOthersMayWriteStopsTheStartNamedAndIsNeitherRead
             writeFile(c.file, planted);
         ASSERT_EQ(::chmod(QFile::encodeName(c.file).constData(), c.mode), 0);
         const QByteArray bytes = readFile(c.file);
-        prompter().shown.clear();
+        newPrompter();
         {
             StartProcedure start;
             if (c.said.isEmpty()) {

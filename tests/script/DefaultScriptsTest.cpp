@@ -147,7 +147,7 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
     for (const auto& c : notThere) {
         SCOPED_TRACE(c.reason);
         c.make();
-        prompter().shown.clear();
+        newPrompter();
         ScriptDocument missing{LineContext(G())};
         EXPECT_FALSE(missing.InitAnswerPhoneScript(Catalogue(1)));
         EXPECT_EQ(prompter().messages(),
@@ -175,7 +175,7 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
 
     // A damaged voicefax.bin is refused with a reason, told before the end.
     writeFile(home() + "voicefax.bin", QByteArray(40, '\x01'));
-    prompter().shown.clear();
+    newPrompter();
     ScriptDocument damaged{LineContext(G())};
     EXPECT_FALSE(damaged.InitAnswerPhoneScript(Catalogue(1)));
     EXPECT_TRUE(damaged.lastError().contains("voicefax.bin")) << damaged.lastError().toStdString();

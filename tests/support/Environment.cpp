@@ -43,12 +43,16 @@ void EnvironmentTest::SetUp() {
     // The fax printer of a case watches a folder of its own, never the machine's print spool.
     SaveAppSetting(QStringLiteral("fax"), QStringLiteral("printerspool"),
                    m_dir.path() + QStringLiteral("/faxspool"));
-    auto prompter = std::make_unique<ScriptedPrompter>();
-    m_prompter = prompter.get();
-    SetPrompter(std::move(prompter));
+    newPrompter();
     Clock::useVirtual();
     m_exchange = std::make_unique<tapi::SimulatedExchange>();
     m_installedExchange = std::make_unique<tapi::ProviderInstallation>(*m_exchange);
+}
+
+void EnvironmentTest::newPrompter() {
+    auto prompter = std::make_unique<ScriptedPrompter>();
+    m_prompter = prompter.get();
+    SetPrompter(std::move(prompter));
 }
 
 void EnvironmentTest::TearDown() {

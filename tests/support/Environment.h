@@ -28,6 +28,9 @@ protected:
 
     QString home() const { return m_home; }
     ScriptedPrompter& prompter() { return *m_prompter; }
+    // A prompter of its own for the next start a case makes: after a start that said it ends, every
+    // box of the old one is answered as cancelled.
+    void newPrompter();
     // The exchange of this case, installed as the line provider from SetUp on.
     tapi::SimulatedExchange& exchange() { return *m_exchange; }
     // Writes a file (fs path) with the given bytes, creating folders.

@@ -9,6 +9,8 @@ namespace calvora {
 Answer ScriptedPrompter::message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                                  Answer defaultButton) {
     shown.append({QStringLiteral("message"), text, title, buttons, icon, {}, defaultButton});
+    if (whileShown)
+        whileShown(text);
     return answers.isEmpty() ? FirstButton(buttons) : answers.takeFirst();
 }
 

@@ -28,6 +28,8 @@ public:
     QList<QStringList> fileSets;          // for openFiles as typed; empty → cancelled
     // For exec(): each handler gets the dialog, may fill and press it, and returns the result code.
     QList<std::function<int(QDialog&)>> dialogs;
+    // Runs while a message waits for its answer, as the events run under a real box.
+    std::function<void(const QString& text)> whileShown;
 
     Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                    Answer defaultButton) override;

@@ -572,7 +572,8 @@ void DialerForm::Timer1_Timer() {
         if (QAction* a = m_toolbar->findChild<QAction*>(QString::fromLatin1(key)))
             a->setEnabled(enabled);
     };
-    if (!IpDialerSettings::read().setupShown) {
+    // Once the program has said it ends nothing is asked, and the question waits for the next start.
+    if (!IpDialerSettings::read().setupShown && !PromptsCancelled()) {
         SaveField<&IpDialerSettings::setupShown>(true);
         if (MsgBox(QStringLiteral("Please configure ") + m_edition.ProductTitle +
                        QStringLiteral(" before your first use"),

@@ -129,6 +129,8 @@ MainForm::MainForm(QtPrintLoader& printing, QWidget* parent)
     connect(&StartTimer, &Timer::timeout, this, [this] {
         RunCommand(QStringLiteral("main"), QStringLiteral("MainForm:StartTimer_Timer"),
                    [this] { StartTimer_Timer(); });
+        // The edition's own line has started, or said why it did not.
+        m_lineStarts.release();
     });
     connect(&ReceiveFaxCommands::instance(), &ReceiveFaxCommands::enabledChanged, this,
             &MainForm::setReceiveFaxEnabled);
@@ -389,7 +391,7 @@ bool MainForm::MDIForm_Load() {
             if (row.autoload == 1)
                 if (QString refused = UntrustedAutoRunScript(ToFsPath(row.filename)); !refused.isEmpty()) {
                     m_startFailure = std::move(refused);
-                    MsgBox(m_startFailure, Buttons::Ok, Icon::Critical);
+                    MsgBoxFinal(m_startFailure, Icon::Critical);
                     return false;
                 }
     if (edition.isNetworkFaxServer())
@@ -443,7 +445,7 @@ bool MainForm::MDIForm_Load() {
             ShowDatabaseCheck(*g.databases.voice, g.folders, markedSets, &m_startFailure);
         // No line may record into, or play from, what another user can change.
         if (checked == MessageStoreCheck::Outcome::ForeignContent) {
-            MsgBox(m_startFailure, Buttons::Ok, Icon::Critical);
+            MsgBoxFinal(m_startFailure, Icon::Critical);
             return false;
         }
         if (checked != MessageStoreCheck::Outcome::Done)
@@ -489,8 +491,10 @@ bool MainForm::MDIForm_Load() {
         });
         m_markedSets->start(std::move(markedSets));
     }
-    if (edition.hasFrontPanel() && !edition.isWorkstation())
+    if (edition.hasFrontPanel() && !edition.isWorkstation()) {
+        m_lineStarts.hold();
         StartTimer.setEnabled(true);
+    }
     // The copy-queue worker and its mail delivery.
     if (edition.code() == 2 || edition.code() == 3 || edition.code() == 4 || edition.code() == 9) {
         m_mail = new MailForwarding(*g.databases.voice, g.folders, this);
@@ -637,8 +641,10 @@ void MainForm::autoLoad() {
         window->scriptReady();
         showScriptWindow(window);
         // Nobody may be at the screen: a refusal is told without holding up the next line.
-        if (row.autoactivate != 0)
+        if (row.autoactivate != 0) {
+            m_lineStarts.expect(window->lineControl());
             window->lineControl().StartUnattended();
+        }
         // The lines started by earlier rows go on before the next row, once nothing of this one is
         // held: among those events its window may close.
         Clock::processQueued();
@@ -654,6 +660,8 @@ void MainForm::refuseAutoRunEntry(const QString& tag, const AutoRunEntry& row, c
         NamedWithItsLine(device ? device->AddressIndex : 0, FileNameOfPath(ToFsPath(row.filename)), why);
     Trace(tag, OnOneLine(named));
     LogError(tag, 0, named, QStringLiteral("MainForm:MDIForm_Load"));
+    if (row.autoactivate != 0)
+        m_lineStarts.notServing(OnOneLine(named));
 }
 
 ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
@@ -756,6 +764,7 @@ void MainForm::RunFaxScript(bool Receiving) {
         LineFaxOf(window->scriptLine()).ReceiveOnStart();
     window->scriptReady();
     showScriptWindow(window, !G().edition.isFaxServer());
+    m_lineStarts.expect(window->lineControl());
     window->lineControl().Connect_Disconnect();
 }
 
@@ -764,6 +773,7 @@ void MainForm::RunDialerScript() {
     window->document().InitDialerScript(DeviceCatalogue::instance().ports());
     window->scriptReady();
     showScriptWindow(window, false);
+    m_lineStarts.expect(window->lineControl());
     window->lineControl().Connect_Disconnect();
 }
 
@@ -782,6 +792,7 @@ void MainForm::RunAnswerPhoneScript() {
         m_dialer->phone().setDialAddressIndex(window->document().LineDevice.AddressIndex);
     window->scriptReady();
     showScriptWindow(window, false);
+    m_lineStarts.expect(window->lineControl());
     window->lineControl().Connect_Disconnect();
 }
 
@@ -1003,17 +1014,8 @@ void MainForm::CmenuFileExit_Click() {
     for (ScriptWindow* window : scriptWindows())
         if (!window->AskToSaveChanges())
             return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::processEvents();
-    // Every call ends as a hang-up would, so a message being recorded is kept whole.
-    if (endCallsAndLines)
-        endCallsAndLines();
-    // Ending at once must still leave the databases closed and whole.
-    if (G().databases.voice)
-        G().databases.voice->close();
-    if (G().databases.fax)
-        G().databases.fax->close();
-    QApplication::restoreOverrideCursor();
+    // The calls, the lines and the databases end where every way out ends them, once the loops
+    // have returned.
     G().end.ask(0);
 }
 

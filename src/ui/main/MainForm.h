@@ -3,6 +3,7 @@
 // every other window of the system, the line status window, and the orderly shutdown.
 #include "base/Timer.h"
 #include "ui/fax/TiffPrinter.h"
+#include "ui/main/LineStarts.h"
 #include "ui/main/StatusWindowLines.h"
 
 #include <QList>
@@ -43,6 +44,9 @@ public:
     // the start must stop (startFailure() says why; it was shown).
     bool MDIForm_Load();
     QString startFailure() const { return m_startFailure; }
+    // The end of the start: the load holds it until its lines, and the edition's own line, have
+    // started or said why not; the program holds it for its own steps.
+    LineStarts& lineStarts() { return m_lineStarts; }
 
     // Running number of script windows; never reused.
     int32_t lScriptcount = 0;
@@ -83,11 +87,9 @@ public:
     FaxDesk& faxDesk() const { return *m_faxDesk; }
     // After a fax was queued: tells the user when no line will send it.
     void CheckFaxDevice();
-    // Ends the program: asks about each changed script (Cancel keeps it running), ends every call
-    // as a hang-up would and stops the lines, closes the databases; no close steps, no wait window.
+    // Asks the program's end, once each changed script was asked about (Cancel keeps it running);
+    // no close steps, no wait window.
     void CmenuFileExit_Click();
-    // Ends every call as its caller hanging up would and stops the lines; the program installs it.
-    std::function<void()> endCallsAndLines;
 
     // The lines of the open script windows, and whether one of them runs (a line under its script
     // check runs nothing yet).
@@ -176,6 +178,7 @@ private:
     TiffPrinter m_faxPrinter{m_printing};
     FaxDesk* m_faxDesk = nullptr;
     MarkedSetWorker* m_markedSets = nullptr;
+    LineStarts m_lineStarts;
 };
 
 } // namespace calvora

@@ -663,6 +663,26 @@ TEST_F(DialerFormTest, AnswerPhoneShowsTheNewMessageCountsInItsCaptionAndMailPic
     EXPECT_TRUE(sameImage(messages->icon(), MailPicture("nomail")));
 }
 
+// The answer-phone without its script says it will now end: the first-use question that falls due
+// while that box waits is not asked, then or after it, and waits for the next start.
+TEST_F(DialerFormTest, NothingAsksOnceTheAnswerPhoneSaidItEnds) {
+    start("11");
+    ASSERT_TRUE(QFile::remove(home() + "voicefax.bin"));
+    MainForm main;
+    main.MDIForm_Load();
+    bool waited = false;
+    prompter().whileShown = [&](const QString&) {
+        if (!std::exchange(waited, true))
+            Clock::advance(2100);
+    };
+    Clock::advance(10);
+    EXPECT_EQ(prompter().messages(), QStringList{"Missing file\r\nProgram will now end\r\nPlease reinstall"});
+    EXPECT_EQ(G().end.asked(), 1);
+    Clock::advance(2100);
+    EXPECT_EQ(prompter().messages().size(), 1) << prompter().messages().join('|').toStdString();
+    EXPECT_EQ(GetAppSetting("ipdialer", "showsetup"), "") << "the question waits for the next start";
+}
+
 // The first use leads through the set-up to the answer-phone's line, which the window shows as it
 // is in use: Ok asks for a restart only when another line was chosen.
 TEST_F(DialerFormTest, AnswerPhoneFirstUseOkAsksForARestartOnlyForAnotherLine) {

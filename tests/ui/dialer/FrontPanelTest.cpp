@@ -20,8 +20,8 @@
 #include "ui/ScreenshotSupport.h"
 #include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
+#include "ui/main/LastProgramWindow.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/ProgramEnd.h"
 
 #include <QAction>
 #include <QDialog>

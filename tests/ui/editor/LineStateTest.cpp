@@ -177,17 +177,11 @@ TEST_F(LineStateTest, TheCheckShowsItsStepsAndASavedScriptStaysSaved) {
     EXPECT_FALSE(m_window->hasUnsavedChanges());
 }
 
-// File, Exit while the check runs: the check stops at its next step without a word, the start goes
-// no further, and the program ends with the line stopped.
+// File, Exit while the check runs: the end is asked, the check stops at its next step without a
+// word, and the start goes no further.
 TEST_F(LineStateTest, ExitDuringTheScriptCheckGivesUpTheStart) {
     insert(Delay);
     insert(Delay);
-    bool ended = false;
-    // As the program wires it, without far ends to hang up.
-    m_main->endCallsAndLines = [&] {
-        m_main->StopLines();
-        ended = true;
-    };
     QString checkedLast;
     const std::string before = enabled();
     prompter().answers = {Answer::No};
@@ -195,12 +189,11 @@ TEST_F(LineStateTest, ExitDuringTheScriptCheckGivesUpTheStart) {
         FindMenuAction(m_main->menuBar(), "CmenuFileExit")->trigger();
         checkedLast = selected();
     });
-    EXPECT_TRUE(ended);
+    EXPECT_EQ(G().end.asked(), 0);
     EXPECT_EQ(prompter().messages(),
               QStringList{"Do you want to save the changes to Script 1 on Simulated Modem 1?"})
         << "the question of the Exit, and no message of the check";
     EXPECT_EQ(selected(), checkedLast) << "no action is checked after the Exit";
-    ASSERT_TRUE(G().databases.voice->open(G().folders.file("voice.mdb")));
     Clock::advance(2000);
     const LineView& view = m_window->scriptLine().view();
     EXPECT_EQ(view.lineState(), LineState::Stopped);

@@ -19,9 +19,9 @@
 #include "ui/dialer/DialerForm.h"
 #include "ui/editor/ScriptWindow.h"
 #include "ui/editor/StatusPanel.h"
+#include "ui/main/LastProgramWindow.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/ProgramEnd.h"
 #include "ui/main/StatusWindow.h"
 
 #include <QAction>
@@ -43,6 +43,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace calvora;
@@ -194,7 +195,7 @@ TEST_F(ScriptWindowsTest, AnAutoRunScriptOthersMayChangeStopsTheStartNamingIt) {
         chmod(script, 0644);
         c.make();
         addRow(ToStoredPath(script), "Simulated Modem 1", c.autoload, 0);
-        prompter().shown.clear();
+        newPrompter();
         MainForm form;
         EXPECT_EQ(form.MDIForm_Load(), c.said.isEmpty());
         if (c.said.isEmpty()) {
@@ -364,8 +365,8 @@ TEST_F(ScriptWindowsTest, TwoAutoRunRowsOnOneDeviceStartOneScriptAndTellTheOther
 }
 
 // Exit asks about each changed script as closing its window would; Cancel keeps everything running.
-// Otherwise every call is ended as a hang-up would, before the databases close.
-TEST_F(ScriptWindowsTest, ExitAsksAboutChangedScriptsAndEndsTheCallsFirst) {
+// Otherwise it asks the program's end and leaves the calls and the databases to the end's own work.
+TEST_F(ScriptWindowsTest, ExitAsksAboutChangedScriptsThenAsksTheEnd) {
     MainForm form;
     form.MDIForm_Load();
     form.CMenuFileNew_Click();
@@ -373,25 +374,46 @@ TEST_F(ScriptWindowsTest, ExitAsksAboutChangedScriptsAndEndsTheCallsFirst) {
     ScriptWindow* changed = form.scriptWindows().last();
     changed->Toolbar1_ButtonMenuClick("insert 7");
     ASSERT_TRUE(changed->hasUnsavedChanges());
-    int ended = 0;
-    form.endCallsAndLines = [&] {
-        EXPECT_TRUE(G().databases.voice->isOpen()) << "calls end while the databases are still open";
-        ++ended;
-    };
     prompter().answers = {Answer::Cancel};
     form.CmenuFileExit_Click();
     EXPECT_EQ(prompter().messages(),
               QStringList({"Do you want to save the changes to Script 2 on Simulated Modem 1?"}));
-    EXPECT_EQ(ended, 0) << "Cancel cancels the Exit";
-    EXPECT_TRUE(G().databases.voice->isOpen());
+    EXPECT_FALSE(G().end.asked()) << "Cancel cancels the Exit";
     EXPECT_EQ(form.scriptWindows().size(), 2);
 
     prompter().shown.clear();
     prompter().answers = {Answer::No};
     form.CmenuFileExit_Click();
     EXPECT_EQ(prompter().messages().size(), 1) << "only the changed script is asked about";
-    EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(G().databases.voice->isOpen());
+    EXPECT_EQ(G().end.asked(), 0);
+    EXPECT_TRUE(G().databases.voice->isOpen()) << "closed by the end, after the calls";
+}
+
+// The start ends once every auto-run line meant to serve has started or said why not, and names
+// each that does not: a row whose script is missing or damaged, a line whose device an earlier row
+// took. A row not marked to start is not waited for; nothing is timed.
+TEST_F(ScriptWindowsTest, TheStartEndsOnceEveryAutoRunLineServesOrSaysWhyNot) {
+    addTypicalRows();
+    addRow(ToStoredPath(home() + "scripts/samples/digitmenu.cfe"), "Simulated Modem 1", 1, 1);
+    MainForm form;
+    std::optional<QStringList> notServing;
+    QObject::connect(&form.lineStarts(), &LineStarts::finished, &form, [&](const QStringList& named) {
+        EXPECT_FALSE(notServing) << "told once";
+        notServing = named;
+    });
+    form.lineStarts().hold();
+    form.MDIForm_Load();
+    form.lineStarts().release();
+    ASSERT_EQ(form.scriptWindows().size(), 2);
+    EXPECT_FALSE(notServing) << "the first line still registers";
+    ASSERT_TRUE(Clock::advanceUntil([&] { return notServing.has_value(); }, 10'000));
+    EXPECT_EQ(form.scriptWindows().first()->scriptLine().view().statusText, kWaiting);
+    QStringList named;
+    for (const QString& line : *notServing)
+        named << line.section(": ", 0, 0);
+    EXPECT_EQ(named, QStringList({"Line 2, missing.cfe", "Line 2, damaged.cfe", "Line 1, digitmenu.cfe"}))
+        << notServing->join('\n').toStdString();
+    EXPECT_EQ(notServing->value(2), "Line 1, digitmenu.cfe: its device is already in another script");
 }
 
 TEST_F(ScriptWindowsTest, StartUpLoadsNoMoreScriptsThanThereAreLines) {

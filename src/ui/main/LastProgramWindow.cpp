@@ -1,4 +1,4 @@
-#include "ui/main/ProgramEnd.h"
+#include "ui/main/LastProgramWindow.h"
 
 #include "core/ProgramContext.h"
 
