@@ -54,9 +54,9 @@ const QString kHanging = QStringLiteral("hanging");
 // How often a wait for the check's answer looks whether it is still wanted.
 constexpr int kStillWantedMs = 100;
 // What ending a process that did not answer, and taking what it said, may add to its bound.
-constexpr int kEndingMs = 1000;
+constexpr int kEndingMs = 3000;
 // How long a process that did not answer has to name the library that holds it, within kEndingMs.
-constexpr int kNamingMs = 500;
+constexpr int kNamingMs = 2000;
 
 // Waits for the process to end, or until `stop` is set, handing `heard` what it says as it says it;
 // true when it ended (or never started), false once it has said nothing for `answerMs`. It speaks
