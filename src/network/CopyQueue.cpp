@@ -278,7 +278,8 @@ CopyQueue::Outcome CopyQueue::email(const QString& source, const QString& destin
     if (!IsMailAddress(destination))
         return Outcome::givenUp(QStringLiteral("Not an e-mail address: ") + destination);
     if (!FileExistsB(source))
-        return Outcome::givenUp(QStringLiteral("Could not mail message, it is gone: ") + source);
+        return Outcome::givenUp(QStringLiteral("Could not mail message: ") +
+                                NoFileText(source, QStringLiteral("it is gone: ") + source));
     QString error;
     if (!WriteMailFile(m_folders, &m_nextMail, destination, source, &error))
         return Failed(kMailFailed, MailFilePath(m_folders, m_nextMail), error);

@@ -122,9 +122,18 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
     AnswerSchedule.clear();
     const QString path = m_context.folders.file(QStringLiteral("voicefax.bin"));
     const QString ending = QStringLiteral("\r\nProgram will now end\r\nPlease reinstall");
-    // A folder or a pipe at the name is no file either.
+    const auto refuse = [&](const QString& why) {
+        m_lastError = QStringLiteral("The file %1 cannot be read: %2").arg(path, why);
+        MsgBoxFinal(m_lastError + ending, Icon::Critical);
+        return false;
+    };
     if (!FileExistsB(path)) {
+        // A folder or a pipe at the name is no file either; a file that stands there (or behind a
+        // folder the user may not enter) but cannot be read is neither missing nor another kind.
         const QString there = WhatStandsAt(path);
+        if (there.isEmpty() || RegularFileAt(path))
+            if (const QString why = WhyUnreadable(path); !why.isEmpty())
+                return refuse(why);
         m_lastError = there.isEmpty() ? QStringLiteral("The file %1 is missing").arg(path)
                                       : QStringLiteral("%1 is not a file but %2").arg(path, there);
         MsgBoxFinal(QStringLiteral("Missing file") + ending);
@@ -134,12 +143,8 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
     ScriptFileContent content;
     QString reason;
     if (!OpenRegularFile(file, path, QIODevice::ReadOnly, &reason) ||
-        !DecodeScriptFile(file, content, &reason) || !Adopt(content, &reason)) {
-        m_lastError = QStringLiteral("The file %1 cannot be read: %2")
-                          .arg(path, reason.isEmpty() ? file.errorString() : reason);
-        MsgBoxFinal(m_lastError + ending, Icon::Critical);
-        return false;
-    }
+        !DecodeScriptFile(file, content, &reason) || !Adopt(content, &reason))
+        return refuse(reason.isEmpty() ? file.errorString() : reason);
     action(1).setting(AnswerPhoneSetting::NumberOfRings) = AnswerPhoneSettings::read().rings;
     chooseDevice(ports, 2, GeneralSettings::read().answerPhoneDevice, false);
     return true;

@@ -103,8 +103,8 @@ public:
     void InitDialerScript(const PortList& ports);
     void InitFaxScript(const PortList& ports);
     // Reads AppFolder + "voicefax.bin". A missing file (or a folder or a pipe at its name) shows
-    // the reinstall message, a damaged one its reason with it; both set lastError() and return
-    // false, and the caller ends the program.
+    // the reinstall message, a damaged one or one that cannot be read its reason with it; each sets
+    // lastError() and returns false, and the caller ends the program.
     bool InitAnswerPhoneScript(const PortList& ports);
 
     // The content a script file of this document holds (live actions in document order).

@@ -126,9 +126,9 @@ std::optional<MailboxProblem> MailboxTable::checkCommon(const Mailbox& mailbox,
 }
 
 std::optional<MailboxProblem> MailboxTable::checkNew(const Mailbox& mailbox, const QString& password) {
-    if (!FileExistsB(GreetingTemplate(m_folders)))
-        return problem(QStringLiteral("Cannot create mailbox\r\nfile %1 does not exist")
-                           .arg(ToFsPath(GreetingTemplate(m_folders))),
+    if (const QString greeting = ToFsPath(GreetingTemplate(m_folders)); !FileExistsB(greeting))
+        return problem(QStringLiteral("Cannot create mailbox\r\n") +
+                           NoFileText(greeting, QStringLiteral("file %1 does not exist").arg(greeting)),
                        "");
     const QString number = Trim(mailbox.mailboxnr);
     if (const QString why = CheckMailboxNumber(number); !why.isEmpty())

@@ -5,6 +5,7 @@
 #include "core/StartProcedure.h"
 #include "core/SystemDatabases.h"
 #include "platform/settings/Settings.h"
+#include "support/HeldToFileModes.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
@@ -432,6 +433,30 @@ TEST_F(DatabaseSchemaTest, ADatabaseThatIsNoRegularFileEndsTheStartAndStays) {
                 ASSERT_TRUE(QFile::copy(kept + "/" + name, home() + name));
             }
         }
+    }
+}
+
+// A database that stands but cannot be read ends the start with the system's reason, never as
+// missing or damaged.
+TEST_F(DatabaseSchemaTest, ADatabaseTheUserCannotReadEndsTheStartWithTheReason) {
+    {
+        StartProcedure first;
+        ASSERT_EQ(first.run(), StartProcedure::Outcome::Ready) << first.failure().toStdString();
+    }
+    ResetGlobals();
+    const test::HeldToFileModes user;
+    ASSERT_TRUE(user.held());
+    for (const char* name : {"voice.mdb", "fax.mdb"}) {
+        SCOPED_TRACE(name);
+        const QString at = home() + name;
+        ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0), 0);
+        newPrompter();
+        StartProcedure start;
+        EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+        EXPECT_TRUE(start.failure().contains("The database " + at + " cannot be read: Permission denied."))
+            << start.failure().toStdString();
+        ResetGlobals();
+        ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0600), 0);
     }
 }
 

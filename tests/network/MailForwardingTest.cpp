@@ -8,6 +8,7 @@
 #include "network/MailForwarding.h"
 #include "platform/settings/Settings.h"
 #include "support/FullDisk.h"
+#include "support/HeldToFileModes.h"
 #include "support/TestEnvironment.h"
 #include "voicemail/MessageCommands.h"
 #include "voicemail/MessageNames.h"
@@ -432,6 +433,23 @@ TEST_F(MailForwardingTest, ACopyOfAMessageWhoseContentIsNotInPlaceWritesNothingA
         EXPECT_TRUE(readFile(errors).contains("it is gone: " + s.source.toUtf8()))
             << readFile(errors).toStdString();
     }
+}
+
+// A message that stands but cannot be read is not mailed, and the log says why, never that it is
+// gone.
+TEST_F(MailForwardingTest, AMailOfAMessageTheUserCannotReadIsGivenUpWithTheReason) {
+    const SameNames s = sameNames();
+    const QString errors = G().folders.debug("debugerrmain.txt");
+    ASSERT_EQ(::chmod(QFile::encodeName(s.source).constData(), 0), 0);
+    const test::HeldToFileModes user;
+    ASSERT_TRUE(user.held());
+    ASSERT_TRUE(QueueFileCopy(*G().databases.voice, s.source, "bob@example.com", CopyAction::Email));
+    forwarding->queue.CopyTimer_Timer();
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(forwarding->queue.mailFiles(), 0);
+    EXPECT_TRUE(readFile(errors).contains("Could not mail message: The file " + s.source.toUtf8() +
+                                          " cannot be read: Permission denied."))
+        << readFile(errors).toStdString();
 }
 
 TEST_F(MailForwardingTest, WorkThatCanNeverSucceedIsGivenUpAndToldOnce) {

@@ -1,5 +1,6 @@
 // The builders of fresh documents and the scripts that ship with the program.
 #include "ScriptTestSupport.h"
+#include "support/HeldToFileModes.h"
 #include "support/SettingPositions.h"
 #include "support/TestEnvironment.h"
 
@@ -129,15 +130,21 @@ TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
 }
 
 TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
-    // Nothing, a folder or a pipe at the name: no file, the reinstall message, and the reason for
-    // the log naming what stands there.
+    // Nothing, a folder (one shut to its owner too) or a pipe at the name: no file, the reinstall
+    // message, and the reason for the log naming what stands there.
     const QString path = home() + "voicefax.bin";
+    const HeldToFileModes user;
+    ASSERT_TRUE(user.held());
     const struct {
         std::function<void()> make;
         const char* reason;
     } notThere[] = {
         {[] {}, "voicefax.bin is missing"},
-        {[&] { QDir().mkpath(path); }, "voicefax.bin is not a file but a folder"},
+        {[&] {
+             QDir().mkpath(path);
+             ::chmod(QFile::encodeName(path).constData(), 0);
+         },
+         "voicefax.bin is not a file but a folder"},
         {[&] {
              QDir().rmdir(path);
              ::mkfifo(QFile::encodeName(path).constData(), 0600);
@@ -156,8 +163,18 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
     }
     QFile::remove(path);
 
+    // A file the user may not read is neither missing nor another kind: the system's reason.
     QString error;
     ASSERT_TRUE(WriteShippedScripts(home(), &error)) << error.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    newPrompter();
+    ScriptDocument unreadable{LineContext(G())};
+    EXPECT_FALSE(unreadable.InitAnswerPhoneScript(Catalogue(1)));
+    EXPECT_EQ(unreadable.lastError(), "The file " + path + " cannot be read: Permission denied");
+    EXPECT_EQ(prompter().messages(),
+              QStringList{unreadable.lastError() + "\r\nProgram will now end\r\nPlease reinstall"});
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+
     SaveAppSetting("answerphone", "rings", "7");
     ScriptDocument doc{LineContext(G())};
     ASSERT_TRUE(doc.InitAnswerPhoneScript(Catalogue(2)));

@@ -1,8 +1,10 @@
 #include "StoreFixture.h"
 
+#include "support/HeldToFileModes.h"
 #include "voicemail/MailboxTable.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 using namespace calvora;
 
@@ -76,10 +78,21 @@ TEST_F(MailboxTableTest, RefusedMailboxesLeaveNoTrace) {
         EXPECT_FALSE(table().create(m, c.password));
         EXPECT_EQ(table().lastError(), c.message);
     }
-    QFile::remove(G().folders.root() + "sysvox/grt.wav");
+    // The greeting every new mailbox starts with, missing or there but shut to the user.
+    const QString greeting = G().folders.root() + "sysvox/grt.wav";
+    const QByteArray shipped = readFile(greeting);
+    QFile::remove(greeting);
     EXPECT_FALSE(table().create(owner("800"), "1"));
+    EXPECT_EQ(table().lastError(), "Cannot create mailbox\r\nfile " + greeting + " does not exist");
+    writeFile(greeting, shipped);
+    ASSERT_EQ(::chmod(QFile::encodeName(greeting).constData(), 0), 0);
+    {
+        const test::HeldToFileModes user;
+        ASSERT_TRUE(user.held());
+        EXPECT_FALSE(table().create(owner("800"), "1"));
+    }
     EXPECT_EQ(table().lastError(),
-              "Cannot create mailbox\r\nfile " + G().folders.root() + "sysvox/grt.wav does not exist");
+              "Cannot create mailbox\r\nThe file " + greeting + " cannot be read: Permission denied.");
     EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM Userinfo").toInt(), before);
     EXPECT_EQ(QDir(G().folders.messages()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(QDir(G().folders.root() + "uservox").entryList({"grt*"}, QDir::Files), QStringList());

@@ -169,11 +169,11 @@ QString Database::checkFile(const QString& fsPath, const QString& requiredTable)
         return refused;
     if (const QString refused = NotRegular(fsPath); !refused.isEmpty())
         return refused;
+    if (const QString why = WhyUnreadable(fsPath); !why.isEmpty())
+        return QStringLiteral("The database %1 cannot be read: %2.").arg(fsPath, why);
     const QFileInfo info(fsPath);
     if (!info.exists())
         return QStringLiteral("The database %1 does not exist.").arg(fsPath);
-    if (!info.isFile() || !info.isReadable())
-        return QStringLiteral("The database %1 cannot be read.").arg(fsPath);
     // SQLite takes an empty file for a new database; for us it is one whose content was lost.
     if (info.size() == 0)
         return QStringLiteral("The database %1 is damaged or not a database: the file is empty").arg(fsPath);

@@ -1,6 +1,5 @@
 #include "ui/common/DefaultButtons.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QPushButton>
@@ -43,18 +42,9 @@ void NoteChosenDefault(QDialog& dialog) {
 
 } // namespace
 
-DefaultButtons::DefaultButtons() {
-    qApp->installEventFilter(this);
-}
-
-DefaultButtons::~DefaultButtons() {
-    qApp->removeEventFilter(this);
-}
-
 bool DefaultButtons::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
-            NoteChosenDefault(*dialog);
+    if (QDialog* dialog = dialogShown(watched, event)) {
+        NoteChosenDefault(*dialog);
         return false;
     }
     // Before the button's own focus handling, which makes a button that takes Return the default.

@@ -1,7 +1,7 @@
 #pragma once
 // Return in a dialog presses its default button, once the user has clicked another button or come
 // back from a window another button opened.
-#include <QObject>
+#include "ui/common/WindowRule.h"
 
 namespace calvora {
 
@@ -12,13 +12,7 @@ namespace calvora {
 // leaves Return to the dialog's default button: a Return pressed to close or confirm never opens
 // that window a second time. Space still presses the button with the focus. A
 // dialog whose program chose no default button is left as it is.
-class DefaultButtons : public QObject {
-public:
-    DefaultButtons();
-    ~DefaultButtons() override;
-    DefaultButtons(const DefaultButtons&) = delete;
-    DefaultButtons& operator=(const DefaultButtons&) = delete;
-
+class DefaultButtons : public WindowRule {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -13,7 +13,8 @@ namespace calvora {
 // (`TitleWidths`) and Return presses its default button once a window another button opened has
 // closed (`DefaultButtons`); a drag out of a box of several lines ends with the button (`TextDragEnd`);
 // the box a dialog opens in has its text selected (`OpeningFocus`); Escape still closes a window
-// once its menus were opened from the keyboard (`MenuBarEscape`).
+// once its menus were opened from the keyboard (`MenuBarEscape`). Each is a `WindowRule`: a new rule
+// for every window derives from it and is one more member here.
 class DialogRules {
 private:
     TitleWidths m_titleWidths;

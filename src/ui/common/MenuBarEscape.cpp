@@ -1,18 +1,10 @@
 #include "ui/common/MenuBarEscape.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 
 namespace calvora {
-
-MenuBarEscape::MenuBarEscape() {
-    qApp->installEventFilter(this);
-}
-
-MenuBarEscape::~MenuBarEscape() {
-    qApp->removeEventFilter(this);
-}
 
 bool MenuBarEscape::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)

@@ -1,6 +1,6 @@
 #pragma once
 // Escape closes a window as before once its menus were opened from the keyboard.
-#include <QObject>
+#include "ui/common/WindowRule.h"
 
 namespace calvora {
 
@@ -9,13 +9,7 @@ namespace calvora {
 // open) it keeps the focus itself and takes every Escape, which then closes nothing. While it lives,
 // an Escape a menu bar has no menu or item for goes to its window, which takes the focus back as it
 // had it before the menus opened: none.
-class MenuBarEscape : public QObject {
-public:
-    MenuBarEscape();
-    ~MenuBarEscape() override;
-    MenuBarEscape(const MenuBarEscape&) = delete;
-    MenuBarEscape& operator=(const MenuBarEscape&) = delete;
-
+class MenuBarEscape : public WindowRule {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

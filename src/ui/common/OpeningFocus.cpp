@@ -1,31 +1,23 @@
 #include "ui/common/OpeningFocus.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFocusEvent>
 
 namespace calvora {
 
-OpeningFocus::OpeningFocus() {
-    qApp->installEventFilter(this);
-}
-
-OpeningFocus::~OpeningFocus() {
-    qApp->removeEventFilter(this);
-}
-
 bool OpeningFocus::eventFilter(QObject* watched, QEvent* event) {
+    if (QDialog* dialog = dialogShown(watched, event)) {
+        m_opening.removeAll(nullptr);
+        if (!dialog->focusWidget() && !m_opening.contains(dialog))
+            m_opening << dialog;
+        return false;
+    }
     const QEvent::Type type = event->type();
-    if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::FocusIn) || !watched->isWidgetType())
+    if ((type != QEvent::Hide && type != QEvent::FocusIn) || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     m_opening.removeAll(nullptr);
-    if (type == QEvent::Show) {
-        if (qobject_cast<QDialog*>(widget) && widget->isWindow() && !widget->focusWidget() &&
-            !m_opening.contains(widget))
-            m_opening << widget;
-        return false;
-    }
     if (type == QEvent::Hide) {
         if (widget->isWindow())
             m_opening.removeAll(widget);

@@ -1,7 +1,8 @@
 #pragma once
 // The box a dialog opens in holds its text selected, so that typing replaces it.
+#include "ui/common/WindowRule.h"
+
 #include <QList>
-#include <QObject>
 #include <QPointer>
 
 class QWidget;
@@ -13,13 +14,7 @@ namespace calvora {
 // and what the user types at once is added to the value it shows ("127.0.0.1WS"). While it lives,
 // that first focus is given as Tab gives it, which selects a box's text, as it does in a dialog
 // that names its box. A later focus (the window activated again, a click) is left as it comes.
-class OpeningFocus : public QObject {
-public:
-    OpeningFocus();
-    ~OpeningFocus() override;
-    OpeningFocus(const OpeningFocus&) = delete;
-    OpeningFocus& operator=(const OpeningFocus&) = delete;
-
+class OpeningFocus : public WindowRule {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -10,14 +10,6 @@
 
 namespace calvora {
 
-TextDragEnd::TextDragEnd() {
-    qApp->installEventFilter(this);
-}
-
-TextDragEnd::~TextDragEnd() {
-    qApp->removeEventFilter(this);
-}
-
 QAbstractScrollArea* TextDragEnd::boxOfArea(QObject* area) {
     QObject* owner = area ? area->parent() : nullptr;
     QAbstractScrollArea* box = qobject_cast<QPlainTextEdit*>(owner);

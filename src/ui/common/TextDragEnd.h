@@ -1,6 +1,7 @@
 #pragma once
 // A drag out of a box of several lines ends with the mouse button, in the box too.
-#include <QObject>
+#include "ui/common/WindowRule.h"
+
 #include <QPointer>
 
 class QAbstractScrollArea;
@@ -14,13 +15,7 @@ namespace calvora {
 // drags, taking no keys and no clicks. While it lives, the first tick with no button held of the
 // box it saw start a drag gives that box its release instead, which ends its selecting and its
 // timer. Every other timer, of that box or any other, runs as it would.
-class TextDragEnd : public QObject {
-public:
-    TextDragEnd();
-    ~TextDragEnd() override;
-    TextDragEnd(const TextDragEnd&) = delete;
-    TextDragEnd& operator=(const TextDragEnd&) = delete;
-
+class TextDragEnd : public WindowRule {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

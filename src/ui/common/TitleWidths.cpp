@@ -71,19 +71,10 @@ void FitTitle(QDialog& dialog) {
         dialog.resize(needed, dialog.height());
 }
 
-TitleWidths::TitleWidths() {
-    qApp->installEventFilter(this);
-}
-
-TitleWidths::~TitleWidths() {
-    qApp->removeEventFilter(this);
-}
-
 bool TitleWidths::eventFilter(QObject* watched, QEvent* event) {
     // Before the dialog's own show handling and before it is mapped, so that it opens at its width.
-    if (event->type() == QEvent::Show && watched->isWidgetType())
-        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
-            FitTitle(*dialog);
+    if (QDialog* dialog = dialogShown(watched, event))
+        FitTitle(*dialog);
     return false;
 }
 

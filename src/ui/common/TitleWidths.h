@@ -1,6 +1,7 @@
 #pragma once
 // Every dialog of the program is wide enough for its whole title.
-#include <QObject>
+#include "ui/common/WindowRule.h"
+
 #include <QString>
 
 class QDialog;
@@ -16,13 +17,7 @@ void FitTitle(QDialog& dialog);
 
 // While it lives, every dialog the application shows is fitted to its title as it opens: a dialog
 // of a few controls is narrower than its title, which the title bar then cuts.
-class TitleWidths : public QObject {
-public:
-    TitleWidths();
-    ~TitleWidths() override;
-    TitleWidths(const TitleWidths&) = delete;
-    TitleWidths& operator=(const TitleWidths&) = delete;
-
+class TitleWidths : public WindowRule {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

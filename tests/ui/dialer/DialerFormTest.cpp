@@ -612,6 +612,47 @@ TEST_F(DialerFormTest, HelpShowsTheAboutPanelAndTheWebImageOpensTheWebPage) {
     EXPECT_EQ(desktop.opened, QList<QUrl>({QUrl(G().edition.WebUrl), QUrl(G().edition.WebUrl)}));
 }
 
+// The About box of each front panel that has one, opened as its user opens it: Return presses Ok,
+// as Escape does, and neither opens the web page; only Go To Web does.
+TEST_F(DialerFormTest, ReturnOrEscapeInTheFrontPanelsAboutPressesOkAndOpensNoWebPage) {
+    const struct {
+        const char* edition;
+        const char* opener; // the panel's Help button, or else its toolbar's Manual
+    } cases[] = {{"9", nullptr}, {"1", nullptr}, {"5", nullptr}, {"7", "HelpButton"}, {"6", "HelpButton"}};
+    for (const auto& c : cases)
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(c.edition) + (key == Qt::Key_Return ? " Return" : " Escape"));
+            start(c.edition);
+            DialerForm form(G());
+            form.show();
+            test::UrlCatcher desktop;
+            QStringList pressed;
+            bool closed = false;
+            prompter().dialogs << [&](QDialog& about) {
+                for (QPushButton* b : about.findChildren<QPushButton*>())
+                    QObject::connect(b, &QPushButton::clicked, [&pressed, b] { pressed << b->objectName(); });
+                about.show();
+                QApplication::setActiveWindow(&about);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&about, test::kHangMs));
+                QTest::keyClick(QApplication::focusWidget(), key);
+                closed = !about.isVisible();
+                return about.result();
+            };
+            if (c.opener) {
+                QTest::mouseClick(child<QPushButton>(form, c.opener), Qt::LeftButton);
+            } else {
+                QToolBar* toolbar = child<QToolBar>(form, "Toolbar1");
+                QAction* manual = toolbar->findChild<QAction*>("help");
+                ASSERT_TRUE(manual);
+                manual->setEnabled(true); // the workstation enables it at start-up
+                QTest::mouseClick(toolbar->widgetForAction(manual), Qt::LeftButton);
+            }
+            EXPECT_EQ(pressed, QStringList{"OkButton"});
+            EXPECT_TRUE(closed);
+            EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.value(0).toString().toStdString();
+        }
+}
+
 TEST_F(DialerFormTest, FrontPanelManualShowsTheAboutOfItsOwnEdition) {
     const struct {
         const char* edition;
