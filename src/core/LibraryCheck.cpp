@@ -7,15 +7,7 @@
 #include "base/RegularFile.h"
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
-#include "platform/db/Odbc.h"
-#include "platform/db/SqlDrivers.h"
-#include "platform/faxengine/FaxPages.h"
 #include "platform/loader/OpenedOnFirstUse.h"
-#include "platform/media/Dtmf.h"
-#include "platform/media/Resampler.h"
-#include "platform/media/WaveFile.h"
-#include "platform/speech/SpeechDecoder.h"
-#include "platform/speech/SpeechEngine.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -240,7 +232,7 @@ QHash<QString, LibraryRefusal> AllUsable() {
 } // namespace
 
 std::vector<LazyLibraryNeeds> CheckedLibraries() {
-#define CALVORA_CHECKED_NEEDS(name, needs) needs(),
+#define CALVORA_CHECKED_NEEDS(name) first_use::name(),
     return {CALVORA_LIBRARIES_OPENED_ON_FIRST_USE(CALVORA_CHECKED_NEEDS)};
 #undef CALVORA_CHECKED_NEEDS
 }
@@ -263,10 +255,11 @@ LibraryClearance::LibraryClearance(QString program, int answerMs)
 LibraryRefusal LibraryClearance::refusal(const QString& fileName) {
     const std::optional<LazyLibraryNeeds> needs = CheckedLibrary(fileName);
     // What no check covers is not opened: it could be the very file the check is there to keep out.
+    // Only a fault of the program asks for one (a library made outside its entry of the list), which
+    // no package mends.
     if (!needs) {
         const QString why = fileName + QStringLiteral(" is not opened: the library check of the program "
-                                                      "does not cover it; the program's packages need to be "
-                                                      "installed again.");
+                                                      "does not cover it, a fault of the program.");
         LogError(QStringLiteral("main"), 0, why, QStringLiteral("Main:Libraries"));
         ErrorToStderr(QStringLiteral("main"), why);
         return {why, true};

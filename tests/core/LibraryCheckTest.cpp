@@ -1,6 +1,6 @@
 #include "core/LibraryCheck.h"
 #include "core/ProgramContext.h"
-#include "platform/db/SqlDrivers.h"
+#include "platform/loader/OpenedOnFirstUse.h"
 #include "support/ChildProcesses.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
@@ -481,14 +481,14 @@ TEST_F(LibraryCheckTest, ALibraryASqlDriverNeedsThatCrashesAsItLoadsIsNamedWithI
         {"libsqlite3.so.0",
          {"The SQLite driver of Qt cannot be used (" + canonical + "libsqlite3.so.0" + crashes +
           "); the package libsqlite3-0 needs to be installed again."},
-         SqliteDriver().needs().library.fileName(),
+         first_use::SqliteDriver().library.fileName(),
          canonical + "libsqlite3.so.0" + crashes},
         {CALVORA_LIBRARY_ODBC,
          {"The ODBC library cannot be used (" CALVORA_LIBRARY_ODBC + crashes +
               "); the package " CALVORA_PACKAGE_ODBC " needs to be installed again.",
           "The ODBC driver of Qt cannot be used (" + canonical + CALVORA_LIBRARY_ODBC + crashes +
               "); the package " CALVORA_PACKAGE_ODBC " needs to be installed again."},
-         OdbcDriver().needs().library.fileName(),
+         first_use::OdbcDriver().library.fileName(),
          canonical + CALVORA_LIBRARY_ODBC + crashes},
     };
     for (const auto& c : cases) {
@@ -514,7 +514,7 @@ TEST_F(LibraryCheckTest, TheDatabasesDriverIsClearedByAKeptVerdictOrElseCheckedB
     const QString starts = home() + "starts";
     const QString program = countingCheckProgram(starts);
     const QString verdict = home() + "libraries.checked";
-    const QString driver = SqliteDriver().needs().library.fileName();
+    const QString driver = first_use::SqliteDriver().library.fileName();
 
     LibraryClearance first(program);
     EXPECT_FALSE(first.takeKeptVerdict(verdict));
@@ -544,7 +544,8 @@ TEST_F(LibraryCheckTest, TheDatabasesDriverIsClearedByAKeptVerdictOrElseCheckedB
 }
 
 // Every library opened on first use is checked and named with its package when it cannot be used;
-// one that no check covers is not opened: whatever it is, it is refused, and told.
+// one that no check covers is not opened: whatever it is, it is refused, and told as the fault of
+// the program it is (made outside its entry of the list), which no package mends.
 TEST_F(LibraryCheckTest, EveryLibraryOpenedOnFirstUseHasAPackageAndOneNoCheckCoversIsNeverOpened) {
     QStringList files;
     for (const LazyLibraryNeeds& needs : CheckedLibraries()) {
@@ -565,8 +566,8 @@ TEST_F(LibraryCheckTest, EveryLibraryOpenedOnFirstUseHasAPackageAndOneNoCheckCov
     const QString outside = CALVORA_STANDIN_DIR "/standin-flac/libFLAC.so.12";
     LazyLibrary unchecked(outside, "%1");
     EXPECT_EQ(unchecked.symbol("calvora_stand_in"), nullptr);
-    const QString why = outside + " is not opened: the library check of the program does not cover it; the "
-                                  "program's packages need to be installed again.";
+    const QString why = outside + " is not opened: the library check of the program does not cover it, a "
+                                  "fault of the program.";
     EXPECT_EQ(unchecked.error(), why);
     EXPECT_EQ(QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt")).count(why), 1);
     QFile maps("/proc/self/maps");

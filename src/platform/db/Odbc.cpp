@@ -14,8 +14,6 @@
 
 namespace calvora {
 
-namespace {
-
 // clang-format off
 #define CALVORA_ODBC_FUNCTIONS(X) \
     X(SQLAllocHandle) \
@@ -24,8 +22,12 @@ namespace {
     X(SQLFreeHandle)
 // clang-format on
 // The driver manager, for the list of data sources; queries go through Qt's ODBC driver.
+namespace {
 CALVORA_LAZY_TABLE(OdbcApi, CALVORA_ODBC_FUNCTIONS)
+} // namespace
 CALVORA_LAZY_OPEN(OdbcApi, odbc, CALVORA_ODBC_FUNCTIONS, Odbc, CALVORA_LIBRARY_ODBC, "ODBC")
+
+namespace {
 
 QString errorText(const QSqlError& e) {
     return SqlErrorText(e, QStringLiteral("unknown ODBC error"));
@@ -82,10 +84,6 @@ QList<OdbcDataSource> OdbcDataSources() {
         out.append({fromSqlChars(name, nameLength), fromSqlChars(description, descriptionLength)});
     api->SQLFreeHandle(SQL_HANDLE_ENV, env);
     return out;
-}
-
-LazyLibraryNeeds OdbcLibraryNeeds() {
-    return CALVORA_LAZY_NEEDS(odbc, CALVORA_ODBC_FUNCTIONS);
 }
 
 OdbcDatabase::~OdbcDatabase() {

@@ -4,7 +4,6 @@
 // caller writes, and without letting the driver prompt anyone. Error texts never carry the connect
 // string, which may hold a password.
 #include "platform/db/Database.h"
-#include "platform/loader/LazyLibrary.h"
 
 #include <QList>
 #include <QString>
@@ -22,8 +21,6 @@ struct OdbcDataSource {
 // The data sources of the driver manager (user ones, then system ones), in its order; empty when
 // no environment can be had.
 QList<OdbcDataSource> OdbcDataSources();
-// The ODBC driver manager and the functions wanted of it.
-LazyLibraryNeeds OdbcLibraryNeeds();
 
 class OdbcDatabase {
 public:

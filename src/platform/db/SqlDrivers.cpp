@@ -1,5 +1,7 @@
 #include "platform/db/SqlDrivers.h"
 
+#include "platform/loader/OpenedOnFirstUse.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -20,13 +22,18 @@ QString PluginFile(const char* fileName) {
     return QLibraryInfo::path(QLibraryInfo::PluginsPath) + inFolder;
 }
 
-// What every Qt plugin has: the function that makes its instance.
+// What every Qt plugin has: the function that makes its instance, which a check looks up.
 constexpr char kPluginInstance[] = "qt_plugin_instance";
+#define CALVORA_PLUGIN_FUNCTIONS(X) X(qt_plugin_instance)
 
 } // namespace
 
-SqlDriver::SqlDriver(const char* fileName, const char* key, const QString& failure)
-    : m_library(PluginFile(fileName), failure), m_key(QLatin1String(key)) {}
+CALVORA_FIRST_USE_LIBRARY(SqliteDriver, CALVORA_PLUGIN_FUNCTIONS, PluginFile("libqsqlite.so"),
+                          QStringLiteral("The SQLite driver of Qt cannot be used (%1)"))
+CALVORA_FIRST_USE_LIBRARY(OdbcDriver, CALVORA_PLUGIN_FUNCTIONS, PluginFile("libqsqlodbc.so"),
+                          QStringLiteral("The ODBC driver of Qt cannot be used (%1)"))
+
+SqlDriver::SqlDriver(LazyLibrary& library, const char* key) : m_library(library), m_key(QLatin1String(key)) {}
 
 QString SqlDriver::refusal() {
     if (!m_plugin && m_library.function(kPluginInstance)) {
@@ -45,19 +52,13 @@ QSqlDriver* SqlDriver::create() {
     return refusal().isEmpty() ? m_plugin->create(m_key) : nullptr;
 }
 
-LazyLibraryNeeds SqlDriver::needs() {
-    return {m_library, {QLatin1String(kPluginInstance)}};
-}
-
 SqlDriver& SqliteDriver() {
-    static SqlDriver driver("libqsqlite.so", "QSQLITE",
-                            QStringLiteral("The SQLite driver of Qt cannot be used (%1)"));
+    static SqlDriver driver(first_use::SqliteDriver().library, "QSQLITE");
     return driver;
 }
 
 SqlDriver& OdbcDriver() {
-    static SqlDriver driver("libqsqlodbc.so", "QODBC",
-                            QStringLiteral("The ODBC driver of Qt cannot be used (%1)"));
+    static SqlDriver driver(first_use::OdbcDriver().library, "QODBC");
     return driver;
 }
 

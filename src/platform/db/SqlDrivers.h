@@ -15,10 +15,10 @@ namespace calvora {
 
 class SqlDriver {
 public:
-    // Qt's driver plugin `fileName` ("libqsqlite.so") for connections of `key` ("QSQLITE"), found
-    // as Qt finds its plugins; `failure` is the user's message when it cannot be used, its "%1" the
-    // reason.
-    SqlDriver(const char* fileName, const char* key, const QString& failure);
+    // Qt's driver plugin `library`, its entry's of the list of libraries opened on first use
+    // (`first_use::SqliteDriver()`, found as Qt finds its plugins), for connections of `key`
+    // ("QSQLITE").
+    SqlDriver(LazyLibrary& library, const char* key);
     SqlDriver(const SqlDriver&) = delete;
     SqlDriver& operator=(const SqlDriver&) = delete;
 
@@ -27,11 +27,9 @@ public:
     QString refusal();
     // A new driver for one connection, which takes it; null when refusal() says why.
     QSqlDriver* create();
-    // What a check opens and looks up, as the first use here would.
-    LazyLibraryNeeds needs();
 
 private:
-    LazyLibrary m_library;
+    LazyLibrary& m_library;
     QString m_key;
     QSqlDriverPlugin* m_plugin = nullptr;
 };

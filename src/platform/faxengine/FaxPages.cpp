@@ -11,14 +11,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
-namespace calvora::faxengine {
-
-namespace {
-
-// Widths a fax page may have at 204 dpi: A4, B4 and A3.
-bool IsFaxWidth(uint32_t width) {
-    return width == 1728 || width == 2048 || width == 2432;
-}
+namespace calvora {
 
 // clang-format off
 #define CALVORA_TIFF_FUNCTIONS(X) \
@@ -36,10 +29,23 @@ bool IsFaxWidth(uint32_t width) {
     X(TIFFWriteDirectory) \
     X(TIFFNumberOfDirectories)
 // clang-format on
+namespace {
 CALVORA_LAZY_TABLE(TiffApi, CALVORA_TIFF_FUNCTIONS)
+} // namespace
 // Opened with the first page read or written; every TIFF handle comes from Open(), so the
 // functions on a handle find the library open.
 CALVORA_LAZY_OPEN(TiffApi, libTiff, CALVORA_TIFF_FUNCTIONS, Tiff, CALVORA_LIBRARY_TIFF, "TIFF")
+
+} // namespace calvora
+
+namespace calvora::faxengine {
+
+namespace {
+
+// Widths a fax page may have at 204 dpi: A4, B4 and A3.
+bool IsFaxWidth(uint32_t width) {
+    return width == 1728 || width == 2048 || width == 2432;
+}
 
 // Null when the file cannot be opened, or the library (the error output says why). "r" reads, "w"
 // writes anew; only a regular file, never through a link.
@@ -202,10 +208,6 @@ bool FaxPageWriter::close() {
     libTiff()->TIFFClose(m_tiff);
     m_tiff = nullptr;
     return !m_failed;
-}
-
-LazyLibraryNeeds TiffLibraryNeeds() {
-    return CALVORA_LAZY_NEEDS(libTiff, CALVORA_TIFF_FUNCTIONS);
 }
 
 int TiffPageCount(const QString& fsPath) {

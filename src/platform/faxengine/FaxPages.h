@@ -1,7 +1,6 @@
 #pragma once
 // Fax page files: multi-page bilevel TIFF (G3/G4) read and written through libtiff, a page at a
 // time.
-#include "platform/loader/LazyLibrary.h"
 
 #include <QString>
 #include <QStringList>
@@ -77,9 +76,6 @@ private:
     int m_written = 0;
     bool m_failed = false;
 };
-
-// The TIFF library and the functions wanted of it.
-LazyLibraryNeeds TiffLibraryNeeds();
 
 // Number of pages of a TIFF file; 0 when it cannot be read.
 int TiffPageCount(const QString& fsPath);

@@ -4,15 +4,16 @@
 // also one that never sends a fax or plays a file.
 //
 // A library's functions are a table of pointers with the library's own prototypes, filled by
-// name from one X-list, so a call reads `sndFile()->sf_open(...)`:
+// name from one X-list, so a call reads `sndFile()->sf_open(...)`. Written at namespace calvora,
 //     #define SNDFILE_FUNCTIONS(X) X(sf_open) X(sf_close)
 //     CALVORA_LAZY_TABLE(SndFileApi, SNDFILE_FUNCTIONS)
 //     CALVORA_LAZY_OPEN(SndFileApi, sndFile, SNDFILE_FUNCTIONS, SoundFile, CALVORA_LIBRARY_SNDFILE,
 //                       "sound file")
 // defines sndFile() (null when the library cannot be used) and sndFileLibrary() (its error()).
 // `SoundFile` is its entry in the list of libraries opened on first use (OpenedOnFirstUse.h), which
-// the check covers. The library's file name comes from SystemLibraries.h, which the build writes
-// from the library the headers belong to.
+// the check covers, and the table is what the check of that entry opens and looks up. The library's
+// file name comes from SystemLibraries.h, which the build writes from the library the headers
+// belong to.
 #include "SystemLibraries.h"
 
 #include <QString>
@@ -136,26 +137,30 @@ template <class Api, class Fill> const Api* LazyApi(LazyLibrary& library, Fill f
         LIST(CALVORA_LAZY_POINTER)                                                                           \
     };
 
-// `accessor##Library()`: the library, made from the LazyLibrary arguments `...`; `accessor()`: its
-// table, null when it cannot be used. `listed` is the library's name in the list of those opened on
-// first use (OpenedOnFirstUse.h): a library that is not in it does not compile.
-// CALVORA_LAZY_NEEDS(accessor, LIST) gives its LazyLibraryNeeds.
-#define CALVORA_LAZY_OPEN(Api, accessor, LIST, listed, ...)                                                  \
-    [[maybe_unused]] constexpr auto accessor##Listed = ::calvora::LibraryOpenedOnFirstUse::listed;           \
-    LazyLibrary& accessor##Library() {                                                                       \
+// `first_use::listed()` (OpenedOnFirstUse.h): the library of the entry `listed` of the list of
+// libraries opened on first use, made from the LazyLibrary arguments `...`, with the functions of the
+// X-list `LIST` that its first use looks up. Written at namespace calvora, once for each entry: a name
+// not in the list does not compile, a second one for the same entry does not link.
+#define CALVORA_FIRST_USE_LIBRARY(listed, LIST, ...)                                                         \
+    LazyLibraryNeeds first_use::listed() {                                                                   \
         static LazyLibrary library(__VA_ARGS__);                                                             \
+        return {library, {LIST(CALVORA_LAZY_NAME)}};                                                         \
+    }
+
+// The loading table of the entry `listed` (CALVORA_FIRST_USE_LIBRARY, so written at namespace
+// calvora): `accessor()`, the table `Api` of the functions in `LIST`, null when the library cannot
+// be used; `accessor##Library()`, the library.
+#define CALVORA_LAZY_OPEN(Api, accessor, LIST, listed, ...)                                                  \
+    CALVORA_FIRST_USE_LIBRARY(listed, LIST, __VA_ARGS__)                                                     \
+    namespace {                                                                                              \
+    LazyLibrary& accessor##Library() {                                                                       \
+        static LazyLibrary& library = first_use::listed().library;                                           \
         return library;                                                                                      \
     }                                                                                                        \
     const Api* accessor() {                                                                                  \
         return LazyApi<Api>(accessor##Library(),                                                             \
                             [](Api& api, LazyResolver& resolve) { LIST(CALVORA_LAZY_RESOLVE) });             \
-    }
-
-#define CALVORA_LAZY_NEEDS(accessor, LIST)                                                                   \
-    LazyLibraryNeeds {                                                                                       \
-        accessor##Library(), {                                                                               \
-            LIST(CALVORA_LAZY_NAME)                                                                          \
-        }                                                                                                    \
+    }                                                                                                        \
     }
 
 } // namespace calvora

@@ -1,7 +1,6 @@
 #pragma once
 // Touch-tone digits as audio: detection of digits in line audio (with the start and length of
 // each key press) and generation of digit audio.
-#include "platform/loader/LazyLibrary.h"
 #include "platform/media/AudioFormat.h"
 
 #include <QString>
@@ -44,9 +43,6 @@ public:
 private:
     std::unique_ptr<State> m_state;
 };
-
-// The library of touch-tones and fax tones and the functions wanted of it.
-LazyLibraryNeeds ToneLibraryNeeds();
 
 class DtmfGenerator {
 public:

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <samplerate.h>
 
-namespace calvora::media {
-
-namespace {
+namespace calvora {
 
 // clang-format off
 #define CALVORA_SAMPLERATE_FUNCTIONS(X) \
@@ -18,11 +16,15 @@ namespace {
     X(src_process) \
     X(src_strerror)
 // clang-format on
+namespace {
 CALVORA_LAZY_TABLE(SampleRateApi, CALVORA_SAMPLERATE_FUNCTIONS)
+} // namespace
 CALVORA_LAZY_OPEN(SampleRateApi, sampleRate, CALVORA_SAMPLERATE_FUNCTIONS, Resampling,
                   CALVORA_LIBRARY_SAMPLERATE, "resampling")
 
-} // namespace
+} // namespace calvora
+
+namespace calvora::media {
 
 std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate, QString* error) {
     if (fromRate == toRate || in.empty())
@@ -110,10 +112,6 @@ void StreamResampler::convert(std::span<const float> in, bool last, std::vector<
         if (data.input_frames == 0 && (!last || data.output_frames_gen == 0))
             return;
     }
-}
-
-LazyLibraryNeeds ResamplingLibraryNeeds() {
-    return CALVORA_LAZY_NEEDS(sampleRate, CALVORA_SAMPLERATE_FUNCTIONS);
 }
 
 QString ResamplingLibraryError() {

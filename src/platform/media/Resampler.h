@@ -1,7 +1,6 @@
 #pragma once
 // Sample-rate conversion (libsamplerate) of whole buffers or of a stream, and sample type
 // conversions.
-#include "platform/loader/LazyLibrary.h"
 
 #include <QString>
 #include <cstdint>
@@ -32,8 +31,6 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// The resampling library and the functions wanted of it.
-LazyLibraryNeeds ResamplingLibraryNeeds();
 // Why the resampling library cannot be used, opening it to see; "" when it can.
 QString ResamplingLibraryError();
 

@@ -1,13 +1,13 @@
 #include "platform/media/SpanDspApi.h"
 
-#include "platform/media/Dtmf.h"
+#include "platform/loader/OpenedOnFirstUse.h"
+
+namespace calvora {
+CALVORA_LAZY_OPEN(media::SpanDspApi, spanDsp, CALVORA_SPANDSP_FUNCTIONS, Tone, CALVORA_LIBRARY_SPANDSP,
+                  "fax and tone")
+} // namespace calvora
 
 namespace calvora::media {
-
-namespace {
-CALVORA_LAZY_OPEN(SpanDspApi, spanDsp, CALVORA_SPANDSP_FUNCTIONS, Tone, CALVORA_LIBRARY_SPANDSP,
-                  "fax and tone")
-} // namespace
 
 const SpanDspApi* SpanDsp() {
     return spanDsp();
@@ -15,10 +15,6 @@ const SpanDspApi* SpanDsp() {
 
 QString SpanDspError() {
     return spanDspLibrary().error();
-}
-
-LazyLibraryNeeds ToneLibraryNeeds() {
-    return CALVORA_LAZY_NEEDS(spanDsp, CALVORA_SPANDSP_FUNCTIONS);
 }
 
 } // namespace calvora::media

@@ -2,7 +2,7 @@
 // The functions of spandsp the media and fax adapters call, opened with the first line audio or
 // fax that needs them. Included only by those adapters (spandsp's integer typedefs clash with
 // sphinxbase's).
-#include "platform/loader/OpenedOnFirstUse.h"
+#include "platform/loader/LazyLibrary.h"
 
 #include <spandsp.h>
 

@@ -12,9 +12,7 @@
 #include <optional>
 #include <sndfile.h>
 
-namespace calvora::media {
-
-namespace {
+namespace calvora {
 
 // clang-format off
 #define CALVORA_SNDFILE_FUNCTIONS(X) \
@@ -27,9 +25,17 @@ namespace {
     X(sf_write_float) \
     X(sf_write_short)
 // clang-format on
+namespace {
 CALVORA_LAZY_TABLE(SndFileApi, CALVORA_SNDFILE_FUNCTIONS)
+} // namespace
 CALVORA_LAZY_OPEN(SndFileApi, sndFile, CALVORA_SNDFILE_FUNCTIONS, SoundFile, CALVORA_LIBRARY_SNDFILE,
                   "sound file")
+
+} // namespace calvora
+
+namespace calvora::media {
+
+namespace {
 
 QString sndError(SNDFILE* f) {
     return QString::fromLocal8Bit(sndFile()->sf_strerror(f));
@@ -127,10 +133,6 @@ void ReadMixedDown(SNDFILE* f, const SF_INFO& info, std::vector<float>& mono) {
 }
 
 } // namespace
-
-LazyLibraryNeeds SoundFileLibraryNeeds() {
-    return CALVORA_LAZY_NEEDS(sndFile, CALVORA_SNDFILE_FUNCTIONS);
-}
 
 bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString* error) {
     samples.clear();

@@ -3,7 +3,6 @@
 // 8 kHz 16-bit mono (or 11.025 kHz 8-bit mono) PCM wave, through a temporary name unless it is
 // thrown away after use.
 #include "base/Paths.h"
-#include "platform/loader/LazyLibrary.h"
 #include "platform/media/AudioFormat.h"
 #include "platform/media/CommittedFile.h"
 
@@ -17,9 +16,6 @@ namespace calvora::media {
 // are mixed down, the rate is converted. A name ending in "avi" is read as a PCM AVI file. False
 // with a reason when the file cannot be read.
 bool ReadLineAudio(const QString& fsPath, std::vector<Sample>& samples, QString* error = nullptr);
-
-// The sound file library and the functions wanted of it.
-LazyLibraryNeeds SoundFileLibraryNeeds();
 
 // Writes mono samples of the given rate (float, full scale 1.0) as a wave of `format`: a kept
 // wave through a temporary name, a scratch one in place.

@@ -9,6 +9,39 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 
+namespace calvora {
+
+// The functions of pocketsphinx and sphinxbase, opened when the decoder is first wanted.
+// clang-format off
+#define CALVORA_POCKETSPHINX_FUNCTIONS(X) \
+    X(ps_args) \
+    X(ps_init) \
+    X(ps_free) \
+    X(ps_lookup_word) \
+    X(ps_set_jsgf_string) \
+    X(ps_set_search) \
+    X(ps_unset_search) \
+    X(ps_start_utt) \
+    X(ps_process_raw) \
+    X(ps_end_utt) \
+    X(ps_get_hyp)
+#define CALVORA_SPHINXBASE_FUNCTIONS(X) \
+    X(cmd_ln_init) \
+    X(cmd_ln_free_r) \
+    X(ckd_free)
+// clang-format on
+namespace {
+CALVORA_LAZY_TABLE(PocketsphinxApi, CALVORA_POCKETSPHINX_FUNCTIONS)
+CALVORA_LAZY_TABLE(SphinxBaseApi, CALVORA_SPHINXBASE_FUNCTIONS)
+const QString kNotLoaded = QStringLiteral("The speech recognizer pocketsphinx could not be loaded: %1");
+} // namespace
+CALVORA_LAZY_OPEN(PocketsphinxApi, pocketsphinx, CALVORA_POCKETSPHINX_FUNCTIONS, Pocketsphinx,
+                  CALVORA_LIBRARY_POCKETSPHINX, kNotLoaded)
+CALVORA_LAZY_OPEN(SphinxBaseApi, sphinxBase, CALVORA_SPHINXBASE_FUNCTIONS, SphinxBase,
+                  CALVORA_LIBRARY_SPHINXBASE, kNotLoaded)
+
+} // namespace calvora
+
 namespace calvora::speech {
 
 namespace {
@@ -60,33 +93,6 @@ std::vector<int16_t> ModelAudio(const std::vector<media::Sample>& line) {
         out[2 * i] = int16_t(std::clamp(2 * int(line[i]), -32768, 32767));
     return out;
 }
-
-// The functions of pocketsphinx and sphinxbase, opened when the decoder is first wanted.
-// clang-format off
-#define CALVORA_POCKETSPHINX_FUNCTIONS(X) \
-    X(ps_args) \
-    X(ps_init) \
-    X(ps_free) \
-    X(ps_lookup_word) \
-    X(ps_set_jsgf_string) \
-    X(ps_set_search) \
-    X(ps_unset_search) \
-    X(ps_start_utt) \
-    X(ps_process_raw) \
-    X(ps_end_utt) \
-    X(ps_get_hyp)
-#define CALVORA_SPHINXBASE_FUNCTIONS(X) \
-    X(cmd_ln_init) \
-    X(cmd_ln_free_r) \
-    X(ckd_free)
-// clang-format on
-CALVORA_LAZY_TABLE(PocketsphinxApi, CALVORA_POCKETSPHINX_FUNCTIONS)
-CALVORA_LAZY_TABLE(SphinxBaseApi, CALVORA_SPHINXBASE_FUNCTIONS)
-const QString kNotLoaded = QStringLiteral("The speech recognizer pocketsphinx could not be loaded: %1");
-CALVORA_LAZY_OPEN(PocketsphinxApi, pocketsphinx, CALVORA_POCKETSPHINX_FUNCTIONS, Pocketsphinx,
-                  CALVORA_LIBRARY_POCKETSPHINX, kNotLoaded)
-CALVORA_LAZY_OPEN(SphinxBaseApi, sphinxBase, CALVORA_SPHINXBASE_FUNCTIONS, SphinxBase,
-                  CALVORA_LIBRARY_SPHINXBASE, kNotLoaded)
 
 } // namespace
 
@@ -209,14 +215,6 @@ QString SpeechDecoder::recognizeDigits(const std::vector<media::Sample>& lineAud
     for (const QString& w : heard.split(u' ', Qt::SkipEmptyParts))
         digits += w == QLatin1String("oh") ? QStringLiteral("0") : QString::number(kDigitWords.indexOf(w));
     return digits;
-}
-
-LazyLibraryNeeds SphinxBaseLibraryNeeds() {
-    return CALVORA_LAZY_NEEDS(sphinxBase, CALVORA_SPHINXBASE_FUNCTIONS);
-}
-
-LazyLibraryNeeds PocketsphinxLibraryNeeds() {
-    return CALVORA_LAZY_NEEDS(pocketsphinx, CALVORA_POCKETSPHINX_FUNCTIONS);
 }
 
 } // namespace calvora::speech

@@ -4,7 +4,6 @@
 // 16 kHz first. A sound without a voice in it (noise, a click) is no answer; a word outside the
 // grammar is taken for the word of the grammar that sounds most like it.
 // pocketsphinx is not thread-safe: one decoder, used from the thread that made it.
-#include "platform/loader/LazyLibrary.h"
 #include "platform/media/AudioFormat.h"
 
 #include <QString>
@@ -39,10 +38,5 @@ private:
     QString m_error;
     int m_grammarCount = 0;
 };
-
-// The speech recognizer's libraries and the functions wanted of each: sphinxbase, then
-// pocketsphinx, which needs it.
-LazyLibraryNeeds SphinxBaseLibraryNeeds();
-LazyLibraryNeeds PocketsphinxLibraryNeeds();
 
 } // namespace calvora::speech

@@ -8,12 +8,7 @@
 #include <espeak-ng/speak_lib.h>
 #include <future>
 
-namespace calvora::speech {
-
-namespace {
-
-// The stream of the utterance the engine's thread is speaking; touched by that thread only.
-SpeechStream* g_stream = nullptr;
+namespace calvora {
 
 // The functions of espeak-ng, opened on the engine's thread when it starts.
 // clang-format off
@@ -26,9 +21,20 @@ SpeechStream* g_stream = nullptr;
     X(espeak_Synth) \
     X(espeak_Synchronize)
 // clang-format on
+namespace {
 CALVORA_LAZY_TABLE(EspeakApi, CALVORA_ESPEAK_FUNCTIONS)
+} // namespace
 CALVORA_LAZY_OPEN(EspeakApi, espeak, CALVORA_ESPEAK_FUNCTIONS, Speech, CALVORA_LIBRARY_ESPEAK_NG,
                   QStringLiteral("The speech engine espeak-ng could not be loaded: %1"))
+
+} // namespace calvora
+
+namespace calvora::speech {
+
+namespace {
+
+// The stream of the utterance the engine's thread is speaking; touched by that thread only.
+SpeechStream* g_stream = nullptr;
 
 // Blocks of 20 ms: the first samples of an utterance are handed on as soon as they are made.
 constexpr int kBlockMs = 20;
@@ -219,10 +225,6 @@ bool SpeechEngine::renderToWave(const SpeakRequest& request, const QString& fsPa
     if (!synthesize(request, samples, error))
         return false;
     return media::WriteWave(fsPath, samples, m_sampleRate, format, FileUse::Scratch, error);
-}
-
-LazyLibraryNeeds SpeechLibraryNeeds() {
-    return CALVORA_LAZY_NEEDS(espeak, CALVORA_ESPEAK_FUNCTIONS);
 }
 
 } // namespace calvora::speech

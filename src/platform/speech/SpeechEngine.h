@@ -2,7 +2,6 @@
 // Text-to-speech for the lines and the editor's preview: espeak-ng rendered into line-format
 // waves, or streamed as it is made. espeak-ng keeps process-wide state and is not thread-safe, so
 // one thread of the engine's own calls it; every request, from any thread, runs there in turn.
-#include "platform/loader/LazyLibrary.h"
 #include "platform/media/AudioFormat.h"
 
 #include <QList>
@@ -112,8 +111,5 @@ private:
     bool m_quit = false;
     std::thread m_thread;
 };
-
-// The speech engine's library and the functions wanted of it.
-LazyLibraryNeeds SpeechLibraryNeeds();
 
 } // namespace calvora::speech
