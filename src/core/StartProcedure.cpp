@@ -155,6 +155,9 @@ StartProcedure::Outcome StartProcedure::run() {
         // Kept in the error log as the other libraries' are, also on a first start.
         MakeFolders(g.folders.debug());
         LogError(QStringLiteral("main"), 0, refused, QStringLiteral("Main:Libraries"));
+        // A driver that no check could look at was seen to be neither missing nor unusable.
+        if (m_libraries && m_libraries->refusal(SqliteDriver().needs().library.fileName()).unchecked)
+            return failed(refused);
         return failed(
             refused +
             QStringLiteral(" The program cannot open its databases without the SQLite driver of Qt."));
