@@ -15,6 +15,7 @@
 #include "core/ProgramContext.h"
 #include "core/SystemDatabases.h"
 #include "platform/db/SqlDrivers.h"
+#include "platform/loader/OpenedOnFirstUse.h"
 #include "platform/settings/Settings.h"
 
 #include <QDir>
@@ -156,7 +157,7 @@ StartProcedure::Outcome StartProcedure::run() {
         MakeFolders(g.folders.debug());
         LogError(QStringLiteral("main"), 0, refused, QStringLiteral("Main:Libraries"));
         // A driver that no check could look at was seen to be neither missing nor unusable.
-        if (m_libraries && m_libraries->refusal(SqliteDriver().needs().library.fileName()).unchecked)
+        if (m_libraries && m_libraries->refusal(first_use::SqliteDriver().library.fileName()).unchecked)
             return failed(refused);
         return failed(
             refused +
