@@ -641,10 +641,8 @@ void MainForm::autoLoad() {
         window->scriptReady();
         showScriptWindow(window);
         // Nobody may be at the screen: a refusal is told without holding up the next line.
-        if (row.autoactivate != 0) {
-            m_lineStarts.expect(window->lineControl());
+        if (row.autoactivate != 0)
             window->lineControl().StartUnattended();
-        }
         // The lines started by earlier rows go on before the next row, once nothing of this one is
         // held: among those events its window may close.
         Clock::processQueued();
@@ -668,6 +666,9 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     ++lScriptcount;
     auto* window = new ScriptWindow(CreateScriptLine(lScriptcount));
     ScriptLine& line = window->scriptLine();
+    // Whichever way its line is started, a start under way when the program's start ends is
+    // waited for.
+    m_lineStarts.watch(window->lineControl());
     if (withCaption)
         line.document().Caption = QStringLiteral("Script ") + QString::number(lScriptcount);
     connect(&window->lineControl(), &LineControl::scriptStarted, &m_statusWindowLines,
@@ -764,7 +765,6 @@ void MainForm::RunFaxScript(bool Receiving) {
         LineFaxOf(window->scriptLine()).ReceiveOnStart();
     window->scriptReady();
     showScriptWindow(window, !G().edition.isFaxServer());
-    m_lineStarts.expect(window->lineControl());
     window->lineControl().Connect_Disconnect();
 }
 
@@ -773,7 +773,6 @@ void MainForm::RunDialerScript() {
     window->document().InitDialerScript(DeviceCatalogue::instance().ports());
     window->scriptReady();
     showScriptWindow(window, false);
-    m_lineStarts.expect(window->lineControl());
     window->lineControl().Connect_Disconnect();
 }
 
@@ -792,7 +791,6 @@ void MainForm::RunAnswerPhoneScript() {
         m_dialer->phone().setDialAddressIndex(window->document().LineDevice.AddressIndex);
     window->scriptReady();
     showScriptWindow(window, false);
-    m_lineStarts.expect(window->lineControl());
     window->lineControl().Connect_Disconnect();
 }
 
