@@ -32,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <malloc.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,13 +209,9 @@ int handleCommandLine(const QStringList& args) {
     return -1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // The umask stays the user's: a file he saves where he chose takes it. The program's own files
-    // are private by the folders they lie in, made the user's alone (MakeFolders), and a file
-    // holding a secret is made owner-only whatever the umask.
-    keepFreedMemoryForReuse();
+// The program's own options that end it at once (--help, --version, --check-libraries) are
+// answered before any folder, setting or database is touched, and before any display is opened.
+std::optional<int> answeredWithoutStarting(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h") ||
             !std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "--check-libraries")) {
@@ -222,13 +219,18 @@ int main(int argc, char** argv) {
             const QCoreApplication core(argc, argv);
             return handleCommandLine({QString::fromLocal8Bit(argv[i])});
         }
+    return std::nullopt;
+}
+
+void runOffscreenWithoutADisplay() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         std::fprintf(stderr, "No display found: running with the offscreen platform.\n");
     }
-    qtMessages = qInstallMessageHandler(endWithTheDisplay);
-    QApplication app(argc, argv);
+}
+
+void setUpTheLook() {
     fillOnOneThread();
     QApplication::setStyle(new calvora::SharedIconStyle);
     // Latin text is laid out without the shaping engine (no kerning): the windows lay out their
@@ -238,81 +240,80 @@ int main(int argc, char** argv) {
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setKerning(false);
     QApplication::setFont(font);
-    // What is left once Qt has taken its own options (-platform and the like).
-    if (const int code = handleCommandLine(QCoreApplication::arguments().mid(1)); code >= 0)
-        return code;
-    QApplication::setOrganizationName(QStringLiteral("Calvora"));
-    QApplication::setApplicationName(QStringLiteral("calvora"));
-    quitOnSignals(app);
-    // A library opened on first use is opened here only once a check in a process of its own has
-    // found it usable: one that crashes as it loads ends that process, not this one.
-    calvora::LibraryClearance clearance(libraryCheckProgram());
-    calvora::LazyLibrary::setGate(&clearance);
-    struct Ungate {
-        ~Ungate() { calvora::LazyLibrary::setGate(nullptr); }
-    } ungate;
-    // The databases close while the application still exists, on every way out.
-    struct CloseGlobals {
-        ~CloseGlobals() { calvora::ResetGlobals(); }
-    } closeGlobals;
-    const bool unattended = QGuiApplication::platformName() == QLatin1String("offscreen");
-    calvora::QtPrompter* boxes = nullptr;
+}
+
+// A library opened on first use is opened only once a check in a process of its own has found it
+// usable: one that crashes as it loads ends that process, not this one.
+struct GatedLibraries {
+    explicit GatedLibraries(calvora::LibraryClearance& clearance) {
+        calvora::LazyLibrary::setGate(&clearance);
+    }
+    ~GatedLibraries() { calvora::LazyLibrary::setGate(nullptr); }
+};
+
+// The databases close while the application still exists, on every way out.
+struct GlobalsClosedAtTheEnd {
+    ~GlobalsClosedAtTheEnd() { calvora::ResetGlobals(); }
+};
+
+// Boxes on the screen, or on the terminal without a display; the boxes' owner on the screen.
+calvora::QtPrompter* installPrompter(bool unattended) {
     if (unattended) {
         calvora::SetPrompter(std::make_unique<calvora::ConsolePrompter>());
-    } else {
-        auto prompter = std::make_unique<calvora::QtPrompter>();
-        boxes = prompter.get();
-        calvora::SetPrompter(std::move(prompter));
+        return nullptr;
     }
-    // Every dialog, the splash window's and the start's notices too, under the program's rules.
-    const calvora::DialogRules dialogRules;
+    auto prompter = std::make_unique<calvora::QtPrompter>();
+    calvora::QtPrompter* boxes = prompter.get();
+    calvora::SetPrompter(std::move(prompter));
+    return boxes;
+}
 
-    calvora::StartProcedure start(QStringLiteral(CALVORA_EDITION), CALVORA_LINES);
+// A refused start is told in a box, and on the terminal once: without a display the console
+// prompter has written the box's text there already.
+int refused(const QString& why, bool unattended) {
+    if (!unattended)
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+    return kFailed;
+}
+
+// The start procedure: the edition, the globals, the one instance, the databases and the folders.
+// The exit code when the program ends there.
+std::optional<int> runTheStartProcedure(calvora::StartProcedure& start, calvora::LibraryClearance& clearance,
+                                        bool unattended) {
     start.clearLibrariesThrough(clearance);
     // The main window's check of the message store lists every mailbox folder anyway, and judges
     // what they hold on the way.
     if (calvora::MessageStoreCheck::RunsAtStart(
             calvora::Edition::forCode(QStringLiteral(CALVORA_EDITION), CALVORA_LINES)))
         start.leaveMailboxLeftoversToTheStoreCheck();
-    // A refused start is told in a box, and on the terminal once: without a display the console
-    // prompter has written the box's text there already.
-    const auto refused = [unattended](const QString& why) {
-        if (!unattended)
-            std::fprintf(stderr, "%s\n", qPrintable(why));
-        return kFailed;
-    };
     const auto outcome = start.run();
     calvora::G().unattended = unattended;
-    switch (outcome) {
-    case calvora::StartProcedure::Outcome::Ready:
-        break;
-    case calvora::StartProcedure::Outcome::AlreadyRunning:
-    case calvora::StartProcedure::Outcome::Failed:
-        return refused(start.failure());
-    }
+    if (outcome != calvora::StartProcedure::Outcome::Ready)
+        return refused(start.failure(), unattended);
     // Each step of the start that lets events run may have been told to end the program (a
     // signal, Exit, the close of its window, a script it cannot do without): it ends there.
     if (endAsked())
         return endAsAsked();
-    // The tips window stays open while the lines start.
-    const QPointer<calvora::frmTip> tips = calvora::frmSplash::ShowStartUp(calvora::G());
-    if (endAsked())
-        return endAsAsked();
-    // The telephone lines; made before the main window, so they end after its line sessions.
-    calvora::tapi::SimulatedExchange exchange;
-    const calvora::tapi::ProviderInstallation installedExchange(exchange);
-    calvora::MainForm mainForm;
-    endCallsAndLines = [&] { endInOrder(exchange, mainForm); };
-    struct Forget {
-        ~Forget() { endCallsAndLines = nullptr; }
-    } forgetLines;
-    // The program's own steps up to the far end's listening are part of the start.
-    mainForm.lineStarts().hold();
+    return std::nullopt;
+}
+
+// The lines end in order with the program from the moment they exist until they go.
+struct LinesEndedInOrder {
+    LinesEndedInOrder(calvora::tapi::SimulatedExchange& exchange, calvora::MainForm& mainForm) {
+        endCallsAndLines = [&exchange, &mainForm] { endInOrder(exchange, mainForm); };
+    }
+    ~LinesEndedInOrder() { endCallsAndLines = nullptr; }
+};
+
+// The main window loaded, with its lines, and shown. The exit code when the program ends there.
+std::optional<int> loadTheMainWindow(QApplication& app, calvora::MainForm& mainForm,
+                                     const QPointer<calvora::frmTip>& tips, calvora::QtPrompter* boxes,
+                                     bool unattended) {
     const bool loaded = mainForm.MDIForm_Load();
     if (endAsked())
         return endAsAsked();
     if (!loaded)
-        return refused(mainForm.startFailure());
+        return refused(mainForm.startFailure(), unattended);
     // The workstation edition runs without its main window.
     if (!calvora::G().edition.isWorkstation())
         mainForm.show();
@@ -324,22 +325,24 @@ int main(int argc, char** argv) {
         boxes->setNoticeOwner(mainForm.programWindow());
     if (endAsked())
         return endAsAsked();
-    calvora::StartProcedure::rereadDebugLines();
-    // The far end of the simulated lines, driven from outside by calvora-phone.
-    calvora::tapi::FarEndServer farEnd(exchange);
+    return std::nullopt;
+}
+
+// The far end of the simulated lines, driven from outside by calvora-phone.
+void listenForTheFarEnd(calvora::tapi::FarEndServer& farEnd) {
     QString farEndError;
     if (!farEnd.listen(calvora::G().folders.root(), &farEndError))
         std::fprintf(stderr, "The simulated lines cannot be driven from outside: %s\n",
                      qPrintable(farEndError));
-    // The libraries opened on first use are checked once the lines serve, in a process of their own,
-    // unless they are as a check found them all usable.
-    calvora::LibraryCheck libraries(libraryCheckProgram(),
-                                    calvora::G().folders.file(QLatin1String(calvora::kLibrariesChecked)),
-                                    &clearance);
-    // Told once every step of the start has run and every line meant to serve has started or said
-    // why not, so a call placed on the word is answered; never once the end is asked.
+}
+
+// Told once every step of the start has run and every line meant to serve has started or said
+// why not, so a call placed on the word is answered; never once the end is asked. The libraries
+// opened on first use are checked from then on.
+void sayStartedOnceTheLinesHaveStarted(QApplication& app, calvora::MainForm& mainForm,
+                                       calvora::LibraryCheck& libraries) {
     QObject::connect(&mainForm.lineStarts(), &calvora::LineStarts::finished, &app,
-                     [&](const QStringList& notServing) {
+                     [&libraries](const QStringList& notServing) {
                          if (endAsked())
                              return;
                          for (const QString& named : notServing)
@@ -349,6 +352,60 @@ int main(int argc, char** argv) {
                                       qPrintable(calvora::G().folders.root()));
                          libraries.start();
                      });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The umask stays the user's: a file he saves where he chose takes it. The program's own files
+    // are private by the folders they lie in, made the user's alone (MakeFolders), and a file
+    // holding a secret is made owner-only whatever the umask.
+    keepFreedMemoryForReuse();
+    if (const std::optional<int> code = answeredWithoutStarting(argc, argv))
+        return *code;
+    runOffscreenWithoutADisplay();
+    qtMessages = qInstallMessageHandler(endWithTheDisplay);
+    QApplication app(argc, argv);
+    setUpTheLook();
+    // What is left once Qt has taken its own options (-platform and the like).
+    if (const int code = handleCommandLine(QCoreApplication::arguments().mid(1)); code >= 0)
+        return code;
+    QApplication::setOrganizationName(QStringLiteral("Calvora"));
+    QApplication::setApplicationName(QStringLiteral("calvora"));
+    quitOnSignals(app);
+    calvora::LibraryClearance clearance(libraryCheckProgram());
+    const GatedLibraries gated(clearance);
+    const GlobalsClosedAtTheEnd closeGlobals;
+    const bool unattended = QGuiApplication::platformName() == QLatin1String("offscreen");
+    calvora::QtPrompter* boxes = installPrompter(unattended);
+    // Every dialog, the splash window's and the start's notices too, under the program's rules.
+    const calvora::DialogRules dialogRules;
+    // Holds the program folder until the end.
+    calvora::StartProcedure start(QStringLiteral(CALVORA_EDITION), CALVORA_LINES);
+    if (const std::optional<int> code = runTheStartProcedure(start, clearance, unattended))
+        return *code;
+    // The tips window stays open while the lines start.
+    const QPointer<calvora::frmTip> tips = calvora::frmSplash::ShowStartUp(calvora::G());
+    if (endAsked())
+        return endAsAsked();
+    // The telephone lines; made before the main window, so they end after its line sessions.
+    calvora::tapi::SimulatedExchange exchange;
+    const calvora::tapi::ProviderInstallation installedExchange(exchange);
+    calvora::MainForm mainForm;
+    const LinesEndedInOrder lines(exchange, mainForm);
+    // The program's own steps up to the far end's listening are part of the start.
+    mainForm.lineStarts().hold();
+    if (const std::optional<int> code = loadTheMainWindow(app, mainForm, tips, boxes, unattended))
+        return *code;
+    calvora::StartProcedure::rereadDebugLines();
+    calvora::tapi::FarEndServer farEnd(exchange);
+    listenForTheFarEnd(farEnd);
+    // The libraries opened on first use are checked once the lines serve, in a process of their own,
+    // unless they are as a check found them all usable.
+    calvora::LibraryCheck libraries(libraryCheckProgram(),
+                                    calvora::G().folders.file(QLatin1String(calvora::kLibrariesChecked)),
+                                    &clearance);
+    sayStartedOnceTheLinesHaveStarted(app, mainForm, libraries);
     mainForm.lineStarts().release();
     return endAsAsked(app.exec());
 }

@@ -45,20 +45,21 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
     return line;
 }
 
-bool ValidateLineScript(ScriptDocument& doc, LineControl& control,
-                        const std::function<void(ScriptValidator&)>& observe) {
+std::optional<QString> ValidateLineScript(ScriptDocument& doc, LineControl& control,
+                                          const std::function<void(ScriptValidator&)>& observe) {
     ScriptValidator validator(doc, DeviceCatalogue::instance().ports());
     validator.SelectTapiPort = [&control] { control.SelectTapiPort(); };
     validator.Abandoned = [&control] { return control.checkGivenUp(); };
     if (control.unattendedStart())
-        // Nobody to ask: a question is answered No, and every message goes with the refusal.
-        validator.Report = [&control](const QString& text, Buttons buttons, Icon) {
-            control.RefuseUnattended(text);
+        // Nobody to ask: a question is answered No, and what the check found goes with the refusal.
+        validator.Report = [](const QString&, Buttons buttons, Icon) {
             return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::No;
         };
     if (observe)
         observe(validator);
-    return validator.ValidateScript();
+    if (validator.ValidateScript())
+        return std::nullopt;
+    return validator.refusal();
 }
 
 LineControl& LineControlOf(ScriptLine& line) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace calvora {
 
@@ -16,9 +17,10 @@ class ScriptValidator;
 std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent = nullptr);
 
 // The check of the line's script before a start, with the line's device dialog; `observe` may
-// follow the check (the script window shows its progress).
-bool ValidateLineScript(ScriptDocument& doc, LineControl& control,
-                        const std::function<void(ScriptValidator&)>& observe = {});
+// follow the check (the script window shows its progress). Nothing when the script may run, else
+// what the check found ("" when it was abandoned).
+std::optional<QString> ValidateLineScript(ScriptDocument& doc, LineControl& control,
+                                          const std::function<void(ScriptValidator&)>& observe = {});
 
 // The line control of a line made by CreateScriptLine.
 LineControl& LineControlOf(ScriptLine& line);

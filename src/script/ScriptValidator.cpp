@@ -13,13 +13,30 @@ namespace calvora {
 ScriptValidator::ScriptValidator(ScriptDocument& doc, const PortList& ports, QObject* parent)
     : QObject(parent), m_doc(doc), m_ports(ports) {}
 
-Answer ScriptValidator::tell(const QString& text, Buttons buttons, Icon icon) {
+Answer ScriptValidator::show(const QString& text, Buttons buttons, Icon icon) {
     return Report ? Report(text, buttons, icon) : MsgBox(text, buttons, icon);
+}
+
+void ScriptValidator::tell(const QString& text) {
+    m_found << text;
+    show(text, Buttons::Ok, Icon::None);
+}
+
+Answer ScriptValidator::ask(const QString& statement, const QString& offer, Icon icon) {
+    return show(statement + QStringLiteral("\r\n") + offer, Buttons::YesNo, icon);
+}
+
+QString ScriptValidator::refusal() const {
+    QStringList why = m_found;
+    if (!m_lastError.isEmpty())
+        why << m_lastError;
+    return why.join(QStringLiteral("\r\n"));
 }
 
 bool ScriptValidator::ValidateScript() {
     m_failedKey.clear();
     m_lastError.clear();
+    m_found.clear();
     m_abandoned = false;
     const bool noDevices = std::none_of(m_ports.cbegin(), m_ports.cend(),
                                         [](const PortRecord& p) { return p.HasFax || p.HasVoice; });
@@ -38,6 +55,8 @@ bool ScriptValidator::ValidateScript() {
 
     emit statusText(QStringLiteral("Status: Not Active"));
     emit progressChanged(0, m_doc.tree().nodeCount());
+    if (m_abandoned)
+        m_found.clear();
     return accepted;
 }
 
@@ -99,14 +118,15 @@ bool ScriptValidator::checkDevice(bool noDevices) {
                            entry->ServiceProvider == line.ServiceProvider;
         if (valid)
             return true;
-        if (tell(QStringLiteral("The TAPI device currently selected in this script is no longer valid\r\n"
-                                "Do you want to select another TAPI device now?"),
-                 Buttons::YesNo, Icon::Information) != Answer::Yes)
+        const QString stale =
+            QStringLiteral("The TAPI device currently selected in this script is no longer valid");
+        if (ask(stale, QStringLiteral("Do you want to select another TAPI device now?"), Icon::Information) !=
+            Answer::Yes)
             return true;
         clearLineDevice();
         if (SelectTapiPort)
             SelectTapiPort();
-        return line.AddressIndex != 0;
+        return chosen(stale);
     }
     const Edition& edition = m_doc.context().edition;
     if (edition.isFaxServer()) {
@@ -115,13 +135,22 @@ bool ScriptValidator::checkDevice(bool noDevices) {
     } else if (edition.isIpPhone()) {
         tell(QStringLiteral("The H323 driver has not been installed, for more information please go to the "
                             "Help for the Ostrany"));
-    } else if (tell(QStringLiteral("You don't have a Tapi device selected to be used with this script\r\n"
-                                   "Do you want to do this now?"),
-                    Buttons::YesNo, Icon::Question) == Answer::Yes &&
-               SelectTapiPort) {
-        SelectTapiPort();
+    } else {
+        const QString none =
+            QStringLiteral("You don't have a Tapi device selected to be used with this script");
+        if (ask(none, QStringLiteral("Do you want to do this now?"), Icon::Question) == Answer::Yes &&
+            SelectTapiPort)
+            SelectTapiPort();
+        return chosen(none);
     }
-    return line.AddressIndex != 0;
+    return false;
+}
+
+bool ScriptValidator::chosen(const QString& otherwise) {
+    if (m_doc.LineDevice.AddressIndex != 0)
+        return true;
+    m_found << otherwise;
+    return false;
 }
 
 void ScriptValidator::clearLineDevice() {

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace calvora {
@@ -44,6 +45,10 @@ public:
     QString failedKey() const { return m_failedKey; }
     // Why the last run could not finish its checks (a database failure), "" otherwise.
     QString lastError() const { return m_lastError; }
+    // Why the last run refused the script, one line for each thing it found: what its messages
+    // said, a question's statement without its offer, or why it could not finish. "" when the
+    // script passed or the check was abandoned.
+    QString refusal() const;
 
 signals:
     // The property panel shows this action (its display defaults are already stored). The tree's
@@ -58,12 +63,19 @@ private:
     RuleVerdict::Kind checkActions(const ActionRules& rules);
     bool checkDevice(bool noDevices);
     void clearLineDevice();
-    Answer tell(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+    // A message: what it says is why the script is refused.
+    void tell(const QString& text);
+    // A question whose offer may mend what `statement` says.
+    Answer ask(const QString& statement, const QString& offer, Icon icon);
+    // True when the script has a device now; else `otherwise` is why it is refused.
+    bool chosen(const QString& otherwise);
+    Answer show(const QString& text, Buttons buttons, Icon icon);
 
     ScriptDocument& m_doc;
     const PortList m_ports;
     QString m_failedKey;
     QString m_lastError;
+    QStringList m_found;
     bool m_abandoned = false;
 };
 

@@ -57,6 +57,8 @@ LineControl::LineControl(QString tag, const LineContext& context, LineScript scr
 }
 
 LineControl::~LineControl() {
+    if (m_registration)
+        m_registration->refused(QStringLiteral("its window closed before the line served"));
     closeFaxToneLine();
     // A window that goes while its start is in progress must not keep every other line from
     // answering: its booting row goes with it.
@@ -148,22 +150,25 @@ void LineControl::PressLineButton() {
 void LineControl::CancelStart() {
     switch (m_view.lineState()) {
     case LineState::Waiting:
+        // That start has ended saying it waits: only its retry is given up.
         m_startTapiTimer.setEnabled(false);
         m_view.showStartStopped();
         m_view.noteText.clear();
         m_view.setLineState(LineState::Stopped);
-        endStart(QStringLiteral("its start was given up"));
         break;
     case LineState::Checking:
         // The check is further down the stack, letting events run: it stops at its next step, and
         // the start ends once it has returned.
         m_checkGivenUp = true;
         break;
-    case LineState::Starting:
+    case LineState::Starting: {
         m_boot2Timer.setEnabled(false);
+        const std::unique_ptr<LineStart> start = std::move(m_registration);
         endRegistration();
-        endStart(QStringLiteral("its start was given up"));
+        if (start)
+            start->refused(QStringLiteral("its start was given up"));
         break;
+    }
     case LineState::Stopped:
     case LineState::Running:
         break;
@@ -200,15 +205,10 @@ QString OnOneLine(QString text) {
 }
 
 QString LineControl::named(const QString& text) const {
-    const QString script = m_script.path.isEmpty() ? m_script.caption : FileNameOfPath(m_script.path);
-    return NamedWithItsLine(m_script.device.AddressIndex, script, text);
+    return NamedWithItsLine(m_script.device.AddressIndex, ScriptName(m_script.path, m_script.caption), text);
 }
 
-void LineControl::endStart(const QString& refusal) {
-    emit startEnded(refusal.isEmpty() ? QString() : OnOneLine(named(refusal)));
-}
-
-void LineControl::refuseStart(const QString& text, bool interactive) {
+void LineControl::refuseStart(LineStart& start, const QString& text, bool interactive) {
     if (!m_unattended)
         notice(text, interactive);
     else {
@@ -216,7 +216,7 @@ void LineControl::refuseStart(const QString& text, bool interactive) {
         notice(told, false);
         Notify(told);
     }
-    endStart(text);
+    start.refused(text);
 }
 
 void LineControl::refuseTakenDevice(bool interactive) {
@@ -253,6 +253,18 @@ void LineControl::releaseDevice() {
 }
 
 void LineControl::startLine(bool interactive) {
+    emit startBegun();
+    // Ended by whichever way the first steps leave, unless the registration takes it on.
+    auto start = std::make_unique<LineStart>([this](const QString& refusal) {
+        emit startEnded(refusal.isEmpty() ? QString() : OnOneLine(named(refusal)));
+    });
+    if (!takeFirstSteps(*start, interactive))
+        return;
+    m_registration = std::move(start);
+    m_boot2Timer.setEnabled(true);
+}
+
+bool LineControl::takeFirstSteps(LineStart& start, bool interactive) {
     // S1: no start while another line has a call off hook; retry every second.
     if (!m_tables.dbsRequestStartTapi()) {
         m_view.showStartWaiting();
@@ -261,27 +273,26 @@ void LineControl::startLine(bool interactive) {
         m_view.notify();
         m_startTapiTimer.setEnabled(true);
         // Bounded by the calls under way, not by this start: what waits on it hears why now.
-        endStart(m_view.noteText);
-        return;
+        start.refused(m_view.noteText);
+        return false;
     }
     m_interactiveStart = interactive;
-    m_refusals.clear();
     m_view.noteText.clear();
     m_view.showStartStopped();
     m_view.setLineState(LineState::Stopped);
     m_view.notify();
     if (m_script.isEmpty()) {
-        refuseStart(QStringLiteral("You cannot run an empty script"), interactive);
-        return;
+        refuseStart(start, QStringLiteral("You cannot run an empty script"), interactive);
+        return false;
     }
-    if (!checkScript())
-        return;
+    if (!checkScript(start))
+        return false;
     const PortRecord& device = m_script.device;
     const std::optional<bool> free = m_tables.TapiCheckStack(device.AddressName);
     if (!free.value_or(false)) {
         refuseTakenDevice(interactive);
-        endStart(QStringLiteral("its device is already in another script"));
-        return;
+        start.refused(QStringLiteral("its device is already in another script"));
+        return false;
     }
     // Taken from here on: a second start on the device, in the half second before this one has
     // registered or by another way in, finds it taken.
@@ -290,18 +301,19 @@ void LineControl::startLine(bool interactive) {
         const qtserial::Functions* serial = QtSerialLoader::program().table();
         if (!serial) {
             releaseDevice();
-            refuseStart(QtSerialLoader::program().error(), interactive);
-            return;
+            refuseStart(start, QtSerialLoader::program().error(), interactive);
+            return false;
         }
         QString why;
         const bool opened = serial->open(device.Port, {}, {}, &why) != nullptr;
         Trace(m_tag, QStringLiteral("opening port result:") + why);
         if (!opened) {
             releaseDevice();
-            refuseStart(QStringLiteral("The Selected device is in use by another application.\r\n"
+            refuseStart(start,
+                        QStringLiteral("The Selected device is in use by another application.\r\n"
                                        "Please close this application and try again."),
                         interactive);
-            return;
+            return false;
         }
     }
     m_tables.dbsSetBootStatus(true);
@@ -321,11 +333,15 @@ void LineControl::startLine(bool interactive) {
     if (ipEdition())
         ShowSoundLevels();
     m_justMonitor = !m_context.edition.isDialogic();
-    m_boot2Timer.setEnabled(true);
+    return true;
 }
 
 void LineControl::Boot2Timer_Timer() {
     m_boot2Timer.setEnabled(false);
+    // Ended by whichever way the registration leaves.
+    const std::unique_ptr<LineStart> start = std::move(m_registration);
+    if (!start)
+        return;
     const Edition& edition = m_context.edition;
     int32_t mediaTypes = TAPIMEDIATYPE_AUDIO;
     if (edition.isVideoPhone() || isProvider("h323.tsp"))
@@ -342,7 +358,8 @@ void LineControl::Boot2Timer_Timer() {
         logError(QStringLiteral("ScriptForm:Boot2Timer,-2"), registered);
         endRegistration();
         // The user who pressed Start is told at once; an unattended start says so beside the lines.
-        refuseStart(QStringLiteral("Cannot open the TAPI Device. Please try another Device and/or check your "
+        refuseStart(*start,
+                    QStringLiteral("Cannot open the TAPI Device. Please try another Device and/or check your "
                                    "Device settings"),
                     m_interactiveStart);
         return;
@@ -372,27 +389,31 @@ void LineControl::Boot2Timer_Timer() {
     }
     ArmMessageWaitingDialout();
     m_tables.dbsSetBootStatus(false);
-    endStart({});
+    start->serves();
 }
 
-bool LineControl::checkScript() {
+bool LineControl::checkScript(LineStart& start) {
     if (!m_validate)
         return true;
     m_checkGivenUp = false;
     m_view.setLineState(LineState::Checking);
-    const bool passed = m_validate();
+    const std::optional<QString> refused = m_validate();
     m_view.setLineState(LineState::Stopped);
     m_view.showCheckEnded();
     m_view.notify();
     if (std::exchange(m_checkGivenUp, false) || PromptsCancelled()) {
-        endStart(QStringLiteral("its start was given up"));
+        start.refused(QStringLiteral("its start was given up"));
         return false;
     }
-    if (!passed && !m_refusals.isEmpty())
-        refuseStart(m_refusals.join(QStringLiteral("\r\n")), false);
-    else if (!passed)
-        endStart(QStringLiteral("its script check refused it"));
-    return passed;
+    if (!refused)
+        return true;
+    const QString why = refused->isEmpty() ? QStringLiteral("its script check refused it") : *refused;
+    // A check with somebody at the screen has shown what it found.
+    if (m_unattended)
+        refuseStart(start, why, false);
+    else
+        start.refused(why);
+    return false;
 }
 
 void LineControl::endRegistration() {

@@ -13,12 +13,14 @@
 #include "platform/tapi/Tapi.h"
 #include "telephony/CoordinationTables.h"
 #include "telephony/IpCallMedia.h"
+#include "telephony/LineStart.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace calvora::speech {
@@ -63,9 +65,11 @@ public:
     ~LineControl() override;
 
     void setLineEvents(LineEvents* events) { m_events = events; }
-    // Checks the script before the line starts (shows its own messages); the line starts only
-    // when it returns true. Without a check every script may run.
-    void setScriptValidation(std::function<bool()> validate) { m_validate = std::move(validate); }
+    // Checks the script before the line starts (shows its own messages): nothing when the line may
+    // start, else why not. Without a check every script may run.
+    void setScriptValidation(std::function<std::optional<QString>()> validate) {
+        m_validate = std::move(validate);
+    }
 
     const QString& Tag() const { return m_tag; }
     // The dialer window of a one-line edition; the line reports to it while the edition's dialer
@@ -132,10 +136,9 @@ public:
     // asked and a refusal, naming the line and the script, goes to a message that holds up nothing,
     // the window and the error log.
     void StartUnattended();
-    // True while the line's current start is such a start; the script check then hands its
-    // messages to RefuseUnattended instead of showing them.
+    // True while the line's current start is such a start; the script check then shows nothing
+    // and its findings go with the refusal.
     bool unattendedStart() const { return m_unattended; }
-    void RefuseUnattended(const QString& text) { m_refusals << text; }
     void DeactivateAftercall() override;
     void dbsSetHookstatus(bool offHook) override;
     bool dbsRequestPickup() override;
@@ -227,9 +230,11 @@ public:
 signals:
     // The status window shows the script running on the line.
     void scriptStarted(const QString& caption, int addressIndex);
-    // A start has ended: the line serves (`refusal` empty), or it does not, the refusal on one line
-    // naming the line and the script. Every start ends so, each refused step and a given-up start
-    // too; a start that waits for the other lines' calls ends saying so.
+    // A start has begun; startEnded follows, once, whichever way it leaves (LineStart): the line
+    // serves (`refusal` empty), or it does not, the refusal on one line naming the line and the
+    // script. A start that waits for the other lines' calls ends saying so, one whose window
+    // closes ends there.
+    void startBegun();
     void startEnded(const QString& refusal);
     // The line's fax data call is connected: the fax engine may take it.
     void faxCallConnected();
@@ -293,21 +298,22 @@ private:
     // Start and stop.
     // A start the user asked for; a start under way is left to finish.
     void startAttended();
+    // Every start begins here; its steps end it, or hand it to the registration.
     void startLine(bool interactive);
+    // The steps of a start up to its registration; false when the start goes no further.
+    bool takeFirstSteps(LineStart& start, bool interactive);
     void releaseLineObjects();
     // Runs the script check of a start; false when the start goes no further.
-    bool checkScript();
+    bool checkScript(LineStart& start);
     // The registration is given up or failed: the line is stopped again.
     void endRegistration();
     void showRunning(bool running);
     // A notice of the line: a message box when a person asked for it and no call is up,
     // otherwise the trace, the error log and the status note.
     void notice(const QString& text, bool interactive);
-    // Tells the start's end (startEnded); `refusal` empty when the line serves.
-    void endStart(const QString& refusal);
     // A start that cannot go on: a notice, or for an unattended start one that names the line and
-    // the script and is shown without waiting.
-    void refuseStart(const QString& text, bool interactive);
+    // the script and is shown without waiting; then the start ends with `text`.
+    void refuseStart(LineStart& start, const QString& text, bool interactive);
     // Another window holds the device: however the start was asked for, the refusal names the
     // script and the device and goes to the window's log as well.
     void refuseTakenDevice(bool interactive);
@@ -350,7 +356,7 @@ private:
     LineView& m_view;
     LineEvents* m_events = nullptr;
     std::function<void()> m_chooseDevice;
-    std::function<bool()> m_validate;
+    std::function<std::optional<QString>()> m_validate;
     std::function<void(bool sending)> m_cancelFax;
     CoordinationTables m_tables;
 
@@ -365,9 +371,8 @@ private:
     bool m_callTaken = false;
     // The start under its check has been given up: the check stops at its next step.
     bool m_checkGivenUp = false;
-    // The current start came from the auto-run list; its refusals so far.
+    // The current start came from the auto-run list.
     bool m_unattended = false;
-    QStringList m_refusals;
     // The current start was asked for by the user.
     bool m_interactiveStart = false;
     // The address this window holds in the table of taken devices: from the moment its start found
@@ -396,6 +401,8 @@ private:
     int32_t m_recordSecondsLeft = 0;
     QString m_pendingDigits;
 
+    // The start that waits for its registration (Boot2Timer); null while none does.
+    std::unique_ptr<LineStart> m_registration;
     Timer m_boot2Timer{this, 500};
     Timer m_startTapiTimer{this, 1000};
     Timer m_stopTimer{this, 500};

@@ -324,6 +324,7 @@ TEST_F(ValidationTest, RulesOfEveryActionType) {
         EXPECT_EQ(validate(doc, &validator), c.message.isEmpty());
         EXPECT_EQ(prompter().messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(validator.failedKey(), c.message.isEmpty() ? QString() : doc.action(index).Key);
+        EXPECT_EQ(validator.refusal(), c.message);
         EXPECT_TRUE(validator.lastError().isEmpty());
         if (!c.message.isEmpty()) {
             EXPECT_EQ(doc.tree().selectedKey(), doc.action(index).Key) << "the failing action stays shown";
@@ -411,7 +412,8 @@ TEST_F(ValidationTest, NoDeviceChosenOffersTheDeviceDialog) {
     EXPECT_EQ(prompter().shown.last().icon, Icon::Question);
     EXPECT_EQ(doc.LineDevice.AddressName, "Voice Only");
 
-    // No refuses without the dialog; Yes and Cancel in the dialog refuses too.
+    // No refuses without the dialog; Yes and Cancel in the dialog refuses too. Either way the
+    // refusal says what is missing, not the question.
     for (Answer answer : {Answer::No, Answer::Yes}) {
         ScriptDocument again{LineContext(G())};
         newScript(again, NoDevice);
@@ -419,9 +421,11 @@ TEST_F(ValidationTest, NoDeviceChosenOffersTheDeviceDialog) {
         prompter().answers = {answer};
         chooseInDialog = 0;
         dialogs = 0;
-        EXPECT_FALSE(validate(again));
+        ScriptValidator validator(again, ports);
+        EXPECT_FALSE(validate(again, &validator));
         EXPECT_EQ(dialogs, answer == Answer::Yes ? 1 : 0);
         EXPECT_EQ(again.LineDevice.AddressIndex, 0);
+        EXPECT_EQ(validator.refusal(), "You don't have a Tapi device selected to be used with this script");
     }
 
     // A failing action with no device: its message, then the question; refused even with a device.
@@ -431,9 +435,11 @@ TEST_F(ValidationTest, NoDeviceChosenOffersTheDeviceDialog) {
     prompter().shown.clear();
     prompter().answers = {Answer::Ok, Answer::Yes};
     chooseInDialog = Modem;
-    EXPECT_FALSE(validate(failing));
+    ScriptValidator validator(failing, ports);
+    EXPECT_FALSE(validate(failing, &validator));
     EXPECT_EQ(prompter().messages(), (QStringList{"You need to enter a number to dial", question}));
     EXPECT_EQ(failing.LineDevice.AddressName, "Simulated Modem 1");
+    EXPECT_EQ(validator.refusal(), "You need to enter a number to dial") << "the device was chosen";
 }
 
 TEST_F(ValidationTest, EditionsWithoutTheDeviceQuestion) {
@@ -450,8 +456,10 @@ TEST_F(ValidationTest, EditionsWithoutTheDeviceQuestion) {
         ScriptDocument doc{LineContext(G())};
         newScript(doc, NoDevice);
         prompter().shown.clear();
-        EXPECT_FALSE(validate(doc)) << code.toStdString();
+        ScriptValidator validator(doc, ports);
+        EXPECT_FALSE(validate(doc, &validator)) << code.toStdString();
         EXPECT_EQ(prompter().messages(), QStringList{message});
+        EXPECT_EQ(validator.refusal(), message);
         EXPECT_EQ(prompter().shown.last().buttons, Buttons::Ok);
     }
     EXPECT_EQ(dialogs, 0);
@@ -603,6 +611,7 @@ TEST_F(ValidationTest, UnreadableMailboxTableRefusesWithoutAQuestion) {
     ScriptValidator validator(doc, ports);
     EXPECT_FALSE(validate(doc, &validator));
     EXPECT_FALSE(validator.lastError().isEmpty());
+    EXPECT_EQ(validator.refusal(), validator.lastError());
     EXPECT_FALSE(validator.failedKey().isEmpty());
     EXPECT_TRUE(prompter().messages().isEmpty()) << "neither a mailbox message nor the device question";
 }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 using namespace calvora;
@@ -112,6 +114,119 @@ TEST_F(LineStartStopTest, ADeviceIsTakenFromTheStartUntilTheStop) {
     EXPECT_EQ(G().databases.voice->scalar("SELECT formindex FROM tapidevicestack").toString(), "Index 2");
 }
 
+// Whichever way a start leaves, its end is told once: serving, or naming the line, the script and
+// why, the line then stopped and holding no device and no booting row.
+TEST_F(LineStartStopTest, EveryWayOutOfAStartEndsItOnceSayingWhy) {
+    using Parts = std::unique_ptr<ScriptLineParts>;
+    struct Case {
+        const char* way;
+        // Before the start, on the line about to start (line 2).
+        std::function<void(Parts&)> arrange;
+        // After the start has begun, before its registration's half second.
+        std::function<void(Parts&)> during;
+        // Why it ends; "" when it serves, null when it is what the start showed.
+        const char* why;
+    };
+    const char* const shown = nullptr;
+    std::optional<ScriptLineParts> holder;
+    const std::vector<Case> cases = {
+        {"it serves", {}, {}, ""},
+        {"an empty script",
+         [](Parts& p) {
+             p->doc.tree().removeNode(p->doc.tree().childKeys(p->doc.tree().nodeKeys().first()).first());
+         },
+         {},
+         "You cannot run an empty script"},
+        {"its check refuses it",
+         [](Parts& p) {
+             p->line->setScriptValidation(
+                 [] { return std::optional<QString>("You need to enter a number to dial"); });
+         },
+         {},
+         "You need to enter a number to dial"},
+        {"its check is given up",
+         [](Parts& p) {
+             LineControl* line = p->line.get();
+             p->line->setScriptValidation([line] {
+                 line->CancelStart();
+                 return std::optional<QString>();
+             });
+         },
+         {},
+         "its start was given up"},
+        {"its check throws",
+         [](Parts& p) {
+             p->line->setScriptValidation(
+                 []() -> std::optional<QString> { throw std::runtime_error("check"); });
+         },
+         {},
+         "its start stopped before the line served"},
+        {"its device is in another script",
+         [&holder](Parts&) {
+             holder.emplace(QStringLiteral("Index 3"), 2);
+             holder->line->Connect_Disconnect();
+         },
+         {},
+         "its device is already in another script"},
+        {"its serial port does not open",
+         [this](Parts& p) { p->doc.LineDevice.Port = home() + "no-such-serial-port"; },
+         {},
+         shown},
+        {"its registration fails",
+         [this](Parts&) {
+             simulated(2).config().voice = false;
+             simulated(2).config().fax = false;
+         },
+         {},
+         "Cannot open the TAPI Device. Please try another Device and/or check your Device settings"},
+        {"it is given up while it registers",
+         {},
+         [](Parts& p) { p->line->CancelStart(); },
+         "its start was given up"},
+        {"its window closes while it registers",
+         {},
+         [](Parts& p) { p.reset(); },
+         "its window closed before the line served"},
+        {"it waits for the other lines' calls",
+         [](Parts&) { G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')"); },
+         {},
+         "Waiting for all lines to be idle"},
+    };
+    const tapi::LineConfig device = simulated(2).config();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        Parts parts = std::make_unique<ScriptLineParts>(QStringLiteral("Index 2"), 2);
+        parts->doc.Caption = "Reception on Simulated Modem 2";
+        QSignalSpy begun(parts->line.get(), &LineControl::startBegun);
+        QSignalSpy ended(parts->line.get(), &LineControl::startEnded);
+        if (c.arrange)
+            c.arrange(parts);
+        prompter().shown.clear();
+        try {
+            parts->line->Connect_Disconnect();
+        } catch (const std::runtime_error&) {
+        }
+        if (c.during)
+            c.during(parts);
+        // Past the registration's half second, before a waiting start's retry.
+        run(600);
+        EXPECT_EQ(begun.count(), 1);
+        ASSERT_EQ(ended.count(), 1) << "told once, whichever way it leaves";
+        const QString why =
+            c.why ? QString::fromUtf8(c.why) : prompter().messages().value(0).replace("\r\n", " ");
+        EXPECT_EQ(ended.first().first().toString(), why.isEmpty() ? QString() : "Line 2, Reception: " + why);
+        if (parts) {
+            EXPECT_EQ(parts->view.lineRuns(), why.isEmpty());
+            parts.reset();
+        }
+        holder.reset();
+        simulated(2).config() = device;
+        G().databases.voice->exec("DELETE FROM off_hook");
+        EXPECT_EQ(rows("booting"), 0);
+        EXPECT_EQ(rows("tapidevicestack"), 0);
+    }
+}
+
 TEST_F(LineStartStopTest, AnApostropheInTheDeviceNameDoesNotStopTheLine) {
     window->doc.LineDevice.AddressName = "Bob's Modem";
     startLine();
@@ -129,7 +244,8 @@ TEST_F(LineStartStopTest, StartsThatCannotRunAreRefusedWithTheirMessage) {
     EXPECT_EQ(prompter().messages().value(0), "You cannot run an empty script");
 
     ScriptLineParts refused(QStringLiteral("Index 2"), 3);
-    refused.line->setScriptValidation([] { return false; });
+    refused.line->setScriptValidation(
+        [] { return std::optional<QString>("You need to enter a number to dial"); });
     refused.line->Connect_Disconnect();
 
     ScriptLineParts busyPort(QStringLiteral("Index 3"), 3);

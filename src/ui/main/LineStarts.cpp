@@ -13,16 +13,14 @@ void LineStarts::release() {
     finishOnceDone();
 }
 
-void LineStarts::expect(LineControl& line) {
-    if (m_finished)
-        return;
+void LineStarts::watch(LineControl& line) {
     const QObject* key = &line;
-    m_lines.insert(key);
+    connect(&line, &LineControl::startBegun, this, [this, key] { lineBegun(key); });
     connect(&line, &LineControl::startEnded, this,
             [this, key](const QString& refusal) { lineEnded(key, refusal); });
-    // A window closed under its start takes the line with it: that start ends there.
-    const QString named = OnOneLine(line.named(QStringLiteral("its window closed before the line served")));
-    connect(&line, &QObject::destroyed, this, [this, key, named] { lineEnded(key, named); });
+    // A line made later at the same address is another line. The start of a line that goes has
+    // ended already: the line ends it as it goes.
+    connect(&line, &QObject::destroyed, this, [this, key] { m_begun.remove(key); });
 }
 
 void LineStarts::notServing(const QString& named) {
@@ -30,8 +28,15 @@ void LineStarts::notServing(const QString& named) {
         m_notServing << named;
 }
 
-void LineStarts::lineEnded(const QObject* line, const QString& refusal) {
+void LineStarts::lineBegun(const QObject* line) {
     // Only a line's first start counts; a start that waited and is retried is not waited for again.
+    if (m_finished || m_begun.contains(line))
+        return;
+    m_begun.insert(line);
+    m_lines.insert(line);
+}
+
+void LineStarts::lineEnded(const QObject* line, const QString& refusal) {
     if (!m_lines.remove(line))
         return;
     if (!refusal.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
-// The end of the program's start, told once every step of it has run and the start of every line
-// meant to serve (an auto-run row, an edition's own script) has ended, serving or refused. Nothing
-// is timed: each step and each line says when it is done.
+// The end of the program's start, told once every step of it has run and every line whose start
+// began meanwhile (an auto-run row, an edition's own script) has ended that start, serving or
+// refused. Nothing is timed: each step and each line says when it is done.
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -16,8 +16,8 @@ public:
     // A step of the start that may still start lines: the end waits for its release().
     void hold();
     void release();
-    // A line about to start that is meant to serve: the end waits for its start to end.
-    void expect(LineControl& line);
+    // Every line, as it is made: a start of it that begins before the end is waited for.
+    void watch(LineControl& line);
     // A line meant to serve that never started, named with why.
     void notServing(const QString& named);
 
@@ -27,10 +27,13 @@ signals:
     void finished(const QStringList& notServing);
 
 private:
+    void lineBegun(const QObject* line);
     void lineEnded(const QObject* line, const QString& refusal);
     void finishOnceDone();
 
     int m_holds = 0;
+    // The lines whose first start has begun, and those of them whose start has not ended yet.
+    QSet<const QObject*> m_begun;
     QSet<const QObject*> m_lines;
     QStringList m_notServing;
     bool m_finished = false;

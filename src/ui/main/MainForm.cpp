@@ -368,8 +368,51 @@ bool MainForm::MDIForm_Load() {
     const Edition& edition = g.edition;
     NewMessages::instance().setEdition(edition);
     g.fax.sendLogOpen = false;
+    fillActionMenu();
+    readFaxIdentity();
+    const bool dialerWanted = ApplyFeatureSwitches(menuBar(), m_toolBar, edition).loadDialer;
+    g.fax.printFax = [this](const QString& tiff, const QString& printer, QString* error) {
+        return m_faxPrinter.PrintTiff(tiff, printer, error);
+    };
+    const bool autoLoads = edition.VoiceEnabled && !edition.hasFrontPanel();
+    if (autoLoads && !autoRunScriptsTrusted())
+        return false;
+    if (edition.isNetworkFaxServer())
+        startWorkstationServer();
+    makeProgramFolders();
+    readDisconnectRemove();
+    startFaxPrinter();
+    // Sets that owners deleted by telephone are disposed of once the lines run; nothing lists them.
+    MarkedSetDisposal markedSets;
+    if (!checkMessageStore(markedSets))
+        return false;
+    findDevices();
+    if (edition.VoiceEnabled && g.calls.externalCallerId()) {
+        seedExternalCallerIds();
+        Timer::singleShot(2000, this, [this] { CallerIDStartTimer_Timer(); });
+    }
+    CoordinationTables::ClearAll(*g.databases.voice);
+    readDefaultFaxMailbox();
+    placeStatusWindow();
+    // The dialer comes before the auto-run lines, so that each line reports to it from its start.
+    if (dialerWanted || edition.hasFrontPanel())
+        loadDialer();
+    if (autoLoads)
+        autoLoad();
+    disposeOfMarkedSets(std::move(markedSets));
+    if (edition.hasFrontPanel() && !edition.isWorkstation()) {
+        m_lineStarts.hold();
+        StartTimer.setEnabled(true);
+    }
+    startMailForwarding();
+    updateCaption();
+    m_faxDesk->StartUpDone();
+    return true;
+}
+
+void MainForm::fillActionMenu() {
     QMenu* actionMenu = FindMenu(menuBar(), QStringLiteral("mAction"));
-    FillActionMenu(actionMenu, g.edition);
+    FillActionMenu(actionMenu, G().edition);
     for (QAction* item : actionMenu->actions()) {
         const int index = item->property("index").toInt();
         connect(item, &QAction::triggered, this, [this, index] {
@@ -377,70 +420,70 @@ bool MainForm::MDIForm_Load() {
                        [&] { mInsertAction_Click(int16_t(index)); });
         });
     }
-    readFaxIdentity();
-    const bool dialerWanted = ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition).loadDialer;
-    g.fax.printFax = [this](const QString& tiff, const QString& printer, QString* error) {
-        return m_faxPrinter.PrintTiff(tiff, printer, error);
-    };
-    ApplyFeatureSwitches(menuBar(), m_toolBar, g.edition);
+}
+
+bool MainForm::autoRunScriptsTrusted() {
     // The scripts the lines are to run by themselves are judged before anything serves: one that
     // another user may change stops the start.
-    const bool autoLoads = g.edition.VoiceEnabled && !edition.hasFrontPanel();
-    if (autoLoads)
-        for (const AutoRunEntry& row : AutoRunTable(*g.databases.voice).entries())
-            if (row.autoload == 1)
-                if (QString refused = UntrustedAutoRunScript(ToFsPath(row.filename)); !refused.isEmpty()) {
-                    m_startFailure = std::move(refused);
-                    MsgBoxFinal(m_startFailure, Icon::Critical);
-                    return false;
-                }
-    if (edition.isNetworkFaxServer())
-        startWorkstationServer();
+    for (const AutoRunEntry& row : AutoRunTable(*G().databases.voice).entries())
+        if (row.autoload == 1)
+            if (QString refused = UntrustedAutoRunScript(ToFsPath(row.filename)); !refused.isEmpty()) {
+                m_startFailure = std::move(refused);
+                MsgBoxFinal(m_startFailure, Icon::Critical);
+                return false;
+            }
+    return true;
+}
 
+void MainForm::makeProgramFolders() {
+    const ProgramContext& g = G();
     MakeFolders(g.folders.uservox());
     MakeFolders(g.folders.messages());
-    if (edition.isWorkstation() || edition.FaxEnabled) {
+    if (g.edition.isWorkstation() || g.edition.FaxEnabled) {
         MakeFolders(g.folders.file(QStringLiteral("coverdata")));
         MakeFolders(g.folders.file(QStringLiteral("faxout")));
     }
     for (const QString& folder : {g.folders.temp(), g.folders.logs(), g.folders.debug()})
         MakeFolders(folder);
-    readDisconnectRemove();
-    if ((edition.FaxEnabled || edition.isWorkstation()) && g.databases.fax) {
-        // The fax printer's jobs wait in its folder until the main window can take them.
-        QString error;
-        const std::optional<QString> setting = FaxSettings::read().printerSpool;
-        const QString folder = setting.value_or(DefaultFaxPrinterFolder());
-        if (!m_faxDesk->startPrinter(folder, g.folders, &error)) {
-            // A folder set by hand: whoever set it hears where to mend it. The user's own folder in
-            // the shared print folder is told when it is there but of no use (another user made it
-            // first): printing to the fax is dead until it goes, and the sticky print folder lets
-            // only its owner or an administrator remove it. Where the print queue is not set up at
-            // all, nothing waits on it, and a line on the error output says so. Each is told once.
-            const QFileInfo there(folder);
-            if (setting || there.exists() || there.isSymLink()) {
-                constexpr auto& table = SettingsRows<FaxSettings>::table;
-                const QString others = WhoElseMayRemove(folder);
-                error +=
-                    setting ? QStringLiteral(" (setting \"%1\" of section \"%2\")")
-                                  .arg(QLatin1String(table.key(&FaxSettings::printerSpool)),
-                                       QLatin1String(table.sectionName))
-                    : others.isEmpty()
-                        ? QStringLiteral(". Once that folder is removed, the program makes it anew at "
-                                         "its next start.")
-                        : QStringLiteral(". ") + others +
-                              QStringLiteral("; the program then makes the folder anew at its next start.");
-                Notify(error);
-                LogError(QStringLiteral("main"), 0, error, QStringLiteral("MainForm:MDIForm_Load"));
-            } else {
-                qWarning("%s", qPrintable(error));
-            }
-        }
-    }
+}
 
-    // Sets that owners deleted by telephone are disposed of once the lines run; nothing lists them.
-    MarkedSetDisposal markedSets;
-    if (MessageStoreCheck::RunsAtStart(edition)) {
+void MainForm::startFaxPrinter() {
+    const ProgramContext& g = G();
+    if (!(g.edition.FaxEnabled || g.edition.isWorkstation()) || !g.databases.fax)
+        return;
+    // The fax printer's jobs wait in its folder until the main window can take them.
+    QString error;
+    const std::optional<QString> setting = FaxSettings::read().printerSpool;
+    const QString folder = setting.value_or(DefaultFaxPrinterFolder());
+    if (m_faxDesk->startPrinter(folder, g.folders, &error))
+        return;
+    // A folder set by hand: whoever set it hears where to mend it. The user's own folder in the
+    // shared print folder is told when it is there but of no use (another user made it first):
+    // printing to the fax is dead until it goes, and the sticky print folder lets only its owner or
+    // an administrator remove it. Where the print queue is not set up at all, nothing waits on it,
+    // and a line on the error output says so. Each is told once.
+    const QFileInfo there(folder);
+    if (!setting && !there.exists() && !there.isSymLink()) {
+        qWarning("%s", qPrintable(error));
+        return;
+    }
+    constexpr auto& table = SettingsRows<FaxSettings>::table;
+    const QString others = WhoElseMayRemove(folder);
+    error +=
+        setting
+            ? QStringLiteral(" (setting \"%1\" of section \"%2\")")
+                  .arg(QLatin1String(table.key(&FaxSettings::printerSpool)), QLatin1String(table.sectionName))
+        : others.isEmpty()
+            ? QStringLiteral(". Once that folder is removed, the program makes it anew at its next start.")
+            : QStringLiteral(". ") + others +
+                  QStringLiteral("; the program then makes the folder anew at its next start.");
+    Notify(error);
+    LogError(QStringLiteral("main"), 0, error, QStringLiteral("MainForm:MDIForm_Load"));
+}
+
+bool MainForm::checkMessageStore(MarkedSetDisposal& markedSets) {
+    ProgramContext& g = G();
+    if (MessageStoreCheck::RunsAtStart(g.edition)) {
         const MessageStoreCheck::Outcome checked =
             ShowDatabaseCheck(*g.databases.voice, g.folders, markedSets, &m_startFailure);
         // No line may record into, or play from, what another user can change.
@@ -453,56 +496,50 @@ bool MainForm::MDIForm_Load() {
     } else if (!g.edition.VoiceEnabled) {
         NewMessages::instance().UpdateMessageCaptions();
     }
+    return true;
+}
 
+void MainForm::findDevices() {
+    // The status window lists each device as the catalogue finds it.
     m_status = new frmStatus(m_statusWindowLines);
     connect(&DeviceCatalogue::instance(), &DeviceCatalogue::portsAdded, this,
             [this] { m_statusWindowLines.AddPorts(); });
     connect(m_status, &frmStatus::closedByUser, this, [this] { showStatusWindow(false); });
     DeviceCatalogue::instance().reset();
-    EnumerateTapiDevices(edition, g.folders);
-    ShowModemDriverNotices(g.folders, DeviceCatalogue::instance().driverNotices());
+    EnumerateTapiDevices(G().edition, G().folders);
+    ShowModemDriverNotices(G().folders, DeviceCatalogue::instance().driverNotices());
+}
 
-    if (g.edition.VoiceEnabled && g.calls.externalCallerId()) {
-        seedExternalCallerIds();
-        Timer::singleShot(2000, this, [this] { CallerIDStartTimer_Timer(); });
-    }
-    CoordinationTables::ClearAll(*g.databases.voice);
-    readDefaultFaxMailbox();
-
+void MainForm::placeStatusWindow() {
+    const Edition& edition = G().edition;
     m_statusSub = m_mdi->addSubWindow(m_status);
     m_statusSub->setWindowIcon(ActionIcon(QStringLiteral("modem")));
-    const bool fullWindow = !edition.hasFrontPanel();
-    const bool show = g.edition.VoiceEnabled && fullWindow && StatusWindowSettings::read().show;
+    const bool show = edition.VoiceEnabled && !edition.hasFrontPanel() && StatusWindowSettings::read().show;
     m_statusSub->setVisible(show);
     if (QAction* item = FindMenuAction(menuBar(), QStringLiteral("mShowStatusWindow"))) {
         item->setCheckable(true);
         item->setChecked(show);
     }
-    // The dialer comes before the auto-run lines, so that each line reports to it from its start.
-    if (dialerWanted || edition.hasFrontPanel())
-        loadDialer();
-    if (autoLoads)
-        autoLoad();
-    if (!markedSets.isEmpty()) {
-        m_markedSets = new MarkedSetWorker(this);
-        connect(m_markedSets, &MarkedSetWorker::finished, this, [](auto, const QStringList& notes) {
-            for (const QString& note : notes)
-                Trace(QStringLiteral("dbcheck"), note);
-        });
-        m_markedSets->start(std::move(markedSets));
-    }
-    if (edition.hasFrontPanel() && !edition.isWorkstation()) {
-        m_lineStarts.hold();
-        StartTimer.setEnabled(true);
-    }
+}
+
+void MainForm::disposeOfMarkedSets(MarkedSetDisposal markedSets) {
+    if (markedSets.isEmpty())
+        return;
+    m_markedSets = new MarkedSetWorker(this);
+    connect(m_markedSets, &MarkedSetWorker::finished, this, [](auto, const QStringList& notes) {
+        for (const QString& note : notes)
+            Trace(QStringLiteral("dbcheck"), note);
+    });
+    m_markedSets->start(std::move(markedSets));
+}
+
+void MainForm::startMailForwarding() {
     // The copy-queue worker and its mail delivery.
-    if (edition.code() == 2 || edition.code() == 3 || edition.code() == 4 || edition.code() == 9) {
-        m_mail = new MailForwarding(*g.databases.voice, g.folders, this);
-        m_mail->queue.CopyTimer.setEnabled(true);
-    }
-    updateCaption();
-    m_faxDesk->StartUpDone();
-    return true;
+    const int code = G().edition.code();
+    if (code != 2 && code != 3 && code != 4 && code != 9)
+        return;
+    m_mail = new MailForwarding(*G().databases.voice, G().folders, this);
+    m_mail->queue.CopyTimer.setEnabled(true);
 }
 
 QWidget* MainForm::programWindow() {
@@ -641,10 +678,8 @@ void MainForm::autoLoad() {
         window->scriptReady();
         showScriptWindow(window);
         // Nobody may be at the screen: a refusal is told without holding up the next line.
-        if (row.autoactivate != 0) {
-            m_lineStarts.expect(window->lineControl());
+        if (row.autoactivate != 0)
             window->lineControl().StartUnattended();
-        }
         // The lines started by earlier rows go on before the next row, once nothing of this one is
         // held: among those events its window may close.
         Clock::processQueued();
@@ -668,6 +703,9 @@ ScriptWindow* MainForm::createScriptWindow(bool withCaption) {
     ++lScriptcount;
     auto* window = new ScriptWindow(CreateScriptLine(lScriptcount));
     ScriptLine& line = window->scriptLine();
+    // Whichever way its line is started, a start under way when the program's start ends is
+    // waited for.
+    m_lineStarts.watch(window->lineControl());
     if (withCaption)
         line.document().Caption = QStringLiteral("Script ") + QString::number(lScriptcount);
     connect(&window->lineControl(), &LineControl::scriptStarted, &m_statusWindowLines,
@@ -764,7 +802,6 @@ void MainForm::RunFaxScript(bool Receiving) {
         LineFaxOf(window->scriptLine()).ReceiveOnStart();
     window->scriptReady();
     showScriptWindow(window, !G().edition.isFaxServer());
-    m_lineStarts.expect(window->lineControl());
     window->lineControl().Connect_Disconnect();
 }
 
@@ -773,7 +810,6 @@ void MainForm::RunDialerScript() {
     window->document().InitDialerScript(DeviceCatalogue::instance().ports());
     window->scriptReady();
     showScriptWindow(window, false);
-    m_lineStarts.expect(window->lineControl());
     window->lineControl().Connect_Disconnect();
 }
 
@@ -792,7 +828,6 @@ void MainForm::RunAnswerPhoneScript() {
         m_dialer->phone().setDialAddressIndex(window->document().LineDevice.AddressIndex);
     window->scriptReady();
     showScriptWindow(window, false);
-    m_lineStarts.expect(window->lineControl());
     window->lineControl().Connect_Disconnect();
 }
 

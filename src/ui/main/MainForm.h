@@ -23,6 +23,7 @@ struct FaxSetupLinks;
 class LineView;
 enum class LineState;
 class MailForwarding;
+class MarkedSetDisposal;
 class MarkedSetWorker;
 class ScriptWindow;
 class WorkstationClient;
@@ -125,6 +126,23 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The steps of the load.
+    void fillActionMenu();
+    // False, the start's failure shown, when a script of the auto-run list may be changed by
+    // another user.
+    bool autoRunScriptsTrusted();
+    void makeProgramFolders();
+    // Takes the fax printer's jobs; a print folder of no use is told once.
+    void startFaxPrinter();
+    // The message store check of the editions that run it, or the count of the new messages; false,
+    // the start's failure shown, when the store holds what another user can change.
+    bool checkMessageStore(MarkedSetDisposal& markedSets);
+    // The device catalogue, listed in the status window as it is found.
+    void findDevices();
+    void placeStatusWindow();
+    void disposeOfMarkedSets(MarkedSetDisposal markedSets);
+    void startMailForwarding();
+
     bool anyLineIn(LineState state) const;
     void connectCommands();
     void showStatusWindow(bool show);

@@ -44,6 +44,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <sys/stat.h>
 
 using namespace calvora;
@@ -1216,5 +1217,80 @@ TEST_F(FreshFaxServerTest, AFaxSentFromTheFrontPanelGoesOutOnTheServersLine) {
     EXPECT_TRUE(dialled.endsWith("5550100")) << dialled.toStdString();
     EXPECT_EQ(test::ReadFaxPages(received).size(), 1u);
 }
+
+} // namespace
+
+namespace {
+
+// A way the program's start starts a line: the edition, what is set up before, and the words the
+// start names the line with when it does not serve ("" when it serves).
+struct StartPath {
+    const char* way;
+    const char* edition;
+    std::function<void()> arrange;
+    // Begun while the start holds, as its user would from the main window.
+    std::function<void(MainForm&)> alsoStart;
+    const char* notServing;
+};
+
+void PrintTo(const StartPath& path, std::ostream* os) {
+    *os << path.way;
+}
+
+void AutoRunRow(const QString& device, int activate = 1) {
+    AutoRunEntry row{0, ToStoredPath(G().folders.root() + "scripts/samples/answermachine.cfe"), device, 1,
+                     activate};
+    ASSERT_TRUE(AutoRunTable(*G().databases.voice).insert(row));
+}
+
+class StartPathTest : public test::CalvoraTest, public ::testing::WithParamInterface<StartPath> {};
+
+// Whichever way the start starts a line, "started" waits for that line's start to end, and names the
+// line with what is missing when it does not serve.
+TEST_P(StartPathTest, TheStartEndsOnceItsLineServesOrSaysWhatIsMissing) {
+    const StartPath& path = GetParam();
+    startCore(path.edition);
+    if (path.arrange)
+        path.arrange();
+    exchange().reload();
+    MainForm form;
+    std::optional<QStringList> notServing;
+    bool servedAtTheEnd = false;
+    QObject::connect(&form.lineStarts(), &LineStarts::finished, &form, [&](const QStringList& named) {
+        notServing = named;
+        const QList<ScriptWindow*> windows = form.scriptWindows();
+        servedAtTheEnd = windows.size() == 1 && windows.first()->scriptLine().view().lineRuns();
+    });
+    form.lineStarts().hold();
+    ASSERT_TRUE(form.MDIForm_Load());
+    if (path.alsoStart)
+        path.alsoStart(form);
+    form.lineStarts().release();
+    ASSERT_TRUE(Clock::advanceUntil([&] { return notServing.has_value(); }, 30'000));
+    const QString expected = QString::fromUtf8(path.notServing);
+    EXPECT_EQ(servedAtTheEnd, expected.isEmpty());
+    EXPECT_EQ(notServing->join('|').toStdString(), expected.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, StartPathTest,
+    ::testing::Values(
+        StartPath{"AutoRunRow", "4", [] { AutoRunRow("Simulated Modem 1"); }, {}, ""},
+        StartPath{"AutoRunRowWithoutDevice",
+                  "4",
+                  [] { AutoRunRow(QString::fromLatin1(kNoDeviceName)); },
+                  {},
+                  "answermachine.cfe: You don't have a Tapi device selected to be used with this script"},
+        StartPath{"AnswerPhone", "11", {}, {}, ""}, StartPath{"FaxServer", "5", {}, {}, ""},
+        StartPath{"FaxServerWithoutDevice",
+                  "5",
+                  [] { SaveAppSetting("settings", "faxdevice", QString::fromLatin1(kNoDeviceName)); },
+                  {},
+                  "Fax Script: You have not selected a device to send and receive a fax with. Please go to "
+                  "setup/fax."},
+        StartPath{"StartedByItsUser", "4", [] { AutoRunRow("Simulated Modem 1", 0); },
+                  [](MainForm& form) { form.scriptWindows().first()->lineControl().Connect_Disconnect(); },
+                  ""}),
+    [](const ::testing::TestParamInfo<StartPath>& info) { return std::string(info.param.way); });
 
 } // namespace
