@@ -4,6 +4,7 @@
 #include "base/FileStamp.h"
 #include "base/FileWriters.h"
 #include "base/Paths.h"
+#include "base/ProcessProgress.h"
 #include "base/RegularFile.h"
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
@@ -17,12 +18,9 @@
 #include "platform/speech/SpeechDecoder.h"
 #include "platform/speech/SpeechEngine.h"
 
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -51,36 +49,33 @@ const QString kChecking = QStringLiteral("checking");
 const QString kCrashed = QStringLiteral("crashed");
 const QString kHanging = QStringLiteral("hanging");
 
-// How often a wait for the check's answer looks whether it is still wanted.
+// How often a wait for the check's answer looks at the process, and whether it is still wanted.
 constexpr int kStillWantedMs = 100;
-// What ending a process that did not answer, and taking what it said, may add to its bound.
-constexpr int kEndingMs = 3000;
-// How long a process that did not answer has to name the library that holds it, within kEndingMs.
+// The bound of a process that did not answer, asked to name the library that holds it.
 constexpr int kNamingMs = 2000;
 
 // Waits for the process to end, or until `stop` is set, handing `heard` what it says as it says it;
-// true when it ended (or never started), false once it has said nothing for `answerMs`. It speaks
-// before and after each library it opens, so the bound holds for one library: a busy machine that
-// slows every library down does not add their times up to a refusal.
-bool WaitForAnswer(QProcess& process, int answerMs, const std::atomic<bool>* stop,
-                   const std::function<void(const QByteArray&)>& heard) {
-    QDeadlineTimer deadline(answerMs);
+// "" when it ended (or never started) or the wait is no longer wanted; else what was seen of it
+// once it is stuck, `boundMs` after its last word (ProcessProgress). It speaks before and after each
+// library it opens, so the bound holds for one library; and a busy machine that keeps it waiting
+// for a processor or the disk only makes the wait longer.
+QString WaitForAnswer(HelperProcess& process, int boundMs, const std::atomic<bool>* stop,
+                      const std::function<void(const QByteArray&)>& heard) {
+    QElapsedTimer clock;
+    clock.start();
+    ProcessProgress progress(process.session(), boundMs);
     for (;;) {
-        process.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), kStillWantedMs)));
+        process.waitForReadyRead(kStillWantedMs);
         const bool ended = process.state() == QProcess::NotRunning;
         const QByteArray said = process.readAllStandardOutput();
         if (!said.isEmpty())
-            deadline.setRemainingTime(answerMs);
+            progress.answered();
         heard(said);
-        if (ended)
-            return true;
-        if (deadline.hasExpired() || (stop && stop->load()))
-            return false;
+        if (ended || (stop && stop->load()))
+            return {};
+        if (const QString stuck = progress.stuck(clock.elapsed()); !stuck.isEmpty())
+            return stuck;
     }
-}
-
-QString Seconds(int ms) {
-    return QLocale::c().toString(ms / 1000.0) + QStringLiteral(" s");
 }
 
 // Whether the file at `path` is the library `fileName` ("libsndfile.so.1" for
@@ -165,12 +160,12 @@ struct CheckProgress {
     std::function<void(const LibraryCheckRounds& rounds, const QStringList& opened)> ended;
 };
 
-// The check's whole run, to its end or until `stop` is set. Each library has `answerMs` to load
-// and a process silent past it is killed.
+// The check's whole run, to its end or until `stop` is set. A process stuck on a library past
+// `answerMs` is ended, with all it started.
 LibraryCheckRounds CheckToTheEnd(const QString& program, std::vector<LazyLibraryNeeds> libraries,
                                  int answerMs, const std::atomic<bool>* stop = nullptr,
                                  const CheckProgress& progress = {}) {
-    LibraryCheckRounds rounds(program, std::move(libraries), answerMs);
+    LibraryCheckRounds rounds(program, std::move(libraries));
     const auto opening = [&progress](const QString& file) {
         if (progress.opening)
             progress.opening(file);
@@ -191,25 +186,24 @@ LibraryCheckRounds CheckToTheEnd(const QString& program, std::vector<LazyLibrary
                 }
             }
         };
-        QProcess process;
+        HelperProcess process;
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.setStandardErrorFile(QProcess::nullDevice());
-        EndWithThisProgram(process);
         process.start(program, rounds.arguments());
-        const bool answered = WaitForAnswer(process, answerMs, stop, heard);
+        const QString stuck = WaitForAnswer(process, answerMs, stop, heard);
         const bool stopped = stop && stop->load();
-        if (!answered) {
+        if (!stuck.isEmpty() || stopped) {
             // Asked first to name the library that holds it (one the opened one needs, maybe).
-            if (!stopped)
+            if (!stopped) {
                 process.terminate();
-            if (stopped || !process.waitForFinished(kNamingMs)) {
-                process.kill();
-                process.waitForFinished();
+                WaitForAnswer(process, kNamingMs, stop, heard);
             }
+            process.kill();
+            process.waitForFinished();
             heard(process.readAllStandardOutput());
         }
         if (!stopped) {
-            again = rounds.take(QString::fromLocal8Bit(said), process, answered);
+            again = rounds.take(QString::fromLocal8Bit(said), process, stuck);
             // Told before this process's end, so that what waits for the next library keeps waiting.
             if (again)
                 opening(rounds.nextLibrary());
@@ -272,14 +266,12 @@ LibraryRefusal LibraryClearance::refusal(const QString& fileName) {
         return {why, true};
     }
     std::unique_lock lock(m_mutex);
-    // A process opening it answers within its bound, which began before this wait.
-    const int waitMs = m_answerMs + kEndingMs;
-    const auto told = [&] {
+    // A process opening it answers, or is ended once it is stuck: a busy machine only makes this
+    // wait longer.
+    m_answered.wait(lock, [&] {
         return m_verdicts.contains(fileName) ||
                (!m_opening.contains(fileName) && !m_alone.contains(fileName));
-    };
-    if (!m_answered.wait_for(lock, std::chrono::milliseconds(waitMs), told))
-        return {QStringLiteral("%1: its check did not answer within %2").arg(fileName, Seconds(waitMs))};
+    });
     if (const auto known = m_verdicts.constFind(fileName); known != m_verdicts.cend())
         return *known;
     // No check has reached it: none runs, or the one running is held up by libraries before it.
@@ -330,8 +322,8 @@ void LibraryClearance::ended(const QStringList& files) {
     m_answered.notify_all();
 }
 
-LibraryCheckRounds::LibraryCheckRounds(QString program, std::vector<LazyLibraryNeeds> libraries, int answerMs)
-    : m_program(std::move(program)), m_answerMs(answerMs), m_left(std::move(libraries)) {}
+LibraryCheckRounds::LibraryCheckRounds(QString program, std::vector<LazyLibraryNeeds> libraries)
+    : m_program(std::move(program)), m_left(std::move(libraries)) {}
 
 QStringList LibraryCheckRounds::arguments() const {
     return CheckArguments(m_left);
@@ -343,12 +335,12 @@ QString LibraryCheckRounds::nextLibrary() const {
 
 // The program says "checking\t<file>" before it opens each library, then "<file>\tloader\t<the
 // loader's reason>" or "<file>\tfunction\t<missing name>" for each one that cannot be used, in the
-// words the first use would have had. A process that crashed, or did not answer, did so on the last
+// words the first use would have had. A process that crashed, or was stuck, was so on the last
 // library it named; the crash or the hold is laid to the file it said the fault was in
 // ("crashed\t<path>") or the start-up code that held it ("hanging\t<path>") where that is another
 // library, one the named one needs. One that could not run, or ended so before naming any, leaves
 // the libraries unknown, and so not usable.
-bool LibraryCheckRounds::take(const QString& said, const QProcess& process, bool answered) {
+bool LibraryCheckRounds::take(const QString& said, const QProcess& process, const QString& stuck) {
     QString opening;
     QString faultIn;
     QHash<QString, QStringList> found;
@@ -363,12 +355,12 @@ bool LibraryCheckRounds::take(const QString& said, const QProcess& process, bool
         else if (fields.size() == 3)
             found.insert(fields[0], fields.mid(1));
     }
+    const bool answered = stuck.isEmpty();
     const bool crashed = !answered || process.exitStatus() == QProcess::CrashExit;
     // Told as it is for each library it leaves unknown: it is no fault of theirs.
     LibraryRefusal unknown;
     if (process.error() == QProcess::FailedToStart || (crashed && opening.isEmpty())) {
-        const QString why =
-            answered ? process.errorString() : QStringLiteral("no answer within ") + Seconds(m_answerMs);
+        const QString why = answered ? process.errorString() : QStringLiteral("it ") + stuck;
         unknown = {QStringLiteral("The libraries the program opens when first needed could not be checked "
                                   "(%1: %2); the program's packages need to be installed again.")
                        .arg(m_program, why),
@@ -376,10 +368,9 @@ bool LibraryCheckRounds::take(const QString& said, const QProcess& process, bool
         m_problems << unknown.why;
     } else if (crashed) {
         const QString culprit = faultIn.isEmpty() || IsFileOf(faultIn, opening) ? opening : faultIn;
-        const QString what = answered
-                                 ? QStringLiteral("loading it crashes the program (%1)")
-                                       .arg(QString::fromLocal8Bit(::strsignal(process.exitCode())))
-                                 : QStringLiteral("loading it did not end within ") + Seconds(m_answerMs);
+        const QString what = answered ? QStringLiteral("loading it crashes the program (%1)")
+                                            .arg(QString::fromLocal8Bit(::strsignal(process.exitCode())))
+                                      : QStringLiteral("loading it ") + stuck;
         found.insert(opening, {QString(), culprit + QStringLiteral(": ") + what});
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || unknown.unchecked)

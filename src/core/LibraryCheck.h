@@ -7,10 +7,10 @@
 // loads nothing but the C library and its unwinder, so that the check costs little more than
 // opening them; a start
 // whose libraries have not changed since a check found them all usable does not check again. A
-// library that crashes the check as it loads, or holds it past its bound, is named (or the library
-// it needs that the crash or the hold is in), and the libraries after it are checked in another
-// process. This process opens only the libraries a check has cleared (LibraryClearance); no check
-// process outlives it.
+// library that crashes the check as it loads, or holds it stuck past its bound, is named (or the
+// library it needs that the crash or the hold is in), and the libraries after it are checked in
+// another process. This process opens only the libraries a check has cleared (LibraryClearance);
+// no check process, nor anything one started, outlives the check.
 #include "platform/loader/LazyLibrary.h"
 
 #include <QHash>
@@ -35,11 +35,13 @@ inline constexpr char kLibraryCheckProgram[] = "calvora-check-libraries";
 // The program folder's record of a check that found every library usable.
 inline constexpr char kLibrariesChecked[] = "libraries.checked";
 
-// How long one process of the check may go without a word, that is, take to open one library.
-// Opening one takes well under a second; a library whose start-up code never returns would
-// otherwise hold the check, and all that waits for its answer, for good. The library it was
-// opening is refused, named with its package, and the libraries after it are checked in the next
-// process.
+// The bound of one library's loading. Opening one takes well under a second; a library whose
+// start-up code never returns would otherwise hold the check, and all that waits for its answer,
+// for good. A process of the check that has said no word for a while is taken for stuck only on
+// what it did meanwhile (ProcessProgress): used that much processor time, or slept that long
+// without using any; one that a busy machine keeps waiting is waited for. The library it was
+// opening is refused, named with its package and with what was seen, and the libraries after it
+// are checked in the next process.
 inline constexpr int kLibraryCheckAnswerMs = 5000;
 
 // Every library opened on first use, with what a check opens and looks up, in the order told.
@@ -49,14 +51,15 @@ std::vector<LazyLibraryNeeds> CheckedLibraries();
 QString UnusableLibrariesMessage(const QStringList& problems);
 
 // Runs the check program `program` to its end: why each library cannot be used, one a line; empty
-// when all can. Each library has `answerMs` to load.
+// when all can. `answerMs` is the bound of each library's loading.
 QStringList UnusableLibraries(const QString& program, int answerMs = kLibraryCheckAnswerMs);
 
 // The libraries checked that this process may open: each one a check has cleared. One needed
 // while a process of the check is opening it waits for that process's answer; one that no process
 // is opening (no check has told it yet, or the running one is held up by the libraries before it)
-// is checked then, by itself, and others needing it wait for that. So no wait is longer than one
-// library's bound. A library that no check covers is refused.
+// is checked then, by itself, and others needing it wait for that. So no wait is longer than the
+// check of one library, which a stuck process ends at its bound. A library that no check covers is
+// refused.
 class LibraryClearance : public LibraryGate {
 public:
     explicit LibraryClearance(QString program, int answerMs = kLibraryCheckAnswerMs);
@@ -87,19 +90,18 @@ private:
 };
 
 // A check run in as many processes as it takes: a process that crashes as it loads a library, or
-// does not answer in time, names that library (or the one it needs that the crash was in), and the
+// is stuck on it, names that library (or the one it needs that the crash was in), and the
 // libraries after it are checked in the next one.
 class LibraryCheckRounds {
 public:
-    LibraryCheckRounds(QString program, std::vector<LazyLibraryNeeds> libraries,
-                       int answerMs = kLibraryCheckAnswerMs);
+    LibraryCheckRounds(QString program, std::vector<LazyLibraryNeeds> libraries);
     // The arguments of the next process.
     QStringList arguments() const;
     // The library the next process opens first; "" when none is left.
     QString nextLibrary() const;
-    // Takes what the ended process said, `answered` false when it was killed for want of an
-    // answer; true when another is to run.
-    bool take(const QString& said, const QProcess& process, bool answered);
+    // Takes what the ended process said, `stuck` what was seen of it when it was ended as stuck
+    // ("" when it ended by itself); true when another is to run.
+    bool take(const QString& said, const QProcess& process, const QString& stuck);
 
     // The user's message for each library that cannot be used, and for a check that could not run.
     const QStringList& problems() const { return m_problems; }
@@ -112,7 +114,6 @@ public:
 
 private:
     QString m_program;
-    int m_answerMs;
     std::vector<LazyLibraryNeeds> m_left;
     QStringList m_problems;
     QHash<QString, LibraryRefusal> m_verdicts;
@@ -127,7 +128,7 @@ public:
     // loader opened for them (and of what decides which files it opens): while all of them stay as
     // they were, a start takes that verdict instead of checking again. Empty: each start checks.
     // What the check finds goes to `clearance` too, when there is one, library by library as it is
-    // found. Each library of the check has `answerMs` to load.
+    // found. `answerMs` is the bound of each library's loading.
     explicit LibraryCheck(QString program, QString verdictFile = QString(),
                           LibraryClearance* clearance = nullptr, int answerMs = kLibraryCheckAnswerMs);
     // A check still running is given up, its process killed, and told nowhere.

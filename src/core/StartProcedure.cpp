@@ -148,13 +148,17 @@ StartProcedure::Outcome StartProcedure::run() {
 
     // The databases are read through Qt's SQLite driver, a library opened on first use as the others
     // are: cleared by the verdict a check kept while it holds, else checked now, in a process of its
-    // own, within one library's bound. One that cannot be used ends the start, named with its package.
+    // own, waited for while it gets on (a busy machine only makes that longer). One that cannot be
+    // used ends the start, named with its package.
     if (m_libraries)
         m_libraries->takeKeptVerdict(g.folders.file(QLatin1String(kLibrariesChecked)));
     if (const QString refused = SqliteDriver().refusal(); !refused.isEmpty()) {
         // Kept in the error log as the other libraries' are, also on a first start.
         MakeFolders(g.folders.debug());
         LogError(QStringLiteral("main"), 0, refused, QStringLiteral("Main:Libraries"));
+        // A driver that no check could look at was seen to be neither missing nor unusable.
+        if (m_libraries && m_libraries->refusal(SqliteDriver().needs().library.fileName()).unchecked)
+            return failed(refused);
         return failed(
             refused +
             QStringLiteral(" The program cannot open its databases without the SQLite driver of Qt."));

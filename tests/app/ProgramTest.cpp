@@ -344,8 +344,8 @@ TEST_F(LibraryTest, ALibraryThatNeverEndsLoadingHoldsNothingUpAndNoCheckOutlives
     QFile hangs(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
     ASSERT_TRUE(hangs.open(QIODevice::ReadOnly));
     const QString onPath = soundFileLibraryOnPath(hangs.readAll());
-    const QString problem = "The sound file library cannot be used (libsndfile.so.1: loading it did not end "
-                            "within 5 s); the package libsndfile1 needs to be installed again.";
+    const QString problem = "The sound file library cannot be used (libsndfile.so.1: loading it waited 5 s "
+                            "without any progress); the package libsndfile1 needs to be installed again.";
     // The check running beside the program, as soon as it has said it started.
     const auto runningCheck = [](QProcess* program) {
         QList<test::ChildProcess> checks;
@@ -414,7 +414,8 @@ TEST_F(LibraryTest, ADamagedSqliteLibraryOrDriverEndsTheStartNamingItsPackage) {
         // The driver loads it: the library that holds the loading is named, not the driver.
         {"hanging", CALVORA_STANDIN_DIR "/standin-sqlite-hangs/libsqlite3.so.0", false, "LD_LIBRARY_PATH",
          "libsqlite3.so.0",
-         "/hanging/libsqlite3.so.0: loading it did not end within 5 s); the package libsqlite3-0 needs to be "
+         "/hanging/libsqlite3.so.0: loading it waited 5 s without any progress); the package libsqlite3-0 "
+         "needs to be "
          "installed again."},
     };
     for (const auto& c : cases) {
@@ -444,7 +445,7 @@ TEST_F(LibraryTest, ADamagedSqliteLibraryOrDriverEndsTheStartNamingItsPackage) {
 
 // Without its check program (here one that cannot be run) the start does not blame the SQLite
 // driver, which is sound: it says, once, that the libraries could not be checked, naming the
-// program and how to get it back.
+// program and how to get it back, and nothing it did not see.
 TEST_F(LibraryTest, AStartWithoutTheCheckProgramSaysTheLibrariesCouldNotBeChecked) {
     const QString checker = QFileInfo(kBin + "/calvora-check-libraries").canonicalFilePath();
     QProcess* program =
@@ -459,6 +460,8 @@ TEST_F(LibraryTest, AStartWithoutTheCheckProgramSaysTheLibrariesCouldNotBeChecke
     EXPECT_TRUE(output.contains("Permission denied); the program's packages need to be installed again."))
         << output.toStdString();
     EXPECT_FALSE(output.contains("cannot be used")) << output.toStdString();
+    // Nothing was seen of the driver: it is not said to be missing either.
+    EXPECT_FALSE(output.contains("without the SQLite driver")) << output.toStdString();
     EXPECT_EQ(TextOf(home + "debug/debugerrmain.txt").count(said), 1);
 }
 

@@ -279,9 +279,8 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
     soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
     const QString starts = home() + "starts";
     const QString program = countingCheckProgram(starts);
-    // The program's own bound: a shorter one would refuse the libraries that load in time, on a
-    // busy machine.
-    const QString why = "libsndfile.so.1: loading it did not end within 5 s";
+    // The program's own bound, as it tells it.
+    const QString why = "libsndfile.so.1: loading it waited 5 s without any progress";
     const QString problem = "The sound file library cannot be used (" + why +
                             "); the package libsndfile1 needs to be installed again.";
     // The speech engine needs it too, through the sound server's library, which misses its
@@ -320,6 +319,77 @@ TEST_F(LibraryCheckTest, ALibraryThatNeverEndsLoadingIsRefusedInTimeAndWhatNeeds
     EXPECT_EQ(checkProcessesLeft(), 0);
 }
 
+// A library whose loading takes long but keeps going, working and waiting by turns well past the
+// bound (as a sound one does on a machine too busy to give it a processor for long), is not taken
+// for one that hangs: it is judged on what it is once it has loaded.
+TEST_F(LibraryCheckTest, ALibraryThatLoadsSlowlyButKeepsGoingIsNotTakenForOneThatHangs) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-slow/libsndfile.so.1");
+    // Half its loading, and more than twice the processor time that takes.
+    const int answerMs = 1000;
+    const QString missing = "libsndfile.so.1 has no function sf_open_fd";
+
+    const QStringList problems = UnusableLibraries(CALVORA_CHECK_PROGRAM, answerMs);
+    ASSERT_FALSE(problems.isEmpty());
+    EXPECT_EQ(problems[0].toStdString(), ("The sound file library cannot be used (" + missing +
+                                          "); the package libsndfile1 needs to be installed again.")
+                                             .toStdString());
+    EXPECT_EQ(problems.filter("progress").size() + problems.filter("processor time").size(), 0)
+        << problems.join('\n').toStdString();
+
+    // Checked by itself, as the start checks the databases' driver.
+    LibraryClearance clearance(CALVORA_CHECK_PROGRAM, answerMs);
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE).why.toStdString(), missing.toStdString());
+}
+
+// A check program that runs the check in a process of its own, as a wrapper script does: once the
+// check is stuck, or given up at the program's end, that process is ended too, not the wrapper
+// alone.
+TEST_F(LibraryCheckTest, WhatTheCheckProgramStartedEndsWhenTheCheckIsGivenUp) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
+    const QString checks = home() + "checks";
+    const QString wrapper = home() + "wrapped-check";
+    writeFile(wrapper, ("#!/bin/sh\n/bin/sh -c 'echo $$ >> \"$0\"; exec \"$@\"' '" + checks +
+                        "' '" CALVORA_CHECK_PROGRAM "' \"$@\"\n")
+                           .toLocal8Bit());
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner);
+    // The wrapped check that hangs on the sound file library, once it has started (one already
+    // gone is none).
+    const auto hangingCheck = [&] {
+        QByteArray pid;
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return !(pid = readFile(checks).split('\n').value(0)).isEmpty(); }));
+        return test::ChildProcess{
+            pid_t(pid.toInt()), {}, test::StartedIn(test::StatusOf(QString::fromLatin1(pid)))};
+    };
+    const auto gone = [](const test::ChildProcess& check) {
+        return test::WaitUntil([&] { return !test::Runs(check); });
+    };
+
+    {
+        SCOPED_TRACE("stuck");
+        auto problems = std::async(std::launch::async, [&] { return UnusableLibraries(wrapper, 1000); });
+        const test::ChildProcess check = hangingCheck();
+        EXPECT_TRUE(
+            problems.get().value(0).contains("libsndfile.so.1: loading it waited 1 s without any progress"));
+        EXPECT_TRUE(gone(check));
+    }
+    QFile::remove(checks);
+    {
+        SCOPED_TRACE("given up");
+        test::ChildProcess check{0, {}, {}};
+        {
+            LibraryCheck running(wrapper, QString(), nullptr, test::kHangMs);
+            running.start();
+            check = hangingCheck();
+        }
+        EXPECT_TRUE(gone(check));
+    }
+}
+
 // On a machine so busy that the libraries take longer together than the bound, each within it:
 // none is refused for the time the others took before it.
 TEST_F(LibraryCheckTest, ACheckSlowedDownLibraryByLibraryRefusesNone) {
@@ -346,7 +416,7 @@ TEST_F(LibraryCheckTest, ACrashOrAHoldInALibraryTheCheckedOneNeedsNamesThatLibra
     } cases[] = {
         {"crash", whole.read(5000), "loading it crashes the program (Bus error)"},
         // The program's own bound (see above).
-        {"hold", hangs.readAll(), "loading it did not end within 5 s"},
+        {"hold", hangs.readAll(), "loading it waited 5 s without any progress"},
     };
     const QString folder = soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-needs-flac/libsndfile.so.1");
     for (const auto& c : cases) {
@@ -398,7 +468,7 @@ TEST_F(LibraryCheckTest, TheSpeechLibrariesAreCheckedAndAHangingOrBrokenOneIsNev
     const QString folder = CALVORA_STANDIN_DIR "/standin-speech";
     onLoaderPath(folder);
     // The program's own bound (see above).
-    const QString hangs = "libespeak-ng.so.1: loading it did not end within 5 s";
+    const QString hangs = "libespeak-ng.so.1: loading it waited 5 s without any progress";
     const QString broken = "libpocketsphinx.so.3 has no function ps_args";
     // Each named with its package, as every other library is.
     const QStringList problems{"The speech engine espeak-ng could not be loaded: " + hangs +

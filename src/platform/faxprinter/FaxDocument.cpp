@@ -1,6 +1,5 @@
 #include "platform/faxprinter/FaxDocument.h"
 
-#include "base/ChildProcess.h"
 #include "base/ProgramFolder.h"
 #include "base/RegularFile.h"
 #include "platform/faxengine/FaxPages.h"
@@ -9,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <sys/resource.h>
 
 namespace calvora {
@@ -16,6 +16,21 @@ namespace calvora {
 namespace {
 
 constexpr int kWatchMs = 200;
+
+// No file of Ghostscript's grows past the output limit, a killed one leaves no core, and one that
+// runs on past its watch (this program too busy to look) is ended by the system.
+std::function<void()> GhostscriptLimits(const ConversionLimits& limits) {
+    const rlim_t fileLimit = rlim_t(limits.maxOutputBytes);
+    const rlim_t seconds = rlim_t(limits.timeoutMs / 1000 + 5);
+    return [fileLimit, seconds] {
+        const rlimit size{fileLimit, fileLimit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        const rlimit core{0, 0};
+        setrlimit(RLIMIT_CORE, &core);
+        const rlimit cpu{seconds, seconds};
+        setrlimit(RLIMIT_CPU, &cpu);
+    };
+}
 
 bool Fail(const QString& outFsPath, QString* error, const QString& reason) {
     QFile::remove(outFsPath);
@@ -28,7 +43,7 @@ bool Fail(const QString& outFsPath, QString* error, const QString& reason) {
 
 FaxDocumentConversion::FaxDocumentConversion(bool fine, const ConversionLimits& limits,
                                              const QString& workParentFsFolder, QObject* parent)
-    : QObject(parent), m_fine(fine), m_limits(limits) {
+    : QObject(parent), m_fine(fine), m_limits(limits), m_gs(nullptr, GhostscriptLimits(limits)) {
     const QString parentFolder = workParentFsFolder.isEmpty() ? QDir::tempPath() : workParentFsFolder;
     MakeFolders(parentFolder);
     // QTemporaryDir makes the folder readable by its owner only.
@@ -72,18 +87,6 @@ void FaxDocumentConversion::start(const QString& documentFsPath) {
     m_gs.setWorkingDirectory(m_work->path());
     m_gs.setStandardOutputFile(QProcess::nullDevice());
     m_gs.setStandardErrorFile(m_work->filePath(QStringLiteral("messages")));
-    // No file of Ghostscript's grows past the output limit, a killed one leaves no core, and none
-    // outlives the program (one that waits on a document that never ends uses no time to count).
-    const rlim_t fileLimit = rlim_t(m_limits.maxOutputBytes);
-    const rlim_t seconds = rlim_t(m_limits.timeoutMs / 1000 + 5);
-    EndWithThisProgram(m_gs, [fileLimit, seconds] {
-        const rlimit size{fileLimit, fileLimit};
-        setrlimit(RLIMIT_FSIZE, &size);
-        const rlimit core{0, 0};
-        setrlimit(RLIMIT_CORE, &core);
-        const rlimit cpu{seconds, seconds};
-        setrlimit(RLIMIT_CPU, &cpu);
-    });
     m_elapsed.start();
     m_gs.start(QStringLiteral("gs"),
                {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
@@ -94,6 +97,7 @@ void FaxDocumentConversion::start(const QString& documentFsPath) {
                 // One page more than allowed tells a document that is too long.
                 QStringLiteral("-dLastPage=%1").arg(m_limits.maxPages + 1),
                 QStringLiteral("-sOutputFile=") + pagesFsPath(), QStringLiteral("--"), documentFsPath});
+    m_progress.emplace(m_gs.session(), m_limits.timeoutMs);
     m_watch.start(kWatchMs);
 }
 
@@ -128,10 +132,8 @@ void FaxDocumentConversion::watch() {
     if (m_done || m_gs.state() == QProcess::NotRunning)
         return;
     const QString name = QFileInfo(m_document).fileName();
-    if (m_elapsed.elapsed() > m_limits.timeoutMs)
-        stop(QStringLiteral("Ghostscript did not finish %1 within %2 seconds")
-                 .arg(name)
-                 .arg(m_limits.timeoutMs / 1000));
+    if (const QString stuck = m_progress->stuck(m_elapsed.elapsed()); !stuck.isEmpty())
+        stop(QStringLiteral("Ghostscript did not finish %1: it %2").arg(name, stuck));
     else if (writtenBytes() > m_limits.maxOutputBytes)
         stop(QStringLiteral("Ghostscript wrote more than %1 KB for %2")
                  .arg(m_limits.maxOutputBytes / 1024)

@@ -4,18 +4,22 @@
 // runs in safe mode, in a private folder of its own that is also its temporary folder (safe mode
 // lets a document read and write its temporary folder), and within limits of time, output size and
 // pages; the folder and everything in it go when the conversion ends.
+#include "base/ChildProcess.h"
+#include "base/ProcessProgress.h"
 #include "base/Timer.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace calvora {
 
-// How long Ghostscript may take for one document.
+// How long Ghostscript may work on one document: the processor time it may use, and the time it
+// may sleep without using any (ProcessProgress). A busy machine that keeps it waiting for a
+// processor does not count.
 inline constexpr int kGhostscriptTimeoutMs = 60000;
 
 struct ConversionLimits {
@@ -59,9 +63,10 @@ private:
     bool m_fine;
     ConversionLimits m_limits;
     std::unique_ptr<QTemporaryDir> m_work;
-    QProcess m_gs;
+    HelperProcess m_gs;
     Timer m_watch;
     QElapsedTimer m_elapsed;
+    std::optional<ProcessProgress> m_progress;
     QString m_document;
     QString m_stopReason;
     bool m_done = false;

@@ -5,7 +5,6 @@
 
 #include <QDesktopServices>
 #include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -25,7 +24,7 @@ void OpenWithDesktop(const QString& fsPath, const QString& mimeType, QObject* co
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (query.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
         return cannot();
-    auto* which = new QProcess(context);
+    auto* which = new HelperProcess(context);
     QObject::connect(
         which, &QProcess::finished, context, [which, open, cannot](int, QProcess::ExitStatus status) {
             which->deleteLater();
@@ -39,9 +38,8 @@ void OpenWithDesktop(const QString& fsPath, const QString& mimeType, QObject* co
         which->deleteLater();
         cannot();
     });
-    EndWithThisProgram(*which);
     which->start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
-    // Killed, it ends as one that failed: the opener is asked.
+    // Killed with all it started, it ends as one that failed: the opener is asked.
     Timer::singleShot(kDesktopAnswerMs, which, [which] { which->kill(); });
 }
 

@@ -107,6 +107,7 @@ TEST_F(FaxPrinterTest, GhostscriptKeepsToItsPrivateFolderAndItsLimits) {
         QByteArray document;
         const char* error;
         // Short only where the document never ends: every other one converts whatever the load.
+        // The time is what Ghostscript does, not what a busy machine makes it wait.
         int timeoutMs = kGhostscriptTimeoutMs;
     };
     QByteArray dense = kPageHead +
@@ -117,7 +118,10 @@ TEST_F(FaxPrinterTest, GhostscriptKeepsToItsPrivateFolderAndItsLimits) {
                   "%!PS\n/s (" + secretPath + ") (r) file def /o (" + QFile::encodeName(copied) +
                       ") (w) file def o s 100 string readstring pop writestring o closefile showpage\n",
                   "is not a document that can be faxed"},
-             Case{"never ends", "%!PS\n{ 1 pop } loop\n", "did not finish", 3000},
+             Case{"never ends", "%!PS\n{ 1 pop } loop\n",
+                  "did not finish document.ps: it used 3 s of processor time without ending", 3000},
+             Case{"waits for ever", "%!PS\n(%stdin) (r) file 100 string readstring pop pop showpage\n",
+                  "did not finish document.ps: it waited 3 s without any progress", 3000},
              Case{"has too many pages", postScript(5), "has more than 3 pages"},
              Case{"writes too much", dense, "wrote more than 200 KB"},
          }) {

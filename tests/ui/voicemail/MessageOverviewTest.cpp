@@ -7,6 +7,7 @@
 #include "base/Timer.h"
 #include "line/LineStatus.h"
 #include "platform/settings/Settings.h"
+#include "support/ChildProcesses.h"
 #include "support/FaxFixtures.h"
 #include "support/NetworkPeers.h"
 #include "support/Waits.h"
@@ -423,7 +424,9 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
         // Asked beside the event loop.
         {"a type list that names no program for faxes", "#!/bin/sh\nexit 0\n", true, false},
         // Left to the desktop, which (the test's platform has no desktop) cannot open it either.
-        {"a type list that never answers", "#!/bin/sh\nexec /bin/sleep 600\n", true, true},
+        // What it started ("asked" names it) goes with it.
+        {"a type list that never answers",
+         "#!/bin/sh\n/bin/sh -c 'echo $$ >\"$0\"; exec /bin/sleep 600' \"${0%/*}/asked\"\n", true, true},
     };
     for (const auto& c : cases) {
         struct OnlyPrograms {
@@ -467,8 +470,18 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
         select(overview, "100", "New");
         trigger(overview, "play");
         // The type list's answer is waited for; one that does not answer is given up.
-        if (c.desktopAsked)
+        if (c.desktopAsked) {
+            QByteArray pid;
+            ASSERT_TRUE(test::WaitUntil([&] {
+                pid = readFile(programs.folder.path() + "/asked").trimmed();
+                return !pid.isEmpty();
+            }));
+            const test::ChildProcess started{
+                pid_t(pid.toInt()), {}, test::StartedIn(test::StatusOf(QString::fromLatin1(pid)))};
+            ASSERT_TRUE(test::Runs(started));
             Clock::advance(kDesktopAnswerMs);
+            EXPECT_TRUE(test::WaitUntil([&] { return !test::Runs(started); }));
+        }
         test::WaitReal([&] { return pages >= 0; }, 0);
         EXPECT_EQ(pages, 2) << c.desktop;
         EXPECT_FALSE(QFile::exists(opened)) << c.desktop;
