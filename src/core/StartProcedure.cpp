@@ -149,7 +149,8 @@ StartProcedure::Outcome StartProcedure::run() {
 
     // The databases are read through Qt's SQLite driver, a library opened on first use as the others
     // are: cleared by the verdict a check kept while it holds, else checked now, in a process of its
-    // own, within one library's bound. One that cannot be used ends the start, named with its package.
+    // own, waited for while it gets on (a busy machine only makes that longer). One that cannot be
+    // used ends the start, named with its package.
     if (m_libraries)
         m_libraries->takeKeptVerdict(g.folders.file(QLatin1String(kLibrariesChecked)));
     if (const QString refused = SqliteDriver().refusal(); !refused.isEmpty()) {
