@@ -2,7 +2,9 @@
 
 #include "base/Paths.h"
 #include "core/DebugLog.h"
+#include "platform/settings/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <functional>
@@ -141,6 +143,44 @@ TEST_F(LineStartStopTest, StartsThatCannotRunAreRefusedWithTheirMessage) {
     run(600);
     EXPECT_EQ(rows("booting"), 0);
     EXPECT_EQ(rows("tapidevicestack"), 0);
+}
+
+// A modem list that cannot be written loses none of the simulated modems for this run, whatever
+// the settings writer refuses: the line finds its modem as installed, without a serial port, and
+// answers.
+TEST_F(LineStartStopTest, AModemListThatCannotBeWrittenLeavesTheLinesAnswering) {
+    const QString list = SettingsFilePath("modemclass");
+    const struct {
+        const char* what;
+        QByteArray file; // what stands at the list's name, where a file does
+        QString folder;  // the folder in the writer's way
+    } refusals[] = {
+        {"a folder at its name", {}, list},
+        {"a folder at its temporary name", {}, list + ".next"},
+        {"a damaged list whose copy cannot be kept", QByteArray("[broken\n\0", 9), list + ".damaged"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        window.reset();
+        ResetSettingsCache();
+        for (const QString& name : {list, list + ".next", list + ".damaged"}) {
+            QDir(name).removeRecursively();
+            QFile::remove(name);
+        }
+        if (!r.file.isEmpty())
+            writeFile(list, r.file);
+        ASSERT_TRUE(QDir().mkpath(r.folder));
+        StartSimulatedLines(exchange());
+        window = std::make_unique<ScriptLineParts>(QStringLiteral("Index 1"), 1);
+        EXPECT_EQ(window->doc.LineDevice.Port, "");
+        EXPECT_EQ(window->doc.LineDevice.Manufacturer, "Calvora");
+
+        answeredCall()->hangUp();
+        run(10);
+        EXPECT_EQ(runtime().take(), QStringList({"hangup"}));
+        EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
+        line().Connect_Disconnect();
+    }
 }
 
 // The user who pressed Start is told in a box; a start from the auto-run list, with nobody at the
