@@ -27,9 +27,9 @@ SettingsWrite& SettingsWrite::add(const char* application, const QList<SettingsE
     return *this;
 }
 
-void SettingsWrite::save() const {
+void SettingsWrite::save(Refused refused) const {
     // The store warns of a file it cannot write.
-    (void)trySave();
+    (void)SaveSettingsTogether(m_files, refused);
 }
 
 bool SettingsWrite::trySave() const {

@@ -313,9 +313,10 @@ private:
 // keys says which of them go: all, changed, or the named fields.
 //
 // A save returns nothing: on a settings file it cannot write, the store itself warns once and
-// keeps none of the refused keys, so a window carries on as it would. A caller that must act on a
-// failed write (answer a request, undo its other half) saves with trySave(), whose answer it may
-// not drop.
+// keeps none of the refused keys, so a window carries on as it would; what the program writes
+// itself and reads back is saved with Refused::KeptForThisRun. A caller that must act on a failed
+// write (answer a request, undo its other half) saves with trySave(), whose answer it may not
+// drop.
 class SettingsWrite {
 public:
     // Every key of the record, or of one instance of a record that repeats.
@@ -333,7 +334,9 @@ public:
         return add(SettingsRows<Record>::table.application, SettingsRows<Record>::table.keysOf(r, owned));
     }
 
-    void save() const;
+    // `refused` says what becomes of keys a file refuses (see Refused): dropped, or, for what the
+    // program works out itself and reads back, kept for this run.
+    void save(Refused refused = Refused::Dropped) const;
     // False when a settings file did not take the keys (none of them is kept then).
     [[nodiscard]] bool trySave() const;
 
@@ -374,10 +377,10 @@ template <class T> struct RecordOfMember;
 template <class Record, class T> struct RecordOfMember<T Record::*> { using type = Record; };
 
 // Writes one field of a record and nothing else: `SaveField<&GeneralSettings::debugLines>(true)`.
-template <auto member, class V> void SaveField(V&& value) {
+template <auto member, class V> void SaveField(V&& value, Refused refused = Refused::Dropped) {
     typename RecordOfMember<decltype(member)>::type r{};
     r.*member = std::forward<V>(value);
-    SettingsWrite().fields(r, {member}).save();
+    SettingsWrite().fields(r, {member}).save(refused);
 }
 
 } // namespace calvora

@@ -169,8 +169,9 @@ StartProcedure::Outcome StartProcedure::run() {
     if (const QString problem = CheckSystemDatabases(appFolder); !problem.isEmpty())
         return failed(problem);
 
-    // Every start returns the phone book to its own table.
-    SaveField<&PhonebookSourceSettings::Book>(BookKind::Internal);
+    // Every start returns the phone book to its own table, also for this run where the settings
+    // cannot keep it.
+    SaveField<&PhonebookSourceSettings::Book>(BookKind::Internal, Refused::KeptForThisRun);
 
     QString error;
     if (!PrepareProgramFolder(appFolder, &error)) {

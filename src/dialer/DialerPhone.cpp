@@ -283,8 +283,10 @@ void DialerPhone::dial() {
     }
     m_nrOfCalls = 0;
     m_busyOrHangupTimer.stop();
+    // What the telephony layer answered: a call it refuses is no other application's doing.
     MsgBox(QStringLiteral("Could not Dial Number") + kCrLf +
-           QStringLiteral("Check if the modem is not in use by another application or if it switched on"));
+           (address ? TapiResultText(connected)
+                    : QStringLiteral("The device chosen for dialing is not among the telephony devices.")));
     m_call.reset();
     setButton(kDial, true);
 }

@@ -146,7 +146,8 @@ void DirectoryRegistration::DirectoryTimer_Timer() {
     }
     if (!ip.directoryId.isEmpty() && !ip.password.isEmpty() && address != ip.lastLocalIp &&
         m_service.UpdateDirectory(ip.directoryId, ip.password, address).isEmpty()) {
-        SaveField<&IpDialerSettings::lastLocalIp>(address);
+        // Read back by the next pass and by the phone, which knows its own calls by it.
+        SaveField<&IpDialerSettings::lastLocalIp>(address, Refused::KeptForThisRun);
     }
     m_timer.start(60000);
 }

@@ -28,8 +28,9 @@ int32_t dialogicTiming(const QString& stored, int32_t minimum) {
     return std::max(int32_t(RoundHalfEven(Val(stored))), minimum);
 }
 
+// The IP phone and its dialer script read the device back from the settings.
 void saveDialerDevice(const QString& device) {
-    SaveField<&GeneralSettings::divazuravizDevice>(device);
+    SaveField<&GeneralSettings::divazuravizDevice>(device, Refused::KeptForThisRun);
 }
 
 const QString kNoCalls = QStringLiteral("Does not support answering/dialing phone calls");

@@ -35,9 +35,12 @@ bool ExternalCallerIdReader::open(const QString& portName, QString* error) {
             *error = QtSerialLoader::program().error();
         return false;
     }
+    qtserial::OpenError failed;
     m_port = serial->open(
         portName, {.readOnly = true, .callRecordLine = true},
-        [this](const QByteArray& bytes) { feed(bytes); }, error);
+        [this](const QByteArray& bytes) { feed(bytes); }, &failed);
+    if (!m_port && error)
+        *error = failed.reason;
     return m_port != nullptr;
 }
 

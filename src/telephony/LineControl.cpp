@@ -18,6 +18,7 @@
 #include "telephony/CallerIdSetup.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineSlots.h"
+#include "telephony/ModemEntry.h"
 #include "telephony/QtSerialLoader.h"
 
 namespace calvora {
@@ -29,6 +30,29 @@ namespace {
 // Every event kind from the telephony object up to address device events, except digits, which
 // the digit detection adds when it starts.
 constexpr int32_t kLineEventFilter = 0x1FF7FFF;
+
+// Whether the modem list names a serial port for the device: without one there is none to find free.
+bool namesSerialPort(const PortRecord& device) {
+    return !device.Port.isEmpty() && device.Port != QLatin1String(ModemEntry::kNone);
+}
+
+// Why the device's serial port did not open, as the system showed it: another application is
+// blamed only where one holds the port.
+QString serialPortRefusal(const PortRecord& device, const qtserial::OpenError& why) {
+    const QString port = QStringLiteral("The serial port %1 of %2").arg(device.Port, device.AddressName);
+    switch (why.failure) {
+    case qtserial::OpenFailure::HeldElsewhere:
+        return QStringLiteral("The Selected device is in use by another application.\r\n"
+                              "Please close this application and try again.");
+    case qtserial::OpenFailure::HeldHere:
+        return port + QStringLiteral(" is already in use by this program.");
+    case qtserial::OpenFailure::NoSuchDevice:
+        return port + QStringLiteral(" does not exist.");
+    case qtserial::OpenFailure::Other:
+        break;
+    }
+    return port + QStringLiteral(" cannot be opened: ") + why.reason;
+}
 
 } // namespace
 
@@ -297,22 +321,19 @@ bool LineControl::takeFirstSteps(LineStart& start, bool interactive) {
     // Taken from here on: a second start on the device, in the half second before this one has
     // registered or by another way in, finds it taken.
     holdDevice();
-    if (!device.Port.isEmpty()) {
+    if (namesSerialPort(device)) {
         const qtserial::Functions* serial = QtSerialLoader::program().table();
         if (!serial) {
             releaseDevice();
             refuseStart(start, QtSerialLoader::program().error(), interactive);
             return false;
         }
-        QString why;
+        qtserial::OpenError why;
         const bool opened = serial->open(device.Port, {}, {}, &why) != nullptr;
-        Trace(m_tag, QStringLiteral("opening port result:") + why);
+        Trace(m_tag, QStringLiteral("opening port result:") + why.reason);
         if (!opened) {
             releaseDevice();
-            refuseStart(start,
-                        QStringLiteral("The Selected device is in use by another application.\r\n"
-                                       "Please close this application and try again."),
-                        interactive);
+            refuseStart(start, serialPortRefusal(device, why), interactive);
             return false;
         }
     }

@@ -61,7 +61,9 @@ void RegisterModem(const QString& section, const QString& friendlyName, const QS
     entry.driverVersion = driverVersion;
     entry.attachedTo = attachedTo;
     entry.speakerphone = speakerphone;
-    entry.saveAll(section);
+    // The catalogue reads the modem back from the list: a list that cannot be written must not
+    // lose it for this run, or the modem would read as one without entry and port ("NONE").
+    SettingsWrite().all(entry, section).save(Refused::KeptForThisRun);
 }
 
 } // namespace calvora

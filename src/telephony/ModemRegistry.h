@@ -12,7 +12,8 @@ QString ModemDriverVersion(const QString& modemName);
 QString ModemAttachedTo(const QString& modemName);
 bool ModemHasSpeakerphone(const QString& modemName);
 
-// Adds or updates the entry of a modem (used by the line providers that install modems).
+// Adds or updates the entry of a modem (used by the line providers that install modems); where the
+// list cannot be written, the entry still reads as added until the program ends.
 void RegisterModem(const QString& section, const QString& friendlyName, const QString& manufacturer,
                    const QString& driverVersion, const QString& attachedTo, bool speakerphone);
 

@@ -616,6 +616,48 @@ TEST_F(ProgramTest, AFaxPrinterFolderThatAnotherUserMadeIsNamedWithItsOwnerInANo
     EXPECT_EQ(endProgram(started, SIGTERM), 0);
 }
 
+// A modem list the settings writer refuses leaves line 201 answering the README's first call, and
+// nothing is blamed on another application: a settings folder that cannot be written at a first
+// start (mounted read-only, which binds root too), then a folder put at the list's name after a
+// start that wrote it.
+TEST_F(ProgramTest, AModemListThatCannotBeWrittenLeavesLine201Answering) {
+    const QString settings = root + "config/Calvora";
+    ASSERT_TRUE(QDir().mkpath(settings));
+    const struct {
+        const char* what;
+        std::function<QProcess*()> start;
+    } refusals[] = {
+        {"a read-only settings folder at a first start",
+         [&] {
+             return waitUntilServing(run(
+                 "unshare", {"-rm", "/bin/sh", "-c",
+                             "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$0\"",
+                             kBin + "/" + program, settings}));
+         }},
+        {"a folder at the list's name after a start that wrote it",
+         [&] {
+             EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
+             EXPECT_TRUE(QFile::remove(settings + "/modemclass.ini"));
+             EXPECT_TRUE(QDir().mkpath(settings + "/modemclass.ini"));
+             return startProgram();
+         }},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        const qsizetype kept = wholeMessages().size();
+        QProcess* program = r.start();
+        EXPECT_TRUE(outputOf(program).contains("modemclass.ini")) << outputOf(program).toStdString();
+        // A line that does not serve is named before "started".
+        ASSERT_FALSE(outputOf(program).contains("Not serving")) << outputOf(program).toStdString();
+        const QString out = phone({"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1",
+                                   "--hangup-after", "20"});
+        EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+        EXPECT_EQ(endProgram(program, SIGTERM), 0);
+        EXPECT_EQ(wholeMessages().size(), kept + 1) << out.toStdString();
+        EXPECT_FALSE(outputOf(program).contains("another application")) << outputOf(program).toStdString();
+    }
+}
+
 TEST_F(ProgramTest, AFirstStartKilledAtAnyMomentIsFollowedByACompleteOne) {
     for (const int ms : {0, 30, 60, 120, 250, 500}) {
         QDir(home).removeRecursively();

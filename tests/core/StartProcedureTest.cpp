@@ -107,6 +107,15 @@ TEST_F(StartProcedureTest, FirstStartCreatesTheFoldersAndBothDatabases) {
     EXPECT_TRUE(prompter().shown.isEmpty());
 }
 
+// Also where the settings file cannot take it (a folder at its temporary name), for this run.
+TEST_F(StartProcedureTest, EveryStartReturnsThePhoneBookToItsOwnTable) {
+    writeFile(SettingsFilePath(G().edition.RegAppName), "[odbc]\nbook=1\n");
+    ResetSettingsCache();
+    ASSERT_TRUE(QDir().mkpath(SettingsFilePath(G().edition.RegAppName) + ".next"));
+    startCore();
+    EXPECT_EQ(GetAppSetting("ODBC", "Book"), "0");
+}
+
 TEST_F(StartProcedureTest, SecondInstanceIsRefusedAndTheFirstIsUntouched) {
     startCore();
     const QStringList before = filesUnder(home());

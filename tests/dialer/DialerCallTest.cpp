@@ -179,6 +179,18 @@ TEST_F(DialerCallTest, EmptyNumberAndKeypad) {
     EXPECT_EQ(DialerPhone::RemoveAlpha("abc"), "");
 }
 
+// A call the telephony layer cannot place says why, and blames no other application.
+TEST_F(DialerCallTest, ADeviceThatIsNotThereIsNamedAsSuch) {
+    DialerPhone& p = phone(1);
+    p.setDialAddressIndex(9);
+    p.setNumber("5550100");
+    p.DialHangupButton_Click();
+    EXPECT_EQ(prompter().messages(),
+              QStringList{"Could not Dial Number\r\nThe device chosen for dialing is not among the telephony "
+                          "devices."});
+    EXPECT_EQ(p.panel().buttonState, "Dial");
+}
+
 } // namespace
 
 namespace {

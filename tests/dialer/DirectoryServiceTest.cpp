@@ -6,6 +6,8 @@
 #include "support/DirectoryServer.h"
 #include "support/Environment.h"
 
+#include <QDir>
+
 using namespace calvora;
 using namespace calvora::test;
 
@@ -37,6 +39,21 @@ TEST_F(DirectoryServiceTest, RegistersAndResolvesANameWithTheServer) {
               "Could not connect to internet, please check connection");
     EXPECT_EQ(directory.QueryDirectory("ann.lee"),
               "Could not connect to internet to retrieve IP address from phonebook, please check connection");
+}
+
+// The address registered is read back at the next pass: one the settings file cannot take (a folder
+// at its temporary name) is not registered again every minute.
+TEST_F(DirectoryServiceTest, AnAddressTheSettingsCannotKeepIsRegisteredOnce) {
+    SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
+    SaveAppSetting("ipdialer", "fenmarkpassword", "secret");
+    ASSERT_TRUE(QDir().mkpath(SettingsFilePath("qeltmodem") + ".next"));
+    DirectoryService directory;
+    DirectoryRegistration registration(directory);
+    registration.DirectoryTimer_Timer();
+    EXPECT_EQ(m_server.addresses.value("ann.lee"), "192.0.2.7");
+    const qsizetype before = m_server.requests.size();
+    registration.DirectoryTimer_Timer();
+    EXPECT_EQ(m_server.requests.size(), before + 1) << "only the address request: nothing changed";
 }
 
 TEST_F(DirectoryServiceTest, PeriodicRegistrationOnlyWhenTheAddressChanged) {

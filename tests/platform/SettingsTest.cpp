@@ -319,3 +319,50 @@ TEST_F(SettingsTest, TheFilesOfOneSaveArePlacedTogetherOwnerOnly) {
     EXPECT_EQ(QDir(SettingsFolderPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"Calvora Advanced Telephony.ini", "qeltmodem.ini"}));
 }
+
+// What the program works out and writes itself (a simulated modem's entry in the modem list) reads
+// as written until it ends where the file refuses it, over what the file holds, and its section is
+// listed; what a window writes reads as before. Once the file takes the key, the file holds it.
+TEST_F(SettingsTest, KeysKeptForThisRunReadAsWrittenWhereTheFileRefusesThem) {
+    const QString path = SettingsFilePath("modemclass");
+    const QString next = path + ".next", copy = path + ".damaged";
+    const QByteArray stale = "[sim0001]\nfriendlyname=Old Modem\n";
+    const struct {
+        const char* what;
+        QByteArray file; // what stands at the name beforehand, where a file does
+        QString folder;  // the folder in the way
+    } refusals[] = {
+        {"a folder at its name", {}, path},
+        {"a folder at its temporary name", stale, next},
+        {"a damaged file whose copy cannot be kept", stale + "[broken\n", copy},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        ResetSettingsCache();
+        for (const QString& name : {path, next, copy}) {
+            QDir(name).removeRecursively();
+            QFile::remove(name);
+        }
+        // Each row's file differs in size: Qt rereads a file it parsed before only when its size or
+        // time changed.
+        if (!r.file.isEmpty())
+            writeFile(path, r.file + QByteArray(&r - refusals + 1, '\n'));
+        ASSERT_TRUE(QDir().mkpath(r.folder));
+
+        EXPECT_FALSE(SaveSettingsTogether(
+            {{"modemclass",
+              {{"sim0001", "FriendlyName", "Simulated Modem 1"}, {"sim0001", "Attachedto", ""}}}},
+            Refused::KeptForThisRun));
+        EXPECT_FALSE(SaveSettingsTogether("modemclass", {{"sim0002", "FriendlyName", "Simulated Modem 2"}}));
+        EXPECT_EQ(GetSetting("modemclass", "SIM0001", "friendlyname"), "Simulated Modem 1");
+        EXPECT_EQ(FindSetting("modemclass", "sim0001", "attachedto"), std::optional<QString>(""));
+        EXPECT_EQ(FindSetting("modemclass", "sim0002", "friendlyname"), std::nullopt);
+        EXPECT_EQ(SettingsSections("modemclass"), QStringList{"sim0001"});
+
+        ASSERT_TRUE(QDir(r.folder).removeRecursively());
+        EXPECT_TRUE(SaveSettingsTogether({{"modemclass", {{"sim0001", "FriendlyName", "Simulated Modem 1"}}}},
+                                         Refused::KeptForThisRun));
+        ResetSettingsCache();
+        EXPECT_EQ(GetSetting("modemclass", "sim0001", "friendlyname"), "Simulated Modem 1");
+    }
+}

@@ -47,9 +47,11 @@ int main(int argc, char** argv) {
         printer.setPdfOutput(folder.path() + "/fax.pdf");
         started = printer.PrintTiff(folder.path() + "/fax.tif", QString(), &error);
     } else if (use == QLatin1String("serial")) {
-        if (const auto* serial = calvora::QtSerialLoader::program().table())
-            started = serial->open(QStringLiteral("/dev/calvora-no-such-port"), {}, {}, &error) != nullptr;
-        else
+        if (const auto* serial = calvora::QtSerialLoader::program().table()) {
+            calvora::qtserial::OpenError failed;
+            started = serial->open(QStringLiteral("/dev/calvora-no-such-port"), {}, {}, &failed) != nullptr;
+            error = failed.reason;
+        } else
             error = calvora::QtSerialLoader::program().error();
     } else {
         out << "usage: calvora-module-probe play|record|print|serial" << Qt::endl;

@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 #include "telephony/ModemRegistry.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 using namespace calvora;
@@ -115,11 +116,19 @@ TEST_F(DeviceCatalogueTest, DialogicTimingHasFloors) {
     EXPECT_EQ(build({address("Board 1", "d41mt.tsp")}).PauseTime, 2500);
 }
 
+// Also where the settings file cannot take it (a folder at its temporary name): the dialer and its
+// script read it back.
 TEST_F(DeviceCatalogueTest, TheLaterIpLineIsTheDialerDeviceOfTheVideoEditions) {
     G().edition = Edition::forCode("6");
-    DeviceCatalogue::instance().EnumerateTapiDevices(
-        {address("IP 1", "h323.tsp"), address("IP 2", "h323.tsp")}, G().edition, G().folders);
-    EXPECT_EQ(GetAppSetting("settings", "divazuravizdevice"), "IP 2");
+    for (const bool writable : {true, false}) {
+        SaveAppSetting("settings", "divazuravizdevice", "IP 1");
+        if (!writable) {
+            ASSERT_TRUE(QDir().mkpath(SettingsFilePath("qeltmodem") + ".next"));
+        }
+        DeviceCatalogue::instance().EnumerateTapiDevices(
+            {address("IP 1", "h323.tsp"), address("IP 2", "h323.tsp")}, G().edition, G().folders);
+        EXPECT_EQ(GetAppSetting("settings", "divazuravizdevice"), "IP 2") << writable;
+    }
 }
 
 TEST_F(DeviceCatalogueTest, ARejectedDriverKeepsTheModemData) {

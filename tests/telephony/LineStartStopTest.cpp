@@ -2,8 +2,15 @@
 
 #include "base/Paths.h"
 #include "core/DebugLog.h"
+#include "platform/settings/Settings.h"
+#include "support/SwitchboardPort.h"
+#include "support/Waits.h"
+#include "telephony/ExternalCallerId.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <functional>
 #include <optional>
@@ -248,15 +255,119 @@ TEST_F(LineStartStopTest, StartsThatCannotRunAreRefusedWithTheirMessage) {
         [] { return std::optional<QString>("You need to enter a number to dial"); });
     refused.line->Connect_Disconnect();
 
-    ScriptLineParts busyPort(QStringLiteral("Index 3"), 3);
-    busyPort.doc.LineDevice.Port = home() + "no-such-serial-port";
-    busyPort.line->Connect_Disconnect();
-    EXPECT_EQ(prompter().messages().value(1), "The Selected device is in use by another application.\r\n"
-                                              "Please close this application and try again.");
+    ScriptLineParts missingPort(QStringLiteral("Index 3"), 3);
+    missingPort.doc.LineDevice.Port = home() + "no-such-serial-port";
+    missingPort.line->Connect_Disconnect();
+    EXPECT_EQ(prompter().messages().value(1),
+              "The serial port " + home() + "no-such-serial-port of Simulated Modem 3 does not exist.");
     EXPECT_EQ(prompter().messages().size(), 2) << "a script check shows its own messages";
     run(600);
     EXPECT_EQ(rows("booting"), 0);
     EXPECT_EQ(rows("tapidevicestack"), 0);
+}
+
+// A serial port that does not open is told as the system showed it: another application is blamed
+// only where one holds the port. A port the modem list names as none is no port to find free.
+TEST_F(LineStartStopTest, ASerialPortThatDoesNotOpenIsToldWithItsTrueReason) {
+    SwitchboardPort ownPort, othersPort;
+    ASSERT_FALSE(ownPort.slaveName().isEmpty());
+    ASSERT_FALSE(othersPort.slaveName().isEmpty());
+    // The switchboard's caller ID holds one port in this program.
+    ExternalCallerIdReader switchboard(*G().databases.voice);
+    ASSERT_TRUE(switchboard.open(ownPort.slaveName()));
+    // Another program holds the other by its lock in the system's lock folder ("LCK..pts_5"
+    // holding its process number), as a serial program does.
+    QProcess other;
+    other.start("sleep", {"600"});
+    ASSERT_TRUE(other.waitForStarted(kHangMs));
+    const QString lock =
+        "/var/lock/LCK.." + othersPort.slaveName().mid(int(strlen("/dev/"))).replace('/', '_');
+    writeFile(lock, QByteArray::number(other.processId()) + "\nsleep\n");
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(lock);
+        other.kill();
+        other.waitForFinished(kHangMs);
+    });
+    writeFile(home() + "plain", "no serial port");
+
+    const QString modem = " of Simulated Modem 1";
+    const struct {
+        const char* what;
+        QString port;
+        QString refusal; // empty: the line serves
+    } ports[] = {
+        {"nothing at its name", home() + "no-such-port",
+         "The serial port " + home() + "no-such-port" + modem + " does not exist."},
+        {"a file that is no serial port", home() + "plain",
+         "The serial port " + home() + "plain" + modem + " cannot be opened: "},
+        {"held by this program", ownPort.slaveName(),
+         "The serial port " + ownPort.slaveName() + modem + " is already in use by this program."},
+        {"held by another program", othersPort.slaveName(),
+         "The Selected device is in use by another application.\r\nPlease close this application and try "
+         "again."},
+        {"none named", "NONE", {}},
+    };
+    for (const auto& p : ports) {
+        SCOPED_TRACE(p.what);
+        prompter().shown.clear();
+        window = std::make_unique<ScriptLineParts>(QStringLiteral("Index 1"), 1);
+        window->doc.LineDevice.Port = p.port;
+        window->line = std::make_unique<LineControl>("Index 1", window->doc.context(),
+                                                     LineScript::of(window->doc), window->run, view());
+        line().setLineEvents(&runtime());
+        runtime().line = &line();
+        line().Connect_Disconnect();
+        run(600);
+        if (p.refusal.isEmpty()) {
+            EXPECT_EQ(view().connectCaption(), "Active");
+            EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
+            line().Connect_Disconnect();
+            continue;
+        }
+        EXPECT_EQ(view().connectCaption(), "Not Active");
+        ASSERT_EQ(prompter().messages().size(), 1);
+        EXPECT_TRUE(prompter().messages().first().startsWith(p.refusal))
+            << prompter().messages().first().toStdString();
+        EXPECT_EQ(rows("tapidevicestack"), 0);
+    }
+}
+
+// A modem list that cannot be written loses none of the simulated modems for this run, whatever
+// the settings writer refuses: the line finds its modem as installed, without a serial port, and
+// answers.
+TEST_F(LineStartStopTest, AModemListThatCannotBeWrittenLeavesTheLinesAnswering) {
+    const QString list = SettingsFilePath("modemclass");
+    const struct {
+        const char* what;
+        QByteArray file; // what stands at the list's name, where a file does
+        QString folder;  // the folder in the writer's way
+    } refusals[] = {
+        {"a folder at its name", {}, list},
+        {"a folder at its temporary name", {}, list + ".next"},
+        {"a damaged list whose copy cannot be kept", QByteArray("[broken\n\0", 9), list + ".damaged"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        window.reset();
+        ResetSettingsCache();
+        for (const QString& name : {list, list + ".next", list + ".damaged"}) {
+            QDir(name).removeRecursively();
+            QFile::remove(name);
+        }
+        if (!r.file.isEmpty())
+            writeFile(list, r.file);
+        ASSERT_TRUE(QDir().mkpath(r.folder));
+        StartSimulatedLines(exchange());
+        window = std::make_unique<ScriptLineParts>(QStringLiteral("Index 1"), 1);
+        EXPECT_EQ(window->doc.LineDevice.Port, "");
+        EXPECT_EQ(window->doc.LineDevice.Manufacturer, "Calvora");
+
+        answeredCall()->hangUp();
+        run(10);
+        EXPECT_EQ(runtime().take(), QStringList({"hangup"}));
+        EXPECT_TRUE(prompter().messages().isEmpty()) << prompter().messages().join('|').toStdString();
+        line().Connect_Disconnect();
+    }
 }
 
 // The user who pressed Start is told in a box; a start from the auto-run list, with nobody at the

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -144,6 +145,22 @@ QSettings& store(const QString& appName) {
     return *storedFile(appName).settings;
 }
 
+// The keys that saves kept for this run although their files refused them, by application name,
+// each by its folded name. They are newer than what their files hold.
+std::map<QString, QMap<QString, QString>>& keptForThisRun() {
+    static std::map<QString, QMap<QString, QString>> kept;
+    return kept;
+}
+
+std::optional<QString> keptKey(const QString& appName, const QString& folded) {
+    const auto& kept = keptForThisRun();
+    const auto file = kept.find(appName);
+    if (file == kept.end())
+        return std::nullopt;
+    const auto key = file->second.constFind(folded);
+    return key == file->second.cend() ? std::nullopt : std::optional<QString>(*key);
+}
+
 // How a settings file is written: owner-only, as the settings hold passwords; at its own name in
 // place of whatever stands there (a link is replaced by the file, never written or read through),
 // where a folder refuses it; staged at "<file>.next" until every file of a save is ready.
@@ -192,19 +209,39 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 }
 
 std::optional<QString> FindSetting(const QString& appName, const QString& section, const QString& key) {
-    const QVariant v = store(appName).value(fold(section, key));
+    const QString folded = fold(section, key);
+    if (std::optional<QString> kept = keptKey(appName, folded))
+        return kept;
+    const QVariant v = store(appName).value(folded);
     if (!v.isValid())
         return std::nullopt;
     return v.toString();
 }
 
-bool SaveSettingsTogether(const QList<SettingsFileEntries>& files) {
-    std::vector<std::pair<QString, std::unique_ptr<FileReplacement>>> staged;
-    for (const auto& [appName, entries] : files) {
-        // Each write rewrites and syncs the whole file: values already stored are not written again.
+bool SaveSettingsTogether(const QList<SettingsFileEntries>& files, Refused refused) {
+    // A refused save keeps nothing in its files; its keys read as written where the caller asks.
+    const auto refuse = [&] {
+        if (refused == Refused::KeptForThisRun)
+            for (const auto& [appName, entries] : files)
+                for (const SettingsEntry& e : entries)
+                    keptForThisRun()[appName].insert(fold(e.section, e.key), e.value);
+        return false;
+    };
+    struct Staged {
+        const SettingsFileEntries* keys;
+        std::unique_ptr<FileReplacement> file;
+    };
+    std::vector<Staged> staged;
+    for (const SettingsFileEntries& keys : files) {
+        const QString& appName = keys.appName;
+        const QList<SettingsEntry>& entries = keys.entries;
+        // Each write rewrites and syncs the whole file: values already stored are not written again,
+        // unless a key kept for this run reads otherwise.
         const auto stored = [&](const SettingsEntry& e) {
-            const QVariant v = store(appName).value(fold(e.section, e.key));
-            return v.isValid() && v.toString() == e.value;
+            const QString folded = fold(e.section, e.key);
+            const QVariant v = store(appName).value(folded);
+            const std::optional<QString> kept = keptKey(appName, folded);
+            return v.isValid() && v.toString() == e.value && kept.value_or(e.value) == e.value;
         };
         if (std::all_of(entries.begin(), entries.end(), stored))
             continue;
@@ -214,28 +251,33 @@ bool SaveSettingsTogether(const QList<SettingsFileEntries>& files) {
         if (read.damagedWithoutCopy)
             read.damagedWithoutCopy = !keepDamagedFileAside(*read.settings, false);
         if (read.damagedWithoutCopy)
-            return false;
+            return refuse();
         const QString path = SettingsFilePath(appName);
         QString why;
         std::unique_ptr<FileReplacement> file = stageSettingsFile(path, entries, &why);
         if (!file) {
             reportUnwritable(path, why);
-            return false;
+            return refuse();
         }
-        staged.emplace_back(appName, std::move(file));
+        staged.push_back({&keys, std::move(file)});
     }
     std::vector<FileReplacement*> together;
-    for (const auto& [appName, file] : staged)
-        together.push_back(file.get());
+    for (const Staged& s : staged)
+        together.push_back(s.file.get());
     const bool placed = FileReplacement::placeTogether(together);
-    for (const auto& [appName, file] : staged) {
-        if (!file->error().isEmpty())
-            reportUnwritable(SettingsFilePath(appName), file->error());
-        // Read anew from the file at the next use.
-        if (file->placed())
-            cache().erase(appName);
+    for (const Staged& s : staged) {
+        const QString& appName = s.keys->appName;
+        if (!s.file->error().isEmpty())
+            reportUnwritable(SettingsFilePath(appName), s.file->error());
+        if (!s.file->placed())
+            continue;
+        // Read anew from the file at the next use: it holds these keys now, so none stays kept.
+        cache().erase(appName);
+        if (auto kept = keptForThisRun().find(appName); kept != keptForThisRun().end())
+            for (const SettingsEntry& e : s.keys->entries)
+                kept->second.remove(fold(e.section, e.key));
     }
-    return placed;
+    return placed || refuse();
 }
 
 bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries) {
@@ -274,12 +316,19 @@ QString SettingsFolderPath() {
 
 void ResetSettingsCache() {
     cache().clear();
+    keptForThisRun().clear();
 }
 
 } // namespace calvora
 
 namespace calvora {
 QStringList SettingsSections(const QString& appName) {
-    return store(appName).childGroups();
+    QStringList sections = store(appName).childGroups();
+    // With those that only keys kept for this run hold.
+    if (const auto kept = keptForThisRun().find(appName); kept != keptForThisRun().end())
+        for (const QString& key : kept->second.keys())
+            if (const QString section = key.section(u'/', 0, 0); !sections.contains(section))
+                sections.append(section);
+    return sections;
 }
 } // namespace calvora

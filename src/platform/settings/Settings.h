@@ -28,7 +28,14 @@ struct SettingsFileEntries {
 // write would carry the keys into a file after all); the answer is false and the first refusal of
 // each file is told. Only a rename refused after others were made (nothing known on one folder of
 // one file system) would keep part.
-bool SaveSettingsTogether(const QList<SettingsFileEntries>& files);
+//
+// What becomes of the keys a file refuses: dropped, so that they read as before (a window's Ok,
+// whose user is told that changes are not kept); or kept for this run, read as written until the
+// program ends, for what the program works out and writes itself and then reads back, which a
+// default in its place would send astray (a simulated modem's entry in the modem list, the device
+// a start chose).
+enum class Refused { Dropped, KeptForThisRun };
+bool SaveSettingsTogether(const QList<SettingsFileEntries>& files, Refused refused = Refused::Dropped);
 bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries);
 
 // The edition's application names, set once at start-up before any setting is read.
@@ -43,7 +50,8 @@ bool SaveAppSetting(const QString& section, const QString& key, const QString& v
 QString SettingsFilePath(const QString& appName);
 // The folder of the settings files, named without making it or anything in it.
 QString SettingsFolderPath();
-// Forgets cached settings objects (tests switch the settings folder between cases).
+// Forgets cached settings objects and the keys kept for this run (tests switch the settings folder
+// between cases).
 void ResetSettingsCache();
 
 } // namespace calvora

@@ -21,11 +21,23 @@ struct Options {
     bool callRecordLine = false;
 };
 
+// Why a port did not open, as far as the system showed it.
+enum class OpenFailure {
+    NoSuchDevice,  // nothing stands at its name
+    HeldHere,      // this program holds it already
+    HeldElsewhere, // another program holds it (its lock, or its exclusive use of the device)
+    Other,         // the reason says what (no right to it, no serial port, …)
+};
+struct OpenError {
+    OpenFailure failure = OpenFailure::Other;
+    QString reason; // the system's words
+};
+
 struct Functions {
     // Opens the port `name` (such as "ttyS0" or a device path), handing the bytes to `received` as
-    // they arrive (in the thread that opened it); null with the reason in `error`.
+    // they arrive (in the thread that opened it); null with why in `error`.
     std::unique_ptr<Port> (*open)(const QString& name, Options options,
-                                  std::function<void(const QByteArray&)> received, QString* error);
+                                  std::function<void(const QByteArray&)> received, OpenError* error);
 };
 
 } // namespace calvora::qtserial

@@ -904,7 +904,8 @@ void MainForm::mReceiveFax_Click() {
             const PortRecord* chosen = DeviceCatalogue::instance().at(int(dialog.SelectedPortIndex) + 1);
             if (dialog.Cancel || !chosen)
                 return;
-            SaveField<&GeneralSettings::defaultDevice>(chosen->AddressName);
+            // The fax script started next reads the device chosen from the settings.
+            SaveField<&GeneralSettings::defaultDevice>(chosen->AddressName, Refused::KeptForThisRun);
         }
         ReceiveFaxCommands::instance().setEnabled(false);
         RunFaxScript(true);
