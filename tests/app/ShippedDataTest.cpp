@@ -105,7 +105,7 @@ TEST_F(AnotherUserTest, AProgramInstalledByRootAnswersAnotherUsersFirstCall) {
     const QString out = phone(
         {"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1", "--hangup-after", "20"});
     ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
-    EXPECT_EQ(wholeMessages().size(), 1) << out.toStdString();
+    EXPECT_EQ(wholeMessagesOnceKept(1).size(), 1) << out.toStdString();
 
     // A greeting the user cannot read is told with its path and why, once however many calls meet
     // it, never played as silence untold.
