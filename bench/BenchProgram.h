@@ -9,6 +9,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
+#include "support/Waits.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/TapiAddresses.h"
 #include "ui/common/QtPrompter.h"
@@ -142,7 +143,7 @@ inline bool MakeFaxPages(const QString& path, int pages) {
             .arg(pages)
             .toLatin1());
     gs.closeWriteChannel();
-    return gs.waitForFinished(30000) && gs.exitCode() == 0;
+    return gs.waitForFinished(test::kHangMs) && gs.exitCode() == 0;
 }
 
 // The main program of a benchmark that needs an application (windows, timers, sockets): offscreen

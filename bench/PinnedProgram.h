@@ -2,6 +2,8 @@
 // A program a benchmark starts as its user would (build/bin/calvora, or a bare program it is
 // measured against), on one core that it shares with the others the benchmark starts, and whose
 // CPU it reads from /proc while it runs.
+#include "support/Waits.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -102,13 +104,13 @@ public:
     PinnedProgram(const PinnedProgram&) = delete;
     PinnedProgram& operator=(const PinnedProgram&) = delete;
 
-    // Whether it said " started" within `boundMs`.
-    bool waitStarted(int boundMs) {
-        if (!m_process.waitForStarted(5000))
+    // Whether it said " started" (false only once a hang is certain).
+    bool waitStarted() {
+        if (!m_process.waitForStarted(test::kHangMs))
             return false;
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < boundMs && running()) {
+        while (waited.elapsed() < test::kHangMs && running()) {
             QFile said(m_errorFile);
             if (said.open(QIODevice::ReadOnly) && said.readAll().contains(" started"))
                 return true;
@@ -116,12 +118,13 @@ public:
         }
         return false;
     }
-    // Whether the processes it started (the check of its libraries) have ended within `boundMs`.
-    bool waitChildrenEnded(int boundMs) {
+    // Whether the processes it started (the check of its libraries) have ended (false only once a
+    // hang is certain).
+    bool waitChildrenEnded() {
         QElapsedTimer waited;
         waited.start();
         while (HasChildren(m_process.processId())) {
-            if (waited.elapsed() >= boundMs)
+            if (waited.elapsed() >= test::kHangMs)
                 return false;
             QThread::msleep(50);
         }

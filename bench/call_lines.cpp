@@ -28,8 +28,6 @@ using namespace calvora;
 namespace {
 
 constexpr int kAutoRunLines = 4;
-constexpr int kStartBoundMs = 20'000;
-constexpr int kCallBoundMs = 120'000;
 constexpr double kRatioGoal = 1.5;
 // The caller starts to speak this many seconds after the answer, once the greeting and its beep
 // are over, speaks for kSpeechSeconds and hangs up kHangUpAfter seconds after the answer.
@@ -68,7 +66,7 @@ QString CallRound(const QString& phone, int lines, const QString& speech) {
     }
     for (size_t n = 0; n < callers.size(); ++n) {
         QProcess& caller = *callers[n];
-        if (!caller.waitForFinished(kCallBoundMs) || caller.exitCode() != 0)
+        if (!caller.waitForFinished(test::kHangMs) || caller.exitCode() != 0)
             return QStringLiteral("the call on line %1 failed: %2")
                 .arg(n + 1)
                 .arg(QString::fromLocal8Bit(caller.readAll()).trimmed());
@@ -105,7 +103,7 @@ void AnsweringMachineCallsAgainstFloor(benchmark::State& state) {
                                  program.home() + QStringLiteral("calvora.err"), core);
     bench::PinnedProgram floor(folder + QStringLiteral("bare_call_lines"), {QString::number(lines)},
                                program.home() + QStringLiteral("floor.err"), core);
-    if (!calvora.waitStarted(kStartBoundMs) || !floor.waitStarted(kStartBoundMs)) {
+    if (!calvora.waitStarted() || !floor.waitStarted()) {
         state.SkipWithError("the program or its floor did not start");
         return;
     }

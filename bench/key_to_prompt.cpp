@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kLines = 4;
 constexpr int kKeysPerLine = 6;
-constexpr int kBoundMs = 120'000;
 constexpr double kToneMs = 100;
 
 struct MenuLine {
@@ -73,7 +72,7 @@ void KeyToPromptFourLines(benchmark::State& state) {
                         return false;
                 return true;
             },
-            10'000)) {
+            test::kHangMs)) {
         state.SkipWithError("the lines do not start");
         return;
     }
@@ -112,7 +111,7 @@ void KeyToPromptFourLines(benchmark::State& state) {
                 }
                 return all;
             },
-            kBoundMs);
+            test::kHangMs);
         guard.disconnect();
         for (MenuLine& m : lines)
             if (m.caller)
@@ -128,7 +127,7 @@ void KeyToPromptFourLines(benchmark::State& state) {
                         return false;
                 return true;
             },
-            10'000);
+            test::kHangMs);
     }
     std::sort(latenciesMs.begin(), latenciesMs.end());
     const auto at = [&](double q) { return latenciesMs[size_t(q * double(latenciesMs.size() - 1))]; };

@@ -23,7 +23,6 @@ using namespace calvora;
 
 namespace {
 
-constexpr int kStartBoundMs = 20'000;
 // Once the lines are up and the library check has ended: what the start began meanwhile ends.
 constexpr int kSettleMs = 2000;
 constexpr int kRestMs = 10'000;
@@ -51,8 +50,7 @@ void ProgramAtRestAgainstBareQt(benchmark::State& state) {
                                  program.home() + QStringLiteral("calvora.err"), core);
     bench::PinnedProgram bare(folder + QStringLiteral("bare_qt_window"), {},
                               program.home() + QStringLiteral("bare.err"), core);
-    if (!calvora.waitStarted(kStartBoundMs) || !bare.waitStarted(kStartBoundMs) ||
-        !calvora.waitChildrenEnded(kStartBoundMs)) {
+    if (!calvora.waitStarted() || !bare.waitStarted() || !calvora.waitChildrenEnded()) {
         state.SkipWithError("the program or the bare Qt program did not start");
         return;
     }

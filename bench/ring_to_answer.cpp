@@ -26,13 +26,10 @@ using namespace calvora;
 namespace {
 
 constexpr int kAnswers = 20;
-// Bounds of every wait: virtual or wall-clock milliseconds.
-constexpr int kStartBoundMs = 10'000;
-constexpr int kCallBoundMs = 60'000;
-
-// Waits on the clock in use until `done` holds; false after `maxMs`.
-bool WaitFor(const std::function<bool()>& done, int maxMs) {
-    return Clock::isVirtual() ? Clock::advanceUntil(done, maxMs, 1) : bench::ProcessEventsUntil(done, maxMs);
+// Waits on the clock in use until `done` holds; false only once a hang is certain.
+bool WaitFor(const std::function<bool()>& done) {
+    return Clock::isVirtual() ? Clock::advanceUntil(done, test::kHangMs, 1)
+                              : bench::ProcessEventsUntil(done, test::kHangMs);
 }
 
 // Microseconds on the clock in use.
@@ -58,7 +55,7 @@ public:
         doc.action(greeting).setting(PlayGreetingSetting::Greeting) =
             QStringLiteral("default\\get1digit.wav");
         m_line->line()->Connect_Disconnect();
-        if (!WaitFor([this] { return status() == Status_WaitingForCall; }, kStartBoundMs))
+        if (!WaitFor([this] { return status() == Status_WaitingForCall; }))
             m_error = QStringLiteral("the line does not start: ") + m_line->view().statusText;
     }
     ~AnsweringLine() { m_line.reset(); }
@@ -93,14 +90,14 @@ Answer RingOnce(AnsweringLine& line, const Stopwatch& clock) {
     tapi::FarEndCall* caller =
         line.exchange().line(1)->ring(QStringLiteral("5551234"), QStringLiteral("Bench Caller"));
     QObject::connect(caller, &tapi::FarEndCall::answered, &guard, [&] { a.answeredUs = clock.nowUs(); });
-    if (!WaitFor([&] { return a.answeredUs >= 0 && a.offHookUs >= 0; }, kCallBoundMs)) {
+    if (!WaitFor([&] { return a.answeredUs >= 0 && a.offHookUs >= 0; })) {
         a.error = QStringLiteral("the call was not answered: ") + line.view().statusText;
         return a;
     }
     a.answeredUs -= ringAt;
     a.offHookUs -= ringAt;
     caller->hangUp();
-    if (!WaitFor([&] { return line.status() == Status_WaitingForCall; }, kCallBoundMs))
+    if (!WaitFor([&] { return line.status() == Status_WaitingForCall; }))
         a.error = QStringLiteral("the line does not wait again: ") + line.view().statusText;
     return a;
 }

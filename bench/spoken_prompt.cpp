@@ -60,7 +60,7 @@ EspeakAlone RunEspeakAlone(const QString& text) {
     wall.start();
     espeak.start(QStringLiteral("espeak-ng"), arguments);
     EspeakAlone alone;
-    if (!espeak.waitForFinished(10'000) || espeak.exitCode() != 0)
+    if (!espeak.waitForFinished(test::kHangMs) || espeak.exitCode() != 0)
         return alone;
     const double ms = double(wall.nsecsElapsed()) / 1e6;
     // A wave of 16-bit mono samples whose length fields are left open: its rate, then its data.
@@ -95,7 +95,7 @@ void TextToSpeechToFirstSound(benchmark::State& state, const QString& text) {
     doc.action(greeting).setting(PlayGreetingSetting::Volume) = QStringLiteral("100");
     const auto status = [&] { return line->line()->GetStatus(); };
     line->line()->Connect_Disconnect();
-    if (!bench::ProcessEventsUntil([&] { return status() == Status_WaitingForCall; }, 10'000)) {
+    if (!bench::ProcessEventsUntil([&] { return status() == Status_WaitingForCall; }, test::kHangMs)) {
         state.SkipWithError("the line does not start");
         return;
     }
@@ -137,7 +137,7 @@ void TextToSpeechToFirstSound(benchmark::State& state, const QString& text) {
                 }
                 return soundNs >= 0;
             },
-            10'000);
+            test::kHangMs);
         guard.disconnect();
         if (caller)
             caller->hangUp();
@@ -147,7 +147,7 @@ void TextToSpeechToFirstSound(benchmark::State& state, const QString& text) {
         }
         firstSound += double(soundNs - promptNs) / 1e6;
         leadingSilence += silenceMs;
-        bench::ProcessEventsUntil([&] { return status() == Status_WaitingForCall; }, 10'000);
+        bench::ProcessEventsUntil([&] { return status() == Status_WaitingForCall; }, test::kHangMs);
     }
     const double runs = double(state.iterations());
     const double goal = kLeadInMs + kGoalFactor * espeakAlone / runs;

@@ -40,7 +40,6 @@ constexpr int kLines = 4;
 constexpr int kStarts = 10;
 // Rounds of the program against the bare Qt program.
 constexpr int kRounds = 15;
-constexpr int kWaitingBoundMs = 10'000;
 const QString kWaiting = QStringLiteral("Status: Waiting for Incoming Call");
 constexpr double kOwnWorkGoalMs = 100;
 constexpr double kWholeCpuRatioGoal = 4;
@@ -109,7 +108,7 @@ void StartUpToAllLinesWaiting(benchmark::State& state) {
                         return false;
                 return int(lines.size()) == kLines;
             },
-            kWaitingBoundMs);
+            test::kHangMs);
 
         state.PauseTiming();
         const int running = RunningLines();
@@ -185,10 +184,10 @@ std::optional<ProcessStart> StartAndEnd(const QString& program) {
     QElapsedTimer wall;
     wall.start();
     process.start(program, {});
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(test::kHangMs))
         return std::nullopt;
     QByteArray said;
-    while (!said.contains(" started") && wall.elapsed() < kWaitingBoundMs &&
+    while (!said.contains(" started") && wall.elapsed() < test::kHangMs &&
            process.state() == QProcess::Running) {
         process.waitForReadyRead(20);
         said += process.readAllStandardError();
@@ -200,7 +199,7 @@ std::optional<ProcessStart> StartAndEnd(const QString& program) {
     QElapsedTimer settling;
     settling.start();
     while ((settling.elapsed() < kSettleMs || bench::HasChildren(process.processId())) &&
-           settling.elapsed() < kWaitingBoundMs && process.state() == QProcess::Running) {
+           settling.elapsed() < test::kHangMs && process.state() == QProcess::Running) {
         process.waitForReadyRead(5);
         said += process.readAllStandardError();
     }

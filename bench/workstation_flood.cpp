@@ -72,7 +72,7 @@ void WorkstationLoginDuringAFlood(benchmark::State& state) {
     // The clients on a thread of their own: the server answers on this one.
     std::thread clients([&] {
         // The workstation has logged in from its address before.
-        if (WorkstationLogin(server.port(), 10000) < 0) {
+        if (WorkstationLogin(server.port(), test::kHangMs) < 0) {
             QMetaObject::invokeMethod(
                 &loop, [&] { loop.exit(1); }, Qt::QueuedConnection);
             return;
@@ -89,7 +89,7 @@ void WorkstationLoginDuringAFlood(benchmark::State& state) {
             const int guessesBefore = guessesChecked;
             const qint64 from = flooding.elapsed();
             for (int i = 0; i < tries; ++i) {
-                answers << WorkstationLogin(server.port(), 10000);
+                answers << WorkstationLogin(server.port(), test::kHangMs);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             }
             floodMs = flooding.elapsed() - from;

@@ -9,6 +9,7 @@
 #include "WorkstationServerBench.h"
 #include "network/LoginBudget.h"
 #include "network/WorkstationServer.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -46,8 +47,9 @@ void WrongLoginByMailbox(benchmark::State& state) {
                 for (int i = 0; i < kLoginsPerRound && refused; ++i) {
                     const bool exists = i % 2 == 0;
                     const quint32 from = 0x7F0A0000u | quint32(round) << 8 | quint32(i + 1); // 127.10.round.i
-                    const auto [ms, answer] = bench::TimedLogin(
-                        server.port(), from, bench::LoginRequest(exists ? "101" : "4711", "1"), 10000);
+                    const auto [ms, answer] =
+                        bench::TimedLogin(server.port(), from,
+                                          bench::LoginRequest(exists ? "101" : "4711", "1"), test::kHangMs);
                     refused = answer == "<LOGIN RESPONSE>FAILED[EOFTQ7311]";
                     (exists ? known : unknown) << ms;
                 }

@@ -73,15 +73,25 @@ protected:
         int menu = 0;
         double across = 1;
         double down = 1;
+        bool operator==(const Keypad&) const = default;
     };
+    // The keypad once the window is painted and holds still (two looks alike): a window is shown
+    // before it is painted.
     Keypad keypadOf(const QString& window) {
-        const QString geometry = xdotool({"getwindowgeometry", window});
-        const QString size = geometry.section("Geometry: ", 1).section('\n', 0, 0);
-        Keypad k;
-        k.menu = test::FirstRowOfColour(display, window.toULong(), 2, 0xE0E0E0);
+        Keypad k, last;
+        test::WaitUntil(
+            [&] {
+                const QString geometry = xdotool({"getwindowgeometry", window});
+                const QString size = geometry.section("Geometry: ", 1).section('\n', 0, 0);
+                k.menu = test::FirstRowOfColour(display, window.toULong(), 2, 0xE0E0E0);
+                k.across = size.section('x', 0, 0).toInt() / double((2415 + 7) / 15);
+                k.down = (size.section('x', 1).toInt() - k.menu) / double((6360 + 7) / 15);
+                const bool still = k.menu > 0 && k == last;
+                last = k;
+                return still || !displayMayChange();
+            },
+            200);
         EXPECT_GT(k.menu, 0) << "the keypad's grey under the menu bar";
-        k.across = size.section('x', 0, 0).toInt() / double((2415 + 7) / 15);
-        k.down = (size.section('x', 1).toInt() - k.menu) / double((6360 + 7) / 15);
         return k;
     }
     // A point of the keypad window given in the design's twips: the middle of a button there.
@@ -396,7 +406,12 @@ TEST_P(WorkstationLoginTest, StaysOpenWithItsPanelAfterTheLoginFails) {
     // Still running: its panel shows, and its Setup opens.
     const QString panel = shownWindowOf(p);
     ASSERT_FALSE(panel.isEmpty());
-    EXPECT_TRUE(xdotool({"getwindowname", panel}).startsWith("Calvora Workstation -"));
+    QString caption;
+    test::WaitUntil([&] {
+        return (caption = xdotool({"getwindowname", panel})).startsWith("Calvora Workstation -") ||
+               !displayMayChange();
+    });
+    EXPECT_TRUE(caption.startsWith("Calvora Workstation -")) << caption.toStdString();
     clickAt(panel, kWorkstationSetupX, kToolbarY);
     const QString setup = windowNamed("Fax Setup");
     ASSERT_FALSE(setup.isEmpty()) << outputOf(p).toStdString();

@@ -156,7 +156,7 @@ protected:
         caller.setProcessEnvironment(environment());
         caller.start(kBin + "/calvora-phone",
                      {"call", "201", "--from", "5559876", "--wait", "9", "--play", root + "speech.wav"});
-        EXPECT_TRUE(caller.waitForStarted());
+        EXPECT_TRUE(caller.waitForStarted(kHangMs));
         return &caller;
     }
 
@@ -170,8 +170,9 @@ protected:
         settings.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    // The captions once the main window shows the count; it does so once the lines listen.
-    QString captionsWithCount(const QString& caption) {
+    // The titles of the windows on the display once one is `caption` (quoted, as xwininfo gives
+    // it): a window shows, and a caption changes, a moment after the program has said why.
+    QString windowTitlesOnceShowing(const QString& caption) {
         QString captions;
         WaitUntil([&] { return (captions = windowTitles()).contains(caption) || !displayMayChange(); }, 100);
         return captions;
@@ -314,6 +315,14 @@ protected:
                 QFileInfo::exists(base + "new") && QFileInfo::exists(base + "txt"))
                 whole << wave;
         }
+        return whole;
+    }
+
+    // The whole messages once there are `count` of them: the program keeps a message once its call
+    // has ended, a moment after the caller's side has.
+    QStringList wholeMessagesOnceKept(int count) const {
+        QStringList whole;
+        WaitUntil([&] { return (whole = wholeMessages()).size() >= count; });
         return whole;
     }
 

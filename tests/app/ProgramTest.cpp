@@ -114,7 +114,7 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     const QString out = phone(
         {"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1", "--hangup-after", "20"});
     ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
-    EXPECT_EQ(wholeMessages().size(), 1) << out.toStdString();
+    EXPECT_EQ(wholeMessagesOnceKept(1).size(), 1) << out.toStdString();
     // The call listened for keys and played and recorded sound files.
     EXPECT_TRUE(LoadedOfThose(program).contains("libspandsp.so"));
     EXPECT_TRUE(LoadedOfThose(program).contains("libsndfile.so"));
@@ -178,7 +178,7 @@ TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessag
     // The restart leaves the joined parts inside the message they were joined to.
     program = startProgram();
     EXPECT_EQ(newMessages(), "v11.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
-    const QString oneNew = captionsWithCount("\"Calvora Advanced Telephony   1 Voice, 0 Fax\"");
+    const QString oneNew = windowTitlesOnceShowing("\"Calvora Advanced Telephony   1 Voice, 0 Fax\"");
     EXPECT_TRUE(oneNew.contains("\"Calvora Advanced Telephony   1 Voice, 0 Fax\"")) << oneNew.toStdString();
     std::vector<media::Sample> joined;
     ASSERT_TRUE(media::ReadLineAudio(box + "v11.wav", joined));
@@ -190,7 +190,7 @@ TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessag
     caller.start(kBin + "/calvora-phone",
                  QStringList({"call", "201", "--from", "5559876"}) + part +
                      QStringList({"--wait", "2", "--play", root + "speech.wav", "--wait", "30"}));
-    ASSERT_TRUE(caller.waitForStarted());
+    ASSERT_TRUE(caller.waitForStarted(kHangMs));
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(box + "v14.wav"); }))
         << outputOf(program).toStdString();
     // The second recording under way.
@@ -202,7 +202,7 @@ TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessag
 
     program = startProgram();
     EXPECT_EQ(newMessages(), "v11.new v14.new") << QDir(box).entryList(QDir::Files).join(' ').toStdString();
-    const QString twoNew = captionsWithCount("\"Calvora Advanced Telephony   2 Voice, 0 Fax\"");
+    const QString twoNew = windowTitlesOnceShowing("\"Calvora Advanced Telephony   2 Voice, 0 Fax\"");
     EXPECT_TRUE(twoNew.contains("\"Calvora Advanced Telephony   2 Voice, 0 Fax\"")) << twoNew.toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
@@ -230,7 +230,7 @@ TEST_F(ProgramTest, AFullDiskLeavesNoMessageWithoutSoundAndTheFirstCallAfterSpac
     ASSERT_TRUE(QFile::remove(messagesFolder + "filler"));
     const QString out = phone(call);
     ASSERT_TRUE(out.contains("answered")) << out.toStdString();
-    EXPECT_EQ(wholeMessages().size(), 1);
+    EXPECT_EQ(wholeMessagesOnceKept(1).size(), 1);
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
@@ -517,7 +517,7 @@ TEST_F(ProgramTest, AStartOnAFullDiskNamesTheDiskAnswersCallsAndKeepsMessagesOnc
     ASSERT_TRUE(QFile::remove(homeSeen + "filler"));
     out = phone(call);
     ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
-    EXPECT_EQ(wholeMessages().size(), 1) << outputOf(program).toStdString();
+    EXPECT_EQ(wholeMessagesOnceKept(1).size(), 1) << outputOf(program).toStdString();
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
 }
 
@@ -751,7 +751,7 @@ TEST_F(ProgramTest, APrintedDocumentThatNeverEndsHoldsNoCallUpAndAnOrdinaryFolde
     // Ghostscript works on it while a caller leaves a message.
     const QString out = phone({"call", "201", "--from", "5551234", "--digits", "1", "--hangup-after", "20"});
     EXPECT_TRUE(out.contains("answered")) << out.toStdString();
-    EXPECT_EQ(wholeMessages().size(), 1) << out.toStdString();
+    EXPECT_EQ(wholeMessagesOnceKept(1).size(), 1) << out.toStdString();
     EXPECT_EQ(QDir(documents).entryList(QDir::Files), own);
     EXPECT_EQ(endProgram(program, SIGTERM), 0);
     EXPECT_EQ(QDir(home + "temp").entryList({"calvora-print-*"}, QDir::Dirs), QStringList())
@@ -762,21 +762,19 @@ TEST_F(ProgramTest, APrintedDocumentThatNeverEndsHoldsNoCallUpAndAnOrdinaryFolde
 TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitKeepsTheMessage) {
     startDisplay();
     QProcess* program = startProgram();
-    EXPECT_TRUE(windowTitles().contains("\"Tip of the Day\"")) << windowTitles().toStdString();
+    const QString tips = windowTitlesOnceShowing("\"Tip of the Day\"");
+    EXPECT_TRUE(tips.contains("\"Tip of the Day\"")) << tips.toStdString();
     const QString out = phone(
         {"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1", "--hangup-after", "20"});
     ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
-    EXPECT_EQ(wholeMessages().size(), 1);
+    EXPECT_EQ(wholeMessagesOnceKept(1).size(), 1);
     EXPECT_TRUE(windowTitles().contains("\"Tip of the Day\"")) << "nobody closed it";
 
     // File, Exit (its key) while a caller records: the call ends as a hang-up would.
     QProcess caller;
     callerWhoSpeaks(caller);
     ASSERT_TRUE(recordingHolds(3)) << outputOf(program).toStdString();
-    const QString mainWindow =
-        onDisplay("xdotool", {"search", "--onlyvisible", "--name", "^Calvora Advanced Telephony"})
-            .split('\n', Qt::SkipEmptyParts)
-            .value(0);
+    const QString mainWindow = windowNamed("Calvora Advanced Telephony.*");
     ASSERT_FALSE(mainWindow.isEmpty())
         << windowTitles().toStdString() << outputOf(program).toStdString() << displayState();
     onDisplay("xdotool", {"windowfocus", "--sync", mainWindow});
@@ -814,7 +812,8 @@ TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
     }
     QProcess* program = startProgram();
     // The refusal's box (titled with the product title alone) is open while line 1 answers.
-    EXPECT_TRUE(windowTitles().contains("\"Calvora Advanced Telephony\": (")) << windowTitles().toStdString();
+    const QString refused = windowTitlesOnceShowing("\"Calvora Advanced Telephony\": (");
+    EXPECT_TRUE(refused.contains("\"Calvora Advanced Telephony\": (")) << refused.toStdString();
     const QString out = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
     EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
     QString errors;

@@ -53,15 +53,28 @@ protected:
             GTEST_SKIP()
                 << "setpriv (util-linux), which starts the program as another user, is not installed";
         // Root in a container may be denied the switch of user.
-        QProcess probe;
-        probe.start("setpriv",
-                    {"--reuid=" + QString::number(kOtherUser), "--regid=" + QString::number(kOtherUser),
-                     "--clear-groups", "--", "/bin/true"});
-        if (!probe.waitForFinished(kHangMs) || probe.exitCode() != 0)
+        QString refused;
+        if (!asOtherUser({"/bin/true"}, &refused))
             GTEST_SKIP() << "this root cannot start a program as uid " << kOtherUser << ": "
-                         << probe.readAllStandardError().trimmed().toStdString();
-        // The case's folder is the other user's; the installed copy in it is root's, open to all.
-        ASSERT_EQ(::chown(QFile::encodeName(root).constData(), kOtherUser, kOtherUser), 0);
+                         << refused.toStdString();
+        // The case's folder is the other user's, where that user can reach it: a private temporary
+        // folder (a per-user TMPDIR) lets nobody else through to what lies below it.
+        const QStringList bases{QDir::tempPath(), "/tmp", "/var/tmp"};
+        for (const QString& base : bases) {
+            auto folder = std::make_unique<QTemporaryDir>(base + "/calvora-other-XXXXXX");
+            if (folder->isValid() &&
+                ::chown(QFile::encodeName(folder->path()).constData(), kOtherUser, kOtherUser) == 0 &&
+                asOtherUser({"/bin/sh", "-c", "cd \"$0\"", folder->path()})) {
+                m_reached = std::move(folder);
+                break;
+            }
+        }
+        if (!m_reached)
+            GTEST_SKIP() << "uid " << kOtherUser << " can reach no folder made in "
+                         << bases.join(", ").toStdString() << ", where the program would be installed";
+        root = m_reached->path() + "/";
+        home = root + "home/";
+        // The installed copy in it is root's, open to all.
         installed = root + "installed/";
         ASSERT_TRUE(QDir().mkpath(installed));
         ASSERT_EQ(::chmod(QFile::encodeName(installed).constData(), 0755), 0);
@@ -79,15 +92,38 @@ protected:
         ASSERT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
     }
 
-    // The installed program started as the other user, under `umask`, finding its data beside it.
+    // The installed program started as the other user, under `umask`, finding its data beside it
+    // and taking its temporary files in a folder of its own.
     QProcess* launchAsOtherUser(const QString& umask) {
-        return run("setpriv", {"--reuid=" + QString::number(kOtherUser),
-                               "--regid=" + QString::number(kOtherUser), "--clear-groups", "--", "/bin/sh",
-                               "-c", "unset XDG_RUNTIME_DIR CALVORA_DATA; umask " + umask + " && exec \"$0\"",
-                               installed + "calvora"});
+        const QString temporary = root + "tmp";
+        EXPECT_TRUE(QDir().mkpath(temporary));
+        EXPECT_EQ(::chown(QFile::encodeName(temporary).constData(), kOtherUser, kOtherUser), 0);
+        return run("setpriv",
+                   switchToOtherUser() +
+                       QStringList{"/bin/sh", "-c",
+                                   "unset XDG_RUNTIME_DIR CALVORA_DATA; export TMPDIR=\"$1\"; umask " +
+                                       umask + " && exec \"$0\"",
+                                   installed + "calvora", temporary});
     }
 
     QString installed;
+
+private:
+    static QStringList switchToOtherUser() {
+        return {"--reuid=" + QString::number(kOtherUser), "--regid=" + QString::number(kOtherUser),
+                "--clear-groups", "--"};
+    }
+    // Whether `command` run as the other user succeeds; what it said when not.
+    static bool asOtherUser(const QStringList& command, QString* said = nullptr) {
+        QProcess p;
+        p.start("setpriv", switchToOtherUser() + command);
+        const bool done = p.waitForFinished(kHangMs) && p.exitCode() == 0;
+        if (said)
+            *said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        return done;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_reached;
 };
 
 TEST_F(AnotherUserTest, AProgramInstalledByRootAnswersAnotherUsersFirstCall) {
@@ -105,7 +141,7 @@ TEST_F(AnotherUserTest, AProgramInstalledByRootAnswersAnotherUsersFirstCall) {
     const QString out = phone(
         {"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1", "--hangup-after", "20"});
     ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
-    EXPECT_EQ(wholeMessages().size(), 1) << out.toStdString();
+    EXPECT_EQ(wholeMessagesOnceKept(1).size(), 1) << out.toStdString();
 
     // A greeting the user cannot read is told with its path and why, once however many calls meet
     // it, never played as silence untold.

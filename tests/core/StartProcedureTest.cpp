@@ -358,7 +358,7 @@ TEST_F(StartProcedureTest, ADatabaseAnotherProgramHoldsIsWaitedForAndOtherwiseNa
                       QStringList{"The database " + home() + c.file + " is in use by another program."});
         }
         holder->kill();
-        holder->waitForFinished();
+        holder->waitForFinished(test::kHangMs);
         ResetGlobals();
     }
 }

@@ -5,6 +5,7 @@
 #include "support/HelpWindowLookup.h"
 #include "support/TestEnvironment.h"
 #include "support/UrlCatcher.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/HelpPages.h"
@@ -65,7 +66,7 @@ constexpr int kLeastHelpWidth = 400;
 void askHelpAndRead(QDialog& dialog, const std::function<void()>& ask) {
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test::kHangMs));
     ask();
     QWidget* help = test::HelpWindowShown();
     ASSERT_TRUE(help);
@@ -336,7 +337,7 @@ TEST_F(HtmlHelpTest, HelpOfADialogClosesWithItAndEscapeClosesTheHelp) {
         layout->addLayout(OkCancelRow(dialog.get(), "CmdOk", "CmdCancel", [&] { dialog->accept(); }));
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), test::kHangMs));
         test::pressWithAlt(Qt::Key_H);
         QWidget* shown = test::HelpWindowShown();
         ASSERT_TRUE(shown);

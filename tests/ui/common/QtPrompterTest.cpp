@@ -103,7 +103,7 @@ TEST_F(QtPrompterTest, ANoticeOpensInFrontOfTheProgramsWindow) {
     QtPrompter prompter;
     QMainWindow program;
     program.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program, test::kHangMs));
     prompter.setNoticeOwner(&program);
     prompter.notify("Line 2, Script 2: You cannot run an empty script", Icon::Exclamation, "Calvora");
     QMessageBox* notice = nullptr;

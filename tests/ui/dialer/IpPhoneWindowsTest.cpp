@@ -14,6 +14,7 @@
 #include "support/SimulatedLines.h"
 #include "support/TestEnvironment.h"
 #include "support/TextDrops.h"
+#include "support/Waits.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/ScreenshotSupport.h"
 #include "ui/dialer/DialerForm.h"
@@ -71,7 +72,7 @@ protected:
     static void openChat(DialerForm& form, QPlainTextEdit*& box) {
         form.show();
         QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, test::kHangMs));
         QTest::mouseClick(form.findChild<QPushButton*>("ChatButton"), Qt::LeftButton);
         box = form.findChild<QPlainTextEdit*>("TextBoxIn");
         ASSERT_EQ(QApplication::focusWidget(), box);
@@ -232,7 +233,7 @@ TEST_F(IpPhoneWindowsTest, HelpFromTheSetUpOpensBesideItAndLeavesItTheKeys) {
             d.move(d.screen()->availableGeometry().topLeft());
             d.show();
             QApplication::setActiveWindow(&d);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d, test::kHangMs));
             QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
             QWidget* help = test::HelpWindowShown();
             EXPECT_TRUE(help);
@@ -243,7 +244,7 @@ TEST_F(IpPhoneWindowsTest, HelpFromTheSetUpOpensBesideItAndLeavesItTheKeys) {
                     << "help " << help->frameGeometry().x() << "," << help->frameGeometry().width()
                     << " set-up " << d.frameGeometry().x() << "," << d.frameGeometry().width();
             }
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d, test::kHangMs));
             QApplication::processEvents();
             EXPECT_EQ(QApplication::activeWindow(), &d);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -267,7 +268,7 @@ TEST_F(IpPhoneWindowsTest, TheFirstUsesSetUpOpensWithItsHelpThatClosesWithIt) {
     bool helpAfterSetUp = true;
     prompter().dialogs << [&](QDialog& setUp) {
         setUp.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&setUp));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&setUp, test::kHangMs));
         QApplication::processEvents();
         QWidget* help = test::HelpWindowShown();
         EXPECT_TRUE(help);

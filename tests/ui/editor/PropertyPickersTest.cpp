@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "support/HelpWindowLookup.h"
 #include "support/SettingPositions.h"
+#include "support/Waits.h"
 #include "support/WidgetLookup.h"
 
 #include <QLineEdit>
@@ -355,7 +356,7 @@ TEST_F(PropertyPickersTest, HelpOfEachPickersDialogOpensTheProgramsHelp) {
                 EXPECT_EQ(d.objectName(), c.asked);
                 d.show();
                 QApplication::setActiveWindow(&d);
-                EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&d, test::kHangMs));
                 test::pressWithAlt(Qt::Key_H);
                 shownPages << test::HelpPageShown();
                 EXPECT_EQ(QApplication::activeWindow(), &d) << "the dialog keeps the keys";

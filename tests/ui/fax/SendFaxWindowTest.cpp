@@ -65,7 +65,7 @@ QStringList entries(QObject& window) {
 void showActive(QDialog& dialog) {
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test::kHangMs));
 }
 
 // Sends `key` to the widget with the focus in the dialog; the buttons it pressed.

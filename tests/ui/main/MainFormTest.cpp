@@ -176,13 +176,13 @@ TEST_F(MainFormTest, TheOneLineDialerOpensBesideTheMainWindow) {
         form.setGeometry(roomBeside ? QRect(screen.topLeft(), QSize(screen.width() / 3, screen.height() / 2))
                                     : screen);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kHangMs));
         DialerForm& dialer = *form.dialerWindow();
         EXPECT_EQ(dialer.windowTitle(), "Use No Tapi Device") << "no dialling device chosen yet";
         QAction* button = FindButton(form.Toolbar1(), "buttondialer");
         ASSERT_TRUE(button);
         QTest::mouseClick(form.Toolbar1()->widgetForAction(button), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialer));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialer, test::kHangMs));
         const QRect main = form.frameGeometry();
         const QRect placed = dialer.frameGeometry();
         EXPECT_TRUE(screen.contains(placed));
@@ -208,7 +208,7 @@ TEST_F(MainFormTest, TheFirstUsesDeviceDialogOpensOverTheMainWindow) {
     const QRect screen = form.screen()->availableGeometry();
     form.setGeometry(QRect(screen.center() - QPoint(300, 200), QSize(600, 400)));
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kHangMs));
     ASSERT_FALSE(form.dialerWindow()->isVisible());
     prompter().answers << Answer::Ok;
     QString title;
@@ -216,7 +216,7 @@ TEST_F(MainFormTest, TheFirstUsesDeviceDialogOpensOverTheMainWindow) {
     prompter().dialogs << [&](QDialog& devices) {
         title = devices.windowTitle();
         devices.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&devices));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&devices, test::kHangMs));
         placed = devices.frameGeometry();
         return int(QDialog::Rejected);
     };

@@ -277,7 +277,7 @@ TEST_F(MailboxWindowsTest, TheMailboxListsColumnsHoldTheirLongestEntryUnderTheir
         SCOPED_TRACE(c.title);
         const std::unique_ptr<QDialog> dialog = c.open();
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), test::kHangMs));
         EXPECT_EQ(dialog->windowTitle(), c.title);
         auto* list = dialog->findChild<QTreeWidget*>(c.list);
         ASSERT_TRUE(list);
