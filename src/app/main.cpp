@@ -1,3 +1,4 @@
+#include "DisplayLoss.h"
 #include "base/Prompts.h"
 #include "core/LibraryCheck.h"
 #include "core/ProgramContext.h"
@@ -77,16 +78,13 @@ void quitOnSignals(QApplication& app) {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-// The display went away: the event loop cannot run any more (see endWithTheDisplay).
-bool displayGone = false;
-
 // Runs the event loop until `done` or the time is up; once the display is gone, only the events
 // posted meanwhile are delivered, as the loop would only find the display gone again.
 void waitUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer elapsed;
     elapsed.start();
     while (!done() && elapsed.elapsed() < ms) {
-        if (!displayGone) {
+        if (!calvora::DisplayGone()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
             continue;
         }
@@ -121,27 +119,6 @@ int endAsAsked(int loopCode = 0) {
 
 bool endAsked() {
     return calvora::G().end.asked().has_value();
-}
-
-QtMessageHandler qtMessages = nullptr;
-
-// Qt's X11 platform, once its display has gone (the X server ended, as when the user logs out),
-// says so and calls exit(1) from inside the event loop: the static objects would go from under the
-// windows and lines still running, and no call would be hung up. Its word is the program's last
-// moment, so the end is done there as a signal's end is (every call hung up, what is being
-// recorded kept, the databases closed), and the program ends before Qt's exit can.
-void endWithTheDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    qtMessages(type, context, text);
-    if (type != QtWarningMsg || displayGone || !text.startsWith(QLatin1String("The X11 connection broke")))
-        return;
-    displayGone = true;
-    std::fprintf(stderr, "The display has gone: the calls end, and the program with them.\n");
-    calvora::CancelPrompts();
-    calvora::G().end.ask(0);
-    const int code = endAsAsked();
-    calvora::ResetGlobals();
-    std::fflush(nullptr);
-    std::_Exit(code);
 }
 
 // A start makes and drops windows, images and tables in bursts. Memory freed on the way is kept
@@ -228,6 +205,17 @@ void runOffscreenWithoutADisplay() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         std::fprintf(stderr, "No display found: running with the offscreen platform.\n");
     }
+}
+
+// The display going away ends the program as a signal does, the databases closed at once: what is
+// left is not run with the display gone.
+void endWithTheDisplay() {
+    calvora::EndWithTheDisplay([] {
+        calvora::G().end.ask(0);
+        const int code = endAsAsked();
+        calvora::ResetGlobals();
+        return code;
+    });
 }
 
 void setUpTheLook() {
@@ -364,8 +352,9 @@ int main(int argc, char** argv) {
     if (const std::optional<int> code = answeredWithoutStarting(argc, argv))
         return *code;
     runOffscreenWithoutADisplay();
-    qtMessages = qInstallMessageHandler(endWithTheDisplay);
+    endWithTheDisplay();
     QApplication app(argc, argv);
+    calvora::DisplayConnected();
     setUpTheLook();
     // What is left once Qt has taken its own options (-platform and the like).
     if (const int code = handleCommandLine(QCoreApplication::arguments().mid(1)); code >= 0)

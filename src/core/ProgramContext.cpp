@@ -7,8 +7,10 @@
 namespace calvora {
 
 ProgramContext& G() {
-    static ProgramContext context;
-    return context;
+    // Never destroyed: an exit() from inside a library would destroy it after Qt's SQL, which its
+    // databases need to close. Every end of the program closes them before (ResetGlobals).
+    static auto* const context = new ProgramContext;
+    return *context;
 }
 
 void ProgramEnd::ask(int exitCode) {

@@ -170,6 +170,17 @@ protected:
         settings.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
 
+    // A window manager on the case's display, as on a desktop, once it manages windows. As the
+    // display's server ends, the manager's end hands the program's windows back to the server,
+    // whose events the program is then amid.
+    void useWindowManager() {
+        run("openbox", {});
+        ASSERT_TRUE(WaitUntil([&] {
+            return onDisplay("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id") ||
+                   !displayMayChange();
+        })) << displayState();
+    }
+
     // The titles of the windows on the display once one is `caption` (quoted, as xwininfo gives
     // it): a window shows, and a caption changes, a moment after the program has said why.
     QString windowTitlesOnceShowing(const QString& caption) {

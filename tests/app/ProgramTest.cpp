@@ -137,9 +137,13 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
 
 // The display going away (its X server ends, as when the user logs out) ends the program as SIGTERM
 // does: the call is hung up, the message being recorded is kept whole, the line stops, and the
-// program says why and ends cleanly.
+// program says why and ends cleanly. The message kept counts in the main window's caption, which is
+// set after the display has gone. On a desktop, with the tip of the day beside the main window: the
+// window manager's end hands both back to the server, so that the program is amid their events, on
+// either of Qt's connections, when its own connection goes.
 TEST_F(ProgramTest, TheDisplayGoingAwayEndsTheProgramAsASignalDoes) {
-    useOwnDisplay();
+    startDisplay();
+    useWindowManager();
     QProcess* program = startProgram();
     QProcess caller;
     callerWhoSpeaks(caller);
@@ -155,6 +159,33 @@ TEST_F(ProgramTest, TheDisplayGoingAwayEndsTheProgramAsASignalDoes) {
     Database voice;
     ASSERT_TRUE(voice.open(home + "voice.mdb"));
     EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the line stopped";
+}
+
+// A display that goes while the program starts ends the start with a word of why, and one that is
+// gone before it starts is named as unreachable: never a signal, and no word of reinstalling.
+TEST_F(ProgramTest, TheDisplayGoingAwayAtTheStartEndsItWithAWordOfWhy) {
+    startDisplay();
+    const struct {
+        const char* moment;
+        int exitCode;
+        QString word;
+    } cases[] = {
+        {"once the start shows its first window", 0, "The display has gone"},
+        {"before the start", 1, "No connection to the display " + display + " could be made"},
+    };
+    for (const auto& c : cases) {
+        QProcess* program = launch({});
+        if (c.exitCode == 0) {
+            ASSERT_FALSE(shownWindowOf(program).isEmpty()) << outputOf(program).toStdString();
+            endDisplay();
+        }
+        ASSERT_TRUE(program->waitForFinished(kHangMs)) << c.moment;
+        const std::string output = outputOf(program).toStdString();
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << c.moment << "\n" << output;
+        EXPECT_EQ(program->exitCode(), c.exitCode) << c.moment << "\n" << output;
+        EXPECT_TRUE(outputOf(program).contains(c.word)) << c.moment << "\n" << output;
+        EXPECT_FALSE(outputOf(program).contains("Reinstalling")) << c.moment << "\n" << output;
+    }
 }
 
 TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessageIsKept) {
