@@ -69,7 +69,7 @@ QString SaveStartupSettings(const QString& delayText, bool anyAutoActivate) {
     StartupSettings s = StartupSettings::read();
     s.autoRunDelay = delay;
     s.autoRunDelayActivate = anyAutoActivate;
-    s.saveAll();
+    s.saveAll(Refused::Dropped);
     return delay;
 }
 

@@ -33,7 +33,7 @@ void SettingsWrite::save(Refused refused) const {
 }
 
 bool SettingsWrite::trySave() const {
-    return SaveSettingsTogether(m_files);
+    return SaveSettingsTogether(m_files, Refused::Dropped);
 }
 
 } // namespace calvora

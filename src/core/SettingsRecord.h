@@ -335,8 +335,8 @@ public:
     }
 
     // `refused` says what becomes of keys a file refuses (see Refused): dropped, or, for what the
-    // program works out itself and reads back, kept for this run.
-    void save(Refused refused = Refused::Dropped) const;
+    // program works out itself and reads back, kept for this run. Every save says which.
+    void save(Refused refused) const;
     // False when a settings file did not take the keys (none of them is kept then).
     [[nodiscard]] bool trySave() const;
 
@@ -348,16 +348,19 @@ private:
 };
 
 // What a settings record gets from its table (`struct TipOptions : SettingsRecord<TipOptions>`):
-// its reading and the three saves, each named for what it writes (see SettingsWrite).
+// its reading and the three saves, each named for what it writes and saying what becomes of keys
+// a file refuses (see SettingsWrite).
 template <class Record> struct SettingsRecord {
     // The record as stored, a missing key as its row's default; `instance` names one of a record
     // that repeats.
     static Record read(const QString& instance = {}) { return SettingsRows<Record>::table.read(instance); }
 
-    void saveAll(const QString& instance = {}) const { SettingsWrite().all(record(), instance).save(); }
-    void saveChanged() const { SettingsWrite().changed(record()).save(); }
-    void save(std::initializer_list<SavedField<Record>> fields) const {
-        SettingsWrite().fields(record(), fields).save();
+    void saveAll(Refused refused, const QString& instance = {}) const {
+        SettingsWrite().all(record(), instance).save(refused);
+    }
+    void saveChanged(Refused refused) const { SettingsWrite().changed(record()).save(refused); }
+    void save(std::initializer_list<SavedField<Record>> fields, Refused refused) const {
+        SettingsWrite().fields(record(), fields).save(refused);
     }
 
 private:
@@ -376,8 +379,9 @@ constexpr SettingsTable<Record, N> MakeSettingsTable(const char* section,
 template <class T> struct RecordOfMember;
 template <class Record, class T> struct RecordOfMember<T Record::*> { using type = Record; };
 
-// Writes one field of a record and nothing else: `SaveField<&GeneralSettings::debugLines>(true)`.
-template <auto member, class V> void SaveField(V&& value, Refused refused = Refused::Dropped) {
+// Writes one field of a record and nothing else:
+// `SaveField<&GeneralSettings::debugLines>(true, Refused::Dropped)`.
+template <auto member, class V> void SaveField(V&& value, Refused refused) {
     typename RecordOfMember<decltype(member)>::type r{};
     r.*member = std::forward<V>(value);
     SettingsWrite().fields(r, {member}).save(refused);

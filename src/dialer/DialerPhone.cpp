@@ -704,7 +704,7 @@ void DialerPhone::UpdateChatBox(const QString& updateType, const QString& data) 
 
 void DialerPhone::ChatButton_Click() {
     m_panel.chatShown = !m_panel.chatShown;
-    SaveField<&IpDialerSettings::showChat>(m_panel.chatShown);
+    SaveField<&IpDialerSettings::showChat>(m_panel.chatShown, Refused::Dropped);
     notify();
 }
 
@@ -795,7 +795,7 @@ void DialerPhone::chooseDevice(const PortList& ports, int32_t addressIndex) {
     for (const PortRecord& p : ports) {
         if (p.AddressIndex != addressIndex)
             continue;
-        SaveField<&GeneralSettings::dialDevice>(p.AddressName);
+        SaveField<&GeneralSettings::dialDevice>(p.AddressName, Refused::Dropped);
         m_panel.caption = p.AddressName;
         m_panel.speakerPhoneEnabled = p.Speakerphone;
         m_panel.levelsEnabled = p.Speakerphone;
@@ -810,7 +810,7 @@ void DialerPhone::SpeakerPhone_Click(bool ticked) {
     m_panel.levelsEnabled = ticked;
     if (ticked)
         m_panel.speakerPhoneTag = QStringLiteral("1");
-    SaveField<&GeneralSettings::useSpeakerphone>(ticked);
+    SaveField<&GeneralSettings::useSpeakerphone>(ticked, Refused::Dropped);
     notify();
 }
 
@@ -839,7 +839,7 @@ void DialerPhone::stepLevel(QString DialerPanel::*label, int delta, int lowest, 
     if (level < lowest || level > highest)
         return;
     m_panel.*label = QString::number(level);
-    SaveField<setting>(m_panel.*label);
+    SaveField<setting>(m_panel.*label, Refused::Dropped);
     notify();
     applyLevel(what);
 }
@@ -865,14 +865,14 @@ void DialerPhone::VolumeDownButton_Click() {
 
 void DialerPhone::MuteButton_Click(bool ticked) {
     m_panel.muted = ticked;
-    SaveField<&GeneralSettings::mute>(ticked);
+    SaveField<&GeneralSettings::mute>(ticked, Refused::Dropped);
     notify();
     applyLevel(QStringLiteral("gain"));
 }
 
 void DialerPhone::SpeakerButton_Click(bool ticked) {
     m_panel.speakerOn = ticked;
-    SaveField<&GeneralSettings::speaker>(ticked);
+    SaveField<&GeneralSettings::speaker>(ticked, Refused::Dropped);
     notify();
     applyLevel(QStringLiteral("volume"));
 }

@@ -56,7 +56,7 @@ std::optional<IpPhoneSetup::Refusal> IpPhoneSetup::Confirm(DirectoryService& dir
             write.fields(v, {row.field});
     for (const auto& row : kDialerGeneralRows)
         write.fields(general, {row.field});
-    write.save();
+    write.save(Refused::Dropped);
     return std::nullopt;
 }
 

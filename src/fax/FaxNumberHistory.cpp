@@ -39,7 +39,7 @@ void FaxNumberHistory::SaveNumberHistory(const QString& number, const QString& n
     // An entry left behind past the last one written would list a number twice.
     while (places < kEntries)
         write.all(FaxHistoryEntry{}, QString::number(++places));
-    write.save();
+    write.save(Refused::Dropped);
 }
 
 } // namespace calvora

@@ -19,11 +19,11 @@ PhoneBookColumnSizes PhoneBookColumnSizes::read(int columns) {
     return s;
 }
 
-void PhoneBookColumnSizes::saveAll() const {
+void PhoneBookColumnSizes::saveAll(Refused refused) const {
     SettingsWrite write;
     for (qsizetype i = 0; i < widths.size(); ++i)
         write.all(PhoneBookColumnWidth{widths.at(i)}, Column(i));
-    write.save();
+    write.save(refused);
 }
 
 } // namespace calvora

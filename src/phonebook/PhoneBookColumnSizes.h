@@ -15,7 +15,7 @@ struct PhoneBookColumnSizes {
 
     static PhoneBookColumnSizes read(int columns);
     // Writes every column's width.
-    void saveAll() const;
+    void saveAll(Refused refused) const;
 };
 
 // One column's width.

@@ -18,9 +18,9 @@ void CallerIdSource::Save() const {
     settings.callerIdType = external ? QStringLiteral("external") : QStringLiteral("internal");
     settings.externalSource = source;
     if (external)
-        settings.save({&GeneralSettings::callerIdType, &GeneralSettings::externalSource});
+        settings.save({&GeneralSettings::callerIdType, &GeneralSettings::externalSource}, Refused::Dropped);
     else
-        settings.save({&GeneralSettings::callerIdType});
+        settings.save({&GeneralSettings::callerIdType}, Refused::Dropped);
 }
 
 int SwitchboardPortIndex() {
@@ -42,7 +42,7 @@ void SaveSwitchboard(int portIndex, const QList<std::pair<int, QString>>& lineEx
     write.fields(general, {&GeneralSettings::externalPort});
     for (const auto& [addressIndex, extension] : lineExtensions)
         write.all(LineExtensionSettings{extension}, QString::number(addressIndex));
-    write.save();
+    write.save(Refused::Dropped);
 }
 
 QString ExtensionOfAnswer(const QString& answer) {

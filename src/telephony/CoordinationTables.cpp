@@ -85,6 +85,22 @@ std::optional<bool> CoordinationTables::TapiCheckStack(const QString& addressNam
     return free;
 }
 
+HeldDevice::HeldDevice(CoordinationTables& tables, const QString& addressName, const QString& serviceProvider,
+                       int addressIndex)
+    : m_tables(tables) {
+    if (m_tables.AddToTapiDeviceStack(addressName, serviceProvider, addressIndex))
+        m_address = addressName;
+    else
+        TraceError(m_tables.m_tag, 3000, m_tables.m_db.lastError(),
+                   QStringLiteral("ScriptForm:Connect_Disconnect"));
+}
+
+HeldDevice::~HeldDevice() {
+    if (!m_address.isEmpty() && !m_tables.RemoveFromTapiDeviceStack(m_address))
+        TraceError(m_tables.m_tag, 3000, m_tables.m_db.lastError(),
+                   QStringLiteral("ScriptForm:Connect_Disconnect"));
+}
+
 void CoordinationTables::QueueCallerIdAnswer() {
     exec(QStringLiteral("INSERT INTO do_cid_now(do_it,formindex) VALUES(1,?)"), {Trim(m_tag)},
          QStringLiteral("ScriptForm:QueueCallerIdAnswer"));

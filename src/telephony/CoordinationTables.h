@@ -39,6 +39,7 @@ public:
     static void ClearAll(Database& db);
 
 private:
+    friend class HeldDevice;
     bool isEmpty(const QString& table, const QString& context);
     void exec(const QString& sql, const QVariantList& params, const QString& context);
 
@@ -46,6 +47,34 @@ private:
     Database& m_db;
     // Read failures, by table.
     ErrorsTold<QString> m_unreadable;
+};
+
+// A window's row in tapidevicestack: the device is taken from the moment the row is made until
+// this object goes. A row the table refuses is logged, and nothing is held then.
+class HeldDevice {
+public:
+    HeldDevice(CoordinationTables& tables, const QString& addressName, const QString& serviceProvider,
+               int addressIndex);
+    ~HeldDevice();
+    HeldDevice(const HeldDevice&) = delete;
+    HeldDevice& operator=(const HeldDevice&) = delete;
+
+private:
+    CoordinationTables& m_tables;
+    // Empty when the table refused the row.
+    QString m_address;
+};
+
+// A window's row in booting, while its line starts: no line answers a call until this object goes.
+class BootingRow {
+public:
+    explicit BootingRow(CoordinationTables& tables) : m_tables(tables) { m_tables.dbsSetBootStatus(true); }
+    ~BootingRow() { m_tables.dbsSetBootStatus(false); }
+    BootingRow(const BootingRow&) = delete;
+    BootingRow& operator=(const BootingRow&) = delete;
+
+private:
+    CoordinationTables& m_tables;
 };
 
 } // namespace calvora

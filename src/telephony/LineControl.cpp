@@ -18,8 +18,11 @@
 #include "telephony/CallerIdSetup.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineSlots.h"
+#include "telephony/LineStart.h"
 #include "telephony/ModemEntry.h"
 #include "telephony/QtSerialLoader.h"
+
+#include <QSignalBlocker>
 
 namespace calvora {
 
@@ -54,7 +57,87 @@ QString serialPortRefusal(const PortRecord& device, const qtserial::OpenError& w
     return port + QStringLiteral(" cannot be opened: ") + why.reason;
 }
 
+// The line's state while its script check runs: however the check leaves, an exception too, the line
+// is stopped again and its button given back.
+class CheckingState {
+public:
+    explicit CheckingState(LineView& view) : m_view(view) { m_view.setLineState(LineState::Checking); }
+    ~CheckingState() {
+        m_view.setLineState(LineState::Stopped);
+        m_view.showCheckEnded();
+        m_view.notify();
+    }
+    CheckingState(const CheckingState&) = delete;
+    CheckingState& operator=(const CheckingState&) = delete;
+
+private:
+    LineView& m_view;
+};
+
 } // namespace
+
+// A start under way. Its end is told once (LineStart), and until the line serves it holds the
+// device's row, the booting row and the line's Starting state: let go without serving, however it
+// leaves (a refusal, an exception, its window closing), it puts each back before its end is told.
+class LineControl::StartUnderWay {
+public:
+    explicit StartUnderWay(LineControl& line)
+        : m_line(line), m_end([&line](const QString& refusal) {
+              emit line.startEnded(refusal.isEmpty() ? QString() : OnOneLine(line.named(refusal)));
+          }) {}
+    ~StartUnderWay() { putBack(); }
+    StartUnderWay(const StartUnderWay&) = delete;
+    StartUnderWay& operator=(const StartUnderWay&) = delete;
+
+    // The device was found free: no other start passes the device check from now on.
+    void holdDevice() {
+        const PortRecord& device = m_line.m_script.device;
+        m_device = std::make_unique<HeldDevice>(m_line.m_tables, device.AddressName, device.ServiceProvider,
+                                                device.AddressIndex);
+    }
+    // The line starts: no other line answers a call until the start ends.
+    void boot() {
+        m_booting.emplace(m_line.m_tables);
+        m_starting = true;
+        m_line.m_view.setLineState(LineState::Starting);
+    }
+    // The line serves, and keeps the device until it stops.
+    void serves() {
+        m_line.m_device = std::move(m_device);
+        m_booting.reset();
+        m_starting = false;
+        m_end.serves();
+    }
+    // `why` says what stopped the start.
+    void refused(const QString& why) {
+        putBack();
+        m_end.refused(why);
+    }
+    // Puts back what the start holds; its end is still to be told.
+    void putBack();
+
+private:
+    LineControl& m_line;
+    LineStart m_end;
+    std::unique_ptr<HeldDevice> m_device;
+    std::optional<BootingRow> m_booting;
+    bool m_starting = false;
+};
+
+void LineControl::StartUnderWay::putBack() {
+    const bool starting = std::exchange(m_starting, false);
+    if (starting) {
+        // A line that came up before its start finished stops as any running line does.
+        if (m_line.m_view.lineRuns())
+            m_line.StopLine();
+        else
+            m_line.releaseLineObjects();
+    }
+    m_device.reset();
+    m_booting.reset();
+    if (starting)
+        m_line.m_view.setLineState(LineState::Stopped);
+}
 
 LineScript LineScript::of(ScriptDocument& document) {
     // A script holds at least its root and the root's hang-up.
@@ -81,17 +164,17 @@ LineControl::LineControl(QString tag, const LineContext& context, LineScript scr
 }
 
 LineControl::~LineControl() {
-    if (m_registration)
-        m_registration->refused(QStringLiteral("its window closed before the line served"));
+    {
+        // A window that goes while its line starts must not keep every other line from answering,
+        // nor leave its device taken: the start puts back what it holds. The window that shows the
+        // line may be going too, so the view tells nobody.
+        const QSignalBlocker quiet(&m_view);
+        if (const std::unique_ptr<StartUnderWay> start = std::move(m_registration))
+            start->refused(QStringLiteral("its window closed before the line served"));
+    }
     closeFaxToneLine();
-    // A window that goes while its start is in progress must not keep every other line from
-    // answering: its booting row goes with it.
-    if (m_view.lineState() == LineState::Starting)
-        m_tables.dbsSetBootStatus(false);
     if (m_view.lineRuns())
         m_tables.dbsSetHookstatus(false);
-    // Nor may a line that goes while it starts or runs leave its device marked as taken.
-    releaseDevice();
 }
 
 int32_t LineControl::GetStatus() const {
@@ -185,14 +268,12 @@ void LineControl::CancelStart() {
         // the start ends once it has returned.
         m_checkGivenUp = true;
         break;
-    case LineState::Starting: {
+    case LineState::Starting:
         m_boot2Timer.setEnabled(false);
-        const std::unique_ptr<LineStart> start = std::move(m_registration);
-        endRegistration();
-        if (start)
+        // A start on its own steps, not yet waiting for its registration, ends with them.
+        if (const std::unique_ptr<StartUnderWay> start = std::move(m_registration))
             start->refused(QStringLiteral("its start was given up"));
         break;
-    }
     case LineState::Stopped:
     case LineState::Running:
         break;
@@ -232,7 +313,9 @@ QString LineControl::named(const QString& text) const {
     return NamedWithItsLine(m_script.device.AddressIndex, ScriptName(m_script.path, m_script.caption), text);
 }
 
-void LineControl::refuseStart(LineStart& start, const QString& text, bool interactive) {
+void LineControl::refuseStart(StartUnderWay& start, const QString& text, bool interactive) {
+    // A box waits for the user: the line is stopped and its device free meanwhile.
+    start.putBack();
     if (!m_unattended)
         notice(text, interactive);
     else {
@@ -259,36 +342,17 @@ void LineControl::refuseTakenDevice(bool interactive) {
         Notify(told);
 }
 
-void LineControl::holdDevice() {
-    const PortRecord& device = m_script.device;
-    if (m_tables.AddToTapiDeviceStack(device.AddressName, device.ServiceProvider, device.AddressIndex))
-        m_heldAddress = device.AddressName;
-    else
-        TraceError(m_tag, 3000, m_context.voiceDb().lastError(),
-                   QStringLiteral("ScriptForm:Connect_Disconnect"));
-}
-
-void LineControl::releaseDevice() {
-    if (m_heldAddress.isEmpty())
-        return;
-    if (!m_tables.RemoveFromTapiDeviceStack(std::exchange(m_heldAddress, QString())))
-        TraceError(m_tag, 3000, m_context.voiceDb().lastError(),
-                   QStringLiteral("ScriptForm:Connect_Disconnect"));
-}
-
 void LineControl::startLine(bool interactive) {
     emit startBegun();
     // Ended by whichever way the first steps leave, unless the registration takes it on.
-    auto start = std::make_unique<LineStart>([this](const QString& refusal) {
-        emit startEnded(refusal.isEmpty() ? QString() : OnOneLine(named(refusal)));
-    });
+    auto start = std::make_unique<StartUnderWay>(*this);
     if (!takeFirstSteps(*start, interactive))
         return;
     m_registration = std::move(start);
     m_boot2Timer.setEnabled(true);
 }
 
-bool LineControl::takeFirstSteps(LineStart& start, bool interactive) {
+bool LineControl::takeFirstSteps(StartUnderWay& start, bool interactive) {
     // S1: no start while another line has a call off hook; retry every second.
     if (!m_tables.dbsRequestStartTapi()) {
         m_view.showStartWaiting();
@@ -320,11 +384,10 @@ bool LineControl::takeFirstSteps(LineStart& start, bool interactive) {
     }
     // Taken from here on: a second start on the device, in the half second before this one has
     // registered or by another way in, finds it taken.
-    holdDevice();
+    start.holdDevice();
     if (namesSerialPort(device)) {
         const qtserial::Functions* serial = QtSerialLoader::program().table();
         if (!serial) {
-            releaseDevice();
             refuseStart(start, QtSerialLoader::program().error(), interactive);
             return false;
         }
@@ -332,13 +395,11 @@ bool LineControl::takeFirstSteps(LineStart& start, bool interactive) {
         const bool opened = serial->open(device.Port, {}, {}, &why) != nullptr;
         Trace(m_tag, QStringLiteral("opening port result:") + why.reason);
         if (!opened) {
-            releaseDevice();
             refuseStart(start, serialPortRefusal(device, why), interactive);
             return false;
         }
     }
-    m_tables.dbsSetBootStatus(true);
-    m_view.setLineState(LineState::Starting);
+    start.boot();
 
     Trace(m_tag, QStringLiteral("Set New Tapi"));
     if (m_tapi)
@@ -360,7 +421,7 @@ bool LineControl::takeFirstSteps(LineStart& start, bool interactive) {
 void LineControl::Boot2Timer_Timer() {
     m_boot2Timer.setEnabled(false);
     // Ended by whichever way the registration leaves.
-    const std::unique_ptr<LineStart> start = std::move(m_registration);
+    const std::unique_ptr<StartUnderWay> start = std::move(m_registration);
     if (!start)
         return;
     const Edition& edition = m_context.edition;
@@ -377,7 +438,6 @@ void LineControl::Boot2Timer_Timer() {
     Trace(m_tag, QStringLiteral("Registering Address: ") + QString::number(m_notificationCookie));
     if (registered != S_OK) {
         logError(QStringLiteral("ScriptForm:Boot2Timer,-2"), registered);
-        endRegistration();
         // The user who pressed Start is told at once; an unattended start says so beside the lines.
         refuseStart(*start,
                     QStringLiteral("Cannot open the TAPI Device. Please try another Device and/or check your "
@@ -409,19 +469,17 @@ void LineControl::Boot2Timer_Timer() {
         m_externalProgTimer.setEnabled(true);
     }
     ArmMessageWaitingDialout();
-    m_tables.dbsSetBootStatus(false);
     start->serves();
 }
 
-bool LineControl::checkScript(LineStart& start) {
+bool LineControl::checkScript(StartUnderWay& start) {
     if (!m_validate)
         return true;
     m_checkGivenUp = false;
-    m_view.setLineState(LineState::Checking);
-    const std::optional<QString> refused = m_validate();
-    m_view.setLineState(LineState::Stopped);
-    m_view.showCheckEnded();
-    m_view.notify();
+    const std::optional<QString> refused = [this] {
+        const CheckingState checking(m_view);
+        return m_validate();
+    }();
     if (std::exchange(m_checkGivenUp, false) || PromptsCancelled()) {
         start.refused(QStringLiteral("its start was given up"));
         return false;
@@ -435,13 +493,6 @@ bool LineControl::checkScript(LineStart& start) {
     else
         start.refused(why);
     return false;
-}
-
-void LineControl::endRegistration() {
-    releaseLineObjects();
-    releaseDevice();
-    m_tables.dbsSetBootStatus(false);
-    m_view.setLineState(LineState::Stopped);
 }
 
 void LineControl::showLineInUse(const QString& text, bool receiveFaxEnabled) {
@@ -521,7 +572,7 @@ void LineControl::StopLine() {
     releaseLineObjects();
     m_run.CurrentActionKey.clear();
     m_tables.dbsSetHookstatus(false);
-    releaseDevice();
+    m_device.reset();
     m_script.device.LineStatus = Status_Idle;
     m_view.setLineState(LineState::Stopped);
     showRunning(false);

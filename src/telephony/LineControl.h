@@ -13,7 +13,6 @@
 #include "platform/tapi/Tapi.h"
 #include "telephony/CoordinationTables.h"
 #include "telephony/IpCallMedia.h"
-#include "telephony/LineStart.h"
 
 #include <QObject>
 #include <QString>
@@ -296,31 +295,28 @@ private:
     void TapiDisableSilenceDetection();
 
     // Start and stop.
+    // A start under way: its end, and what it holds until the line serves (LineControl.cpp).
+    class StartUnderWay;
     // A start the user asked for; a start under way is left to finish.
     void startAttended();
     // Every start begins here; its steps end it, or hand it to the registration.
     void startLine(bool interactive);
     // The steps of a start up to its registration; false when the start goes no further.
-    bool takeFirstSteps(LineStart& start, bool interactive);
+    bool takeFirstSteps(StartUnderWay& start, bool interactive);
     void releaseLineObjects();
     // Runs the script check of a start; false when the start goes no further.
-    bool checkScript(LineStart& start);
-    // The registration is given up or failed: the line is stopped again.
-    void endRegistration();
+    bool checkScript(StartUnderWay& start);
     void showRunning(bool running);
     // A notice of the line: a message box when a person asked for it and no call is up,
     // otherwise the trace, the error log and the status note.
     void notice(const QString& text, bool interactive);
     // A start that cannot go on: a notice, or for an unattended start one that names the line and
-    // the script and is shown without waiting; then the start ends with `text`.
-    void refuseStart(LineStart& start, const QString& text, bool interactive);
+    // the script and is shown without waiting; then the start ends with `text`. What the start
+    // holds is put back before anything is shown.
+    void refuseStart(StartUnderWay& start, const QString& text, bool interactive);
     // Another window holds the device: however the start was asked for, the refusal names the
     // script and the device and goes to the window's log as well.
     void refuseTakenDevice(bool interactive);
-    // Marks the device taken by this window, so that no other start passes the device check; and
-    // gives it back.
-    void holdDevice();
-    void releaseDevice();
 
     // Media helpers.
     // Tapiplaywavestart and TapiSpeakStart: the files, or the spoken greeting when there is one.
@@ -375,9 +371,9 @@ private:
     bool m_unattended = false;
     // The current start was asked for by the user.
     bool m_interactiveStart = false;
-    // The address this window holds in the table of taken devices: from the moment its start found
-    // the device free until the line stops or the start ends; empty while it holds none.
-    QString m_heldAddress;
+    // The device this window holds in the table of taken devices while its line runs: its start
+    // holds it from the moment it found the device free and hands it over when the line serves.
+    std::unique_ptr<HeldDevice> m_device;
     int m_lineSlotIndex = 0;
 
     tapi::TerminalPtr m_playTerminal;
@@ -402,7 +398,7 @@ private:
     QString m_pendingDigits;
 
     // The start that waits for its registration (Boot2Timer); null while none does.
-    std::unique_ptr<LineStart> m_registration;
+    std::unique_ptr<StartUnderWay> m_registration;
     Timer m_boot2Timer{this, 500};
     Timer m_startTapiTimer{this, 1000};
     Timer m_stopTimer{this, 500};

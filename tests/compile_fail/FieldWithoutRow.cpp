@@ -3,5 +3,5 @@
 #include "core/IpDialerSettings.h"
 
 void SaveTheSetUpsBox() {
-    calvora::SaveField<&calvora::IpDialerSettings::floatingWindowsBox>(true);
+    calvora::SaveField<&calvora::IpDialerSettings::floatingWindowsBox>(true, calvora::Refused::Dropped);
 }

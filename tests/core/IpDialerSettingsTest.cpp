@@ -61,12 +61,13 @@ TEST_F(IpDialerSettingsTest, SwitchesReadAsTheirReadersDidAndSaveAsOneOrZero) {
         const IpDialerSettings read = IpDialerSettings::read();
         EXPECT_EQ(read.*(c.field), c.expected);
         read.save({&S::useCamera, &S::floatingWindows, &S::setupShown, &S::echoCancellation,
-                   &S::hasFixedIpAddress, &S::showChat, &S::dontShowFirewall});
+                   &S::hasFixedIpAddress, &S::showChat, &S::dontShowFirewall},
+                  Refused::Dropped);
         EXPECT_EQ(IpDialerSettings::read().*(c.field), c.afterSave.value_or(c.expected));
     }
     EXPECT_EQ(Stored("usecamera"), "1");
     EXPECT_EQ(Stored("camerarefresh"), "<none>") << "not named, not written";
-    IpDialerSettings::read().save({&S::cameraRefresh, &S::connectionType, &S::ringFile});
+    IpDialerSettings::read().save({&S::cameraRefresh, &S::connectionType, &S::ringFile}, Refused::Dropped);
     EXPECT_EQ(Stored("camerarefresh"), "3");
     EXPECT_EQ(Stored("connectiontype"), "Dialup Adapter");
     EXPECT_EQ(Stored("ringfile"), "default\\ring.wav");
@@ -78,7 +79,7 @@ TEST_F(IpDialerSettingsTest, SwitchesReadAsTheirReadersDidAndSaveAsOneOrZero) {
     EXPECT_EQ(changed.directoryServer, "http://dir.test");
     changed.floatingWindows = true;
     changed.lastLocalIp = QStringLiteral("10.0.0.7");
-    changed.save({&S::floatingWindows, &S::lastLocalIp});
+    changed.save({&S::floatingWindows, &S::lastLocalIp}, Refused::Dropped);
     EXPECT_EQ(Stored("floatingwindows"), "1");
     EXPECT_EQ(Stored("lastlocalip"), "10.0.0.7");
     EXPECT_EQ(Stored("directoryserver"), "http://dir.test");

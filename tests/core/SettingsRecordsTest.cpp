@@ -68,8 +68,9 @@ TEST_F(SettingsRecordsTest, SavingWritesTheStoredFormsAndLeavesAbsentKeysAbsent)
     SaveAppSetting("settings", "dialdevice", "");
     using G = GeneralSettings;
     G::read().save({&G::debugLines, &G::deleteMessage, &G::speaker, &G::mute, &G::useSpeakerphone, &G::busy,
-                    &G::defaultDevice, &G::divazuravizDevice, &G::dialDevice});
-    FaxSettings::read().save({&FaxSettings::localId, &FaxSettings::retries});
+                    &G::defaultDevice, &G::divazuravizDevice, &G::dialDevice},
+                   Refused::Dropped);
+    FaxSettings::read().save({&FaxSettings::localId, &FaxSettings::retries}, Refused::Dropped);
     const struct {
         const char* section;
         const char* key;
@@ -117,7 +118,7 @@ TEST_F(SettingsRecordsTest, TheSenderOfAMailboxIsKeyedByItsNumber) {
     FaxSenderIdentity sender;
     sender.name = QStringLiteral("Ann");
     sender.fax = QString();
-    sender.saveAll(QStringLiteral("101"));
+    sender.saveAll(Refused::Dropped, QStringLiteral("101"));
     EXPECT_EQ(GetAppSetting("fax", "name101"), QStringLiteral("Ann"));
     EXPECT_EQ(GetAppSetting("fax", "fax101", QStringLiteral("absent")), QString());
     EXPECT_TRUE(GetAppSetting("fax", "company101").isNull());

@@ -45,7 +45,7 @@ TEST_F(FaxSendLogSettingsTest, SortIsKeptInRangeAndWidthsKeepTheirStoredForm) {
     EXPECT_EQ(s.columnWidths[1], 1000.5);
     s.columnWidths[3] = 3000;
     s.descending = true;
-    s.saveAll();
+    s.saveAll(Refused::Dropped);
     EXPECT_EQ(GetAppSetting(kSection, QStringLiteral("columnwidth1")), "1440");
     EXPECT_EQ(GetAppSetting(kSection, QStringLiteral("columnwidth2")), "1000.5");
     EXPECT_EQ(GetAppSetting(kSection, QStringLiteral("columnwidth4")), "3000");

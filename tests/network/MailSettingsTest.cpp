@@ -48,7 +48,8 @@ TEST_F(MailSettingsTest, ClientAndSetUpReadMissingKeysTheirOwnWay) {
     saved.serverName = QStringLiteral("mail.example.com");
     using M = MailForwardingSettings;
     saved.save(
-        {&M::serverName, &M::serverPort, &M::emailAddress, &M::authenticate, &M::userName, &M::password});
+        {&M::serverName, &M::serverPort, &M::emailAddress, &M::authenticate, &M::userName, &M::password},
+        Refused::Dropped);
     EXPECT_EQ(Stored("netmailing_servername"), "mail.example.com");
     EXPECT_EQ(Stored("netmailing_serverport"), "25");
     EXPECT_EQ(Stored("netmailing_authenticate"), "1");

@@ -18,7 +18,7 @@ TEST_F(PhoneBookColumnSizesTest, ColumnsAreNumberedFromOneAndMissingOnesReadAsZe
     EXPECT_EQ(PhoneBookColumnSizes::read(5).widths, (QList<int>{1500, 1235, 0, 0, 0}));
     EXPECT_EQ(PhoneBookColumnSizes::read(6).widths.last(), 900);
 
-    PhoneBookColumnSizes{{2000, 1000, 750}}.saveAll();
+    PhoneBookColumnSizes{{2000, 1000, 750}}.saveAll(Refused::Dropped);
     EXPECT_EQ(GetAppSetting(section, QStringLiteral("column1")), "2000");
     EXPECT_EQ(GetAppSetting(section, QStringLiteral("column3")), "750");
     EXPECT_EQ(GetAppSetting(section, QStringLiteral("column4")), "wide");

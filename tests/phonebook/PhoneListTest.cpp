@@ -110,7 +110,7 @@ TEST_F(PhoneListTest, ExternalSourceListsTheMappedTableReadOnly) {
     settings.connectstring = test::OdbcTestSource::connectString();
     settings.table = "persons";
     settings.labels = {"FirstName", "LastName", "ODBCCompany", "ODBCPhone", "ODBCFax"};
-    settings.saveAll();
+    settings.saveAll(Refused::Dropped);
     PhoneList list(*G().databases.voice);
     PhoneListLoad load = list.LoadPhoneList(kAllFilter);
     ASSERT_FALSE(load.failed);

@@ -159,7 +159,8 @@ TEST_F(SettingsTest, ADamagedFileWhoseCopyCannotBeKeptStaysAsItWasUntilOneCanBe)
     EXPECT_FALSE(SaveAppSetting("settings", "busy", "9"));
     EXPECT_FALSE(
         SaveSettingsTogether({{"Calvora Advanced Telephony", {{"netmailing", "smtpserver", "other"}}},
-                              {"qeltmodem", {{"settings", "busy", "8"}}}}));
+                              {"qeltmodem", {{"settings", "busy", "8"}}}},
+                             Refused::Dropped));
     EXPECT_EQ(readFile(path), damaged);
     EXPECT_EQ(readFile(mail), "[netmailing]\nsmtpserver=mail.example\n") << "one save goes in all or none";
     EXPECT_EQ(GetAppSetting("settings", "busy", "none"), "none");
@@ -273,14 +274,16 @@ TEST_F(SettingsTest, ASaveStagesAtOneTemporaryNameAndReusesOnlyTheFileAKillLeft)
         const QString path = SettingsFilePath(r.appName);
         const QString next = path + ".next";
         ASSERT_TRUE(SaveSettingsTogether(
-            {{"qeltmodem", {{"settings", "ring", "1"}}}, {r.appName, {{"settings", "ring", "1"}}}}));
+            {{"qeltmodem", {{"settings", "ring", "1"}}}, {r.appName, {{"settings", "ring", "1"}}}},
+            Refused::Dropped));
         const QByteArray first = readFile(SettingsFilePath("qeltmodem"));
         const QByteArray second = readFile(path);
         ASSERT_TRUE(r.make(next));
         const QString standing = WhatStandsAt(next);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(SaveSettingsTogether(
-            {{"qeltmodem", {{"settings", "ring", "2"}}}, {r.appName, {{"settings", "ring", "2"}}}}));
+            {{"qeltmodem", {{"settings", "ring", "2"}}}, {r.appName, {{"settings", "ring", "2"}}}},
+            Refused::Dropped));
         const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
         EXPECT_TRUE(said.contains(next + r.said)) << said.toStdString();
         EXPECT_EQ(WhatStandsAt(next), standing) << "left where it is";
@@ -306,7 +309,8 @@ TEST_F(SettingsTest, ASaveStagesAtOneTemporaryNameAndReusesOnlyTheFileAKillLeft)
 TEST_F(SettingsTest, TheFilesOfOneSaveArePlacedTogetherOwnerOnly) {
     const mode_t before = ::umask(022);
     const bool saved = SaveSettingsTogether({{"qeltmodem", {{"settings", "ring", "4"}}},
-                                             {"Calvora Advanced Telephony", {{"netmailing", "port", "25"}}}});
+                                             {"Calvora Advanced Telephony", {{"netmailing", "port", "25"}}}},
+                                            Refused::Dropped);
     ::umask(before);
     ASSERT_TRUE(saved);
     ResetSettingsCache();

@@ -27,6 +27,36 @@ const QString kDeviceTaken = "The Selected TAPI device for this script is alread
 
 class LineStartStopTest : public LineTest {};
 
+namespace {
+
+// The exchange, but for the count of its lines, which throws: a start meets it once it has taken
+// its device and set its booting row.
+class LinesUncounted : public tapi::Provider {
+public:
+    explicit LinesUncounted(tapi::Provider& exchange) : m_exchange(exchange) {}
+    int lineCount() const override { throw std::runtime_error("lines"); }
+    tapi::ProviderLine* line(int index) const override { return m_exchange.line(index); }
+    tapi::CallRegistrations& registrations() override { return m_exchange.registrations(); }
+    tapi::CallPtr newCall(int line, bool outgoing) override { return m_exchange.newCall(line, outgoing); }
+    tapi::CallPtr callByHandle(uint32_t handle) const override { return m_exchange.callByHandle(handle); }
+    void route(const tapi::CallPtr& call, const QString& number) override { m_exchange.route(call, number); }
+    void connectCall(const tapi::CallPtr& call) override { m_exchange.connectCall(call); }
+    void endCall(const tapi::CallPtr& call, int32_t cause, bool byLine) override {
+        m_exchange.endCall(call, cause, byLine);
+    }
+    void releaseCall(const tapi::CallPtr& call) override { m_exchange.releaseCall(call); }
+    bool hasOtherParty(const tapi::CallPtr& call) const override { return m_exchange.hasOtherParty(call); }
+    void sendUserUserInfo(const tapi::CallPtr& call, const QByteArray& data) override {
+        m_exchange.sendUserUserInfo(call, data);
+    }
+    void updateMedia() override { m_exchange.updateMedia(); }
+
+private:
+    tapi::Provider& m_exchange;
+};
+
+} // namespace
+
 TEST_F(LineStartStopTest, StartRegistersTheLineAndStopReturnsItToNotActive) {
     EXPECT_EQ(window->doc.LineDevice.Port, "") << "a simulated modem has no serial port to test";
     window->doc.Caption = "Reception";
@@ -122,7 +152,8 @@ TEST_F(LineStartStopTest, ADeviceIsTakenFromTheStartUntilTheStop) {
 }
 
 // Whichever way a start leaves, its end is told once: serving, or naming the line, the script and
-// why, the line then stopped and holding no device and no booting row.
+// why, the line then stopped and holding no device and no booting row, an exception too; once what
+// stopped it has gone, the next start serves.
 TEST_F(LineStartStopTest, EveryWayOutOfAStartEndsItOnceSayingWhy) {
     using Parts = std::unique_ptr<ScriptLineParts>;
     struct Case {
@@ -133,17 +164,25 @@ TEST_F(LineStartStopTest, EveryWayOutOfAStartEndsItOnceSayingWhy) {
         std::function<void(Parts&)> during;
         // Why it ends; "" when it serves, null when it is what the start showed.
         const char* why;
+        // Where the line is left, its window still open; and whether a next start serves once
+        // the case's cause has gone.
+        LineState left = LineState::Stopped;
+        bool startsAgain = true;
     };
     const char* const shown = nullptr;
     std::optional<ScriptLineParts> holder;
+    LinesUncounted linesUncounted(exchange());
+    std::optional<tapi::ProviderInstallation> uncounted;
     const std::vector<Case> cases = {
-        {"it serves", {}, {}, ""},
+        {"it serves", {}, {}, "", LineState::Running, false},
         {"an empty script",
          [](Parts& p) {
              p->doc.tree().removeNode(p->doc.tree().childKeys(p->doc.tree().nodeKeys().first()).first());
          },
          {},
-         "You cannot run an empty script"},
+         "You cannot run an empty script",
+         LineState::Stopped,
+         false},
         {"its check refuses it",
          [](Parts& p) {
              p->line->setScriptValidation(
@@ -168,6 +207,8 @@ TEST_F(LineStartStopTest, EveryWayOutOfAStartEndsItOnceSayingWhy) {
          },
          {},
          "its start stopped before the line served"},
+        {"an exception once it holds its device", [&](Parts&) { uncounted.emplace(linesUncounted); },
+         [&](Parts&) { uncounted.reset(); }, "its start stopped before the line served"},
         {"its device is in another script",
          [&holder](Parts&) {
              holder.emplace(QStringLiteral("Index 3"), 2);
@@ -178,7 +219,9 @@ TEST_F(LineStartStopTest, EveryWayOutOfAStartEndsItOnceSayingWhy) {
         {"its serial port does not open",
          [this](Parts& p) { p->doc.LineDevice.Port = home() + "no-such-serial-port"; },
          {},
-         shown},
+         shown,
+         LineState::Stopped,
+         false},
         {"its registration fails",
          [this](Parts&) {
              simulated(2).config().voice = false;
@@ -197,7 +240,8 @@ TEST_F(LineStartStopTest, EveryWayOutOfAStartEndsItOnceSayingWhy) {
         {"it waits for the other lines' calls",
          [](Parts&) { G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')"); },
          {},
-         "Waiting for all lines to be idle"},
+         "Waiting for all lines to be idle",
+         LineState::Waiting},
     };
     const tapi::LineConfig device = simulated(2).config();
     for (const Case& c : cases) {
@@ -222,13 +266,23 @@ TEST_F(LineStartStopTest, EveryWayOutOfAStartEndsItOnceSayingWhy) {
         const QString why =
             c.why ? QString::fromUtf8(c.why) : prompter().messages().value(0).replace("\r\n", " ");
         EXPECT_EQ(ended.first().first().toString(), why.isEmpty() ? QString() : "Line 2, Reception: " + why);
-        if (parts) {
-            EXPECT_EQ(parts->view.lineRuns(), why.isEmpty());
-            parts.reset();
-        }
         holder.reset();
         simulated(2).config() = device;
         G().databases.voice->exec("DELETE FROM off_hook");
+        EXPECT_EQ(rows("booting"), 0);
+        if (parts) {
+            EXPECT_EQ(parts->view.lineState(), c.left);
+            EXPECT_EQ(rows("tapidevicestack"), why.isEmpty() ? 1 : 0);
+            if (c.startsAgain) {
+                parts->line->setScriptValidation({});
+                parts->line->Connect_Disconnect();
+                run(600);
+                EXPECT_TRUE(parts->view.lineRuns()) << "the next start serves";
+                ASSERT_EQ(ended.count(), 2);
+                EXPECT_EQ(ended.last().first().toString(), QString());
+            }
+            parts.reset();
+        }
         EXPECT_EQ(rows("booting"), 0);
         EXPECT_EQ(rows("tapidevicestack"), 0);
     }

@@ -21,12 +21,12 @@ TEST_F(SystemSettingsTest, DisconnectRemovalAndTheMessageWaitingDevice) {
     SystemSettings settings = SystemSettings::read();
     EXPECT_FALSE(settings.messageWaitingDevice.has_value());
     settings.pauseTime = QStringLiteral("1500");
-    settings.saveChanged();
+    settings.saveChanged(Refused::Dropped);
     EXPECT_TRUE(GetAppSetting("system", "messagewaitingdevice").isNull());
     EXPECT_TRUE(GetAppSetting("system", "dtmfdigitlength").isNull());
     EXPECT_EQ(GetAppSetting("system", "pausetime"), QStringLiteral("1500"));
     settings.messageWaitingDevice = QStringLiteral("Simulated Modem 2");
-    settings.saveChanged();
+    settings.saveChanged(Refused::Dropped);
     EXPECT_EQ(SystemSettings::read().messageWaitingDevice,
               std::optional<QString>(QStringLiteral("Simulated Modem 2")));
 }

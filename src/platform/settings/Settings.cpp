@@ -281,7 +281,7 @@ bool SaveSettingsTogether(const QList<SettingsFileEntries>& files, Refused refus
 }
 
 bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries) {
-    return SaveSettingsTogether(QList<SettingsFileEntries>{{appName, entries}});
+    return SaveSettingsTogether(QList<SettingsFileEntries>{{appName, entries}}, Refused::Dropped);
 }
 
 void SetSettingsApplicationNames(const QString& regAppName, const QString& productTitle) {

@@ -33,9 +33,9 @@ struct SettingsFileEntries {
 // whose user is told that changes are not kept); or kept for this run, read as written until the
 // program ends, for what the program works out and writes itself and then reads back, which a
 // default in its place would send astray (a simulated modem's entry in the modem list, the device
-// a start chose).
+// a start chose). Every write says which: none can forget it.
 enum class Refused { Dropped, KeptForThisRun };
-bool SaveSettingsTogether(const QList<SettingsFileEntries>& files, Refused refused = Refused::Dropped);
+bool SaveSettingsTogether(const QList<SettingsFileEntries>& files, Refused refused);
 bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries);
 
 // The edition's application names, set once at start-up before any setting is read.

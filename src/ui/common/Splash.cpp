@@ -297,7 +297,7 @@ void frmSplash::pressOk() {
     m_timer1->setEnabled(false);
     if (!m_enableDebug->isHidden()) {
         const bool on = m_enableDebug->isChecked();
-        SaveField<&GeneralSettings::debugLines>(on);
+        SaveField<&GeneralSettings::debugLines>(on, Refused::Dropped);
         SetTracing(on);
     }
     done(QDialog::Accepted);

@@ -106,7 +106,7 @@ void frmTip::DisplayCurrentTip() {
 void frmTip::done(int result) {
     TipOptions options = TipOptions::read();
     options.showTips = m_loadTipsAtStartup->isChecked();
-    options.saveAll();
+    options.saveAll(Refused::Dropped);
     QDialog::done(result);
 }
 

@@ -118,7 +118,7 @@ void ModemSetupForm::ShowAllDevices() {
 }
 
 void ModemSetupForm::accept() {
-    SaveField<&GeneralSettings::defaultDevice>(m_defaultDevice->currentText());
+    SaveField<&GeneralSettings::defaultDevice>(m_defaultDevice->currentText(), Refused::Dropped);
     QDialog::accept();
 }
 

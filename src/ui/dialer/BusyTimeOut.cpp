@@ -53,7 +53,7 @@ void BusyTimeOut::Edit(QWidget* parent) {
     dialog.TreatAsHangup()->setText(QString::number(GeneralSettings::read().busySeconds()));
     Prompts().exec(dialog);
     if (!dialog.Cancel) {
-        SaveField<&GeneralSettings::busy>(dialog.TreatAsHangup()->text().trimmed());
+        SaveField<&GeneralSettings::busy>(dialog.TreatAsHangup()->text().trimmed(), Refused::Dropped);
     }
 }
 

@@ -574,7 +574,8 @@ void DialerForm::Timer1_Timer() {
     };
     // Once the program has said it ends nothing is asked, and the question waits for the next start.
     if (!IpDialerSettings::read().setupShown && !PromptsCancelled()) {
-        SaveField<&IpDialerSettings::setupShown>(true);
+        // Asked once: a file that refuses the mark must not have it asked again in this run.
+        SaveField<&IpDialerSettings::setupShown>(true, Refused::KeptForThisRun);
         if (MsgBox(QStringLiteral("Please configure ") + m_edition.ProductTitle +
                        QStringLiteral(" before your first use"),
                    Buttons::OkCancel) == Answer::Ok) {

@@ -87,7 +87,7 @@ void FirewallForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void FirewallForm::done(int result) {
-    SaveField<&IpDialerSettings::dontShowFirewall>(m_dontShow->isChecked());
+    SaveField<&IpDialerSettings::dontShowFirewall>(m_dontShow->isChecked(), Refused::Dropped);
     QDialog::done(result);
 }
 

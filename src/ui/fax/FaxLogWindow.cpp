@@ -118,7 +118,7 @@ FaxLogWindow::~FaxLogWindow() {
     stored.descending = m_sortOrder == Qt::DescendingOrder;
     for (int i = 0; i < int(stored.columnWidths.size()); ++i)
         stored.columnWidths[size_t(i)] = m_list->columnWidth(i) * 1440 / 96;
-    stored.saveAll();
+    stored.saveAll(Refused::Dropped);
 }
 
 void FaxLogWindow::FillList() {

@@ -58,7 +58,7 @@ void FaxSetupAdvanced::Okbutton_Click() {
         DeviceFaxStrings strings;
         strings.init = m_initString->text();
         strings.reset = m_resetString->text();
-        strings.saveAll(name);
+        strings.saveAll(Refused::Dropped, name);
         // Devices of one name share their strings, as they do from the settings at start-up.
         for (int i = 1; PortRecord* entry = catalogue.at(i); ++i)
             if (entry->AddressName == name) {

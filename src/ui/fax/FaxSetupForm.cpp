@@ -438,7 +438,7 @@ void FaxSetupForm::workstationOk() {
     NetworkSetupSettings network;
     network.talkPort = port;
     network.serverName = address;
-    network.save({&NetworkSetupSettings::talkPort, &NetworkSetupSettings::serverName});
+    network.save({&NetworkSetupSettings::talkPort, &NetworkSetupSettings::serverName}, Refused::Dropped);
     accept();
 }
 
@@ -536,7 +536,7 @@ void FaxSetupForm::Okbutton_Click() {
         general.faxDevice = device;
         write.fields(general, {&GeneralSettings::faxDevice});
     }
-    write.save();
+    write.save(Refused::Dropped);
     accept();
 }
 

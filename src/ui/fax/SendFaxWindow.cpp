@@ -82,7 +82,7 @@ void SendFaxWindow::loadSettings() {
 SendFaxWindow::~SendFaxWindow() {
     FaxSendSetup setup = FaxSendSetup::read();
     setup.standardResolution = m_resolutionStandard->isChecked();
-    setup.saveAll();
+    setup.saveAll(Refused::Dropped);
 }
 
 void SendFaxWindow::build() {

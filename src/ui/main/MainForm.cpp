@@ -949,7 +949,7 @@ void MainForm::mShowStatusWindow_Click() {
 void MainForm::showStatusWindow(bool show) {
     StatusWindowSettings shown = StatusWindowSettings::read();
     shown.show = show;
-    shown.saveAll();
+    shown.saveAll(Refused::Dropped);
     if (m_statusSub) {
         m_statusSub->setVisible(show);
         m_status->setVisible(show);

@@ -103,7 +103,8 @@ void MailerSetupform::okClicked() {
     // The keys set by hand stay as stored.
     using M = MailForwardingSettings;
     mail.save(
-        {&M::serverName, &M::serverPort, &M::emailAddress, &M::authenticate, &M::userName, &M::password});
+        {&M::serverName, &M::serverPort, &M::emailAddress, &M::authenticate, &M::userName, &M::password},
+        Refused::Dropped);
     accept();
 }
 
@@ -182,7 +183,7 @@ void frmSetupNetwork::okClicked() {
     NetworkSetupSettings network = NetworkSetupSettings::read();
     if (port != Val(network.listenSock)) {
         network.listenSock = text;
-        network.save({&NetworkSetupSettings::listenSock});
+        network.save({&NetworkSetupSettings::listenSock}, Refused::Dropped);
         MsgBox(QStringLiteral("You need to restart the program for the changes to take effect"));
     }
     accept();
@@ -242,9 +243,10 @@ void frmLogin::okClicked() {
     login.password = m_passwordBox->text();
     if (login.remember)
         login.save({&NetworkLoginSettings::remember, &NetworkLoginSettings::mailbox,
-                    &NetworkLoginSettings::password});
+                    &NetworkLoginSettings::password},
+                   Refused::Dropped);
     else
-        login.save({&NetworkLoginSettings::remember});
+        login.save({&NetworkLoginSettings::remember}, Refused::Dropped);
     Cancel = false;
     accept();
 }

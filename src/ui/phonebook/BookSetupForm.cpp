@@ -201,8 +201,8 @@ void BookSetupForm::ChangeField_Click(int index) {
 
 void BookSetupForm::OkButton_Click() {
     if (!m_useExternal->isChecked()) {
-        SaveField<&PhonebookSourceSettings::Book>(m_useInternal->isChecked() ? BookKind::Internal
-                                                                             : BookKind::AddressBook);
+        SaveField<&PhonebookSourceSettings::Book>(
+            m_useInternal->isChecked() ? BookKind::Internal : BookKind::AddressBook, Refused::Dropped);
         accept();
         return;
     }
@@ -222,7 +222,7 @@ void BookSetupForm::OkButton_Click() {
     s.driver = m_drivers->currentText();
     s.table = m_table->text();
     s.labels = columns;
-    s.saveAll();
+    s.saveAll(Refused::Dropped);
     accept();
 }
 

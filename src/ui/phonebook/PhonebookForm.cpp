@@ -117,7 +117,7 @@ void PhonebookForm::saveColumnWidths() {
     PhoneBookColumnSizes sizes;
     for (int n = 1; n <= m_phoneList->columnCount(); ++n)
         sizes.widths.append(int(m_phoneList->columnWidth(n - 1) * kTwipsPerPixel));
-    sizes.saveAll();
+    sizes.saveAll(Refused::Dropped);
 }
 
 void PhonebookForm::LoadPhoneList(const QString& filter) {

@@ -575,7 +575,7 @@ void MessageOverViewform::done(int result) {
     SaveMessageComment();
     MessageListSettings list = MessageListSettings::read();
     list.sort = m_sort;
-    list.saveAll();
+    list.saveAll(Refused::Dropped);
     m_media->command(QStringLiteral("close"));
     QDialog::done(result);
 }

@@ -208,7 +208,7 @@ void SetupMessagesForm::ButtonOk_Click() {
     }
     // One write a press: without a device the trim is kept and the window stays open.
     if (m_device->currentIndex() < 0) {
-        settings.saveChanged();
+        settings.saveChanged(Refused::Dropped);
         Prompts().message(
             QStringLiteral("You need to select 1 option from the message waiting device list\r\nIf you "
                            "don't want to use message waiting, then select ") +
@@ -225,7 +225,7 @@ void SetupMessagesForm::ButtonOk_Click() {
                           Buttons::Ok, Icon::None, kPlain, Answer::Ok);
     }
     settings.incomingVolume = QString::number(m_volume->value());
-    settings.saveChanged();
+    settings.saveChanged(Refused::Dropped);
     accept();
 }
 
@@ -287,13 +287,13 @@ void SetupMsgsAdvancedForm::ButtonOk_Click() {
         QLineEdit* edit = m_boxes.at(i);
         edit->setText(plainNumber(edit->text()));
         if (Val(edit->text()) < k.minimum) {
-            settings.saveChanged();
+            settings.saveChanged(Refused::Dropped);
             Prompts().message(QString::fromLatin1(k.refusal), Buttons::Ok, Icon::None, kPlain, Answer::Ok);
             return;
         }
         settings.*k.field = edit->text();
     }
-    settings.saveChanged();
+    settings.saveChanged(Refused::Dropped);
     accept();
 }
 
