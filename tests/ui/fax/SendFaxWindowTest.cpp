@@ -372,6 +372,7 @@ TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDial
     EXPECT_TRUE(QFile::exists(folder + "page2.tiff"));
     click(window, "AddAttachmentbutton");
     EXPECT_EQ(prompter().shown.last().title, "Add Attachment");
+    EXPECT_EQ(prompter().shown.last().filter, "Tiff Files(*.tif)");
     EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, folder + "page1.tif"));
     EXPECT_EQ(prompter().choosers(), QList<Chooser>(5, Chooser::Desktop));
 }
