@@ -46,10 +46,15 @@ bool FileExistsB(const QString& path) {
     return FileExists(path) == -1;
 }
 
-QString NoFileText(const QString& path, const QString& missing) {
+QString UnreadableText(const QString& path) {
     const QString fsPath = ToFsPath(Trim(path));
     const QString why = WhyUnreadable(fsPath);
-    return why.isEmpty() ? missing : QStringLiteral("The file %1 cannot be read: %2.").arg(fsPath, why);
+    return why.isEmpty() ? QString() : QStringLiteral("The file %1 cannot be read: %2.").arg(fsPath, why);
+}
+
+QString NoFileText(const QString& path, const QString& missing) {
+    const QString unreadable = UnreadableText(path);
+    return unreadable.isEmpty() ? missing : missing + QStringLiteral("\r\n") + unreadable;
 }
 
 QString FileNameOfPath(const QString& path) {

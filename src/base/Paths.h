@@ -16,8 +16,11 @@ QString ToStoredPath(const QString& fsPath);
 // opens for reading; else 0. Accepts both separators.
 int FileExists(const QString& path);
 bool FileExistsB(const QString& path);
-// What to tell of `path` where FileExists found no file: `missing` where there is none, else that
-// the file there cannot be read, named with its path and the system's reason.
+// That the file at `path` cannot be read, named with its path and the system's reason; empty where
+// nothing that can be read stands there.
+QString UnreadableText(const QString& path);
+// What to tell of `path` where FileExists found no file: `missing`, the message users know, and
+// where a file stands there that cannot be read, that on a line of its own after it.
 QString NoFileText(const QString& path, const QString& missing);
 QString FileNameOfPath(const QString& path);
 QString FileNameAfterLastBackslash(const QString& path);

@@ -53,7 +53,7 @@ bool RegularFileOpensThrough(const QString& fsPath);
 
 // Why the user the program runs as cannot read what stands at `fsPath` (a folder: list it and
 // enter it), in the system's words ("Permission denied"); "" where it can, or where nothing stands.
-// A file that is there but cannot be read is told so, never as missing.
+// A file that is there but cannot be read is told so, not as missing alone.
 QString WhyUnreadable(const QString& fsPath);
 
 // What stands at `fsPath` itself, as a message names it ("a file", "a folder", "a link", "a pipe",

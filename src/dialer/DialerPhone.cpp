@@ -283,10 +283,14 @@ void DialerPhone::dial() {
     }
     m_nrOfCalls = 0;
     m_busyOrHangupTimer.stop();
-    // What the telephony layer answered: a call it refuses is no other application's doing.
+    // The user reads the dialer's own advice; what the telephony layer answered goes to the trace.
+    Trace(kLog,
+          QStringLiteral("dial refused: ") +
+              (address ? TapiResultText(connected)
+                       : QStringLiteral("the device chosen for dialing is not among the telephony devices")) +
+              Stamp());
     MsgBox(QStringLiteral("Could not Dial Number") + kCrLf +
-           (address ? TapiResultText(connected)
-                    : QStringLiteral("The device chosen for dialing is not among the telephony devices.")));
+           QStringLiteral("Check if the modem is not in use by another application or if it switched on"));
     m_call.reset();
     setButton(kDial, true);
 }

@@ -277,9 +277,12 @@ CopyQueue::Outcome CopyQueue::email(const QString& source, const QString& destin
     // Only a plain single-line address may reach a mail header or RCPT TO.
     if (!IsMailAddress(destination))
         return Outcome::givenUp(QStringLiteral("Not an e-mail address: ") + destination);
-    if (!FileExistsB(source))
-        return Outcome::givenUp(QStringLiteral("Could not mail message: ") +
-                                NoFileText(source, QStringLiteral("it is gone: ") + source));
+    if (!FileExistsB(source)) {
+        const QString unreadable = UnreadableText(source);
+        return Outcome::givenUp(
+            QStringLiteral("Could not mail message: ") +
+            (unreadable.isEmpty() ? QStringLiteral("it is gone: ") + source : unreadable));
+    }
     QString error;
     if (!WriteMailFile(m_folders, &m_nextMail, destination, source, &error))
         return Failed(kMailFailed, MailFilePath(m_folders, m_nextMail), error);

@@ -1,6 +1,6 @@
 #include "phonebook/PhoneList.h"
 
-#include "phonebook/ContactName.h"
+#include "base/Text.h"
 #include "phonebook/PhonebookSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Odbc.h"
@@ -23,7 +23,7 @@ QString field(const QSqlRecord& row, const QString& name) {
 } // namespace
 
 QString PhoneListName(const QString& lastName, const QString& firstName) {
-    return ContactName({lastName, firstName}, QStringLiteral(", "));
+    return Trim(Trim(lastName) + QStringLiteral(", ") + Trim(firstName));
 }
 
 void PhoneList::readSource() {

@@ -63,8 +63,9 @@ private:
     PhoneListSource m_source;
 };
 
-// The text the browser, and every window that takes a contact from it, shows: "Last, First", the
-// comma only between two names.
+// The text the browser, and every window that takes a contact from it, shows: "Last, First",
+// trimmed as a whole, so a last name alone keeps its comma ("Roe,") and a first name alone follows
+// one (", John").
 QString PhoneListName(const QString& lastName, const QString& firstName);
 
 } // namespace calvora

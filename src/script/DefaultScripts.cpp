@@ -130,13 +130,14 @@ bool ScriptDocument::InitAnswerPhoneScript(const PortList& ports) {
     if (!FileExistsB(path)) {
         // A folder or a pipe at the name is no file either; a file that stands there (or behind a
         // folder the user may not enter) but cannot be read is neither missing nor another kind.
+        // What stands there, where anything does, follows the reinstall message on a line of its own.
         const QString there = WhatStandsAt(path);
-        if (there.isEmpty() || RegularFileAt(path))
-            if (const QString why = WhyUnreadable(path); !why.isEmpty())
-                return refuse(why);
-        m_lastError = there.isEmpty() ? QStringLiteral("The file %1 is missing").arg(path)
-                                      : QStringLiteral("%1 is not a file but %2").arg(path, there);
-        MsgBoxFinal(QStringLiteral("Missing file") + ending);
+        const QString why = there.isEmpty() || RegularFileAt(path) ? WhyUnreadable(path) : QString();
+        m_lastError = !why.isEmpty()    ? QStringLiteral("The file %1 cannot be read: %2").arg(path, why)
+                      : there.isEmpty() ? QStringLiteral("The file %1 is missing").arg(path)
+                                        : QStringLiteral("%1 is not a file but %2").arg(path, there);
+        const bool missing = why.isEmpty() && there.isEmpty();
+        MsgBoxFinal(QStringLiteral("Missing file") + ending + (missing ? QString() : "\r\n" + m_lastError));
         return false;
     }
     QFile file;

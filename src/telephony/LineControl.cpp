@@ -39,22 +39,28 @@ bool namesSerialPort(const PortRecord& device) {
     return !device.Port.isEmpty() && device.Port != QLatin1String(ModemEntry::kNone);
 }
 
-// Why the device's serial port did not open, as the system showed it: another application is
-// blamed only where one holds the port.
+// The refusal of a serial port that did not open, in the words its users know; where another
+// application holding the port is not the whole truth, what the system showed follows on a line of
+// its own.
+QString serialPortRefusal(const QString& truth) {
+    return QStringLiteral("The Selected device is in use by another application.\r\n"
+                          "Please close this application and try again.") +
+           (truth.isEmpty() ? QString() : QStringLiteral("\r\n") + truth);
+}
+
 QString serialPortRefusal(const PortRecord& device, const qtserial::OpenError& why) {
     const QString port = QStringLiteral("The serial port %1 of %2").arg(device.Port, device.AddressName);
     switch (why.failure) {
     case qtserial::OpenFailure::HeldElsewhere:
-        return QStringLiteral("The Selected device is in use by another application.\r\n"
-                              "Please close this application and try again.");
+        return serialPortRefusal(QString());
     case qtserial::OpenFailure::HeldHere:
-        return port + QStringLiteral(" is already in use by this program.");
+        return serialPortRefusal(port + QStringLiteral(" is already in use by this program."));
     case qtserial::OpenFailure::NoSuchDevice:
-        return port + QStringLiteral(" does not exist.");
+        return serialPortRefusal(port + QStringLiteral(" does not exist."));
     case qtserial::OpenFailure::Other:
         break;
     }
-    return port + QStringLiteral(" cannot be opened: ") + why.reason;
+    return serialPortRefusal(port + QStringLiteral(" cannot be opened: ") + why.reason);
 }
 
 // The line's state while its script check runs: however the check leaves, an exception too, the line
@@ -327,17 +333,18 @@ void LineControl::refuseStart(StartUnderWay& start, const QString& text, bool in
 }
 
 void LineControl::refuseTakenDevice(bool interactive) {
-    // The script named as its window's title names it, with the device once; the refusal keeps its
-    // two lines wherever a line break can be shown.
+    // Told elsewhere than in the box of the window whose Start was pressed, the script is named as
+    // its window's title names it, with the device once; the refusal keeps its two lines wherever a
+    // line break can be shown.
     const PortRecord& device = m_script.device;
-    const QString told =
-        LineAndScript(device.AddressIndex, ScriptName(m_script.path, m_script.caption) +
-                                               QStringLiteral(" on ") + device.AddressName) +
-        QStringLiteral(": The Selected TAPI device for this script is already in another script\r\n"
-                       "Please select another device");
+    const QString refusal = QStringLiteral("The Selected TAPI device for this script is already in another "
+                                           "script\r\nPlease select another device");
+    const QString told = LineAndScript(device.AddressIndex, ScriptName(m_script.path, m_script.caption) +
+                                                                QStringLiteral(" on ") + device.AddressName) +
+                         QStringLiteral(": ") + refusal;
     notice(told, false);
     if (interactive && !hasCall())
-        MsgBox(told);
+        MsgBox(refusal);
     else
         Notify(told);
 }
@@ -388,7 +395,7 @@ bool LineControl::takeFirstSteps(StartUnderWay& start, bool interactive) {
     if (namesSerialPort(device)) {
         const qtserial::Functions* serial = QtSerialLoader::program().table();
         if (!serial) {
-            refuseStart(start, QtSerialLoader::program().error(), interactive);
+            refuseStart(start, serialPortRefusal(QtSerialLoader::program().error()), interactive);
             return false;
         }
         qtserial::OpenError why;

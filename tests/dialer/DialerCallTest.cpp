@@ -179,16 +179,17 @@ TEST_F(DialerCallTest, EmptyNumberAndKeypad) {
     EXPECT_EQ(DialerPhone::RemoveAlpha("abc"), "");
 }
 
-// A call the telephony layer cannot place says why, and blames no other application.
-TEST_F(DialerCallTest, ADeviceThatIsNotThereIsNamedAsSuch) {
+// A dial the telephony layer refuses gives the dialer's advice; the layer's answer goes to the trace.
+TEST_F(DialerCallTest, ARefusedDialGivesTheAdviceAndTracesTheAnswer) {
+    SetTracing(true);
     DialerPhone& p = phone(1);
     p.setDialAddressIndex(9);
     p.setNumber("5550100");
-    p.DialHangupButton_Click();
-    EXPECT_EQ(prompter().messages(),
-              QStringList{"Could not Dial Number\r\nThe device chosen for dialing is not among the telephony "
-                          "devices."});
-    EXPECT_EQ(p.panel().buttonState, "Dial");
+    dialRefused(p);
+    EXPECT_TRUE(
+        QString::fromLatin1(readFile(home() + "debug/debugdialer.txt"))
+            .contains("dial refused: the device chosen for dialing is not among the telephony devices"));
+    SetTracing(false);
 }
 
 } // namespace

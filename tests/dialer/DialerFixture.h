@@ -62,6 +62,15 @@ protected:
             << prompter().messages().join('|').toStdString();
         return *line;
     }
+    // Dials what `p` holds, which the telephony layer refuses: the dialer's advice, and Dial again.
+    void dialRefused(DialerPhone& p) {
+        p.DialHangupButton_Click();
+        EXPECT_EQ(prompter().messages(),
+                  QStringList{"Could not Dial Number\r\nCheck if the modem is not in use "
+                              "by another application or if it switched on"});
+        EXPECT_EQ(p.panel().buttonState, "Dial");
+        EXPECT_TRUE(p.panel().buttonEnabled);
+    }
     bool until(const std::function<bool()>& done, qint64 ms = 30'000) {
         return Clock::advanceUntil(done, ms);
     }

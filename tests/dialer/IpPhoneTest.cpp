@@ -31,6 +31,13 @@ protected:
     }
 };
 
+// An IP call the telephony layer refuses (no address on the number line) gives the dialer's advice.
+TEST_F(IpPhoneTest, ARefusedDialGivesTheAdvice) {
+    DialerPhone& p = phone(1);
+    p.setNumber("\r\nAnnie Lee");
+    dialRefused(p);
+}
+
 TEST_F(IpPhoneTest, KnownCallerIsScreenedInPickedUpAndChatsBothWays) {
     addContact("ann.lee");
     DialerPhone& caller = phone(1);

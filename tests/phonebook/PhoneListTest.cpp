@@ -43,8 +43,8 @@ TEST_F(PhoneListTest, LetterTabsFilterTheOwnTableByLastName) {
         const char* filter;
         QStringList shown;
     } cases[] = {
-        {"*", {"", "%zed, Jo", "adams", "Adams, Ann", "O'Neill, Pat", "Smith, John"}},
-        {"abcd", {"adams", "Adams, Ann"}},
+        {"*", {",", "%zed, Jo", "adams,", "Adams, Ann", "O'Neill, Pat", "Smith, John"}},
+        {"abcd", {"adams,", "Adams, Ann"}},
         {"npqr", {}},
         {"stuvwxyz", {"Smith, John"}},
     };
@@ -69,7 +69,7 @@ TEST_F(PhoneListTest, LetterTabsFilterTheOwnTableByLastName) {
     EXPECT_EQ(smith.fax, "2");
     EXPECT_EQ(smith.phone, "1");
     EXPECT_EQ(smith.email, "e@x");
-    EXPECT_EQ(PhoneListName("", " John "), "John");
+    EXPECT_EQ(PhoneListName("", " John "), ", John");
 }
 
 TEST_F(PhoneListTest, AddressBookGivesAnEmptyReadOnlyListWithoutFailure) {

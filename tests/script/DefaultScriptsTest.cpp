@@ -131,7 +131,7 @@ TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
 
 TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
     // Nothing, a folder (one shut to its owner too) or a pipe at the name: no file, the reinstall
-    // message, and the reason for the log naming what stands there.
+    // message, and the reason naming what stands there, for the log and on a line after the message.
     const QString path = home() + "voicefax.bin";
     const HeldToFileModes user;
     ASSERT_TRUE(user.held());
@@ -157,13 +157,16 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
         newPrompter();
         ScriptDocument missing{LineContext(G())};
         EXPECT_FALSE(missing.InitAnswerPhoneScript(Catalogue(1)));
-        EXPECT_EQ(prompter().messages(),
-                  QStringList{"Missing file\r\nProgram will now end\r\nPlease reinstall"});
         EXPECT_TRUE(missing.lastError().endsWith(c.reason)) << missing.lastError().toStdString();
+        const bool stands = !QString(c.reason).endsWith("missing");
+        EXPECT_EQ(prompter().messages(),
+                  QStringList{"Missing file\r\nProgram will now end\r\nPlease reinstall" +
+                              (stands ? "\r\n" + missing.lastError() : QString())});
     }
     QFile::remove(path);
 
-    // A file the user may not read is neither missing nor another kind: the system's reason.
+    // A file the user may not read is neither missing nor another kind: the system's reason follows
+    // the reinstall message.
     QString error;
     ASSERT_TRUE(WriteShippedScripts(home(), &error)) << error.toStdString();
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
@@ -171,8 +174,9 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
     ScriptDocument unreadable{LineContext(G())};
     EXPECT_FALSE(unreadable.InitAnswerPhoneScript(Catalogue(1)));
     EXPECT_EQ(unreadable.lastError(), "The file " + path + " cannot be read: Permission denied");
-    EXPECT_EQ(prompter().messages(),
-              QStringList{unreadable.lastError() + "\r\nProgram will now end\r\nPlease reinstall"});
+    EXPECT_EQ(
+        prompter().messages(),
+        QStringList{"Missing file\r\nProgram will now end\r\nPlease reinstall\r\n" + unreadable.lastError()});
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
 
     SaveAppSetting("answerphone", "rings", "7");

@@ -23,6 +23,8 @@ using namespace calvora::test;
 namespace {
 const QString kDeviceTaken = "The Selected TAPI device for this script is already in another script\r\n"
                              "Please select another device";
+const QString kPortInUse = "The Selected device is in use by another application.\r\n"
+                           "Please close this application and try again.";
 }
 
 class LineStartStopTest : public LineTest {};
@@ -92,9 +94,9 @@ TEST_F(LineStartStopTest, StartRegistersTheLineAndStopReturnsItToNotActive) {
 
 // A device is taken from the moment a start finds it free, not only once that start has
 // registered half a second later: however the second start comes, it is refused by name, told in
-// its window and its error log, and the first line alone runs on the device. The refusal names the
-// script as its window's title does, the device once, and keeps its two lines where a box or the
-// error log can show them.
+// its window and its error log, and the first line alone runs on the device. The box of the window
+// whose Start was pressed gives the refusal alone; elsewhere the refusal names the script as its
+// window's title does, the device once, and keeps its two lines where the error log can show them.
 TEST_F(LineStartStopTest, ADeviceIsTakenFromTheStartUntilTheStop) {
     window->doc.Caption = "Reception";
     const QString told = "Line 1, Script 2 on Simulated Modem 1: " + kDeviceTaken;
@@ -126,7 +128,7 @@ TEST_F(LineStartStopTest, ADeviceIsTakenFromTheStartUntilTheStop) {
         EXPECT_EQ(second.view.lineState(), LineState::Stopped);
         ASSERT_EQ(prompter().shown.size(), 1);
         EXPECT_EQ(prompter().shown.first().kind, c.kind);
-        EXPECT_EQ(prompter().shown.first().text, told);
+        EXPECT_EQ(prompter().shown.first().text, QLatin1String(c.kind) == "message" ? kDeviceTaken : told);
         EXPECT_EQ(second.view.noteText, QString(told).replace("\r\n", " "));
         EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 2.txt")).contains(told));
         run(600);
@@ -312,16 +314,17 @@ TEST_F(LineStartStopTest, StartsThatCannotRunAreRefusedWithTheirMessage) {
     ScriptLineParts missingPort(QStringLiteral("Index 3"), 3);
     missingPort.doc.LineDevice.Port = home() + "no-such-serial-port";
     missingPort.line->Connect_Disconnect();
-    EXPECT_EQ(prompter().messages().value(1),
-              "The serial port " + home() + "no-such-serial-port of Simulated Modem 3 does not exist.");
+    EXPECT_EQ(prompter().messages().value(1), kPortInUse + "\r\nThe serial port " + home() +
+                                                  "no-such-serial-port of Simulated Modem 3 does not exist.");
     EXPECT_EQ(prompter().messages().size(), 2) << "a script check shows its own messages";
     run(600);
     EXPECT_EQ(rows("booting"), 0);
     EXPECT_EQ(rows("tapidevicestack"), 0);
 }
 
-// A serial port that does not open is told as the system showed it: another application is blamed
-// only where one holds the port. A port the modem list names as none is no port to find free.
+// A serial port that does not open is told in the words its users know; where another application
+// holding the port is not the whole truth, what the system showed follows on a line of its own. A
+// port the modem list names as none is no port to find free.
 TEST_F(LineStartStopTest, ASerialPortThatDoesNotOpenIsToldWithItsTrueReason) {
     SwitchboardPort ownPort, othersPort;
     ASSERT_FALSE(ownPort.slaveName().isEmpty());
@@ -348,17 +351,16 @@ TEST_F(LineStartStopTest, ASerialPortThatDoesNotOpenIsToldWithItsTrueReason) {
     const struct {
         const char* what;
         QString port;
-        QString refusal; // empty: the line serves
+        QString refusal; // empty: the line serves; ending in ": ", the system's words follow
     } ports[] = {
         {"nothing at its name", home() + "no-such-port",
-         "The serial port " + home() + "no-such-port" + modem + " does not exist."},
+         kPortInUse + "\r\nThe serial port " + home() + "no-such-port" + modem + " does not exist."},
         {"a file that is no serial port", home() + "plain",
-         "The serial port " + home() + "plain" + modem + " cannot be opened: "},
+         kPortInUse + "\r\nThe serial port " + home() + "plain" + modem + " cannot be opened: "},
         {"held by this program", ownPort.slaveName(),
-         "The serial port " + ownPort.slaveName() + modem + " is already in use by this program."},
-        {"held by another program", othersPort.slaveName(),
-         "The Selected device is in use by another application.\r\nPlease close this application and try "
-         "again."},
+         kPortInUse + "\r\nThe serial port " + ownPort.slaveName() + modem +
+             " is already in use by this program."},
+        {"held by another program", othersPort.slaveName(), kPortInUse},
         {"none named", "NONE", {}},
     };
     for (const auto& p : ports) {
@@ -380,8 +382,11 @@ TEST_F(LineStartStopTest, ASerialPortThatDoesNotOpenIsToldWithItsTrueReason) {
         }
         EXPECT_EQ(view().connectCaption(), "Not Active");
         ASSERT_EQ(prompter().messages().size(), 1);
-        EXPECT_TRUE(prompter().messages().first().startsWith(p.refusal))
-            << prompter().messages().first().toStdString();
+        if (p.refusal.endsWith(": "))
+            EXPECT_TRUE(prompter().messages().first().startsWith(p.refusal))
+                << prompter().messages().first().toStdString();
+        else
+            EXPECT_EQ(prompter().messages().first(), p.refusal);
         EXPECT_EQ(rows("tapidevicestack"), 0);
     }
 }

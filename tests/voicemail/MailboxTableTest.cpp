@@ -91,8 +91,10 @@ TEST_F(MailboxTableTest, RefusedMailboxesLeaveNoTrace) {
         ASSERT_TRUE(user.held());
         EXPECT_FALSE(table().create(owner("800"), "1"));
     }
-    EXPECT_EQ(table().lastError(),
-              "Cannot create mailbox\r\nThe file " + greeting + " cannot be read: Permission denied.");
+    EXPECT_EQ(table().lastError(), "Cannot create mailbox\r\nfile " + greeting +
+                                       " does not exist\r\nThe file " + greeting +
+                                       " cannot be read: Permission denied.")
+        << table().lastError().toStdString();
     EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM Userinfo").toInt(), before);
     EXPECT_EQ(QDir(G().folders.messages()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(QDir(G().folders.root() + "uservox").entryList({"grt*"}, QDir::Files), QStringList());

@@ -247,8 +247,12 @@ void frmSplash::prepareDialerAbout() {
     m_okButton->setMinimumWidth(m_helpButton->sizeHint().width());
     m_delayBar->hide();
     m_helpButton->show();
-    // Ok stays the default: a Return pressed to close the box never opens a browser.
     m_webButton->show();
+    // Return presses Go To Web here; Escape still presses Ok.
+    m_okButton->setDefault(false);
+    m_okButton->setAutoDefault(false);
+    m_webButton->setDefault(true);
+    m_webButton->setAutoDefault(true);
     m_enableDebug->show();
     const int code = m_program.edition.code();
     if (code != 1 && code != 5) {

@@ -502,11 +502,10 @@ void SendFaxWindow::AddAttachmentbutton_Click() {
         MsgBox(QStringLiteral("You can have a maximum of 10 attachments"));
         return;
     }
-    const QString chosen =
-        Prompts().openFile({Chooser::Desktop, QStringLiteral("Add Attachment"),
-                            m_context.folders.file(QStringLiteral("coverdata")),
-                            QStringLiteral("Fax documents (*.tif *.tiff *.pdf *.ps);;Tiff Files(*.tif)"),
-                            QStringLiteral("tif")});
+    // A document of another kind, its name typed, is converted below.
+    const QString chosen = Prompts().openFile({Chooser::Desktop, QStringLiteral("Add Attachment"),
+                                               m_context.folders.file(QStringLiteral("coverdata")),
+                                               QStringLiteral("Tiff Files(*.tif)"), QStringLiteral("tif")});
     if (chosen.isEmpty())
         return;
     if (QFileInfo(chosen).size() == 0) {

@@ -861,13 +861,10 @@ void MainForm::CheckFaxDevice() {
         if (oneLine) {
             if (MsgBox(ask, Buttons::YesNo) == Answer::Yes)
                 RunFaxScript(false);
-        } else if (!edition.isWorkstation() &&
-                   MsgBox(
-                       QStringLiteral(
-                           "This fax will not be send until you have selected a device to send faxes with.\n"
-                           "You can do this in Setup. Do you want to open the fax set-up now?"),
-                       Buttons::YesNo, Icon::Question) == Answer::Yes) {
-            mSetupFax_Click(this);
+        } else if (!edition.isWorkstation()) {
+            MsgBox(QStringLiteral(
+                "This fax will not be send until you have selected a device to send faxes with.\n"
+                "You can do this in Setup."));
         }
         return;
     }

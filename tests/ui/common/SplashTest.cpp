@@ -209,8 +209,8 @@ TEST_F(SplashTest, DialerAboutOffersHelpAndTheWebPage) {
               "IP Address of this computer: 10.0.0.5");
     EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("Label1"))->isHidden());
     EXPECT_TRUE(about.findChild<QProgressBar*>(QStringLiteral("DelayBar"))->isHidden());
-    EXPECT_TRUE(about.findChild<QPushButton*>(QStringLiteral("OkButton"))->isDefault());
-    EXPECT_FALSE(about.findChild<QPushButton*>(QStringLiteral("WebButton"))->isDefault());
+    EXPECT_TRUE(about.findChild<QPushButton*>(QStringLiteral("WebButton"))->isDefault());
+    EXPECT_FALSE(about.findChild<QPushButton*>(QStringLiteral("OkButton"))->isDefault());
     EXPECT_FALSE(about.findChild<QPushButton*>(QStringLiteral("HelpButton"))->isHidden());
     QSignalSpy finished(&about, &QDialog::finished);
     about.findChild<QPushButton*>(QStringLiteral("WebButton"))->click();

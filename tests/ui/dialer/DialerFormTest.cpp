@@ -612,9 +612,9 @@ TEST_F(DialerFormTest, HelpShowsTheAboutPanelAndTheWebImageOpensTheWebPage) {
     EXPECT_EQ(desktop.opened, QList<QUrl>({QUrl(G().edition.WebUrl), QUrl(G().edition.WebUrl)}));
 }
 
-// The About box of each front panel that has one, opened as its user opens it: Return presses Ok,
-// as Escape does, and neither opens the web page; only Go To Web does.
-TEST_F(DialerFormTest, ReturnOrEscapeInTheFrontPanelsAboutPressesOkAndOpensNoWebPage) {
+// The About box of each front panel that has one, opened as its user opens it: Return presses Go To
+// Web, which opens the web page; Escape presses Ok, which opens nothing.
+TEST_F(DialerFormTest, ReturnInTheFrontPanelsAboutPressesGoToWebAndEscapePressesOk) {
     const struct {
         const char* edition;
         const char* opener; // the panel's Help button, or else its toolbar's Manual
@@ -647,9 +647,14 @@ TEST_F(DialerFormTest, ReturnOrEscapeInTheFrontPanelsAboutPressesOkAndOpensNoWeb
                 manual->setEnabled(true); // the workstation enables it at start-up
                 QTest::mouseClick(toolbar->widgetForAction(manual), Qt::LeftButton);
             }
-            EXPECT_EQ(pressed, QStringList{"OkButton"});
             EXPECT_TRUE(closed);
-            EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.value(0).toString().toStdString();
+            if (key == Qt::Key_Return) {
+                EXPECT_EQ(pressed, QStringList{"WebButton"});
+                EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl(G().edition.WebUrl)});
+            } else {
+                EXPECT_EQ(pressed, QStringList{"OkButton"});
+                EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.value(0).toString().toStdString();
+            }
         }
 }
 

@@ -186,8 +186,8 @@ TEST_F(SendFaxWindowTest, AFaxToAContactWithCoverPageAndAttachmentIsQueuedAsTheT
     EXPECT_EQ(GetAppSetting("faxnumberhistory", "faxnumber1"), "0123 456");
 }
 
-// A contact with a last name only goes into To Name as that name, with nothing after it.
-TEST_F(SendFaxWindowTest, AContactWithALastNameOnlyIsAddressedByThatName) {
+// A contact with a last name only goes into To Name as the list shows it, the comma after it.
+TEST_F(SendFaxWindowTest, AContactWithALastNameOnlyIsAddressedAsTheListShowsIt) {
     ASSERT_TRUE(G().databases.voice->exec(
         "INSERT INTO phone_book(fname,sname,cname,phone,fax) VALUES(NULL,'Roe','','1','5557777')"));
     SendFaxWindow window(context());
@@ -200,7 +200,7 @@ TEST_F(SendFaxWindowTest, AContactWithALastNameOnlyIsAddressedByThatName) {
     };
     QTest::mouseClick(child<QToolButton>(window, "Phonebookbutton"), Qt::LeftButton);
     EXPECT_EQ(child<QComboBox>(window, "FaxNumber")->currentText(), "5557777");
-    EXPECT_EQ(child<QLineEdit>(window, "FaxName")->text(), "Roe");
+    EXPECT_EQ(child<QLineEdit>(window, "FaxName")->text(), "Roe,");
 }
 
 TEST_F(SendFaxWindowTest, ARefusedJobKeepsTheWindowOpenWithTheReason) {
@@ -372,6 +372,7 @@ TEST_F(SendFaxWindowTest, ANameSavedWithoutExtensionTakesTheExtensionItsOpenDial
     EXPECT_TRUE(QFile::exists(folder + "page2.tiff"));
     click(window, "AddAttachmentbutton");
     EXPECT_EQ(prompter().shown.last().title, "Add Attachment");
+    EXPECT_EQ(prompter().shown.last().filter, "Tiff Files(*.tif)");
     EXPECT_TRUE(ScriptedPrompter::Lists(prompter().shown.last().filter, folder + "page1.tif"));
     EXPECT_EQ(prompter().choosers(), QList<Chooser>(5, Chooser::Desktop));
 }

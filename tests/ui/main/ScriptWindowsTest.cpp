@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -1109,6 +1110,32 @@ TEST_F(ScriptWindowsTest, RecvFaxOnALineThatIsNotTheFaxLineOffersTheFaxSetup) {
     EXPECT_FALSE(line->scriptLine().callData().IWantAFaxNow);
     line->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(Clock::advanceUntil([&] { return !line->scriptLine().view().lineRuns(); }, 10'000));
+}
+
+// A fax queued on a machine without a telephony device is told so in a message with Ok alone; the
+// fax stays queued and nothing else opens.
+TEST_F(ScriptWindowsTest, AFaxQueuedWithoutADeviceIsToldWithOkAlone) {
+    G().edition.MaxPorts = 4; // one line would be offered the fax script instead
+    SaveAppSetting("simulatedlines", "count", "0");
+    exchange().reload();
+    MainForm form;
+    form.MDIForm_Load();
+    prompter().dialogs = {[](QDialog& d) {
+        d.findChild<QComboBox*>("FaxNumber")->setEditText("5550100");
+        d.findChild<QLineEdit*>("FaxName")->setText("Adams, Bo");
+        d.findChild<QComboBox*>("CoverPage")->setCurrentText("Urgent!");
+        d.findChild<QPushButton*>("SendFaxButton")->click();
+        return d.result();
+    }};
+    prompter().shown.clear();
+    FindMenuAction(form.menuBar(), "mSendFax")->trigger();
+    EXPECT_TRUE(prompter().dialogs.isEmpty()) << "the Send a Fax window was shown";
+    ASSERT_EQ(prompter().shown.size(), 2) << prompter().messages().join('|').toStdString();
+    const ScriptedPrompter::Shown& told = prompter().shown.last();
+    EXPECT_EQ(told.text, "This fax will not be send until you have selected a device to send faxes with.\n"
+                         "You can do this in Setup.");
+    EXPECT_EQ(told.buttons, Buttons::Ok) << told.text.toStdString();
+    EXPECT_EQ(G().databases.fax->scalar("SELECT COUNT(*) FROM faxes").toInt(), 1);
 }
 
 // "Cancel Fax", from the line's button or its drop-down menu, while the line waits for a fax that
