@@ -153,6 +153,7 @@ TEST_F(ProgramTest, TheDisplayGoingAwayEndsTheProgramAsASignalDoes) {
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << outputOf(program).toStdString();
     EXPECT_EQ(program->exitCode(), 0) << outputOf(program).toStdString();
     EXPECT_TRUE(outputOf(program).contains("The display has gone")) << outputOf(program).toStdString();
+    EXPECT_FALSE(outputOf(program).contains("The X11 connection broke")) << outputOf(program).toStdString();
     ASSERT_TRUE(caller.waitForFinished(kHangMs));
     EXPECT_TRUE(QString::fromLocal8Bit(caller.readAllStandardOutput()).contains("hung up"));
     EXPECT_EQ(wholeMessages().size(), 1);
@@ -185,6 +186,7 @@ TEST_F(ProgramTest, TheDisplayGoingAwayAtTheStartEndsItWithAWordOfWhy) {
         EXPECT_EQ(program->exitCode(), c.exitCode) << c.moment << "\n" << output;
         EXPECT_TRUE(outputOf(program).contains(c.word)) << c.moment << "\n" << output;
         EXPECT_FALSE(outputOf(program).contains("Reinstalling")) << c.moment << "\n" << output;
+        EXPECT_FALSE(outputOf(program).contains("The X11 connection broke")) << c.moment << "\n" << output;
     }
 }
 
