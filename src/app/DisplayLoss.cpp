@@ -172,12 +172,13 @@ void Hear(QtMsgType type, const QMessageLogContext& context, const QString& text
     }
     if (connecting && type == QtFatalMsg && DisplayRefuses())
         EndNotStarted(display.wentAway);
+    // Said by Qt's xcb, and by Qt's Xlib handler while the application is being made: the program's
+    // own word stands for it, not beside it.
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke")))
+        EndWhereMet();
     qtMessages(type, context, text);
     if (type != QtWarningMsg)
         return;
-    // Said by Qt's xcb, and by Qt's Xlib handler while the application is being made.
-    if (text.startsWith(QLatin1String("The X11 connection broke")))
-        EndWhereMet();
     if (connecting && InCategory(context, "qt.qpa.xcb") && text.startsWith(QLatin1String(kNoConnection)))
         unreachable = text.mid(int(std::strlen(kNoConnection)));
 }

@@ -39,6 +39,14 @@ protected:
         writeSettings(appName, settings + "[ipdialer]\nshowsetup=1\n[options]\nshowtips=0\n");
         return waitForLines ? startProgram() : launch({});
     }
+    // Starts the workstation on a display of the case's own, to log in to `port` of this computer
+    // with the mailbox and password it keeps; its Login window comes first.
+    QProcess* startWorkstation(quint16 port) {
+        return startEdition(1, "qeltclient",
+                            "[networksetup]\nservername=127.0.0.1\ntalksock=" + QByteArray::number(port) +
+                                "\n[networklogin]\nsave=1\nmailbox=100\npassword=100\n",
+                            false);
+    }
     // The port the program's workstation server took, given port 0: it says which once it
     // listens; 0 when it never does.
     quint16 portTaken(QProcess* server) {
@@ -342,11 +350,7 @@ TEST_F(OneLineEditionTest, FaxServerFrontPanelCancelsAFaxMidSend) {
 TEST_F(OneLineEditionTest, WorkstationLogsInAndItsFrontPanelReachesTheServer) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QProcess* p = startEdition(
-        1, "qeltclient",
-        "[networksetup]\nservername=127.0.0.1\ntalksock=" + QByteArray::number(server.serverPort()) +
-            "\n[networklogin]\nsave=1\nmailbox=100\npassword=100\n",
-        false);
+    QProcess* p = startWorkstation(server.serverPort());
     const QString login = windowNamed("Login");
     ASSERT_FALSE(login.isEmpty()) << outputOf(p).toStdString();
     xdotool({"windowfocus", "--sync", login});
@@ -386,10 +390,7 @@ TEST_P(WorkstationLoginTest, StaysOpenWithItsPanelAfterTheLoginFails) {
     QTcpSocket nobodyListens;
     ASSERT_TRUE(nobodyListens.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
     const quint16 port = cancelled ? server.serverPort() : nobodyListens.localPort();
-    QProcess* p = startEdition(1, "qeltclient",
-                               "[networksetup]\nservername=127.0.0.1\ntalksock=" + QByteArray::number(port) +
-                                   "\n[networklogin]\nsave=1\nmailbox=100\npassword=100\n",
-                               false);
+    QProcess* p = startWorkstation(port);
     const QString login = windowNamed("Login");
     ASSERT_FALSE(login.isEmpty()) << outputOf(p).toStdString();
     xdotool({"windowfocus", "--sync", login});
@@ -425,6 +426,37 @@ TEST_P(WorkstationLoginTest, StaysOpenWithItsPanelAfterTheLoginFails) {
 
 INSTANTIATE_TEST_SUITE_P(Login, WorkstationLoginTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Cancelled" : "ServerNotThere"; });
+
+// The display going away ends the workstation with the program's own word alone, whether it goes
+// while the login waits or once the panel shows: Qt's word of the broken connection is not said
+// beside it.
+class WorkstationDisplayLossTest : public OneLineEditionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WorkstationDisplayLossTest, EndsWithTheProgramsOwnWordOnly) {
+    const bool atLogin = GetParam();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QProcess* p = startWorkstation(server.serverPort());
+    const QString login = windowNamed("Login");
+    ASSERT_FALSE(login.isEmpty()) << outputOf(p).toStdString();
+    if (!atLogin) {
+        xdotool({"windowfocus", "--sync", login});
+        xdotool({"key", "alt+c"});
+        ASSERT_TRUE(test::WaitUntil([&] { return outputOf(p).contains("started; program folder"); }))
+            << outputOf(p).toStdString();
+    }
+    endDisplay();
+    ASSERT_TRUE(p->waitForFinished(test::kHangMs)) << outputOf(p).toStdString();
+    const QString output = outputOf(p);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(p->exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("The display has gone: the calls end, and the program with them.\n"))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains("The X11 connection broke")) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moment, WorkstationDisplayLossTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AtTheLogin" : "WithThePanel"; });
 
 // Edition 3 with one line: the line of the auto-run list rings on the dialer, whose Pickup takes
 // the call before the answering machine answers; and closing the main window, its line stopped,

@@ -3,6 +3,7 @@
 #include "ProgramFixture.h"
 #include "XWindows.h"
 #include "support/ChildProcesses.h"
+#include "support/RunnableFolders.h"
 
 #include <QDirIterator>
 #include <QLibraryInfo>
@@ -153,6 +154,7 @@ TEST_F(ProgramTest, TheDisplayGoingAwayEndsTheProgramAsASignalDoes) {
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << outputOf(program).toStdString();
     EXPECT_EQ(program->exitCode(), 0) << outputOf(program).toStdString();
     EXPECT_TRUE(outputOf(program).contains("The display has gone")) << outputOf(program).toStdString();
+    EXPECT_FALSE(outputOf(program).contains("The X11 connection broke")) << outputOf(program).toStdString();
     ASSERT_TRUE(caller.waitForFinished(kHangMs));
     EXPECT_TRUE(QString::fromLocal8Bit(caller.readAllStandardOutput()).contains("hung up"));
     EXPECT_EQ(wholeMessages().size(), 1);
@@ -185,6 +187,7 @@ TEST_F(ProgramTest, TheDisplayGoingAwayAtTheStartEndsItWithAWordOfWhy) {
         EXPECT_EQ(program->exitCode(), c.exitCode) << c.moment << "\n" << output;
         EXPECT_TRUE(outputOf(program).contains(c.word)) << c.moment << "\n" << output;
         EXPECT_FALSE(outputOf(program).contains("Reinstalling")) << c.moment << "\n" << output;
+        EXPECT_FALSE(outputOf(program).contains("The X11 connection broke")) << c.moment << "\n" << output;
     }
 }
 
@@ -268,6 +271,16 @@ TEST_F(ProgramTest, AFullDiskLeavesNoMessageWithoutSoundAndTheFirstCallAfterSpac
 namespace {
 class LibraryTest : public ProgramTest {
 protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        QString why;
+        m_runnable = test::RunnableTemporaryDir(&why);
+        if (!m_runnable)
+            GTEST_SKIP() << why.toStdString();
+        runnable = m_runnable->path() + "/";
+    }
+    // A folder of the case's own that libraries load from, ending in a slash.
+    QString runnable;
     // The program's output once it has told the libraries it cannot use, which it does once.
     QString libraryNotice(QProcess* program) {
         const QString notice = "Some libraries the program needs cannot be used";
@@ -279,7 +292,7 @@ protected:
     // A file of `bytes` as the sound file library first on the loader's path; the shell's setting
     // of that path.
     QString soundFileLibraryOnPath(const QByteArray& bytes) {
-        const QString folder = root + "libraries/";
+        const QString folder = runnable + "libraries/";
         EXPECT_TRUE(QDir().mkpath(folder));
         QFile library(folder + "libsndfile.so.1");
         EXPECT_TRUE(library.open(QIODevice::WriteOnly));
@@ -307,6 +320,9 @@ protected:
         EXPECT_EQ(output.count(problem), 1) << output.toStdString();
         return program;
     }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_runnable;
 };
 } // namespace
 
@@ -338,7 +354,7 @@ TEST_F(LibraryTest, AStandInLibraryIsNamedOnceAtStartAndTheLineThatCannotHearKey
 TEST_F(LibraryTest, AFileThatIsNoLibraryFirstOnTheLoadersPathIsNamedWithItsReasonAndPackage) {
     const QString onPath = soundFileLibraryOnPath("no library\n");
     const QString problem =
-        "The sound file library cannot be used (" + root +
+        "The sound file library cannot be used (" + runnable +
         "libraries/libsndfile.so.1: file too short); the package libsndfile1 needs to be installed again.";
 
     QProcess* program = startTellingOnly(onPath, problem);
@@ -453,7 +469,7 @@ TEST_F(LibraryTest, ADamagedSqliteLibraryOrDriverEndsTheStartNamingItsPackage) {
         SCOPED_TRACE(c.what);
         QFile whole(c.file);
         ASSERT_TRUE(whole.open(QIODevice::ReadOnly)) << c.file.toStdString();
-        const QString folder = root + c.what + "/";
+        const QString folder = runnable + c.what + "/";
         ASSERT_TRUE(QDir().mkpath(QFileInfo(folder + c.onPath).absolutePath()));
         QFile copy(folder + c.onPath);
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));

@@ -1,6 +1,7 @@
 // What the build ships, as every user of the computer finds it: readable by all, and the program,
 // installed by root and started by another user, serving that user's first call.
 #include "ProgramFixture.h"
+#include "support/RunnableFolders.h"
 
 #include <QDirIterator>
 #include <QStandardPaths>
@@ -57,9 +58,11 @@ protected:
         if (!asOtherUser({"/bin/true"}, &refused))
             GTEST_SKIP() << "this root cannot start a program as uid " << kOtherUser << ": "
                          << refused.toStdString();
-        // The case's folder is the other user's, where that user can reach it: a private temporary
-        // folder (a per-user TMPDIR) lets nobody else through to what lies below it.
-        const QStringList bases{QDir::tempPath(), "/tmp", "/var/tmp"};
+        // The case's folder is the other user's, where that user can reach it and run the program
+        // from: a private temporary folder (a per-user TMPDIR) lets nobody else through to what
+        // lies below it, and one mounted noexec runs no program.
+        QStringList noexec;
+        const QStringList bases = test::PlacesToRunFrom(&noexec);
         for (const QString& base : bases) {
             auto folder = std::make_unique<QTemporaryDir>(base + "/calvora-other-XXXXXX");
             if (folder->isValid() &&
@@ -70,8 +73,10 @@ protected:
             }
         }
         if (!m_reached)
-            GTEST_SKIP() << "uid " << kOtherUser << " can reach no folder made in "
-                         << bases.join(", ").toStdString() << ", where the program would be installed";
+            GTEST_SKIP()
+                << "uid " << kOtherUser << " can reach no folder made in " << bases.join(", ").toStdString()
+                << (noexec.isEmpty() ? "" : " (" + noexec.join(", ") + " mounted noexec)").toStdString()
+                << ", where the program would be installed and run";
         root = m_reached->path() + "/";
         home = root + "home/";
         // The installed copy in it is root's, open to all.

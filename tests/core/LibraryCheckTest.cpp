@@ -2,6 +2,7 @@
 #include "core/ProgramContext.h"
 #include "platform/loader/OpenedOnFirstUse.h"
 #include "support/ChildProcesses.h"
+#include "support/RunnableFolders.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
@@ -20,6 +21,15 @@ using namespace calvora;
 
 class LibraryCheckTest : public test::CalvoraTest {
 protected:
+    void SetUp() override {
+        test::CalvoraTest::SetUp();
+        QString why;
+        m_runnable = test::RunnableTemporaryDir(&why);
+        if (!m_runnable)
+            GTEST_SKIP() << why.toStdString();
+    }
+    // A folder of the case's own that programs run and libraries load from, ending in a slash.
+    QString runnable() const { return m_runnable->path() + "/"; }
     // A folder first on the loader's path until the test ends, with `library` in it as the sound
     // file library.
     QString soundFileLibraryOnPath(const QString& library) {
@@ -27,7 +37,7 @@ protected:
     }
     // The same with `library` as the library `fileName`.
     QString libraryOnPath(const QString& library, const QString& fileName) {
-        const QString folder = home() + "libraries/";
+        const QString folder = runnable() + "libraries/";
         EXPECT_TRUE(QDir().mkpath(folder));
         EXPECT_TRUE(QFile::copy(library, folder + fileName));
         onLoaderPath(folder);
@@ -47,7 +57,7 @@ protected:
     }
     // The check's program behind a script that counts its starts, one line each in `starts`.
     QString countingCheckProgram(const QString& starts) {
-        const QString script = home() + "counting-check";
+        const QString script = runnable() + "counting-check";
         writeFile(script,
                   ("#!/bin/sh\necho started >> '" + starts + "'\nexec '" CALVORA_CHECK_PROGRAM "' \"$@\"\n")
                       .toLocal8Bit());
@@ -62,6 +72,7 @@ protected:
     }
 
 private:
+    std::unique_ptr<QTemporaryDir> m_runnable;
     QByteArray m_pathBefore;
     bool m_restorePath = false;
 };
@@ -109,7 +120,7 @@ TEST_F(LibraryCheckTest, ACheckProgramThatCannotRunIsToldAndNotTakenForAllUsable
 TEST_F(LibraryCheckTest, AKeptVerdictHoldsUntilWhatTheLoaderWouldOpenChanges) {
     G().folders = ProgramFolders(home());
     QDir().mkpath(home() + "debug");
-    const QString folder = home() + "libraries/";
+    const QString folder = runnable() + "libraries/";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QByteArray pathBefore = qgetenv("LD_LIBRARY_PATH");
     const auto restorePath = qScopeGuard([&] { qputenv("LD_LIBRARY_PATH", pathBefore); });
@@ -167,8 +178,8 @@ TEST_F(LibraryCheckTest, AKeptVerdictHoldsUntilWhatTheLoaderWouldOpenChanges) {
 TEST_F(LibraryCheckTest, WhatStandsAtTheVerdictsNameIsNeitherWrittenThroughNorReplaced) {
     G().folders = ProgramFolders(home());
     QDir().mkpath(home() + "debug");
-    ASSERT_TRUE(QDir().mkpath(home() + "libraries"));
-    onLoaderPath(home() + "libraries");
+    ASSERT_TRUE(QDir().mkpath(runnable() + "libraries"));
+    onLoaderPath(runnable() + "libraries");
     // Each in a folder of its own: a name is told once for the program.
     QString verdict;
     QString database;
@@ -215,7 +226,7 @@ TEST_F(LibraryCheckTest, WhatStandsAtTheVerdictsNameIsNeitherWrittenThroughNorRe
 TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNeverOpenedHere) {
     G().folders = ProgramFolders(home());
     QDir().mkpath(home() + "debug");
-    const QString folder = home() + "libraries/";
+    const QString folder = runnable() + "libraries/";
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile whole(CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0");
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
@@ -351,7 +362,7 @@ TEST_F(LibraryCheckTest, WhatTheCheckProgramStartedEndsWhenTheCheckIsGivenUp) {
     QDir().mkpath(home() + "debug");
     soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
     const QString checks = home() + "checks";
-    const QString wrapper = home() + "wrapped-check";
+    const QString wrapper = runnable() + "wrapped-check";
     writeFile(wrapper, ("#!/bin/sh\n/bin/sh -c 'echo $$ >> \"$0\"; exec \"$@\"' '" + checks +
                         "' '" CALVORA_CHECK_PROGRAM "' \"$@\"\n")
                            .toLocal8Bit());
@@ -395,7 +406,7 @@ TEST_F(LibraryCheckTest, WhatTheCheckProgramStartedEndsWhenTheCheckIsGivenUp) {
 TEST_F(LibraryCheckTest, ACheckSlowedDownLibraryByLibraryRefusesNone) {
     // The check's program with each line it says held back a while: the lines together take several
     // bounds, each of them a fraction of one.
-    const QString slow = home() + "slow-check";
+    const QString slow = runnable() + "slow-check";
     writeFile(slow, "#!/bin/sh\n'" CALVORA_CHECK_PROGRAM "' \"$@\" | while IFS= read -r line; do sleep 0.4; "
                     "printf '%s\\n' \"$line\"; done\n");
     QFile::setPermissions(slow, QFile::ReadOwner | QFile::ExeOwner);
@@ -535,7 +546,7 @@ TEST_F(LibraryCheckTest, ASymbolMissingFromALibraryTheCheckedOneNeedsNamesThatLi
 // copy of the SQLite library or of the ODBC driver manager cut short first on the loader's path is
 // named with its own package for the driver that needs it, and never opened here.
 TEST_F(LibraryCheckTest, ALibraryASqlDriverNeedsThatCrashesAsItLoadsIsNamedWithItsPackage) {
-    const QString folder = home() + "libraries/";
+    const QString folder = runnable() + "libraries/";
     onLoaderPath(folder);
     const QString canonical = [&] {
         EXPECT_TRUE(QDir().mkpath(folder));
@@ -580,7 +591,7 @@ TEST_F(LibraryCheckTest, ALibraryASqlDriverNeedsThatCrashesAsItLoadsIsNamedWithI
 TEST_F(LibraryCheckTest, TheDatabasesDriverIsClearedByAKeptVerdictOrElseCheckedByItself) {
     G().folders = ProgramFolders(home());
     QDir().mkpath(home() + "debug");
-    onLoaderPath(home() + "libraries");
+    onLoaderPath(runnable() + "libraries");
     const QString starts = home() + "starts";
     const QString program = countingCheckProgram(starts);
     const QString verdict = home() + "libraries.checked";

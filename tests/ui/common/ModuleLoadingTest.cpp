@@ -1,5 +1,6 @@
 // Qt Multimedia, PrintSupport and SerialPort are loaded only when first used, and a program whose
 // module cannot be loaded says so where it would play or print, and goes on.
+#include "support/RunnableFolders.h"
 #include "support/Waits.h"
 #include "ui/common/QtMediaLoader.h"
 #include "ui/common/QtPrintLoader.h"
@@ -107,8 +108,11 @@ TEST(ModuleLoadingTest, WithoutTheModulePrintingNamesWhatCouldNotBeLoaded) {
 // A module beside the program runs as this user: one that another user owns or may change is not
 // loaded, and printing says why.
 TEST(ModuleLoadingTest, AModuleOthersCouldHaveChangedIsNotLoaded) {
-    QTemporaryDir folder;
-    const QString fax = folder.path() + "/fax.tif", module = folder.path() + "/libcalvora-qtprint.so";
+    QString why;
+    const auto folder = test::RunnableTemporaryDir(&why);
+    if (!folder)
+        GTEST_SKIP() << why.toStdString();
+    const QString fax = folder->path() + "/fax.tif", module = folder->path() + "/libcalvora-qtprint.so";
     ASSERT_TRUE(SaveBlankFax(fax));
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/libcalvora-qtprint.so", module));
     const struct {
@@ -127,8 +131,8 @@ TEST(ModuleLoadingTest, AModuleOthersCouldHaveChangedIsNotLoaded) {
         ASSERT_EQ(::chmod(QFile::encodeName(module).constData(), mode_t(c.mode)), 0);
         QtPrintLoader print(module);
         TiffPrinter printer(print);
-        QFile::remove(folder.path() + "/fax.pdf");
-        printer.setPdfOutput(folder.path() + "/fax.pdf");
+        QFile::remove(folder->path() + "/fax.pdf");
+        printer.setPdfOutput(folder->path() + "/fax.pdf");
         QString error;
         const bool printed = printer.PrintTiff(fax, QString(), &error);
         if (!c.refusal) {
@@ -139,7 +143,7 @@ TEST(ModuleLoadingTest, AModuleOthersCouldHaveChangedIsNotLoaded) {
         EXPECT_TRUE(error.startsWith("Printing is not possible: Qt PrintSupport could not be loaded"))
             << error.toStdString();
         EXPECT_TRUE(error.contains(module + " " + c.refusal)) << error.toStdString();
-        EXPECT_FALSE(QFile::exists(folder.path() + "/fax.pdf"));
+        EXPECT_FALSE(QFile::exists(folder->path() + "/fax.pdf"));
     }
 }
 
@@ -159,9 +163,12 @@ TEST(ModuleLoadingTest, AModuleOfAnotherVersionBesideTheProgramIsRefused) {
         {"a library that carries no interface", CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir folder;
-        const QString program = folder.path() + "/calvora-module-probe",
-                      module = folder.path() + "/libcalvora-qtprint.so";
+        QString why;
+        const auto folder = test::RunnableTemporaryDir(&why);
+        if (!folder)
+            GTEST_SKIP() << why.toStdString();
+        const QString program = folder->path() + "/calvora-module-probe",
+                      module = folder->path() + "/libcalvora-qtprint.so";
         ASSERT_TRUE(QFile::copy(built + "/calvora-module-probe", program));
         ASSERT_TRUE(QFile::copy(c.module, module));
         const QString outcome = Probe("print", program).value("outcome");

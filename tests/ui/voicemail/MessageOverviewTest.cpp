@@ -10,6 +10,7 @@
 #include "support/ChildProcesses.h"
 #include "support/FaxFixtures.h"
 #include "support/NetworkPeers.h"
+#include "support/RunnableFolders.h"
 #include "support/Waits.h"
 #include "ui/common/DesktopFiles.h"
 #include "ui/common/QtMediaLoader.h"
@@ -392,11 +393,14 @@ TEST_F(MessageOverviewTest, ASoundCardThatCannotConvertSaysWhyAndPlaysNothing) {
         std::fflush(stderr);
         std::_Exit(0);
     };
-    QTemporaryDir brokenInstallation;
+    QString why;
+    const std::unique_ptr<QTemporaryDir> brokenInstallation = test::RunnableTemporaryDir(&why);
+    if (!brokenInstallation)
+        GTEST_SKIP() << why.toStdString();
     ASSERT_TRUE(QFile::copy(CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0",
-                            brokenInstallation.path() + "/libsamplerate.so.0"));
+                            brokenInstallation->path() + "/libsamplerate.so.0"));
     const QByteArray loaderPath = qgetenv("LD_LIBRARY_PATH");
-    qputenv("LD_LIBRARY_PATH", QFile::encodeName(brokenInstallation.path()));
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(brokenInstallation->path()));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string reason = "The resampling library cannot be used \\(libsamplerate.so.0 has no function "
                                "src_simple\\); the package libsamplerate0 needs to be installed again.";
@@ -429,10 +433,16 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
          "#!/bin/sh\n/bin/sh -c 'echo $$ >\"$0\"; exec /bin/sleep 600' \"${0%/*}/asked\"\n", true, true},
     };
     for (const auto& c : cases) {
+        QString why;
+        const std::unique_ptr<QTemporaryDir> folder = test::RunnableTemporaryDir(&why);
+        if (!folder)
+            GTEST_SKIP() << why.toStdString();
         struct OnlyPrograms {
             QByteArray path = qgetenv("PATH");
-            QTemporaryDir folder;
-            OnlyPrograms() { qputenv("PATH", folder.path().toLocal8Bit()); }
+            const QTemporaryDir& folder;
+            explicit OnlyPrograms(const QTemporaryDir& in) : folder(in) {
+                qputenv("PATH", folder.path().toLocal8Bit());
+            }
             ~OnlyPrograms() { qputenv("PATH", path); }
             void add(const QString& name, const QByteArray& script) {
                 QFile program(folder.path() + u'/' + name);
@@ -441,7 +451,7 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
                 program.close();
                 program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             }
-        } programs;
+        } programs(*folder);
         const QString opened = programs.folder.path() + "/opened";
         if (c.typeList)
             programs.add("xdg-mime", c.typeList);
