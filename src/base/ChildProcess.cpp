@@ -1,12 +1,26 @@
 #include "base/ChildProcess.h"
 
-#include "base/SessionProcesses.h"
+#include "base/ProcessTree.h"
 
+#include <cerrno>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <utility>
 
+// The C library's own header of these declares them for C alone before version 2.37.
+extern "C" {
+#include <sys/pidfd.h>
+}
+
 namespace calvora {
+
+namespace {
+
+// pidfd_send_signal's flag for the process group of the process (PIDFD_SIGNAL_PROCESS_GROUP,
+// Linux 6.9); an older system refuses it (EINVAL).
+constexpr unsigned kToItsGroup = 1U << 2;
+
+} // namespace
 
 HelperProcess::HelperProcess(QObject* parent, std::function<void()> inChild) : QProcess(parent) {
     const pid_t parentPid = ::getpid();
@@ -23,26 +37,41 @@ HelperProcess::HelperProcess(QObject* parent, std::function<void()> inChild) : Q
 }
 
 HelperProcess::~HelperProcess() {
-    if (state() != NotRunning) {
-        kill();
+    kill();
+    if (state() != NotRunning)
         waitForFinished();
-    }
+    if (m_handle >= 0)
+        ::close(m_handle);
 }
 
 void HelperProcess::start(const QString& program, const QStringList& arguments) {
     QProcess::start(program, arguments);
-    m_session = pid_t(processId());
+    m_helper = pid_t(processId());
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = m_helper > 0 ? ::pidfd_open(m_helper, 0) : -1;
 }
 
 void HelperProcess::signalAll(int signal) {
-    if (m_session <= 0)
+    if (m_helper <= 0)
         return;
-    // The session's number is the helper's own while it is not reaped: its group is signalled all at
-    // once. Each process of the session found then is one it started, also in a group of its own.
-    if (state() != NotRunning)
-        ::kill(-m_session, signal);
-    for (const SessionProcess& process : ProcessesOfSession(m_session))
-        ::kill(process.pid, signal);
+    // Not reaped, the helper's number is its own, and its group's.
+    const bool unreaped = state() != NotRunning;
+    if (unreaped) {
+        // What it started in a group of its own is found below it, before its group is ended.
+        for (const TreeProcess& process : ProcessTree(m_helper))
+            if (process.group != m_helper)
+                ::kill(process.pid, signal);
+        // Also before it has made its group, just started.
+        ::kill(m_helper, signal);
+    }
+    // Through the handle the group is reached while a process of it is there, and only then: its
+    // number is then nobody else's. A system without that reaches it only while the helper is not
+    // reaped.
+    const bool reached =
+        m_handle >= 0 && (::pidfd_send_signal(m_handle, signal, nullptr, kToItsGroup) == 0 || errno == ESRCH);
+    if (!reached && unreaped)
+        ::kill(-m_helper, signal);
 }
 
 } // namespace calvora

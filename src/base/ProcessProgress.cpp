@@ -1,28 +1,41 @@
 #include "base/ProcessProgress.h"
 
-#include "base/SessionProcesses.h"
+#include "base/ProcessTree.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace calvora {
 
-ProcessProgress::ProcessProgress(pid_t session, int boundMs) : m_session(session), m_boundMs(boundMs) {}
+namespace {
 
-void ProcessProgress::answered() {
+constexpr int kLooksPerBound = 10;
+
+} // namespace
+
+ProcessProgress::ProcessProgress(pid_t helper, int boundMs)
+    : m_helper(helper), m_boundMs(boundMs), m_lookEveryMs(std::max(1, boundMs / kLooksPerBound)),
+      m_nextLookMs(m_lookEveryMs) {}
+
+void ProcessProgress::answered(qint64 nowMs) {
     // What it used before the answer is not counted after it: the next look starts afresh.
+    m_nextLookMs = nowMs + m_lookEveryMs;
     m_cpuMs = -1;
     m_usedMs = 0;
     m_stillSinceMs.reset();
 }
 
 QString ProcessProgress::stuck(qint64 nowMs) {
+    if (nowMs < m_nextLookMs)
+        return {};
+    m_nextLookMs = nowMs + m_lookEveryMs;
     qint64 cpuMs = 0;
     bool there = false;
     bool busy = false;
-    for (const SessionProcess& process : ProcessesOfSession(m_session)) {
+    for (const TreeProcess& process : ProcessTree(m_helper)) {
         cpuMs += process.cpuMs;
-        there = there || process.activity != SessionProcess::Activity::Ended;
-        busy = busy || process.activity == SessionProcess::Activity::Busy;
+        there = there || process.activity != TreeProcess::Activity::Ended;
+        busy = busy || process.activity == TreeProcess::Activity::Busy;
     }
     // Its end is heard by whoever waits for it.
     if (!there)

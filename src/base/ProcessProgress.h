@@ -4,7 +4,11 @@
 // use more processor time. So a helper is taken for stuck only on what it did: it used the bound's
 // worth of processor time without answering (a loop), or it slept through the bound without using
 // any (a deadlock). A helper that waits for a processor, the disk or whoever stopped it is waited
-// for. What it started is watched with it: its whole session (HelperProcess).
+// for. What it started is watched with it (ProcessTree).
+//
+// It is looked at only once it has been silent for a tenth of the bound, and then once each tenth:
+// a helper that answers more often is never looked at, and the verdict comes within a fifth of the
+// bound after it is due.
 #include <QString>
 #include <optional>
 #include <sys/types.h>
@@ -13,20 +17,23 @@ namespace calvora {
 
 class ProcessProgress {
 public:
-    // Watches the session `session`; `boundMs` is both the processor time and the time asleep after
-    // which it is stuck.
-    ProcessProgress(pid_t session, int boundMs);
-    // The helper answered: it has made progress, and the bounds start again.
-    void answered();
-    // Looks at the session at `nowMs` (of a steady clock, in ms): "" while it may only be slow (or
-    // has ended); else what was seen, "used 5 s of processor time without ending" or "waited 5 s
-    // without any progress". Only what two looks saw counts: it slept since the first look that
-    // found it asleep, not since the one before, which found it busy.
+    // Watches `helper`, a child of this process not reaped yet, and what it started; `boundMs` is
+    // both the processor time and the time asleep after which it is stuck. The times given after
+    // are of a steady clock, in ms, that was at 0 when the helper started.
+    ProcessProgress(pid_t helper, int boundMs);
+    // The helper answered at `nowMs`: it has made progress, and the bounds start again.
+    void answered(qint64 nowMs);
+    // At `nowMs`, looks at the helper if a look is due: "" while it may only be slow (or has ended,
+    // or no look was due); else what was seen, "used 5 s of processor time without ending" or
+    // "waited 5 s without any progress". Only what two looks saw counts: it slept since the first
+    // look that found it asleep, not since the one before, which found it busy.
     QString stuck(qint64 nowMs);
 
 private:
-    pid_t m_session;
+    pid_t m_helper;
     int m_boundMs;
+    qint64 m_lookEveryMs;
+    qint64 m_nextLookMs;
     // The processor time of the session at the last look; none before the first.
     qint64 m_cpuMs = -1;
     // Since the last answer.

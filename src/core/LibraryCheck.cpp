@@ -41,7 +41,7 @@ const QString kChecking = QStringLiteral("checking");
 const QString kCrashed = QStringLiteral("crashed");
 const QString kHanging = QStringLiteral("hanging");
 
-// How often a wait for the check's answer looks at the process, and whether it is still wanted.
+// How often a wait for the check's answer looks whether it is still wanted.
 constexpr int kStillWantedMs = 100;
 // The bound of a process that did not answer, asked to name the library that holds it.
 constexpr int kNamingMs = 2000;
@@ -55,13 +55,13 @@ QString WaitForAnswer(HelperProcess& process, int boundMs, const std::atomic<boo
                       const std::function<void(const QByteArray&)>& heard) {
     QElapsedTimer clock;
     clock.start();
-    ProcessProgress progress(process.session(), boundMs);
+    ProcessProgress progress(process.helper(), boundMs);
     for (;;) {
         process.waitForReadyRead(kStillWantedMs);
         const bool ended = process.state() == QProcess::NotRunning;
         const QByteArray said = process.readAllStandardOutput();
         if (!said.isEmpty())
-            progress.answered();
+            progress.answered(clock.elapsed());
         heard(said);
         if (ended || (stop && stop->load()))
             return {};

@@ -3,6 +3,7 @@
 #include "platform/loader/OpenedOnFirstUse.h"
 #include "support/ChildProcesses.h"
 #include "support/RunnableFolders.h"
+#include "support/SleepingProcesses.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <csignal>
 #include <functional>
 #include <future>
 #include <sys/stat.h>
@@ -401,6 +403,67 @@ TEST_F(LibraryCheckTest, WhatTheCheckProgramStartedEndsWhenTheCheckIsGivenUp) {
     }
 }
 
+// A check program that starts something and ends normally, as a wrapper script may: what it
+// started ends with the check's process, never left running after the check.
+TEST_F(LibraryCheckTest, WhatTheCheckProgramStartedEndsWhenTheCheckEndsNormally) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    const QString started = home() + "started";
+    const QString wrapper = runnable() + "wrapped-check";
+    writeFile(wrapper, ("#!/bin/sh\nsleep 1000 >/dev/null 2>&1 &\necho $! >> '" + started +
+                        "'\nexec '" CALVORA_CHECK_PROGRAM "' \"$@\"\n")
+                           .toLocal8Bit());
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner);
+    // The process the wrapper started, as it was once it had started.
+    const auto sleeping = [&] {
+        const QByteArray pid = readFile(started).split('\n').value(0);
+        return test::ChildProcess{
+            pid_t(pid.toInt()), {}, test::StartedIn(test::StatusOf(QString::fromLatin1(pid)))};
+    };
+    const auto goneAndEnded = [](const test::ChildProcess& process) {
+        const bool gone = test::WaitUntil([&] { return !test::Runs(process); });
+        // Left by a fault, it is ended here, while it is still the same process.
+        if (test::Runs(process))
+            ::kill(process.pid, SIGKILL);
+        return gone;
+    };
+    {
+        SCOPED_TRACE("a check by itself");
+        EXPECT_EQ(UnusableLibraries(wrapper), QStringList());
+        const test::ChildProcess process = sleeping();
+        ASSERT_GT(process.pid, 0);
+        EXPECT_TRUE(goneAndEnded(process));
+    }
+    QFile::remove(started);
+    {
+        SCOPED_TRACE("the start's check");
+        LibraryCheck check(wrapper);
+        QSignalSpy finished(&check, &LibraryCheck::finished);
+        check.start();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
+        const test::ChildProcess process = sleeping();
+        ASSERT_GT(process.pid, 0);
+        EXPECT_TRUE(goneAndEnded(process));
+    }
+}
+
+// The check costs the same on any machine: it looks at no process but its own, and one that
+// answers as it goes, as the check of usable libraries does, is not looked at.
+TEST_F(LibraryCheckTest, ACheckCostsTheSameHoweverManyProcessesRunBesideIt) {
+    const auto readCalls = [] {
+        const qint64 before = test::ReadCalls();
+        EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), QStringList());
+        return test::ReadCalls() - before;
+    };
+    const qint64 alone = readCalls();
+    const int beside = 300;
+    const test::SleepingProcesses sleeping(beside);
+    ASSERT_TRUE(sleeping.ready());
+    const qint64 besideMany = readCalls();
+    EXPECT_LT(besideMany - alone, beside)
+        << alone << " read calls alone, " << besideMany << " beside " << beside << " processes";
+}
+
 // On a machine so busy that the libraries take longer together than the bound, each within it:
 // none is refused for the time the others took before it.
 TEST_F(LibraryCheckTest, ACheckSlowedDownLibraryByLibraryRefusesNone) {
@@ -414,7 +477,8 @@ TEST_F(LibraryCheckTest, ACheckSlowedDownLibraryByLibraryRefusesNone) {
 }
 
 // A library the checked one needs that crashes the check as it loads (cut short by a failed
-// upgrade), or whose start-up code never returns, is named itself, with its own package.
+// upgrade), or whose start-up code never returns, is named itself, with its own package; one that no
+// package holds is told so.
 TEST_F(LibraryCheckTest, ACrashOrAHoldInALibraryTheCheckedOneNeedsNamesThatLibraryAndItsPackage) {
     QFile whole(CALVORA_STANDIN_DIR "/standin/libsamplerate.so.0");
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
@@ -422,25 +486,40 @@ TEST_F(LibraryCheckTest, ACrashOrAHoldInALibraryTheCheckedOneNeedsNamesThatLibra
     ASSERT_TRUE(hangs.open(QIODevice::ReadOnly));
     const struct {
         const char* what;
-        QByteArray flac;
+        QByteArray needed;
         const char* said;
     } cases[] = {
         {"crash", whole.read(5000), "loading it crashes the program (Bus error)"},
         // The program's own bound (see above).
         {"hold", hangs.readAll(), "loading it waited 5 s without any progress"},
     };
-    const QString folder = soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-needs-flac/libsndfile.so.1");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(folder + "libFLAC.so.12");
-        writeFile(folder + "libFLAC.so.12", c.flac);
-        const QString why = QFileInfo(folder).canonicalFilePath() + "/libFLAC.so.12: " + c.said;
-        // The speech engine needs the sound file library too, through the sound server's library.
-        const QStringList problems = UnusableLibraries(CALVORA_CHECK_PROGRAM);
-        ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
-        EXPECT_EQ(problems[0], "The sound file library cannot be used (" + why +
-                                   "); the package libflac12 needs to be installed again.");
-        EXPECT_EQ(checkProcessesLeft(), 0);
+    const struct {
+        const char* soundFile;
+        const char* needed;
+        // What is to be done, after the needed library's path.
+        const char* remedy;
+    } neededLibraries[] = {
+        {"standin-needs-flac", "libFLAC.so.12", "); the package libflac12 needs to be installed again."},
+        {"standin-needs-unpackaged", "libcalvora-unpackaged.so.1",
+         "); %1 needs to be installed again; no package holds it."},
+    };
+    for (const auto& library : neededLibraries) {
+        SCOPED_TRACE(library.needed);
+        QFile::remove(runnable() + "libraries/" CALVORA_LIBRARY_SNDFILE);
+        const QString folder = soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/" + QString(library.soundFile) +
+                                                      "/" + CALVORA_LIBRARY_SNDFILE);
+        const QString path = QFileInfo(folder).canonicalFilePath() + "/" + library.needed;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            QFile::remove(folder + library.needed);
+            writeFile(folder + library.needed, c.needed);
+            // The speech engine needs the sound file library too, through the sound server's library.
+            const QStringList problems = UnusableLibraries(CALVORA_CHECK_PROGRAM);
+            ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
+            EXPECT_EQ(problems[0], "The sound file library cannot be used (" + path + ": " + c.said +
+                                       QString(library.remedy).replace("%1", path));
+            EXPECT_EQ(checkProcessesLeft(), 0);
+        }
     }
 }
 

@@ -15,6 +15,8 @@ namespace calvora {
 
 namespace {
 
+// How often the output's size is looked at; Ghostscript's processes only as often as its bound
+// needs (ProcessProgress).
 constexpr int kWatchMs = 200;
 
 // No file of Ghostscript's grows past the output limit, a killed one leaves no core, and one that
@@ -97,7 +99,7 @@ void FaxDocumentConversion::start(const QString& documentFsPath) {
                 // One page more than allowed tells a document that is too long.
                 QStringLiteral("-dLastPage=%1").arg(m_limits.maxPages + 1),
                 QStringLiteral("-sOutputFile=") + pagesFsPath(), QStringLiteral("--"), documentFsPath});
-    m_progress.emplace(m_gs.session(), m_limits.timeoutMs);
+    m_progress.emplace(m_gs.helper(), m_limits.timeoutMs);
     m_watch.start(kWatchMs);
 }
 

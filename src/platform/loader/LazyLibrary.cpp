@@ -72,30 +72,38 @@ std::optional<MissingSymbol> MissingSymbolOf(const QString& why) {
     return MissingSymbol{from};
 }
 
-// The package of the library `file` (a path or a file name) to install, or install again.
-QString PackageToInstall(const QString& file, const QString& install) {
+enum class Install { Missing, Again };
+
+// The package of the library `file` (a path or a file name) to install, or install again. A
+// missing file is a package's to bring; one that is there but in no package known was put there
+// by other means, which installing a package again would not mend.
+QString PackageToInstall(const QString& file, Install install) {
     const QString package = PackageOf(file.section(u'/', -1));
-    return package.isEmpty() ? QStringLiteral("the package that holds %1 needs to be %2").arg(file, install)
-                             : QStringLiteral("the package %1 needs to be %2").arg(package, install);
+    if (!package.isEmpty())
+        return QStringLiteral("the package %1 needs to be %2")
+            .arg(package, install == Install::Missing ? QStringLiteral("installed")
+                                                      : QStringLiteral("installed again"));
+    if (install == Install::Missing)
+        return QStringLiteral("the package that holds %1 needs to be installed").arg(file);
+    return QStringLiteral("%1 needs to be installed again; no package holds it").arg(file);
 }
 
 // What the user can do about it: the package of the library a symbol is missing from; else that
 // of the file the loader names where that is another library (one this one needs, missing or
 // damaged); else this one's own. `library` is its file name or, for a plugin, its path.
 QString Remedy(const QString& library, const QString& why, const std::optional<MissingSymbol>& missing) {
-    const QString again = QStringLiteral("installed again");
     if (missing)
-        return PackageToInstall(missing->from, again);
+        return PackageToInstall(missing->from, Install::Again);
     const QString soname = library.section(u'/', -1);
     // The loader's reason starts with the file it failed on: "<file>: <what is wrong with it>".
     const qsizetype colon = why.indexOf(QLatin1String(": "));
     const QString named = colon > 0 && !why.left(colon).contains(u' ') ? why.left(colon) : QString();
     if (!named.isEmpty() && named.section(u'/', -1) != soname) {
         const bool notFound = why.mid(colon).startsWith(QLatin1String(": cannot open shared object file"));
-        return PackageToInstall(named, notFound ? QStringLiteral("installed") : again);
+        return PackageToInstall(named, notFound ? Install::Missing : Install::Again);
     }
     if (!PackageOf(soname).isEmpty())
-        return PackageToInstall(soname, again);
+        return PackageToInstall(soname, Install::Again);
     return QStringLiteral("the program's packages need to be installed again");
 }
 

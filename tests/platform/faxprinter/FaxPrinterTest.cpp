@@ -5,6 +5,7 @@
 #include "support/Environment.h"
 #include "support/FaxFixtures.h"
 #include "support/NetworkPeers.h"
+#include "support/SleepingProcesses.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -144,6 +145,27 @@ TEST_F(FaxPrinterTest, GhostscriptKeepsToItsPrivateFolderAndItsLimits) {
         EXPECT_FALSE(QFile::exists(copied));
     }
     EXPECT_EQ(leftovers(path("work")), QStringList()) << "each private folder goes with its conversion";
+}
+
+// Ghostscript is watched on its own processes alone, and only once it has worked a tenth of its
+// bound: a conversion costs the same however many processes the machine runs.
+TEST_F(FaxPrinterTest, AConversionCostsTheSameHoweverManyProcessesRunBesideIt) {
+    // A second or so of Ghostscript's work.
+    const QString document = writeText(
+        path("busy.ps"), kPageHead + "0 1 60000000 { pop } for 72 600 moveto (Busy) show showpage\n");
+    const auto readCalls = [&] {
+        const qint64 before = ReadCalls();
+        QString error;
+        EXPECT_TRUE(ConvertToFaxPages(document, path("busy.tif"), true, &error)) << error.toStdString();
+        return ReadCalls() - before;
+    };
+    const qint64 alone = readCalls();
+    const int beside = 300;
+    const SleepingProcesses sleeping(beside);
+    ASSERT_TRUE(sleeping.ready());
+    const qint64 besideMany = readCalls();
+    EXPECT_LT(besideMany - alone, beside)
+        << alone << " read calls alone, " << besideMany << " beside " << beside << " processes";
 }
 
 TEST_F(FaxPrinterTest, JobsOfThisUserBecomePageFilesOneAfterAnother) {

@@ -1,0 +1,45 @@
+#pragma once
+// A machine that runs many processes, as a busy desktop or server does: processes that sleep beside
+// a test or benchmark, owned by it and ended with it; and what a look at the system costs, counted
+// in the read calls this process makes.
+#include "base/ChildProcess.h"
+#include "support/Waits.h"
+
+#include <QFile>
+#include <QString>
+
+namespace calvora::test {
+
+class SleepingProcesses {
+public:
+    // `count` processes that sleep until this object goes, all there once it is made.
+    explicit SleepingProcesses(int count) {
+        m_ready = count <= 0;
+        if (m_ready)
+            return;
+        m_processes.start("perl",
+                          {"-e", QString("$| = 1; for (1..%1) { my $p = fork; die unless defined $p; "
+                                         "if (!$p) { sleep 1000; exit } } print \"ready\\n\"; sleep 1000")
+                                     .arg(count)});
+        m_ready = WaitForLine(m_processes) && m_processes.readLine() == "ready\n";
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    // They go with its group.
+    HelperProcess m_processes;
+    bool m_ready = false;
+};
+
+// The read calls this process has made so far, by all its threads, ended ones too.
+inline qint64 ReadCalls() {
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscr: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+} // namespace calvora::test
