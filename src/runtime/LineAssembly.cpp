@@ -1,5 +1,6 @@
 #include "runtime/LineAssembly.h"
 
+#include "core/MessageBox.h"
 #include "core/ProgramContext.h"
 #include "fax/LineFax.h"
 #include "script/ScriptValidator.h"
@@ -54,6 +55,15 @@ std::optional<QString> ValidateLineScript(ScriptDocument& doc, LineControl& cont
         // Nobody to ask: a question is answered No, and what the check found goes with the refusal.
         validator.Report = [](const QString&, Buttons buttons, Icon) {
             return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::No;
+        };
+    else if (control.startedWithTheProgram())
+        // The program's start goes on beside what the check only tells; a question, whose answer
+        // decides what starts, waits for it.
+        validator.Report = [](const QString& text, Buttons buttons, Icon icon) {
+            if (buttons != Buttons::Ok)
+                return MsgBox(text, buttons, icon);
+            Notify(text, icon);
+            return Answer::Ok;
         };
     if (observe)
         observe(validator);

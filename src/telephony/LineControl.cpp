@@ -203,9 +203,16 @@ void LineControl::logError(const QString& context, TapiResult result) {
     TraceError(m_tag, result, TapiResultText(result), context);
 }
 
+void LineControl::tell(const QString& text) {
+    if (m_withTheProgram)
+        Notify(text, Icon::None);
+    else
+        MsgBox(text);
+}
+
 void LineControl::notice(const QString& text, bool interactive) {
     if (interactive && !hasCall()) {
-        MsgBox(text);
+        tell(text);
         return;
     }
     // Nobody waits at the screen for this line: the notice goes where the user finds it later. The
@@ -232,21 +239,22 @@ void LineControl::Connect_Disconnect() {
     if (m_view.lineRuns())
         StopLine();
     else
-        startAttended();
+        startAttended(false);
 }
 
-void LineControl::startAttended() {
+void LineControl::startAttended(bool withTheProgram) {
     const LineState state = m_view.lineState();
     if (state != LineState::Stopped && state != LineState::Waiting)
         return;
     m_unattended = false;
+    m_withTheProgram = withTheProgram;
     startLine(true);
 }
 
 void LineControl::PressLineButton() {
     switch (m_view.buttonAction()) {
     case LineButton::NotActive:
-        startAttended();
+        startAttended(false);
         break;
     case LineButton::Waiting:
         CancelStart();
@@ -295,7 +303,12 @@ void LineControl::StopForExit() {
 
 void LineControl::StartUnattended() {
     m_unattended = true;
+    m_withTheProgram = false;
     startLine(false);
+}
+
+void LineControl::StartWithTheProgram() {
+    startAttended(true);
 }
 
 namespace {
@@ -343,7 +356,9 @@ void LineControl::refuseTakenDevice(bool interactive) {
                                                                 QStringLiteral(" on ") + device.AddressName) +
                          QStringLiteral(": ") + refusal;
     notice(told, false);
-    if (interactive && !hasCall())
+    // Only the window whose Start a person pressed shows the box; a line started with the program
+    // tells it beside the lines.
+    if (interactive && !hasCall() && !m_withTheProgram)
         MsgBox(refusal);
     else
         Notify(told);

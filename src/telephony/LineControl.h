@@ -138,6 +138,12 @@ public:
     // True while the line's current start is such a start; the script check then shows nothing
     // and its findings go with the refusal.
     bool unattendedStart() const { return m_unattended; }
+    // Starts the edition's own line as the program starts: somebody may be at the screen, so a
+    // question whose answer decides what starts is asked, but what the start only tells is shown
+    // in a message that holds nothing up, so that the program's start goes on beside it.
+    void StartWithTheProgram();
+    // True while the line's current start is such a start.
+    bool startedWithTheProgram() const { return m_withTheProgram; }
     void DeactivateAftercall() override;
     void dbsSetHookstatus(bool offHook) override;
     bool dbsRequestPickup() override;
@@ -298,7 +304,8 @@ private:
     // A start under way: its end, and what it holds until the line serves (LineControl.cpp).
     class StartUnderWay;
     // A start the user asked for; a start under way is left to finish.
-    void startAttended();
+    // A start with somebody at the screen: asked for by the user, or made by the program's start.
+    void startAttended(bool withTheProgram);
     // Every start begins here; its steps end it, or hand it to the registration.
     void startLine(bool interactive);
     // The steps of a start up to its registration; false when the start goes no further.
@@ -310,6 +317,9 @@ private:
     // A notice of the line: a message box when a person asked for it and no call is up,
     // otherwise the trace, the error log and the status note.
     void notice(const QString& text, bool interactive);
+    // `text` in a box for the person at the screen: one that waits for the user who pressed Start,
+    // one that holds nothing up for a start the program made.
+    void tell(const QString& text);
     // A start that cannot go on: a notice, or for an unattended start one that names the line and
     // the script and is shown without waiting; then the start ends with `text`. What the start
     // holds is put back before anything is shown.
@@ -369,6 +379,8 @@ private:
     bool m_checkGivenUp = false;
     // The current start came from the auto-run list.
     bool m_unattended = false;
+    // The current start is the edition's own line's, made by the program's start.
+    bool m_withTheProgram = false;
     // The current start was asked for by the user.
     bool m_interactiveStart = false;
     // The device this window holds in the table of taken devices while its line runs: its start

@@ -47,6 +47,21 @@ protected:
                                 "\n[networklogin]\nsave=1\nmailbox=100\npassword=100\n",
                             false);
     }
+    // The boxes and notices the program shows (its windows of the dialog type), once there is one:
+    // their ids, one a line (empty when none ever shows).
+    QString noticesOf(QProcess* p) {
+        QString found;
+        test::WaitUntil(
+            [&] {
+                found.clear();
+                for (const QString& id : shownWindowsOf(p).split('\n', Qt::SkipEmptyParts))
+                    if (onDisplay("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).contains("_DIALOG"))
+                        found += id + '\n';
+                return !found.isEmpty() || !displayMayChange();
+            },
+            200);
+        return found.trimmed();
+    }
     // The port the program's workstation server took, given port 0: it says which once it
     // listens; 0 when it never does.
     quint16 portTaken(QProcess* server) {
@@ -176,10 +191,10 @@ TEST_F(OneLineEditionTest, NetworkFaxServerPushesTheNewFaxCountToTheLoggedInWork
     EXPECT_EQ(endProgram(server, SIGTERM), 0);
 }
 
-// A signal that comes while a box waits for its answer closes the box as cancelled and ends the
-// program with its lines stopped: a box of the main loop (the video phone's line cannot start
-// without a device, and stopping it would start it anew), and one of the start itself (the network
-// fax server's port is taken).
+// A signal that comes while a box waits to be closed closes the box and ends the program with its
+// lines stopped: the notice of the line's start (the video phone's line cannot start without a
+// device, and stopping it would start it anew), and one of the start itself (the network fax
+// server's port is taken).
 TEST_F(OneLineEditionTest, ASignalWhileABoxWaitsEndsTheProgramWithItsLinesStopped) {
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::Any));
@@ -201,6 +216,29 @@ TEST_F(OneLineEditionTest, ASignalWhileABoxWaitsEndsTheProgramWithItsLinesStoppe
         Database voice;
         ASSERT_TRUE(voice.open(home + "voice.mdb"));
         EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the lines stopped";
+    }
+}
+
+// What the start of an edition's own line only tells (here that no device is set up at all) holds
+// nothing up: the program has started, naming the line that does not serve, while the notice still
+// stands on the screen for somebody to read and close.
+TEST_F(OneLineEditionTest, ANoticeOfTheLinesStartLetsTheStartGoOn) {
+    const struct {
+        int code;
+        const char* appName;
+    } cases[] = {{5, "qeltfax"}, {6, "qeltvideo"}, {7, "qeltipphone"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        home = root + QStringLiteral("home%1/").arg(c.code);
+        QProcess* p = startEdition(c.code, c.appName, "[simulatedlines]\ncount=0\n", false);
+        ASSERT_FALSE(noticesOf(p).isEmpty()) << outputOf(p).toStdString();
+        waitUntilServing(p);
+        ASSERT_TRUE(outputOf(p).contains("started; program folder"));
+        EXPECT_TRUE(outputOf(p).contains("Not serving: ") &&
+                    outputOf(p).contains("There are no TAPI Devices set up for use with"))
+            << outputOf(p).toStdString();
+        EXPECT_FALSE(noticesOf(p).isEmpty()) << "the notice waits to be closed";
+        EXPECT_EQ(endProgram(p, SIGTERM), 0) << outputOf(p).toStdString();
     }
 }
 

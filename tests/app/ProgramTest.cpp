@@ -833,6 +833,48 @@ TEST_F(ProgramTest, OnADisplayAFreshStartAnswersWhileTheTipsWindowIsOpenAndExitK
     EXPECT_EQ(wholeMessages().size(), 2) << "the message being recorded is kept whole";
 }
 
+// On a busy display, every processor kept busy beside the program, the windows its user meets are
+// drawn: the tip of the day that opens with the start, and Messages Setup opened from the Setup
+// menu by its keys. Each is read once its picture holds still: many colours, never one block.
+TEST_F(ProgramTest, OnABusyDisplayTheDialogsAreDrawn) {
+    startDisplay();
+    useWindowManager();
+    for (int i = 0; i < QThread::idealThreadCount(); ++i)
+        run("/bin/sh", {"-c", "while :; do :; done"});
+    QProcess* program = startProgram();
+    // The colours of the whole window once two looks at it are alike; 0 when it cannot be read.
+    const auto coloursOf = [&](const QString& window) {
+        std::vector<unsigned long> last, now;
+        WaitUntil(
+            [&] {
+                const QString size = xdotool({"getwindowgeometry", window}).section("Geometry: ", 1);
+                now = test::PixelsOf(display, window.toULong(), 0, 0, size.section('x', 0, 0).toInt(),
+                                     size.section('x', 1).section('\n', 0, 0).toInt());
+                const bool still = !now.empty() && now == last;
+                last = now;
+                return still || !displayMayChange();
+            },
+            300);
+        std::sort(now.begin(), now.end());
+        return std::unique(now.begin(), now.end()) - now.begin();
+    };
+    const QString tips = windowNamed("Tip of the Day");
+    ASSERT_FALSE(tips.isEmpty()) << windowTitles().toStdString() << outputOf(program).toStdString();
+    EXPECT_GT(coloursOf(tips), 2) << "the tip of the day";
+    xdotool({"windowactivate", "--sync", tips});
+    xdotool({"key", "Escape"});
+
+    const QString mainWindow = windowNamed("Calvora Advanced Telephony.*");
+    ASSERT_FALSE(mainWindow.isEmpty()) << windowTitles().toStdString();
+    xdotool({"windowactivate", "--sync", mainWindow});
+    // Setup, then down past the three mailbox items to Messages.
+    xdotool({"key", "alt+s", "Down", "Down", "Down", "Return"});
+    const QString setup = windowNamed("Messages Setup");
+    ASSERT_FALSE(setup.isEmpty()) << windowTitles().toStdString();
+    EXPECT_GT(coloursOf(setup), 2) << "Messages Setup";
+    xdotool({"key", "Escape"});
+}
+
 TEST_F(ProgramTest, OnADisplayARefusedScriptOnLineTwoLeavesLineOneAnswering) {
     startDisplay();
     EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);

@@ -351,9 +351,11 @@ void MainForm::CallerIDStartTimer_Timer() {
     auto* reader = new ExternalCallerIdReader(*G().databases.voice, this);
     connect(reader, &ExternalCallerIdReader::recordReceived, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
+    // Two seconds after the load, maybe amid the start: the lines go on meanwhile.
     if (!reader->open(SwitchboardPortDevice(SwitchboardPortIndex())))
-        MsgBox(QStringLiteral(
-            "Could not open external port to receive Caller ID information.\r\nPlease check the settings"));
+        Notify(QStringLiteral("Could not open external port to receive Caller ID information.\r\nPlease "
+                              "check the settings"),
+               Icon::None);
 }
 
 void MainForm::readDefaultFaxMailbox() {
@@ -620,11 +622,12 @@ void MainForm::startWorkstationServer() {
     if (listening == WorkstationServer::ListenResult::Failed)
         qWarning("The workstation server cannot listen on %s port %d.",
                  qPrintable(address.isEmpty() ? QStringLiteral("all addresses") : address), port);
+    // Told as the program starts: the lines start meanwhile.
     if (listening == WorkstationServer::ListenResult::PortInUse)
-        MsgBox(
+        Notify(
             QStringLiteral("The TCP port you selected for the network is already in use on this computer by "
                            "another program. Please change the port in Setup/Network."),
-            Buttons::Ok, Icon::Critical);
+            Icon::Critical);
 }
 
 void MainForm::UpdateWorkStation(const QString& mailbox) {
@@ -795,14 +798,17 @@ void MainForm::CMenuFileOpen_Click() {
     showScriptWindow(window);
 }
 
-void MainForm::RunFaxScript(bool Receiving) {
+void MainForm::RunFaxScript(bool Receiving, StartedBy by) {
     ScriptWindow* window = createScriptWindow(true);
     window->document().InitFaxScript(DeviceCatalogue::instance().ports());
     if (Receiving)
         LineFaxOf(window->scriptLine()).ReceiveOnStart();
     window->scriptReady();
     showScriptWindow(window, !G().edition.isFaxServer());
-    window->lineControl().Connect_Disconnect();
+    if (by == StartedBy::Program)
+        window->lineControl().StartWithTheProgram();
+    else
+        window->lineControl().Connect_Disconnect();
 }
 
 void MainForm::RunDialerScript() {
@@ -810,7 +816,7 @@ void MainForm::RunDialerScript() {
     window->document().InitDialerScript(DeviceCatalogue::instance().ports());
     window->scriptReady();
     showScriptWindow(window, false);
-    window->lineControl().Connect_Disconnect();
+    window->lineControl().StartWithTheProgram();
 }
 
 void MainForm::RunAnswerPhoneScript() {
@@ -828,7 +834,7 @@ void MainForm::RunAnswerPhoneScript() {
         m_dialer->phone().setDialAddressIndex(window->document().LineDevice.AddressIndex);
     window->scriptReady();
     showScriptWindow(window, false);
-    window->lineControl().Connect_Disconnect();
+    window->lineControl().StartWithTheProgram();
 }
 
 void MainForm::StartTimer_Timer() {
@@ -838,7 +844,7 @@ void MainForm::StartTimer_Timer() {
     if (edition.isAnswerPhone())
         RunAnswerPhoneScript();
     if (edition.isFaxServer())
-        RunFaxScript(false);
+        RunFaxScript(false, StartedBy::Program);
     if (edition.isIpPhone())
         RunDialerScript();
 }

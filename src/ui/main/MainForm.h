@@ -68,7 +68,10 @@ public:
     void CMenuFileNew_Click();
     // A cancelled or failed open uses up its number.
     void CMenuFileOpen_Click();
-    void RunFaxScript(bool Receiving);
+    // Who starts the line of a service method: the user, or the program's start, beside which what
+    // the start only tells holds nothing up.
+    enum class StartedBy { User, Program };
+    void RunFaxScript(bool Receiving, StartedBy by = StartedBy::User);
     void RunDialerScript();
     void RunAnswerPhoneScript();
     // The single-purpose editions' automatic start; fires once.

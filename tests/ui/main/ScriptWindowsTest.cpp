@@ -1273,7 +1273,7 @@ void AutoRunRow(const QString& device, int activate = 1) {
 class StartPathTest : public test::CalvoraTest, public ::testing::WithParamInterface<StartPath> {};
 
 // Whichever way the start starts a line, "started" waits for that line's start to end, and names the
-// line with what is missing when it does not serve.
+// line with what is missing when it does not serve; what the start tells waits for nobody.
 TEST_P(StartPathTest, TheStartEndsOnceItsLineServesOrSaysWhatIsMissing) {
     const StartPath& path = GetParam();
     startCore(path.edition);
@@ -1297,6 +1297,7 @@ TEST_P(StartPathTest, TheStartEndsOnceItsLineServesOrSaysWhatIsMissing) {
     const QString expected = QString::fromUtf8(path.notServing);
     EXPECT_EQ(servedAtTheEnd, expected.isEmpty());
     EXPECT_EQ(notServing->join('|').toStdString(), expected.toStdString());
+    EXPECT_EQ(prompter().messages().join('|').toStdString(), "") << "no box that waits for an answer";
 }
 
 INSTANTIATE_TEST_SUITE_P(
