@@ -14,7 +14,7 @@ namespace calvora {
 
 namespace {
 
-// The whole of a small file of /proc (its status lines, a list of children); "" when it is gone.
+// The whole of a small file of /proc (a stat line, a list of children); "" when it is gone.
 std::string ProcText(const std::string& path) {
     std::string text;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
