@@ -13,8 +13,8 @@ constexpr int kLooksPerBound = 10;
 
 } // namespace
 
-ProcessProgress::ProcessProgress(pid_t helper, int boundMs)
-    : m_helper(helper), m_boundMs(boundMs), m_lookEveryMs(std::max(1, boundMs / kLooksPerBound)),
+ProcessProgress::ProcessProgress(pid_t keeper, int boundMs)
+    : m_keeper(keeper), m_boundMs(boundMs), m_lookEveryMs(std::max(1, boundMs / kLooksPerBound)),
       m_nextLookMs(m_lookEveryMs) {}
 
 void ProcessProgress::answered(qint64 nowMs) {
@@ -25,22 +25,23 @@ void ProcessProgress::answered(qint64 nowMs) {
     m_stillSinceMs.reset();
 }
 
-QString ProcessProgress::stuck(qint64 nowMs) {
+std::optional<NoProgress> ProcessProgress::stuck(qint64 nowMs) {
     if (nowMs < m_nextLookMs)
-        return {};
-    m_nextLookMs = nowMs + m_lookEveryMs;
+        return std::nullopt;
     qint64 cpuMs = 0;
     bool there = false;
     bool busy = false;
-    for (const TreeProcess& process : ProcessTree(m_helper)) {
+    bool stopped = false;
+    for (const TreeProcess& process : ProcessTree(m_keeper)) {
         cpuMs += process.cpuMs;
         there = there || process.activity != TreeProcess::Activity::Ended;
         busy = busy || process.activity == TreeProcess::Activity::Busy;
+        stopped = stopped || process.activity == TreeProcess::Activity::Stopped;
     }
     // Its end is heard by whoever waits for it.
     if (!there)
-        return {};
-    // The first look, and the first after an answer, only sets out what the next ones compare with.
+        return std::nullopt;
+    // The first look after an answer only sets out what the next ones compare with.
     const bool compared = m_cpuMs >= 0;
     const bool used = compared && cpuMs != m_cpuMs;
     if (compared && cpuMs > m_cpuMs)
@@ -50,11 +51,21 @@ QString ProcessProgress::stuck(qint64 nowMs) {
         m_stillSinceMs.reset();
     else if (used || !m_stillSinceMs)
         m_stillSinceMs = nowMs;
+    const QString bound = SecondsText(m_boundMs);
     if (m_usedMs >= m_boundMs)
-        return QStringLiteral("used %1 of processor time without ending").arg(SecondsText(m_boundMs));
-    if (m_stillSinceMs && nowMs - *m_stillSinceMs >= m_boundMs)
-        return QStringLiteral("waited %1 without any progress").arg(SecondsText(m_boundMs));
-    return {};
+        return NoProgress{NoProgress::How::Looped,
+                          QStringLiteral("used %1 of processor time without ending").arg(bound)};
+    const qint64 stillMs = m_stillSinceMs ? nowMs - *m_stillSinceMs : 0;
+    if (stillMs >= m_boundMs)
+        return stopped ? NoProgress{NoProgress::How::Stopped,
+                                    QStringLiteral("was stopped and made no progress for %1").arg(bound)}
+                       : NoProgress{NoProgress::How::Slept,
+                                    QStringLiteral("waited %1 without any progress").arg(bound)};
+    // The next look when either bound could be met, a tenth of it later at the most.
+    const qint64 untilMet =
+        std::min(m_boundMs - m_usedMs, m_stillSinceMs ? m_boundMs - stillMs : m_lookEveryMs);
+    m_nextLookMs = nowMs + std::clamp<qint64>(untilMet, 1, m_lookEveryMs);
+    return std::nullopt;
 }
 
 QString SecondsText(int ms) {

@@ -47,15 +47,15 @@ constexpr int kStillWantedMs = 100;
 constexpr int kNamingMs = 2000;
 
 // Waits for the process to end, or until `stop` is set, handing `heard` what it says as it says it;
-// "" when it ended (or never started) or the wait is no longer wanted; else what was seen of it
+// none when it ended (or never started) or the wait is no longer wanted; else what was seen of it
 // once it is stuck, `boundMs` after its last word (ProcessProgress). It speaks before and after each
 // library it opens, so the bound holds for one library; and a busy machine that keeps it waiting
 // for a processor or the disk only makes the wait longer.
-QString WaitForAnswer(HelperProcess& process, int boundMs, const std::atomic<bool>* stop,
-                      const std::function<void(const QByteArray&)>& heard) {
+std::optional<NoProgress> WaitForAnswer(HelperProcess& process, int boundMs, const std::atomic<bool>* stop,
+                                        const std::function<void(const QByteArray&)>& heard) {
     QElapsedTimer clock;
     clock.start();
-    ProcessProgress progress(process.helper(), boundMs);
+    ProcessProgress progress(process.keeper(), boundMs);
     for (;;) {
         process.waitForReadyRead(kStillWantedMs);
         const bool ended = process.state() == QProcess::NotRunning;
@@ -64,8 +64,8 @@ QString WaitForAnswer(HelperProcess& process, int boundMs, const std::atomic<boo
             progress.answered(clock.elapsed());
         heard(said);
         if (ended || (stop && stop->load()))
-            return {};
-        if (const QString stuck = progress.stuck(clock.elapsed()); !stuck.isEmpty())
+            return std::nullopt;
+        if (std::optional<NoProgress> stuck = progress.stuck(clock.elapsed()))
             return stuck;
     }
 }
@@ -182,11 +182,12 @@ LibraryCheckRounds CheckToTheEnd(const QString& program, std::vector<LazyLibrary
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(program, rounds.arguments());
-        const QString stuck = WaitForAnswer(process, answerMs, stop, heard);
+        const std::optional<NoProgress> stuck = WaitForAnswer(process, answerMs, stop, heard);
         const bool stopped = stop && stop->load();
-        if (!stuck.isEmpty() || stopped) {
-            // Asked first to name the library that holds it (one the opened one needs, maybe).
-            if (!stopped) {
+        if (stuck || stopped) {
+            // Asked first to name the library that holds it (one the opened one needs, maybe); one
+            // that was stopped holds nothing of its own.
+            if (!stopped && stuck->how != NoProgress::How::Stopped) {
                 process.terminate();
                 WaitForAnswer(process, kNamingMs, stop, heard);
             }
@@ -332,8 +333,10 @@ QString LibraryCheckRounds::nextLibrary() const {
 // library it named; the crash or the hold is laid to the file it said the fault was in
 // ("crashed\t<path>") or the start-up code that held it ("hanging\t<path>") where that is another
 // library, one the named one needs. One that could not run, or ended so before naming any, leaves
-// the libraries unknown, and so not usable.
-bool LibraryCheckRounds::take(const QString& said, const QProcess& process, const QString& stuck) {
+// the libraries unknown, and so not usable; so does one that was stopped, from the library it was
+// opening on.
+bool LibraryCheckRounds::take(const QString& said, const QProcess& process,
+                              const std::optional<NoProgress>& stuck) {
     QString opening;
     QString faultIn;
     QHash<QString, QStringList> found;
@@ -348,12 +351,20 @@ bool LibraryCheckRounds::take(const QString& said, const QProcess& process, cons
         else if (fields.size() == 3)
             found.insert(fields[0], fields.mid(1));
     }
-    const bool answered = stuck.isEmpty();
+    const bool answered = !stuck;
+    // Stopped, it made no progress through no fault of the library it was opening.
+    const bool wasStopped = stuck && stuck->how == NoProgress::How::Stopped;
     const bool crashed = !answered || process.exitStatus() == QProcess::CrashExit;
     // Told as it is for each library it leaves unknown: it is no fault of theirs.
     LibraryRefusal unknown;
-    if (process.error() == QProcess::FailedToStart || (crashed && opening.isEmpty())) {
-        const QString why = answered ? process.errorString() : QStringLiteral("it ") + stuck;
+    if (wasStopped) {
+        unknown = {QStringLiteral("The libraries the program opens when first needed could not be checked "
+                                  "(%1: it %2).")
+                       .arg(m_program, stuck->seen),
+                   true};
+        m_problems << unknown.why;
+    } else if (process.error() == QProcess::FailedToStart || (crashed && opening.isEmpty())) {
+        const QString why = answered ? process.errorString() : QStringLiteral("it ") + stuck->seen;
         unknown = {QStringLiteral("The libraries the program opens when first needed could not be checked "
                                   "(%1: %2); the program's packages need to be installed again.")
                        .arg(m_program, why),
@@ -363,27 +374,33 @@ bool LibraryCheckRounds::take(const QString& said, const QProcess& process, cons
         const QString culprit = faultIn.isEmpty() || IsFileOf(faultIn, opening) ? opening : faultIn;
         const QString what = answered ? QStringLiteral("loading it crashes the program (%1)")
                                             .arg(QString::fromLocal8Bit(::strsignal(process.exitCode())))
-                                      : QStringLiteral("loading it ") + stuck;
+                                      : QStringLiteral("loading it ") + stuck->seen;
         found.insert(opening, {QString(), culprit + QStringLiteral(": ") + what});
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || unknown.unchecked)
         m_allUsable = false;
     std::vector<LazyLibraryNeeds> next;
     bool pastTheCrash = false;
+    // A stopped process answered for the libraries before the one it was opening; no other process
+    // checks the rest, as the next one could be stopped as well.
+    bool notReached = wasStopped && opening.isEmpty();
     for (const LazyLibraryNeeds& needs : m_left) {
         const QString& file = needs.library.fileName();
         if (pastTheCrash) {
             next.push_back(needs);
             continue;
         }
-        LibraryRefusal verdict = unknown;
+        notReached = notReached || (wasStopped && file == opening);
+        LibraryRefusal verdict = !wasStopped || notReached ? unknown : LibraryRefusal{};
         if (const auto why = found.constFind(file); why != found.cend()) {
             verdict = {why->at(0) == QLatin1String("function") ? needs.library.noFunction(why->at(1))
                                                                : why->at(1)};
             m_problems << needs.library.failure(verdict.why);
         }
         m_verdicts.insert(file, verdict);
-        pastTheCrash = crashed && file == opening;
+        if (wasStopped && notReached)
+            m_unreached << file;
+        pastTheCrash = crashed && !wasStopped && file == opening;
     }
     m_allUsable = m_allUsable && m_problems.isEmpty();
     m_left = std::move(next);
@@ -413,7 +430,12 @@ void LibraryCheck::start() {
         m_clearance->opening(libraries.front().library.fileName());
         progress.opening = [this](const QString& file) { m_clearance->opening(file); };
         progress.ended = [this](const LibraryCheckRounds& rounds, const QStringList& opened) {
-            m_clearance->record(rounds.verdicts());
+            // What a stopped process left is checked by itself when first needed: the process that
+            // checks it then may well not be stopped.
+            QHash<QString, LibraryRefusal> verdicts = rounds.verdicts();
+            for (const QString& file : rounds.unreached())
+                verdicts.remove(file);
+            m_clearance->record(verdicts);
             m_clearance->ended(opened);
         };
     }

@@ -11,6 +11,7 @@
 // library it needs that the crash or the hold is in), and the libraries after it are checked in
 // another process. This process opens only the libraries a check has cleared (LibraryClearance);
 // no check process, nor anything one started, outlives the check.
+#include "base/ProcessProgress.h"
 #include "platform/loader/LazyLibrary.h"
 
 #include <QHash>
@@ -100,8 +101,8 @@ public:
     // The library the next process opens first; "" when none is left.
     QString nextLibrary() const;
     // Takes what the ended process said, `stuck` what was seen of it when it was ended as stuck
-    // ("" when it ended by itself); true when another is to run.
-    bool take(const QString& said, const QProcess& process, const QString& stuck);
+    // (none when it ended by itself); true when another is to run.
+    bool take(const QString& said, const QProcess& process, const std::optional<NoProgress>& stuck);
 
     // The user's message for each library that cannot be used, and for a check that could not run.
     const QStringList& problems() const { return m_problems; }
@@ -111,6 +112,8 @@ public:
     const QStringList& loaded() const { return m_loaded; }
     // Whether every library was found usable.
     bool allUsable() const { return m_allUsable; }
+    // The libraries a process that was stopped had not answered for: their verdict says only that.
+    const QStringList& unreached() const { return m_unreached; }
 
 private:
     QString m_program;
@@ -118,6 +121,7 @@ private:
     QStringList m_problems;
     QHash<QString, LibraryRefusal> m_verdicts;
     QStringList m_loaded;
+    QStringList m_unreached;
     bool m_allUsable = true;
 };
 

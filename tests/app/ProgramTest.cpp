@@ -398,7 +398,8 @@ TEST_F(LibraryTest, ALibraryThatNeverEndsLoadingHoldsNothingUpAndNoCheckOutlives
         QList<test::ChildProcess> checks;
         WaitUntil(
             [&] {
-                for (const test::ChildProcess& child : test::ChildProcessesOf(pid_t(program->processId())))
+                for (const test::ChildProcess& child :
+                     test::ChildProcessesOf(pid_t(program->processId()), true))
                     if (QString("calvora-check-libraries").startsWith(child.name))
                         checks << child;
                 return !checks.isEmpty();
@@ -510,6 +511,67 @@ TEST_F(LibraryTest, AStartWithoutTheCheckProgramSaysTheLibrariesCouldNotBeChecke
     // Nothing was seen of the driver: it is not said to be missing either.
     EXPECT_FALSE(output.contains("without the SQLite driver")) << output.toStdString();
     EXPECT_EQ(TextOf(home + "debug/debugerrmain.txt").count(said), 1);
+}
+
+// The check's process stopped (by a signal, a debugger) once the program serves makes no progress
+// through no fault of a library: within its bound the program says the libraries could not be
+// checked, naming the check, and serves the first call, each library it needs checked by itself;
+// SIGTERM ends the program with all its helpers, also while the check is still stopped.
+TEST_F(LibraryTest, AStoppedCheckNamesTheCheckAndHoldsUpNeitherTheFirstCallNorTheEnd) {
+    const QString checker = QFileInfo(kBin + "/calvora-check-libraries").canonicalFilePath();
+    const QString real = runnable + "real-check";
+    ASSERT_TRUE(QFile::copy(checker, real));
+    const QString runs = runnable + "runs";
+    const QString stopping = runnable + "stopping-check";
+    {
+        QFile script(stopping);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        // The start's own check of the SQLite driver runs first; the check beside the lines second.
+        script.write(("#!/bin/sh\necho run >> '" + runs + "'\n[ \"$(wc -l < '" + runs +
+                      "')\" -eq 2 ] && kill -STOP $$\nexec '" + real + "' \"$@\"\n")
+                         .toLocal8Bit());
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString told = "The libraries the program opens when first needed could not be checked (" +
+                         checker + ": it was stopped and made no progress for 5 s).";
+    // The check's processes below the program: its keeper and the script run in the check's place.
+    const auto checkProcesses = [](QProcess* program) {
+        QList<test::ChildProcess> found;
+        for (const test::ChildProcess& process : test::ChildProcessesOf(pid_t(program->processId()), true))
+            if (process.name == "calvora-keeper" ||
+                QString("calvora-check-libraries").startsWith(process.name))
+                found << process;
+        return found;
+    };
+    for (const bool endedWhileStopped : {false, true}) {
+        SCOPED_TRACE(endedWhileStopped ? "ended while stopped" : "told");
+        QFile::remove(runs);
+        QProcess* program = waitUntilServing(
+            run("unshare", {"-rm", "/bin/sh", "-c", "mount --bind \"$2\" \"$1\" && exec \"$0\"",
+                            kBin + "/" + this->program, checker, stopping}));
+        QList<test::ChildProcess> stopped;
+        ASSERT_TRUE(WaitUntil([&] {
+            stopped = checkProcesses(program);
+            return stopped.size() == 2 && test::StatusOf(QString::number(stopped.last().pid)).startsWith('T');
+        }));
+        if (!endedWhileStopped) {
+            ASSERT_TRUE(WaitUntil([&] { return outputOf(program).contains(told); }));
+            const QString out = phone({"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits",
+                                       "1", "--hangup-after", "20"});
+            EXPECT_TRUE(out.contains("answered")) << out.toStdString();
+            EXPECT_EQ(wholeMessagesOnceKept(1).size(), 1);
+            const QString output = outputOf(program);
+            EXPECT_EQ(output.count(told), 1) << output.toStdString();
+            EXPECT_FALSE(output.contains("cannot be used (")) << output.toStdString();
+            EXPECT_EQ(TextOf(home + "debug/debugerrmain.txt").count(told), 1);
+        }
+        EXPECT_EQ(endProgram(program, SIGTERM), 0) << outputOf(program).toStdString();
+        for (const test::ChildProcess& process : stopped) {
+            EXPECT_FALSE(test::Runs(process)) << process.name.toStdString();
+            if (test::Runs(process))
+                ::kill(process.pid, SIGKILL);
+        }
+    }
 }
 
 TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostRecordingIsToldOnce) {

@@ -1,5 +1,6 @@
-// Helper processes the program runs and may give up on: giving one up ends all it started, and one
-// is taken for stuck only on what it did, never for the time a busy machine keeps it waiting.
+// Helper processes the program runs and may give up on: all a helper started ends with it, whatever
+// group or session it moved to, and one is taken for stuck only on what it did, never for the time a
+// busy machine keeps it waiting.
 #include "base/ChildProcess.h"
 #include "base/ProcessProgress.h"
 #include "base/ProcessTree.h"
@@ -31,7 +32,7 @@ bool Gone(const test::ChildProcess& process) {
 // Whether every process of the helper's tree does `activity` (each thread, for Busy: one).
 bool AllOfIt(const HelperProcess& helper, TreeProcess::Activity activity) {
     return test::WaitUntil([&] {
-        const QList<TreeProcess> processes = ProcessTree(helper.helper());
+        const QList<TreeProcess> processes = ProcessTree(helper.keeper());
         return !processes.isEmpty() && std::all_of(processes.begin(), processes.end(),
                                                    [&](const auto& p) { return p.activity == activity; });
     });
@@ -62,35 +63,40 @@ TEST(HelperProcessTest, GivingUpAHelperEndsAllItStarted) {
     }
 }
 
-// Stuck is a helper that used its bound of processor time without answering (a loop), or slept
-// through the bound without using any (a deadlock), counting what it started; not one that waits
-// its turn for a processor or was stopped, however long (the times here are given, not waited). It
-// is looked at once it has been silent a tenth of the bound, then each tenth.
+// Stuck is a helper that used its bound of processor time without answering (a loop), or went
+// through the bound without using any, asleep (a deadlock) or stopped, counting what it started; not
+// one that waits its turn for a processor, however long (the times here are given, not waited). It
+// is looked at once it has been silent a tenth of the bound, then each tenth, and when the bound
+// could be met.
 TEST(HelperProcessTest, AHelperIsStuckOnlyOnWhatItDid) {
     HelperProcess asleep;
     asleep.start("/bin/sh", {"-c", "sleep 1000; :"});
     ASSERT_TRUE(AllOfIt(asleep, TreeProcess::Activity::Asleep));
+    const auto seen = [](const std::optional<NoProgress>& stuck) { return stuck ? stuck->seen : QString(); };
     {
         SCOPED_TRACE("asleep");
-        ProcessProgress progress(asleep.helper(), 500);
-        EXPECT_EQ(progress.stuck(50), "");
-        EXPECT_EQ(progress.stuck(549), "");
-        EXPECT_EQ(progress.stuck(598), "") << "no look due";
-        EXPECT_EQ(progress.stuck(599), "waited 0.5 s without any progress");
-        progress.answered(599);
-        EXPECT_EQ(progress.stuck(1098), "") << "an answer starts the bound again";
+        ProcessProgress progress(asleep.keeper(), 500);
+        EXPECT_EQ(seen(progress.stuck(49)), "") << "no look due";
+        EXPECT_EQ(seen(progress.stuck(50)), "");
+        EXPECT_EQ(seen(progress.stuck(530)), "");
+        EXPECT_EQ(seen(progress.stuck(549)), "") << "no look due";
+        EXPECT_EQ(seen(progress.stuck(550)), "waited 0.5 s without any progress")
+            << "due as the bound is met";
+        progress.answered(550);
+        EXPECT_EQ(seen(progress.stuck(1049)), "") << "an answer starts the bound again";
     }
     {
         SCOPED_TRACE("stopped");
-        ASSERT_EQ(::kill(-asleep.helper(), SIGSTOP), 0);
-        ASSERT_TRUE(AllOfIt(asleep, TreeProcess::Activity::Busy));
-        ProcessProgress progress(asleep.helper(), 500);
-        EXPECT_EQ(progress.stuck(50), "");
-        EXPECT_EQ(progress.stuck(1'000'000), "");
-        ASSERT_EQ(::kill(-asleep.helper(), SIGCONT), 0);
+        ASSERT_EQ(::kill(-asleep.keeper(), SIGSTOP), 0);
+        ASSERT_TRUE(AllOfIt(asleep, TreeProcess::Activity::Stopped));
+        ProcessProgress progress(asleep.keeper(), 500);
+        EXPECT_EQ(seen(progress.stuck(50)), "");
+        const std::optional<NoProgress> stuck = progress.stuck(550);
+        ASSERT_TRUE(stuck);
+        EXPECT_EQ(stuck->how, NoProgress::How::Stopped);
+        EXPECT_EQ(stuck->seen, "was stopped and made no progress for 0.5 s");
+        ASSERT_EQ(::kill(-asleep.keeper(), SIGCONT), 0);
         ASSERT_TRUE(AllOfIt(asleep, TreeProcess::Activity::Asleep));
-        EXPECT_EQ(progress.stuck(2'000'000), "");
-        EXPECT_EQ(progress.stuck(2'000'500), "waited 0.5 s without any progress");
     }
 
     // A shell that waits for the loop it started: the loop's time counts.
@@ -98,20 +104,20 @@ TEST(HelperProcessTest, AHelperIsStuckOnlyOnWhatItDid) {
     looping.start("/bin/sh", {"-c", "(while :; do :; done); :"});
     {
         SCOPED_TRACE("waiting for a processor");
-        ProcessProgress progress(looping.helper(), 60'000);
-        EXPECT_EQ(progress.stuck(6'000), "");
-        EXPECT_EQ(progress.stuck(1'000'000), "");
+        ProcessProgress progress(looping.keeper(), 60'000);
+        EXPECT_EQ(seen(progress.stuck(6'000)), "");
+        EXPECT_EQ(seen(progress.stuck(1'000'000)), "");
     }
     {
         SCOPED_TRACE("looping");
-        ProcessProgress progress(looping.helper(), 300);
+        ProcessProgress progress(looping.keeper(), 300);
         QElapsedTimer clock;
         clock.start();
-        QString seen;
-        EXPECT_TRUE(test::WaitUntil([&] { return !(seen = progress.stuck(clock.elapsed())).isEmpty(); }));
-        EXPECT_EQ(seen, "used 0.3 s of processor time without ending");
+        std::optional<NoProgress> stuck;
+        EXPECT_TRUE(test::WaitUntil([&] { return bool(stuck = progress.stuck(clock.elapsed())); }));
+        EXPECT_EQ(seen(stuck), "used 0.3 s of processor time without ending");
         progress.answered(clock.elapsed());
-        EXPECT_EQ(progress.stuck(clock.elapsed()), "") << "an answer starts the bound again";
+        EXPECT_EQ(seen(progress.stuck(clock.elapsed())), "") << "an answer starts the bound again";
     }
 }
 
@@ -124,7 +130,7 @@ TEST(HelperProcessTest, WatchingAHelperCostsTheSameHoweverManyProcessesRunBeside
     ASSERT_TRUE(AllOfIt(helper, TreeProcess::Activity::Asleep));
     // The read calls of 20 looks, and of 20 answers each before a look was due.
     const auto cost = [&] {
-        ProcessProgress progress(helper.helper(), 1000);
+        ProcessProgress progress(helper.keeper(), 1000);
         const qint64 before = test::ReadCalls();
         for (int look = 1; look <= 20; ++look)
             progress.stuck(look * 100);
@@ -132,7 +138,7 @@ TEST(HelperProcessTest, WatchingAHelperCostsTheSameHoweverManyProcessesRunBeside
         for (int answer = 1; answer <= 20; ++answer) {
             const int answeredMs = 10'000 + answer * 100;
             progress.answered(answeredMs);
-            EXPECT_EQ(progress.stuck(answeredMs + 99), "");
+            EXPECT_FALSE(progress.stuck(answeredMs + 99));
         }
         const qint64 answered = test::ReadCalls() - looked;
         // What counting alone costs.
@@ -150,18 +156,86 @@ TEST(HelperProcessTest, WatchingAHelperCostsTheSameHoweverManyProcessesRunBeside
     EXPECT_EQ(answeredBeside, 0);
 }
 
-// What a helper started ends when the helper is dropped, also after the helper's own normal end (a
-// wrapper that started something and ended).
-TEST(HelperProcessTest, WhatAHelperStartedEndsWithTheHelperAlsoAfterItsOwnEnd) {
-    auto helper = std::make_unique<HelperProcess>();
-    helper->start("/bin/sh", {"-c", "sleep 1000 >/dev/null & echo $!"});
-    const test::ChildProcess started = NamedBy(*helper);
-    ASSERT_TRUE(helper->waitForFinished(test::kHangMs));
-    ASSERT_EQ(helper->exitCode(), 0);
-    EXPECT_TRUE(test::Runs(started)) << "the helper's end alone leaves it";
-    helper.reset();
-    EXPECT_TRUE(Gone(started));
-    // Left by the change's absence, it is ended here, by its number, while it is still the same.
-    if (test::Runs(started))
-        ::kill(started.pid, SIGKILL);
+// What a helper started ends with the helper's own end (a wrapper that started something and ended),
+// also what moved to a group or session of its own or lost its parent; the helper's end is heard as
+// it ended.
+TEST(HelperProcessTest, WhatAHelperStartedEndsWithItsOwnEndWhereverItMoved) {
+    HelperProcess helper;
+    helper.start("/bin/sh", {"-c", "sleep 1000 >/dev/null & echo $!; "
+                                   "setsid sleep 1000 >/dev/null & echo $!; "
+                                   "perl -e '$| = 1; setpgrp(0, 0); print \"$$\\n\"; sleep 1000' & "
+                                   "/bin/sh -c 'sleep 1000 >/dev/null & echo $!'; "
+                                   "read go; exit 3"});
+    const test::ChildProcess started[] = {NamedBy(helper), NamedBy(helper), NamedBy(helper), NamedBy(helper)};
+    for (const test::ChildProcess& process : started)
+        ASSERT_TRUE(test::Runs(process));
+    helper.write("go\n");
+    ASSERT_TRUE(helper.waitForFinished(test::kHangMs));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(helper.exitCode(), 3);
+    for (const test::ChildProcess& process : started) {
+        EXPECT_FALSE(test::Runs(process)) << "gone once the helper's end is heard";
+        // Left by a fault, it is ended here, by its number, while it is still the same.
+        if (test::Runs(process))
+            ::kill(process.pid, SIGKILL);
+    }
+}
+
+// A helper's end is heard as it was: its exit code, the signal that ended it, or, for a program that
+// cannot be found, a start that failed, in QProcess's words.
+TEST(HelperProcessTest, AHelpersEndIsHeardAsItWas) {
+    const struct {
+        const char* program;
+        QStringList arguments;
+        QProcess::ExitStatus status;
+        int code;
+    } cases[] = {
+        {"/bin/sh", {"-c", "exit 0"}, QProcess::NormalExit, 0},
+        {"sh", {"-c", "exit 42"}, QProcess::NormalExit, 42},
+        {"/bin/sh", {"-c", "kill -SEGV $$"}, QProcess::CrashExit, SIGSEGV},
+        {"/bin/sh", {"-c", "kill -XCPU $$"}, QProcess::CrashExit, SIGXCPU},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        HelperProcess helper;
+        helper.start(c.program, c.arguments);
+        ASSERT_TRUE(helper.waitForFinished(test::kHangMs));
+        EXPECT_EQ(helper.exitStatus(), c.status);
+        EXPECT_EQ(helper.exitCode(), c.code);
+    }
+    for (const QString& missing : {QString("calvora-no-such-program"), QString("/nonexistent/program")}) {
+        SCOPED_TRACE(missing.toStdString());
+        HelperProcess helper;
+        QProcess plain;
+        helper.start(missing, {});
+        plain.start(missing, {});
+        EXPECT_FALSE(helper.waitForStarted(test::kHangMs));
+        EXPECT_FALSE(plain.waitForStarted(test::kHangMs));
+        EXPECT_EQ(helper.error(), QProcess::FailedToStart);
+        EXPECT_EQ(helper.errorString(), plain.errorString());
+    }
+}
+
+// Told to end, a helper ends with all it started also when they were stopped (by a signal or a
+// debugger), the keeper with them: terminate() continues them so that they act on it.
+TEST(HelperProcessTest, AStoppedHelperEndsWhenToldTo) {
+    for (const bool terminated : {true, false}) {
+        SCOPED_TRACE(terminated ? "terminated" : "killed");
+        HelperProcess helper;
+        helper.start("/bin/sh", {"-c", "setsid sleep 1000 >/dev/null & echo $!; wait"});
+        const test::ChildProcess started = NamedBy(helper);
+        ASSERT_EQ(::kill(-helper.keeper(), SIGSTOP), 0);
+        ASSERT_EQ(::kill(started.pid, SIGSTOP), 0);
+        ASSERT_TRUE(AllOfIt(helper, TreeProcess::Activity::Stopped));
+        if (terminated)
+            helper.terminate();
+        else
+            helper.kill();
+        ASSERT_TRUE(helper.waitForFinished(test::kHangMs));
+        EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(helper.exitCode(), terminated ? SIGTERM : SIGKILL);
+        EXPECT_FALSE(test::Runs(started));
+        if (test::Runs(started))
+            ::kill(started.pid, SIGKILL);
+    }
 }

@@ -68,7 +68,7 @@ protected:
     }
     static qsizetype checkProcessesLeft() {
         qsizetype left = 0;
-        for (const test::ChildProcess& child : test::ChildProcessesOf(::getpid()))
+        for (const test::ChildProcess& child : test::ChildProcessesOf(::getpid(), true))
             left += QString(kLibraryCheckProgram).startsWith(child.name) ? 1 : 0;
         return left;
     }
@@ -445,6 +445,58 @@ TEST_F(LibraryCheckTest, WhatTheCheckProgramStartedEndsWhenTheCheckEndsNormally)
         ASSERT_GT(process.pid, 0);
         EXPECT_TRUE(goneAndEnded(process));
     }
+}
+
+// A check process that is stopped (by a signal, a debugger) makes no progress, through no fault of
+// a library: it is told within the bound as a check that could not be done, naming the check and no
+// library, and ended with all it started. What the start's check left that way is checked by itself
+// when first needed; what such a check of its own leaves is refused with the same words.
+TEST_F(LibraryCheckTest, AStoppedCheckIsToldWithinTheBoundAndBlamesNoLibrary) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    const QString stopOnce = home() + "stop-once";
+    const QString program = runnable() + "stopping-check";
+    writeFile(program, ("#!/bin/sh\nif [ -e '" + stopOnce + "' ]; then rm '" + stopOnce +
+                        "'; kill -STOP $$; fi\nexec '" CALVORA_CHECK_PROGRAM "' \"$@\"\n")
+                           .toLocal8Bit());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    const int answerMs = 1000;
+    const QString told = "The libraries the program opens when first needed could not be checked (" +
+                         program + ": it was stopped and made no progress for 1 s).";
+    const auto nothingLeft = [] {
+        return test::WaitUntil([] {
+            for (const test::ChildProcess& child : test::ChildProcessesOf(::getpid(), true))
+                if (QString("stopping-check").startsWith(child.name) ||
+                    QString("calvora-keeper").startsWith(child.name))
+                    return false;
+            return true;
+        });
+    };
+
+    writeFile(stopOnce, "");
+    EXPECT_EQ(UnusableLibraries(program, answerMs), QStringList{told});
+    EXPECT_TRUE(nothingLeft());
+
+    writeFile(stopOnce, "");
+    LibraryClearance clearance(program, answerMs);
+    {
+        LibraryCheck check(program, home() + "libraries.checked", &clearance, answerMs);
+        QSignalSpy finished(&check, &LibraryCheck::finished);
+        check.start();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
+        EXPECT_EQ(finished.at(0).at(0).toStringList(), QStringList{told});
+    }
+    EXPECT_TRUE(nothingLeft());
+    EXPECT_FALSE(QFile::exists(home() + "libraries.checked"));
+    ASSERT_EQ(prompter().shown.size(), 1);
+    EXPECT_TRUE(prompter().shown[0].text.contains(told));
+    EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE).why, "") << "checked by itself, not stopped";
+
+    writeFile(stopOnce, "");
+    const LibraryRefusal refused = clearance.refusal(CALVORA_LIBRARY_SAMPLERATE);
+    EXPECT_EQ(refused.why, told);
+    EXPECT_TRUE(refused.unchecked);
+    EXPECT_TRUE(nothingLeft());
 }
 
 // The check costs the same on any machine: it looks at no process but its own, and one that

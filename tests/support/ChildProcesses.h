@@ -3,6 +3,7 @@
 // whether a process runs.
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <sys/types.h>
@@ -47,17 +48,21 @@ inline bool Runs(const ChildProcess& process) {
            StartedIn(status) == process.started;
 }
 
-inline QList<ChildProcess> ChildProcessesOf(pid_t parent) {
-    QList<ChildProcess> children;
+// The processes `parent` started, and with `allBelow` also all they started in turn.
+inline QList<ChildProcess> ChildProcessesOf(pid_t parent, bool allBelow = false) {
+    QHash<pid_t, QList<ChildProcess>> byParent;
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isPid = false;
         const pid_t pid = pid_t(entry.toInt(&isPid));
         QString name;
         const QString status = isPid ? StatusOf(entry, &name) : QString();
-        if (isPid && status.section(' ', 1, 1).toInt() == parent)
-            children.append({pid, name, StartedIn(status)});
+        if (isPid && !status.isEmpty())
+            byParent[pid_t(status.section(' ', 1, 1).toInt())].append({pid, name, StartedIn(status)});
     }
-    return children;
+    QList<ChildProcess> found = byParent.value(parent);
+    for (qsizetype next = 0; allBelow && next < found.size(); ++next)
+        found += byParent.value(found[next].pid);
+    return found;
 }
 
 } // namespace calvora::test

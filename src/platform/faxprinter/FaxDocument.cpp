@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <functional>
 #include <sys/resource.h>
 
@@ -19,19 +20,30 @@ namespace {
 // needs (ProcessProgress).
 constexpr int kWatchMs = 200;
 
+// The processor time after which the system ends Ghostscript: a while past the watch's bound, so that
+// the watch's verdict comes first unless this program is too busy to look.
+int ProcessorLimitMs(const ConversionLimits& limits) {
+    return (limits.timeoutMs / 1000 + 5) * 1000;
+}
+
 // No file of Ghostscript's grows past the output limit, a killed one leaves no core, and one that
-// runs on past its watch (this program too busy to look) is ended by the system.
+// runs on past its watch is ended by the system.
 std::function<void()> GhostscriptLimits(const ConversionLimits& limits) {
     const rlim_t fileLimit = rlim_t(limits.maxOutputBytes);
-    const rlim_t seconds = rlim_t(limits.timeoutMs / 1000 + 5);
+    const rlim_t seconds = rlim_t(ProcessorLimitMs(limits) / 1000);
     return [fileLimit, seconds] {
         const rlimit size{fileLimit, fileLimit};
         setrlimit(RLIMIT_FSIZE, &size);
         const rlimit core{0, 0};
         setrlimit(RLIMIT_CORE, &core);
-        const rlimit cpu{seconds, seconds};
+        // SIGXCPU at the limit, which tells why it ended; SIGKILL a second later, should it go on.
+        const rlimit cpu{seconds, seconds + 1};
         setrlimit(RLIMIT_CPU, &cpu);
     };
+}
+
+QString DidNotFinish(const QString& document, const QString& seen) {
+    return QStringLiteral("Ghostscript did not finish %1: it %2").arg(document, seen);
 }
 
 bool Fail(const QString& outFsPath, QString* error, const QString& reason) {
@@ -99,7 +111,7 @@ void FaxDocumentConversion::start(const QString& documentFsPath) {
                 // One page more than allowed tells a document that is too long.
                 QStringLiteral("-dLastPage=%1").arg(m_limits.maxPages + 1),
                 QStringLiteral("-sOutputFile=") + pagesFsPath(), QStringLiteral("--"), documentFsPath});
-    m_progress.emplace(m_gs.helper(), m_limits.timeoutMs);
+    m_progress.emplace(m_gs.keeper(), m_limits.timeoutMs);
     m_watch.start(kWatchMs);
 }
 
@@ -134,8 +146,8 @@ void FaxDocumentConversion::watch() {
     if (m_done || m_gs.state() == QProcess::NotRunning)
         return;
     const QString name = QFileInfo(m_document).fileName();
-    if (const QString stuck = m_progress->stuck(m_elapsed.elapsed()); !stuck.isEmpty())
-        stop(QStringLiteral("Ghostscript did not finish %1: it %2").arg(name, stuck));
+    if (const std::optional<NoProgress> stuck = m_progress->stuck(m_elapsed.elapsed()))
+        stop(DidNotFinish(name, stuck->seen));
     else if (writtenBytes() > m_limits.maxOutputBytes)
         stop(QStringLiteral("Ghostscript wrote more than %1 KB for %2")
                  .arg(m_limits.maxOutputBytes / 1024)
@@ -157,6 +169,10 @@ void FaxDocumentConversion::onFinished() {
         m_stopReason = QStringLiteral("Ghostscript wrote more than %1 KB for %2")
                            .arg(m_limits.maxOutputBytes / 1024)
                            .arg(name);
+    // Ended by the system at its processor limit, before the watch saw it: no fault of the document.
+    if (m_stopReason.isEmpty() && m_gs.exitStatus() == QProcess::CrashExit && m_gs.exitCode() == SIGXCPU)
+        m_stopReason = DidNotFinish(name, QStringLiteral("used %1 of processor time without ending")
+                                              .arg(SecondsText(ProcessorLimitMs(m_limits))));
     if (!m_stopReason.isEmpty())
         return fail(m_stopReason);
     const QString pages = pagesFsPath();

@@ -2,6 +2,7 @@
 #include "platform/faxengine/FaxPages.h"
 #include "platform/faxprinter/FaxDocument.h"
 #include "platform/faxprinter/FaxPrinterSpool.h"
+#include "support/ChildProcesses.h"
 #include "support/Environment.h"
 #include "support/FaxFixtures.h"
 #include "support/NetworkPeers.h"
@@ -145,6 +146,29 @@ TEST_F(FaxPrinterTest, GhostscriptKeepsToItsPrivateFolderAndItsLimits) {
         EXPECT_FALSE(QFile::exists(copied));
     }
     EXPECT_EQ(leftovers(path("work")), QStringList()) << "each private folder goes with its conversion";
+}
+
+// Ghostscript ended by the system at its processor limit, this program too busy to look meanwhile,
+// is told as a conversion that did not finish: the document is not at fault.
+TEST_F(FaxPrinterTest, AConversionEndedAtItsProcessorLimitIsToldAsOneThatDidNotFinish) {
+    const QString document = writeText(path("document.ps"), "%!PS\n{ 1 pop } loop\n");
+    ConversionLimits limits;
+    limits.timeoutMs = 1000;
+    FaxDocumentConversion conversion(true, limits, path("work"));
+    QSignalSpy finished(&conversion, &FaxDocumentConversion::finished);
+    conversion.start(document);
+    // Waited for without the event loop, so that the watch never looks.
+    QList<ChildProcess> ghostscript;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const ChildProcess& child : ChildProcessesOf(::getpid(), true))
+            if (child.name == "gs")
+                ghostscript << child;
+        return !ghostscript.isEmpty();
+    }));
+    ASSERT_TRUE(WaitUntil([&] { return !Runs(ghostscript[0]); }));
+    ASSERT_TRUE(WaitReal([&] { return finished.count() > 0; }));
+    EXPECT_EQ(finished[0][1].toString(),
+              "Ghostscript did not finish document.ps: it used 6 s of processor time without ending");
 }
 
 // Ghostscript is watched on its own processes alone, and only once it has worked a tenth of its
