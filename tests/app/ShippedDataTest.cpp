@@ -86,6 +86,7 @@ protected:
         QStringList parts = QDir(kBin).entryList({"libcalvora-*.so"}, QDir::Files);
         parts << "calvora"
               << "calvora-check-libraries"
+              << "calvora-keeper"
               << "data";
         QStringList args{"-a"};
         for (const QString& part : parts)
