@@ -1,6 +1,5 @@
 #include "runtime/LineAssembly.h"
 
-#include "core/MessageBox.h"
 #include "core/ProgramContext.h"
 #include "fax/LineFax.h"
 #include "script/ScriptValidator.h"
@@ -25,9 +24,9 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
     // The one check of the line's script before a start: a window follows it through the line's
     // signals.
     ScriptLine* whole = line.get();
-    ctrl->setScriptValidation([whole, ctrl] {
+    ctrl->setScriptValidation([whole, ctrl](StartKind kind) {
         const auto ended = qScopeGuard([whole] { emit whole->scriptCheckEnded(); });
-        return ValidateLineScript(whole->document(), *ctrl, [whole](ScriptValidator& validator) {
+        return ValidateLineScript(whole->document(), *ctrl, kind, [whole](ScriptValidator& validator) {
             emit whole->scriptCheckStarted(validator);
         });
     });
@@ -46,25 +45,14 @@ std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent) {
     return line;
 }
 
-std::optional<QString> ValidateLineScript(ScriptDocument& doc, LineControl& control,
+std::optional<QString> ValidateLineScript(ScriptDocument& doc, LineControl& control, StartKind kind,
                                           const std::function<void(ScriptValidator&)>& observe) {
     ScriptValidator validator(doc, DeviceCatalogue::instance().ports());
     validator.SelectTapiPort = [&control] { control.SelectTapiPort(); };
     validator.Abandoned = [&control] { return control.checkGivenUp(); };
-    if (control.unattendedStart())
-        // Nobody to ask: a question is answered No, and what the check found goes with the refusal.
-        validator.Report = [](const QString&, Buttons buttons, Icon) {
-            return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::No;
-        };
-    else if (control.startedWithTheProgram())
-        // The program's start goes on beside what the check only tells; a question, whose answer
-        // decides what starts, waits for it.
-        validator.Report = [](const QString& text, Buttons buttons, Icon icon) {
-            if (buttons != Buttons::Ok)
-                return MsgBox(text, buttons, icon);
-            Notify(text, icon);
-            return Answer::Ok;
-        };
+    validator.Report = [kind](const QString& text, Buttons buttons, Icon icon) {
+        return ShowForStart(kind, text, buttons, icon);
+    };
     if (observe)
         observe(validator);
     if (validator.ValidateScript())

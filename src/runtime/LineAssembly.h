@@ -1,5 +1,6 @@
 #pragma once
 #include "runtime/ScriptLine.h"
+#include "telephony/StartKind.h"
 
 #include <functional>
 #include <memory>
@@ -16,10 +17,11 @@ class ScriptValidator;
 // line's context is the program's; without an open voice database no line is made (null).
 std::unique_ptr<ScriptLine> CreateScriptLine(int number, QObject* parent = nullptr);
 
-// The check of the line's script before a start, with the line's device dialog; `observe` may
-// follow the check (the script window shows its progress). Nothing when the script may run, else
-// what the check found ("" when it was abandoned).
-std::optional<QString> ValidateLineScript(ScriptDocument& doc, LineControl& control,
+// The check of the line's script before a start of `kind`, with the line's device dialog; what it
+// says is shown as that kind calls for (ShowForStart). `observe` may follow the check (the script
+// window shows its progress). Nothing when the script may run, else what the check found ("" when
+// it was abandoned).
+std::optional<QString> ValidateLineScript(ScriptDocument& doc, LineControl& control, StartKind kind,
                                           const std::function<void(ScriptValidator&)>& observe = {});
 
 // The line control of a line made by CreateScriptLine.

@@ -82,18 +82,23 @@ private:
 
 } // namespace
 
-// A start under way. Its end is told once (LineStart), and until the line serves it holds the
-// device's row, the booting row and the line's Starting state: let go without serving, however it
-// leaves (a refusal, an exception, its window closing), it puts each back before its end is told.
+// A start under way, of the kind decided as it was made. Its end is told once (LineStart), and
+// until the line serves it holds the device's row, the booting row and the line's Starting state:
+// let go without serving, however it leaves (a refusal, an exception, its window closing), it puts
+// each back before its end is told.
 class LineControl::StartUnderWay {
 public:
-    explicit StartUnderWay(LineControl& line)
-        : m_line(line), m_end([&line](const QString& refusal) {
+    StartUnderWay(LineControl& line, StartKind kind)
+        : m_line(line), m_kind(kind), m_end([&line](const QString& refusal) {
               emit line.startEnded(refusal.isEmpty() ? QString() : OnOneLine(line.named(refusal)));
           }) {}
     ~StartUnderWay() { putBack(); }
     StartUnderWay(const StartUnderWay&) = delete;
     StartUnderWay& operator=(const StartUnderWay&) = delete;
+
+    StartKind kind() const { return m_kind; }
+    // How a refusal of this start shows.
+    StartShows refusalShows() const { return HowStartShows(m_kind, StartSays::Refusal, m_line.hasCall()); }
 
     // The device was found free: no other start passes the device check from now on.
     void holdDevice() {
@@ -124,6 +129,7 @@ public:
 
 private:
     LineControl& m_line;
+    const StartKind m_kind;
     LineStart m_end;
     std::unique_ptr<HeldDevice> m_device;
     std::optional<BootingRow> m_booting;
@@ -203,21 +209,9 @@ void LineControl::logError(const QString& context, TapiResult result) {
     TraceError(m_tag, result, TapiResultText(result), context);
 }
 
-void LineControl::tell(const QString& text) {
-    if (m_withTheProgram)
-        Notify(text, Icon::None);
-    else
-        MsgBox(text);
-}
-
-void LineControl::notice(const QString& text, bool interactive) {
-    if (interactive && !hasCall()) {
-        tell(text);
-        return;
-    }
-    // Nobody waits at the screen for this line: the notice goes where the user finds it later. The
-    // trace and the status bar give each notice one line; an error log entry ends at its separator
-    // line and keeps the notice's lines.
+void LineControl::notice(const QString& text) {
+    // The notice goes where the user finds it later. The trace and the status bar give each notice
+    // one line; an error log entry ends at its separator line and keeps the notice's lines.
     const QString oneLine = OnOneLine(text);
     DebugLog(m_tag, oneLine);
     LogErrorOrStderr(m_tag, 0, text, QStringLiteral("ScriptForm:Notice"));
@@ -239,22 +233,20 @@ void LineControl::Connect_Disconnect() {
     if (m_view.lineRuns())
         StopLine();
     else
-        startAttended(false);
+        Start(StartKind::Pressed);
 }
 
-void LineControl::startAttended(bool withTheProgram) {
+void LineControl::Start(StartKind kind) {
     const LineState state = m_view.lineState();
     if (state != LineState::Stopped && state != LineState::Waiting)
         return;
-    m_unattended = false;
-    m_withTheProgram = withTheProgram;
-    startLine(true);
+    startLine(kind);
 }
 
 void LineControl::PressLineButton() {
     switch (m_view.buttonAction()) {
     case LineButton::NotActive:
-        startAttended(false);
+        Start(StartKind::Pressed);
         break;
     case LineButton::Waiting:
         CancelStart();
@@ -301,16 +293,6 @@ void LineControl::StopForExit() {
         CancelStart();
 }
 
-void LineControl::StartUnattended() {
-    m_unattended = true;
-    m_withTheProgram = false;
-    startLine(false);
-}
-
-void LineControl::StartWithTheProgram() {
-    startAttended(true);
-}
-
 namespace {
 
 // "Line 2, digitmenu.cfe"; the script alone where it has no device.
@@ -332,67 +314,60 @@ QString LineControl::named(const QString& text) const {
     return NamedWithItsLine(m_script.device.AddressIndex, ScriptName(m_script.path, m_script.caption), text);
 }
 
-void LineControl::refuseStart(StartUnderWay& start, const QString& text, bool interactive) {
-    // A box waits for the user: the line is stopped and its device free meanwhile.
+void LineControl::refuseStart(StartUnderWay& start, const QString& words, const QString& told,
+                              const QString& why) {
+    // A box waits for the user: the line is stopped and its device free meanwhile, so that another
+    // window may start on it.
     start.putBack();
-    if (!m_unattended)
-        notice(text, interactive);
-    else {
-        const QString told = named(text);
-        notice(told, false);
+    notice(told);
+    if (start.refusalShows() == StartShows::Box)
+        MsgBox(words);
+    else
         Notify(told);
-    }
-    start.refused(text);
+    start.refused(why);
 }
 
-void LineControl::refuseTakenDevice(bool interactive) {
-    // Told elsewhere than in the box of the window whose Start was pressed, the script is named as
-    // its window's title names it, with the device once; the refusal keeps its two lines wherever a
-    // line break can be shown.
+void LineControl::refuseTakenDevice(StartUnderWay& start) {
+    // Told elsewhere than in a box, the script is named as its window's title names it, with the
+    // device once; the refusal keeps its two lines wherever a line break can be shown.
     const PortRecord& device = m_script.device;
     const QString refusal = QStringLiteral("The Selected TAPI device for this script is already in another "
                                            "script\r\nPlease select another device");
     const QString told = LineAndScript(device.AddressIndex, ScriptName(m_script.path, m_script.caption) +
                                                                 QStringLiteral(" on ") + device.AddressName) +
                          QStringLiteral(": ") + refusal;
-    notice(told, false);
-    // Only the window whose Start a person pressed shows the box; a line started with the program
-    // tells it beside the lines.
-    if (interactive && !hasCall() && !m_withTheProgram)
-        MsgBox(refusal);
-    else
-        Notify(told);
+    refuseStart(start, refusal, told, QStringLiteral("its device is already in another script"));
 }
 
-void LineControl::startLine(bool interactive) {
+void LineControl::startLine(StartKind kind) {
     emit startBegun();
     // Ended by whichever way the first steps leave, unless the registration takes it on.
-    auto start = std::make_unique<StartUnderWay>(*this);
-    if (!takeFirstSteps(*start, interactive))
+    auto start = std::make_unique<StartUnderWay>(*this, kind);
+    if (!takeFirstSteps(*start))
         return;
     m_registration = std::move(start);
     m_boot2Timer.setEnabled(true);
 }
 
-bool LineControl::takeFirstSteps(StartUnderWay& start, bool interactive) {
+bool LineControl::takeFirstSteps(StartUnderWay& start) {
     // S1: no start while another line has a call off hook; retry every second.
     if (!m_tables.dbsRequestStartTapi()) {
         m_view.showStartWaiting();
         m_view.noteText = QStringLiteral("Waiting for all lines to be idle");
         m_view.setLineState(LineState::Waiting);
         m_view.notify();
+        m_waited = start.kind();
         m_startTapiTimer.setEnabled(true);
         // Bounded by the calls under way, not by this start: what waits on it hears why now.
         start.refused(m_view.noteText);
         return false;
     }
-    m_interactiveStart = interactive;
     m_view.noteText.clear();
     m_view.showStartStopped();
     m_view.setLineState(LineState::Stopped);
     m_view.notify();
     if (m_script.isEmpty()) {
-        refuseStart(start, QStringLiteral("You cannot run an empty script"), interactive);
+        refuseStart(start, QStringLiteral("You cannot run an empty script"));
         return false;
     }
     if (!checkScript(start))
@@ -400,8 +375,7 @@ bool LineControl::takeFirstSteps(StartUnderWay& start, bool interactive) {
     const PortRecord& device = m_script.device;
     const std::optional<bool> free = m_tables.TapiCheckStack(device.AddressName);
     if (!free.value_or(false)) {
-        refuseTakenDevice(interactive);
-        start.refused(QStringLiteral("its device is already in another script"));
+        refuseTakenDevice(start);
         return false;
     }
     // Taken from here on: a second start on the device, in the half second before this one has
@@ -410,14 +384,14 @@ bool LineControl::takeFirstSteps(StartUnderWay& start, bool interactive) {
     if (namesSerialPort(device)) {
         const qtserial::Functions* serial = QtSerialLoader::program().table();
         if (!serial) {
-            refuseStart(start, serialPortRefusal(QtSerialLoader::program().error()), interactive);
+            refuseStart(start, serialPortRefusal(QtSerialLoader::program().error()));
             return false;
         }
         qtserial::OpenError why;
         const bool opened = serial->open(device.Port, {}, {}, &why) != nullptr;
         Trace(m_tag, QStringLiteral("opening port result:") + why.reason);
         if (!opened) {
-            refuseStart(start, serialPortRefusal(device, why), interactive);
+            refuseStart(start, serialPortRefusal(device, why));
             return false;
         }
     }
@@ -460,11 +434,8 @@ void LineControl::Boot2Timer_Timer() {
     Trace(m_tag, QStringLiteral("Registering Address: ") + QString::number(m_notificationCookie));
     if (registered != S_OK) {
         logError(QStringLiteral("ScriptForm:Boot2Timer,-2"), registered);
-        // The user who pressed Start is told at once; an unattended start says so beside the lines.
-        refuseStart(*start,
-                    QStringLiteral("Cannot open the TAPI Device. Please try another Device and/or check your "
-                                   "Device settings"),
-                    m_interactiveStart);
+        refuseStart(*start, QStringLiteral("Cannot open the TAPI Device. Please try another Device and/or "
+                                           "check your Device settings"));
         return;
     }
     m_run.WaveOutDeviceId = 0;
@@ -498,9 +469,9 @@ bool LineControl::checkScript(StartUnderWay& start) {
     if (!m_validate)
         return true;
     m_checkGivenUp = false;
-    const std::optional<QString> refused = [this] {
+    const std::optional<QString> refused = [this, &start] {
         const CheckingState checking(m_view);
-        return m_validate();
+        return m_validate(start.kind());
     }();
     if (std::exchange(m_checkGivenUp, false) || PromptsCancelled()) {
         start.refused(QStringLiteral("its start was given up"));
@@ -509,9 +480,9 @@ bool LineControl::checkScript(StartUnderWay& start) {
     if (!refused)
         return true;
     const QString why = refused->isEmpty() ? QStringLiteral("its script check refused it") : *refused;
-    // A check with somebody at the screen has shown what it found.
-    if (m_unattended)
-        refuseStart(start, why, false);
+    // What the check has shown is not told again; what it could not show goes with the refusal.
+    if (HowStartShows(start.kind(), StartSays::Finding) == StartShows::Nothing)
+        refuseStart(start, why);
     else
         start.refused(why);
     return false;
@@ -632,7 +603,7 @@ void LineControl::StartTapiTimer_Timer() {
     // Only a start that still waits is retried; the user may have cancelled it, or started the
     // line meanwhile by another command.
     if (m_view.lineState() == LineState::Waiting)
-        startLine(false);
+        startLine(RetryOf(m_waited));
 }
 
 bool LineControl::QueryUnload() {

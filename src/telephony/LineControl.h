@@ -13,6 +13,7 @@
 #include "platform/tapi/Tapi.h"
 #include "telephony/CoordinationTables.h"
 #include "telephony/IpCallMedia.h"
+#include "telephony/StartKind.h"
 
 #include <QObject>
 #include <QString>
@@ -64,9 +65,10 @@ public:
     ~LineControl() override;
 
     void setLineEvents(LineEvents* events) { m_events = events; }
-    // Checks the script before the line starts (shows its own messages): nothing when the line may
-    // start, else why not. Without a check every script may run.
-    void setScriptValidation(std::function<std::optional<QString>()> validate) {
+    // Checks the script before the line starts, for a start of the kind it is given (shows its own
+    // messages as that kind calls for): nothing when the line may start, else why not. Without a
+    // check every script may run.
+    void setScriptValidation(std::function<std::optional<QString>(StartKind)> validate) {
         m_validate = std::move(validate);
     }
 
@@ -131,19 +133,10 @@ public:
     // The start under its check has been given up, or the program has said it ends (every box is
     // answered as cancelled): the check is to stop at its next step.
     bool checkGivenUp() const { return m_checkGivenUp || PromptsCancelled(); }
-    // Starts the line for the auto-run list at start-up: nobody waits at the screen, so nothing is
-    // asked and a refusal, naming the line and the script, goes to a message that holds up nothing,
-    // the window and the error log.
-    void StartUnattended();
-    // True while the line's current start is such a start; the script check then shows nothing
-    // and its findings go with the refusal.
-    bool unattendedStart() const { return m_unattended; }
-    // Starts the edition's own line as the program starts: somebody may be at the screen, so a
-    // question whose answer decides what starts is asked, but what the start only tells is shown
-    // in a message that holds nothing up, so that the program's start goes on beside it.
-    void StartWithTheProgram();
-    // True while the line's current start is such a start.
-    bool startedWithTheProgram() const { return m_withTheProgram; }
+    // Starts a stopped line (or a start that waits) as a start of `kind`, from which alone it
+    // decides what it asks and what it only tells (HowStartShows). A start under way is left to
+    // finish.
+    void Start(StartKind kind);
     void DeactivateAftercall() override;
     void dbsSetHookstatus(bool offHook) override;
     bool dbsRequestPickup() override;
@@ -303,30 +296,26 @@ private:
     // Start and stop.
     // A start under way: its end, and what it holds until the line serves (LineControl.cpp).
     class StartUnderWay;
-    // A start the user asked for; a start under way is left to finish.
-    // A start with somebody at the screen: asked for by the user, or made by the program's start.
-    void startAttended(bool withTheProgram);
-    // Every start begins here; its steps end it, or hand it to the registration.
-    void startLine(bool interactive);
+    // Every start begins here, its kind decided; its steps end it, or hand it to the registration.
+    void startLine(StartKind kind);
     // The steps of a start up to its registration; false when the start goes no further.
-    bool takeFirstSteps(StartUnderWay& start, bool interactive);
+    bool takeFirstSteps(StartUnderWay& start);
     void releaseLineObjects();
     // Runs the script check of a start; false when the start goes no further.
     bool checkScript(StartUnderWay& start);
     void showRunning(bool running);
-    // A notice of the line: a message box when a person asked for it and no call is up,
-    // otherwise the trace, the error log and the status note.
-    void notice(const QString& text, bool interactive);
-    // `text` in a box for the person at the screen: one that waits for the user who pressed Start,
-    // one that holds nothing up for a start the program made.
-    void tell(const QString& text);
-    // A start that cannot go on: a notice, or for an unattended start one that names the line and
-    // the script and is shown without waiting; then the start ends with `text`. What the start
-    // holds is put back before anything is shown.
-    void refuseStart(StartUnderWay& start, const QString& text, bool interactive);
-    // Another window holds the device: however the start was asked for, the refusal names the
-    // script and the device and goes to the window's log as well.
-    void refuseTakenDevice(bool interactive);
+    // A notice of the line for nobody waiting at the screen: the trace, the error log and the
+    // status note.
+    void notice(const QString& text);
+    // A start that cannot go on, `words` named as `told`: what the start holds is put back, the
+    // refusal is shown as its kind calls for (in a box in its own words, else named in a notice)
+    // and noted named in the window and its error log, then the start ends with `why`.
+    void refuseStart(StartUnderWay& start, const QString& words, const QString& told, const QString& why);
+    void refuseStart(StartUnderWay& start, const QString& text) {
+        refuseStart(start, text, named(text), text);
+    }
+    // Another window holds the device: the refusal names the script and the device.
+    void refuseTakenDevice(StartUnderWay& start);
 
     // Media helpers.
     // Tapiplaywavestart and TapiSpeakStart: the files, or the spoken greeting when there is one.
@@ -362,7 +351,7 @@ private:
     LineView& m_view;
     LineEvents* m_events = nullptr;
     std::function<void()> m_chooseDevice;
-    std::function<std::optional<QString>()> m_validate;
+    std::function<std::optional<QString>(StartKind)> m_validate;
     std::function<void(bool sending)> m_cancelFax;
     CoordinationTables m_tables;
 
@@ -377,12 +366,8 @@ private:
     bool m_callTaken = false;
     // The start under its check has been given up: the check stops at its next step.
     bool m_checkGivenUp = false;
-    // The current start came from the auto-run list.
-    bool m_unattended = false;
-    // The current start is the edition's own line's, made by the program's start.
-    bool m_withTheProgram = false;
-    // The current start was asked for by the user.
-    bool m_interactiveStart = false;
+    // The kind of the start that waits for the other lines' calls: its retry is made of it.
+    StartKind m_waited = StartKind::Pressed;
     // The device this window holds in the table of taken devices while its line runs: its start
     // holds it from the moment it found the device free and hands it over when the line serves.
     std::unique_ptr<HeldDevice> m_device;

@@ -473,8 +473,7 @@ void LineControl::recordingStored(const QString& error) {
     m_recordingFailing = true;
     notice(QStringLiteral("A recording could not be stored (%1): no message is kept while this lasts. Is the "
                           "disk full?")
-               .arg(error),
-           false);
+               .arg(error));
 }
 
 void LineControl::onToneEvent() {

@@ -272,8 +272,7 @@ void LineControl::TapiEnableDetectDigits() {
         // looks.
         m_keysUnheard = true;
         notice(QStringLiteral("This line cannot hear the keys callers press: %1")
-                   .arg(m_receivedCall->DigitDetectionError()),
-               false);
+                   .arg(m_receivedCall->DigitDetectionError()));
     }
 }
 

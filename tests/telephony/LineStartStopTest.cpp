@@ -25,7 +25,7 @@ const QString kDeviceTaken = "The Selected TAPI device for this script is alread
                              "Please select another device";
 const QString kPortInUse = "The Selected device is in use by another application.\r\n"
                            "Please close this application and try again.";
-}
+} // namespace
 
 class LineStartStopTest : public LineTest {};
 
@@ -56,6 +56,15 @@ public:
 private:
     tapi::Provider& m_exchange;
 };
+
+// A start, however it was asked for, that waited for the other lines' calls and is made again once
+// they have ended.
+void StartAfterWaiting(LineControl& line, StartKind kind) {
+    G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')");
+    line.Start(kind);
+    G().databases.voice->exec("DELETE FROM off_hook");
+    Clock::advance(1000);
+}
 
 } // namespace
 
@@ -107,15 +116,9 @@ TEST_F(LineStartStopTest, ADeviceIsTakenFromTheStartUntilTheStop) {
     };
     const std::vector<Case> cases = {
         {"pressed", [](LineControl& l) { l.Connect_Disconnect(); }, "message"},
-        {"auto-run", [](LineControl& l) { l.StartUnattended(); }, "notice"},
-        {"retried after waiting",
-         [](LineControl& l) {
-             G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')");
-             l.Connect_Disconnect();
-             G().databases.voice->exec("DELETE FROM off_hook");
-             Clock::advance(1000);
-         },
-         "notice"},
+        {"auto-run", [](LineControl& l) { l.Start(StartKind::Unattended); }, "notice"},
+        {"with the program", [](LineControl& l) { l.Start(StartKind::WithTheProgram); }, "notice"},
+        {"retried after waiting", [](LineControl& l) { StartAfterWaiting(l, StartKind::Pressed); }, "notice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -188,14 +191,14 @@ TEST_F(LineStartStopTest, EveryWayOutOfAStartEndsItOnceSayingWhy) {
         {"its check refuses it",
          [](Parts& p) {
              p->line->setScriptValidation(
-                 [] { return std::optional<QString>("You need to enter a number to dial"); });
+                 [](StartKind) { return std::optional<QString>("You need to enter a number to dial"); });
          },
          {},
          "You need to enter a number to dial"},
         {"its check is given up",
          [](Parts& p) {
              LineControl* line = p->line.get();
-             p->line->setScriptValidation([line] {
+             p->line->setScriptValidation([line](StartKind) {
                  line->CancelStart();
                  return std::optional<QString>();
              });
@@ -205,7 +208,7 @@ TEST_F(LineStartStopTest, EveryWayOutOfAStartEndsItOnceSayingWhy) {
         {"its check throws",
          [](Parts& p) {
              p->line->setScriptValidation(
-                 []() -> std::optional<QString> { throw std::runtime_error("check"); });
+                 [](StartKind) -> std::optional<QString> { throw std::runtime_error("check"); });
          },
          {},
          "its start stopped before the line served"},
@@ -308,7 +311,7 @@ TEST_F(LineStartStopTest, StartsThatCannotRunAreRefusedWithTheirMessage) {
 
     ScriptLineParts refused(QStringLiteral("Index 2"), 3);
     refused.line->setScriptValidation(
-        [] { return std::optional<QString>("You need to enter a number to dial"); });
+        [](StartKind) { return std::optional<QString>("You need to enter a number to dial"); });
     refused.line->Connect_Disconnect();
 
     ScriptLineParts missingPort(QStringLiteral("Index 3"), 3);
@@ -429,34 +432,96 @@ TEST_F(LineStartStopTest, AModemListThatCannotBeWrittenLeavesTheLinesAnswering) 
     }
 }
 
-// The user who pressed Start is told in a box; a start from the auto-run list, with nobody at the
-// screen, tells the window and the error log, and names its line without waiting for anybody.
+// A failed registration leaves the line stopped, holding nothing, and is told as the start's kind
+// calls for: to the user who pressed Start in a box, in its own words; otherwise without waiting
+// for anybody, in a notice naming the line and the script. The window and its error log tell it
+// named either way.
 TEST_F(LineStartStopTest, AFailedRegistrationLeavesTheLineStoppedAndToldAsTheStartWasAskedFor) {
     const QString text =
         "Cannot open the TAPI Device. Please try another Device and/or check your Device settings";
+    window->doc.Caption = "Reception";
+    const QString told = "Line 1, Reception: " + text;
     simulated().config().voice = false;
     simulated().config().fax = false;
-    line().Connect_Disconnect();
-    run(600);
-    EXPECT_EQ(view().connectCaption(), "Not Active");
-    EXPECT_EQ(prompter().messages(), QStringList({text}));
-    EXPECT_EQ(rows("booting"), 0);
-    EXPECT_EQ(rows("tapidevicestack"), 0);
+    const struct {
+        const char* how;
+        std::function<void(LineControl&)> start;
+        const char* kind; // how the refusal shows: a box for the user who pressed Start
+    } cases[] = {
+        {"pressed", [](LineControl& l) { l.Connect_Disconnect(); }, "message"},
+        {"auto-run", [](LineControl& l) { l.Start(StartKind::Unattended); }, "notice"},
+        {"with the program", [](LineControl& l) { l.Start(StartKind::WithTheProgram); }, "notice"},
+        {"pressed, retried after waiting", [](LineControl& l) { StartAfterWaiting(l, StartKind::Pressed); },
+         "notice"},
+        {"auto-run, retried after waiting",
+         [](LineControl& l) { StartAfterWaiting(l, StartKind::Unattended); }, "notice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QFile::remove(home() + "debug/debugerrIndex 1.txt");
+        c.start(line());
+        prompter().shown.clear();
+        run(600);
+        EXPECT_EQ(view().connectCaption(), "Not Active");
+        ASSERT_EQ(prompter().shown.size(), 1);
+        EXPECT_EQ(prompter().shown.first().kind, c.kind);
+        EXPECT_EQ(prompter().shown.first().text, QLatin1String(c.kind) == "message" ? text : told);
+        EXPECT_EQ(view().noteText, told);
+        EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt")).contains(told));
+        EXPECT_EQ(rows("booting"), 0);
+        EXPECT_EQ(rows("tapidevicestack"), 0);
+    }
+}
 
-    prompter().shown.clear();
-    line().StartUnattended();
-    run(600);
-    EXPECT_EQ(view().connectCaption(), "Not Active");
-    ASSERT_EQ(prompter().shown.size(), 1);
-    EXPECT_EQ(prompter().shown.first().kind, "notice");
-    EXPECT_TRUE(prompter().shown.first().text.startsWith("Line 1, "))
-        << prompter().shown.first().text.toStdString();
-    EXPECT_TRUE(prompter().shown.first().text.endsWith(": " + text))
-        << prompter().shown.first().text.toStdString();
-    EXPECT_EQ(view().noteText, prompter().shown.first().text);
-    EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt")).contains(text));
-    EXPECT_EQ(rows("booting"), 0);
-    EXPECT_EQ(rows("tapidevicestack"), 0);
+// The box of a refusal waits for the user with nothing of the start held: the line stopped, no
+// booting row and its device's row gone, so that another window started on the device meanwhile
+// takes it and serves.
+TEST_F(LineStartStopTest, ARefusalsBoxWaitsWithTheLineStoppedAndItsDeviceFree) {
+    const tapi::LineConfig device = simulated().config();
+    const struct {
+        const char* way;
+        std::function<void(ScriptLineParts&)> arrange;
+    } cases[] = {
+        {"its registration fails",
+         [this](ScriptLineParts&) {
+             simulated().config().voice = false;
+             simulated().config().fax = false;
+         }},
+        {"its serial port does not open",
+         [this](ScriptLineParts& p) { p.doc.LineDevice.Port = home() + "no-such-serial-port"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        window = std::make_unique<ScriptLineParts>(QStringLiteral("Index 1"), 1);
+        c.arrange(*window);
+        ScriptLineParts other(QStringLiteral("Index 2"), 1);
+        struct {
+            LineState state = LineState::Running;
+            int devices = -1;
+            int booting = -1;
+        } whileWaiting;
+        prompter().shown.clear();
+        bool looked = false;
+        prompter().whileShown = [&](const QString&) {
+            if (std::exchange(looked, true))
+                return;
+            whileWaiting = {view().lineState(), rows("tapidevicestack"), rows("booting")};
+            simulated().config() = device;
+            other.line->Connect_Disconnect();
+        };
+        line().Connect_Disconnect();
+        run(600);
+        prompter().whileShown = {};
+        run(600);
+        ASSERT_EQ(prompter().messages().size(), 1) << prompter().messages().join('|').toStdString();
+        EXPECT_EQ(whileWaiting.state, LineState::Stopped);
+        EXPECT_EQ(whileWaiting.devices, 0);
+        EXPECT_EQ(whileWaiting.booting, 0);
+        EXPECT_TRUE(other.view.lineRuns()) << "started on the device while the box waited";
+        EXPECT_EQ(G().databases.voice->scalar("SELECT formindex FROM tapidevicestack").toString(), "Index 2");
+        EXPECT_EQ(rows("tapidevicestack"), 1);
+        other.line->Connect_Disconnect();
+    }
 }
 
 TEST_F(LineStartStopTest, AWindowClosedMidStartLeavesNoBootingRow) {

@@ -682,7 +682,7 @@ void MainForm::autoLoad() {
         showScriptWindow(window);
         // Nobody may be at the screen: a refusal is told without holding up the next line.
         if (row.autoactivate != 0)
-            window->lineControl().StartUnattended();
+            window->lineControl().Start(StartKind::Unattended);
         // The lines started by earlier rows go on before the next row, once nothing of this one is
         // held: among those events its window may close.
         Clock::processQueued();
@@ -798,17 +798,14 @@ void MainForm::CMenuFileOpen_Click() {
     showScriptWindow(window);
 }
 
-void MainForm::RunFaxScript(bool Receiving, StartedBy by) {
+void MainForm::RunFaxScript(bool Receiving, StartKind by) {
     ScriptWindow* window = createScriptWindow(true);
     window->document().InitFaxScript(DeviceCatalogue::instance().ports());
     if (Receiving)
         LineFaxOf(window->scriptLine()).ReceiveOnStart();
     window->scriptReady();
     showScriptWindow(window, !G().edition.isFaxServer());
-    if (by == StartedBy::Program)
-        window->lineControl().StartWithTheProgram();
-    else
-        window->lineControl().Connect_Disconnect();
+    window->lineControl().Start(by);
 }
 
 void MainForm::RunDialerScript() {
@@ -816,7 +813,7 @@ void MainForm::RunDialerScript() {
     window->document().InitDialerScript(DeviceCatalogue::instance().ports());
     window->scriptReady();
     showScriptWindow(window, false);
-    window->lineControl().StartWithTheProgram();
+    window->lineControl().Start(StartKind::WithTheProgram);
 }
 
 void MainForm::RunAnswerPhoneScript() {
@@ -834,7 +831,7 @@ void MainForm::RunAnswerPhoneScript() {
         m_dialer->phone().setDialAddressIndex(window->document().LineDevice.AddressIndex);
     window->scriptReady();
     showScriptWindow(window, false);
-    window->lineControl().StartWithTheProgram();
+    window->lineControl().Start(StartKind::WithTheProgram);
 }
 
 void MainForm::StartTimer_Timer() {
@@ -844,7 +841,7 @@ void MainForm::StartTimer_Timer() {
     if (edition.isAnswerPhone())
         RunAnswerPhoneScript();
     if (edition.isFaxServer())
-        RunFaxScript(false, StartedBy::Program);
+        RunFaxScript(false, StartKind::WithTheProgram);
     if (edition.isIpPhone())
         RunDialerScript();
 }

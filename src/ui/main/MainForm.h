@@ -2,6 +2,7 @@
 // The main window: a frame for the script windows with the menus, toolbar and status bar that open
 // every other window of the system, the line status window, and the orderly shutdown.
 #include "base/Timer.h"
+#include "telephony/StartKind.h"
 #include "ui/fax/TiffPrinter.h"
 #include "ui/main/LineStarts.h"
 #include "ui/main/StatusWindowLines.h"
@@ -68,10 +69,9 @@ public:
     void CMenuFileNew_Click();
     // A cancelled or failed open uses up its number.
     void CMenuFileOpen_Click();
-    // Who starts the line of a service method: the user, or the program's start, beside which what
+    // The fax line's start is of kind `by`: the user's, or the program's start's, beside which what
     // the start only tells holds nothing up.
-    enum class StartedBy { User, Program };
-    void RunFaxScript(bool Receiving, StartedBy by = StartedBy::User);
+    void RunFaxScript(bool Receiving, StartKind by = StartKind::Pressed);
     void RunDialerScript();
     void RunAnswerPhoneScript();
     // The single-purpose editions' automatic start; fires once.

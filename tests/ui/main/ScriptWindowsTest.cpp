@@ -286,13 +286,31 @@ TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLin
     EXPECT_EQ(menu->scriptLine().view().noteText, refusal.text) << "the window tells it too";
     EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt")).contains(refusal.text));
 
-    // The same start asked for by the user shows the check's own message, as before.
-    prompter().shown.clear();
-    menu->Toolbar1_ButtonClick("connect_disconnect");
-    ASSERT_EQ(prompter().shown.size(), 1);
-    EXPECT_EQ(prompter().shown.first().kind, "message");
-    EXPECT_TRUE(prompter().shown.first().text.startsWith("The file : "))
-        << prompter().shown.first().text.toStdString();
+    // The same start asked for by the user shows the check's own message, as before, in a box for
+    // the user who pressed Start; made again after waiting for another line's call, when nobody
+    // pressed it, in a notice.
+    const struct {
+        const char* how;
+        bool waits;
+        const char* kind;
+    } starts[] = {{"pressed", false, "message"}, {"retried after waiting", true, "notice"}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.how);
+        if (start.waits)
+            G().databases.voice->exec("INSERT INTO off_hook(formindex) VALUES('Index 9')");
+        prompter().shown.clear();
+        menu->Toolbar1_ButtonClick("connect_disconnect");
+        if (start.waits) {
+            EXPECT_TRUE(prompter().shown.isEmpty());
+            G().databases.voice->exec("DELETE FROM off_hook");
+            Clock::advance(1000);
+        }
+        ASSERT_EQ(prompter().shown.size(), 1);
+        EXPECT_EQ(prompter().shown.first().kind, start.kind);
+        EXPECT_TRUE(prompter().shown.first().text.startsWith("The file : "))
+            << prompter().shown.first().text.toStdString();
+        EXPECT_FALSE(menu->scriptLine().view().lineRuns());
+    }
 
     // A call on line 1 is answered while the refusal is still on the screen.
     tapi::FarEndCall* caller = exchange().line(1)->ring("5551234", "Ann Lee");
