@@ -22,6 +22,7 @@
 #include "telephony/ModemEntry.h"
 #include "telephony/QtSerialLoader.h"
 
+#include <QPointer>
 #include <QSignalBlocker>
 
 namespace calvora {
@@ -89,8 +90,10 @@ private:
 class LineControl::StartUnderWay {
 public:
     StartUnderWay(LineControl& line, StartKind kind)
-        : m_line(line), m_kind(kind), m_end([&line](const QString& refusal) {
-              emit line.startEnded(refusal.isEmpty() ? QString() : OnOneLine(line.named(refusal)));
+        : m_line(line), m_kind(kind), m_end([alive = QPointer<LineControl>(&line)](const QString& refusal) {
+              // A line whose window closed while a box of its start waited has nobody left to tell.
+              if (alive)
+                  emit alive->startEnded(refusal.isEmpty() ? QString() : OnOneLine(alive->named(refusal)));
           }) {}
     ~StartUnderWay() { putBack(); }
     StartUnderWay(const StartUnderWay&) = delete;
@@ -320,10 +323,15 @@ void LineControl::refuseStart(StartUnderWay& start, const QString& words, const 
     // window may start on it.
     start.putBack();
     notice(told);
-    if (start.refusalShows() == StartShows::Box)
+    if (start.refusalShows() == StartShows::Box) {
+        const QPointer<LineControl> alive(this);
         MsgBox(words);
-    else
+        // Its window may have closed meanwhile, the line with it: the start holds nothing more.
+        if (!alive)
+            return;
+    } else {
         Notify(told);
+    }
     start.refused(why);
 }
 

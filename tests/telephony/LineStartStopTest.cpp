@@ -524,6 +524,24 @@ TEST_F(LineStartStopTest, ARefusalsBoxWaitsWithTheLineStoppedAndItsDeviceFree) {
     }
 }
 
+// A window closed while the refusal box of its start waits takes its line along: the start then
+// holds nothing and tells nobody.
+TEST_F(LineStartStopTest, AWindowClosedWhileARefusalBoxWaitsLeavesNothingHeld) {
+    simulated().config().voice = false;
+    simulated().config().fax = false;
+    bool closed = false;
+    prompter().whileShown = [&](const QString&) {
+        if (!std::exchange(closed, true))
+            window.reset();
+    };
+    line().Connect_Disconnect();
+    run(600);
+    prompter().whileShown = {};
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rows("booting"), 0);
+    EXPECT_EQ(rows("tapidevicestack"), 0);
+}
+
 TEST_F(LineStartStopTest, AWindowClosedMidStartLeavesNoBootingRow) {
     line().Connect_Disconnect();
     EXPECT_EQ(rows("booting"), 1);
