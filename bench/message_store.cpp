@@ -21,6 +21,7 @@
 #include "core/StartProcedure.h"
 #include "platform/settings/Settings.h"
 #include "support/DiskClock.h"
+#include "support/StoredSettings.h"
 #include "voicemail/MessageStoreCheck.h"
 #include "voicemail/NewMessages.h"
 
@@ -91,7 +92,7 @@ void setUp(int perMailbox) {
     for (int box = 1; box <= kMailboxes; ++box)
         G().databases.voice->exec(QStringLiteral("INSERT INTO Userinfo (mailboxnr) VALUES (?)"),
                                   {QString::number(1000 + box)});
-    SaveAppSetting(QStringLiteral("settings"), QStringLiteral("DeleteMessage"), QStringLiteral("0"));
+    test::SaveAppSetting(QStringLiteral("settings"), QStringLiteral("DeleteMessage"), QStringLiteral("0"));
     layOut(true, perMailbox);
     laidOut = perMailbox;
 }

@@ -14,6 +14,7 @@
 #include "PinnedProgram.h"
 
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -37,7 +38,7 @@ void ProgramAtRestAgainstBareQt(benchmark::State& state) {
         prepared = QStringLiteral("the program does not start: ") + program.failure();
     // The start's tip would cover the windows the user leaves the program with.
     if (prepared.isEmpty() &&
-        !SaveAppSetting(QStringLiteral("Options"), QStringLiteral("ShowTips"), QStringLiteral("0")))
+        !test::SaveAppSetting(QStringLiteral("Options"), QStringLiteral("ShowTips"), QStringLiteral("0")))
         prepared = QStringLiteral("the tip of the day cannot be switched off");
     program.stop();
     if (!prepared.isEmpty()) {

@@ -32,8 +32,8 @@ void SettingsWrite::save(Refused refused) const {
     (void)SaveSettingsTogether(m_files, refused);
 }
 
-bool SettingsWrite::trySave() const {
-    return SaveSettingsTogether(m_files, Refused::Dropped);
+bool SettingsWrite::trySave(Refused refused) const {
+    return SaveSettingsTogether(m_files, refused);
 }
 
 } // namespace calvora

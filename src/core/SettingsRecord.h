@@ -316,7 +316,7 @@ private:
 // keeps none of the refused keys, so a window carries on as it would; what the program writes
 // itself and reads back is saved with Refused::KeptForThisRun. A caller that must act on a failed
 // write (answer a request, undo its other half) saves with trySave(), whose answer it may not
-// drop.
+// drop. Every save, trySave() too, says what becomes of the keys a file refuses.
 class SettingsWrite {
 public:
     // Every key of the record, or of one instance of a record that repeats.
@@ -337,8 +337,9 @@ public:
     // `refused` says what becomes of keys a file refuses (see Refused): dropped, or, for what the
     // program works out itself and reads back, kept for this run. Every save says which.
     void save(Refused refused) const;
-    // False when a settings file did not take the keys (none of them is kept then).
-    [[nodiscard]] bool trySave() const;
+    // The same, false when a settings file did not take the keys (which `refused` then drops or
+    // keeps for this run).
+    [[nodiscard]] bool trySave(Refused refused) const;
 
 private:
     SettingsWrite& add(const char* application, const QList<SettingsEntry>& keys);

@@ -137,7 +137,7 @@ void WorkstationServer::storeSettings(Slot& slot, const QByteArray& message) {
             m_voiceDb.scalar(QStringLiteral("select email from userinfo where mailboxnr=?"), {m});
         ok = m_voiceDb.lastError().isEmpty() &&
              m_voiceDb.exec(update, {email.isEmpty() ? QVariant() : QVariant(email), m});
-        if (ok && !SettingsWrite().all(identity, m).trySave()) {
+        if (ok && !SettingsWrite().all(identity, m).trySave(Refused::Dropped)) {
             ok = false;
             if (!m_voiceDb.exec(update, {before, m}))
                 LogErrorOrStderr(QStringLiteral("main"), 0,

@@ -6,6 +6,7 @@
 #include "core/SystemDatabases.h"
 #include "platform/settings/Settings.h"
 #include "support/HeldToFileModes.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
@@ -364,7 +365,7 @@ TEST_F(DatabaseSchemaTest, WithoutFaxMdbTheVoiceDatabaseIsStillUpgraded) {
 
 TEST_F(DatabaseSchemaTest, ADamagedDatabaseEndsTheStartAndTouchesNoFile) {
     // A settings file that is there already must come out unchanged.
-    SaveAppSetting(QStringLiteral("ODBC"), QStringLiteral("Book"), QStringLiteral("2"));
+    test::SaveAppSetting(QStringLiteral("ODBC"), QStringLiteral("Book"), QStringLiteral("2"));
     const char* const damagedNames[] = {"voice.mdb", "fax.mdb"};
     for (const char* name : damagedNames) {
         const QString damaged = home() + QString::fromLatin1(name);

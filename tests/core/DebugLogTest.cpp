@@ -4,6 +4,7 @@
 #include "core/ProgramContext.h"
 #include "core/RangedSetting.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -117,7 +118,7 @@ TEST_F(DebugLogTest, ARangedSettingOutsideItsRangeIsRefusedNeverWrapped) {
     } cases[] = {{"6310", 6310}, {" 65535 ", 65535}, {"1", 1},      {"70000", 8000}, {"0", 8000},
                  {"-1", 8000},   {"80.5", 8000},     {"abc", 8000}, {"", 8000}};
     for (const auto& c : cases) {
-        SaveAppSetting("networksetup", "listensock", c.stored);
+        test::SaveAppSetting("networksetup", "listensock", c.stored);
         EXPECT_EQ(RangedSetting("networksetup", "listensock", 8000, 1, 65535), c.expected) << c.stored;
     }
     EXPECT_TRUE(

@@ -1,6 +1,7 @@
 #include "core/IpDialerSettings.h"
 #include "platform/settings/Settings.h"
 #include "support/Environment.h"
+#include "support/StoredSettings.h"
 
 #include <QFile>
 #include <optional>
@@ -56,8 +57,8 @@ TEST_F(IpDialerSettingsTest, SwitchesReadAsTheirReadersDidAndSaveAsOneOrZero) {
         ResetSettingsCache();
         QFile::remove(SettingsFilePath(QStringLiteral("qeltmodem")));
         if (c.stored)
-            SaveAppSetting(QStringLiteral("ipdialer"), QString::fromLatin1(c.key),
-                           QString::fromLatin1(c.stored));
+            test::SaveAppSetting(QStringLiteral("ipdialer"), QString::fromLatin1(c.key),
+                                 QString::fromLatin1(c.stored));
         const IpDialerSettings read = IpDialerSettings::read();
         EXPECT_EQ(read.*(c.field), c.expected);
         read.save({&S::useCamera, &S::floatingWindows, &S::setupShown, &S::echoCancellation,
@@ -73,8 +74,8 @@ TEST_F(IpDialerSettingsTest, SwitchesReadAsTheirReadersDidAndSaveAsOneOrZero) {
     EXPECT_EQ(Stored("ringfile"), "default\\ring.wav");
     EXPECT_EQ(Stored("directoryserver"), "<none>");
 
-    SaveAppSetting(QStringLiteral("ipdialer"), QStringLiteral("directoryserver"),
-                   QStringLiteral("http://dir.test"));
+    test::SaveAppSetting(QStringLiteral("ipdialer"), QStringLiteral("directoryserver"),
+                         QStringLiteral("http://dir.test"));
     IpDialerSettings changed = IpDialerSettings::read();
     EXPECT_EQ(changed.directoryServer, "http://dir.test");
     changed.floatingWindows = true;

@@ -3,6 +3,7 @@
 #include "core/GeneralSettings.h"
 #include "core/StartupSettings.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -59,13 +60,13 @@ TEST_F(SettingsRecordsTest, SwitchesReadAsTheirReadersComparedThem) {
          false},
     };
     for (const auto& c : cases) {
-        SaveAppSetting(c.section, c.key, c.stored);
+        test::SaveAppSetting(c.section, c.key, c.stored);
         EXPECT_EQ(c.read(), c.expected) << c.section << "/" << c.key << " = \"" << c.stored << "\"";
     }
 }
 
 TEST_F(SettingsRecordsTest, SavingWritesTheStoredFormsAndLeavesAbsentKeysAbsent) {
-    SaveAppSetting("settings", "dialdevice", "");
+    test::SaveAppSetting("settings", "dialdevice", "");
     using G = GeneralSettings;
     G::read().save({&G::debugLines, &G::deleteMessage, &G::speaker, &G::mute, &G::useSpeakerphone, &G::busy,
                     &G::defaultDevice, &G::divazuravizDevice, &G::dialDevice},
@@ -106,7 +107,7 @@ TEST_F(SettingsRecordsTest, FaxRetriesAreCheckedOnlyWhereTheyWereRanged) {
         int shown;
     } cases[] = {{"15", 15, 15}, {" 3 ", 3, 3}, {"16", 0, 16}, {"2.5", 0, 0}, {"abc", 0, 0}};
     for (const auto& c : cases) {
-        SaveAppSetting("fax", "retries", c.stored);
+        test::SaveAppSetting("fax", "retries", c.stored);
         const FaxSettings fax = FaxSettings::read();
         EXPECT_EQ(fax.retriesInRange(), c.inRange) << c.stored;
         EXPECT_EQ(fax.retriesShown(), c.shown) << c.stored;
@@ -136,7 +137,9 @@ TEST_F(SettingsRecordsTest, AKeyWrittenEmptyReadsEmptyNotAsItsDefault) {
     FaxSettings fax;
     fax.localId = QString();
     fax.outsideLine = QStringLiteral("");
-    ASSERT_TRUE(SettingsWrite().fields(fax, {&FaxSettings::localId, &FaxSettings::outsideLine}).trySave());
+    ASSERT_TRUE(SettingsWrite()
+                    .fields(fax, {&FaxSettings::localId, &FaxSettings::outsideLine})
+                    .trySave(Refused::Dropped));
     for (const char* when : {"in the same run", "after a restart"}) {
         const FaxSettings read = FaxSettings::read();
         EXPECT_EQ(read.localId, QString()) << when;
@@ -175,7 +178,7 @@ TEST_F(SettingsRecordsTest, AWriteAcrossTwoFilesKeepsBothFilesOrNeither) {
          }},
     };
     for (const auto& c : cases) {
-        SaveAppSetting("settings", "busy", "5");
+        test::SaveAppSetting("settings", "busy", "5");
         const QByteArray before = readFile(programFile);
         c.block();
         ResetSettingsCache();
@@ -187,7 +190,7 @@ TEST_F(SettingsRecordsTest, AWriteAcrossTwoFilesKeepsBothFilesOrNeither) {
             return SettingsWrite().fields(general, {&GeneralSettings::busy}).all(mail);
         };
 
-        EXPECT_FALSE(write().trySave()) << c.what;
+        EXPECT_FALSE(write().trySave(Refused::Dropped)) << c.what;
         EXPECT_EQ(readFile(programFile), before) << c.what;
         EXPECT_EQ(GetAppSetting("settings", "busy"), "5") << c.what << ", in the same run";
         ResetSettingsCache();
@@ -197,12 +200,12 @@ TEST_F(SettingsRecordsTest, AWriteAcrossTwoFilesKeepsBothFilesOrNeither) {
 
         c.unblock();
         ResetSettingsCache();
-        EXPECT_TRUE(write().trySave()) << c.what;
+        EXPECT_TRUE(write().trySave(Refused::Dropped)) << c.what;
         EXPECT_EQ(GetAppSetting("settings", "busy"), "30") << c.what << ", in the same run";
         EXPECT_EQ(MailServerRecord::read().server, "smtp.example.com") << c.what << ", in the same run";
         ResetSettingsCache();
         EXPECT_EQ(GetAppSetting("settings", "busy"), "30") << c.what << ", after a restart";
         EXPECT_EQ(MailServerRecord::read().server, "smtp.example.com") << c.what << ", after a restart";
-        SaveAppSetting("netmailing", "smtpserver", "");
+        test::SaveAppSetting("netmailing", "smtpserver", "");
     }
 }

@@ -6,6 +6,7 @@
 #include "core/ProgramContext.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
@@ -137,7 +138,7 @@ TEST_F(StartProcedureTest, TracingSwitchNeedsExactlyOne) {
         int lines;
     } cases[] = {{"1", 1}, {"0", 0}, {"01", 0}, {"yes", 0}, {" 1", 0}, {"", 0}};
     for (const auto& c : cases) {
-        SaveAppSetting("settings", "debuglines", QString::fromLatin1(c.value));
+        test::SaveAppSetting("settings", "debuglines", QString::fromLatin1(c.value));
         StartProcedure::rereadDebugLines();
         EXPECT_EQ(TracingOn(), c.lines == 1) << '"' << c.value << '"';
     }
@@ -154,8 +155,8 @@ TEST_F(StartProcedureTest, ExternalCallerIdSourceIsTheRoundedNumber) {
         int expected;
     } cases[] = {{"external", "2", 2}, {"External", "2", 2}, {"external", "abc", 0}, {"internal", "2", -1}};
     for (const auto& c : cases) {
-        SaveAppSetting("settings", "calleridtype", c.type);
-        SaveAppSetting("settings", "externalsource", c.source);
+        test::SaveAppSetting("settings", "calleridtype", c.type);
+        test::SaveAppSetting("settings", "externalsource", c.source);
         StartProcedure start;
         ASSERT_EQ(start.run(), StartProcedure::Outcome::Ready);
         EXPECT_EQ(G().calls.externalCidSource, c.expected) << c.type << " " << c.source;

@@ -4,6 +4,7 @@
 
 #include "core/DebugLog.h"
 #include "support/ScriptedPrompter.h"
+#include "support/StoredSettings.h"
 #include "voicemail/AviWave.h"
 
 #include <QDir>
@@ -110,7 +111,7 @@ TEST_F(DialerCallTest, BusyAndNoAnswerShowTheirTexts) {
 }
 
 TEST_F(DialerCallTest, BusyAfterTheBusyWindowIsAHangup) {
-    SaveAppSetting("settings", "busy", "5");
+    test::SaveAppSetting("settings", "busy", "5");
     exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::Answer);
     for (const int seconds : {3, 7}) {
         SCOPED_TRACE(seconds);

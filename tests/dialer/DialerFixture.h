@@ -9,6 +9,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
 #include "support/SimulatedLines.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
@@ -30,11 +31,11 @@ protected:
         startCore(edition);
         G().edition = Edition::forCode(edition, 1);
         const QString section = QStringLiteral("simulatedlines");
-        SaveAppSetting(section, "count", QString::number(numbers.size()));
+        test::SaveAppSetting(section, "count", QString::number(numbers.size()));
         for (int i = 0; i < numbers.size(); ++i) {
             const QString n = QString::number(i + 1);
-            SaveAppSetting(section, "provider" + n, provider);
-            SaveAppSetting(section, "number" + n, numbers[i]);
+            test::SaveAppSetting(section, "provider" + n, provider);
+            test::SaveAppSetting(section, "number" + n, numbers[i]);
         }
         StartSimulatedLines(exchange());
     }
@@ -44,7 +45,7 @@ protected:
         p->setScriptLineFinder([this](const QString& tag) { return m_lines.value(tag).get(); });
         const PortList& ports = DeviceCatalogue::instance().ports();
         const QString key = G().edition.isIpPhone() ? "divazuravizdevice" : "dialdevice";
-        SaveAppSetting("settings", key, ports.value(index).AddressName);
+        test::SaveAppSetting("settings", key, ports.value(index).AddressName);
         p->AddPorts(ports);
         m_phones.push_back(std::move(p));
         return *m_phones.back();

@@ -3,6 +3,7 @@
 
 #include "platform/tapi/IpPhoneMessages.h"
 #include "support/ScriptedPrompter.h"
+#include "support/StoredSettings.h"
 
 using namespace calvora;
 using namespace calvora::test;
@@ -86,8 +87,8 @@ TEST_F(DialerLevelsTest, LevelButtonsStepWithinTheirFamilyRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.edition) + " " + c.mike + " " + c.volume);
         G().edition = Edition::forCode(c.edition, 1);
-        SaveAppSetting("settings", "mike", c.mike);
-        SaveAppSetting("settings", "volume", c.volume);
+        test::SaveAppSetting("settings", "mike", c.mike);
+        test::SaveAppSetting("settings", "volume", c.volume);
         DialerPhone p(G().edition, G().folders, *G().databases.voice);
         p.AddPorts({PortRecord{}});
         (p.*c.click)();

@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "support/DirectoryServer.h"
 #include "support/Environment.h"
+#include "support/StoredSettings.h"
 
 #include <QDir>
 
@@ -17,7 +18,7 @@ class DirectoryServiceTest : public EnvironmentTest {
 protected:
     void SetUp() override {
         EnvironmentTest::SetUp();
-        SaveAppSetting("ipdialer", "directoryserver", m_server.url());
+        test::SaveAppSetting("ipdialer", "directoryserver", m_server.url());
     }
     DirectoryServer m_server;
 };
@@ -34,7 +35,7 @@ TEST_F(DirectoryServiceTest, RegistersAndResolvesANameWithTheServer) {
               "If this is a new ID then this ID is already in use.");
     EXPECT_EQ(directory.DiscoverPublicAddress("Dialup Adapter"), "192.0.2.7");
 
-    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     EXPECT_EQ(directory.UpdateDirectory("ann.lee", "secret", "10.0.0.1"),
               "Could not connect to internet, please check connection");
     EXPECT_EQ(directory.QueryDirectory("ann.lee"),
@@ -44,8 +45,8 @@ TEST_F(DirectoryServiceTest, RegistersAndResolvesANameWithTheServer) {
 // The address registered is read back at the next pass: one the settings file cannot take (a folder
 // at its temporary name) is not registered again every minute.
 TEST_F(DirectoryServiceTest, AnAddressTheSettingsCannotKeepIsRegisteredOnce) {
-    SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
-    SaveAppSetting("ipdialer", "fenmarkpassword", "secret");
+    test::SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
+    test::SaveAppSetting("ipdialer", "fenmarkpassword", "secret");
     ASSERT_TRUE(QDir().mkpath(SettingsFilePath("qeltmodem") + ".next"));
     DirectoryService directory;
     DirectoryRegistration registration(directory);
@@ -57,8 +58,8 @@ TEST_F(DirectoryServiceTest, AnAddressTheSettingsCannotKeepIsRegisteredOnce) {
 }
 
 TEST_F(DirectoryServiceTest, PeriodicRegistrationOnlyWhenTheAddressChanged) {
-    SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
-    SaveAppSetting("ipdialer", "fenmarkpassword", "secret");
+    test::SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
+    test::SaveAppSetting("ipdialer", "fenmarkpassword", "secret");
     DirectoryService directory;
     DirectoryRegistration registration(directory);
     EXPECT_EQ(registration.interval(), 5000);
@@ -71,7 +72,7 @@ TEST_F(DirectoryServiceTest, PeriodicRegistrationOnlyWhenTheAddressChanged) {
     EXPECT_EQ(m_server.requests.size(), before + 1) << "only the address request: nothing changed";
 
     // A fixed address that is empty sends nothing and keeps trying every 5 seconds.
-    SaveAppSetting("ipdialer", "hasfixedipaddress", "1");
+    test::SaveAppSetting("ipdialer", "hasfixedipaddress", "1");
     DirectoryRegistration fixed(directory);
     fixed.DirectoryTimer_Timer();
     EXPECT_EQ(m_server.requests.size(), before + 1);

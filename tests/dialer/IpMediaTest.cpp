@@ -3,6 +3,7 @@
 // and the camera settings of the set-up applied when the call connects.
 #include "DialerFixture.h"
 #include "support/EventTurns.h"
+#include "support/StoredSettings.h"
 
 using namespace calvora;
 using namespace calvora::test;
@@ -29,9 +30,9 @@ class IpMediaTest : public DialerTest {};
 TEST_F(IpMediaTest, OwnCallSelectsTheTerminalsAndAppliesLevelsAndCamera) {
     start(QStringLiteral("6"), {"10.0.0.1"}, QStringLiteral("h323.tsp"));
     exchange().line(1)->setOutgoingPolicy(OutgoingPolicy::Answer);
-    SaveAppSetting("ipdialer", "enableechocancellation", "1");
-    SaveAppSetting("ipdialer", "camerarefresh", "2");
-    SaveAppSetting("ipdialer", "picturequality", "5");
+    test::SaveAppSetting("ipdialer", "enableechocancellation", "1");
+    test::SaveAppSetting("ipdialer", "camerarefresh", "2");
+    test::SaveAppSetting("ipdialer", "picturequality", "5");
     DialerPhone& p = phone(1);
     p.setNumber("10.0.0.9");
     p.DialHangupButton_Click();

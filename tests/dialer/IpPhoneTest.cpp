@@ -4,6 +4,7 @@
 
 #include "platform/db/Database.h"
 #include "support/ScriptedPrompter.h"
+#include "support/StoredSettings.h"
 
 using namespace calvora;
 using namespace calvora::test;
@@ -16,12 +17,12 @@ protected:
         DialerTest::SetUp();
         start(QStringLiteral("6"), {"10.0.0.1", "10.0.0.2"}, QStringLiteral("h323.tsp"));
         // The caller's own identity (both phones share the settings of this test).
-        SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
-        SaveAppSetting("ipdialer", "fenmarksalutation", "Ms.");
-        SaveAppSetting("ipdialer", "fenmarkfirstname", "Ann");
-        SaveAppSetting("ipdialer", "fenmarklastname", "Lee");
-        SaveAppSetting("ipdialer", "lastlocalip", "10.0.0.1");
-        SaveAppSetting("general", "screencalls", "1");
+        test::SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
+        test::SaveAppSetting("ipdialer", "fenmarksalutation", "Ms.");
+        test::SaveAppSetting("ipdialer", "fenmarkfirstname", "Ann");
+        test::SaveAppSetting("ipdialer", "fenmarklastname", "Lee");
+        test::SaveAppSetting("ipdialer", "lastlocalip", "10.0.0.1");
+        test::SaveAppSetting("general", "screencalls", "1");
     }
     void addContact(const QString& handle) {
         ASSERT_TRUE(G().databases.voice->exec(
@@ -119,7 +120,7 @@ namespace {
 
 // A call that arrives while the IP phone has a call of its own is refused; the own call goes on.
 TEST_F(IpPhoneTest, ACallArrivingDuringTheOwnCallIsRefused) {
-    SaveAppSetting("general", "screencalls", "0");
+    test::SaveAppSetting("general", "screencalls", "0");
     DialerPhone& caller = phone(1);
     scriptLine(1, caller);
     DialerPhone& called = phone(2);

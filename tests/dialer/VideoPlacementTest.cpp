@@ -3,6 +3,7 @@
 // three seconds later, and the level display of a script line's speaker and microphone.
 #include "DialerFixture.h"
 
+#include "support/StoredSettings.h"
 #include "telephony/IpCallMedia.h"
 
 using namespace calvora;
@@ -95,7 +96,7 @@ TEST_F(VideoPlacementTest, DockedWindowsShowTheOtherPartyAtOnceAndTheCameraThree
 }
 
 TEST_F(VideoPlacementTest, FloatingWindowsCarryTheCallersCaption) {
-    SaveAppSetting("ipdialer", "floatingwindows", "1");
+    test::SaveAppSetting("ipdialer", "floatingwindows", "1");
     connectCall("10.0.0.2\r\nMs. Bo Chan");
     const QList<VideoWindow*> dialed = VideoWindowsOf(caller->dialerCall());
     const QList<VideoWindow*> answered = VideoWindowsOf(lineCall());
@@ -113,7 +114,7 @@ TEST_F(VideoPlacementTest, FloatingWindowsCarryTheCallersCaption) {
 }
 
 TEST_F(VideoPlacementTest, ANumberBoxOfOneLineLeavesTheFloatingCaption) {
-    SaveAppSetting("ipdialer", "floatingwindows", "1");
+    test::SaveAppSetting("ipdialer", "floatingwindows", "1");
     connectCall("10.0.0.2");
     EXPECT_EQ(VideoWindowsOf(caller->dialerCall())[0]->Caption(), VideoWindow().Caption());
 }

@@ -7,6 +7,7 @@
 #include "fax/FaxTransmission.h"
 #include "platform/settings/Settings.h"
 #include "support/RecordChecks.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -126,9 +127,9 @@ TEST_F(FaxJobsTest, TheTransmissionSettingsFollowTheJobAndTheFaxSettings) {
     EXPECT_EQ(WithSpeakerCodes("ATV1&C1&D2", "1", "2"), "ATV1&C1&D2M2L3");
     EXPECT_EQ(WithSpeakerCodes("AT", "7", "0"), "ATL1");
 
-    SaveAppSetting("fax", "speakermode", "2");
-    SaveAppSetting("fax", "localid", "OFFICE");
-    SaveAppSetting("fax", "outsideline", "9");
+    test::SaveAppSetting("fax", "speakermode", "2");
+    test::SaveAppSetting("fax", "localid", "OFFICE");
+    test::SaveAppSetting("fax", "outsideline", "9");
     PortRecord device;
     device.FaxInitString = "ATZ";
     device.FaxResetString = "AT";

@@ -3,6 +3,7 @@
 #include "core/ProgramContext.h"
 #include "fax/FaxEvents.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -55,8 +56,8 @@ protected:
 
 TEST_F(FaxReceiveEventsTest, TheSideFilesTheCountAndTheMailOfTheReceivingMailbox) {
     run.cCallerID = "5551234";
-    SaveAppSetting("fax", "enableautoprint", "1");
-    SaveAppSetting("fax", "defaultprinter", "Office Laser");
+    test::SaveAppSetting("fax", "enableautoprint", "1");
+    test::SaveAppSetting("fax", "defaultprinter", "Office Laser");
     receive("205", "f0001.tif");
     const QString base = home() + "/messages/box205/f0001.";
     EXPECT_EQ(readFile(base + "vif"), "5551234\r\n  REMOTE 1  \r\n 2 \r\n");
@@ -75,7 +76,7 @@ TEST_F(FaxReceiveEventsTest, TheSideFilesTheCountAndTheMailOfTheReceivingMailbox
 
     // An address that is no single-line address (here an empty one) queues nothing, nor does none
     // (Null); nothing is printed when printing is off.
-    SaveAppSetting("fax", "enableautoprint", "yes");
+    test::SaveAppSetting("fax", "enableautoprint", "yes");
     receive("206", "f0002.tif");
     receive("100", "f0003.tif");
     EXPECT_EQ(G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(), 1);

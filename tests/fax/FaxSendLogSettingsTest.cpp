@@ -1,6 +1,7 @@
 #include "fax/FaxSendLogSettings.h"
 #include "platform/settings/Settings.h"
 #include "support/Environment.h"
+#include "support/StoredSettings.h"
 
 using namespace calvora;
 
@@ -31,8 +32,8 @@ TEST_F(FaxSendLogSettingsTest, SortIsKeptInRangeAndWidthsKeepTheirStoredForm) {
         SCOPED_TRACE(std::string(c.sortKey ? c.sortKey : "(none)") + "/" +
                      (c.sortOrder ? c.sortOrder : "(none)"));
         if (c.sortKey) {
-            SaveAppSetting(kSection, QStringLiteral("sortkey"), QString::fromLatin1(c.sortKey));
-            SaveAppSetting(kSection, QStringLiteral("sortorder"), QString::fromLatin1(c.sortOrder));
+            test::SaveAppSetting(kSection, QStringLiteral("sortkey"), QString::fromLatin1(c.sortKey));
+            test::SaveAppSetting(kSection, QStringLiteral("sortorder"), QString::fromLatin1(c.sortOrder));
         }
         const FaxSendLogSettings s = FaxSendLogSettings::read();
         EXPECT_EQ(s.sortColumn, c.column);
@@ -40,7 +41,7 @@ TEST_F(FaxSendLogSettingsTest, SortIsKeptInRangeAndWidthsKeepTheirStoredForm) {
     }
 
     EXPECT_EQ(FaxSendLogSettings::read().columnWidths, (std::array<double, 4>{1440, 2500, 1440, 1500}));
-    SaveAppSetting(kSection, QStringLiteral("columnwidth2"), QStringLiteral("1000.5"));
+    test::SaveAppSetting(kSection, QStringLiteral("columnwidth2"), QStringLiteral("1000.5"));
     FaxSendLogSettings s = FaxSendLogSettings::read();
     EXPECT_EQ(s.columnWidths[1], 1000.5);
     s.columnWidths[3] = 3000;

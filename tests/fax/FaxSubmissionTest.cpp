@@ -9,6 +9,7 @@
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
 #include "support/RecordChecks.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -179,9 +180,9 @@ TEST_F(FaxSubmissionTest, ABroadcastGivesEachRecipientItsOwnCopies) {
 }
 
 TEST_F(FaxSubmissionTest, TheNumberHistoryKeepsTenMostRecentFirst) {
-    SaveAppSetting("faxnumberhistory", "faxnumber1", "111");
-    SaveAppSetting("faxnumberhistory", "faxnumber3", "333");
-    SaveAppSetting("faxnumberhistory", "faxname3", "Three");
+    test::SaveAppSetting("faxnumberhistory", "faxnumber1", "111");
+    test::SaveAppSetting("faxnumberhistory", "faxnumber3", "333");
+    test::SaveAppSetting("faxnumberhistory", "faxname3", "Three");
     FaxNumberHistory history;
     history.LoadNumberHistory();
     ASSERT_EQ(history.entries().size(), 2);
@@ -195,7 +196,7 @@ TEST_F(FaxSubmissionTest, TheNumberHistoryKeepsTenMostRecentFirst) {
     EXPECT_EQ(history.entries()[1].number, "111");
 
     for (int n = 1; n <= 10; ++n)
-        SaveAppSetting("faxnumberhistory", QString("faxnumber%1").arg(n), QString::number(n));
+        test::SaveAppSetting("faxnumberhistory", QString("faxnumber%1").arg(n), QString::number(n));
     history.LoadNumberHistory();
     history.SaveNumberHistory("new", "", "");
     history.LoadNumberHistory();

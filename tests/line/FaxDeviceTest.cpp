@@ -2,6 +2,7 @@
 #include "line/FaxDevice.h"
 #include "platform/settings/Settings.h"
 #include "support/Environment.h"
+#include "support/StoredSettings.h"
 
 namespace calvora::test {
 
@@ -43,7 +44,7 @@ TEST_F(FaxDeviceTest, TheSavedFaxDeviceOrElseTheFirstOneThatFaxes) {
     };
     for (const auto& c : cases) {
         if (c.stored)
-            SaveAppSetting("settings", "faxdevice", QString::fromLatin1(c.stored));
+            test::SaveAppSetting("settings", "faxdevice", QString::fromLatin1(c.stored));
         EXPECT_EQ(FaxDeviceInEffect(c.ports), c.inEffect) << (c.stored ? c.stored : "(never saved)");
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/settings/Settings.h"
 #include "support/FullDisk.h"
 #include "support/HeldToFileModes.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "voicemail/MessageCommands.h"
 #include "voicemail/MessageNames.h"
@@ -41,7 +42,7 @@ protected:
     int queued() { return G().databases.voice->scalar("SELECT COUNT(*) FROM FilesToCopy").toInt(); }
     void mailSettings(quint16 port, bool authenticate) {
         const auto set = [](const char* key, const QString& value) {
-            SaveAppSetting(QStringLiteral("netmailing"), QString::fromLatin1(key), value);
+            test::SaveAppSetting(QStringLiteral("netmailing"), QString::fromLatin1(key), value);
         };
         set("netmailing_servername", QStringLiteral("127.0.0.1"));
         set("netmailing_serverport", QString::number(port));
@@ -183,7 +184,7 @@ TEST_F(MailForwardingTest, ForwardedVoiceMessageArrivesAsMailWithItsAttachment) 
         if (c.tls) {
             const QStringList files = test::MakeCertificate(home());
             options << "--cert" << files.at(0) << "--key" << files.at(1);
-            SaveAppSetting("netmailing", "netmailing_cafile", files.at(0));
+            test::SaveAppSetting("netmailing", "netmailing_cafile", files.at(0));
         }
         test::SmtpServer server(home() + "/mail-" + QString::number(c.tls), options);
         ASSERT_NE(server.port(), 0);
@@ -221,7 +222,7 @@ TEST_F(MailForwardingTest, LoginIsNotSentWithoutTlsUnlessAllowed) {
     ASSERT_TRUE(delivered) << forwarding->smtp.SmtpState;
     EXPECT_TRUE(server.mails().isEmpty()) << "no password over a plain connection";
 
-    SaveAppSetting("netmailing", "netmailing_allowplainauth", "1");
+    test::SaveAppSetting("netmailing", "netmailing_allowplainauth", "1");
     ASSERT_TRUE(QueueFileCopy(*G().databases.voice, voiceMessage(""), "bob@example.com", CopyAction::Email));
     ASSERT_TRUE(deliver());
     ASSERT_TRUE(test::WaitReal([&] { return server.mails().size() == 1; }));

@@ -1,13 +1,14 @@
 #include "network/MailSettings.h"
 #include "platform/settings/Settings.h"
 #include "support/Environment.h"
+#include "support/StoredSettings.h"
 
 using namespace calvora;
 
 namespace {
 
 void Store(const char* key, const char* value) {
-    SaveAppSetting(QStringLiteral("netmailing"), QString::fromLatin1(key), QString::fromLatin1(value));
+    test::SaveAppSetting(QStringLiteral("netmailing"), QString::fromLatin1(key), QString::fromLatin1(value));
 }
 
 QString Stored(const char* key) {

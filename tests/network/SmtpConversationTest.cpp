@@ -6,6 +6,7 @@
 #include "network/MailForwarding.h"
 #include "platform/settings/Settings.h"
 #include "support/NetworkPeers.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "voicemail/MessageCommands.h"
 
@@ -102,15 +103,15 @@ protected:
         const QString wav = G().folders.messages("box100/v1.wav");
         writeFile(wav, "RIFF");
         ASSERT_TRUE(QueueFileCopy(*G().databases.voice, wav, "bob@example.com", CopyAction::Email));
-        SaveAppSetting("netmailing", "netmailing_servername", "127.0.0.1");
-        SaveAppSetting("netmailing", "netmailing_emailaddress", "office@example.com");
+        test::SaveAppSetting("netmailing", "netmailing_servername", "127.0.0.1");
+        test::SaveAppSetting("netmailing", "netmailing_emailaddress", "office@example.com");
     }
     void TearDown() override {
         forwarding.reset();
         CalvoraTest::TearDown();
     }
     bool deliver(ScriptedSmtpServer& server) {
-        SaveAppSetting("netmailing", "netmailing_serverport", QString::number(server.port()));
+        test::SaveAppSetting("netmailing", "netmailing_serverport", QString::number(server.port()));
         forwarding->queue.CopyTimer_Timer();
         return test::WaitReal([&] { return finished > 0; });
     }
@@ -270,7 +271,7 @@ TEST_F(SmtpConversationTest, AServerThatIsDownOrBreaksTlsKeepsTheMailQueued) {
             ScriptedSmtpServer gone;
             port = gone.port();
         }
-        SaveAppSetting("netmailing", "netmailing_serverport", QString::number(port));
+        test::SaveAppSetting("netmailing", "netmailing_serverport", QString::number(port));
         forwarding->queue.CopyTimer_Timer();
         ASSERT_TRUE(test::WaitReal([&] { return finished > 0; }));
         EXPECT_EQ(QueuedMailFiles(G().folders), QList<int>({1}));
@@ -279,9 +280,9 @@ TEST_F(SmtpConversationTest, AServerThatIsDownOrBreaksTlsKeepsTheMailQueued) {
         SCOPED_TRACE("STARTTLS accepted, then no TLS");
         later(SmtpClient::retryDelayMs(1));
         finished = 0;
-        SaveAppSetting("netmailing", "netmailing_authenticate", "1");
-        SaveAppSetting("netmailing", "netmailing_username", "office");
-        SaveAppSetting("netmailing", "netmailing_password", "s3cret");
+        test::SaveAppSetting("netmailing", "netmailing_authenticate", "1");
+        test::SaveAppSetting("netmailing", "netmailing_username", "office");
+        test::SaveAppSetting("netmailing", "netmailing_password", "s3cret");
         ScriptedSmtpServer server;
         server.rules["EHLO"] = {"250-hi\r\n250 STARTTLS"};
         server.rules["STARTTLS"] = {"220 go ahead"};
@@ -295,7 +296,7 @@ TEST_F(SmtpConversationTest, AServerThatIsDownOrBreaksTlsKeepsTheMailQueued) {
         SCOPED_TRACE("a port that is no port");
         later(SmtpClient::retryDelayMs(2));
         finished = 0;
-        SaveAppSetting("netmailing", "netmailing_serverport", "70000");
+        test::SaveAppSetting("netmailing", "netmailing_serverport", "70000");
         forwarding->queue.CopyTimer_Timer();
         ASSERT_TRUE(test::WaitReal([&] { return finished > 0; }));
         EXPECT_EQ(forwarding->smtp.tries(1), 3);

@@ -14,6 +14,7 @@
 #include "support/FullDisk.h"
 #include "support/LoginFlood.h"
 #include "support/Mailboxes.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
@@ -474,7 +475,7 @@ TEST_F(WorkstationTest, SettingsAreAnsweredOkOnlyWhenBothPartsWereKept) {
     EXPECT_EQ(GetAppSetting("fax", "name100"), "");
     EXPECT_EQ(email(), emailBefore);
     full.free();
-    SaveAppSetting("fax", "localid", "5550000");
+    test::SaveAppSetting("fax", "localid", "5550000");
     ResetSettingsCache();
     EXPECT_EQ(GetAppSetting("fax", "localid"), "5550000");
     EXPECT_EQ(GetAppSetting("fax", "name100"), "");

@@ -1,6 +1,7 @@
 #include "phonebook/PhoneBookColumnSizes.h"
 #include "platform/settings/Settings.h"
 #include "support/Environment.h"
+#include "support/StoredSettings.h"
 
 using namespace calvora;
 
@@ -10,10 +11,10 @@ class PhoneBookColumnSizesTest : public test::EnvironmentTest {};
 // writes the columns it was given and no others.
 TEST_F(PhoneBookColumnSizesTest, ColumnsAreNumberedFromOneAndMissingOnesReadAsZero) {
     const QString section = QStringLiteral("phonebookcolumnsize");
-    SaveAppSetting(section, QStringLiteral("column1"), QStringLiteral("1500"));
-    SaveAppSetting(section, QStringLiteral("column2"), QStringLiteral("1234.6"));
-    SaveAppSetting(section, QStringLiteral("column4"), QStringLiteral("wide"));
-    SaveAppSetting(section, QStringLiteral("column6"), QStringLiteral("900"));
+    test::SaveAppSetting(section, QStringLiteral("column1"), QStringLiteral("1500"));
+    test::SaveAppSetting(section, QStringLiteral("column2"), QStringLiteral("1234.6"));
+    test::SaveAppSetting(section, QStringLiteral("column4"), QStringLiteral("wide"));
+    test::SaveAppSetting(section, QStringLiteral("column6"), QStringLiteral("900"));
 
     EXPECT_EQ(PhoneBookColumnSizes::read(5).widths, (QList<int>{1500, 1235, 0, 0, 0}));
     EXPECT_EQ(PhoneBookColumnSizes::read(6).widths.last(), 900);

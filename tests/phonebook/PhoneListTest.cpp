@@ -3,6 +3,7 @@
 #include "phonebook/PhonebookSource.h"
 #include "platform/settings/Settings.h"
 #include "support/OdbcTestSource.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 
 using namespace calvora;
@@ -74,7 +75,7 @@ TEST_F(PhoneListTest, LetterTabsFilterTheOwnTableByLastName) {
 
 TEST_F(PhoneListTest, AddressBookGivesAnEmptyReadOnlyListWithoutFailure) {
     add("John", "Smith");
-    SaveAppSetting("ODBC", "Book", "2");
+    test::SaveAppSetting("ODBC", "Book", "2");
     PhoneList list(*G().databases.voice);
     const PhoneListLoad load = list.LoadPhoneList(kAllFilter);
     EXPECT_TRUE(load.entries.isEmpty());
@@ -123,12 +124,12 @@ TEST_F(PhoneListTest, ExternalSourceListsTheMappedTableReadOnly) {
     EXPECT_EQ(load.entries[2].company, "");
     EXPECT_EQ(names(list.LoadPhoneList("stuvwxyz")), QStringList({"Zorn, Bo"}));
 
-    SaveAppSetting("ODBC", "connectstring", "ODBC;DSN=NoSuchSource;UID=;PWD=;");
+    test::SaveAppSetting("ODBC", "connectstring", "ODBC;DSN=NoSuchSource;UID=;PWD=;");
     load = list.LoadPhoneList(kAllFilter);
     EXPECT_TRUE(load.failed);
     EXPECT_TRUE(load.entries.isEmpty());
-    SaveAppSetting("ODBC", "connectstring", test::OdbcTestSource::connectString());
-    SaveAppSetting("ODBC", "label1", "NoSuchColumn");
+    test::SaveAppSetting("ODBC", "connectstring", test::OdbcTestSource::connectString());
+    test::SaveAppSetting("ODBC", "label1", "NoSuchColumn");
     EXPECT_TRUE(list.LoadPhoneList("abcd").failed);
 }
 

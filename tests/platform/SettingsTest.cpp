@@ -2,6 +2,7 @@
 #include "base/RegularFile.h"
 #include "support/Environment.h"
 #include "support/FullDisk.h"
+#include "support/StoredSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,10 @@ class SettingsTest : public test::EnvironmentTest {};
 
 TEST_F(SettingsTest, KeysMatchWithoutRegardToCaseAndMissingKeysGiveTheDefault) {
     EXPECT_EQ(GetAppSetting("settings", "debuglines", "0"), "0");
-    SaveAppSetting("Settings", "DebugLines", "1");
+    test::SaveAppSetting("Settings", "DebugLines", "1");
     EXPECT_EQ(GetAppSetting("settings", "debuglines", "0"), "1");
     EXPECT_EQ(GetAppSetting("SETTINGS", "DEBUGLINES"), "1");
-    SaveAppSetting("settings", "debuglines", "0");
+    test::SaveAppSetting("settings", "debuglines", "0");
     EXPECT_EQ(GetAppSetting("Settings", "DebugLines"), "0");
     // The stored value survives a fresh read from the file.
     ResetSettingsCache();
@@ -31,7 +32,7 @@ TEST_F(SettingsTest, KeysMatchWithoutRegardToCaseAndMissingKeysGiveTheDefault) {
 // The INI format keeps a section named "general" as "[%General]"; a restart reads it back.
 TEST_F(SettingsTest, TheGeneralSectionIsReadBackAfterARestart) {
     const QString path = SettingsFilePath("qeltmodem");
-    SaveAppSetting("general", "screencalls", "1");
+    test::SaveAppSetting("general", "screencalls", "1");
     EXPECT_TRUE(readFile(path).contains("[%General]\nscreencalls=1")) << readFile(path).toStdString();
     ResetSettingsCache();
     writeFile(path, "[%General]\nscreencalls=1\n");
@@ -44,14 +45,14 @@ TEST_F(SettingsTest, OnlyAChangedValueRewritesTheFile) {
         struct stat st = {};
         return ::stat(QFile::encodeName(SettingsFilePath("qeltmodem")).constData(), &st) == 0 ? st.st_ino : 0;
     };
-    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
     const auto written = inode();
     ASSERT_NE(written, 0u);
-    SaveAppSetting("Settings", "DefaultDevice", "Simulated Modem 1");
+    test::SaveAppSetting("Settings", "DefaultDevice", "Simulated Modem 1");
     EXPECT_EQ(inode(), written);
-    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
+    test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
     EXPECT_NE(inode(), written);
-    SaveAppSetting("settings", "fresh", "");
+    test::SaveAppSetting("settings", "fresh", "");
     const QSettings onDisk(SettingsFilePath("qeltmodem"), QSettings::IniFormat);
     EXPECT_EQ(onDisk.value("settings/defaultdevice").toString(), "Simulated Modem 2");
     EXPECT_TRUE(onDisk.contains("settings/fresh"));
@@ -59,16 +60,16 @@ TEST_F(SettingsTest, OnlyAChangedValueRewritesTheFile) {
 
 TEST_F(SettingsTest, MailForwardingLivesUnderTheProductTitle) {
     SetSettingsApplicationNames("qeltmodem", "Calvora Advanced Telephony");
-    SaveAppSetting("netmailing", "smtpserver", "mail.example");
-    SaveAppSetting("settings", "smtpserver", "other");
+    test::SaveAppSetting("netmailing", "smtpserver", "mail.example");
+    test::SaveAppSetting("settings", "smtpserver", "other");
     EXPECT_EQ(GetSetting("Calvora Advanced Telephony", "netmailing", "smtpserver"), "mail.example");
     EXPECT_EQ(GetSetting("qeltmodem", "netmailing", "smtpserver", "none"), "none");
     EXPECT_EQ(GetSetting("qeltmodem", "settings", "smtpserver"), "other");
 }
 
 TEST_F(SettingsTest, TheFileIsReadableByItsOwnerOnly) {
-    SaveAppSetting("netmailing", "password", "secret");
-    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+    test::SaveAppSetting("netmailing", "password", "secret");
+    test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
     for (const QString& app : {QStringLiteral("qeltmodem"), QStringLiteral("Calvora Advanced Telephony")}) {
         const QFile::Permissions p = QFileInfo(SettingsFilePath(app)).permissions();
         EXPECT_EQ(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
@@ -89,7 +90,7 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideBeforeANewOneIsWritten) {
         ResetSettingsCache();
         QFile::remove(path + ".damaged");
         writeFile(path, content);
-        SaveAppSetting("settings", "busy", "9");
+        test::SaveAppSetting("settings", "busy", "9");
         EXPECT_EQ(readFile(path + ".damaged"), content);
         EXPECT_EQ(QFileInfo(path + ".damaged").permissions() & (QFile::ReadGroup | QFile::ReadOther),
                   QFile::Permissions());
@@ -98,7 +99,7 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideBeforeANewOneIsWritten) {
     // A sound file is left alone.
     ResetSettingsCache();
     QFile::remove(path + ".damaged");
-    SaveAppSetting("settings", "busy", "5");
+    test::SaveAppSetting("settings", "busy", "5");
     ResetSettingsCache();
     EXPECT_EQ(GetAppSetting("settings", "busy"), "5");
     EXPECT_FALSE(QFileInfo::exists(path + ".damaged"));
@@ -156,7 +157,7 @@ TEST_F(SettingsTest, ADamagedFileWhoseCopyCannotBeKeptStaysAsItWasUntilOneCanBe)
     writeFile(mail, "[netmailing]\nsmtpserver=mail.example\n");
     ASSERT_TRUE(QDir().mkpath(copy));
     EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Simulated Modem 2");
-    EXPECT_FALSE(SaveAppSetting("settings", "busy", "9"));
+    EXPECT_FALSE(test::SaveAppSetting("settings", "busy", "9"));
     EXPECT_FALSE(
         SaveSettingsTogether({{"Calvora Advanced Telephony", {{"netmailing", "smtpserver", "other"}}},
                               {"qeltmodem", {{"settings", "busy", "8"}}}},
@@ -168,7 +169,7 @@ TEST_F(SettingsTest, ADamagedFileWhoseCopyCannotBeKeptStaysAsItWasUntilOneCanBe)
     EXPECT_TRUE(QFileInfo(copy).isDir());
 
     ASSERT_TRUE(QDir(copy).removeRecursively());
-    EXPECT_TRUE(SaveAppSetting("settings", "busy", "7"));
+    EXPECT_TRUE(test::SaveAppSetting("settings", "busy", "7"));
     EXPECT_EQ(readFile(copy), damaged);
     EXPECT_EQ(GetAppSetting("settings", "busy"), "7");
     EXPECT_EQ(GetAppSetting("settings", "defaultdevice"), "Simulated Modem 2");
@@ -187,15 +188,15 @@ void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
 // once there is room, whichever way it was written; the refusal is told.
 TEST_F(SettingsTest, AValueTheFullFileRefusedIsNotKeptAfterRoomComesBack) {
     const QString path = SettingsFilePath("qeltmodem");
-    ASSERT_TRUE(SaveAppSetting("settings", "busy", "5"));
+    ASSERT_TRUE(test::SaveAppSetting("settings", "busy", "5"));
     test::FullDisk full(QFileInfo(path).absolutePath());
     if (!full.error().isEmpty())
         GTEST_SKIP() << full.error().toStdString();
     warnings.clear();
     const QtMessageHandler before = qInstallMessageHandler(keepWarning);
-    const bool single = SaveAppSetting("settings", "busy", "9");
-    const bool together =
-        SaveSettingsTogether(AppAppName("settings"), {{"settings", "mike", "7"}, {"settings", "busy", "8"}});
+    const bool single = test::SaveAppSetting("settings", "busy", "9");
+    const bool together = SaveSettingsTogether(
+        {{AppAppName("settings"), {{"settings", "mike", "7"}, {"settings", "busy", "8"}}}}, Refused::Dropped);
     qInstallMessageHandler(before);
     EXPECT_FALSE(single);
     EXPECT_FALSE(together);
@@ -206,7 +207,7 @@ TEST_F(SettingsTest, AValueTheFullFileRefusedIsNotKeptAfterRoomComesBack) {
     EXPECT_EQ(GetAppSetting("settings", "mike", "none"), "none");
 
     full.free();
-    EXPECT_TRUE(SaveAppSetting("settings", "volume", "3"));
+    EXPECT_TRUE(test::SaveAppSetting("settings", "volume", "3"));
     ResetSettingsCache();
     EXPECT_EQ(GetAppSetting("settings", "busy"), "5");
     EXPECT_EQ(GetAppSetting("settings", "mike", "none"), "none");
@@ -236,7 +237,8 @@ TEST_F(SettingsTest, ASettingsFileThatIsALinkIsNeitherReadNorWrittenThrough) {
         ASSERT_TRUE(QFile::link(target, path));
         EXPECT_EQ(GetSetting("Calvora Network Fax Server", "netmailing", "smtpserver", "none"), "none");
         EXPECT_EQ(QFileInfo::exists(target), c.targetExists) << "nothing is made through the link";
-        ASSERT_TRUE(SaveSettingsTogether("Calvora Network Fax Server", {{"netmailing", "port", "25"}}));
+        ASSERT_TRUE(SaveSettingsTogether({{"Calvora Network Fax Server", {{"netmailing", "port", "25"}}}},
+                                         Refused::Dropped));
         EXPECT_FALSE(QFileInfo(path).isSymLink()) << "the link is replaced by the program's own file";
         ResetSettingsCache();
         EXPECT_EQ(GetSetting("Calvora Network Fax Server", "netmailing", "port"), "25");
@@ -298,7 +300,7 @@ TEST_F(SettingsTest, ASaveStagesAtOneTemporaryNameAndReusesOnlyTheFileAKillLeft)
 
     const QString path = SettingsFilePath("qeltmodem");
     writeFile(path + ".next", "[settings]\nring=cut sho");
-    ASSERT_TRUE(SaveSettingsTogether("qeltmodem", {{"settings", "ring", "3"}}));
+    ASSERT_TRUE(SaveSettingsTogether({{"qeltmodem", {{"settings", "ring", "3"}}}}, Refused::Dropped));
     ResetSettingsCache();
     EXPECT_EQ(GetAppSetting("settings", "ring"), "3");
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({"qeltmodem*"}, QDir::AllEntries | QDir::Hidden),
@@ -357,7 +359,8 @@ TEST_F(SettingsTest, KeysKeptForThisRunReadAsWrittenWhereTheFileRefusesThem) {
             {{"modemclass",
               {{"sim0001", "FriendlyName", "Simulated Modem 1"}, {"sim0001", "Attachedto", ""}}}},
             Refused::KeptForThisRun));
-        EXPECT_FALSE(SaveSettingsTogether("modemclass", {{"sim0002", "FriendlyName", "Simulated Modem 2"}}));
+        EXPECT_FALSE(SaveSettingsTogether(
+            {{"modemclass", {{"sim0002", "FriendlyName", "Simulated Modem 2"}}}}, Refused::Dropped));
         EXPECT_EQ(GetSetting("modemclass", "SIM0001", "friendlyname"), "Simulated Modem 1");
         EXPECT_EQ(FindSetting("modemclass", "sim0001", "attachedto"), std::optional<QString>(""));
         EXPECT_EQ(FindSetting("modemclass", "sim0002", "friendlyname"), std::nullopt);

@@ -5,6 +5,7 @@
 #include "platform/media/WaveFile.h"
 #include "platform/settings/Settings.h"
 #include "support/SettingPositions.h"
+#include "support/StoredSettings.h"
 #include "voicemail/AviWave.h"
 
 using namespace calvora;
@@ -16,8 +17,8 @@ class AviPromptTest : public test::ExchangeLineTest {
 protected:
     QString editionCode() const override { return QStringLiteral("3"); }
     void configureLines() override {
-        SaveAppSetting("simulatedlines", "provider1", "h323.tsp");
-        SaveAppSetting("simulatedlines", "name1", "IP Line 1");
+        test::SaveAppSetting("simulatedlines", "provider1", "h323.tsp");
+        test::SaveAppSetting("simulatedlines", "name1", "IP Line 1");
     }
     QString lineName() const override { return QStringLiteral("IP Line 1"); }
 };

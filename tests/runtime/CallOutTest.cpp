@@ -7,6 +7,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCodes.h"
+#include "support/StoredSettings.h"
 
 using namespace calvora;
 
@@ -18,9 +19,9 @@ protected:
         ExchangeLineTest::SetUp();
         // A call that lasts: a delay of a minute.
         CreateDelay(doc(), 1, "60");
-        SaveAppSetting("system", "messagewaitingdevice", "Simulated Modem 1");
-        SaveAppSetting("system", "messagewaitingpredialtime", "3");
-        SaveAppSetting("system", "messagewaitingpostdialtime", "2");
+        test::SaveAppSetting("system", "messagewaitingdevice", "Simulated Modem 1");
+        test::SaveAppSetting("system", "messagewaitingpredialtime", "3");
+        test::SaveAppSetting("system", "messagewaitingpostdialtime", "2");
     }
     Database& voice() { return *G().databases.voice; }
     int queued() { return voice().scalar("SELECT COUNT(*) FROM msgwaiting").toInt(); }
@@ -103,7 +104,7 @@ TEST_F(CallOutTest, AnIncomingCallHoldsTheCallOutsBackUntilItEnds) {
 }
 
 TEST_F(CallOutTest, OnlyTheMessageWaitingLineDials) {
-    SaveAppSetting("system", "messagewaitingdevice", "simulated modem 1");
+    test::SaveAppSetting("system", "messagewaitingdevice", "simulated modem 1");
     queue("5550100");
     watchCallOuts();
     start();

@@ -13,6 +13,7 @@
 #include "script/ActionCodes.h"
 #include "support/FaxFixtures.h"
 #include "support/SettingPositions.h"
+#include "support/StoredSettings.h"
 #include "voicemail/NewMessages.h"
 
 #include <QDir>
@@ -177,8 +178,8 @@ class FaxSendLineTest : public FaxLineTest {
 protected:
     void SetUp() override {
         FaxLineTest::SetUp();
-        SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
-        SaveAppSetting("fax", "outsideline", "9");
+        test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+        test::SaveAppSetting("fax", "outsideline", "9");
         const int fax = add(1, ReceiveFax);
         test::SettingAt(action(fax), 1) = "fixed";
         test::SettingAt(action(fax), 2) = "100";
@@ -379,7 +380,7 @@ TEST_F(FaxSendLineTest, AMissingOrEmptyPageFileClosesTheJobWithoutDialling) {
 }
 
 TEST_F(FaxSendLineTest, AJobIsNotSentWhileTheLineIsNotTheFaxLine) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
     const qint64 id = submit(0);
     start();
     Clock::advance(30000);

@@ -11,6 +11,7 @@
 #include "support/FaxFixtures.h"
 #include "support/NetworkPeers.h"
 #include "support/SettingPositions.h"
+#include "support/StoredSettings.h"
 
 #include <QDir>
 #include <QProcess>
@@ -23,7 +24,7 @@ namespace {
 class FaxPrinterLineTest : public test::ExchangeLineTest {};
 
 TEST_F(FaxPrinterLineTest, APrintedPdfIsSentToTheFaxMachine) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     const int fax = add(1, ReceiveFax);
     test::SettingAt(action(fax), 1) = "fixed";
     test::SettingAt(action(fax), 2) = "100";

@@ -1,5 +1,6 @@
 #include "RuntimeFixture.h"
 #include "support/SettingPositions.h"
+#include "support/StoredSettings.h"
 
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
@@ -35,7 +36,8 @@ TEST_F(RingAndAnswerTest, RingsCountedUntilTheLineAnswers) {
         SCOPED_TRACE(c.name);
         G().edition = Edition::forCode(QString::fromLatin1(c.edition));
         if (QLatin1String(c.edition) == QLatin1String("11"))
-            SaveAppSetting(QStringLiteral("answerphone"), QStringLiteral("answer"), QStringLiteral("0"));
+            test::SaveAppSetting(QStringLiteral("answerphone"), QStringLiteral("answer"),
+                                 QStringLiteral("0"));
         newLine();
         doc().InitScript({});
         test::SettingAt(action(1), 1) = QString::fromLatin1(c.rings);
@@ -120,7 +122,7 @@ TEST_F(RingAndAnswerTest, FaxLineSwitchesTheReceiveFaxCommands) {
     modem.hasTerminalSupport = true;
     DeviceCatalogue::instance().EnumerateTapiDevices({modem}, G().edition, G().folders);
     ASSERT_TRUE(DeviceCatalogue::instance().byName(modem.name)->HasFax);
-    SaveAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), m_far->device.AddressName);
+    test::SaveAppSetting(QStringLiteral("settings"), QStringLiteral("faxdevice"), m_far->device.AddressName);
     ReceiveFaxCommands::instance().setEnabled(false);
     listen();
     EXPECT_TRUE(ReceiveFaxCommands::instance().isEnabled());

@@ -6,6 +6,7 @@
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
 #include "support/SettingPositions.h"
+#include "support/StoredSettings.h"
 #include "support/SwitchboardPort.h"
 #include "telephony/ExternalCallerId.h"
 
@@ -18,7 +19,7 @@ class SwitchboardCallerIdTest : public MailboxCallTest {
 protected:
     void configureLines() override {
         G().calls.externalCidSource = 0;
-        SaveAppSetting("settings", "externalcid1", "204");
+        test::SaveAppSetting("settings", "externalcid1", "204");
     }
     void SetUp() override {
         MailboxCallTest::SetUp();

@@ -7,6 +7,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "script/ActionCodes.h"
 #include "support/SettingPositions.h"
+#include "support/StoredSettings.h"
 #include "telephony/LineSlots.h"
 
 using namespace calvora;
@@ -18,9 +19,9 @@ class SupervisedTransferTest : public test::ExchangeLineTest {
 protected:
     QString editionCode() const override { return QStringLiteral("2"); }
     void configureLines() override {
-        SaveAppSetting("simulatedlines", "provider1", "d41mt.tsp");
-        SaveAppSetting("simulatedlines", "name1", "Dialogic Line 1");
-        SaveAppSetting("simulatedlines", "fax1", "no");
+        test::SaveAppSetting("simulatedlines", "provider1", "d41mt.tsp");
+        test::SaveAppSetting("simulatedlines", "name1", "Dialogic Line 1");
+        test::SaveAppSetting("simulatedlines", "fax1", "no");
     }
     QString lineName() const override { return QStringLiteral("Dialogic Line 1"); }
 

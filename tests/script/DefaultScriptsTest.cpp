@@ -2,6 +2,7 @@
 #include "ScriptTestSupport.h"
 #include "support/HeldToFileModes.h"
 #include "support/SettingPositions.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 
 #include "core/ProgramContext.h"
@@ -72,7 +73,7 @@ TEST_F(DefaultScriptsTest, BuildersChooseTheirDevice) {
     QString error;
     ASSERT_TRUE(WriteShippedScripts(home(), &error)) << error.toStdString();
     for (const Case& c : cases) {
-        SaveAppSetting("settings", c.key, c.value);
+        test::SaveAppSetting("settings", c.key, c.value);
         ScriptDocument doc{LineContext(G())};
         const QString builder = c.builder;
         if (builder == "answer")
@@ -84,10 +85,10 @@ TEST_F(DefaultScriptsTest, BuildersChooseTheirDevice) {
         else
             ASSERT_TRUE(doc.InitAnswerPhoneScript(ports));
         EXPECT_EQ(doc.LineDevice.AddressName, c.expected) << c.builder << " " << c.value;
-        SaveAppSetting("settings", c.key, "");
+        test::SaveAppSetting("settings", c.key, "");
     }
     // With only the pseudo device the settings are not read.
-    SaveAppSetting("settings", "divazuravizdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "divazuravizdevice", "Simulated Modem 1");
     ScriptDocument alone{LineContext(G())};
     alone.InitDialerScript(Catalogue(0));
     EXPECT_EQ(alone.LineDevice.AddressName, "Use No Tapi Device");
@@ -104,9 +105,9 @@ TEST_F(DefaultScriptsTest, DialerAndFaxScripts) {
     EXPECT_EQ(dialer.Variables, QList<ScriptVariable>{ScriptVariable()});
     EXPECT_EQ(dialer.NextActionId, 4);
 
-    SaveAppSetting("fax", "onlyfaxrings", "2");
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
-    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
+    test::SaveAppSetting("fax", "onlyfaxrings", "2");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
+    test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
     ScriptDocument fax{LineContext(G())};
     fax.InitFaxScript(Catalogue(4));
     EXPECT_EQ(TreeShape(fax), "ID 1:0(ID 2:22,ID 3:9999)");
@@ -179,7 +180,7 @@ TEST_F(DefaultScriptsTest, AnswerPhoneScriptReadsVoicefaxBin) {
         QStringList{"Missing file\r\nProgram will now end\r\nPlease reinstall\r\n" + unreadable.lastError()});
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
 
-    SaveAppSetting("answerphone", "rings", "7");
+    test::SaveAppSetting("answerphone", "rings", "7");
     ScriptDocument doc{LineContext(G())};
     ASSERT_TRUE(doc.InitAnswerPhoneScript(Catalogue(2)));
     // Answer, greeting of mailbox 100, message into mailbox 100, hang up.

@@ -1,6 +1,7 @@
 // Script files, answer schedule files and how a document loads and saves them.
 #include "ScriptTestSupport.h"
 #include "support/SettingPositions.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 
 #include "core/ProgramContext.h"
@@ -299,7 +300,7 @@ TEST_F(ScriptFileTest, LoadChoosesTheDevice) {
                                {"", "Simulated Modem 3", "Use No Tapi Device"},
                                {"", "", "Use No Tapi Device"}};
     for (const Case& c : cases) {
-        SaveAppSetting("settings", "defaultdevice", c.defaultDevice);
+        test::SaveAppSetting("settings", "defaultdevice", c.defaultDevice);
         ScriptDocument doc{LineContext(G())};
         ASSERT_TRUE(doc.LoadScript(path("d.cfe"), c.deviceIndex, false, ports));
         EXPECT_EQ(doc.LineDevice.AddressName, c.expected) << c.deviceIndex.toStdString();

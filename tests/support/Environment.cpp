@@ -1,4 +1,5 @@
 #include "support/Environment.h"
+#include "support/StoredSettings.h"
 
 #include "base/Edition.h"
 #include "base/Timer.h"
@@ -41,8 +42,8 @@ void EnvironmentTest::SetUp() {
     const Edition edition = Edition::forCode(QStringLiteral("4"));
     SetSettingsApplicationNames(edition.RegAppName, edition.ProductTitle);
     // The fax printer of a case watches a folder of its own, never the machine's print spool.
-    SaveAppSetting(QStringLiteral("fax"), QStringLiteral("printerspool"),
-                   m_dir.path() + QStringLiteral("/faxspool"));
+    test::SaveAppSetting(QStringLiteral("fax"), QStringLiteral("printerspool"),
+                         m_dir.path() + QStringLiteral("/faxspool"));
     newPrompter();
     Clock::useVirtual();
     m_exchange = std::make_unique<tapi::SimulatedExchange>();

@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/StoredSettings.h"
 
 #include "core/DebugLog.h"
 #include "core/MessageBox.h"
@@ -40,7 +41,8 @@ void CalvoraTest::startCore(const QString& editionCode) {
     // The workstation server of the network fax server takes any free port, held from its start
     // on: another run of the tests beside this one may hold the one a fresh installation has.
     if (editionCode == QLatin1String("9"))
-        SaveAppSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"), QStringLiteral("0"));
+        test::SaveAppSetting(QStringLiteral("networksetup"), QStringLiteral("listensock"),
+                             QStringLiteral("0"));
 }
 
 } // namespace calvora::test

@@ -2,6 +2,7 @@
 #include "core/ProgramContext.h"
 #include "core/ReceiveFaxCommands.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "telephony/ModemRegistry.h"
 
@@ -106,13 +107,13 @@ TEST_F(DeviceCatalogueTest, ProviderRulesPerEdition) {
 }
 
 TEST_F(DeviceCatalogueTest, DialogicTimingHasFloors) {
-    SaveAppSetting("system", "pausetime", "500");
-    SaveAppSetting("system", "dtmfdigitlength", "abc");
+    test::SaveAppSetting("system", "pausetime", "500");
+    test::SaveAppSetting("system", "dtmfdigitlength", "abc");
     const PortRecord& r = build({address("Board 1", "d41mt.tsp")});
     EXPECT_EQ(r.PauseTime, 1000);
     EXPECT_EQ(r.DtmfDigitLength, 100);
     EXPECT_EQ(r.InterDigitDelay, 50);
-    SaveAppSetting("system", "pausetime", "2500.5");
+    test::SaveAppSetting("system", "pausetime", "2500.5");
     EXPECT_EQ(build({address("Board 1", "d41mt.tsp")}).PauseTime, 2500);
 }
 
@@ -121,7 +122,7 @@ TEST_F(DeviceCatalogueTest, DialogicTimingHasFloors) {
 TEST_F(DeviceCatalogueTest, TheLaterIpLineIsTheDialerDeviceOfTheVideoEditions) {
     G().edition = Edition::forCode("6");
     for (const bool writable : {true, false}) {
-        SaveAppSetting("settings", "divazuravizdevice", "IP 1");
+        test::SaveAppSetting("settings", "divazuravizdevice", "IP 1");
         if (!writable) {
             ASSERT_TRUE(QDir().mkpath(SettingsFilePath("qeltmodem") + ".next"));
         }

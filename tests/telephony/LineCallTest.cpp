@@ -1,6 +1,7 @@
 #include "LineFixture.h"
 #include "support/FullDisk.h"
 #include "support/SettingPositions.h"
+#include "support/StoredSettings.h"
 #include "support/SyncCounter.h"
 
 #include "platform/media/Resampler.h"
@@ -352,7 +353,7 @@ TEST_F(LineCallTest, TheCallerIsNamedFromThePhoneBook) {
         run(10);
     }
     G().calls.externalCidSource = 0;
-    SaveAppSetting("settings", "externalcid1", "204");
+    test::SaveAppSetting("settings", "externalcid1", "204");
     EXPECT_EQ(line().TapicallerID(), "");
     EXPECT_EQ(line().TapiCalledID(), "204");
 }

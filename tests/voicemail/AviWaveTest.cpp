@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
 #include "support/FullDisk.h"
+#include "support/StoredSettings.h"
 #include "support/SyncCounter.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
@@ -142,8 +143,8 @@ TEST_F(AviWave, ExtractScalesByTheIncomingVolumeButNeverAmplifies) {
     };
     put("rec.avi", aviBytes({.chunks = {samplesOf({1000, -1000, 0, 5, 7, 32767}, 100)}}));
     for (const Case& c : cases) {
-        SaveAppSetting(QStringLiteral("system"), QStringLiteral("incomingvolume"),
-                       QString::fromLatin1(c.setting));
+        test::SaveAppSetting(QStringLiteral("system"), QStringLiteral("incomingvolume"),
+                             QString::fromLatin1(c.setting));
         ASSERT_TRUE(
             ExtractWaveFromAvi(path("rec.avi"), path("out.wav"), 0, media::CommittedFile::Replace::Yes));
         EXPECT_EQ(get("out.wav").mid(44), c.expected) << "incomingvolume " << c.setting;

@@ -4,6 +4,7 @@
 #include "base/Timer.h"
 #include "platform/settings/Settings.h"
 #include "support/DiskClock.h"
+#include "support/StoredSettings.h"
 #include "voicemail/MessageList.h"
 #include "voicemail/MessageStoreCheck.h"
 #include "voicemail/NewMessages.h"
@@ -22,7 +23,7 @@ protected:
     MessageStoreCheck::Outcome runCheck() {
         return MessageStoreCheck(*G().databases.voice, G().folders).CheckMessageStore();
     }
-    void setDeleteMessage(const QString& value) { SaveAppSetting("settings", "DeleteMessage", value); }
+    void setDeleteMessage(const QString& value) { test::SaveAppSetting("settings", "DeleteMessage", value); }
 };
 
 TEST_F(MessageStoreCheckTest, DeletePolicyRemovesEveryFileOfMarkedSetsOnly) {

@@ -1,5 +1,6 @@
 #include "voicemail/SystemSettings.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 
 using namespace calvora;
@@ -12,7 +13,7 @@ TEST_F(SystemSettingsTest, DisconnectRemovalAndTheMessageWaitingDevice) {
         int seconds;
     } cases[] = {{"0", 0}, {"9.9", 9}, {"10", 0}, {"-1", 0}, {"abc", 0}, {"3 s", 3}};
     for (const auto& c : cases) {
-        SaveAppSetting("system", "disconnectremove", c.stored);
+        test::SaveAppSetting("system", "disconnectremove", c.stored);
         EXPECT_EQ(SystemSettings::read().disconnectRemoveSeconds(), c.seconds) << c.stored;
     }
 

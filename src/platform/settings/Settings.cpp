@@ -280,10 +280,6 @@ bool SaveSettingsTogether(const QList<SettingsFileEntries>& files, Refused refus
     return placed || refuse();
 }
 
-bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries) {
-    return SaveSettingsTogether(QList<SettingsFileEntries>{{appName, entries}}, Refused::Dropped);
-}
-
 void SetSettingsApplicationNames(const QString& regAppName, const QString& productTitle) {
     appNames() = {regAppName, productTitle};
 }
@@ -295,10 +291,6 @@ QString AppAppName(const QString& section) {
 
 QString GetAppSetting(const QString& section, const QString& key, const QString& defaultValue) {
     return GetSetting(AppAppName(section), section, key, defaultValue);
-}
-
-bool SaveAppSetting(const QString& section, const QString& key, const QString& value) {
-    return SaveSettingsTogether(AppAppName(section), {{section, key, value}});
 }
 
 QString SettingsFilePath(const QString& appName) {

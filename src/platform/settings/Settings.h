@@ -36,7 +36,6 @@ struct SettingsFileEntries {
 // a start chose). Every write says which: none can forget it.
 enum class Refused { Dropped, KeptForThisRun };
 bool SaveSettingsTogether(const QList<SettingsFileEntries>& files, Refused refused);
-bool SaveSettingsTogether(const QString& appName, const QList<SettingsEntry>& entries);
 
 // The edition's application names, set once at start-up before any setting is read.
 void SetSettingsApplicationNames(const QString& regAppName, const QString& productTitle);
@@ -44,7 +43,6 @@ void SetSettingsApplicationNames(const QString& regAppName, const QString& produ
 // "netmailing", which lives under `ProductTitle`.
 QString AppAppName(const QString& section);
 QString GetAppSetting(const QString& section, const QString& key, const QString& defaultValue = QString());
-bool SaveAppSetting(const QString& section, const QString& key, const QString& value);
 
 // The INI file that holds one application name's settings.
 QString SettingsFilePath(const QString& appName);

@@ -2,6 +2,7 @@
 
 #include "platform/settings/Settings.h"
 #include "platform/tapi/Tapi2.h"
+#include "support/StoredSettings.h"
 
 using namespace calvora;
 using namespace calvora::tapi;
@@ -30,9 +31,9 @@ TEST_F(TapiTest, DefaultLinesAreFourVoiceFaxModems) {
 }
 
 TEST_F(TapiTest, SettingsAndTestsShapeTheLines) {
-    SaveAppSetting("simulatedlines", "count", "2");
-    SaveAppSetting("simulatedlines", "name2", "Front Desk Modem");
-    SaveAppSetting("simulatedlines", "fax2", "no");
+    test::SaveAppSetting("simulatedlines", "count", "2");
+    test::SaveAppSetting("simulatedlines", "name2", "Front Desk Modem");
+    test::SaveAppSetting("simulatedlines", "fax2", "no");
     exchange().reload();
     LineConfig isdn;
     isdn.name = "ISDN Line";

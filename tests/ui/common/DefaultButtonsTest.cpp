@@ -7,6 +7,7 @@
 #include "dialer/DirectoryService.h"
 #include "platform/settings/Settings.h"
 #include "script/ScriptDocument.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 #include "support/WidgetLookup.h"
@@ -75,7 +76,7 @@ protected:
 } // namespace
 
 TEST_F(DefaultButtonsTest, ReturnAfterAWindowAButtonOpenedPressesTheDefaultAndEscapeCancels) {
-    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     SqlExchange exchange{"ODBC;DSN=Sales;", "select", "", ""};
     ScriptDocument doc{LineContext(G())};
     const Case cases[] = {

@@ -8,6 +8,7 @@
 #include "platform/settings/Settings.h"
 #include "support/Environment.h"
 #include "support/FaxFixtures.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 #include "support/WaveFixtures.h"
@@ -263,7 +264,7 @@ TEST_F(OpenDialogTest, TheIpSetUpsRingSoundIsSelectedInTheVoiceFilePicker) {
     const QString uservox = G().folders.uservox();
     writeFile(uservox + "default/ring.wav", test::PcmWaveBytes(8000, 16, 1, QByteArray(1600, '\0')));
     writeFile(uservox + "default/ring2.wav", test::PcmWaveBytes(8000, 16, 1, QByteArray(1600, '\0')));
-    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     DirectoryService directory;
     IpDialerSetupForm window(G().edition, G().folders, directory);
     auto* label = test::child<QLabel>(window, "RingLabel");

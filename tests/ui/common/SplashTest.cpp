@@ -3,6 +3,7 @@
 #include "core/DebugLog.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "ui/common/Tips.h"
 
@@ -29,7 +30,7 @@ protected:
 };
 
 TEST_F(SplashTest, StartUpWaitsOneAndAHalfSecondsPlusTheAutoRunDelay) {
-    SaveAppSetting("Options", "ShowTips", "0");
+    test::SaveAppSetting("Options", "ShowTips", "0");
     const struct {
         const char* active;
         const char* delay;
@@ -42,8 +43,8 @@ TEST_F(SplashTest, StartUpWaitsOneAndAHalfSecondsPlusTheAutoRunDelay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.delay ? c.delay : "no setting");
         if (c.active) {
-            SaveAppSetting("startup", "autorundelayactivate", c.active);
-            SaveAppSetting("startup", "autorundelay", c.delay);
+            test::SaveAppSetting("startup", "autorundelayactivate", c.active);
+            test::SaveAppSetting("startup", "autorundelay", c.delay);
         }
         frmSplash splash(G());
         QSignalSpy finished(&splash, &QDialog::finished);
@@ -85,7 +86,7 @@ TEST_F(SplashTest, ClosingAtStartUpLeavesTheTipsOpenWithoutWaitingForThem) {
     EXPECT_EQ(setting("Options", "ShowTips"), "0") << "and stores its switch";
 
     // A click cuts the delay short and still opens the tips.
-    SaveAppSetting("Options", "ShowTips", "1");
+    test::SaveAppSetting("Options", "ShowTips", "1");
     prompter().shown.clear();
     frmSplash splash(G());
     QSignalSpy finished(&splash, &QDialog::finished);
@@ -202,7 +203,7 @@ TEST_F(SplashTest, AboutTextDescribesTheEditionAtHand) {
 
 TEST_F(SplashTest, DialerAboutOffersHelpAndTheWebPage) {
     G().edition = Edition::forCode("6", 1);
-    SaveAppSetting("ipdialer", "lastlocalip", "10.0.0.5");
+    test::SaveAppSetting("ipdialer", "lastlocalip", "10.0.0.5");
     frmSplash about(G());
     about.prepareDialerAbout();
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label1"))->text(),

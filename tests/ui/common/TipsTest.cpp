@@ -2,6 +2,7 @@
 #include "base/Text.h"
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "ui/common/Splash.h"
 
@@ -68,7 +69,7 @@ TEST_F(TipsTest, TheFileGivesOneTipPerLineExactlyAsWritten) {
 }
 
 TEST_F(TipsTest, ShowTipsSwitchIsStoredOnClose) {
-    SaveAppSetting("Options", "ShowTips", "1");
+    test::SaveAppSetting("Options", "ShowTips", "1");
     prompter().dialogs << [](QDialog& d) {
         auto& tip = static_cast<frmTip&>(d);
         EXPECT_TRUE(tip.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"))->isChecked());
@@ -99,7 +100,7 @@ TEST_F(TipsTest, ShowTipsSwitchIsStoredOnClose) {
     EXPECT_EQ(prompter().shown.size(), 1);
     EXPECT_EQ(GetAppSetting("Options", "ShowTips"), "1");
 
-    SaveAppSetting("Options", "ShowTips", "yes");
+    test::SaveAppSetting("Options", "ShowTips", "yes");
     frmTip odd(G());
     EXPECT_FALSE(odd.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"))->isChecked())
         << "only \"1\" and \"0\" are written";

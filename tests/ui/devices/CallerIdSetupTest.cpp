@@ -2,6 +2,7 @@
 // and what each writes to the settings.
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/ScreenshotSupport.h"
@@ -53,9 +54,9 @@ TEST_F(CallerIdSetupTest, TheSourceChoiceEnablesTheExternalControlsAndIsSavedOnO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SaveAppSetting("settings", "externalsource", "7");
+        test::SaveAppSetting("settings", "externalsource", "7");
         if (c.storedType)
-            SaveAppSetting("settings", "calleridtype", c.storedType);
+            test::SaveAppSetting("settings", "calleridtype", c.storedType);
         prompter().shown.clear();
         frmSetupCallerID dialog(Lines({}), QString());
         auto* external = child<QRadioButton>(dialog, "mUseExternalSource");
@@ -87,9 +88,9 @@ TEST_F(CallerIdSetupTest, CancelSavesNothing) {
 }
 
 TEST_F(CallerIdSetupTest, TheSwitchboardDialogEditsThePortAndTheLinesExtensions) {
-    SaveAppSetting("settings", "externalport", "2");
-    SaveAppSetting("settings", "externalcid3", "210");
-    SaveAppSetting("settings", "calleridtype", "external");
+    test::SaveAppSetting("settings", "externalport", "2");
+    test::SaveAppSetting("settings", "externalcid3", "210");
+    test::SaveAppSetting("settings", "calleridtype", "external");
     frmSetupCallerID setup(Lines({{"Simulated Modem 1", 1}, {"Simulated Modem 3", 3}}), QString());
     prompter().inputs = {QString("  2041 "), QString(""), QString("   ")};
     prompter().dialogs.append([](QDialog& d) {
@@ -137,8 +138,8 @@ TEST_F(CallerIdSetupTest, WithNoLinesOkWritesOnlyThePort) {
 }
 
 TEST_F(CallerIdSetupTest, WindowsRenderToPng) {
-    SaveAppSetting("settings", "calleridtype", "external");
-    SaveAppSetting("settings", "externalcid2", "204");
+    test::SaveAppSetting("settings", "calleridtype", "external");
+    test::SaveAppSetting("settings", "externalcid2", "204");
     frmSetupCallerID setup(Lines({}), QString());
     expectShows(picture(setup, "caller_id_setup"), setup,
                 {"mCallerIDFromLine", "mUseExternalSource", "ExternalSourceFrame", "ExternalSourceList",

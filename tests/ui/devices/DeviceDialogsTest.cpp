@@ -1,5 +1,6 @@
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/ModemRegistry.h"
@@ -79,7 +80,7 @@ TEST_F(DeviceDialogsTest, WithoutFaxFeaturesTheSelectionHasNoFaxColumn) {
 
 TEST_F(DeviceDialogsTest, SetupListsSupportedDevicesAndStoresTheDefault) {
     build();
-    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
+    test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 3");
     ModemSetupForm form(G().edition);
     EXPECT_EQ(rows(form.findChild<QTreeWidget*>(QStringLiteral("ModemList"))),
               QStringList({"Simulated Modem 1", "Simulated Modem 3"}))
@@ -102,7 +103,7 @@ TEST_F(DeviceDialogsTest, SetupListsSupportedDevicesAndStoresTheDefault) {
 
 TEST_F(DeviceDialogsTest, AnUnknownDefaultLeavesThePseudoDeviceAndAdvancedOpensTheFaxStrings) {
     build();
-    SaveAppSetting("settings", "defaultdevice", "Gone Modem");
+    test::SaveAppSetting("settings", "defaultdevice", "Gone Modem");
     int opened = -1;
     QWidget* owner = nullptr;
     ModemSetupForm form(G().edition, [&](int index, QWidget* dialogOwner) {

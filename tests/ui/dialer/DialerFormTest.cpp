@@ -9,6 +9,7 @@
 #include "support/HelpWindowLookup.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/UrlCatcher.h"
 #include "support/Waits.h"
@@ -88,7 +89,7 @@ protected:
 
 TEST_F(DialerFormTest, KeypadTelephoneDialsFromItsButtons) {
     start("3");
-    SaveAppSetting("settings", "dialdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "dialdevice", "Simulated Modem 1");
     DialerForm form(G());
     EXPECT_EQ(form.windowTitle(), "Simulated Modem 1");
     for (const char* key : {"DialButton_0", "DialButton_1", "DialButton_2"})
@@ -156,7 +157,7 @@ TEST_F(DialerFormTest, FaxEditionShowsTheCompactFrontPanel) {
 
 TEST_F(DialerFormTest, VideoPhoneWithChatPanel) {
     start("6");
-    SaveAppSetting("ipdialer", "showsetup", "1");
+    test::SaveAppSetting("ipdialer", "showsetup", "1");
     DialerForm form(G());
     EXPECT_TRUE(child<QGroupBox>(form, "PreviewFrame")->isVisibleTo(&form));
     EXPECT_TRUE(child<QPushButton>(form, "ChatButton")->isVisibleTo(&form));
@@ -175,7 +176,7 @@ TEST_F(DialerFormTest, VideoPhoneWithChatPanel) {
 
 TEST_F(DialerFormTest, ReturnInTheIpSetupPressesOk) {
     start("11");
-    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     DialerForm form(G());
     bool cancel = true;
     prompter().dialogs << [&](QDialog& d) {
@@ -214,8 +215,8 @@ TEST_F(DialerFormTest, TheSetupMenuOpensTheIpSetupOfEachEditionWithItsCaptionFra
     for (const auto& e : editions) {
         SCOPED_TRACE(e.edition);
         start(e.edition);
-        SaveAppSetting("ipdialer", "showsetup", "1");
-        SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+        test::SaveAppSetting("ipdialer", "showsetup", "1");
+        test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
         DialerForm form(G());
         form.show();
         QString helpShown;
@@ -258,8 +259,8 @@ TEST_F(DialerFormTest, TheSetupMenuOpensTheIpSetupOfEachEditionWithItsCaptionFra
 
 TEST_F(DialerFormTest, VideoSetUpNamesTheEndsOfItsSlidersAndTicksEachPosition) {
     start("6");
-    SaveAppSetting("ipdialer", "showsetup", "1");
-    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    test::SaveAppSetting("ipdialer", "showsetup", "1");
+    test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     DialerForm form(G());
     int sliders = 0;
     prompter().dialogs << [&](QDialog& d) -> int {
@@ -295,9 +296,9 @@ TEST_F(DialerFormTest, VideoSetUpNamesTheEndsOfItsSlidersAndTicksEachPosition) {
 TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
     start("7");
     // No directory server: opening the window looks for the address in vain, at once.
-    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     DirectoryService directory;
-    SaveAppSetting("ipdialer", "fenmarkid", "");
+    test::SaveAppSetting("ipdialer", "fenmarkid", "");
     IpDialerSetupForm setup(G().edition, G().folders, directory);
     EXPECT_EQ(setup.windowTitle(), "IP Phone Setup");
     EXPECT_EQ(child<QComboBox>(setup, "FenMarkSalutation")->currentText(), "Mr.");
@@ -323,7 +324,7 @@ TEST_F(DialerFormTest, IpSetupRefusesShortIdsAndSavesAValidOne) {
 // The ring sound reads as the system writes a path; the setting keeps its own form.
 TEST_F(DialerFormTest, IpSetupShowsTheRingSoundsPathAsTheSystemWritesIt) {
     start("7");
-    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     DirectoryService directory;
     IpDialerSetupForm setup(G().edition, G().folders, directory);
     EXPECT_EQ(child<QLabel>(setup, "RingLabel")->text(), "default/ring.wav");
@@ -362,7 +363,7 @@ void Change(QWidget* control, const QString& to) {
 // Each control of the video phone's set-up shows its own key, and Ok writes what it holds there.
 TEST_F(DialerFormTest, EachIpSetupControlShowsAndSavesItsOwnKey) {
     start("6");
-    SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+    test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
     const struct {
         const char* control;
         const char* section;
@@ -386,7 +387,7 @@ TEST_F(DialerFormTest, EachIpSetupControlShowsAndSavesItsOwnKey) {
         {"ScreenCalls", "general", "screencalls", "1", "0"},
     };
     for (const auto& row : rows)
-        SaveAppSetting(row.section, row.key, row.stored);
+        test::SaveAppSetting(row.section, row.key, row.stored);
     DirectoryService directory;
     IpDialerSetupForm setup(G().edition, G().folders, directory);
     for (const auto& row : rows) {
@@ -414,8 +415,8 @@ TEST_F(DialerFormTest, PhoneBookWebLinkInvitesTheChosenContact) {
     QTest::mouseClick(child<QPushButton>(book, "urlButton"), Qt::LeftButton);
     EXPECT_EQ(prompter().messages().value(0),
               "You need to set up your own ID first. Please go to Setup to do this");
-    SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
-    SaveAppSetting("ipdialer", "fenmarksalutation", "Ms.");
+    test::SaveAppSetting("ipdialer", "fenmarkid", "ann.lee");
+    test::SaveAppSetting("ipdialer", "fenmarksalutation", "Ms.");
     QTest::mouseClick(child<QPushButton>(book, "urlButton"), Qt::LeftButton);
     EXPECT_TRUE(QApplication::clipboard()->text().endsWith(
         "/phonebooth/call_me.asp?ID=ann.lee&Callerid=bob.k&Name=Ms.%20"))
@@ -439,7 +440,7 @@ TEST_F(DialerFormTest, BusyOrHangupAcceptsFiveToSixtySeconds) {
                 QTest::mouseClick(child<QPushButton>(d, "Command1"), Qt::LeftButton);
             return d.result();
         };
-        SaveAppSetting("settings", "busy", "7");
+        test::SaveAppSetting("settings", "busy", "7");
         BusyTimeOut::Edit(nullptr);
         EXPECT_EQ(GetAppSetting("settings", "busy"), accepted ? typed : QString("7")) << typed.toStdString();
         EXPECT_EQ(prompter().messages().isEmpty(), accepted);
@@ -454,7 +455,7 @@ namespace {
 // or says what is missing.
 TEST_F(DialerFormTest, StartUpStepAsksOnceThenTheWorkstationConnects) {
     start("1");
-    SaveAppSetting("networksetup", "servername", "faxserver");
+    test::SaveAppSetting("networksetup", "servername", "faxserver");
     DialerForm first(G());
     int connects = 0;
     first.connectToServer = [&] { ++connects; };
@@ -469,16 +470,16 @@ TEST_F(DialerFormTest, StartUpStepAsksOnceThenTheWorkstationConnects) {
     EXPECT_TRUE(first.findChild<QAction*>("setup")->isEnabled());
 
     prompter().shown.clear();
-    SaveAppSetting("ipdialer", "showsetup", "x");
-    SaveAppSetting("networksetup", "talksock", "abc");
+    test::SaveAppSetting("ipdialer", "showsetup", "x");
+    test::SaveAppSetting("networksetup", "talksock", "abc");
     DialerForm second(G());
     second.connectToServer = [&] { ++connects; };
     Clock::advance(2100);
     EXPECT_EQ(prompter().messages(),
               QStringList{"You have not specified a port. Please enter a port in setup"});
     EXPECT_FALSE(second.findChild<QAction*>("sendfax")->isEnabled());
-    SaveAppSetting("networksetup", "talksock", "6310");
-    SaveAppSetting("networksetup", "servername", "faxserver");
+    test::SaveAppSetting("networksetup", "talksock", "6310");
+    test::SaveAppSetting("networksetup", "servername", "faxserver");
     DialerForm third(G());
     third.connectToServer = [&] { ++connects; };
     Clock::advance(2100);
@@ -547,7 +548,7 @@ TEST_F(DialerFormTest, TheDeviceDialogPreselectsTheDialersDeviceAndReturnKeepsIt
         SCOPED_TRACE(c.chosen);
         start("3");
         if (c.saved)
-            SaveAppSetting("settings", "dialdevice", c.saved);
+            test::SaveAppSetting("settings", "dialdevice", c.saved);
         DialerForm form(G());
         QString title;
         prompter().dialogs << [&](QDialog& devices) {
@@ -572,7 +573,7 @@ TEST_F(DialerFormTest, AtRestTheFrontPanelsRunNoTimerButTheCursorsBlink) {
     for (const char* edition : {"11", "5", "9", "1", "7", "6"}) {
         SCOPED_TRACE(edition);
         start(edition);
-        SaveAppSetting("ipdialer", "showsetup", "1");
+        test::SaveAppSetting("ipdialer", "showsetup", "1");
         DialerForm form(G());
         form.show();
         QApplication::setActiveWindow(&form);
@@ -798,7 +799,7 @@ TEST_F(DialerFormTest, FrontPanelsOpenAtASizeThatShowsAllTheyHold) {
     for (const char* edition : {"11", "3", "7", "6"}) {
         SCOPED_TRACE(edition);
         start(edition);
-        SaveAppSetting("ipdialer", "showsetup", "1");
+        test::SaveAppSetting("ipdialer", "showsetup", "1");
         DialerForm form(G());
         form.show();
         form.phone().ChangeStatus("Waiting for Incoming Call", "", 1, "", "", "");

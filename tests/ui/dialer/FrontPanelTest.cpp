@@ -14,6 +14,7 @@
 #include "support/FaxFixtures.h"
 #include "support/NetworkPeers.h"
 #include "support/ScriptedPrompter.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "telephony/LineControl.h"
@@ -45,7 +46,7 @@ protected:
         edition = QString::fromLatin1(GetParam());
         startCore(edition);
         G().edition = Edition::forCode(edition, 1);
-        SaveAppSetting("ipdialer", "showsetup", "1");
+        test::SaveAppSetting("ipdialer", "showsetup", "1");
         form = std::make_unique<MainForm>();
         form->MDIForm_Load();
         panel = form->dialerWindow();
@@ -263,7 +264,7 @@ protected:
         CalvoraTest::SetUp();
         startCore("3");
         G().edition = Edition::forCode("3", 1);
-        SaveAppSetting("settings", "dialdevice", "Simulated Modem 1");
+        test::SaveAppSetting("settings", "dialdevice", "Simulated Modem 1");
         AutoRunEntry row{0, ToStoredPath(home() + "scripts/samples/answermachine.cfe"), "Simulated Modem 1",
                          1, 1};
         ASSERT_TRUE(AutoRunTable(*G().databases.voice).insert(row));

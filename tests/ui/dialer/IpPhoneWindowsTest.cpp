@@ -12,6 +12,7 @@
 #include "support/HelpWindowLookup.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/TextDrops.h"
 #include "support/Waits.h"
@@ -49,16 +50,16 @@ protected:
     void start(const QString& edition) {
         startCore(edition);
         G().edition = Edition::forCode(edition, 1);
-        SaveAppSetting("simulatedlines", "count", "2");
+        test::SaveAppSetting("simulatedlines", "count", "2");
         for (const char* n : {"1", "2"}) {
-            SaveAppSetting("simulatedlines", QString("provider") + n, "h323.tsp");
-            SaveAppSetting("simulatedlines", QString("number") + n, QString("10.0.0.") + n);
+            test::SaveAppSetting("simulatedlines", QString("provider") + n, "h323.tsp");
+            test::SaveAppSetting("simulatedlines", QString("number") + n, QString("10.0.0.") + n);
         }
         test::StartSimulatedLines(exchange());
-        SaveAppSetting("settings", "divazuravizdevice",
-                       DeviceCatalogue::instance().ports().value(1).AddressName);
-        SaveAppSetting("ipdialer", "showsetup", "1");
-        SaveAppSetting("ipdialer", "directoryserver", m_directory.url());
+        test::SaveAppSetting("settings", "divazuravizdevice",
+                             DeviceCatalogue::instance().ports().value(1).AddressName);
+        test::SaveAppSetting("ipdialer", "showsetup", "1");
+        test::SaveAppSetting("ipdialer", "directoryserver", m_directory.url());
         exchange().line(1)->setOutgoingPolicy(tapi::OutgoingPolicy::Answer);
     }
     void call(DialerForm& form, const QString& numberBox) {
@@ -108,7 +109,7 @@ TEST_F(IpPhoneWindowsTest, AVideoCallShowsTheOtherPartyInItsFrameAndTheCameraThr
 
 TEST_F(IpPhoneWindowsTest, FloatingVideoWindowsAreWindowsOfTheirOwn) {
     start("6");
-    SaveAppSetting("ipdialer", "floatingwindows", "1");
+    test::SaveAppSetting("ipdialer", "floatingwindows", "1");
     DialerForm form(G());
     EXPECT_LE(form.width(), form.findChild<QWidget*>("PreviewFrame")->x())
         << "only the telephone: the pictures float";
@@ -260,7 +261,7 @@ TEST_F(IpPhoneWindowsTest, HelpFromTheSetUpOpensBesideItAndLeavesItTheKeys) {
 // as its dialog and goes with it, before the firewall advice comes.
 TEST_F(IpPhoneWindowsTest, TheFirstUsesSetUpOpensWithItsHelpThatClosesWithIt) {
     start("7");
-    SaveAppSetting("ipdialer", "showsetup", "0");
+    test::SaveAppSetting("ipdialer", "showsetup", "0");
     DialerForm form(G());
     form.show();
     prompter().answers << Answer::Ok;
@@ -340,8 +341,8 @@ TEST_F(IpPhoneWindowsTest, SetUpFindsTheAddressAsItOpensAndTheFirewallAdviceFoll
     EXPECT_EQ(prompter().shown.size(), before + 1) << "the set-up only: the advice was declined";
 
     // A fixed address is left as typed.
-    SaveAppSetting("ipdialer", "hasfixedipaddress", "1");
-    SaveAppSetting("ipdialer", "fixedipaddress", "198.51.100.4");
+    test::SaveAppSetting("ipdialer", "hasfixedipaddress", "1");
+    test::SaveAppSetting("ipdialer", "fixedipaddress", "198.51.100.4");
     prompter().dialogs = {confirmSetup};
     setup->trigger();
     EXPECT_EQ(shownAddress, "198.51.100.4");

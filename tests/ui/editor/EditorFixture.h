@@ -8,6 +8,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/LineAssembly.h"
 #include "script/ActionCodes.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "ui/common/FolderList.h"
@@ -110,7 +111,7 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
-        SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+        test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
         exchange().reload();
         m_main = std::make_unique<MainForm>();
         m_main->MDIForm_Load();

@@ -11,6 +11,7 @@
 #include "script/ActionCreators.h"
 #include "support/SettingPositions.h"
 #include "support/SimulatedLines.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
@@ -37,7 +38,7 @@ protected:
         CalvoraTest::SetUp();
         startCore();
         test::StartSimulatedLines(exchange());
-        SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+        test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
         m_window = std::make_unique<ScriptWindow>(CreateScriptLine(1));
         ScriptDocument& doc = m_window->document();
         doc.Caption = "Script 1";

@@ -10,6 +10,7 @@
 #include "platform/settings/Settings.h"
 #include "support/FaxFixtures.h"
 #include "support/NetworkPeers.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "ui/ScreenshotSupport.h"
@@ -53,14 +54,14 @@ protected:
         ASSERT_TRUE(OpenSystemDatabases(serverFolders, serverDbs, &error)) << error.toStdString();
         ASSERT_TRUE(serverDbs.voice->exec("INSERT INTO Userinfo (mailboxnr, pasword) VALUES (?,?)",
                                           {"101", MailboxPassword::hash("555")}));
-        SaveAppSetting("fax", "name101", "Bob Stone");
+        test::SaveAppSetting("fax", "name101", "Bob Stone");
         server = std::make_unique<WorkstationServer>(*serverDbs.voice, *serverDbs.fax, serverFolders,
                                                      serverIdentity, 3);
         ASSERT_EQ(server->listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
-        SaveAppSetting("networksetup", "servername", "127.0.0.1");
-        SaveAppSetting("networksetup", "talksock", QString::number(server->port()));
+        test::SaveAppSetting("networksetup", "servername", "127.0.0.1");
+        test::SaveAppSetting("networksetup", "talksock", QString::number(server->port()));
         // The front panel's first-use question stays away.
-        SaveAppSetting("ipdialer", "showsetup", "1");
+        test::SaveAppSetting("ipdialer", "showsetup", "1");
     }
     void TearDown() override {
         session.reset();
@@ -253,8 +254,8 @@ TEST_F(WorkstationFaxTest, TheSetupChecksTheServerAddressAndStoresTheSenderOnThe
 // The first use opens the set-up before there is any connection: it asks for the way to the
 // server, and shows the sender (kept by the server) without asking for it, so nothing typed is lost.
 TEST_F(WorkstationFaxTest, TheFirstUseAsksOnlyForTheWayToTheServer) {
-    SaveAppSetting("ipdialer", "showsetup", "0");
-    SaveAppSetting("networksetup", "servername", "");
+    test::SaveAppSetting("ipdialer", "showsetup", "0");
+    test::SaveAppSetting("networksetup", "servername", "");
     MainForm form;
     form.MDIForm_Load();
     prompter().answers << Answer::Ok;
@@ -342,7 +343,7 @@ TEST_F(WorkstationFaxTest, ASenderTheServerDoesNotKeepStaysInTheSetup) {
 // user is told, and the connection is closed so that no late answer acts on the abandoned request.
 TEST_F(WorkstationFaxTest, AServerThatStopsAnsweringEndsTheWait) {
     test::SilentWorkstationServer silent;
-    SaveAppSetting("networksetup", "talksock", QString::number(silent.port()));
+    test::SaveAppSetting("networksetup", "talksock", QString::number(silent.port()));
     logIn();
     prompter().dialogs << [](QDialog& progress) {
         bool done = false;

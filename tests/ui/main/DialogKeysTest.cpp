@@ -2,6 +2,7 @@
 // dialog's first box, then the key sent to the widget that has the focus.
 #include "core/ProgramContext.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 #include "ui/dialer/DialerForm.h"
@@ -109,7 +110,7 @@ protected:
     // Runs the case's way to its dialog with `key` sent there; returns what the key pressed.
     Keyed run(const Case& c, Qt::Key key) {
         startCore(QString::fromLatin1(c.edition));
-        SaveAppSetting("ipdialer", "showsetup", "1");
+        test::SaveAppSetting("ipdialer", "showsetup", "1");
         MainForm form;
         form.MDIForm_Load();
         form.show();
@@ -206,7 +207,7 @@ const Case kCases[] = {
      [](MainForm& form) {
          ASSERT_TRUE(form.dialerWindow());
          // No directory server: the address is looked for in vain, at once.
-         SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+         test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
          test::press(*form.dialerWindow(), "mSetupSetup");
      },
      {},
@@ -262,7 +263,7 @@ const Case kCases[] = {
      "7",
      [](MainForm& form) {
          ASSERT_TRUE(form.dialerWindow());
-         SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+         test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
          test::press(*form.dialerWindow(), "mSetupSetup");
      },
      {"ButtonOk"},
@@ -308,7 +309,7 @@ TEST_F(DialogKeysTest, WhatIsTypedAtOnceReplacesTheValueOfTheBoxTheDialogOpensIn
         {"TheWorkstationsFaxSetupAtItsFirstUse",
          "1",
          [](MainForm& form) {
-             SaveAppSetting("networksetup", "servername", "127.0.0.1");
+             test::SaveAppSetting("networksetup", "servername", "127.0.0.1");
              frontPanel("setup")(form);
          },
          {},

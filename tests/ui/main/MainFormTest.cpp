@@ -5,6 +5,7 @@
 #include "platform/faxprinter/FaxPrinterSpool.h"
 #include "platform/settings/Settings.h"
 #include "support/HelpWindowLookup.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 #include "support/WidgetLookup.h"
@@ -120,7 +121,7 @@ TEST_F(MainFormTest, ALinkOutOfTheProgramFolderInAMailboxFolderStopsTheStart) {
 }
 
 TEST_F(MainFormTest, StatusWindowFollowsItsSettingTheMenuItemAndItsCloseBox) {
-    SaveAppSetting("statuswindow", "show", "1");
+    test::SaveAppSetting("statuswindow", "show", "1");
     MainForm form;
     form.MDIForm_Load();
     form.show();
@@ -665,7 +666,7 @@ TEST_F(MainFormTest, TheRecordingTrimIsBoundedToNineSeconds) {
         int seconds;
     } cases[] = {{"3", 3}, {"9.5", 9}, {"10", 0}, {"25", 0}, {"-2", 0}, {"abc", 0}, {"", 0}};
     for (const auto& c : cases) {
-        SaveAppSetting("system", "disconnectremove", c.stored);
+        test::SaveAppSetting("system", "disconnectremove", c.stored);
         G().calls.disconnectRemoveSeconds = -1;
         MainForm form;
         form.MDIForm_Load();
@@ -688,7 +689,7 @@ TEST_F(MainFormTest, APrintFolderThatIsNoFullPathIsRefusedNamingTheSetting) {
     } restored;
     ASSERT_TRUE(QDir::setCurrent(working));
     for (const char* folder : {"spool", ""}) {
-        SaveAppSetting("fax", "printerspool", folder);
+        test::SaveAppSetting("fax", "printerspool", folder);
         prompter().shown.clear();
         MainForm form;
         form.MDIForm_Load();

@@ -8,6 +8,7 @@
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "support/OdbcTestSource.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "ui/ScreenshotSupport.h"
 #include "ui/common/Splash.h"
@@ -50,8 +51,8 @@ class ScreenshotsTest : public test::CalvoraTest {};
 
 TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
     startCore();
-    SaveAppSetting("startup", "autorundelayactivate", "1");
-    SaveAppSetting("startup", "autorundelay", "3");
+    test::SaveAppSetting("startup", "autorundelayactivate", "1");
+    test::SaveAppSetting("startup", "autorundelay", "3");
     frmSplash splash(G());
     splash.findChild<QProgressBar*>(QStringLiteral("DelayBar"))->setValue(4);
     expectShows(
@@ -97,8 +98,8 @@ TEST_F(ScreenshotsTest, CoreWindowsRenderToPng) {
 
 TEST_F(ScreenshotsTest, MainWindowWithScriptWindowsRendersToPng) {
     startCore();
-    SaveAppSetting("statuswindow", "show", "1");
-    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
+    test::SaveAppSetting("statuswindow", "show", "1");
+    test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
     exchange().reload();
     AutoRunEntry row{0, ToStoredPath(G().folders.root() + "scripts/samples/answermachine.cfe"),
                      "Simulated Modem 1", 1, 1};

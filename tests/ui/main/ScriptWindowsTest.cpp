@@ -12,6 +12,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/FaxFixtures.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "telephony/LineControl.h"
@@ -59,8 +60,8 @@ protected:
     void SetUp() override {
         CalvoraTest::SetUp();
         startCore();
-        SaveAppSetting("simulatedlines", "count", "3");
-        SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+        test::SaveAppSetting("simulatedlines", "count", "3");
+        test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
         exchange().reload();
     }
     QString sample() const { return ToStoredPath(home() + "scripts/samples/answermachine.cfe"); }
@@ -326,7 +327,7 @@ TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLin
 // A computer without a device: the auto-run line's refusal keeps its text's lines in its box and
 // its error log, and gives them on one line in its window.
 TEST_F(ScriptWindowsTest, AnAutoRunRefusalKeepsTheLinesOfItsText) {
-    SaveAppSetting("simulatedlines", "count", "0");
+    test::SaveAppSetting("simulatedlines", "count", "0");
     exchange().reload();
     addRow(sample(), "Use No Tapi Device", 1, 1);
     MainForm form;
@@ -525,7 +526,7 @@ private:
 // stands still meanwhile); a window that laid itself out again whenever it had been laid out would
 // be handed a layout request at every turn.
 TEST_F(ScriptWindowsTest, AtRestTheWindowsHandleNoEventsHoweverTheyLie) {
-    SaveAppSetting("simulatedlines", "count", "4");
+    test::SaveAppSetting("simulatedlines", "count", "4");
     exchange().reload();
     for (int i = 1; i <= 4; ++i)
         addRow(sample(), "Simulated Modem " + QString::number(i), 1, 1);
@@ -606,7 +607,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     MainForm form;
     form.MDIForm_Load();
     // No line listens: the user agrees, the device is set already, a fax line starts.
-    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
+    test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 2");
     prompter().answers = {Answer::Yes};
     form.mReceiveFax_Click();
     ASSERT_EQ(form.scriptWindows().size(), 1);
@@ -620,7 +621,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
     ASSERT_TRUE(Clock::advanceUntil([&] { return fax->scriptLine().view().lineRuns(); }, 10'000));
     fax->Toolbar1_ButtonClick("connect_disconnect");
     ASSERT_TRUE(Clock::advanceUntil([&] { return !fax->scriptLine().view().lineRuns(); }, 10'000));
-    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
     prompter().files = {home() + "scripts/samples/answermachine.cfe"};
     form.CMenuFileOpen_Click();
     ScriptWindow* voice = form.scriptWindows().last();
@@ -638,12 +639,12 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowStartsAFaxLineOrPicksAWaitingLine) {
 // A running line takes a fax now only when it holds the first line slot and waits for a call; Cancel
 // Fax then ends the wait and the line's script goes on waiting for calls.
 TEST_F(ScriptWindowsTest, ReceiveAFaxNowGoesToTheLineOfTheFirstSlot) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
     form.MDIForm_Load();
     QList<ScriptWindow*> lines;
     for (const char* device : {"Simulated Modem 1", "Simulated Modem 2"}) {
-        SaveAppSetting("settings", "defaultdevice", device);
+        test::SaveAppSetting("settings", "defaultdevice", device);
         prompter().files = {home() + "scripts/samples/answermachine.cfe"};
         form.CMenuFileOpen_Click();
         lines << form.scriptWindows().last();
@@ -693,7 +694,7 @@ TEST_F(ScriptWindowsTest, ReceiveAFaxNowGoesToTheLineOfTheFirstSlot) {
 // and its fax is filed as a new fax message, as the Receive Fax action files one. Then the line waits
 // again, and the next caller rings it as before.
 TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
     form.MDIForm_Load();
     const QString sent = home() + "page.tif";
@@ -724,7 +725,7 @@ TEST_F(ScriptWindowsTest, AFaxSentAfterReceiveNowIsFiledAsAFaxMessage) {
 // at once and waits for calls again, dials nobody later, and the job leaves no row and no page file.
 // Deleting another job meanwhile leaves that call alone.
 TEST_F(ScriptWindowsTest, AJobDeletedInTheLogWhileItIsDialledHangsTheLineUp) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
     form.MDIForm_Load();
     ScriptWindow* line = waitingAnswerMachine(form);
@@ -789,9 +790,9 @@ TEST_F(ScriptWindowsTest, AJobDeletedInTheLogWhileItIsDialledHangsTheLineUp) {
 // With automatic printing on and no printer that can take it, a received fax's information says
 // that printing failed and why, and so does the error log with tracing off.
 TEST_F(ScriptWindowsTest, AFaxThatCouldNotBePrintedSaysWhyInItsInformationAndTheErrorLog) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
-    SaveAppSetting("fax", "enableautoprint", "1");
-    SaveAppSetting("fax", "defaultprinter", "Office Laser");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    test::SaveAppSetting("fax", "enableautoprint", "1");
+    test::SaveAppSetting("fax", "defaultprinter", "Office Laser");
     MainForm form;
     form.MDIForm_Load();
     ASSERT_FALSE(TracingOn());
@@ -819,7 +820,7 @@ TEST_F(ScriptWindowsTest, AFaxThatCouldNotBePrintedSaysWhyInItsInformationAndThe
 // fax, and a fax machine that rings within the next seconds reaches the modem, not the script's
 // greeting. Cancel Fax pressed before anything rang gives the line back to the script at once.
 TEST_F(ScriptWindowsTest, RecvFaxTakesTheLineWhenItIsPressed) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
     form.MDIForm_Load();
     ScriptWindow* line = waitingAnswerMachine(form);
@@ -878,7 +879,7 @@ TEST_F(ScriptWindowsTest, RecvFaxTakesTheLineWhenItIsPressed) {
 // The line button keeps its place through all its captions: its drop-down arrow stays where the
 // user saw it a moment before, so a click meant for the arrow never presses "Cancel Fax".
 TEST_F(ScriptWindowsTest, TheLineButtonsArrowStaysThroughItsCaptions) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
     form.MDIForm_Load();
     form.show();
@@ -933,7 +934,7 @@ TEST_F(ScriptWindowsTest, TheLineButtonsArrowStaysThroughItsCaptions) {
 // with Recv Fax and one cancelled: at each change, the button's caption and which of the button and
 // its items are enabled.
 TEST_F(ScriptWindowsTest, TheLineCommandsFollowAFaxSentTakenAndCancelled) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
     form.MDIForm_Load();
     ScriptWindow* line = waitingAnswerMachine(form);
@@ -997,7 +998,7 @@ TEST_F(ScriptWindowsTest, TheLineCommandsFollowAFaxSentTakenAndCancelled) {
 // started, a fax after a call from another number, and after Cancel Fax a fax that withholds its
 // number.
 TEST_F(ScriptWindowsTest, AFaxTakenWithRecvFaxIsFiledUnderItsOwnCaller) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     MainForm form;
     form.MDIForm_Load();
     ScriptWindow* line = waitingAnswerMachine(form);
@@ -1108,7 +1109,7 @@ TEST_F(ScriptWindowsTest, OnAFreshInstallationRecvFaxTakesAFaxOnTheDeviceTheFaxS
 // Recv Fax asked of a line that is not the fax line says where faxes are received and offers the
 // fax set-up, rather than wait for ever with the command greyed.
 TEST_F(ScriptWindowsTest, RecvFaxOnALineThatIsNotTheFaxLineOffersTheFaxSetup) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 2");
     MainForm form;
     form.MDIForm_Load();
     ScriptWindow* line = waitingAnswerMachine(form);
@@ -1134,7 +1135,7 @@ TEST_F(ScriptWindowsTest, RecvFaxOnALineThatIsNotTheFaxLineOffersTheFaxSetup) {
 // fax stays queued and nothing else opens.
 TEST_F(ScriptWindowsTest, AFaxQueuedWithoutADeviceIsToldWithOkAlone) {
     G().edition.MaxPorts = 4; // one line would be offered the fax script instead
-    SaveAppSetting("simulatedlines", "count", "0");
+    test::SaveAppSetting("simulatedlines", "count", "0");
     exchange().reload();
     MainForm form;
     form.MDIForm_Load();
@@ -1160,7 +1161,7 @@ TEST_F(ScriptWindowsTest, AFaxQueuedWithoutADeviceIsToldWithOkAlone) {
 // no machine sends gives the line back; "Cancel Fax and Deactivate" stops it once the fax call
 // has hung up. Each takes the button away until the fax engine has answered, and gives it back.
 TEST_F(ScriptWindowsTest, CancelFaxOnAFaxWantedNowGivesTheLineBackOrStopsIt) {
-    SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "faxdevice", "Simulated Modem 1");
     for (const char* key : {"connect_disconnect", "lcancelfax", "lcancelfaxdeactivate"}) {
         SCOPED_TRACE(key);
         const bool stops = QLatin1String(key) == "lcancelfaxdeactivate";
@@ -1330,7 +1331,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartPath{"AnswerPhone", "11", {}, {}, ""}, StartPath{"FaxServer", "5", {}, {}, ""},
         StartPath{"FaxServerWithoutDevice",
                   "5",
-                  [] { SaveAppSetting("settings", "faxdevice", QString::fromLatin1(kNoDeviceName)); },
+                  [] { test::SaveAppSetting("settings", "faxdevice", QString::fromLatin1(kNoDeviceName)); },
                   {},
                   "Fax Script: You have not selected a device to send and receive a fax with. Please go to "
                   "setup/fax."},

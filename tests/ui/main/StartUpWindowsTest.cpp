@@ -8,6 +8,7 @@
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "runtime/ScriptLine.h"
 #include "support/EventTurns.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 #include "ui/common/QtPrompter.h"
@@ -127,7 +128,7 @@ TEST_F(StartUpWindowsTest, AWindowClosedAtAnyTurnOfThePlacementStaysClosedAndThe
 // becomes a window of the main window). The start holds nothing of a row past them: nothing ends,
 // the next row still loads, and each line started waits for calls.
 TEST_F(StartUpWindowsTest, AScriptWindowClosedWhileTheAutoRunRowsLoadEndsNothing) {
-    SaveAppSetting("simulatedlines", "count", "2");
+    test::SaveAppSetting("simulatedlines", "count", "2");
     exchange().reload();
     const QString script = ToStoredPath(home() + "scripts/samples/answermachine.cfe");
     for (const char* device : {"Simulated Modem 1", "Simulated Modem 2"}) {

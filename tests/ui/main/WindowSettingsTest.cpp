@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SimulatedLines.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
 #include "telephony/DeviceCatalogue.h"
@@ -109,7 +110,7 @@ protected:
         G().edition = Edition::forCode(QString::fromLatin1(edition), 1);
         test::StartSimulatedLines(exchange());
         for (const auto& p : kPrepared)
-            SaveAppSetting(p.section, p.key, p.value);
+            test::SaveAppSetting(p.section, p.key, p.value);
     }
 };
 
@@ -177,7 +178,7 @@ const Writer kWriters[] = {
      "7",
      [](ScriptedPrompter&, const std::function<void()>& ready) {
          // No directory server: opening the window looks for the address in vain, at once.
-         SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
+         test::SaveAppSetting("ipdialer", "directoryserver", "http://127.0.0.1:1");
          DirectoryService directory;
          IpDialerSetupForm form(G().edition, G().folders, directory);
          ready();

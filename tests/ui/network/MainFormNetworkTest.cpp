@@ -4,6 +4,7 @@
 #include "network/MailForwarding.h"
 #include "network/WorkstationServer.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialer/DialerForm.h"
 #include "ui/main/MainForm.h"
@@ -45,7 +46,7 @@ TEST_F(MainFormNetworkTest, APortInUseIsToldAndStartUpGoesOn) {
     startCore("9");
     QTcpServer other;
     ASSERT_TRUE(other.listen(QHostAddress::Any));
-    SaveAppSetting("networksetup", "listensock", QString::number(other.serverPort()));
+    test::SaveAppSetting("networksetup", "listensock", QString::number(other.serverPort()));
     MainForm form;
     form.MDIForm_Load();
     ASSERT_FALSE(prompter().shown.isEmpty()) << prompter().messages().join(u'|').toStdString();
@@ -59,7 +60,7 @@ TEST_F(MainFormNetworkTest, APortInUseIsToldAndStartUpGoesOn) {
 
 TEST_F(MainFormNetworkTest, TheFrontPanelsNetworkSetupSaysWhyMailbox100IsClosedToOtherComputers) {
     startCore("9");
-    SaveAppSetting("ipdialer", "showsetup", "1");
+    test::SaveAppSetting("ipdialer", "showsetup", "1");
     MainForm form;
     form.MDIForm_Load();
     ASSERT_TRUE(form.dialerWindow());

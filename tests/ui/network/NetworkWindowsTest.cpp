@@ -5,6 +5,7 @@
 #include "network/WorkstationServer.h"
 #include "platform/settings/Settings.h"
 #include "support/NetworkPeers.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "ui/fax/FaxSetupForm.h"
 #include "ui/network/NetworkDialogs.h"
@@ -95,10 +96,10 @@ TEST_F(NetworkWindowsTest, NetworkSetupChecksThePort) {
         child<QPushButton>(form, "CmdOk")->click();
         EXPECT_EQ(prompter().messages(), c.message ? QStringList{c.message} : QStringList{});
         EXPECT_EQ(GetAppSetting("networksetup", "listensock", "6310"), c.stored ? c.port : "6310");
-        SaveAppSetting("networksetup", "listensock", "6310");
+        test::SaveAppSetting("networksetup", "listensock", "6310");
     }
     // A port of 0, any free one, which the server takes, is taken back as it stands.
-    SaveAppSetting("networksetup", "listensock", "0");
+    test::SaveAppSetting("networksetup", "listensock", "0");
     prompter().shown.clear();
     frmSetupNetwork form(QString{});
     form.show();
@@ -110,8 +111,8 @@ TEST_F(NetworkWindowsTest, NetworkSetupChecksThePort) {
 // The login takes a mailbox and a password that begin with a number of at least 1; it keeps them
 // for the next login only when told to, and otherwise leaves the ones kept before alone.
 TEST_F(NetworkWindowsTest, LoginChecksItsFieldsAndKeepsThemWhenTold) {
-    SaveAppSetting("networklogin", "mailbox", "555");
-    SaveAppSetting("networklogin", "password", "777");
+    test::SaveAppSetting("networklogin", "mailbox", "555");
+    test::SaveAppSetting("networklogin", "password", "777");
     struct Case {
         const char* mailbox;
         const char* password;
@@ -169,12 +170,12 @@ TEST_F(NetworkWindowsTest, NetworkSetupSaysWhenMailbox100IsClosedToOtherComputer
 TEST_F(NetworkWindowsTest, WorkstationLogsInThroughItsWindowsAfterARefusal) {
     ASSERT_TRUE(G().databases.voice->exec("INSERT INTO Userinfo (mailboxnr, pasword) VALUES (?,?)",
                                           {"101", MailboxPassword::hash("555")}));
-    SaveAppSetting("fax", "name101", "Bob Stone");
+    test::SaveAppSetting("fax", "name101", "Bob Stone");
     FaxIdentity serverIdentity;
     WorkstationServer server(*G().databases.voice, *G().databases.fax, G().folders, serverIdentity, 3);
     ASSERT_EQ(server.listen(0, "127.0.0.1"), WorkstationServer::ListenResult::Listening);
-    SaveAppSetting("networksetup", "servername", "127.0.0.1");
-    SaveAppSetting("networksetup", "talksock", QString::number(server.port()));
+    test::SaveAppSetting("networksetup", "servername", "127.0.0.1");
+    test::SaveAppSetting("networksetup", "talksock", QString::number(server.port()));
 
     FaxIdentity identity;
     WorkstationSession session(*G().databases.fax, identity);
@@ -192,8 +193,8 @@ TEST_F(NetworkWindowsTest, WorkstationLogsInThroughItsWindowsAfterARefusal) {
 }
 
 TEST_F(NetworkWindowsTest, WorkstationTellsWhenTheServerIsNotThere) {
-    SaveAppSetting("networksetup", "servername", "127.0.0.1");
-    SaveAppSetting("networksetup", "talksock", "1");
+    test::SaveAppSetting("networksetup", "servername", "127.0.0.1");
+    test::SaveAppSetting("networksetup", "talksock", "1");
     FaxIdentity identity;
     WorkstationSession session(*G().databases.fax, identity);
     answerLogin("100", "100");

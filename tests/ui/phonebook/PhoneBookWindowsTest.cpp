@@ -8,6 +8,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/OdbcTestSource.h"
+#include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/UrlCatcher.h"
 #include "support/Waits.h"
@@ -337,8 +338,8 @@ TEST_F(PhoneBookWindowsTest, MailAndWebLinksOpenThroughTheDesktop) {
 }
 
 TEST_F(PhoneBookWindowsTest, EmptyListsColumnWidthsEditionsAndTheAddressBook) {
-    SaveAppSetting("phonebookcolumnsize", "column1", "49");
-    SaveAppSetting("phonebookcolumnsize", "column2", "1500");
+    test::SaveAppSetting("phonebookcolumnsize", "column1", "49");
+    test::SaveAppSetting("phonebookcolumnsize", "column2", "1500");
     {
         PhonebookForm browser(G().edition, db());
         QTreeWidget* list = child<QTreeWidget>(browser, "PhoneList");
@@ -357,7 +358,7 @@ TEST_F(PhoneBookWindowsTest, EmptyListsColumnWidthsEditionsAndTheAddressBook) {
     EXPECT_EQ(child<QTreeWidget>(ipBrowser, "PhoneList")->headerItem()->text(5), "Email");
 
     db().exec("INSERT INTO phone_book(fname,sname) VALUES('Ann','Shaw')");
-    SaveAppSetting("ODBC", "Book", "2");
+    test::SaveAppSetting("ODBC", "Book", "2");
     PhonebookForm addressBook(G().edition, db());
     EXPECT_TRUE(listed(addressBook).isEmpty());
     EXPECT_FALSE(child<QPushButton>(addressBook, "PhoneAddButton")->isEnabled());
@@ -386,7 +387,7 @@ TEST_F(PhoneBookWindowsTest, TheMainWindowOpensThePhoneBookForBrowsing) {
 }
 
 TEST_F(PhoneBookWindowsTest, ACallFromAContactShowsItsNameAndCompanyOnTheLine) {
-    SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
+    test::SaveAppSetting("settings", "defaultdevice", "Simulated Modem 1");
     exchange().reload();
     AutoRunEntry row{0, ToStoredPath(home() + "scripts/samples/answermachine.cfe"), "Simulated Modem 1", 1,
                      1};
@@ -526,7 +527,7 @@ TEST_F(PhoneBookWindowsTest, TheSetupMapsAnExternalTableThatTheBrowserThenLists)
     EXPECT_EQ(browser.entry(browser.SelectedItem)->phone, "5552222");
 
     // A broken connect string says where to mend it; the own phone book still works.
-    SaveAppSetting("ODBC", "connectstring", "ODBC;DSN=NoSuchSource;UID=;PWD=;");
+    test::SaveAppSetting("ODBC", "connectstring", "ODBC;DSN=NoSuchSource;UID=;PWD=;");
     PhonebookForm broken(G().edition, db());
     EXPECT_EQ(prompter().messages().last(),
               "could not load phone book. Please go to Setup/Phone Book to correct this");

@@ -6,6 +6,7 @@
 #include "network/MailFile.h"
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
+#include "support/StoredSettings.h"
 #include "support/WaveFixtures.h"
 #include "ui/common/QtPrompter.h"
 #include "ui/voicemail/ConvertWaveFilesForm.h"
@@ -58,7 +59,7 @@ protected:
 };
 
 TEST_F(MessageSettingsTest, OkStoresThePoliciesTheSecondsTheDeviceAndTheVolume) {
-    SaveAppSetting("system", "messagewaitingdevice", "Gone Modem");
+    test::SaveAppSetting("system", "messagewaitingdevice", "Gone Modem");
     SetupMessagesForm window(context(), ports(), m_disconnect);
     auto* device = window.findChild<QComboBox*>("MessageWaitingDevice");
     EXPECT_EQ(device->count(), 2) << "the first entry and the voice devices";
