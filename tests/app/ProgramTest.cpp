@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 using namespace calvora;
-using calvora::test::kBin;
+using calvora::test::BinFolder;
 using calvora::test::kHangMs;
 using calvora::test::ProgramTest;
 using calvora::test::WaitUntil;
@@ -221,7 +221,7 @@ TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessag
     // A caller whose first recording is held when the program is killed during the second.
     QProcess caller;
     caller.setProcessEnvironment(environment());
-    caller.start(kBin + "/calvora-phone",
+    caller.start(BinFolder() + "/calvora-phone",
                  QStringList({"call", "201", "--from", "5559876"}) + part +
                      QStringList({"--wait", "2", "--play", root + "speech.wav", "--wait", "30"}));
     ASSERT_TRUE(caller.waitForStarted(kHangMs));
@@ -494,10 +494,10 @@ TEST_F(LibraryTest, ADamagedSqliteLibraryOrDriverEndsTheStartNamingItsPackage) {
 // driver, which is sound: it says, once, that the libraries could not be checked, naming the
 // program and how to get it back, and nothing it did not see.
 TEST_F(LibraryTest, AStartWithoutTheCheckProgramSaysTheLibrariesCouldNotBeChecked) {
-    const QString checker = QFileInfo(kBin + "/calvora-check-libraries").canonicalFilePath();
+    const QString checker = QFileInfo(BinFolder() + "/calvora-check-libraries").canonicalFilePath();
     QProcess* program =
         run("unshare", {"-rm", "/bin/sh", "-c", "mount --bind /dev/null \"$1\" && exec \"$0\"",
-                        kBin + "/" + this->program, checker});
+                        BinFolder() + "/" + this->program, checker});
     ASSERT_TRUE(program->waitForFinished(kHangMs));
     const QString output = outputOf(program);
     EXPECT_EQ(program->exitCode(), 1) << output.toStdString();
@@ -523,7 +523,7 @@ TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostR
         QProcessEnvironment env = environment();
         env.insert("CALVORA_HOME", homeSeen);
         phone.setProcessEnvironment(env);
-        phone.start(kBin + "/calvora-phone",
+        phone.start(BinFolder() + "/calvora-phone",
                     {"call", "201", "--from", "5551234", "--record", heard, "--hangup-after", "15"});
         ASSERT_TRUE(phone.waitForFinished(kHangMs));
         const QString out =
@@ -651,7 +651,7 @@ TEST_F(ProgramTest, AFaxPrinterFolderThatAnotherUserMadeIsNamedWithItsOwnerInANo
         run("unshare", {"-m", "/bin/sh", "-c",
                         "mkdir -p \"$1\" && mount -t tmpfs -o mode=1733 calvora-test \"$1\" && mkdir -m 0700 "
                         "\"$1/$(id -un)\" && chown 65534 \"$1/$(id -un)\" && exec \"$0\"",
-                        kBin + "/" + program, shared}));
+                        BinFolder() + "/" + program, shared}));
     const QString folder = shared + "/" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
     const QString said = "The fax printer folder \"" + folder +
                          "\" belongs to another user (nobody); printed documents are not taken from it. Once "
@@ -679,7 +679,7 @@ TEST_F(ProgramTest, AModemListThatCannotBeWrittenLeavesLine201Answering) {
              return waitUntilServing(run(
                  "unshare", {"-rm", "/bin/sh", "-c",
                              "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$0\"",
-                             kBin + "/" + program, settings}));
+                             BinFolder() + "/" + program, settings}));
          }},
         {"a folder at the list's name after a start that wrote it",
          [&] {
