@@ -31,6 +31,10 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         root = m_dir.path() + "/";
         home = root + "home/";
+        // The case's own list of running programs, as a session's runtime folder is: the user's alone.
+        ASSERT_TRUE(QDir().mkpath(root + "runtime"));
+        ASSERT_TRUE(
+            QFile::setPermissions(root + "runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     void TearDown() override {
         for (auto& p : m_programs)
@@ -195,6 +199,7 @@ protected:
         env.insert("CALVORA_HOME", QDir::cleanPath(home));
         env.insert("XDG_CONFIG_HOME", root + "config");
         env.insert("XDG_DATA_HOME", root + "data");
+        env.insert("XDG_RUNTIME_DIR", root + "runtime");
         env.insert("HOME", root + "user");
         if (display.isEmpty()) {
             env.insert("QT_QPA_PLATFORM", "offscreen");

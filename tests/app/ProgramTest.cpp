@@ -136,6 +136,42 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the line stopped";
 }
 
+// The phone finds the user's one running program whatever folder it runs on, as the one-line
+// editions are started with a folder of their own and rung without it; where two run, it names
+// both and says how to choose, and a program that ended is no longer counted.
+TEST_F(ProgramTest, ThePhoneFindsTheRunningProgramWhateverItsFolder) {
+    QProcess* program = startProgram();
+    const auto phoneWithoutFolder = [&](int* code) {
+        QProcess p;
+        QProcessEnvironment env = environment();
+        env.remove("CALVORA_HOME");
+        p.setProcessEnvironment(env);
+        p.start(BinFolder() + "/calvora-phone", {"call", "201", "--from", "5551234", "--hangup-after", "2"});
+        EXPECT_TRUE(p.waitForFinished(kHangMs));
+        *code = p.exitCode();
+        return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    int code = -1;
+    QString out = phoneWithoutFolder(&code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+
+    const QString second = root + "second";
+    QProcess* other = waitUntilServing(launch({}, "export CALVORA_HOME=\"" + second + "\""));
+    out = phoneWithoutFolder(&code);
+    EXPECT_EQ(code, 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("Several calvora programs run")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QDir::cleanPath(home)) && out.contains(second)) << out.toStdString();
+    EXPECT_TRUE(out.contains("CALVORA_HOME=")) << out.toStdString();
+    EXPECT_FALSE(out.contains("answered")) << out.toStdString();
+
+    EXPECT_EQ(endProgram(other, SIGTERM), 0);
+    out = phoneWithoutFolder(&code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("answered")) << out.toStdString();
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
 // The display going away (its X server ends, as when the user logs out) ends the program as SIGTERM
 // does: the call is hung up, the message being recorded is kept whole, the line stops, and the
 // program says why and ends cleanly. The message kept counts in the main window's caption, which is
