@@ -377,10 +377,14 @@ bool LineControl::takeFirstSteps(StartUnderWay& start, bool interactive) {
     // Taken from here on: a second start on the device, in the half second before this one has
     // registered or by another way in, finds it taken.
     start.holdDevice();
-    if (const std::optional<SerialPortFault> fault = SerialPortFaultOf(device)) {
-        Trace(m_tag, QStringLiteral("opening port result:") + fault->reason);
-        refuseStart(start, SerialPortRefusal(*fault), interactive);
-        return false;
+    if (NamesSerialPort(device)) {
+        // The trace says what the open answered, nothing where the port opened.
+        const std::optional<SerialPortFault> fault = SerialPortFaultOf(device);
+        Trace(m_tag, QStringLiteral("opening port result:") + (fault ? fault->reason : QString()));
+        if (fault) {
+            refuseStart(start, SerialPortRefusal(*fault), interactive);
+            return false;
+        }
     }
     start.boot();
 

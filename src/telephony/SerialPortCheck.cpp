@@ -24,9 +24,12 @@ QString truthOf(const PortRecord& device, const qtserial::OpenError& why) {
 
 } // namespace
 
+bool NamesSerialPort(const PortRecord& device) {
+    return !device.Port.isEmpty() && device.Port != QLatin1String(ModemEntry::kNone);
+}
+
 std::optional<SerialPortFault> SerialPortFaultOf(const PortRecord& device) {
-    // Without a serial port in the modem list there is none to find free.
-    if (device.Port.isEmpty() || device.Port == QLatin1String(ModemEntry::kNone))
+    if (!NamesSerialPort(device))
         return std::nullopt;
     const qtserial::Functions* serial = QtSerialLoader::program().table();
     if (!serial) {

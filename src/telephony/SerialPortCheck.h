@@ -16,6 +16,9 @@ struct SerialPortFault {
     QString reason;
 };
 
+// Whether the modem list names a serial port for the device: without one there is none to find free.
+bool NamesSerialPort(const PortRecord& device);
+
 // Opens and closes the device's serial port; nothing where it opened or the modem list names none.
 std::optional<SerialPortFault> SerialPortFaultOf(const PortRecord& device);
 
