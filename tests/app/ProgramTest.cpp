@@ -138,7 +138,8 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
 
 // The phone finds the user's one running program whatever folder it runs on, as the one-line
 // editions are started with a folder of their own and rung without it; where two run, it names
-// both and says how to choose, and a program that ended is no longer counted.
+// both and says how to choose, and a program that ended is no longer counted, nor one killed whose
+// folder another program took over.
 TEST_F(ProgramTest, ThePhoneFindsTheRunningProgramWhateverItsFolder) {
     QProcess* program = startProgram();
     const auto phoneWithoutFolder = [&](int* code) {
@@ -165,11 +166,14 @@ TEST_F(ProgramTest, ThePhoneFindsTheRunningProgramWhateverItsFolder) {
     EXPECT_TRUE(out.contains("CALVORA_HOME=")) << out.toStdString();
     EXPECT_FALSE(out.contains("answered")) << out.toStdString();
 
-    EXPECT_EQ(endProgram(other, SIGTERM), 0);
+    // A program killed leaves its entry; the one started on its folder after it is counted once.
+    EXPECT_EQ(endProgram(other, SIGKILL), -1);
+    other = waitUntilServing(launch({}, "export CALVORA_HOME=\"" + second + "\""));
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
     out = phoneWithoutFolder(&code);
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("answered")) << out.toStdString();
-    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+    EXPECT_EQ(endProgram(other, SIGTERM), 0);
 }
 
 // The display going away (its X server ends, as when the user logs out) ends the program as SIGTERM

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -78,7 +79,9 @@ QList<RunningFarEnd> RunningFarEnds() {
     const QString folder = FarEndDirectoryPath();
     if (folder.isEmpty())
         return running;
-    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+    // Newest first: a program killed leaves its entry, and one started on its folder after it
+    // listens at the same socket; the socket is that program's, counted once.
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Time)) {
         bool number = false;
         const qint64 pid = name.toLongLong(&number);
         if (!number)
@@ -87,7 +90,9 @@ QList<RunningFarEnd> RunningFarEnds() {
         if (!content)
             continue;
         const QString socketPath = QFile::decodeName(*content);
-        if (Listens(socketPath))
+        const bool counted = std::any_of(running.cbegin(), running.cend(),
+                                         [&](const RunningFarEnd& r) { return r.socketPath == socketPath; });
+        if (!counted && Listens(socketPath))
             running.append({pid, socketPath});
     }
     return running;
