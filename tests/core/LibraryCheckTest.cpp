@@ -375,8 +375,8 @@ TEST_F(LibraryCheckTest, WhatTheCheckProgramStartedEndsWhenTheCheckIsGivenUp) {
     soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
     const QString checks = home() + "checks";
     const QString wrapper = runnable() + "wrapped-check";
-    writeFile(wrapper, ("#!/bin/sh\n/bin/sh -c 'echo $$ >> \"$0\"; exec \"$@\"' '" + checks +
-                        "' '" checkProgram() "' \"$@\"\n")
+    writeFile(wrapper, ("#!/bin/sh\n/bin/sh -c 'echo $$ >> \"$0\"; exec \"$@\"' '" + checks + "' '" +
+                        checkProgram() + "' \"$@\"\n")
                            .toLocal8Bit());
     QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner);
     // The wrapped check that hangs on the sound file library, once it has started (one already
@@ -420,8 +420,8 @@ TEST_F(LibraryCheckTest, WhatTheCheckProgramStartedEndsWhenTheCheckEndsNormally)
     QDir().mkpath(home() + "debug");
     const QString started = home() + "started";
     const QString wrapper = runnable() + "wrapped-check";
-    writeFile(wrapper, ("#!/bin/sh\nsleep 1000 >/dev/null 2>&1 &\necho $! >> '" + started +
-                        "'\nexec '" checkProgram() "' \"$@\"\n")
+    writeFile(wrapper, ("#!/bin/sh\nsleep 1000 >/dev/null 2>&1 &\necho $! >> '" + started + "'\nexec '" +
+                        checkProgram() + "' \"$@\"\n")
                            .toLocal8Bit());
     QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner);
     // The process the wrapper started, as it was once it had started.
@@ -480,8 +480,9 @@ TEST_F(LibraryCheckTest, ACheckSlowedDownLibraryByLibraryRefusesNone) {
     // The check's program with each line it says held back a while: the lines together take several
     // bounds, each of them a fraction of one.
     const QString slow = runnable() + "slow-check";
-    writeFile(slow, "#!/bin/sh\n'" checkProgram() "' \"$@\" | while IFS= read -r line; do sleep 0.4; "
-                                                  "printf '%s\\n' \"$line\"; done\n");
+    writeFile(slow, ("#!/bin/sh\n'" + checkProgram() +
+                     "' \"$@\" | while IFS= read -r line; do sleep 0.4; printf '%s\\n' \"$line\"; done\n")
+                        .toLocal8Bit());
     QFile::setPermissions(slow, QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(UnusableLibraries(slow, 2000), QStringList());
 }
