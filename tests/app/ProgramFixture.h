@@ -31,10 +31,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         root = m_dir.path() + "/";
         home = root + "home/";
-        // The case's own list of running programs, as a session's runtime folder is: the user's alone.
-        ASSERT_TRUE(QDir().mkpath(root + "runtime"));
-        ASSERT_TRUE(
-            QFile::setPermissions(root + "runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(m_runtime.isValid());
     }
     void TearDown() override {
         for (auto& p : m_programs)
@@ -199,7 +196,7 @@ protected:
         env.insert("CALVORA_HOME", QDir::cleanPath(home));
         env.insert("XDG_CONFIG_HOME", root + "config");
         env.insert("XDG_DATA_HOME", root + "data");
-        env.insert("XDG_RUNTIME_DIR", root + "runtime");
+        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
         env.insert("HOME", root + "user");
         if (display.isEmpty()) {
             env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -416,6 +413,10 @@ protected:
 private:
     std::unique_ptr<OwnDisplay> m_display;
     QTemporaryDir m_dir;
+    // The case's own list of running programs, as a session's runtime folder is: the user's alone
+    // (made 0700), and apart from the case's folder, which a program that runs no further leaves
+    // untouched.
+    QTemporaryDir m_runtime;
     // Apart from the case's folder, which the command line cases expect to stay empty.
     QTemporaryDir m_logDir;
     std::vector<std::unique_ptr<QProcess>> m_programs;
