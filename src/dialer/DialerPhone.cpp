@@ -14,6 +14,7 @@
 #include "platform/tapi/IpPhoneMessages.h"
 #include "runtime/LineAssembly.h"
 #include "runtime/ScriptLine.h"
+#include "telephony/DeviceCatalogue.h"
 #include "telephony/LineControl.h"
 #include "voicemail/AviWave.h"
 
@@ -253,7 +254,9 @@ void DialerPhone::dial() {
         m_dialAddressIndex <= addresses.size() ? addresses.at(m_dialAddressIndex - 1) : AddressPtr();
     TapiResult created = TAPI_E_INVALIDARG;
     m_address = address;
-    if (address) {
+    // A modem whose serial port does not open is refused here as a line's start refuses it.
+    const std::optional<SerialPortFault> portFault = address ? dialDevicePortFault() : std::nullopt;
+    if (address && !portFault) {
         if (ipEdition()) {
             // Edition 7 never offers video; edition 6 offers it where the address carries it.
             const bool video = m_edition.isVideoPhone() && address->QueryMediaType(TAPIMEDIATYPE_VIDEO);
@@ -286,13 +289,21 @@ void DialerPhone::dial() {
     // The user reads the dialer's own advice; what the telephony layer answered goes to the trace.
     Trace(kLog,
           QStringLiteral("dial refused: ") +
-              (address ? TapiResultText(connected)
-                       : QStringLiteral("the device chosen for dialing is not among the telephony devices")) +
+              (!address ? QStringLiteral("the device chosen for dialing is not among the telephony devices")
+               : portFault ? (portFault->truth.isEmpty() ? portFault->reason : portFault->truth)
+                           : TapiResultText(connected)) +
               Stamp());
     MsgBox(QStringLiteral("Could not Dial Number") + kCrLf +
            QStringLiteral("Check if the modem is not in use by another application or if it switched on"));
     m_call.reset();
     setButton(kDial, true);
+}
+
+std::optional<SerialPortFault> DialerPhone::dialDevicePortFault() const {
+    for (const PortRecord& device : DeviceCatalogue::instance().ports())
+        if (device.AddressIndex == m_dialAddressIndex)
+            return SerialPortFaultOf(device);
+    return std::nullopt;
 }
 
 ScriptLine* DialerPhone::scriptLineOfAddress() const {

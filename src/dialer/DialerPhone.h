@@ -14,6 +14,7 @@
 #include "line/PortRecord.h"
 #include "platform/tapi/Tapi.h"
 #include "telephony/IpCallMedia.h"
+#include "telephony/SerialPortCheck.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -148,6 +149,8 @@ private:
     void status(const QString& text);
     void rejectScreenedCall();
     ScriptLine* scriptLineOfAddress() const;
+    // Why the serial port of the device chosen for dialing cannot be used; nothing where it can.
+    std::optional<SerialPortFault> dialDevicePortFault() const;
     ScriptLine* takenOverLine() const;
     void logMissedCall();
     void stopRing();

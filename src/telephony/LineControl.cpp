@@ -19,8 +19,7 @@
 #include "telephony/DeviceCatalogue.h"
 #include "telephony/LineSlots.h"
 #include "telephony/LineStart.h"
-#include "telephony/ModemEntry.h"
-#include "telephony/QtSerialLoader.h"
+#include "telephony/SerialPortCheck.h"
 
 #include <QPointer>
 #include <QSignalBlocker>
@@ -34,35 +33,6 @@ namespace {
 // Every event kind from the telephony object up to address device events, except digits, which
 // the digit detection adds when it starts.
 constexpr int32_t kLineEventFilter = 0x1FF7FFF;
-
-// Whether the modem list names a serial port for the device: without one there is none to find free.
-bool namesSerialPort(const PortRecord& device) {
-    return !device.Port.isEmpty() && device.Port != QLatin1String(ModemEntry::kNone);
-}
-
-// The refusal of a serial port that did not open, in the words its users know; where another
-// application holding the port is not the whole truth, what the system showed follows on a line of
-// its own.
-QString serialPortRefusal(const QString& truth) {
-    return QStringLiteral("The Selected device is in use by another application.\r\n"
-                          "Please close this application and try again.") +
-           (truth.isEmpty() ? QString() : QStringLiteral("\r\n") + truth);
-}
-
-QString serialPortRefusal(const PortRecord& device, const qtserial::OpenError& why) {
-    const QString port = QStringLiteral("The serial port %1 of %2").arg(device.Port, device.AddressName);
-    switch (why.failure) {
-    case qtserial::OpenFailure::HeldElsewhere:
-        return serialPortRefusal(QString());
-    case qtserial::OpenFailure::HeldHere:
-        return serialPortRefusal(port + QStringLiteral(" is already in use by this program."));
-    case qtserial::OpenFailure::NoSuchDevice:
-        return serialPortRefusal(port + QStringLiteral(" does not exist."));
-    case qtserial::OpenFailure::Other:
-        break;
-    }
-    return serialPortRefusal(port + QStringLiteral(" cannot be opened: ") + why.reason);
-}
 
 // The line's state while its script check runs: however the check leaves, an exception too, the line
 // is stopped again and its button given back.
@@ -389,17 +359,12 @@ bool LineControl::takeFirstSteps(StartUnderWay& start) {
     // Taken from here on: a second start on the device, in the half second before this one has
     // registered or by another way in, finds it taken.
     start.holdDevice();
-    if (namesSerialPort(device)) {
-        const qtserial::Functions* serial = QtSerialLoader::program().table();
-        if (!serial) {
-            refuseStart(start, serialPortRefusal(QtSerialLoader::program().error()));
-            return false;
-        }
-        qtserial::OpenError why;
-        const bool opened = serial->open(device.Port, {}, {}, &why) != nullptr;
-        Trace(m_tag, QStringLiteral("opening port result:") + why.reason);
-        if (!opened) {
-            refuseStart(start, serialPortRefusal(device, why));
+    if (NamesSerialPort(device)) {
+        // The trace says what the open answered, nothing where the port opened.
+        const std::optional<SerialPortFault> fault = SerialPortFaultOf(device);
+        Trace(m_tag, QStringLiteral("opening port result:") + (fault ? fault->reason : QString()));
+        if (fault) {
+            refuseStart(start, SerialPortRefusal(*fault));
             return false;
         }
     }

@@ -252,7 +252,7 @@ TEST_F(OneLineEditionTest, AnswerPhoneWithoutItsScriptEndsAfterItsMessageWithThe
     writeSettings("qeltanswer", "[ipdialer]\nshowsetup=1\n");
     // Shipped data without the script, for the first start.
     const QString data = root + "shipped/";
-    ASSERT_EQ(QProcess::execute("cp", {"-a", test::kBin + "/data", QDir::cleanPath(data)}), 0);
+    ASSERT_EQ(QProcess::execute("cp", {"-a", test::BinFolder() + "/data", QDir::cleanPath(data)}), 0);
     ASSERT_TRUE(QFile::remove(data + "voicefax.bin"));
     const QString path = home + "voicefax.bin";
     const struct {

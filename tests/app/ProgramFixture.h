@@ -7,6 +7,7 @@
 #include "script/ActionCodes.h"
 #include "script/ActionCreators.h"
 #include "script/ScriptDocument.h"
+#include "support/ProgramsBeside.h"
 #include "support/SettingPositions.h"
 #include "support/Waits.h"
 
@@ -24,14 +25,13 @@
 
 namespace calvora::test {
 
-const QString kBin = QStringLiteral(CALVORA_BIN_DIR);
-
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         root = m_dir.path() + "/";
         home = root + "home/";
+        ASSERT_TRUE(m_runtime.isValid());
     }
     void TearDown() override {
         for (auto& p : m_programs)
@@ -154,7 +154,7 @@ protected:
             tone[i] = media::Sample(i / 20 % 2 ? 6000 : -6000);
         EXPECT_TRUE(media::WriteLineWave(root + "speech.wav", tone));
         caller.setProcessEnvironment(environment());
-        caller.start(kBin + "/calvora-phone",
+        caller.start(BinFolder() + "/calvora-phone",
                      {"call", "201", "--from", "5559876", "--wait", "9", "--play", root + "speech.wav"});
         EXPECT_TRUE(caller.waitForStarted(kHangMs));
         return &caller;
@@ -196,6 +196,7 @@ protected:
         env.insert("CALVORA_HOME", QDir::cleanPath(home));
         env.insert("XDG_CONFIG_HOME", root + "config");
         env.insert("XDG_DATA_HOME", root + "data");
+        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
         env.insert("HOME", root + "user");
         if (display.isEmpty()) {
             env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -209,9 +210,10 @@ protected:
     // The program's output goes to a file: a pipe nobody reads would stop it once full.
     QProcess* launch(const QStringList& args, const QString& shellPrefix = QString()) {
         if (shellPrefix.isEmpty())
-            return run(kBin + "/" + program, args);
+            return run(BinFolder() + "/" + program, args);
         return run("/bin/sh",
-                   QStringList{"-c", shellPrefix + " && exec \"$0\" \"$@\"", kBin + "/" + program} + args);
+                   QStringList{"-c", shellPrefix + " && exec \"$0\" \"$@\"", BinFolder() + "/" + program} +
+                       args);
     }
     QProcess* run(const QString& executable, const QStringList& args) {
         auto process = std::make_unique<QProcess>();
@@ -243,7 +245,7 @@ protected:
         QProcess* p = waitUntilServing(run(
             "unshare", {"-rm", "/bin/sh", "-c",
                         "mount -t tmpfs -o mode=0700,size=" + size + " calvora-test \"$1\" && exec \"$0\"",
-                        kBin + "/" + program, home + folder}));
+                        BinFolder() + "/" + program, home + folder}));
         homeSeen = QStringLiteral("/proc/%1/root%2").arg(p->processId()).arg(home);
         messagesFolder = homeSeen + "messages/";
         return p;
@@ -264,7 +266,7 @@ protected:
                           {"-rm", "/bin/sh", "-c",
                            "mount -t tmpfs -o mode=0700,size=" + size + (files ? ",nr_inodes=4000" : "") +
                                " calvora-test \"$1\" && cp -a \"$2.\" \"$1\" && { " + fill + "exec \"$0\"; }",
-                           kBin + "/" + program, home, ready});
+                           BinFolder() + "/" + program, home, ready});
         homeSeen = QStringLiteral("/proc/%1/root%2").arg(p->processId()).arg(home);
         messagesFolder = homeSeen + "messages/";
         return p;
@@ -284,7 +286,7 @@ protected:
     QProcess* startPhone(const QStringList& args) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(environment());
-        p->start(kBin + "/calvora-phone", args);
+        p->start(BinFolder() + "/calvora-phone", args);
         EXPECT_TRUE(p->waitForStarted(kHangMs));
         m_programs.push_back(std::move(p));
         return m_programs.back().get();
@@ -298,7 +300,7 @@ protected:
         if (!homeSeen.isEmpty())
             env.insert("CALVORA_HOME", homeSeen);
         p.setProcessEnvironment(env);
-        p.start(kBin + "/calvora-phone", args);
+        p.start(BinFolder() + "/calvora-phone", args);
         EXPECT_TRUE(p.waitForFinished(kHangMs));
         if (exitCode)
             *exitCode = p.exitCode();
@@ -411,6 +413,10 @@ protected:
 private:
     std::unique_ptr<OwnDisplay> m_display;
     QTemporaryDir m_dir;
+    // The case's own list of running programs, as a session's runtime folder is: the user's alone
+    // (made 0700), and apart from the case's folder, which a program that runs no further leaves
+    // untouched.
+    QTemporaryDir m_runtime;
     // Apart from the case's folder, which the command line cases expect to stay empty.
     QTemporaryDir m_logDir;
     std::vector<std::unique_ptr<QProcess>> m_programs;

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 using namespace calvora;
-using calvora::test::kBin;
+using calvora::test::BinFolder;
 using calvora::test::kHangMs;
 using calvora::test::ProgramTest;
 using calvora::test::WaitUntil;
@@ -136,6 +136,46 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     EXPECT_EQ(voice.scalar("SELECT COUNT(*) FROM tapidevicestack").toInt(), 0) << "the line stopped";
 }
 
+// The phone finds the user's one running program whatever folder it runs on, as the one-line
+// editions are started with a folder of their own and rung without it; where two run, it names
+// both and says how to choose, and a program that ended is no longer counted, nor one killed whose
+// folder another program took over.
+TEST_F(ProgramTest, ThePhoneFindsTheRunningProgramWhateverItsFolder) {
+    QProcess* program = startProgram();
+    const auto phoneWithoutFolder = [&](int* code) {
+        QProcess p;
+        QProcessEnvironment env = environment();
+        env.remove("CALVORA_HOME");
+        p.setProcessEnvironment(env);
+        p.start(BinFolder() + "/calvora-phone", {"call", "201", "--from", "5551234", "--hangup-after", "2"});
+        EXPECT_TRUE(p.waitForFinished(kHangMs));
+        *code = p.exitCode();
+        return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    int code = -1;
+    QString out = phoneWithoutFolder(&code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
+
+    const QString second = root + "second";
+    QProcess* other = waitUntilServing(launch({}, "export CALVORA_HOME=\"" + second + "\""));
+    out = phoneWithoutFolder(&code);
+    EXPECT_EQ(code, 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("Several calvora programs run")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QDir::cleanPath(home)) && out.contains(second)) << out.toStdString();
+    EXPECT_TRUE(out.contains("CALVORA_HOME=")) << out.toStdString();
+    EXPECT_FALSE(out.contains("answered")) << out.toStdString();
+
+    // A program killed leaves its entry; the one started on its folder after it is counted once.
+    EXPECT_EQ(endProgram(other, SIGKILL), -1);
+    other = waitUntilServing(launch({}, "export CALVORA_HOME=\"" + second + "\""));
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+    out = phoneWithoutFolder(&code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("answered")) << out.toStdString();
+    EXPECT_EQ(endProgram(other, SIGTERM), 0);
+}
+
 // The display going away (its X server ends, as when the user logs out) ends the program as SIGTERM
 // does: the call is hung up, the message being recorded is kept whole, the line stops, and the
 // program says why and ends cleanly. The message kept counts in the main window's caption, which is
@@ -221,7 +261,7 @@ TEST_F(ProgramTest, AJoinedMessageIsOneMessageAfterARestartAndAKilledCallsMessag
     // A caller whose first recording is held when the program is killed during the second.
     QProcess caller;
     caller.setProcessEnvironment(environment());
-    caller.start(kBin + "/calvora-phone",
+    caller.start(BinFolder() + "/calvora-phone",
                  QStringList({"call", "201", "--from", "5559876"}) + part +
                      QStringList({"--wait", "2", "--play", root + "speech.wav", "--wait", "30"}));
     ASSERT_TRUE(caller.waitForStarted(kHangMs));
@@ -495,10 +535,10 @@ TEST_F(LibraryTest, ADamagedSqliteLibraryOrDriverEndsTheStartNamingItsPackage) {
 // driver, which is sound: it says, once, that the libraries could not be checked, naming the
 // program and how to get it back, and nothing it did not see.
 TEST_F(LibraryTest, AStartWithoutTheCheckProgramSaysTheLibrariesCouldNotBeChecked) {
-    const QString checker = QFileInfo(kBin + "/calvora-check-libraries").canonicalFilePath();
+    const QString checker = QFileInfo(BinFolder() + "/calvora-check-libraries").canonicalFilePath();
     QProcess* program =
         run("unshare", {"-rm", "/bin/sh", "-c", "mount --bind /dev/null \"$1\" && exec \"$0\"",
-                        kBin + "/" + this->program, checker});
+                        BinFolder() + "/" + this->program, checker});
     ASSERT_TRUE(program->waitForFinished(kHangMs));
     const QString output = outputOf(program);
     EXPECT_EQ(program->exitCode(), 1) << output.toStdString();
@@ -585,7 +625,7 @@ TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostR
         QProcessEnvironment env = environment();
         env.insert("CALVORA_HOME", homeSeen);
         phone.setProcessEnvironment(env);
-        phone.start(kBin + "/calvora-phone",
+        phone.start(BinFolder() + "/calvora-phone",
                     {"call", "201", "--from", "5551234", "--record", heard, "--hangup-after", "15"});
         ASSERT_TRUE(phone.waitForFinished(kHangMs));
         const QString out =
@@ -713,7 +753,7 @@ TEST_F(ProgramTest, AFaxPrinterFolderThatAnotherUserMadeIsNamedWithItsOwnerInANo
         run("unshare", {"-m", "/bin/sh", "-c",
                         "mkdir -p \"$1\" && mount -t tmpfs -o mode=1733 calvora-test \"$1\" && mkdir -m 0700 "
                         "\"$1/$(id -un)\" && chown 65534 \"$1/$(id -un)\" && exec \"$0\"",
-                        kBin + "/" + program, shared}));
+                        BinFolder() + "/" + program, shared}));
     const QString folder = shared + "/" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
     const QString said = "The fax printer folder \"" + folder +
                          "\" belongs to another user (nobody); printed documents are not taken from it. Once "
@@ -741,7 +781,7 @@ TEST_F(ProgramTest, AModemListThatCannotBeWrittenLeavesLine201Answering) {
              return waitUntilServing(run(
                  "unshare", {"-rm", "/bin/sh", "-c",
                              "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$0\"",
-                             kBin + "/" + program, settings}));
+                             BinFolder() + "/" + program, settings}));
          }},
         {"a folder at the list's name after a start that wrote it",
          [&] {

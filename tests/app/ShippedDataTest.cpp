@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 using namespace calvora;
+using calvora::test::BinFolder;
 using calvora::test::Ended;
-using calvora::test::kBin;
 using calvora::test::kHangMs;
 using calvora::test::ProgramTest;
 using calvora::test::WaitUntil;
@@ -23,7 +23,7 @@ constexpr uid_t kOtherUser = 65534;
 // What the build ships beside the program is read by every user: each file readable by others,
 // each folder readable and entered by them, whichever step of the build wrote it.
 TEST(ShippedDataTest, EveryUserReadsAllThatTheBuildShips) {
-    const QString data = kBin + "/data";
+    const QString data = BinFolder() + "/data";
     ASSERT_TRUE(QFileInfo(data + "/sysvox").isDir());
     QStringList paths{data};
     QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -83,14 +83,14 @@ protected:
         installed = root + "installed/";
         ASSERT_TRUE(QDir().mkpath(installed));
         ASSERT_EQ(::chmod(QFile::encodeName(installed).constData(), 0755), 0);
-        QStringList parts = QDir(kBin).entryList({"libcalvora-*.so"}, QDir::Files);
+        QStringList parts = QDir(BinFolder()).entryList({"libcalvora-*.so"}, QDir::Files);
         parts << "calvora"
               << "calvora-check-libraries"
               << "calvora-keeper"
               << "data";
         QStringList args{"-a"};
         for (const QString& part : parts)
-            args << kBin + "/" + part;
+            args << BinFolder() + "/" + part;
         args << installed;
         QProcess copy;
         copy.start("cp", args);

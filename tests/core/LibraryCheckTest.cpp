@@ -2,6 +2,7 @@
 #include "core/ProgramContext.h"
 #include "platform/loader/OpenedOnFirstUse.h"
 #include "support/ChildProcesses.h"
+#include "support/ProgramsBeside.h"
 #include "support/RunnableFolders.h"
 #include "support/SleepingProcesses.h"
 #include "support/TestEnvironment.h"
@@ -20,6 +21,15 @@
 #include <unistd.h>
 
 using namespace calvora;
+
+namespace {
+
+// The check's program built beside this test.
+QString checkProgram() {
+    return test::ProgramBeside(QStringLiteral("calvora-check-libraries"));
+}
+
+} // namespace
 
 class LibraryCheckTest : public test::CalvoraTest {
 protected:
@@ -61,7 +71,7 @@ protected:
     QString countingCheckProgram(const QString& starts) {
         const QString script = runnable() + "counting-check";
         writeFile(script,
-                  ("#!/bin/sh\necho started >> '" + starts + "'\nexec '" CALVORA_CHECK_PROGRAM "' \"$@\"\n")
+                  ("#!/bin/sh\necho started >> '" + starts + "'\nexec '" + checkProgram() + "' \"$@\"\n")
                       .toLocal8Bit());
         QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner);
         return script;
@@ -130,7 +140,7 @@ TEST_F(LibraryCheckTest, AKeptVerdictHoldsUntilWhatTheLoaderWouldOpenChanges) {
     const QString verdict = home() + "libraries.checked";
     // Whether a check ran a process; the problems it found.
     const auto check = [&](bool* ran) {
-        LibraryCheck check(CALVORA_CHECK_PROGRAM, verdict);
+        LibraryCheck check(checkProgram(), verdict);
         QSignalSpy finished(&check, &LibraryCheck::finished);
         check.start();
         *ran = finished.isEmpty();
@@ -205,7 +215,7 @@ TEST_F(LibraryCheckTest, WhatStandsAtTheVerdictsNameIsNeitherWrittenThroughNorRe
         struct stat before {};
         ASSERT_TRUE(c.make());
         ASSERT_EQ(::lstat(QFile::encodeName(verdict).constData(), &before), 0);
-        LibraryCheck check(CALVORA_CHECK_PROGRAM, verdict);
+        LibraryCheck check(checkProgram(), verdict);
         QSignalSpy finished(&check, &LibraryCheck::finished);
         check.start();
         ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
@@ -247,11 +257,11 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
         problem, "The speech engine espeak-ng could not be loaded: " + QFileInfo(folder).canonicalFilePath() +
                      "/" + why + "; the package libsndfile1 needs to be installed again."};
 
-    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), problems);
+    EXPECT_EQ(UnusableLibraries(checkProgram()), problems);
 
     const QString verdict = home() + "libraries.checked";
-    LibraryClearance clearance(CALVORA_CHECK_PROGRAM);
-    LibraryCheck check(CALVORA_CHECK_PROGRAM, verdict, &clearance);
+    LibraryClearance clearance(checkProgram());
+    LibraryCheck check(checkProgram(), verdict, &clearance);
     QSignalSpy finished(&check, &LibraryCheck::finished);
     check.start();
     ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
@@ -267,7 +277,7 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
                               CALVORA_LIBRARY_ODBC, CALVORA_LIBRARY_SPHINXBASE, CALVORA_LIBRARY_POCKETSPHINX})
         EXPECT_EQ(clearance.refusal(after).why, "") << after;
     // One needed before the check at start has told it is checked by itself.
-    LibraryClearance beforeTheCheck(CALVORA_CHECK_PROGRAM);
+    LibraryClearance beforeTheCheck(checkProgram());
     EXPECT_EQ(beforeTheCheck.refusal(CALVORA_LIBRARY_SNDFILE).why, why);
 
     LazyLibrary::setGate(&clearance);
@@ -343,7 +353,7 @@ TEST_F(LibraryCheckTest, ALibraryThatLoadsSlowlyButKeepsGoingIsNotTakenForOneTha
     const int answerMs = 1000;
     const QString missing = "libsndfile.so.1 has no function sf_open_fd";
 
-    const QStringList problems = UnusableLibraries(CALVORA_CHECK_PROGRAM, answerMs);
+    const QStringList problems = UnusableLibraries(checkProgram(), answerMs);
     ASSERT_FALSE(problems.isEmpty());
     EXPECT_EQ(problems[0].toStdString(), ("The sound file library cannot be used (" + missing +
                                           "); the package libsndfile1 needs to be installed again.")
@@ -352,7 +362,7 @@ TEST_F(LibraryCheckTest, ALibraryThatLoadsSlowlyButKeepsGoingIsNotTakenForOneTha
         << problems.join('\n').toStdString();
 
     // Checked by itself, as the start checks the databases' driver.
-    LibraryClearance clearance(CALVORA_CHECK_PROGRAM, answerMs);
+    LibraryClearance clearance(checkProgram(), answerMs);
     EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE).why.toStdString(), missing.toStdString());
 }
 
@@ -365,8 +375,8 @@ TEST_F(LibraryCheckTest, WhatTheCheckProgramStartedEndsWhenTheCheckIsGivenUp) {
     soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-hangs/libsndfile.so.1");
     const QString checks = home() + "checks";
     const QString wrapper = runnable() + "wrapped-check";
-    writeFile(wrapper, ("#!/bin/sh\n/bin/sh -c 'echo $$ >> \"$0\"; exec \"$@\"' '" + checks +
-                        "' '" CALVORA_CHECK_PROGRAM "' \"$@\"\n")
+    writeFile(wrapper, ("#!/bin/sh\n/bin/sh -c 'echo $$ >> \"$0\"; exec \"$@\"' '" + checks + "' '" +
+                        checkProgram() + "' \"$@\"\n")
                            .toLocal8Bit());
     QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner);
     // The wrapped check that hangs on the sound file library, once it has started (one already
@@ -410,8 +420,8 @@ TEST_F(LibraryCheckTest, WhatTheCheckProgramStartedEndsWhenTheCheckEndsNormally)
     QDir().mkpath(home() + "debug");
     const QString started = home() + "started";
     const QString wrapper = runnable() + "wrapped-check";
-    writeFile(wrapper, ("#!/bin/sh\nsleep 1000 >/dev/null 2>&1 &\necho $! >> '" + started +
-                        "'\nexec '" CALVORA_CHECK_PROGRAM "' \"$@\"\n")
+    writeFile(wrapper, ("#!/bin/sh\nsleep 1000 >/dev/null 2>&1 &\necho $! >> '" + started + "'\nexec '" +
+                        checkProgram() + "' \"$@\"\n")
                            .toLocal8Bit());
     QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner);
     // The process the wrapper started, as it was once it had started.
@@ -504,7 +514,7 @@ TEST_F(LibraryCheckTest, AStoppedCheckIsToldWithinTheBoundAndBlamesNoLibrary) {
 TEST_F(LibraryCheckTest, ACheckCostsTheSameHoweverManyProcessesRunBesideIt) {
     const auto readCalls = [] {
         const qint64 before = test::ReadCalls();
-        EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), QStringList());
+        EXPECT_EQ(UnusableLibraries(checkProgram()), QStringList());
         return test::ReadCalls() - before;
     };
     const qint64 alone = readCalls();
@@ -522,8 +532,9 @@ TEST_F(LibraryCheckTest, ACheckSlowedDownLibraryByLibraryRefusesNone) {
     // The check's program with each line it says held back a while: the lines together take several
     // bounds, each of them a fraction of one.
     const QString slow = runnable() + "slow-check";
-    writeFile(slow, "#!/bin/sh\n'" CALVORA_CHECK_PROGRAM "' \"$@\" | while IFS= read -r line; do sleep 0.4; "
-                    "printf '%s\\n' \"$line\"; done\n");
+    writeFile(slow, ("#!/bin/sh\n'" + checkProgram() +
+                     "' \"$@\" | while IFS= read -r line; do sleep 0.4; printf '%s\\n' \"$line\"; done\n")
+                        .toLocal8Bit());
     QFile::setPermissions(slow, QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(UnusableLibraries(slow, 2000), QStringList());
 }
@@ -566,7 +577,7 @@ TEST_F(LibraryCheckTest, ACrashOrAHoldInALibraryTheCheckedOneNeedsNamesThatLibra
             QFile::remove(folder + library.needed);
             writeFile(folder + library.needed, c.needed);
             // The speech engine needs the sound file library too, through the sound server's library.
-            const QStringList problems = UnusableLibraries(CALVORA_CHECK_PROGRAM);
+            const QStringList problems = UnusableLibraries(checkProgram());
             ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
             EXPECT_EQ(problems[0], "The sound file library cannot be used (" + path + ": " + c.said +
                                        QString(library.remedy).replace("%1", path));
@@ -618,11 +629,11 @@ TEST_F(LibraryCheckTest, TheSpeechLibrariesAreCheckedAndAHangingOrBrokenOneIsNev
                                "The speech recognizer pocketsphinx could not be loaded: " + broken +
                                    "; the package libpocketsphinx3 needs to be installed again."};
 
-    EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), problems);
+    EXPECT_EQ(UnusableLibraries(checkProgram()), problems);
     EXPECT_EQ(checkProcessesLeft(), 0);
 
-    LibraryClearance clearance(CALVORA_CHECK_PROGRAM);
-    LibraryCheck check(CALVORA_CHECK_PROGRAM, QString(), &clearance);
+    LibraryClearance clearance(checkProgram());
+    LibraryCheck check(checkProgram(), QString(), &clearance);
     QSignalSpy finished(&check, &LibraryCheck::finished);
     check.start();
     EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_ESPEAK_NG).why, hangs);
@@ -647,7 +658,7 @@ TEST_F(LibraryCheckTest, TheSpeechLibrariesAreCheckedAndAHangingOrBrokenOneIsNev
 // the libraries the wanting one needs, the only one it takes no version from.
 TEST_F(LibraryCheckTest, ASymbolWithoutVersionIsLaidToTheLibraryItMustComeFrom) {
     libraryOnPath(CALVORA_STANDIN_DIR "/standin/libtiff.so.6", CALVORA_LIBRARY_SPHINXBASE);
-    const QStringList problems = UnusableLibraries(CALVORA_CHECK_PROGRAM).filter("pocketsphinx");
+    const QStringList problems = UnusableLibraries(checkProgram()).filter("pocketsphinx");
     ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
     const QRegularExpression recognizer(
         "^The speech recognizer pocketsphinx could not be loaded: /\\S+/libpocketsphinx\\.so\\.3: undefined "
@@ -661,7 +672,7 @@ TEST_F(LibraryCheckTest, ASymbolWithoutVersionIsLaidToTheLibraryItMustComeFrom) 
 // its own package, not the package of the library that wanted it.
 TEST_F(LibraryCheckTest, ASymbolMissingFromALibraryTheCheckedOneNeedsNamesThatLibraryAndItsPackage) {
     libraryOnPath(CALVORA_STANDIN_DIR "/standin/libtiff.so.6", CALVORA_LIBRARY_TIFF);
-    const QStringList problems = UnusableLibraries(CALVORA_CHECK_PROGRAM);
+    const QStringList problems = UnusableLibraries(checkProgram());
     ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
     const QRegularExpression tone(
         "^The fax and tone library cannot be used \\(/\\S+/libspandsp\\.so\\.2: undefined symbol: TIFF\\w+, "
@@ -710,8 +721,8 @@ TEST_F(LibraryCheckTest, ALibraryASqlDriverNeedsThatCrashesAsItLoadsIsNamedWithI
         QFile whole(QStringLiteral("/usr/lib/x86_64-linux-gnu/") + c.file);
         ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
         writeFile(folder + c.file, whole.read(whole.size() / 2));
-        EXPECT_EQ(UnusableLibraries(CALVORA_CHECK_PROGRAM), c.problems);
-        LibraryClearance clearance(CALVORA_CHECK_PROGRAM);
+        EXPECT_EQ(UnusableLibraries(checkProgram()), c.problems);
+        LibraryClearance clearance(checkProgram());
         EXPECT_EQ(clearance.refusal(c.driver).why, c.why);
     }
 }
@@ -772,7 +783,7 @@ TEST_F(LibraryCheckTest, EveryLibraryOpenedOnFirstUseHasAPackageAndOneNoCheckCov
 
     G().folders = ProgramFolders(home());
     QDir().mkpath(home() + "debug");
-    LibraryClearance clearance(CALVORA_CHECK_PROGRAM);
+    LibraryClearance clearance(checkProgram());
     LazyLibrary::setGate(&clearance);
     const auto ungate = qScopeGuard([] { LazyLibrary::setGate(nullptr); });
     const QString outside = CALVORA_STANDIN_DIR "/standin-flac/libFLAC.so.12";

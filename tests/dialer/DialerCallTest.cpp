@@ -235,4 +235,29 @@ TEST_F(DialerCallTest, ACallerWhoHangsUpAPickedUpCallLeavesTheDialerReady) {
     EXPECT_TRUE(p.panel().modemEnabled) << "the device can be chosen again";
 }
 
+// A modem whose serial port does not open is refused by the dial as by its line's start: the
+// dialer's advice, what stood in the way in its trace, and no call.
+TEST_F(DialerCallTest, ADialThroughAModemWhoseSerialPortDoesNotOpenIsRefused) {
+    SetTracing(true);
+    const QString modem = DeviceCatalogue::instance().ports().value(1).AddressName;
+    const QString port = home() + "ttyS9";
+    for (const QString& section : SettingsSections("modemclass")) {
+        if (GetSetting("modemclass", section, "friendlyname") == modem) {
+            ASSERT_TRUE(SaveSettingsTogether("modemclass", {{section, "Attachedto", port}}));
+        }
+    }
+    StartSimulatedLines(exchange());
+    bool called = false;
+    QObject::connect(exchange().line(1), &SimulatedLine::outgoingCall, [&] { called = true; });
+    DialerPhone& p = phone(1);
+    p.setNumber("555");
+    dialRefused(p);
+    Clock::advance(3000);
+    EXPECT_FALSE(called);
+    EXPECT_NE(p.panel().status, "Dialing: 555");
+    EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugdialer.txt"))
+                    .contains("dial refused: The serial port " + port + " of " + modem + " does not exist."));
+    SetTracing(false);
+}
+
 } // namespace

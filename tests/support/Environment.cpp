@@ -38,6 +38,11 @@ void EnvironmentTest::SetUp() {
     QDir().mkpath(m_home);
     qputenv("CALVORA_HOME", m_home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
+    // A far end listens in the case's own list of running programs, never in the user's.
+    const QString runtime = m_dir.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     ResetSettingsCache();
     const Edition edition = Edition::forCode(QStringLiteral("4"));
     SetSettingsApplicationNames(edition.RegAppName, edition.ProductTitle);

@@ -117,6 +117,9 @@ MailboxForm::MailboxForm(const VoiceMailContext& context, QWidget* parent)
         box(required)->setStyleSheet(kRequiredStyle);
 
     m_ok->setObjectName(QStringLiteral("ButtonOk"));
+    // Ok is the default in both modes: while it is off (no mailbox yet) Return does nothing, and
+    // the mailbox is made only by Create itself.
+    m_ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
     cancel->setObjectName(QStringLiteral("ButtonCancel"));
     m_create->setObjectName(QStringLiteral("CreateMailBoxButton"));
@@ -157,14 +160,11 @@ QLineEdit* MailboxForm::box(const char* name) const {
 void MailboxForm::ShowOptions(const QString& optionType) {
     if (optionType != QStringLiteral("edit")) {
         setWindowTitle(QStringLiteral("New Mailbox"));
-        // Ok is off until the mailbox exists: Return creates it, as the button that can act.
-        m_create->setDefault(true);
         m_ok->setEnabled(false);
         m_recordGreeting->setEnabled(false);
         return;
     }
     m_recordGreeting->setEnabled(true);
-    m_ok->setDefault(true);
     setWindowTitle(QStringLiteral("Mailbox ") + MailboxNumber);
     box("mailboxnr")->setEnabled(false);
     m_create->setEnabled(false);

@@ -567,9 +567,10 @@ TEST_F(DialerFormTest, TheDeviceDialogPreselectsTheDialersDeviceAndReturnKeepsIt
     }
 }
 
-// At rest a front panel, active and past its start, runs no timer but the blink of the cursor in
-// the box that has the keys: nothing else may wake the program while nobody uses it.
-TEST_F(DialerFormTest, AtRestTheFrontPanelsRunNoTimerButTheCursorsBlink) {
+// At rest a front panel, active and past its start, runs no timer: nothing may wake the program
+// while nobody uses it, not even the cursor of the box that has the keys, which would redraw the box
+// twice a second all day.
+TEST_F(DialerFormTest, AtRestTheFrontPanelsRunNoTimer) {
     for (const char* edition : {"11", "5", "9", "1", "7", "6"}) {
         SCOPED_TRACE(edition);
         start(edition);
@@ -579,16 +580,12 @@ TEST_F(DialerFormTest, AtRestTheFrontPanelsRunNoTimerButTheCursorsBlink) {
         QApplication::setActiveWindow(&form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form, test::kHangMs));
         Clock::advance(3000);
-        const QWidget* focus = QApplication::focusWidget();
         QStringList running;
         QList<QObject*> objects = form.findChildren<QObject*>();
         objects << &form;
-        for (QObject* o : objects) {
-            const bool ofFocus = focus && (o == focus || focus->isAncestorOf(qobject_cast<QWidget*>(o)) ||
-                                           o->parent() == focus);
-            if (!ofFocus && !QAbstractEventDispatcher::instance()->registeredTimers(o).isEmpty())
+        for (QObject* o : objects)
+            if (!QAbstractEventDispatcher::instance()->registeredTimers(o).isEmpty())
                 running << QString::fromLatin1(o->metaObject()->className()) + " " + o->objectName();
-        }
         EXPECT_TRUE(running.isEmpty()) << "timers running at rest: " << running.join(", ").toStdString();
     }
 }

@@ -82,6 +82,8 @@ void typeNewMailbox(QDialog& d) {
     }
 }
 
+const char* const kNothing = "";
+
 struct Case {
     const char* name;
     const char* edition;
@@ -91,7 +93,9 @@ struct Case {
     QStringList via;
     const char* dialog;
     std::function<void(QDialog&)> fill;
-    const char* returnPresses; // none where Return closes the dialog without a button
+    // none where Return closes the dialog without a button; kNothing where its default button is
+    // off, so that Return presses nothing and the dialog stays
+    const char* returnPresses;
     const char* escapePresses; // none where Escape closes the dialog without a button
     // What must hold after Return (true) or Escape (false).
     std::function<void(bool)> check;
@@ -154,12 +158,10 @@ const Case kCases[] = {
      {},
      "mailboxform",
      typeNewMailbox,
-     // Ok is off until the mailbox exists.
-     "CreateMailBoxButton",
+     // Ok, the default, is off until the mailbox exists: only Create makes it.
+     kNothing,
      "ButtonCancel",
-     [](bool returned) {
-         EXPECT_EQ(MailboxTable(*G().databases.voice, G().folders).read("205").has_value(), returned);
-     }},
+     [](bool) { EXPECT_FALSE(MailboxTable(*G().databases.voice, G().folders).read("205").has_value()); }},
     {"MailboxEditorRightAfterCreate",
      "4",
      menu("mAddMailbox"),
@@ -280,7 +282,10 @@ TEST_P(DialogKeys, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
     const Case& c = std::get<0>(GetParam());
     const Qt::Key key = std::get<1>(GetParam());
     const Keyed keyed = run(c, key);
-    if (key == Qt::Key_Return && c.returnPresses) {
+    if (key == Qt::Key_Return && c.returnPresses == kNothing) {
+        EXPECT_EQ(keyed.pressed, QStringList());
+        EXPECT_TRUE(keyed.open);
+    } else if (key == Qt::Key_Return && c.returnPresses) {
         EXPECT_EQ(keyed.pressed, QStringList{c.returnPresses});
     } else if (key == Qt::Key_Return) {
         // A dialog whose buttons all open other windows: Return closes it.

@@ -1,7 +1,6 @@
 // calvora-phone: rings a simulated line of the running calvora, or answers the call it places,
 // and prints one line per event.
-#include "base/ProgramFolder.h"
-#include "platform/tapi/sim/FarEndServer.h"
+#include "platform/tapi/sim/FarEndDirectory.h"
 #include "platform/tapi/sim/PhoneClient.h"
 
 #include <QCoreApplication>
@@ -27,6 +26,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "calvora-phone: %s\n\n%s", qPrintable(error), qPrintable(PhoneClient::Usage()));
         return PhoneClient::kUsage;
     }
+    // The program that runs for this user, whatever its folder, unless CALVORA_HOME names one.
+    const QString socketPath = calvora::tapi::ChosenFarEnd(&error);
+    if (socketPath.isEmpty()) {
+        std::fprintf(stderr, "calvora-phone: %s\n", qPrintable(error));
+        return PhoneClient::kError;
+    }
     PhoneClient client;
     QObject::connect(&client, &PhoneClient::output, [](const QString& line) {
         std::fprintf(stdout, "%s\n", qPrintable(line));
@@ -38,11 +43,6 @@ int main(int argc, char** argv) {
     QObject::connect(&client, &PhoneClient::finished, &app, [](int code) { QCoreApplication::exit(code); });
     // Started from the event loop, so an immediate failure still ends the loop with its code.
     QMetaObject::invokeMethod(
-        &client,
-        [&] {
-            client.start(calvora::tapi::FarEndServer::SocketPath(calvora::ProgramFolderPath()), request,
-                         timeoutMs);
-        },
-        Qt::QueuedConnection);
+        &client, [&] { client.start(socketPath, request, timeoutMs); }, Qt::QueuedConnection);
     return app.exec();
 }

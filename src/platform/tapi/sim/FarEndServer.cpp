@@ -190,6 +190,7 @@ QString FarEndServer::SocketPath(const QString& appFolder) {
 void FarEndServer::close() {
     if (m_fd < 0)
         return;
+    m_entry.reset();
     delete m_notifier;
     m_notifier = nullptr;
     ::close(m_fd);
@@ -229,6 +230,7 @@ bool FarEndServer::listen(const QString& appFolder, QString* error) {
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &FarEndServer::accept);
+    m_entry = std::make_unique<FarEndEntry>(m_path);
     return true;
 }
 

@@ -6,9 +6,12 @@
 // long and must come within kIdleMs; at most kMaxConnections are served at once. When the program
 // runs out of file handles the server waits and takes the waiting connections later: it never
 // gives up its socket.
+#include "platform/tapi/sim/FarEndDirectory.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QLocalSocket;
 class QSocketNotifier;
@@ -30,8 +33,9 @@ public:
 
     // The socket of a program folder (file-system form ending in "/").
     static QString SocketPath(const QString& appFolder);
-    // Listens in the program folder, replacing a socket left by a program that ended; false with
-    // a reason when it cannot. Only the user may connect.
+    // Listens in the program folder, replacing a socket left by a program that ended, and lists
+    // the socket among the user's running programs while it listens; false with a reason when it
+    // cannot. Only the user may connect.
     bool listen(const QString& appFolder, QString* error = nullptr);
 
     static constexpr qint64 kMaxRequestBytes = 64 * 1024;
@@ -58,6 +62,7 @@ private:
     SimulatedExchange& m_exchange;
     QString m_path;
     int m_fd = -1;
+    std::unique_ptr<FarEndEntry> m_entry;
     QSocketNotifier* m_notifier = nullptr;
     Timer* m_retry;
     int m_connections = 0;
