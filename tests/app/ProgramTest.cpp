@@ -558,7 +558,7 @@ TEST_F(LibraryTest, AStartWithoutTheCheckProgramSaysTheLibrariesCouldNotBeChecke
 // checked, naming the check, and serves the first call, each library it needs checked by itself;
 // SIGTERM ends the program with all its helpers, also while the check is still stopped.
 TEST_F(LibraryTest, AStoppedCheckNamesTheCheckAndHoldsUpNeitherTheFirstCallNorTheEnd) {
-    const QString checker = QFileInfo(kBin + "/calvora-check-libraries").canonicalFilePath();
+    const QString checker = QFileInfo(BinFolder() + "/calvora-check-libraries").canonicalFilePath();
     const QString real = runnable + "real-check";
     ASSERT_TRUE(QFile::copy(checker, real));
     const QString runs = runnable + "runs";
@@ -588,7 +588,7 @@ TEST_F(LibraryTest, AStoppedCheckNamesTheCheckAndHoldsUpNeitherTheFirstCallNorTh
         QFile::remove(runs);
         QProcess* program = waitUntilServing(
             run("unshare", {"-rm", "/bin/sh", "-c", "mount --bind \"$2\" \"$1\" && exec \"$0\"",
-                            kBin + "/" + this->program, checker, stopping}));
+                            BinFolder() + "/" + this->program, checker, stopping}));
         QList<test::ChildProcess> stopped;
         ASSERT_TRUE(WaitUntil([&] {
             stopped = checkProcesses(program);

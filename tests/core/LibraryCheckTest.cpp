@@ -467,7 +467,7 @@ TEST_F(LibraryCheckTest, AStoppedCheckIsToldWithinTheBoundAndBlamesNoLibrary) {
     const QString stopOnce = home() + "stop-once";
     const QString program = runnable() + "stopping-check";
     writeFile(program, ("#!/bin/sh\nif [ -e '" + stopOnce + "' ]; then rm '" + stopOnce +
-                        "'; kill -STOP $$; fi\nexec '" CALVORA_CHECK_PROGRAM "' \"$@\"\n")
+                        "'; kill -STOP $$; fi\nexec '" + checkProgram() + "' \"$@\"\n")
                            .toLocal8Bit());
     QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
     const int answerMs = 1000;

@@ -243,7 +243,8 @@ TEST_F(DialerCallTest, ADialThroughAModemWhoseSerialPortDoesNotOpenIsRefused) {
     const QString port = home() + "ttyS9";
     for (const QString& section : SettingsSections("modemclass")) {
         if (GetSetting("modemclass", section, "friendlyname") == modem) {
-            ASSERT_TRUE(SaveSettingsTogether("modemclass", {{section, "Attachedto", port}}));
+            ASSERT_TRUE(
+                SaveSettingsTogether({{"modemclass", {{section, "Attachedto", port}}}}, Refused::Dropped));
         }
     }
     StartSimulatedLines(exchange());
