@@ -13,11 +13,12 @@ namespace calvora {
 
 namespace {
 
-// The file QProcess would run for `program`: a path as it stands (a relative one from the working
-// folder), a bare name from the PATH; "" when there is none it could run.
+// The file QProcess would run for `program`: a bare name from the PATH, else (as a path, which
+// it then passes on as it stands) from the working folder; "" when there is none it could run.
 QString ExecutableFile(const QString& program, const QString& workingFolder) {
     if (!program.contains(u'/'))
-        return QStandardPaths::findExecutable(program);
+        if (const QString found = QStandardPaths::findExecutable(program); !found.isEmpty())
+            return found;
     const QFileInfo file(QDir(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder), program);
     return file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
 }
@@ -72,10 +73,6 @@ void HelperProcess::tellKeeper(int signal) {
     // Reaped, the keeper has ended all below it, and its number may be another's.
     if (state() == NotRunning || m_keeper <= 0)
         return;
-    if (!m_viaKeeper) {
-        QProcess::kill();
-        return;
-    }
     ::kill(m_keeper, SIGCONT);
     ::kill(m_keeper, signal);
 }

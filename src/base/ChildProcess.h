@@ -22,8 +22,8 @@ public:
     // Ends all of it: the helper if it still runs, and what it started that is still there.
     ~HelperProcess() override;
 
-    // The only start: the helper below its keeper. A program that cannot be found is started as
-    // QProcess starts it, which fails and says so in its own words.
+    // The only start: the helper below its keeper. A program that cannot be found is handed to
+    // QProcess as it is, which fails to start it and says so in its own words: no keeper runs then.
     void start(const QString& program, const QStringList& arguments);
     // Passes SIGTERM to every process of the helper, continuing each, so that a stopped one acts on
     // it too.
