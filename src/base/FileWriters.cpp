@@ -15,7 +15,7 @@ namespace calvora {
 
 void SyncFolderOf(const QString& fsPath) {
     const QString folder = QFileInfo(fsPath).absolutePath();
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);

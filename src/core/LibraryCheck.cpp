@@ -335,7 +335,7 @@ QString LibraryCheckRounds::nextLibrary() const {
 // library, one the named one needs. One that could not run, or ended so before naming any, leaves
 // the libraries unknown, and so not usable; so does one that was stopped, from the library it was
 // opening on.
-bool LibraryCheckRounds::take(const QString& said, const QProcess& process,
+bool LibraryCheckRounds::take(const QString& said, const HelperProcess& process,
                               const std::optional<NoProgress>& stuck) {
     QString opening;
     QString faultIn;

@@ -11,12 +11,12 @@
 // library it needs that the crash or the hold is in), and the libraries after it are checked in
 // another process. This process opens only the libraries a check has cleared (LibraryClearance);
 // no check process, nor anything one started, outlives the check.
+#include "base/ChildProcess.h"
 #include "base/ProcessProgress.h"
 #include "platform/loader/LazyLibrary.h"
 
 #include <QHash>
 #include <QObject>
-#include <QProcess>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
@@ -102,7 +102,7 @@ public:
     QString nextLibrary() const;
     // Takes what the ended process said, `stuck` what was seen of it when it was ended as stuck
     // (none when it ended by itself); true when another is to run.
-    bool take(const QString& said, const QProcess& process, const std::optional<NoProgress>& stuck);
+    bool take(const QString& said, const HelperProcess& process, const std::optional<NoProgress>& stuck);
 
     // The user's message for each library that cannot be used, and for a check that could not run.
     const QStringList& problems() const { return m_problems; }

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -140,6 +141,30 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
 // editions are started with a folder of their own and rung without it; where two run, it names
 // both and says how to choose, and a program that ended is no longer counted, nor one killed whose
 // folder another program took over.
+// A program the running program starts apart (the desktop's opener, the network settings) holds none
+// of its sockets: with the signals' socket pair, it could end the program by writing one byte.
+TEST_F(ProgramTest, NoSocketOfTheRunningProgramIsLeftOpenToWhatItStarts) {
+    QProcess* program = startProgram();
+    const QString fds = QString("/proc/%1/fd/").arg(program->processId());
+    QStringList sockets;
+    QStringList leftOpen;
+    for (const QString& fd : QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::AllEntries)) {
+        char target[256] = {};
+        if (::readlink(QFile::encodeName(fds + fd).constData(), target, sizeof target - 1) < 0 ||
+            !QByteArray(target).startsWith("socket:"))
+            continue;
+        sockets << fd;
+        QFile info(QString("/proc/%1/fdinfo/%2").arg(program->processId()).arg(fd));
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("flags:") && !(line.mid(6).trimmed().toUInt(nullptr, 8) & O_CLOEXEC))
+                leftOpen << fd;
+    }
+    EXPECT_GE(sockets.size(), 2) << "the signals' socket pair at least";
+    EXPECT_EQ(leftOpen, QStringList());
+    EXPECT_EQ(endProgram(program, SIGTERM), 0);
+}
+
 TEST_F(ProgramTest, ThePhoneFindsTheRunningProgramWhateverItsFolder) {
     QProcess* program = startProgram();
     const auto phoneWithoutFolder = [&](int* code) {

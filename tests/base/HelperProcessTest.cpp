@@ -5,14 +5,22 @@
 #include "base/ProcessProgress.h"
 #include "base/ProcessTree.h"
 #include "support/ChildProcesses.h"
+#include "support/RunnableFolders.h"
 #include "support/SleepingProcesses.h"
 #include "support/Waits.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace calvora;
 
@@ -38,7 +46,173 @@ bool AllOfIt(const HelperProcess& helper, TreeProcess::Activity activity) {
     });
 }
 
+// The descriptors a process holds open, by number.
+QStringList DescriptorsOf(pid_t pid) {
+    QStringList numbers =
+        QDir(QString("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    std::sort(numbers.begin(), numbers.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    return numbers;
+}
+
+bool WriteProgram(const QString& fsPath, const QByteArray& content, QFile::Permissions permissions) {
+    QFile file(fsPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return false;
+    file.close();
+    return file.setPermissions(permissions);
+}
+
 } // namespace
+
+// A helper that cannot be run fails to start, naming the file and why, as one that cannot be found
+// does: it is never heard as ended, with the exit code its keeper had (a shell's 127). One that runs
+// and ends with 127 by itself started and ended so.
+TEST(HelperProcessTest, AHelperThatCannotRunFailsToStartNamingItNeverEndingWithACode) {
+    QString why;
+    const std::unique_ptr<QTemporaryDir> folder = test::RunnableTemporaryDir(&why);
+    if (!folder)
+        GTEST_SKIP() << why.toStdString();
+    const auto runs = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const struct {
+        const char* what;
+        QByteArray content;
+        QFile::Permissions permissions;
+        // What the keeper says; "" for a helper that runs.
+        QString cannotRun;
+        int exitCode;
+    } cases[] = {
+        {"an empty file", "", runs, "Exec format error", 0},
+        {"a script whose interpreter is missing", "#!/nonexistent/interpreter\nexit 0\n", runs,
+         "No such file or directory (the interpreter it names cannot be found)", 0},
+        {"a file not executable", "#!/bin/sh\nexit 0\n", QFile::ReadOwner | QFile::WriteOwner,
+         "Permission denied", 0},
+        {"a binary of no format the system runs",
+         QByteArray("\x7f"
+                    "ELF\x09\x09\x09",
+                    7) +
+             QByteArray(200, '\x01'),
+         runs, "Exec format error", 0},
+        {"a program that ends with 127 by itself", "#!/bin/sh\nexit 127\n", runs, "", 127},
+        {"a program whose own start fails as a shell says it", "#!/bin/sh\nexec /nonexistent/program\n", runs,
+         "", 127},
+        {"a program that ends with 3", "#!/bin/sh\nexit 3\n", runs, "", 3},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString program = folder->filePath(QString("helper-%1").arg(++n));
+        ASSERT_TRUE(WriteProgram(program, c.content, c.permissions));
+        for (const bool waitedForStart : {true, false}) {
+            SCOPED_TRACE(waitedForStart ? "its start waited for" : "its end waited for");
+            HelperProcess helper;
+            QSignalSpy failed(&helper, &HelperProcess::errorOccurred);
+            QSignalSpy finished(&helper, &HelperProcess::finished);
+            helper.start(program, {});
+            const QString keeper = QString::number(helper.keeper());
+            const bool started = waitedForStart && helper.waitForStarted(test::kHangMs);
+            const bool ended = helper.waitForFinished(test::kHangMs);
+            if (c.cannotRun.isEmpty()) {
+                EXPECT_EQ(started, waitedForStart);
+                EXPECT_TRUE(ended);
+                EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(helper.exitCode(), c.exitCode);
+                EXPECT_EQ(finished.count(), 1);
+                EXPECT_EQ(failed.count(), 0);
+                continue;
+            }
+            EXPECT_FALSE(started);
+            EXPECT_FALSE(ended);
+            EXPECT_EQ(helper.state(), QProcess::NotRunning);
+            EXPECT_EQ(helper.error(), QProcess::FailedToStart);
+            EXPECT_EQ(helper.errorString(), program + " cannot be run: " + c.cannotRun);
+            ASSERT_EQ(failed.count(), 1);
+            EXPECT_EQ(failed.at(0).at(0).value<QProcess::ProcessError>(), QProcess::FailedToStart);
+            // Its keeper's end is no end of the helper, also once it has been heard (and the keeper
+            // reaped).
+            EXPECT_TRUE(test::WaitUntil([&] {
+                QCoreApplication::processEvents();
+                return test::StatusOf(keeper).isEmpty();
+            }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(finished.count(), 0);
+            EXPECT_EQ(helper.exitCode(), 0);
+        }
+    }
+}
+
+// A helper, and its keeper, hold nothing of the program but the standard channels: not what the
+// program opened without closing it at a start (a socket pair, a file), whatever it is.
+TEST(HelperProcessTest, AHelperHoldsNothingOfTheProgramButItsStandardChannels) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const int file = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(file, 0);
+    const auto closed = qScopeGuard([&] {
+        ::close(pair[0]);
+        ::close(pair[1]);
+        ::close(file);
+    });
+    HelperProcess helper;
+    helper.start("/bin/sh", {"-c", "echo $$; exec sleep 1000"});
+    ASSERT_TRUE(test::WaitForLine(helper));
+    const pid_t helperPid = pid_t(helper.readLine().trimmed().toInt());
+    const QStringList standard{"0", "1", "2"};
+    EXPECT_EQ(DescriptorsOf(helperPid), standard);
+    EXPECT_EQ(DescriptorsOf(helper.keeper()), standard);
+}
+
+// A helper that cannot end (frozen: it ends once it is thawed) holds up the end of its owner no
+// longer than its bound, nor a wait for it once it was given up; once thawed it ends with all it
+// started.
+TEST(HelperProcessTest, AHelperThatCannotEndIsLetGoWithinItsBound) {
+    const QString freezer = QString("/sys/fs/cgroup/freezer/calvora-test-%1").arg(::getpid());
+    if (!QDir().mkdir(freezer))
+        GTEST_SKIP() << "No cgroup of the v1 freezer can be made here (" << freezer.toStdString()
+                     << "), as root on a system that has one: the frozen helper is not tried";
+    const auto write = [](const QString& fsPath, const QByteArray& text) {
+        QFile file(fsPath);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush();
+    };
+    const auto state = [&] {
+        QFile file(freezer + "/freezer.state");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    };
+    const auto removed = qScopeGuard([&] {
+        write(freezer + "/freezer.state", "THAWED");
+        test::WaitUntil([&] { return QDir().rmdir(freezer); });
+    });
+    for (const bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "dropped" : "given up and waited for");
+        auto helper = std::make_unique<HelperProcess>();
+        helper->start("/bin/sh", {"-c", "echo $$; exec sleep 1000"});
+        const test::ChildProcess started = NamedBy(*helper);
+        const QString keeperPid = QString::number(helper->keeper());
+        const test::ChildProcess keeper{helper->keeper(), {}, test::StartedIn(test::StatusOf(keeperPid))};
+        ASSERT_TRUE(write(freezer + "/cgroup.procs", QByteArray::number(helper->keeper())));
+        ASSERT_TRUE(write(freezer + "/cgroup.procs", QByteArray::number(started.pid)));
+        ASSERT_TRUE(write(freezer + "/freezer.state", "FROZEN"));
+        ASSERT_TRUE(test::WaitUntil([&] { return state() == "FROZEN"; }));
+        QElapsedTimer clock;
+        clock.start();
+        if (dropped) {
+            helper.reset();
+        } else {
+            helper->kill();
+            EXPECT_TRUE(helper->waitForFinished(test::kHangMs));
+            EXPECT_EQ(helper->state(), QProcess::NotRunning);
+            EXPECT_EQ(helper->exitStatus(), QProcess::CrashExit);
+            EXPECT_EQ(helper->exitCode(), SIGKILL);
+        }
+        // Its bound, a couple of seconds, and not QProcess's own wait of 30 s.
+        EXPECT_LT(clock.elapsed(), 20'000);
+        EXPECT_TRUE(test::Runs(started)) << "frozen, it is still there";
+        ASSERT_TRUE(write(freezer + "/freezer.state", "THAWED"));
+        EXPECT_TRUE(Gone(started));
+        EXPECT_TRUE(Gone(keeper));
+        helper.reset();
+    }
+}
 
 // What a helper started goes when the helper is given up, killed or dropped while it runs, also
 // what it put in a process group of its own.

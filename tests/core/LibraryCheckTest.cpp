@@ -17,6 +17,7 @@
 #include <csignal>
 #include <functional>
 #include <future>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,41 +90,68 @@ private:
     bool m_restorePath = false;
 };
 
-// An installation without the check's program does not pass for one whose libraries are all
-// usable: the start says the libraries could not be checked, once, and the command line too.
+// An installation without the check's program, or with one that cannot be run, does not pass for
+// one whose libraries are all usable: the start says the libraries could not be checked, naming the
+// program, once, and the command line too.
 TEST_F(LibraryCheckTest, ACheckProgramThatCannotRunIsToldAndNotTakenForAllUsable) {
     G().folders = ProgramFolders(home());
     QDir().mkpath(home() + "debug");
-    const QString missing = home() + "no-check-program";
+    const auto runs = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const struct {
+        const char* what;
+        // None: no file at all.
+        std::optional<QByteArray> content;
+        QFile::Permissions permissions;
+        // What is said beside the program's name; "" for what QProcess says of a missing one.
+        QString why;
+    } cases[] = {
+        {"missing", std::nullopt, runs, ""},
+        {"empty", "", runs, " cannot be run: Exec format error"},
+        {"its interpreter missing", "#!/nonexistent/interpreter\n", runs,
+         " cannot be run: No such file or directory (the interpreter it names cannot be found)"},
+        {"not executable", "#!/bin/sh\nexit 0\n", QFile::ReadOwner | QFile::WriteOwner,
+         " cannot be run: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString program = runnable() + "check-program-" + QString(c.what).replace(' ', '-');
+        if (c.content) {
+            writeFile(program, *c.content);
+            QFile::setPermissions(program, c.permissions);
+        }
+        QFile::remove(home() + "debug/debugerrmain.txt");
+        prompter().shown.clear();
 
-    const QStringList fromCommandLine = UnusableLibraries(missing);
-    ASSERT_EQ(fromCommandLine.size(), 1);
-    EXPECT_TRUE(fromCommandLine[0].startsWith("The libraries the program opens when first needed could not "
-                                              "be checked (" +
-                                              missing + ": "))
-        << fromCommandLine[0].toStdString();
+        const QStringList fromCommandLine = UnusableLibraries(program);
+        ASSERT_EQ(fromCommandLine.size(), 1);
+        EXPECT_TRUE(
+            fromCommandLine[0].startsWith("The libraries the program opens when first needed could not "
+                                          "be checked (" +
+                                          program + ": " + (c.why.isEmpty() ? "" : program + c.why + ")")))
+            << fromCommandLine[0].toStdString();
 
-    LibraryClearance clearance(missing);
-    LibraryCheck check(missing, QString(), &clearance);
-    QSignalSpy finished(&check, &LibraryCheck::finished);
-    check.start();
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
-    EXPECT_EQ(finished.at(0).at(0).toStringList(), fromCommandLine);
-    // Libraries no check could clear are not opened here, and what needs one says that they could
-    // not be checked, as it is: no fault of the library's, nor its package.
-    const LibraryRefusal refused = clearance.refusal(CALVORA_LIBRARY_SNDFILE);
-    EXPECT_EQ(refused.why, fromCommandLine[0]);
-    EXPECT_TRUE(refused.unchecked);
-    LazyLibrary::setGate(&clearance);
-    const auto ungate = qScopeGuard([] { LazyLibrary::setGate(nullptr); });
-    LazyLibrary soundFiles(CALVORA_LIBRARY_SNDFILE, "sound file");
-    EXPECT_EQ(soundFiles.function("sf_open"), nullptr);
-    EXPECT_EQ(soundFiles.error(), fromCommandLine[0]);
-    const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt"));
-    EXPECT_EQ(log.count("could not be checked"), 1) << log.toStdString();
-    ASSERT_EQ(prompter().shown.size(), 1);
-    EXPECT_EQ(prompter().shown[0].kind, "notice");
-    EXPECT_TRUE(prompter().shown[0].text.contains(fromCommandLine[0]));
+        LibraryClearance clearance(program);
+        LibraryCheck check(program, QString(), &clearance);
+        QSignalSpy finished(&check, &LibraryCheck::finished);
+        check.start();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
+        EXPECT_EQ(finished.at(0).at(0).toStringList(), fromCommandLine);
+        // Libraries no check could clear are not opened here, and what needs one says that they
+        // could not be checked, as it is: no fault of the library's, nor its package.
+        const LibraryRefusal refused = clearance.refusal(CALVORA_LIBRARY_SNDFILE);
+        EXPECT_EQ(refused.why, fromCommandLine[0]);
+        EXPECT_TRUE(refused.unchecked);
+        LazyLibrary::setGate(&clearance);
+        const auto ungate = qScopeGuard([] { LazyLibrary::setGate(nullptr); });
+        LazyLibrary soundFiles(CALVORA_LIBRARY_SNDFILE, "sound file");
+        EXPECT_EQ(soundFiles.function("sf_open"), nullptr);
+        EXPECT_EQ(soundFiles.error(), fromCommandLine[0]);
+        const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt"));
+        EXPECT_EQ(log.count("could not be checked"), 1) << log.toStdString();
+        ASSERT_EQ(prompter().shown.size(), 1);
+        EXPECT_EQ(prompter().shown[0].kind, "notice");
+        EXPECT_TRUE(prompter().shown[0].text.contains(fromCommandLine[0]));
+    }
 }
 
 // A check that found every library usable is kept, and a start takes it while what the loader

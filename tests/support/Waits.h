@@ -33,7 +33,7 @@ inline bool Ended(QProcess& process) {
 }
 
 // Waits until `process` has written a whole line on its output, or ended: whether it wrote one.
-inline bool WaitForLine(QProcess& process) {
+template <typename Process> bool WaitForLine(Process& process) {
     WaitUntil(
         [&] {
             process.waitForReadyRead(10);

@@ -62,8 +62,8 @@ FaxDocumentConversion::FaxDocumentConversion(bool fine, const ConversionLimits& 
     MakeFolders(parentFolder);
     // QTemporaryDir makes the folder readable by its owner only.
     m_work = std::make_unique<QTemporaryDir>(parentFolder + QStringLiteral("/calvora-print-XXXXXX"));
-    connect(&m_gs, &QProcess::finished, this, &FaxDocumentConversion::onFinished);
-    connect(&m_gs, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+    connect(&m_gs, &HelperProcess::finished, this, &FaxDocumentConversion::onFinished);
+    connect(&m_gs, &HelperProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             fail(QStringLiteral("Ghostscript (gs) could not be started: ") + m_gs.errorString());
     });

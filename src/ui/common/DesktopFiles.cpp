@@ -2,6 +2,7 @@
 
 #include "base/ChildProcess.h"
 #include "base/Timer.h"
+#include "core/DebugLog.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -26,18 +27,24 @@ void OpenWithDesktop(const QString& fsPath, const QString& mimeType, QObject* co
         return cannot();
     auto* which = new HelperProcess(context);
     QObject::connect(
-        which, &QProcess::finished, context, [which, open, cannot](int, QProcess::ExitStatus status) {
+        which, &HelperProcess::finished, context, [which, open, cannot](int, QProcess::ExitStatus status) {
             which->deleteLater();
             if (status == QProcess::NormalExit && which->readAllStandardOutput().trimmed().isEmpty())
                 return cannot();
             open();
         });
-    QObject::connect(which, &QProcess::errorOccurred, context, [which, cannot](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        which->deleteLater();
-        cannot();
-    });
+    QObject::connect(
+        which, &HelperProcess::errorOccurred, context, [which, cannot](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            which->deleteLater();
+            // Found but not run: no answer, and a fault of the desktop's tools worth mending.
+            LogError(QStringLiteral("main"), 0,
+                     QStringLiteral("The desktop's type list could not be started: ") + which->errorString() +
+                         QStringLiteral("; the program shows the file itself"),
+                     QStringLiteral("Desktop:OpenWithDesktop"));
+            cannot();
+        });
     which->start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     // Killed with all it started, it ends as one that failed: the opener is asked.
     Timer::singleShot(kDesktopAnswerMs, which, [which] { which->kill(); });

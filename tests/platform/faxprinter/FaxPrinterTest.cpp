@@ -6,12 +6,14 @@
 #include "support/Environment.h"
 #include "support/FaxFixtures.h"
 #include "support/NetworkPeers.h"
+#include "support/RunnableFolders.h"
 #include "support/SleepingProcesses.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <sys/stat.h>
@@ -88,6 +90,46 @@ TEST_F(FaxPrinterTest, DocumentsBecomeFaxPagesAndBadOnesLeaveNothing) {
     EXPECT_FALSE(PrepareFaxImage(path("out3.tif"), junk));
     EXPECT_FALSE(QFile::exists(path("out3.tif")));
     EXPECT_EQ(leftovers(m_dir.path()), QStringList());
+}
+
+// A Ghostscript first on the PATH that cannot be run is told as one that could not be started,
+// naming it, whether the conversion is waited for or heard of: never as a document that cannot be
+// faxed.
+TEST_F(FaxPrinterTest, AGhostscriptThatCannotRunIsToldAsNotStartedNotBlamedOnTheDocument) {
+    QString why;
+    const std::unique_ptr<QTemporaryDir> programs = RunnableTemporaryDir(&why);
+    if (!programs)
+        GTEST_SKIP() << why.toStdString();
+    const QByteArray pathBefore = qgetenv("PATH");
+    const auto restored = qScopeGuard([&] { qputenv("PATH", pathBefore); });
+    qputenv("PATH", programs->path().toLocal8Bit() + ':' + pathBefore);
+    const QString gs = programs->filePath("gs");
+    const QString ps = writePostScript("letter.ps", 1);
+    const struct {
+        const char* what;
+        QByteArray content;
+        QString why;
+    } cases[] = {
+        {"empty", "", "Exec format error"},
+        {"its interpreter missing", "#!/nonexistent/interpreter\n",
+         "No such file or directory (the interpreter it names cannot be found)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(gs, c.content, 0700);
+        const QString told = "Ghostscript (gs) could not be started: " + gs + " cannot be run: " + c.why;
+        QString error;
+        EXPECT_FALSE(ConvertToFaxPages(ps, path("pages.tif"), true, &error));
+        EXPECT_EQ(error, told);
+        EXPECT_FALSE(QFile::exists(path("pages.tif")));
+
+        FaxDocumentConversion conversion(true, {}, m_dir.path());
+        QSignalSpy finished(&conversion, &FaxDocumentConversion::finished);
+        conversion.start(ps);
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(kHangMs));
+        EXPECT_EQ(finished.at(0).at(0).toBool(), false);
+        EXPECT_EQ(finished.at(0).at(1).toString(), told);
+    }
 }
 
 TEST_F(FaxPrinterTest, GhostscriptKeepsToItsPrivateFolderAndItsLimits) {

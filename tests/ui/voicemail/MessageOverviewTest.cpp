@@ -422,11 +422,15 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
         const char* typeList;
         bool opener;
         bool desktopAsked;
+        // What the error log says of the type list; "" for nothing.
+        const char* logged = "";
     } cases[] = {
         {"no desktop programs", nullptr, false, false},
         {"a type list but no opener", "#!/bin/sh\necho viewer.desktop\n", false, false},
         // Asked beside the event loop.
         {"a type list that names no program for faxes", "#!/bin/sh\nexit 0\n", true, false},
+        // No answer either: told, never taken for "no program".
+        {"a type list that cannot be run", "", true, false, "/xdg-mime cannot be run: Exec format error"},
         // Left to the desktop, which (the test's platform has no desktop) cannot open it either.
         // What it started ("asked" names it) goes with it.
         {"a type list that never answers",
@@ -498,6 +502,11 @@ TEST_F(MessageOverviewTest, AFaxTheDesktopCannotOpenOpensInTheProgramsPageViewer
         EXPECT_TRUE(prompter().messages().isEmpty()) << c.desktop;
         EXPECT_EQ(warnings.isEmpty(), !c.desktopAsked)
             << c.desktop << ": " << warnings.join("; ").toStdString();
+        const QString log = QString::fromLocal8Bit(readFile(home() + "debug/debugerrmain.txt"));
+        EXPECT_EQ(log.contains("The desktop's type list could not be started: " + programs.folder.path() +
+                               c.logged),
+                  *c.logged != 0)
+            << c.desktop << ": " << log.toStdString();
     }
 }
 
