@@ -633,15 +633,18 @@ TEST_F(LibraryTest, ACheckFrozenOrKilledFromOutsideNamesTheCheckAndHoldsUpNeithe
     const struct {
         const char* what;
         std::optional<test::FrozenGroup::Freezer> freezer;
-        // The shell's words that hold the check's second run; `%1` joins the frozen group.
+        // The shell's words that hold the check's second run; `%1` joins the frozen group. Frozen, it
+        // answers SIGTERM as the check program does, by a handler of its own (which cannot run).
         QString does;
         QString then;
         bool endedWhileHeld;
     } cases[] = {
-        {"frozen by the v1 freezer", test::FrozenGroup::Freezer::V1, "echo $$ > '%1'", stuck, false},
-        {"ended while frozen by the v1 freezer", test::FrozenGroup::Freezer::V1, "echo $$ > '%1'", stuck,
-         true},
-        {"frozen by the v2 freezer", test::FrozenGroup::Freezer::V2, "echo $$ > '%1'", stuck, false},
+        {"frozen by the v1 freezer", test::FrozenGroup::Freezer::V1, "trap 'exit 2' TERM; echo $$ > '%1'",
+         stuck, false},
+        {"ended while frozen by the v1 freezer", test::FrozenGroup::Freezer::V1,
+         "trap 'exit 2' TERM; echo $$ > '%1'", stuck, true},
+        {"frozen by the v2 freezer", test::FrozenGroup::Freezer::V2, "trap 'exit 2' TERM; echo $$ > '%1'",
+         stuck, false},
         {"killed", std::nullopt, "kill -KILL $$", "was ended from outside (Killed)", false},
     };
     QStringList skipped;
