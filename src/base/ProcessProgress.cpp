@@ -1,9 +1,8 @@
 #include "base/ProcessProgress.h"
 
-#include "base/ProcessTree.h"
-
 #include <QLocale>
 #include <algorithm>
+#include <utility>
 
 namespace calvora {
 
@@ -14,7 +13,10 @@ constexpr int kLooksPerBound = 10;
 } // namespace
 
 ProcessProgress::ProcessProgress(pid_t keeper, int boundMs)
-    : m_keeper(keeper), m_boundMs(boundMs), m_lookEveryMs(std::max(1, boundMs / kLooksPerBound)),
+    : ProcessProgress([keeper] { return ProcessTree(keeper); }, boundMs) {}
+
+ProcessProgress::ProcessProgress(std::function<QList<TreeProcess>()> read, int boundMs)
+    : m_read(std::move(read)), m_boundMs(boundMs), m_lookEveryMs(std::max(1, boundMs / kLooksPerBound)),
       m_nextLookMs(m_lookEveryMs) {}
 
 void ProcessProgress::answered(qint64 nowMs) {
@@ -30,12 +32,10 @@ std::optional<NoProgress> ProcessProgress::stuck(qint64 nowMs) {
         return std::nullopt;
     qint64 cpuMs = 0;
     bool there = false;
-    bool busy = false;
     bool stopped = false;
-    for (const TreeProcess& process : ProcessTree(m_keeper)) {
+    for (const TreeProcess& process : m_read()) {
         cpuMs += process.cpuMs;
         there = there || process.activity != TreeProcess::Activity::Ended;
-        busy = busy || process.activity == TreeProcess::Activity::Busy;
         stopped = stopped || process.activity == TreeProcess::Activity::Stopped;
     }
     // Its end is heard by whoever waits for it.
@@ -47,23 +47,22 @@ std::optional<NoProgress> ProcessProgress::stuck(qint64 nowMs) {
     if (compared && cpuMs > m_cpuMs)
         m_usedMs += cpuMs - m_cpuMs;
     m_cpuMs = cpuMs;
-    if (busy)
-        m_stillSinceMs.reset();
-    else if (used || !m_stillSinceMs)
+    // Whatever state it shows: one frozen shows as waiting for the disk, and one that a busy machine
+    // keeps waiting still gets some processor time within the bound.
+    if (used || !m_stillSinceMs)
         m_stillSinceMs = nowMs;
     const QString bound = SecondsText(m_boundMs);
     if (m_usedMs >= m_boundMs)
         return NoProgress{NoProgress::How::Looped,
                           QStringLiteral("used %1 of processor time without ending").arg(bound)};
-    const qint64 stillMs = m_stillSinceMs ? nowMs - *m_stillSinceMs : 0;
+    const qint64 stillMs = nowMs - *m_stillSinceMs;
     if (stillMs >= m_boundMs)
         return stopped ? NoProgress{NoProgress::How::Stopped,
                                     QStringLiteral("was stopped and made no progress for %1").arg(bound)}
                        : NoProgress{NoProgress::How::Slept,
                                     QStringLiteral("waited %1 without any progress").arg(bound)};
     // The next look when either bound could be met, a tenth of it later at the most.
-    const qint64 untilMet =
-        std::min(m_boundMs - m_usedMs, m_stillSinceMs ? m_boundMs - stillMs : m_lookEveryMs);
+    const qint64 untilMet = std::min(m_boundMs - m_usedMs, m_boundMs - stillMs);
     m_nextLookMs = nowMs + std::clamp<qint64>(untilMet, 1, m_lookEveryMs);
     return std::nullopt;
 }

@@ -1,16 +1,20 @@
 #pragma once
 // Whether a helper that has not answered is stuck or only slow. A busy machine makes a process
-// wait its turn for a processor, or for the disk; it never makes one sleep with nothing to do, stop,
-// nor use more processor time. So a helper is taken for stuck only on what it did: it used the
-// bound's worth of processor time without answering (a loop), or it went through the bound without
-// using any, asleep (a deadlock) or stopped (by a signal or a debugger: no fault of what it was
-// doing). A helper that waits for a processor or the disk is waited for. All its processes are
-// watched together (ProcessTree).
+// wait its turn for a processor, or for the disk, but gives it some processor time within the bound;
+// it never makes one stop, nor use more processor time. So a helper is taken for stuck only on what
+// it did: it used the bound's worth of processor time without answering (a loop), or it went
+// through the bound without using any, whatever the state its processes show (asleep in a deadlock,
+// stopped by a signal or a debugger, or frozen, which shows as waiting for the disk). A helper that
+// keeps using processor time, however little, is waited for. All its processes are watched together
+// (ProcessTree).
 //
 // It is looked at only once it has been silent for a tenth of the bound, and then once each tenth,
 // or sooner when the bound could be met before then: a helper that answers more often is never
 // looked at, and the verdict comes when the bound is met, not a look later.
+#include "base/ProcessTree.h"
+
 #include <QString>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -36,6 +40,8 @@ public:
     // stuck. The times given after are of a steady clock, in ms, that was at 0 when the helper
     // started.
     ProcessProgress(pid_t keeper, int boundMs);
+    // The same on what `read` gives at each look, in place of the processes below a keeper.
+    ProcessProgress(std::function<QList<TreeProcess>()> read, int boundMs);
     // The helper answered at `nowMs`: it has made progress, and the bounds start again.
     void answered(qint64 nowMs);
     // At `nowMs`, looks at the helper if a look is due: none while it may only be slow (or has ended,
@@ -44,7 +50,7 @@ public:
     std::optional<NoProgress> stuck(qint64 nowMs);
 
 private:
-    pid_t m_keeper;
+    std::function<QList<TreeProcess>()> m_read;
     int m_boundMs;
     qint64 m_lookEveryMs;
     qint64 m_nextLookMs;
@@ -53,7 +59,8 @@ private:
     qint64 m_cpuMs = 0;
     // Since the last answer.
     qint64 m_usedMs = 0;
-    // Since when none of them has been busy or used any processor time; none while one does.
+    // Since when none of them has used any processor time; none before the first look after an
+    // answer.
     std::optional<qint64> m_stillSinceMs;
 };
 

@@ -12,7 +12,8 @@ struct TreeProcess {
     enum class Activity {
         // Every thread sleeps, waiting for something to happen.
         Asleep,
-        // A thread runs or waits its turn for a processor, or waits for the disk.
+        // A thread runs or waits its turn for a processor, or waits for the disk (as a process frozen
+        // by the cgroup v1 freezer shows too).
         Busy,
         // None is busy, and a thread is stopped (by a signal, or by a debugger that traces it): it
         // makes no progress until someone continues it.

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -68,6 +70,65 @@ std::optional<NoProgress> WaitForAnswer(HelperProcess& process, int boundMs, con
         if (std::optional<NoProgress> stuck = progress.stuck(clock.elapsed()))
             return stuck;
     }
+}
+
+// Signals a process gets for what it did itself: a fault the system found, or its own abort. Any
+// other that ends it came from outside.
+bool IsOwnFault(int signal) {
+    for (const int own : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS})
+        if (signal == own)
+            return true;
+    return false;
+}
+
+// How a process that ended by itself ended.
+CheckProcessEnd EndedByItself(const HelperProcess& process) {
+    using Kind = CheckProcessEnd::Kind;
+    if (process.error() == QProcess::FailedToStart)
+        return {Kind::NotStarted, process.errorString()};
+    if (process.exitStatus() == QProcess::NormalExit)
+        return {Kind::Exited, QString(), process.exitCode()};
+    const int signal = process.exitCode();
+    const QString name = QString::fromLocal8Bit(::strsignal(signal));
+    if (IsOwnFault(signal))
+        return {Kind::Faulted, QStringLiteral("crashes the program (%1)").arg(name)};
+    return {Kind::NotDone, QStringLiteral("was ended from outside (%1)").arg(name)};
+}
+
+// Ends the process at once and takes what it said last. One that cannot end yet (frozen by the v1
+// freezer, which holds even a kill until it thaws) is left to its keeper: the check goes on.
+void EndNow(HelperProcess& process, const std::function<void(const QByteArray&)>& heard) {
+    process.kill();
+    process.waitForFinished(kNamingMs);
+    heard(process.readAllStandardOutput());
+}
+
+// Watches the process of the check to its end, ending it once it is stuck: how it ended; none when
+// `stop` was set meanwhile (it is then ended, and told nowhere).
+std::optional<CheckProcessEnd> WatchToTheEnd(HelperProcess& process, int answerMs,
+                                             const std::atomic<bool>* stop,
+                                             const std::function<void(const QByteArray&)>& heard) {
+    const auto wanted = [stop] { return !stop || !stop->load(); };
+    const std::optional<NoProgress> stuck = WaitForAnswer(process, answerMs, stop, heard);
+    if (!stuck && process.state() == QProcess::NotRunning)
+        return wanted() ? std::optional(EndedByItself(process)) : std::nullopt;
+    // Asked first to name the library that holds it (one the opened one needs, maybe), which it does
+    // as it ends; one that was stopped holds nothing of its own, and one that does not end when told
+    // to (frozen, say) is held by nothing it was loading.
+    bool answered = false;
+    if (stuck && stuck->how != NoProgress::How::Stopped) {
+        process.terminate();
+        answered = !WaitForAnswer(process, kNamingMs, stop, heard) && process.state() == QProcess::NotRunning;
+    }
+    EndNow(process, heard);
+    if (!wanted())
+        return std::nullopt;
+    if (answered)
+        return CheckProcessEnd{CheckProcessEnd::Kind::Faulted, stuck->seen};
+    return CheckProcessEnd{CheckProcessEnd::Kind::NotDone,
+                           stuck->how == NoProgress::How::Stopped
+                               ? stuck->seen
+                               : stuck->seen + QStringLiteral(", and did not end when told to")};
 }
 
 // Whether the file at `path` is the library `fileName` ("libsndfile.so.1" for
@@ -182,31 +243,65 @@ LibraryCheckRounds CheckToTheEnd(const QString& program, std::vector<LazyLibrary
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(program, rounds.arguments());
-        const std::optional<NoProgress> stuck = WaitForAnswer(process, answerMs, stop, heard);
-        const bool stopped = stop && stop->load();
-        if (stuck || stopped) {
-            // Asked first to name the library that holds it (one the opened one needs, maybe); one
-            // that was stopped holds nothing of its own.
-            if (!stopped && stuck->how != NoProgress::How::Stopped) {
-                process.terminate();
-                WaitForAnswer(process, kNamingMs, stop, heard);
-            }
-            process.kill();
-            process.waitForFinished();
-            heard(process.readAllStandardOutput());
-        }
-        if (!stopped) {
-            again = rounds.take(QString::fromLocal8Bit(said), process, stuck);
+        const std::optional<CheckProcessEnd> end = WatchToTheEnd(process, answerMs, stop, heard);
+        if (end) {
+            again = rounds.take(QString::fromLocal8Bit(said), *end);
             // Told before this process's end, so that what waits for the next library keeps waiting.
             if (again)
                 opening(rounds.nextLibrary());
         }
         if (progress.ended)
             progress.ended(rounds, opened);
-        if (stopped)
+        if (!end)
             break;
     }
     return rounds;
+}
+
+// What a process of the check said (see LibraryCheckRounds::take).
+struct CheckSaid {
+    // The library it named last, as it was about to open it.
+    QString opening;
+    // The file a crash or a hold was in.
+    QString faultIn;
+    // By file name: the kind of finding and the reason.
+    QHash<QString, QStringList> found;
+    QStringList loaded;
+};
+
+CheckSaid ReadCheckSaid(const QString& said) {
+    CheckSaid heard;
+    for (const QString& line : said.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() == 2 && fields[0] == kChecking)
+            heard.opening = fields[1];
+        else if (fields.size() == 2 && fields[0] == kLoaded)
+            heard.loaded << fields[1];
+        else if (fields.size() == 2 && (fields[0] == kCrashed || fields[0] == kHanging))
+            heard.faultIn = fields[1];
+        else if (fields.size() == 3)
+            heard.found.insert(fields[0], fields.mid(1));
+    }
+    return heard;
+}
+
+// The library a crash or a hold is laid to: the one opened, or another one it needs that the fault
+// was in.
+QString Culprit(const CheckSaid& heard) {
+    return heard.faultIn.isEmpty() || IsFileOf(heard.faultIn, heard.opening) ? heard.opening : heard.faultIn;
+}
+
+enum class Reinstall { No, Yes };
+
+// The user's message for libraries no process answered for: `why` names what was seen of the check;
+// only a check program that could not run, or failed before any library, is the packages' to mend.
+QString CouldNotBeChecked(const QString& program, const QString& why, Reinstall reinstall) {
+    return QStringLiteral(
+               "The libraries the program opens when first needed could not be checked (%1: %2)%3.")
+        .arg(program, why,
+             reinstall == Reinstall::Yes
+                 ? QStringLiteral("; the program's packages need to be installed again")
+                 : QString());
 }
 
 std::optional<LazyLibraryNeeds> CheckedLibrary(const QString& fileName) {
@@ -273,13 +368,13 @@ LibraryRefusal LibraryClearance::refusal(const QString& fileName) {
     // it waits for that.
     m_alone.insert(fileName);
     lock.unlock();
-    const QHash<QString, LibraryRefusal> verdicts = CheckToTheEnd(m_program, {*needs}, m_answerMs).verdicts();
+    const LibraryCheckRounds rounds = CheckToTheEnd(m_program, {*needs}, m_answerMs);
     lock.lock();
-    m_verdicts.insert(verdicts);
+    m_verdicts.insert(rounds.answered());
     m_alone.remove(fileName);
     lock.unlock();
     m_answered.notify_all();
-    return verdicts.value(fileName);
+    return rounds.verdicts().value(fileName);
 }
 
 bool LibraryClearance::takeKeptVerdict(const QString& verdictFile) {
@@ -327,84 +422,86 @@ QString LibraryCheckRounds::nextLibrary() const {
     return m_left.empty() ? QString() : m_left.front().library.fileName();
 }
 
+QHash<QString, LibraryRefusal> LibraryCheckRounds::answered() const {
+    QHash<QString, LibraryRefusal> answered = m_verdicts;
+    for (const QString& file : m_unreached)
+        answered.remove(file);
+    return answered;
+}
+
 // The program says "checking\t<file>" before it opens each library, then "<file>\tloader\t<the
 // loader's reason>" or "<file>\tfunction\t<missing name>" for each one that cannot be used, in the
-// words the first use would have had. A process that crashed, or was stuck, was so on the last
-// library it named; the crash or the hold is laid to the file it said the fault was in
-// ("crashed\t<path>") or the start-up code that held it ("hanging\t<path>") where that is another
-// library, one the named one needs. One that could not run, or ended so before naming any, leaves
-// the libraries unknown, and so not usable; so does one that was stopped, from the library it was
-// opening on.
-bool LibraryCheckRounds::take(const QString& said, const HelperProcess& process,
-                              const std::optional<NoProgress>& stuck) {
-    QString opening;
-    QString faultIn;
-    QHash<QString, QStringList> found;
-    for (const QString& line : said.split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() == 2 && fields[0] == kChecking)
-            opening = fields[1];
-        else if (fields.size() == 2 && fields[0] == kLoaded)
-            m_loaded << fields[1];
-        else if (fields.size() == 2 && (fields[0] == kCrashed || fields[0] == kHanging))
-            faultIn = fields[1];
-        else if (fields.size() == 3)
-            found.insert(fields[0], fields.mid(1));
-    }
-    const bool answered = !stuck;
-    // Stopped, it made no progress through no fault of the library it was opening.
-    const bool wasStopped = stuck && stuck->how == NoProgress::How::Stopped;
-    const bool crashed = !answered || process.exitStatus() == QProcess::CrashExit;
-    // Told as it is for each library it leaves unknown: it is no fault of theirs.
-    LibraryRefusal unknown;
-    if (wasStopped) {
-        unknown = {QStringLiteral("The libraries the program opens when first needed could not be checked "
-                                  "(%1: it %2).")
-                       .arg(m_program, stuck->seen),
-                   true};
-        m_problems << unknown.why;
-    } else if (process.error() == QProcess::FailedToStart || (crashed && opening.isEmpty())) {
-        const QString why = answered ? process.errorString() : QStringLiteral("it ") + stuck->seen;
-        unknown = {QStringLiteral("The libraries the program opens when first needed could not be checked "
-                                  "(%1: %2); the program's packages need to be installed again.")
-                       .arg(m_program, why),
-                   true};
-        m_problems << unknown.why;
-    } else if (crashed) {
-        const QString culprit = faultIn.isEmpty() || IsFileOf(faultIn, opening) ? opening : faultIn;
-        const QString what = answered ? QStringLiteral("loading it crashes the program (%1)")
-                                            .arg(QString::fromLocal8Bit(::strsignal(process.exitCode())))
-                                      : QStringLiteral("loading it ") + stuck->seen;
-        found.insert(opening, {QString(), culprit + QStringLiteral(": ") + what});
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || unknown.unchecked)
-        m_allUsable = false;
-    std::vector<LazyLibraryNeeds> next;
-    bool pastTheCrash = false;
-    // A stopped process answered for the libraries before the one it was opening; no other process
-    // checks the rest, as the next one could be stopped as well.
-    bool notReached = wasStopped && opening.isEmpty();
-    for (const LazyLibraryNeeds& needs : m_left) {
-        const QString& file = needs.library.fileName();
-        if (pastTheCrash) {
-            next.push_back(needs);
-            continue;
+// words the first use would have had. What ended a process that was opening a library is laid to
+// that library only where the process's own doing ended it (CheckProcessEnd::Faulted): to the file
+// it said the fault was in ("crashed\t<path>") or the start-up code that held it ("hanging\t<path>")
+// where that is another library, one the named one needs; the libraries after it are checked in the
+// next process. A check program that could not run, or failed so before naming any library, leaves
+// every library unknown; a check that could not be done leaves those from the one it was opening on
+// unknown until each is checked by itself.
+bool LibraryCheckRounds::take(const QString& said, const CheckProcessEnd& end) {
+    CheckSaid heard = ReadCheckSaid(said);
+    m_loaded << heard.loaded;
+    const auto named = std::find_if(m_left.begin(), m_left.end(), [&](const LazyLibraryNeeds& needs) {
+        return needs.library.fileName() == heard.opening;
+    });
+    const qsizetype opening = named - m_left.begin();
+    using Kind = CheckProcessEnd::Kind;
+    switch (end.kind) {
+    case Kind::Exited:
+        judgeAnswered(qsizetype(m_left.size()), heard.found);
+        break;
+    case Kind::NotStarted:
+        judgeUnknown(CouldNotBeChecked(m_program, end.seen, Reinstall::Yes), false);
+        break;
+    case Kind::Faulted:
+        if (named == m_left.end()) {
+            judgeUnknown(CouldNotBeChecked(m_program, QStringLiteral("it ") + end.seen, Reinstall::Yes),
+                         false);
+            break;
         }
-        notReached = notReached || (wasStopped && file == opening);
-        LibraryRefusal verdict = !wasStopped || notReached ? unknown : LibraryRefusal{};
+        heard.found.insert(heard.opening,
+                           {QString(), Culprit(heard) + QStringLiteral(": loading it ") + end.seen});
+        judgeAnswered(opening + 1, heard.found);
+        break;
+    case Kind::NotDone:
+        // Answered for are the libraries before the one it was opening (none before it named one),
+        // and that one only where it said so.
+        judgeAnswered(named == m_left.end()                 ? 0
+                      : heard.found.contains(heard.opening) ? opening + 1
+                                                            : opening,
+                      heard.found);
+        judgeUnknown(CouldNotBeChecked(m_program, QStringLiteral("it ") + end.seen, Reinstall::No), true);
+        break;
+    }
+    m_allUsable = m_allUsable && end.kind == Kind::Exited && end.exitCode == 0 && m_problems.isEmpty();
+    return !m_left.empty();
+}
+
+void LibraryCheckRounds::judgeAnswered(qsizetype count, const QHash<QString, QStringList>& found) {
+    const auto answered = m_left.begin() + count;
+    for (auto needs = m_left.begin(); needs != answered; ++needs) {
+        const QString& file = needs->library.fileName();
+        LibraryRefusal verdict;
         if (const auto why = found.constFind(file); why != found.cend()) {
-            verdict = {why->at(0) == QLatin1String("function") ? needs.library.noFunction(why->at(1))
-                                                               : why->at(1)};
-            m_problems << needs.library.failure(verdict.why);
+            verdict.why =
+                why->at(0) == QLatin1String("function") ? needs->library.noFunction(why->at(1)) : why->at(1);
+            m_problems << needs->library.failure(verdict.why);
         }
         m_verdicts.insert(file, verdict);
-        if (wasStopped && notReached)
-            m_unreached << file;
-        pastTheCrash = crashed && !wasStopped && file == opening;
     }
-    m_allUsable = m_allUsable && m_problems.isEmpty();
-    m_left = std::move(next);
-    return !m_left.empty();
+    m_left = std::vector<LazyLibraryNeeds>(answered, m_left.end());
+}
+
+void LibraryCheckRounds::judgeUnknown(const QString& why, bool unreached) {
+    if (m_left.empty())
+        return;
+    m_problems << why;
+    for (const LazyLibraryNeeds& needs : m_left) {
+        m_verdicts.insert(needs.library.fileName(), LibraryRefusal{why, true});
+        if (unreached)
+            m_unreached << needs.library.fileName();
+    }
+    m_left.clear();
 }
 
 LibraryCheck::LibraryCheck(QString program, QString verdictFile, LibraryClearance* clearance, int answerMs)
@@ -430,12 +527,9 @@ void LibraryCheck::start() {
         m_clearance->opening(libraries.front().library.fileName());
         progress.opening = [this](const QString& file) { m_clearance->opening(file); };
         progress.ended = [this](const LibraryCheckRounds& rounds, const QStringList& opened) {
-            // What a stopped process left is checked by itself when first needed: the process that
-            // checks it then may well not be stopped.
-            QHash<QString, LibraryRefusal> verdicts = rounds.verdicts();
-            for (const QString& file : rounds.unreached())
-                verdicts.remove(file);
-            m_clearance->record(verdicts);
+            // What a check that could not be done left (stopped, frozen, ended from outside) is
+            // checked by itself when first needed: the process that checks it then may well run.
+            m_clearance->record(rounds.answered());
             m_clearance->ended(opened);
         };
     }

@@ -90,6 +90,29 @@ private:
     QSet<QString> m_alone;
 };
 
+// How a process of the check ended, as seen where it was watched: decided once, from what it did,
+// never from the library it was opening.
+struct CheckProcessEnd {
+    enum class Kind {
+        // It exited by itself: what it said is its whole answer.
+        Exited,
+        // It could not be started.
+        NotStarted,
+        // What it was loading ended it: it crashed of a fault of its own, or it was stuck and, told
+        // to end, ended (naming what held it).
+        Faulted,
+        // Nothing it was loading is to blame: it was stopped, it was stuck and did not end when told
+        // to (frozen, say), or it was ended from outside (its keeper or itself killed).
+        NotDone,
+    };
+    Kind kind;
+    // What was seen, as the user reads it: the start's error (NotStarted), or after "it "
+    // ("crashes the program (Bus error)", "was stopped and made no progress for 5 s").
+    QString seen;
+    // The exit code of one that exited.
+    int exitCode = 0;
+};
+
 // A check run in as many processes as it takes: a process that crashes as it loads a library, or
 // is stuck on it, names that library (or the one it needs that the crash was in), and the
 // libraries after it are checked in the next one.
@@ -100,9 +123,8 @@ public:
     QStringList arguments() const;
     // The library the next process opens first; "" when none is left.
     QString nextLibrary() const;
-    // Takes what the ended process said, `stuck` what was seen of it when it was ended as stuck
-    // (none when it ended by itself); true when another is to run.
-    bool take(const QString& said, const HelperProcess& process, const std::optional<NoProgress>& stuck);
+    // Takes what the ended process said and how it ended; true when another is to run.
+    bool take(const QString& said, const CheckProcessEnd& end);
 
     // The user's message for each library that cannot be used, and for a check that could not run.
     const QStringList& problems() const { return m_problems; }
@@ -112,10 +134,18 @@ public:
     const QStringList& loaded() const { return m_loaded; }
     // Whether every library was found usable.
     bool allUsable() const { return m_allUsable; }
-    // The libraries a process that was stopped had not answered for: their verdict says only that.
-    const QStringList& unreached() const { return m_unreached; }
+    // The verdicts to keep: all but those of the libraries a check that could not be done had not
+    // answered for, which say only that; a check of one by itself may well answer for it.
+    QHash<QString, LibraryRefusal> answered() const;
 
 private:
+    // The first `count` libraries left were answered for: each gets what was found of it (by file
+    // name: the kind of finding and the reason), or is usable.
+    void judgeAnswered(qsizetype count, const QHash<QString, QStringList>& found);
+    // No process answers for the libraries left: the user is told `why`, once, for all of them;
+    // `unreached`, they are checked again when needed, else it stands.
+    void judgeUnknown(const QString& why, bool unreached);
+
     QString m_program;
     std::vector<LazyLibraryNeeds> m_left;
     QStringList m_problems;

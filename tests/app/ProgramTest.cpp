@@ -3,6 +3,7 @@
 #include "ProgramFixture.h"
 #include "XWindows.h"
 #include "support/ChildProcesses.h"
+#include "support/Freezer.h"
 #include "support/RunnableFolders.h"
 
 #include <QDirIterator>
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <fcntl.h>
+#include <iostream>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -386,6 +389,16 @@ protected:
         return program;
     }
 
+    // The check's processes below the program: its keeper and what runs in the check's place.
+    static QList<test::ChildProcess> checkProcesses(QProcess* program) {
+        QList<test::ChildProcess> found;
+        for (const test::ChildProcess& process : test::ChildProcessesOf(pid_t(program->processId()), true))
+            if (process.name == "calvora-keeper" ||
+                QString("calvora-check-libraries").startsWith(process.name))
+                found << process;
+        return found;
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_runnable;
 };
@@ -599,15 +612,6 @@ TEST_F(LibraryTest, AStoppedCheckNamesTheCheckAndHoldsUpNeitherTheFirstCallNorTh
     }
     const QString told = "The libraries the program opens when first needed could not be checked (" +
                          checker + ": it was stopped and made no progress for 5 s).";
-    // The check's processes below the program: its keeper and the script run in the check's place.
-    const auto checkProcesses = [](QProcess* program) {
-        QList<test::ChildProcess> found;
-        for (const test::ChildProcess& process : test::ChildProcessesOf(pid_t(program->processId()), true))
-            if (process.name == "calvora-keeper" ||
-                QString("calvora-check-libraries").startsWith(process.name))
-                found << process;
-        return found;
-    };
     for (const bool endedWhileStopped : {false, true}) {
         SCOPED_TRACE(endedWhileStopped ? "ended while stopped" : "told");
         QFile::remove(runs);
@@ -637,6 +641,102 @@ TEST_F(LibraryTest, AStoppedCheckNamesTheCheckAndHoldsUpNeitherTheFirstCallNorTh
                 ::kill(process.pid, SIGKILL);
         }
     }
+}
+
+// The check's process frozen (by either freezer) or killed once the program serves is no library's
+// fault nor the packages': within its bound the program says the libraries could not be checked,
+// naming the check, and serves the first call, each library it needs checked by itself; SIGTERM
+// ends the program with nothing of the check left once it can be ended, also while it is frozen.
+// Where the freezer cannot be used, its cases are skipped, saying why.
+TEST_F(LibraryTest, ACheckFrozenOrKilledFromOutsideNamesTheCheckAndHoldsUpNeitherTheFirstCallNorTheEnd) {
+    const QString checker = QFileInfo(BinFolder() + "/calvora-check-libraries").canonicalFilePath();
+    const QString real = runnable + "real-check";
+    ASSERT_TRUE(QFile::copy(checker, real));
+    const QString runs = runnable + "runs";
+    const QString held = runnable + "held-check";
+    const QString stuck = "waited 5 s without any progress, and did not end when told to";
+    const struct {
+        const char* what;
+        std::optional<test::FrozenGroup::Freezer> freezer;
+        // The shell's words that hold the check's second run; `%1` joins the frozen group. Frozen, it
+        // answers SIGTERM as the check program does, by a handler of its own (which cannot run).
+        QString does;
+        QString then;
+        bool endedWhileHeld;
+    } cases[] = {
+        {"frozen by the v1 freezer", test::FrozenGroup::Freezer::V1, "trap 'exit 2' TERM; echo $$ > '%1'",
+         stuck, false},
+        {"ended while frozen by the v1 freezer", test::FrozenGroup::Freezer::V1,
+         "trap 'exit 2' TERM; echo $$ > '%1'", stuck, true},
+        {"frozen by the v2 freezer", test::FrozenGroup::Freezer::V2, "trap 'exit 2' TERM; echo $$ > '%1'",
+         stuck, false},
+        {"killed", std::nullopt, "kill -KILL $$", "was ended from outside (Killed)", false},
+    };
+    QStringList skipped;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<test::FrozenGroup> group;
+        if (c.freezer) {
+            group.emplace(*c.freezer);
+            if (!group->unusable().isEmpty()) {
+                skipped << QString(c.what) + ": " + group->unusable();
+                continue;
+            }
+        }
+        QFile::remove(held);
+        QFile::remove(runs);
+        QFile::remove(home + "debug/debugerrmain.txt");
+        {
+            QFile script(held);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            // The start's own check of the SQLite driver runs first; the check beside the lines second.
+            script.write(("#!/bin/sh\necho run >> '" + runs + "'\nif [ \"$(wc -l < '" + runs +
+                          "')\" -eq 2 ]; then " + (group ? c.does.arg(group->joinFile()) : c.does) +
+                          "; fi\nexec '" + real + "' \"$@\"\n")
+                             .toLocal8Bit());
+            ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const QString told = "The libraries the program opens when first needed could not be checked (" +
+                             checker + ": it " + c.then + ").";
+        QProcess* program = waitUntilServing(
+            run("unshare", {"-rm", "/bin/sh", "-c", "mount --bind \"$2\" \"$1\" && exec \"$0\"",
+                            BinFolder() + "/" + this->program, checker, held}));
+        QList<test::ChildProcess> checks;
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const test::ChildProcess& process : checkProcesses(program))
+                if (std::none_of(checks.begin(), checks.end(),
+                                 [&](const test::ChildProcess& known) { return known.pid == process.pid; }))
+                    checks << process;
+            return QFileInfo(runs).size() >= 8 && (!group || !group->members().isEmpty());
+        }));
+        if (!c.endedWhileHeld) {
+            ASSERT_TRUE(WaitUntil([&] { return outputOf(program).contains(told); }))
+                << outputOf(program).toStdString();
+            const QString out = phone({"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits",
+                                       "1", "--hangup-after", "20"});
+            EXPECT_TRUE(out.contains("answered")) << out.toStdString();
+            const QString output = outputOf(program);
+            EXPECT_EQ(output.count(told), 1) << output.toStdString();
+            EXPECT_FALSE(output.contains("cannot be used (")) << output.toStdString();
+            EXPECT_FALSE(output.contains("installed again")) << output.toStdString();
+            EXPECT_EQ(TextOf(home + "debug/debugerrmain.txt").count(told), 1);
+        }
+        EXPECT_EQ(endProgram(program, SIGTERM), 0) << outputOf(program).toStdString();
+        // Once it can be ended (a v1-frozen process ends when thawed, which the group does).
+        EXPECT_TRUE(WaitUntil([&] {
+            return std::none_of(checks.begin(), checks.end(),
+                                [](const test::ChildProcess& p) { return test::Runs(p); }) &&
+                   (!group || group->members().isEmpty());
+        }));
+        for (const test::ChildProcess& process : checks)
+            if (test::Runs(process))
+                ::kill(process.pid, SIGKILL);
+    }
+    if (skipped.size() == 3) {
+        GTEST_SKIP() << skipped.join("; ").toStdString() << " (the case of a killed check passed)";
+    }
+    for (const QString& why : skipped)
+        std::cout << "[ SKIPPED  ] the case " << why.toStdString() << "\n";
 }
 
 TEST_F(ProgramTest, OnADiskFullBeforeTheCallTheCallerHearsTheGreetingAndTheLostRecordingIsToldOnce) {

@@ -6,6 +6,7 @@
 #include "base/ProcessTree.h"
 #include "support/ChildProcesses.h"
 #include "support/RunnableFolders.h"
+#include "support/Freezer.h"
 #include "support/SleepingProcesses.h"
 #include "support/Waits.h"
 
@@ -31,6 +32,14 @@ test::ChildProcess NamedBy(HelperProcess& helper) {
     EXPECT_TRUE(test::WaitForLine(helper));
     const QString pid = QString::fromLatin1(helper.readLine().trimmed());
     return {pid_t(pid.toInt()), {}, test::StartedIn(test::StatusOf(pid))};
+}
+
+// The processor time the helper's processes have used.
+qint64 CpuOf(const HelperProcess& helper) {
+    qint64 cpuMs = 0;
+    for (const TreeProcess& process : ProcessTree(helper.keeper()))
+        cpuMs += process.cpuMs;
+    return cpuMs;
 }
 
 bool Gone(const test::ChildProcess& process) {
@@ -280,6 +289,9 @@ TEST(HelperProcessTest, AHelperIsStuckOnlyOnWhatItDid) {
         SCOPED_TRACE("waiting for a processor");
         ProcessProgress progress(looping.keeper(), 60'000);
         EXPECT_EQ(seen(progress.stuck(6'000)), "");
+        // However long it waited, it had some processor time meanwhile.
+        const qint64 used = CpuOf(looping);
+        ASSERT_TRUE(test::WaitUntil([&] { return CpuOf(looping) > used; }));
         EXPECT_EQ(seen(progress.stuck(1'000'000)), "");
     }
     {
@@ -293,6 +305,72 @@ TEST(HelperProcessTest, AHelperIsStuckOnlyOnWhatItDid) {
         progress.answered(clock.elapsed());
         EXPECT_EQ(seen(progress.stuck(clock.elapsed())), "") << "an answer starts the bound again";
     }
+}
+
+// A helper that uses no processor time for its whole bound makes no progress, whatever state its
+// processes show: one that waits for the disk all along (as one frozen by the cgroup v1 freezer
+// shows) is as stuck as one asleep, while one that uses some time, however little, is waited for.
+// A helper frozen for real, by either freezer, is stuck at its bound (the cases after this one).
+TEST(HelperProcessTest, AHelperThatUsesNoProcessorTimeForItsBoundIsStuckWhateverItsState) {
+    const auto seen = [](const std::optional<NoProgress>& stuck) { return stuck ? stuck->seen : QString(); };
+    {
+        SCOPED_TRACE("waiting for the disk, read");
+        qint64 cpuMs = 40;
+        qint64 more = 0;
+        ProcessProgress progress(
+            [&] {
+                return QList<TreeProcess>{{1, TreeProcess::Activity::Busy, cpuMs += more}};
+            },
+            500);
+        more = 1;
+        for (int look = 50; look < 2000; look += 50)
+            EXPECT_EQ(seen(progress.stuck(look)), "") << "it used some at " << look;
+        more = 0;
+        EXPECT_EQ(seen(progress.stuck(2000)), "");
+        const std::optional<NoProgress> stuck = progress.stuck(2500);
+        ASSERT_TRUE(stuck);
+        EXPECT_EQ(stuck->how, NoProgress::How::Slept);
+        EXPECT_EQ(stuck->seen, "waited 0.5 s without any progress");
+    }
+}
+
+namespace {
+
+// A helper whose process joins `group` is stuck at its bound, and ends when killed.
+void ExpectAFrozenHelperIsStuck(const test::FrozenGroup& group, bool showsWaitingForTheDisk) {
+    HelperProcess helper;
+    helper.start("/bin/sh", {"-c", "echo $$ > \"$0\"; sleep 1000", group.joinFile()});
+    ASSERT_TRUE(test::WaitUntil([&] { return !group.members().isEmpty(); }));
+    if (showsWaitingForTheDisk) {
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return test::StatusOf(group.members().value(0)).startsWith('D'); }));
+    }
+    ProcessProgress progress(helper.keeper(), 500);
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<NoProgress> stuck;
+    EXPECT_TRUE(test::WaitUntil([&] { return bool(stuck = progress.stuck(clock.elapsed())); }));
+    EXPECT_EQ(stuck ? stuck->seen : QString(), "waited 0.5 s without any progress");
+    helper.kill();
+    EXPECT_TRUE(helper.waitForFinished(test::kHangMs));
+}
+
+} // namespace
+
+TEST(HelperProcessTest, AHelperFrozenByTheV1FreezerIsStuckAtItsBound) {
+    const test::FrozenGroup group(test::FrozenGroup::Freezer::V1);
+    if (!group.unusable().isEmpty()) {
+        GTEST_SKIP() << group.unusable().toStdString();
+    }
+    ExpectAFrozenHelperIsStuck(group, true);
+}
+
+TEST(HelperProcessTest, AHelperFrozenByTheV2FreezerIsStuckAtItsBound) {
+    const test::FrozenGroup group(test::FrozenGroup::Freezer::V2);
+    if (!group.unusable().isEmpty()) {
+        GTEST_SKIP() << group.unusable().toStdString();
+    }
+    ExpectAFrozenHelperIsStuck(group, false);
 }
 
 // A look at a helper reads the helper and what it started, and no other process: it costs the same

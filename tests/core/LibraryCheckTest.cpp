@@ -2,6 +2,7 @@
 #include "core/ProgramContext.h"
 #include "platform/loader/OpenedOnFirstUse.h"
 #include "support/ChildProcesses.h"
+#include "support/Freezer.h"
 #include "support/ProgramsBeside.h"
 #include "support/RunnableFolders.h"
 #include "support/SleepingProcesses.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -535,6 +537,125 @@ TEST_F(LibraryCheckTest, AStoppedCheckIsToldWithinTheBoundAndBlamesNoLibrary) {
     EXPECT_EQ(refused.why, told);
     EXPECT_TRUE(refused.unchecked);
     EXPECT_TRUE(nothingLeft());
+}
+
+namespace {
+
+// A way a check's process is held or ended from outside, through no fault of a library; `then` is
+// what the check is to tell of it.
+struct HeldFromOutside {
+    const char* what;
+    std::optional<test::FrozenGroup::Freezer> freezer;
+    // Killed: the check's process itself, else its keeper.
+    bool killsTheCheck;
+    QString then;
+};
+
+} // namespace
+
+// A check process frozen (by either freezer) while it loads a library, or ended from outside (itself
+// or its keeper killed), makes no progress through no fault of that library nor of the program's
+// packages: it is told as a check that could not be done, naming the check, and nothing of it is left
+// once it can be ended. What the start's check left that way is checked by itself when first needed;
+// a check of one library by itself that is held so refuses that library with the same words, and the
+// next need checks it again. Where the freezer cannot be used, its cases are skipped, saying why.
+TEST_F(LibraryCheckTest, ACheckFrozenOrEndedFromOutsideIsToldAsNotDoneAndBlamesNoLibrary) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    // The check's process loads it for 2 s: long enough to be held while it does.
+    const QString library =
+        soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-slow/libsndfile.so.1") + CALVORA_LIBRARY_SNDFILE;
+    const QString checks = home() + "checks";
+    const QString program = runnable() + "held-check";
+    writeFile(
+        program,
+        ("#!/bin/sh\necho $$ >> '" + checks + "'\nexec '" + checkProgram() + "' \"$@\"\n").toLocal8Bit());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    const int answerMs = 1000;
+    const QString stuck = "waited 1 s without any progress, and did not end when told to";
+    const HeldFromOutside ways[] = {
+        {"frozen by the v1 freezer", test::FrozenGroup::Freezer::V1, false, stuck},
+        {"frozen by the v2 freezer", test::FrozenGroup::Freezer::V2, false, stuck},
+        {"killed", std::nullopt, true, "was ended from outside (Killed)"},
+        {"its keeper killed", std::nullopt, false, "was ended from outside (Killed)"},
+    };
+    QStringList skipped;
+    for (const HeldFromOutside& way : ways) {
+        SCOPED_TRACE(way.what);
+        std::optional<test::FrozenGroup> group;
+        if (way.freezer) {
+            group.emplace(*way.freezer);
+            if (!group->unusable().isEmpty()) {
+                skipped << QString(way.what) + ": " + group->unusable();
+                continue;
+            }
+        }
+        const QString told = "The libraries the program opens when first needed could not be checked (" +
+                             program + ": it " + way.then + ").";
+        // Holds the check's next process once it is loading the library.
+        const auto hold = [&] {
+            QFile::remove(checks);
+            QString pid;
+            ASSERT_TRUE(
+                test::WaitUntil([&] { return !(pid = QString(readFile(checks)).trimmed()).isEmpty(); }));
+            ASSERT_TRUE(test::WaitUntil([&] {
+                QFile maps("/proc/" + pid + "/maps");
+                return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library.toLocal8Bit());
+            }));
+            if (group)
+                writeFile(group->joinFile(), pid.toLatin1());
+            else
+                ::kill(way.killsTheCheck ? pid.toInt() : test::StatusOf(pid).section(' ', 1, 1).toInt(),
+                       SIGKILL);
+        };
+        const auto nothingLeft = [&] {
+            return test::WaitUntil([&] {
+                for (const test::ChildProcess& child : test::ChildProcessesOf(::getpid(), true))
+                    if (QString(kLibraryCheckProgram).startsWith(child.name) ||
+                        QString("calvora-keeper").startsWith(child.name))
+                        return false;
+                return !group || group->members().isEmpty();
+            });
+        };
+
+        auto fromCommandLine =
+            std::async(std::launch::async, [&] { return UnusableLibraries(program, answerMs); });
+        hold();
+        EXPECT_EQ(fromCommandLine.get(), QStringList{told});
+        EXPECT_TRUE(nothingLeft());
+
+        LibraryClearance clearance(program, answerMs);
+        {
+            LibraryCheck check(program, home() + "libraries.checked", &clearance, answerMs);
+            QSignalSpy finished(&check, &LibraryCheck::finished);
+            check.start();
+            hold();
+            ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
+            EXPECT_EQ(finished.at(0).at(0).toStringList(), QStringList{told});
+        }
+        EXPECT_TRUE(nothingLeft());
+        EXPECT_FALSE(QFile::exists(home() + "libraries.checked"));
+        ASSERT_FALSE(prompter().shown.isEmpty());
+        EXPECT_TRUE(prompter().shown.last().text.contains(told));
+        EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE).why, "") << "checked by itself, and so done";
+
+        auto alone =
+            std::async(std::launch::async, [&] { return clearance.refusal(CALVORA_LIBRARY_SNDFILE); });
+        hold();
+        const LibraryRefusal refused = alone.get();
+        EXPECT_EQ(refused.why, told);
+        EXPECT_TRUE(refused.unchecked);
+        EXPECT_TRUE(nothingLeft());
+        EXPECT_EQ(clearance.refusal(CALVORA_LIBRARY_SNDFILE).why,
+                  "libsndfile.so.1 has no function sf_open_fd")
+            << "checked again when next needed, and so done";
+    }
+    if (skipped.size() == 2) {
+        GTEST_SKIP() << skipped.join("; ").toStdString()
+                     << " (the cases of a check ended from outside passed)";
+    }
+    for (const QString& why : skipped)
+        std::cout << "[ SKIPPED  ] the case " << why.toStdString() << "\n";
 }
 
 // The check costs the same on any machine: it looks at no process but its own, and one that

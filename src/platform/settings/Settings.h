@@ -33,8 +33,21 @@ struct SettingsFileEntries {
 // whose user is told that changes are not kept); or kept for this run, read as written until the
 // program ends, for what the program works out and writes itself and then reads back, which a
 // default in its place would send astray (a simulated modem's entry in the modem list, the device
-// a start chose). Every write says which: none can forget it.
-enum class Refused { Dropped, KeptForThisRun };
+// a start chose). Every write says which: none can forget it, nor say it with `Refused{}`, which
+// names neither.
+class Refused {
+public:
+    static const Refused Dropped;
+    static const Refused KeptForThisRun;
+    constexpr bool operator==(const Refused&) const = default;
+
+private:
+    enum class Fate { Dropped, KeptForThisRun };
+    constexpr explicit Refused(Fate fate) : m_fate(fate) {}
+    Fate m_fate;
+};
+inline constexpr Refused Refused::Dropped{Fate::Dropped};
+inline constexpr Refused Refused::KeptForThisRun{Fate::KeptForThisRun};
 bool SaveSettingsTogether(const QList<SettingsFileEntries>& files, Refused refused);
 
 // The edition's application names, set once at start-up before any setting is read.
