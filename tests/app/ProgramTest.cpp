@@ -4,6 +4,7 @@
 #include "XWindows.h"
 #include "support/ChildProcesses.h"
 #include "support/Freezer.h"
+#include "support/OtherUserSockets.h"
 #include "support/RunnableFolders.h"
 
 #include <QDirIterator>
@@ -202,6 +203,48 @@ TEST_F(ProgramTest, ThePhoneFindsTheRunningProgramWhateverItsFolder) {
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("answered")) << out.toStdString();
     EXPECT_EQ(endProgram(other, SIGTERM), 0);
+}
+
+// calvora-phone sends nothing to a listener of another user, whichever way it finds it: named by
+// its folder, or listed by a program that was killed and whose folder another user made again (in
+// the shared temporary folder, say), whose entry is then let go.
+TEST_F(ProgramTest, ThePhoneSendsNothingToAListenerOfAnotherUser) {
+    ASSERT_TRUE(QDir().mkpath(root + "other"));
+    const QString foreign = root + "other/lines.socket";
+    test::OtherUserSocket listener(foreign, test::OtherUserSocket::Role::Listens);
+    if (!listener.why().isEmpty())
+        GTEST_SKIP() << listener.why().toStdString();
+    const QStringList call{"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1"};
+    const auto phoneWith = [&](const QString& home, int* code) {
+        QProcess p;
+        QProcessEnvironment env = environment();
+        env.remove("CALVORA_HOME");
+        if (!home.isEmpty())
+            env.insert("CALVORA_HOME", home);
+        p.setProcessEnvironment(env);
+        p.start(BinFolder() + "/calvora-phone", call);
+        EXPECT_TRUE(p.waitForFinished(kHangMs));
+        *code = p.exitCode();
+        return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    int code = -1;
+    QString out = phoneWith(root + "other", &code);
+    EXPECT_EQ(code, 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("The program listening at " + foreign + " runs as the user nobody"))
+        << out.toStdString();
+    EXPECT_EQ(listener.receivedByListener().toStdString(), "");
+
+    const QString entry = environment().value("XDG_RUNTIME_DIR") + "/calvora/4194000";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).path()));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QFile::encodeName(foreign));
+    file.close();
+    out = phoneWith(QString(), &code);
+    EXPECT_EQ(code, 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("No running calvora was found")) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(entry)) << "an entry that leads to no program of the user goes";
+    EXPECT_EQ(listener.receivedByListener().toStdString(), "");
 }
 
 // The display going away (its X server ends, as when the user logs out) ends the program as SIGTERM

@@ -87,6 +87,7 @@ protected:
         parts << "calvora"
               << "calvora-check-libraries"
               << "calvora-keeper"
+              << "calvora-phone"
               << "data";
         QStringList args{"-a"};
         for (const QString& part : parts)
@@ -110,6 +111,16 @@ protected:
                                    "unset XDG_RUNTIME_DIR CALVORA_DATA; export TMPDIR=\"$1\"; umask " +
                                        umask + " && exec \"$0\"",
                                    installed + "calvora", temporary});
+    }
+
+    // The installed calvora-phone run to its end as the other user, whose program it rings: it
+    // rings no program of another user. Its standard output.
+    QString phoneAsOtherUser(const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start("setpriv", switchToOtherUser() + QStringList{installed + "calvora-phone"} + args);
+        EXPECT_TRUE(p.waitForFinished(kHangMs));
+        return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
     }
 
     QString installed;
@@ -144,8 +155,14 @@ TEST_F(AnotherUserTest, AProgramInstalledByRootAnswersAnotherUsersFirstCall) {
     }
 
     // The README's first call.
-    const QString out = phone(
+    const QString out = phoneAsOtherUser(
         {"call", "201", "--from", "5551234", "--name", "Ann Lee", "--digits", "1", "--hangup-after", "20"});
+    // Root's calvora-phone rings no program of another user.
+    int code = -1;
+    const QString asRoot = phone({"call", "201", "--from", "5551234", "--hangup-after", "3"}, &code);
+    EXPECT_EQ(code, 1) << asRoot.toStdString();
+    EXPECT_TRUE(asRoot.contains("runs as the user nobody, not as root: nothing was sent to it"))
+        << asRoot.toStdString();
     ASSERT_TRUE(out.contains("answered")) << out.toStdString() << outputOf(program).toStdString();
     EXPECT_EQ(wholeMessagesOnceKept(1).size(), 1) << out.toStdString();
 
@@ -155,7 +172,7 @@ TEST_F(AnotherUserTest, AProgramInstalledByRootAnswersAnotherUsersFirstCall) {
     ASSERT_EQ(::chmod(QFile::encodeName(greeting).constData(), 0), 0);
     const QString told = "The prompt " + greeting + " cannot be read: Permission denied.";
     for (int call = 0; call < 2; ++call)
-        phone({"call", "201", "--from", "5551234", "--hangup-after", "3"});
+        phoneAsOtherUser({"call", "201", "--from", "5551234", "--hangup-after", "3"});
     QString logs;
     for (const QFileInfo& log : QDir(home + "debug").entryInfoList({"debugerr*.txt"}, QDir::Files)) {
         QFile file(log.filePath());

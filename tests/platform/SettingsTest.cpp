@@ -2,6 +2,7 @@
 #include "base/RegularFile.h"
 #include "support/Environment.h"
 #include "support/FullDisk.h"
+#include "support/KeptWarnings.h"
 #include "support/StoredSettings.h"
 
 #include <QDir>
@@ -176,14 +177,6 @@ TEST_F(SettingsTest, ADamagedFileWhoseCopyCannotBeKeptStaysAsItWasUntilOneCanBe)
     EXPECT_FALSE(readFile(path).contains('\0'));
 }
 
-namespace {
-QStringList warnings;
-void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtWarningMsg)
-        warnings.append(text);
-}
-} // namespace
-
 // A value the full file refused is neither read back nor carried into the file by the next write
 // once there is room, whichever way it was written; the refusal is told.
 TEST_F(SettingsTest, AValueTheFullFileRefusedIsNotKeptAfterRoomComesBack) {
@@ -192,12 +185,16 @@ TEST_F(SettingsTest, AValueTheFullFileRefusedIsNotKeptAfterRoomComesBack) {
     test::FullDisk full(QFileInfo(path).absolutePath());
     if (!full.error().isEmpty())
         GTEST_SKIP() << full.error().toStdString();
-    warnings.clear();
-    const QtMessageHandler before = qInstallMessageHandler(keepWarning);
-    const bool single = test::SaveAppSetting("settings", "busy", "9");
-    const bool together = SaveSettingsTogether(
-        {{AppAppName("settings"), {{"settings", "mike", "7"}, {"settings", "busy", "8"}}}}, Refused::Dropped);
-    qInstallMessageHandler(before);
+    QStringList warnings;
+    bool single = false, together = false;
+    {
+        const test::KeptWarnings kept;
+        single = test::SaveAppSetting("settings", "busy", "9");
+        together = SaveSettingsTogether(
+            {{AppAppName("settings"), {{"settings", "mike", "7"}, {"settings", "busy", "8"}}}},
+            Refused::Dropped);
+        warnings = kept.all();
+    }
     EXPECT_FALSE(single);
     EXPECT_FALSE(together);
     ASSERT_EQ(warnings.size(), 1);

@@ -1,7 +1,7 @@
 #pragma once
 // A machine that runs many processes, as a busy desktop or server does: processes that sleep beside
 // a test or benchmark, owned by it and ended with it; and what a look at the system costs, counted
-// in the read calls this process makes.
+// in the read calls this process makes or the bytes it reads.
 #include "base/ChildProcess.h"
 #include "support/Waits.h"
 
@@ -31,15 +31,24 @@ private:
     bool m_ready = false;
 };
 
-// The read calls this process has made so far, by all its threads, ended ones too.
-inline qint64 ReadCalls() {
+// A count of this process's input so far (`key` of /proc/self/io), by all its threads, ended
+// ones too; -1 where it cannot be read.
+inline qint64 InputCount(const QByteArray& key) {
     QFile io("/proc/self/io");
     if (!io.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("syscr: "))
-            return line.mid(7).toLongLong();
+        if (line.startsWith(key + ": "))
+            return line.mid(key.size() + 2).toLongLong();
     return -1;
+}
+// The read calls this process has made so far.
+inline qint64 ReadCalls() {
+    return InputCount("syscr");
+}
+// The bytes this process has read so far.
+inline qint64 BytesRead() {
+    return InputCount("rchar");
 }
 
 } // namespace calvora::test

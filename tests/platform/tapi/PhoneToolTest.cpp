@@ -3,16 +3,22 @@
 #include "platform/faxengine/FaxEngine.h"
 #include "platform/media/WaveFile.h"
 #include "platform/tapi/IpPhoneMessages.h"
+#include "platform/tapi/sim/FarEndDirectory.h"
 #include "platform/tapi/sim/FarEndServer.h"
 #include "platform/tapi/sim/PhoneClient.h"
 
 #include "support/FaxFixtures.h"
+#include "support/KeptWarnings.h"
+#include "support/OtherUserSockets.h"
+#include "support/SleepingProcesses.h"
 #include "support/Waits.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace calvora;
 using namespace calvora::tapi;
@@ -383,6 +389,148 @@ TEST_F(PhoneToolTest, TheSocketRefusesLongIdleOrTooManyRequestsAndPathsItMustNot
     EXPECT_TRUE(waitFor([&] { return line.call != nullptr; }))
         << "served again once the others went: " << err.join("\n").toStdString()
         << out.join("\n").toStdString();
+}
+
+// Whoever listens at a program's socket hears the caller's number and name, the keys and the fax's
+// path: calvora-phone sends nothing to a listener of another user, whether it was named by its
+// folder or found in the list of running programs, where its entry is let go.
+TEST_F(PhoneToolTest, NothingIsSentToAListenerOfAnotherUser) {
+    ASSERT_TRUE(QDir().mkpath(home() + "other"));
+    const QString foreign = FarEndServer::SocketPath(home() + "other/");
+    OtherUserSocket listener(foreign, OtherUserSocket::Role::Listens);
+    if (!listener.why().isEmpty())
+        GTEST_SKIP() << listener.why().toStdString();
+
+    start({"call", "1", "--from", "5551234", "--name", "Ann Lee", "--digits", "1"}, foreign);
+    ASSERT_TRUE(waitFor([&] { return code >= 0; }));
+    EXPECT_EQ(code, PhoneClient::kError);
+    EXPECT_EQ(err.join('\n').toStdString(), ("The program listening at " + foreign +
+                                             " runs as the user nobody, not as root: nothing was sent to it.")
+                                                .toStdString());
+    EXPECT_EQ(listener.receivedByListener().toStdString(), "");
+
+    // An entry left by a program that was killed, whose folder another user made again.
+    const QString list = FarEndDirectoryPath();
+    writeFile(list + "1", QFile::encodeName(foreign));
+    qunsetenv("CALVORA_HOME");
+    QString error;
+    EXPECT_EQ(ChosenFarEnd(&error).toStdString(), FarEndServer::SocketPath(home()).toStdString())
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(list + "1")) << "the entry leads to no program of the user";
+    EXPECT_EQ(listener.receivedByListener().toStdString(), "");
+}
+
+// The program's lines are driven by its own user alone, also where the socket's mode lets another
+// user's process through (as it lets root's).
+TEST_F(PhoneToolTest, OnlyTheProgramsOwnUserDrivesItsLines) {
+    OtherUserSocket connection(FarEndServer::SocketPath(home()), OtherUserSocket::Role::Connects);
+    if (!connection.why().isEmpty())
+        GTEST_SKIP() << connection.why().toStdString();
+    QLocalSocket socket;
+    ASSERT_TRUE(socket.setSocketDescriptor(::dup(connection.fd())));
+    socket.write("{\"command\":\"call\",\"line\":\"1\",\"from\":\"5551234\"}\n");
+    socket.flush();
+    QString answer;
+    EXPECT_TRUE(waitFor([&] { return (answer += QString::fromUtf8(socket.readAll())).contains("\"end\""); }));
+    EXPECT_TRUE(answer.contains("This calvora runs as the user root: only that user may drive its lines."))
+        << answer.toStdString();
+    EXPECT_EQ(exchange().line(1)->lastFarEnd(), nullptr) << "no line rang";
+}
+
+// The list of running programs is written and read only where no other user may change it: a
+// folder of the user's own, never a link, that nobody else may write to.
+TEST_F(PhoneToolTest, TheListOfRunningProgramsIsUsedOnlyWhereNobodyElseMayChangeIt) {
+    const QString list = QDir::cleanPath(FarEndDirectoryPath());
+    const QString elsewhere = home() + "elsewhere";
+    ASSERT_TRUE(QDir().mkpath(home() + "second"));
+    const struct {
+        const char* made;
+        std::function<bool()> make;
+        QString refusal;
+    } cases[] = {
+        {"open to all", [&] { return QDir().mkpath(list) && ::chmod(QFile::encodeName(list), 0777) == 0; },
+         list + " can be changed by other users (mode 0777)"},
+        {"a link to a folder of the user's",
+         [&] { return QDir().mkpath(elsewhere) && QFile::link(elsewhere, list); }, list + " is a link"},
+        {"another user's",
+         [&] {
+             return ::geteuid() == 0 && QDir().mkpath(list) &&
+                    ::chown(QFile::encodeName(list), kOtherUser, kOtherUser) == 0;
+         },
+         list + " belongs to the user nobody"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        QFile::remove(list);
+        QDir(list).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        if (!c.make()) {
+            EXPECT_NE(::geteuid(), 0u) << "only another user's folder needs root";
+            continue;
+        }
+        QStringList warnings;
+        {
+            const KeptWarnings kept;
+            FarEndServer second(exchange());
+            ASSERT_TRUE(second.listen(home() + "second/"));
+            warnings = kept.all();
+        }
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].startsWith("The list of running calvora programs " + c.refusal +
+                                           ": this program is not listed there"))
+            << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains("CALVORA_HOME=" + home() + "second")) << warnings[0].toStdString();
+        EXPECT_EQ(QDir(list).entryList(QDir::Files).join(' ').toStdString(), "");
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files).join(' ').toStdString(), "");
+
+        // An entry put there is not read.
+        writeFile(list + "/1", QFile::encodeName(FarEndServer::SocketPath(home())));
+        qunsetenv("CALVORA_HOME");
+        QString error;
+        EXPECT_EQ(ChosenFarEnd(&error), QString());
+        EXPECT_TRUE(
+            error.startsWith("The list of running calvora programs " + c.refusal + ": it is not read"))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains("CALVORA_HOME=<folder> calvora-phone")) << error.toStdString();
+        qputenv("CALVORA_HOME", home().toUtf8());
+    }
+}
+
+// An entry whose program no longer runs is let go, and the list is read only as far as an entry
+// can reach: a file too long to be one is not read to its end. A link, or a file of another user,
+// is neither read nor removed.
+TEST_F(PhoneToolTest, TheEntriesOfProgramsThatNoLongerRunGo) {
+    const QString list = FarEndDirectoryPath();
+    const QString own = QString::number(::getpid());
+    writeFile(list + "1", QFile::encodeName(home() + "ended/lines.socket"));
+    QFile big(list + "2");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(50 * 1024 * 1024));
+    big.close();
+    writeFile(list + "3", QFile::encodeName(FarEndServer::SocketPath(home())));
+    ASSERT_TRUE(QFile::link(list + "1", list + "4"));
+    writeFile(list + "notes", "not an entry");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        writeFile(list + "5", QFile::encodeName(home() + "ended/lines.socket"));
+        ASSERT_EQ(::chown(QFile::encodeName(list + "5"), kOtherUser, kOtherUser), 0);
+    }
+    // The program's own entry is the newest: "3" is an entry of the same socket left before it.
+    const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(list + own).constData(), later, 0), 0);
+
+    const qint64 readBefore = BytesRead();
+    const QList<RunningFarEnd> running = RunningFarEnds();
+    EXPECT_LT(BytesRead() - readBefore, 1024 * 1024) << "the long file was read on";
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_EQ(running[0].pid, ::getpid());
+    EXPECT_EQ(running[0].socketPath, FarEndServer::SocketPath(home()));
+    QStringList kept = {own, "4", "notes"};
+    if (root)
+        kept << "5";
+    kept.sort();
+    EXPECT_EQ(QDir(list).entryList(QDir::Files | QDir::System, QDir::Name).join(' ').toStdString(),
+              kept.join(' ').toStdString());
 }
 
 } // namespace calvora::test

@@ -1,9 +1,11 @@
 #include "platform/tapi/sim/FarEndServer.h"
 
+#include "base/Paths.h"
 #include "base/RegularFile.h"
 #include "base/Timer.h"
 #include "platform/tapi/IpPhoneMessages.h"
 #include "platform/tapi/sim/FarEndCall.h"
+#include "platform/tapi/sim/FarEndPeer.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 
 #include <QFile>
@@ -266,9 +268,16 @@ void FarEndServer::serve(int fd) {
         delete socket;
         return;
     }
-    if (m_connections >= kMaxConnections) {
+    // A request names files the program reads and writes with its own rights: only its own user
+    // drives its lines, whatever the socket's mode lets through (root, a mode changed by hand).
+    const std::optional<uid_t> peer = PeerUser(fd);
+    const bool foreign = peer != ::geteuid();
+    if (foreign || m_connections >= kMaxConnections) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        Fail(socket, QStringLiteral("Too many connections: try again later."));
+        Fail(socket,
+             foreign ? QStringLiteral("This calvora runs as the user %1: only that user may drive its lines.")
+                           .arg(UserName(::geteuid()))
+                     : QStringLiteral("Too many connections: try again later."));
         return;
     }
     ++m_connections;

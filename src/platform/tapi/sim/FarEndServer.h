@@ -35,7 +35,7 @@ public:
     static QString SocketPath(const QString& appFolder);
     // Listens in the program folder, replacing a socket left by a program that ended, and lists
     // the socket among the user's running programs while it listens; false with a reason when it
-    // cannot. Only the user may connect.
+    // cannot. Only the user may connect: a connection of another user's process is refused.
     bool listen(const QString& appFolder, QString* error = nullptr);
 
     static constexpr qint64 kMaxRequestBytes = 64 * 1024;

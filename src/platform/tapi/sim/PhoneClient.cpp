@@ -3,6 +3,7 @@
 #include "base/Timer.h"
 #include "platform/media/Dtmf.h"
 #include "platform/media/WaveFile.h"
+#include "platform/tapi/sim/FarEndPeer.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <QLocalSocket>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace calvora::tapi {
 
@@ -169,6 +171,7 @@ QJsonObject PhoneClient::ParseArguments(const QStringList& args, QString* error,
 PhoneClient::PhoneClient(QObject* parent)
     : QObject(parent), m_socket(new QLocalSocket(this)), m_timeout(new calvora::Timer(this)) {
     connect(m_socket, &QLocalSocket::readyRead, this, &PhoneClient::readEvents);
+    connect(m_socket, &QLocalSocket::connected, this, &PhoneClient::sendRequest);
     connect(m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError e) {
         if (m_done)
             return;
@@ -196,10 +199,26 @@ PhoneClient::PhoneClient(QObject* parent)
 
 void PhoneClient::start(const QString& socketPath, const QJsonObject& request, int timeoutMs) {
     m_socketPath = socketPath;
+    m_request = request;
     m_timeout->start(timeoutMs);
     m_socket->connectToServer(socketPath);
-    if (m_done)
+    // A connection made at once may have been told before this slot was connected to hear it.
+    if (m_socket->state() == QLocalSocket::ConnectedState)
+        sendRequest();
+}
+
+void PhoneClient::sendRequest() {
+    if (m_done || m_request.isEmpty())
         return;
+    const QJsonObject request = std::exchange(m_request, QJsonObject());
+    // Whoever listens at the socket hears the caller's number, the keys and the files named: only
+    // a program of this user does.
+    if (const QString refused = RefusedListener(int(m_socket->socketDescriptor()), m_socketPath);
+        !refused.isEmpty()) {
+        emit errorOutput(refused);
+        finish(kError);
+        return;
+    }
     m_socket->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     m_socket->flush();
 }

@@ -32,7 +32,8 @@ public:
     static QJsonObject ParseArguments(const QStringList& args, QString* error, bool* help, int* timeoutMs);
 
     explicit PhoneClient(QObject* parent = nullptr);
-    // Connects to the far-end socket and sends the request; the outcome comes as finished().
+    // Connects to the far-end socket and sends the request once the program listening there is
+    // known to run as this user; the outcome comes as finished().
     void start(const QString& socketPath, const QJsonObject& request, int timeoutMs);
 
 signals:
@@ -42,12 +43,14 @@ signals:
     void finished(int exitCode);
 
 private:
+    void sendRequest();
     void readEvents();
     void finish(int code);
 
     QLocalSocket* m_socket;
     calvora::Timer* m_timeout;
     QString m_socketPath;
+    QJsonObject m_request; // until it is sent
     bool m_done = false;
 };
 
