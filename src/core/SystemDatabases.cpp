@@ -29,10 +29,21 @@ bool addFirstAutoRunEntry(Database& db, const QString& appFolder, QString* reaso
     return false;
 }
 
-// A new database is made whole under a temporary name and only then renamed into place: a start
-// that is cut short leaves no half-made database, and the next start makes it again.
-bool createWhole(const QString& path, DeliveredSchema::Which which, QString* error) {
-    const QString temporary = path + QStringLiteral(".new");
+struct Member {
+    const char* name;
+    DeliveredSchema::Which which;
+    std::unique_ptr<Database> SystemDatabases::*opened;
+};
+const Member kPair[] = {{"voice.mdb", DeliveredSchema::Which::Voice, &SystemDatabases::voice},
+                        {"fax.mdb", DeliveredSchema::Which::Fax, &SystemDatabases::fax}};
+
+// Where a new database is made whole before it is put in place.
+QString madeWholeAt(const QString& path) {
+    return path + QStringLiteral(".new");
+}
+
+bool makeWhole(const QString& path, DeliveredSchema::Which which, QString* error) {
+    const QString temporary = madeWholeAt(path);
     for (const QString& suffix :
          {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         QFile::remove(temporary + suffix);
@@ -47,22 +58,61 @@ bool createWhole(const QString& path, DeliveredSchema::Which which, QString* err
             db.close();
     }
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (reason.isEmpty() && RenameToNewName(temporary, path) != NewName::Made)
-        reason = QStringLiteral("it cannot be renamed into place");
-    if (!reason.isEmpty()) {
-        QFile::remove(temporary);
-        *error =
-            NamingAFullDisk(path, QStringLiteral("The database %1 cannot be created: %2").arg(path, reason));
-        return false;
+    if (reason.isEmpty())
+        return true;
+    QFile::remove(temporary);
+    *error = NamingAFullDisk(path, QStringLiteral("The database %1 cannot be created: %2").arg(path, reason));
+    return false;
+}
+
+// A database made whole that cannot be renamed stays beside its name for the next start.
+bool putInPlace(const QString& path, QString* error) {
+    if (RenameToNewName(madeWholeAt(path), path) == NewName::Made) {
+        SyncFolderOf(path);
+        return true;
     }
-    SyncFolderOf(path);
+    *error = QStringLiteral("The database %1 cannot be created: it cannot be renamed into place").arg(path);
+    return false;
+}
+
+// The two databases are made together, in a folder that holds neither: both are made whole under
+// temporary names before either is put in place, so a start cut short leaves no half-made one. One
+// cut short between the two renames leaves the second whole beside its name, and the next start
+// puts it in place. One of the two found without the other is never made again: the other's
+// mailboxes, or fax jobs and log, would be lost without a word.
+enum class PairState { Both, Neither, SecondMadeWhole, OneMissing };
+
+PairState pairState(const QString& appFolder, QString* missing) {
+    QStringList absent;
+    for (const Member& m : kPair)
+        if (const QString path = appFolder + QString::fromLatin1(m.name); !QFileInfo::exists(path))
+            absent << path;
+    if (absent.isEmpty())
+        return PairState::Both;
+    if (absent.size() == qsizetype(std::size(kPair)))
+        return PairState::Neither;
+    *missing = absent.first();
+    const QFileInfo made(madeWholeAt(*missing));
+    return made.isFile() && !made.isSymLink() ? PairState::SecondMadeWhole : PairState::OneMissing;
+}
+
+QString missingText(const QString& missing) {
+    return QStringLiteral("The database %1 does not exist. The program makes its two databases only in a "
+                          "folder that holds neither of them: put the file back, or start in a new folder.")
+        .arg(missing);
+}
+
+bool makePair(const QString& appFolder, QString* error) {
+    for (const Member& m : kPair)
+        if (!makeWhole(appFolder + QString::fromLatin1(m.name), m.which, error))
+            return false;
+    for (const Member& m : kPair)
+        if (!putInPlace(appFolder + QString::fromLatin1(m.name), error))
+            return false;
     return true;
 }
 
-bool openOne(const QString& path, DeliveredSchema::Which which, std::unique_ptr<Database>& target,
-             QString* error) {
-    if (!QFileInfo::exists(path) && !createWhole(path, which, error))
-        return false;
+bool openOne(const QString& path, std::unique_ptr<Database>& target, QString* error) {
     auto db = std::make_unique<Database>();
     if (!db->open(path, Database::OpenMode::CheckedExisting)) {
         *error = db->lastError();
@@ -100,22 +150,48 @@ QString CheckSystemDatabases(const QString& appFolder) {
     // Every database of the program, however old, has its first table (the mailboxes, the fax
     // jobs). One without it (an empty one, or another program's) would be filled with empty tables:
     // no mailbox 100, no line answering. It counts as damaged.
-    for (const auto& [name, which] : {std::pair{"voice.mdb", DeliveredSchema::Which::Voice},
-                                      std::pair{"fax.mdb", DeliveredSchema::Which::Fax}}) {
-        const QString path = appFolder + QString::fromLatin1(name);
+    for (const Member& m : kPair) {
+        const QString path = appFolder + QString::fromLatin1(m.name);
         if (QFileInfo::exists(path))
-            if (QString problem = Database::checkFile(path, DeliveredSchema::tables(which).first().name);
+            if (QString problem = Database::checkFile(path, DeliveredSchema::tables(m.which).first().name);
                 !problem.isEmpty())
                 return problem;
+    }
+    QString missing;
+    switch (pairState(appFolder, &missing)) {
+    case PairState::Both:
+    case PairState::Neither:
+        return QString();
+    case PairState::SecondMadeWhole:
+        return Database::checkFile(madeWholeAt(missing));
+    case PairState::OneMissing:
+        return missingText(missing);
     }
     return QString();
 }
 
 bool OpenSystemDatabases(const ProgramFolders& folders, SystemDatabases& databases, QString* error) {
-    return openOne(folders.file(QStringLiteral("voice.mdb")), DeliveredSchema::Which::Voice, databases.voice,
-                   error) &&
-           openOne(folders.file(QStringLiteral("fax.mdb")), DeliveredSchema::Which::Fax, databases.fax,
-                   error);
+    const QString appFolder = folders.root();
+    QString missing;
+    switch (pairState(appFolder, &missing)) {
+    case PairState::Both:
+        break;
+    case PairState::Neither:
+        if (!makePair(appFolder, error))
+            return false;
+        break;
+    case PairState::SecondMadeWhole:
+        if (!putInPlace(missing, error))
+            return false;
+        break;
+    case PairState::OneMissing:
+        *error = missingText(missing);
+        return false;
+    }
+    for (const Member& m : kPair)
+        if (!openOne(appFolder + QString::fromLatin1(m.name), databases.*m.opened, error))
+            return false;
+    return true;
 }
 
 void UpgradeDatabaseSchema(const ProgramFolders& folders, SystemDatabases& databases) {

@@ -59,6 +59,33 @@ std::optional<MailboxProblem> problem(const QString& text, const char* column) {
     return MailboxProblem{text, QString::fromLatin1(column)};
 }
 
+const QString kEnterPassword = QStringLiteral("Please enter a password");
+const QString kEnterFirstname = QStringLiteral("Please enter a Firstname");
+
+std::optional<MailboxProblem> exchangeProblem(const Mailbox& mailbox) {
+    if (mailbox.extra2 && Trim(mailbox.extra1).isEmpty())
+        return problem(QStringLiteral("If you want to have the messages delivered by Exchange, you need to "
+                                      "fill in an Exchange Mailboxname"),
+                       "extra1");
+    return std::nullopt;
+}
+
+// A password that is there but cannot be keyed on a telephone, or is longer than the column.
+std::optional<MailboxProblem> passwordProblem(const QString& trimmed) {
+    if (!IsDigits(trimmed))
+        return problem(QStringLiteral("Password may only contain digits"), "pasword");
+    if (trimmed.size() > kMaxPasswordDigits)
+        return problem(QStringLiteral("A password may have at most %1 digits").arg(kMaxPasswordDigits),
+                       "pasword");
+    return std::nullopt;
+}
+
+std::optional<MailboxProblem> lastnameProblem(const Mailbox& mailbox) {
+    if (Trim(mailbox.lastname).isEmpty())
+        return problem(QStringLiteral("Please enter a Lastname"), "lastname");
+    return std::nullopt;
+}
+
 } // namespace
 
 MailboxTable::MailboxTable(Database& voiceDb, const ProgramFolders& folders)
@@ -102,45 +129,47 @@ std::optional<Mailbox> MailboxTable::read(const QString& number) {
     return m;
 }
 
-std::optional<MailboxProblem> MailboxTable::checkCommon(const Mailbox& mailbox,
-                                                        const std::optional<QString>& password) {
-    if (mailbox.extra2 && Trim(mailbox.extra1).isEmpty())
-        return problem(QStringLiteral("If you want to have the messages delivered by Exchange, you need to "
-                                      "fill in an Exchange Mailboxname"),
-                       "extra1");
-    if (password) {
-        const QString pw = Trim(*password);
-        if (!IsDigits(pw))
-            return problem(QStringLiteral("Password may only contain digits"), "pasword");
-        if (pw.isEmpty())
-            return problem(QStringLiteral("Please enter a password"), "pasword");
-        if (pw.size() > kMaxPasswordDigits)
-            return problem(QStringLiteral("A password may have at most %1 digits").arg(kMaxPasswordDigits),
-                           "pasword");
-    }
-    if (Trim(mailbox.firstname).isEmpty())
-        return problem(QStringLiteral("Please enter a Firstname"), "firstname");
-    if (Trim(mailbox.lastname).isEmpty())
-        return problem(QStringLiteral("Please enter a Lastname"), "lastname");
-    return std::nullopt;
-}
-
+// The refusals come in the editor's order, which differs between Create and Ok; what is typed is
+// refused here, never changed on its way in.
 std::optional<MailboxProblem> MailboxTable::checkNew(const Mailbox& mailbox, const QString& password) {
     if (const QString greeting = ToFsPath(GreetingTemplate(m_folders)); !FileExistsB(greeting))
         return problem(QStringLiteral("Cannot create mailbox\r\n") +
                            NoFileText(greeting, QStringLiteral("file %1 does not exist").arg(greeting)),
                        "");
     const QString number = Trim(mailbox.mailboxnr);
-    if (const QString why = CheckMailboxNumber(number); !why.isEmpty())
-        return problem(why, "mailboxnr");
+    const QString pw = Trim(password);
+    if (!number.isEmpty())
+        if (const QString why = CheckMailboxNumber(number); !why.isEmpty())
+            return problem(why, "mailboxnr");
+    if (auto refused = exchangeProblem(mailbox))
+        return refused;
+    if (!pw.isEmpty())
+        if (auto refused = passwordProblem(pw))
+            return refused;
     if (exists(number))
         return problem(QStringLiteral("This mailbox number is already in use"), "mailboxnr");
-    return checkCommon(mailbox, password);
+    if (number.isEmpty())
+        return problem(CheckMailboxNumber(number), "mailboxnr");
+    if (pw.isEmpty())
+        return problem(kEnterPassword, "pasword");
+    if (Trim(mailbox.firstname).isEmpty())
+        return problem(kEnterFirstname, "firstname");
+    return lastnameProblem(mailbox);
 }
 
 std::optional<MailboxProblem> MailboxTable::checkSave(const Mailbox& mailbox,
                                                       const std::optional<QString>& newPassword) {
-    return checkCommon(mailbox, newPassword);
+    const QString pw = Trim(newPassword.value_or(QString()));
+    if (newPassword && pw.isEmpty())
+        return problem(kEnterPassword, "pasword");
+    if (auto refused = exchangeProblem(mailbox))
+        return refused;
+    if (Trim(mailbox.firstname).isEmpty())
+        return problem(kEnterFirstname, "firstname");
+    if (newPassword)
+        if (auto refused = passwordProblem(pw))
+            return refused;
+    return lastnameProblem(mailbox);
 }
 
 bool MailboxTable::writeRow(const Mailbox& mailbox, const std::optional<QString>& password, bool insert) {
@@ -199,9 +228,9 @@ bool MailboxTable::save(const Mailbox& mailbox, const std::optional<QString>& ne
 bool MailboxTable::setPassword(const QString& number, const QString& password) {
     const QString pw = Trim(password);
     if (pw.isEmpty())
-        return fail(QStringLiteral("Please enter a password"));
-    if (!IsDigits(pw))
-        return fail(QStringLiteral("Password may only contain digits"));
+        return fail(kEnterPassword);
+    if (const auto refused = passwordProblem(pw))
+        return fail(refused->text);
     if (!exists(number))
         return fail(QStringLiteral("Mailbox %1 does not exist").arg(number));
     return m_db.exec(QStringLiteral("UPDATE Userinfo SET pasword = ? WHERE mailboxnr = ?"),

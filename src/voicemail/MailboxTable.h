@@ -104,7 +104,6 @@ public:
 
 private:
     bool fail(const QString& text);
-    std::optional<MailboxProblem> checkCommon(const Mailbox& mailbox, const std::optional<QString>& password);
     // nullopt leaves the stored password as it is.
     bool writeRow(const Mailbox& mailbox, const std::optional<QString>& password, bool insert);
 

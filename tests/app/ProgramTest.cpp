@@ -891,6 +891,34 @@ TEST_F(ProgramTest, AFullDiskThatTakesNotEvenAnEmptyFileEndsTheStartNamingTheDis
     EXPECT_FALSE(output.contains("damaged")) << output.toStdString();
 }
 
+// One database without the other ends the start before any window, naming the missing one; the
+// other stays as it was and the missing one is not made.
+TEST_F(ProgramTest, AFolderWithOneDatabaseWithoutTheOtherEndsTheStartNamingTheMissingOne) {
+    EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
+    for (const char* missing : {"fax.mdb", "voice.mdb"}) {
+        SCOPED_TRACE(missing);
+        const QString other = home + (missing == QLatin1String("fax.mdb") ? "voice.mdb" : "fax.mdb");
+        ASSERT_TRUE(QFile::rename(home + missing, root + missing));
+        QFile otherFile(other);
+        ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+        const QByteArray before = otherFile.readAll();
+        otherFile.close();
+        QProcess* program = launch({});
+        ASSERT_TRUE(program->waitForFinished(kHangMs));
+        EXPECT_EQ(program->exitCode(), 1);
+        const QString output = outputOf(program);
+        EXPECT_TRUE(output.contains("The database " + home + missing + " does not exist."))
+            << output.toStdString();
+        EXPECT_FALSE(output.contains("started")) << output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home + missing));
+        ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(otherFile.readAll(), before);
+        otherFile.close();
+        ASSERT_TRUE(QFile::rename(root + missing, home + missing));
+    }
+    EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0) << "both back, it starts";
+}
+
 TEST_F(ProgramTest, AnEarlierFolderOnADiskWithNoFreeFileIsHeldAndNamesTheDisk) {
     EXPECT_EQ(endProgram(startProgram(), SIGTERM), 0);
     // As an earlier version left the folder: without a lock file.

@@ -122,7 +122,20 @@ QMap<QString, QByteArray> filesBelow(const QString& folder) {
     return files;
 }
 
-class DatabaseSchemaTest : public calvora::test::CalvoraTest {};
+class DatabaseSchemaTest : public calvora::test::CalvoraTest {
+protected:
+    // A first start in the program folder, with copies of the databases it made kept in `kept`.
+    void startOnceKeepingCopies(const QString& kept) {
+        {
+            StartProcedure first;
+            ASSERT_EQ(first.run(), StartProcedure::Outcome::Ready) << first.failure().toStdString();
+        }
+        ResetGlobals();
+        ASSERT_TRUE(QDir().mkpath(kept));
+        for (const char* name : {"voice.mdb", "fax.mdb"})
+            ASSERT_TRUE(QFile::copy(home() + name, kept + name));
+    }
+};
 
 } // namespace
 
@@ -386,21 +399,61 @@ TEST_F(DatabaseSchemaTest, ADamagedDatabaseEndsTheStartAndTouchesNoFile) {
     }
 }
 
+// The two databases are made together, in a folder that holds neither. One found without the other
+// ends the start naming the missing one, and nothing is made or changed: the other's mailboxes, or
+// fax jobs and log, are not lost. A first start cut short between putting the two in place leaves
+// the second made whole beside its name, and the next start puts it there.
+TEST_F(DatabaseSchemaTest, OneDatabaseWithoutTheOtherEndsTheStartNamingTheMissingOne) {
+    const QString kept = home() + "kept/";
+    ASSERT_NO_FATAL_FAILURE(startOnceKeepingCopies(kept));
+    const QString root = QDir::cleanPath(home() + QStringLiteral(".."));
+    for (const char* missing : {"fax.mdb", "voice.mdb"}) {
+        SCOPED_TRACE(missing);
+        const QString at = home() + missing;
+        ASSERT_TRUE(QFile::remove(at));
+        const QMap<QString, QByteArray> before = filesBelow(root);
+        newPrompter();
+        StartProcedure start;
+        EXPECT_EQ(start.run(), StartProcedure::Outcome::Failed);
+        EXPECT_TRUE(start.failure().startsWith("The database " + at + " does not exist."))
+            << start.failure().toStdString();
+        ASSERT_FALSE(prompter().messages().isEmpty());
+        EXPECT_EQ(prompter().messages().last(), start.failure());
+        const QMap<QString, QByteArray> after = filesBelow(root);
+        // Reading the database that is there opens its side files (-wal, -shm), as any reader does.
+        for (const QString& path : after.keys())
+            EXPECT_TRUE(before.contains(path) || path.endsWith("-wal") || path.endsWith("-shm"))
+                << path.toStdString() << " made";
+        for (auto it = before.begin(); it != before.end(); ++it)
+            EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString() << " changed";
+        ResetGlobals();
+
+        // Made whole by a start cut short before it was put in place.
+        ASSERT_TRUE(QFile::copy(kept + missing, at + ".new"));
+        StartProcedure completing;
+        EXPECT_EQ(completing.run(), StartProcedure::Outcome::Ready) << completing.failure().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(at + ".new"));
+        EXPECT_TRUE(QFileInfo(at).isFile());
+        ResetGlobals();
+    }
+
+    // A new folder, with neither, still starts and has both.
+    for (const char* name : {"voice.mdb", "fax.mdb"})
+        ASSERT_TRUE(QFile::remove(home() + name));
+    StartProcedure fresh;
+    EXPECT_EQ(fresh.run(), StartProcedure::Outcome::Ready) << fresh.failure().toStdString();
+    for (const char* name : {"voice.mdb", "fax.mdb"})
+        EXPECT_TRUE(QFileInfo(home() + name).isFile()) << name;
+}
+
 // SQLite opens a database and its side files by their names: what stands there but a regular file
 // (a FIFO, which would hold the start for good, or a link to a database elsewhere) is not handed
 // over. The start ends naming it, and it stays where it is.
 TEST_F(DatabaseSchemaTest, ADatabaseThatIsNoRegularFileEndsTheStartAndStays) {
-    {
-        StartProcedure first;
-        ASSERT_EQ(first.run(), StartProcedure::Outcome::Ready) << first.failure().toStdString();
-    }
-    ResetGlobals();
     // Copies within the program folder, so that the link leads nowhere the start refuses anyway.
     const QString kept = home() + "kept";
-    ASSERT_TRUE(QDir().mkpath(kept));
+    ASSERT_NO_FATAL_FAILURE(startOnceKeepingCopies(kept + "/"));
     const QString good = kept + "/voice.mdb";
-    for (const char* name : {"voice.mdb", "fax.mdb"})
-        ASSERT_TRUE(QFile::copy(home() + name, kept + "/" + name));
     const auto fifo = [](const QString& at) {
         return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
     };
@@ -467,6 +520,7 @@ TEST_F(DatabaseSchemaTest, AStatementTheDatabaseRefusesIsSkippedAndTraced) {
                   {QStringLiteral("CREATE TABLE Userinfo (mailboxnr TEXT(25))"),
                    QStringLiteral("CREATE TABLE FilesToCopy (Source TEXT(255), Destination TEXT(255))"),
                    QStringLiteral("INSERT INTO FilesToCopy VALUES ('a.wav', 'b.wav')")});
+    buildDatabase(home() + QStringLiteral("fax.mdb"), {QStringLiteral("CREATE TABLE faxes (faxid COUNTER)")});
     startCore();
     SetTracing(true);
     UpgradeDatabaseSchema(G().folders, G().databases);

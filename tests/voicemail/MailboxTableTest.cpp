@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <sys/stat.h>
+#include <tuple>
 
 using namespace calvora;
 
@@ -69,6 +70,10 @@ TEST_F(MailboxTableTest, RefusedMailboxesLeaveNoTrace) {
         {"700", "", "Ann", "Please enter a password"},
         {"700", "1234567890123456", "Ann", "A password may have at most 15 digits"},
         {"700", "1", " ", "Please enter a Firstname"},
+        // A password that is no digits comes before the number's use and emptiness.
+        {"100", "1a", "Ann", "Password may only contain digits"},
+        {"", "1a", "Ann", "Password may only contain digits"},
+        {"", "", "Ann", "Please enter a mailbox number"},
     };
     const int before = G().databases.voice->scalar("SELECT COUNT(*) FROM Userinfo").toInt();
     for (const Case& c : cases) {
@@ -113,6 +118,17 @@ TEST_F(MailboxTableTest, SavingRewritesTheRowAndSetsANewPassword) {
     EXPECT_FALSE(table().read("300")->leaveMessageEnabled());
     EXPECT_TRUE(table().checkPassword("300", "2222"));
     EXPECT_FALSE(table().save(m, "22x"));
+    EXPECT_EQ(table().lastError(), "Password may only contain digits");
+    // Saving refuses in its own order: an empty first name before the password's letters, the
+    // password's letters before an empty last name.
+    for (const auto& [first, last, message] : {std::tuple{"", "Lee", "Please enter a Firstname"},
+                                               std::tuple{"Ann", "", "Password may only contain digits"}}) {
+        Mailbox named = m;
+        named.firstname = first;
+        named.lastname = last;
+        EXPECT_FALSE(table().save(named, "2a"));
+        EXPECT_EQ(table().lastError(), message);
+    }
     // No password given: the stored one stays.
     m.town = "York";
     ASSERT_TRUE(table().save(m, std::nullopt));

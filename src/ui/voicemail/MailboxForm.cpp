@@ -98,10 +98,8 @@ MailboxForm::MailboxForm(const VoiceMailContext& context, QWidget* parent)
         m_boxes.insert(edit->objectName(), edit);
         boxForm->addRow(QString::fromLatin1(def.label), edit);
     }
-    // A mailbox number and its password are digits only, keyed on a telephone: a character that is
-    // none is dropped as it is typed, pasted or dropped.
-    for (const char* digitsOnly : {"mailboxnr", "pasword"})
-        AcceptTypedKeys(box(digitsOnly), QStringLiteral("0123456789"));
+    // A mailbox number and its password are digits only, keyed on a telephone: the boxes take what
+    // is typed as it is, and Create and Ok refuse what is not digits, pointing at the box.
     box("pasword")->setPlaceholderText(QStringLiteral("new password"));
     connect(box("pasword"), &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
     m_leaveMessage->setObjectName(QStringLiteral("LeaveMessage_Enabled"));

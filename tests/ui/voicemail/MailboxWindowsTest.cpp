@@ -46,6 +46,13 @@ protected:
         return out;
     }
     int rows(const QString& sql) { return G().databases.voice->scalar(sql).toInt(); }
+    static Mailbox annLee(const char* number) {
+        Mailbox m;
+        m.mailboxnr = number;
+        m.firstname = "Ann";
+        m.lastname = "Lee";
+        return m;
+    }
 
     test::SoundLog m_log;
     SoundDevices m_devices{[this] { return std::make_unique<test::VirtualOutput>(m_log); },
@@ -141,11 +148,7 @@ TEST_F(MailboxWindowsTest, TheEditorRefusesWhatCannotBeStoredAndPointsAtTheBox) 
     // Editing: the old password is not shown; a box left alone keeps it, one typed into and
     // emptied again is refused, and what is typed becomes the new password.
     MailboxTable table(*G().databases.voice, G().folders);
-    Mailbox m;
-    m.mailboxnr = "205";
-    m.firstname = "Ann";
-    m.lastname = "Lee";
-    ASSERT_TRUE(table.create(m, "1111"));
+    ASSERT_TRUE(table.create(annLee("205"), "1111"));
     {
         MailboxForm editor(context());
         editor.MailboxNumber = "205";
@@ -217,26 +220,99 @@ TEST_F(MailboxWindowsTest, ReturnInThePickersListsPressesOk) {
     EXPECT_FALSE(date.Cancel);
 }
 
-// The number and the password are keyed on a telephone: both boxes drop what is no digit as it is
-// typed or pasted.
-TEST_F(MailboxWindowsTest, TheMailboxNumberAndPasswordTakeOnlyDigitsAsTheyAreTyped) {
-    MailboxForm editor(context());
-    editor.ShowOptions("add");
-    editor.show();
-    editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, test::kHangMs));
-    QTabBar* tabs = editor.findChild<QTabWidget*>("TabStrip1")->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    for (const char* name : {"mailboxnr", "pasword"}) {
-        SCOPED_TRACE(name);
+// The number and the password are keyed on a telephone. What the user types or pastes there stays
+// as it is; Create and Ok refuse what is not digits with a plain message, bring the Mailbox Setup
+// tab to the front and put the focus in the box, and nothing is stored.
+TEST_F(MailboxWindowsTest, WhatIsNoDigitInTheNumberOrPasswordIsRefusedAsTypedAndPointedAt) {
+    MailboxTable table(*G().databases.voice, G().folders);
+    const int mailboxes = rows("SELECT COUNT(*) FROM Userinfo");
+    const auto showing = [](MailboxForm& editor) {
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        return QTest::qWaitForWindowActive(&editor, test::kHangMs);
+    };
+    const auto chooseTab = [](MailboxForm& editor, int index) {
+        QTabBar* tabs = editor.findChild<QTabWidget*>("TabStrip1")->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    };
+    // Clicks into the box and types or pastes `text` as its user does.
+    const auto enter = [](MailboxForm& editor, const char* name, const QString& text, bool paste) {
         auto* box = editor.findChild<QLineEdit*>(name);
         QTest::mouseClick(box, Qt::LeftButton);
-        ASSERT_EQ(QApplication::focusWidget(), box);
-        QTest::keyClicks(QApplication::focusWidget(), "12a 3-");
-        QGuiApplication::clipboard()->setText("4.5b");
-        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
-        EXPECT_EQ(box->text(), "12345");
+        ASSERT_EQ(QApplication::focusWidget(), box) << name;
+        if (paste) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+        } else {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+    };
+    const auto expectRefused = [&](MailboxForm& editor, const char* message, const char* name,
+                                   const QString& kept) {
+        ASSERT_FALSE(prompter().shown.isEmpty());
+        EXPECT_EQ(prompter().shown.last().text, message);
+        EXPECT_EQ(prompter().shown.last().icon, Icon::None) << "a plain message";
+        EXPECT_EQ(prompter().shown.last().title, "Calvora");
+        EXPECT_EQ(editor.findChild<QTabWidget*>("TabStrip1")->currentIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), editor.findChild<QLineEdit*>(name));
+        EXPECT_EQ(editor.findChild<QLineEdit*>(name)->text(), kept) << "what was typed stays";
+        EXPECT_TRUE(editor.isVisible());
+    };
+
+    const struct {
+        const char* number;
+        const char* password;
+        bool paste;
+        const char* message;
+        const char* box;
+    } creates[] = {
+        {"12a", "1", false, "Mailboxnumber may only contain digits", "mailboxnr"},
+        {"12a4", "1", true, "Mailboxnumber may only contain digits", "mailboxnr"},
+        {"205", "12a4", true, "Password may only contain digits", "pasword"},
+        {"205", "1 2", false, "Password may only contain digits", "pasword"},
+        // Before the number is found in use or missing.
+        {"100", "x1", false, "Password may only contain digits", "pasword"},
+        {"", "x1", false, "Password may only contain digits", "pasword"},
+    };
+    for (const auto& c : creates) {
+        SCOPED_TRACE(std::string(c.number) + " / " + c.password);
+        MailboxForm editor(context());
+        editor.ShowOptions("add");
+        ASSERT_TRUE(showing(editor));
+        enter(editor, "firstname", "Ann", false);
+        enter(editor, "lastname", "Lee", false);
+        chooseTab(editor, 1);
+        enter(editor, "mailboxnr", c.number, c.paste);
+        enter(editor, "pasword", c.password, c.paste);
+        chooseTab(editor, 0);
+        click(editor, "CreateMailBoxButton");
+        expectRefused(editor, c.message, c.box, c.box == std::string("mailboxnr") ? c.number : c.password);
+        EXPECT_TRUE(editor.findChild<QPushButton*>("CreateMailBoxButton")->isEnabled());
     }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Userinfo"), mailboxes) << "nothing was written";
+
+    // Editing: Return presses Ok, which refuses a pasted password that holds a letter and keeps the
+    // stored one; corrected, the same Return saves it.
+    ASSERT_TRUE(table.create(annLee("205"), "1111"));
+    MailboxForm editor(context());
+    editor.MailboxNumber = "205";
+    editor.ShowOptions("edit");
+    ASSERT_TRUE(showing(editor));
+    chooseTab(editor, 1);
+    enter(editor, "pasword", "12a4", true);
+    chooseTab(editor, 0);
+    enter(editor, "Town", "Leeds", false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    expectRefused(editor, "Password may only contain digits", "pasword", "12a4");
+    EXPECT_TRUE(table.checkPassword("205", "1111"));
+    EXPECT_EQ(table.read("205")->town, "");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(table.checkPassword("205", "124"));
+    EXPECT_EQ(table.read("205")->town, "Leeds");
 }
 
 // Names as long as their boxes take stay clear of the mailbox number: at the window's own size each
