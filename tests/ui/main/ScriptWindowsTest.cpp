@@ -289,12 +289,14 @@ TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLin
 
     // The same start asked for by the user shows the check's own message, as before, in a box for
     // the user who pressed Start; made again after waiting for another line's call, when nobody
-    // pressed it, in a notice.
+    // pressed it, in a notice that names its line and script, as the auto-run start's did.
     const struct {
         const char* how;
         bool waits;
         const char* kind;
-    } starts[] = {{"pressed", false, "message"}, {"retried after waiting", true, "notice"}};
+        const char* begins;
+    } starts[] = {{"pressed", false, "message", "The file : "},
+                  {"retried after waiting", true, "notice", "Line 2, digitmenu.cfe: The file : "}};
     for (const auto& start : starts) {
         SCOPED_TRACE(start.how);
         if (start.waits)
@@ -308,9 +310,13 @@ TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLin
         }
         ASSERT_EQ(prompter().shown.size(), 1);
         EXPECT_EQ(prompter().shown.first().kind, start.kind);
-        EXPECT_TRUE(prompter().shown.first().text.startsWith("The file : "))
+        EXPECT_TRUE(prompter().shown.first().text.startsWith(start.begins))
             << prompter().shown.first().text.toStdString();
         EXPECT_FALSE(menu->scriptLine().view().lineRuns());
+        EXPECT_EQ(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt"))
+                      .count("Line 2, digitmenu.cfe: The file : "),
+                  start.waits ? 3 : 2)
+            << "each refusal is in the window's error log";
     }
 
     // A call on line 1 is answered while the refusal is still on the screen.
