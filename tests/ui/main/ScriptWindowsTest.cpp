@@ -12,6 +12,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/FaxFixtures.h"
+#include "support/HeldToFileModes.h"
 #include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
@@ -257,6 +258,33 @@ TEST_F(ScriptWindowsTest, HostileAutoRunEntriesAreRefusedInTheLogsAndStartUpGoes
             << c.file.toStdString() << "\n"
             << errors.toStdString();
     G().edition.MaxPorts = 4;
+    form.scriptWindows().first()->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(waitForPanel(form.scriptWindows().first(), "Status: Not Active"));
+}
+
+// A script file that is there but that the user may not read is no missing file: its row is told in
+// the error log of the window it would have had, whose number is used up, with the system's reason,
+// and nothing is shown; the main log does not hear of it.
+TEST_F(ScriptWindowsTest, AnAutoRunScriptThatCannotBeReadIsToldInItsWindowsLog) {
+    const QString script = home() + "scripts/shut.cfe";
+    ASSERT_TRUE(QFile::copy(ToFsPath(sample()), script));
+    ASSERT_EQ(::chmod(QFile::encodeName(script).constData(), 0), 0);
+    addRow(ToStoredPath(script), "Simulated Modem 2", 1, 1);
+    addRow(sample(), "Simulated Modem 1", 1, 1);
+    const test::HeldToFileModes user;
+    ASSERT_TRUE(user.held());
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_EQ(form.scriptWindows().size(), 1);
+    EXPECT_EQ(form.scriptWindows().first()->Tag(), "Index 2");
+    for (const auto& shown : prompter().shown)
+        EXPECT_EQ(shown.kind, "dialog") << "only the message store check: " << shown.text.toStdString();
+    const QString told = "Line 2, shut.cfe: The file " + script + " cannot be read: Permission denied.";
+    const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt"));
+    EXPECT_TRUE(log.contains(told)) << log.toStdString();
+    EXPECT_FALSE(log.contains("does not exist")) << log.toStdString();
+    EXPECT_FALSE(QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt")).contains("shut.cfe"));
+    EXPECT_TRUE(waitForPanel(form.scriptWindows().first(), kWaiting));
     form.scriptWindows().first()->Toolbar1_ButtonClick("connect_disconnect");
     EXPECT_TRUE(waitForPanel(form.scriptWindows().first(), "Status: Not Active"));
 }
