@@ -9,6 +9,7 @@
 #include "telephony/LineControl.h"
 #include "ui/common/DialogRules.h"
 #include "ui/common/QtPrompter.h"
+#include "ui/common/QuietPlatformNotices.h"
 #include "ui/common/SharedIconStyle.h"
 #include "ui/common/Splash.h"
 #include "ui/common/Tips.h"
@@ -355,6 +356,8 @@ int main(int argc, char** argv) {
     endWithTheDisplay();
     QApplication app(argc, argv);
     calvora::DisplayConnected();
+    // Without a display, Qt's words on what its platform cannot do are no news to the user.
+    const calvora::QuietPlatformNotices quietPlatform;
     setUpTheLook();
     // What is left once Qt has taken its own options (-platform and the like).
     if (const int code = handleCommandLine(QCoreApplication::arguments().mid(1)); code >= 0)

@@ -288,18 +288,18 @@ QString LineControl::named(const QString& text) const {
 }
 
 void LineControl::refuseStart(StartUnderWay& start, const QString& words, const QString& told,
-                              const QString& why) {
+                              const QString& why, RefusalShown shown) {
     // A box waits for the user: the line is stopped and its device free meanwhile, so that another
     // window may start on it.
     start.putBack();
     notice(told);
-    if (start.refusalShows() == StartShows::Box) {
+    if (shown == RefusalShown::NotYet && start.refusalShows() == StartShows::Box) {
         const QPointer<LineControl> alive(this);
         MsgBox(words);
         // Its window may have closed meanwhile, the line with it: the start holds nothing more.
         if (!alive)
             return;
-    } else {
+    } else if (shown == RefusalShown::NotYet) {
         Notify(told);
     }
     start.refused(why);
@@ -453,11 +453,11 @@ bool LineControl::checkScript(StartUnderWay& start) {
     if (!refused)
         return true;
     const QString why = refused->isEmpty() ? QStringLiteral("its script check refused it") : *refused;
-    // What the check has shown is not told again; what it could not show goes with the refusal.
-    if (HowStartShows(start.kind(), StartSays::Finding) == StartShows::Nothing)
-        refuseStart(start, why);
-    else
-        start.refused(why);
+    // What the check has shown in its boxes is not shown again; what it did not show goes with the
+    // refusal. Either way the refusal is noted as every refusal of a start is.
+    refuseStart(start, why, named(why), why,
+                HowStartShows(start.kind(), StartSays::Finding) == StartShows::Box ? RefusalShown::ByTheCheck
+                                                                                   : RefusalShown::NotYet);
     return false;
 }
 

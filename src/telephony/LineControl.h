@@ -307,10 +307,14 @@ private:
     // A notice of the line for nobody waiting at the screen: the trace, the error log and the
     // status note.
     void notice(const QString& text);
+    // Whether the words of a refusal were shown already, in the boxes of the script check.
+    enum class RefusalShown { NotYet, ByTheCheck };
     // A start that cannot go on, `words` named as `told`: what the start holds is put back, the
     // refusal is shown as its kind calls for (in a box in its own words, else named in a notice)
-    // and noted named in the window and its error log, then the start ends with `why`.
-    void refuseStart(StartUnderWay& start, const QString& words, const QString& told, const QString& why);
+    // unless the check showed it, and noted named in the window and its error log, then the start
+    // ends with `why`.
+    void refuseStart(StartUnderWay& start, const QString& words, const QString& told, const QString& why,
+                     RefusalShown shown = RefusalShown::NotYet);
     void refuseStart(StartUnderWay& start, const QString& text) {
         refuseStart(start, text, named(text), text);
     }

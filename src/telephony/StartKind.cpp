@@ -15,9 +15,12 @@ StartShows HowStartShows(StartKind kind, StartSays says, bool callUp) {
     case StartKind::WithTheProgram:
     case StartKind::Retried:
         // Only a question waits, as its answer decides what starts.
-        return says == StartSays::Question ? StartShows::Box : StartShows::Notice;
+        if (says == StartSays::Question)
+            return StartShows::Box;
+        [[fallthrough]];
     case StartKind::Unattended:
-        // What the check found is told with the refusal it leads to.
+        // What the check found is told with the refusal it leads to, which names its line and
+        // script and is noted in its window's error log.
         return says == StartSays::Refusal ? StartShows::Notice : StartShows::Nothing;
     }
     return StartShows::Notice;
@@ -25,15 +28,9 @@ StartShows HowStartShows(StartKind kind, StartSays says, bool callUp) {
 
 Answer ShowForStart(StartKind kind, const QString& text, Buttons buttons, Icon icon) {
     const bool question = buttons != Buttons::Ok;
-    switch (HowStartShows(kind, question ? StartSays::Question : StartSays::Finding)) {
-    case StartShows::Box:
+    // A finding or question is never a notice of its own: one not shown in a box is in the refusal.
+    if (HowStartShows(kind, question ? StartSays::Question : StartSays::Finding) == StartShows::Box)
         return MsgBox(text, buttons, icon);
-    case StartShows::Notice:
-        Notify(text, icon);
-        break;
-    case StartShows::Nothing:
-        break;
-    }
     return question ? Answer::No : Answer::Ok;
 }
 

@@ -28,7 +28,8 @@ StartKind RetryOf(StartKind waited);
 // or why the line does not serve.
 enum class StartSays { Question, Finding, Refusal };
 // How: a box that waits for its answer, a notice that holds nothing up, or not at all (a question
-// is then answered No, and what was found goes with the refusal).
+// is then answered No, and what was found goes with the refusal). Only a refusal is a notice: it
+// names the line and the script, which a finding alone would not.
 enum class StartShows { Box, Notice, Nothing };
 
 // The one rule. `callUp`: the line has a call, during which no refusal waits in a box.

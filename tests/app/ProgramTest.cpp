@@ -124,6 +124,9 @@ TEST_F(ProgramTest, AFreshInstallationAnswersTheFirstCallAndASignalKeepsTheMessa
     // The call listened for keys and played and recorded sound files.
     EXPECT_TRUE(LoadedOfThose(program).contains("libspandsp.so"));
     EXPECT_TRUE(LoadedOfThose(program).contains("libsndfile.so"));
+    // Without a display, Qt's words on what its platform cannot do are not the user's business.
+    EXPECT_FALSE(outputOf(program).contains("This plugin does not support"))
+        << outputOf(program).toStdString();
 
     // A caller speaks after the greeting; the program is told to end while it records.
     QProcess caller;

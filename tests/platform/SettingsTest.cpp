@@ -30,6 +30,40 @@ TEST_F(SettingsTest, KeysMatchWithoutRegardToCaseAndMissingKeysGiveTheDefault) {
     EXPECT_EQ(GetAppSetting("settings", "DEBUGLINES", "x"), "0");
 }
 
+// A file written by hand spells its sections and keys as it likes, as the files of the program's
+// first platform did: each reads in any case, and a key written back keeps the file's spelling,
+// beside it a new key of its section, so that no key is held twice in two cases.
+TEST_F(SettingsTest, AFilesOwnSpellingIsReadAndKeptWhenWrittenBack) {
+    const QString path = SettingsFilePath("qeltmodem");
+    writeFile(
+        path,
+        "[Options]\nShowTips=0\n[General]\nScreenCalls=1\n[FaxResetString]\nSimulated%20Modem%201=ATZ\n");
+    writeFile(SettingsFilePath("modemclass"),
+              "[Sim0001]\nFriendlyName=Simulated Modem 1\nAttachedTo=COM1\nSPEAKERPHONEENABLE=1\n"
+              "[sim0001]\nattachedto=COM3\n");
+    ResetSettingsCache();
+    EXPECT_EQ(FindSetting("qeltmodem", "options", "showtips"), std::optional<QString>("0"));
+    EXPECT_EQ(GetAppSetting("general", "screencalls", "0"), "1");
+    EXPECT_EQ(GetAppSetting("faxResetString", "Simulated Modem 1"), "ATZ");
+    EXPECT_EQ(SettingsSections("modemclass"), QStringList{"sim0001"}) << "one section in two spellings";
+    EXPECT_EQ(GetSetting("modemclass", "sim0001", "friendlyname"), "Simulated Modem 1");
+    EXPECT_EQ(GetSetting("modemclass", "sim0001", "SpeakerPhoneEnable"), "1");
+    EXPECT_EQ(GetSetting("modemclass", "sim0001", "attachedto"), "COM3") << "the program's own spelling wins";
+
+    test::SaveAppSetting("options", "showtips", "1");
+    test::SaveAppSetting("Options", "TipNumber", "4");
+    test::SaveAppSetting("general", "screencalls", "0");
+    const QSettings onDisk(path, QSettings::IniFormat);
+    EXPECT_EQ(onDisk.allKeys(), QStringList({"FaxResetString/Simulated Modem 1", "Options/ShowTips",
+                                             "Options/tipnumber", "ScreenCalls"}));
+    EXPECT_EQ(onDisk.value("Options/ShowTips"), "1");
+    EXPECT_EQ(onDisk.value("ScreenCalls"), "0");
+    ResetSettingsCache();
+    EXPECT_EQ(GetAppSetting("OPTIONS", "showtips"), "1");
+    EXPECT_EQ(GetAppSetting("options", "tipnumber"), "4");
+    EXPECT_EQ(GetAppSetting("General", "ScreenCalls"), "0");
+}
+
 // The INI format keeps a section named "general" as "[%General]"; a restart reads it back.
 TEST_F(SettingsTest, TheGeneralSectionIsReadBackAfterARestart) {
     const QString path = SettingsFilePath("qeltmodem");

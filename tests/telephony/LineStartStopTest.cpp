@@ -473,6 +473,47 @@ TEST_F(LineStartStopTest, AFailedRegistrationLeavesTheLineStoppedAndToldAsTheSta
     }
 }
 
+// What the script check finds (a label that is nowhere) is told as the start's kind calls for: to the
+// user who pressed Start in the check's own box; otherwise with the refusal it leads to, in one
+// notice naming the line and the script, never a notice of its own that names neither. The window
+// and its error log tell it named either way.
+TEST_F(LineStartStopTest, TheChecksFindingIsToldNamedAndLoggedAsTheStartWasAskedFor) {
+    const QString finding = "Could not find label : Menu";
+    window->doc.Caption = "Reception";
+    const QString told = "Line 1, Reception: " + finding;
+    line().setScriptValidation([&](StartKind kind) -> std::optional<QString> {
+        ShowForStart(kind, finding, Buttons::Ok, Icon::None);
+        return finding;
+    });
+    const struct {
+        const char* how;
+        std::function<void(LineControl&)> start;
+        const char* kind; // how the finding shows: the check's box for the user who pressed Start
+    } cases[] = {
+        {"pressed", [](LineControl& l) { l.Connect_Disconnect(); }, "message"},
+        {"auto-run", [](LineControl& l) { l.Start(StartKind::Unattended); }, "notice"},
+        {"with the program", [](LineControl& l) { l.Start(StartKind::WithTheProgram); }, "notice"},
+        {"pressed, retried after a call", [](LineControl& l) { StartAfterWaiting(l, StartKind::Pressed); },
+         "notice"},
+        {"with the program, retried after a call",
+         [](LineControl& l) { StartAfterWaiting(l, StartKind::WithTheProgram); }, "notice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QFile::remove(home() + "debug/debugerrIndex 1.txt");
+        view().noteText.clear();
+        prompter().shown.clear();
+        c.start(line());
+        EXPECT_EQ(view().lineState(), LineState::Stopped);
+        ASSERT_EQ(prompter().shown.size(), 1);
+        EXPECT_EQ(prompter().shown.first().kind, c.kind);
+        EXPECT_EQ(prompter().shown.first().text, QLatin1String(c.kind) == "message" ? finding : told);
+        EXPECT_EQ(view().noteText, told);
+        EXPECT_TRUE(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt")).contains(told));
+        EXPECT_EQ(rows("tapidevicestack"), 0);
+    }
+}
+
 // The box of a refusal waits for the user with nothing of the start held: the line stopped, no
 // booting row and its device's row gone, so that another window started on the device meanwhile
 // takes it and serves.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QSettings>
@@ -31,6 +32,58 @@ std::pair<QString, QString>& appNames() {
 
 constexpr auto kOrganization = "Calvora";
 
+// The program's own spelling of a name: Qt's INI files match names with regard to case, and the
+// system writes the same key in different cases, so the program writes every section and key in
+// lower case (Spellings finds a name the file spells otherwise). The one exception is "General": Qt
+// writes that group as "[%General]" and reads it back only as "General", so in lower case the
+// section (the dialer's call screening) would be lost at every restart.
+QString fold(const QString& section, const QString& key) {
+    QString group = section.toLower();
+    if (group == QLatin1String("general"))
+        group = QStringLiteral("General");
+    return group + u'/' + key.toLower();
+}
+
+// How a settings file spells its sections and keys. On the platform whose files these are, section
+// and key names match without regard to case, and a file written by hand spells them as it likes
+// ("[Options]", "ShowTips=0"): a name is looked up in any case, and a key written back keeps the
+// spelling its file has, so that no second key differs from it only in case.
+class Spellings {
+public:
+    explicit Spellings(const QSettings& settings) {
+        for (const QString& key : settings.allKeys()) {
+            // Qt reads a "[General]" section as keys of no section.
+            const qsizetype slash = key.lastIndexOf(u'/');
+            const QString section = slash < 0 ? QString() : key.left(slash);
+            const QString folded = fold(slash < 0 ? QStringLiteral("general") : section, key.mid(slash + 1));
+            const QString prefix = slash < 0 ? QString() : section + u'/';
+            // Where the file spells a name in more than one way, the program's own spelling wins.
+            if (!m_keys.contains(folded.toLower()) || key == folded)
+                m_keys.insert(folded.toLower(), key);
+            const QString ownSection = folded.section(u'/', 0, 0);
+            if (!m_sections.contains(ownSection.toLower()) || prefix == ownSection + u'/')
+                m_sections.insert(ownSection.toLower(), prefix);
+        }
+    }
+    // The name of fold() as the file spells it: the key it holds in any case, else a key of the
+    // section it holds in any case, else the name as it is.
+    QString of(const QString& folded) const {
+        const QString lower = folded.toLower();
+        if (const auto key = m_keys.constFind(lower); key != m_keys.cend())
+            return *key;
+        const qsizetype slash = lower.indexOf(u'/');
+        if (const auto section = m_sections.constFind(lower.left(slash)); section != m_sections.cend())
+            return *section + lower.mid(slash + 1);
+        return folded;
+    }
+
+private:
+    // By the name of fold() in lower case.
+    QHash<QString, QString> m_keys;
+    // By the section's name in lower case: the prefix of its keys ("Options/"; "" for "[General]").
+    QHash<QString, QString> m_sections;
+};
+
 // An application's settings file as read.
 struct StoredFile {
     std::unique_ptr<QSettings> settings;
@@ -42,17 +95,6 @@ struct StoredFile {
 std::map<QString, StoredFile>& cache() {
     static std::map<QString, StoredFile> files;
     return files;
-}
-
-// INI names are case-sensitive on this platform; the system writes the same key in different
-// cases, so every section and key is stored in lower case. The one exception is "General": Qt
-// writes that group as "[%General]" and reads it back only as "General", so in lower case the
-// section (the dialer's call screening) would be lost at every restart.
-QString fold(const QString& section, const QString& key) {
-    QString group = section.toLower();
-    if (group == QLatin1String("general"))
-        group = QStringLiteral("General");
-    return group + u'/' + key.toLower();
 }
 
 // A settings file that cannot be parsed would be rewritten with only what could be read of it: a
@@ -145,6 +187,15 @@ QSettings& store(const QString& appName) {
     return *storedFile(appName).settings;
 }
 
+// The value the settings file of `appName` holds under `folded` (a name of fold()), in whatever case
+// the file spells it; invalid where it holds none. The spellings are learnt from the file as Qt
+// holds it now, which follows a change made to the file meanwhile.
+QVariant storedValue(const QString& appName, const QString& folded) {
+    const QSettings& settings = store(appName);
+    const QVariant own = settings.value(folded);
+    return own.isValid() ? own : settings.value(Spellings(settings).of(folded));
+}
+
 // The keys that saves kept for this run although their files refused them, by application name,
 // each by its folded name. They are newer than what their files hold.
 std::map<QString, QMap<QString, QString>>& keptForThisRun() {
@@ -185,8 +236,9 @@ std::unique_ptr<FileReplacement> stageSettingsFile(const QString& path, const QL
     // Written through QSettings as the file itself would be, byte for byte.
     const auto setEntries = [&entries](const QString& fsPath, QString* reason) {
         QSettings settings(fsPath, QSettings::IniFormat);
+        const Spellings spellings(settings);
         for (const SettingsEntry& e : entries)
-            settings.setValue(fold(e.section, e.key), e.value);
+            settings.setValue(spellings.of(fold(e.section, e.key)), e.value);
         settings.sync();
         // A damaged file (kept aside by storedFile()) reads with a format error and is written all
         // the same.
@@ -212,7 +264,7 @@ std::optional<QString> FindSetting(const QString& appName, const QString& sectio
     const QString folded = fold(section, key);
     if (std::optional<QString> kept = keptKey(appName, folded))
         return kept;
-    const QVariant v = store(appName).value(folded);
+    const QVariant v = storedValue(appName, folded);
     if (!v.isValid())
         return std::nullopt;
     return v.toString();
@@ -239,7 +291,7 @@ bool SaveSettingsTogether(const QList<SettingsFileEntries>& files, Refused refus
         // unless a key kept for this run reads otherwise.
         const auto stored = [&](const SettingsEntry& e) {
             const QString folded = fold(e.section, e.key);
-            const QVariant v = store(appName).value(folded);
+            const QVariant v = storedValue(appName, folded);
             const std::optional<QString> kept = keptKey(appName, folded);
             return v.isValid() && v.toString() == e.value && kept.value_or(e.value) == e.value;
         };
@@ -315,11 +367,15 @@ void ResetSettingsCache() {
 
 namespace calvora {
 QStringList SettingsSections(const QString& appName) {
-    QStringList sections = store(appName).childGroups();
+    // One name for each section, in whatever case the file spells it.
+    QStringList sections;
+    for (const QString& group : store(appName).childGroups())
+        if (const QString section = group.toLower(); !sections.contains(section))
+            sections.append(section);
     // With those that only keys kept for this run hold.
     if (const auto kept = keptForThisRun().find(appName); kept != keptForThisRun().end())
         for (const QString& key : kept->second.keys())
-            if (const QString section = key.section(u'/', 0, 0); !sections.contains(section))
+            if (const QString section = key.section(u'/', 0, 0).toLower(); !sections.contains(section))
                 sections.append(section);
     return sections;
 }

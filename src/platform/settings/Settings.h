@@ -68,6 +68,7 @@ void ResetSettingsCache();
 } // namespace calvora
 
 namespace calvora {
-// The sections stored under one application name, as written (in lower case).
+// The sections stored under one application name, each once, in lower case whatever case its file
+// spells it in.
 QStringList SettingsSections(const QString& appName);
 } // namespace calvora

@@ -663,17 +663,25 @@ void MainForm::autoLoad() {
             break;
         if (row.autoload != 1)
             continue;
-        // Only a regular file is read, so nothing named here can hold start-up up.
+        // Only a regular file is read, so nothing named here can hold start-up up. A file that is
+        // there but cannot be read is a script that cannot be read, told in the log of the window it
+        // would have had; one that is missing, or no plain file, is the main log's.
+        QString unreadable;
         if (FileExists(row.filename) != -1) {
-            refuseAutoRunEntry(
-                QStringLiteral("main"), row,
-                NoFileText(row.filename, QStringLiteral("File does not exist: ") + ToFsPath(row.filename)));
-            continue;
+            const QString fsPath = ToFsPath(row.filename);
+            unreadable = QFileInfo(fsPath).isFile() ? UnreadableText(row.filename) : QString();
+            if (unreadable.isEmpty()) {
+                refuseAutoRunEntry(
+                    QStringLiteral("main"), row,
+                    NoFileText(row.filename, QStringLiteral("File does not exist: ") + fsPath));
+                continue;
+            }
         }
         ScriptWindow* window = createScriptWindow(false);
-        if (!window->document().LoadScript(row.filename, row.tapidevice, false,
-                                           DeviceCatalogue::instance().ports())) {
-            refuseAutoRunEntry(window->Tag(), row, window->document().lastError());
+        if (!unreadable.isEmpty() || !window->document().LoadScript(row.filename, row.tapidevice, false,
+                                                                    DeviceCatalogue::instance().ports())) {
+            refuseAutoRunEntry(window->Tag(), row,
+                               unreadable.isEmpty() ? window->document().lastError() : unreadable);
             discardScriptWindow(window);
             continue;
         }

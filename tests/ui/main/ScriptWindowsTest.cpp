@@ -12,6 +12,7 @@
 #include "platform/tapi/sim/FarEndCall.h"
 #include "platform/tapi/sim/SimulatedExchange.h"
 #include "support/FaxFixtures.h"
+#include "support/HeldToFileModes.h"
 #include "support/StoredSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetLookup.h"
@@ -261,6 +262,33 @@ TEST_F(ScriptWindowsTest, HostileAutoRunEntriesAreRefusedInTheLogsAndStartUpGoes
     EXPECT_TRUE(waitForPanel(form.scriptWindows().first(), "Status: Not Active"));
 }
 
+// A script file that is there but that the user may not read is no missing file: its row is told in
+// the error log of the window it would have had, whose number is used up, with the system's reason,
+// and nothing is shown; the main log does not hear of it.
+TEST_F(ScriptWindowsTest, AnAutoRunScriptThatCannotBeReadIsToldInItsWindowsLog) {
+    const QString script = home() + "scripts/shut.cfe";
+    ASSERT_TRUE(QFile::copy(ToFsPath(sample()), script));
+    ASSERT_EQ(::chmod(QFile::encodeName(script).constData(), 0), 0);
+    addRow(ToStoredPath(script), "Simulated Modem 2", 1, 1);
+    addRow(sample(), "Simulated Modem 1", 1, 1);
+    const test::HeldToFileModes user;
+    ASSERT_TRUE(user.held());
+    MainForm form;
+    form.MDIForm_Load();
+    ASSERT_EQ(form.scriptWindows().size(), 1);
+    EXPECT_EQ(form.scriptWindows().first()->Tag(), "Index 2");
+    for (const auto& shown : prompter().shown)
+        EXPECT_EQ(shown.kind, "dialog") << "only the message store check: " << shown.text.toStdString();
+    const QString told = "Line 2, shut.cfe: The file " + script + " cannot be read: Permission denied.";
+    const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt"));
+    EXPECT_TRUE(log.contains(told)) << log.toStdString();
+    EXPECT_FALSE(log.contains("does not exist")) << log.toStdString();
+    EXPECT_FALSE(QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt")).contains("shut.cfe"));
+    EXPECT_TRUE(waitForPanel(form.scriptWindows().first(), kWaiting));
+    form.scriptWindows().first()->Toolbar1_ButtonClick("connect_disconnect");
+    EXPECT_TRUE(waitForPanel(form.scriptWindows().first(), "Status: Not Active"));
+}
+
 // Nobody may be at the screen when the program starts: a script the check refuses is told beside the
 // lines, naming its line and its script, and every other line starts and answers.
 TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLine) {
@@ -289,12 +317,14 @@ TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLin
 
     // The same start asked for by the user shows the check's own message, as before, in a box for
     // the user who pressed Start; made again after waiting for another line's call, when nobody
-    // pressed it, in a notice.
+    // pressed it, in a notice that names its line and script, as the auto-run start's did.
     const struct {
         const char* how;
         bool waits;
         const char* kind;
-    } starts[] = {{"pressed", false, "message"}, {"retried after waiting", true, "notice"}};
+        const char* begins;
+    } starts[] = {{"pressed", false, "message", "The file : "},
+                  {"retried after waiting", true, "notice", "Line 2, digitmenu.cfe: The file : "}};
     for (const auto& start : starts) {
         SCOPED_TRACE(start.how);
         if (start.waits)
@@ -308,9 +338,13 @@ TEST_F(ScriptWindowsTest, AnAutoRunRefusalNamesLineAndScriptAndHoldsUpNoOtherLin
         }
         ASSERT_EQ(prompter().shown.size(), 1);
         EXPECT_EQ(prompter().shown.first().kind, start.kind);
-        EXPECT_TRUE(prompter().shown.first().text.startsWith("The file : "))
+        EXPECT_TRUE(prompter().shown.first().text.startsWith(start.begins))
             << prompter().shown.first().text.toStdString();
         EXPECT_FALSE(menu->scriptLine().view().lineRuns());
+        EXPECT_EQ(QString::fromLatin1(readFile(home() + "debug/debugerrIndex 1.txt"))
+                      .count("Line 2, digitmenu.cfe: The file : "),
+                  start.waits ? 3 : 2)
+            << "each refusal is in the window's error log";
     }
 
     // A call on line 1 is answered while the refusal is still on the screen.
