@@ -273,23 +273,30 @@ TEST_F(OneLineEditionTest, TheNoDeviceNoticeEndsAboveTheTipsWithTheKeys) {
         ASSERT_NE(tips, 0u) << windowTitles().toStdString();
         qulonglong notice = 0;
         // Placed, it is a dialog of the program's window (unowned, it would be one of the root's).
+        QString seen;
         const auto placed = [&] {
             const QStringList windows = shownWindowsOf(p).split('\n', Qt::SkipEmptyParts);
+            seen = "program windows " + windows.join(' ') + "; dialogs:";
             for (const QString& id : noticesOf(p).split('\n', Qt::SkipEmptyParts)) {
                 const QString owner =
                     onDisplay("xprop", {"-id", id, "WM_TRANSIENT_FOR"}).section('#', 1).trimmed();
+                seen += ' ' + id + " over " + owner;
                 if (id.toULongLong() != tips &&
                     windows.contains(QString::number(owner.toULongLong(nullptr, 16))))
                     notice = id.toULongLong();
             }
             return notice != 0 || !displayMayChange();
         };
-        ASSERT_TRUE(test::WaitUntil(placed, 200) && notice) << outputOf(p).toStdString();
+        ASSERT_TRUE(test::WaitUntil(placed, 200) && notice)
+            << seen.toStdString() << '\n'
+            << windowTitles().toStdString() << outputOf(p).toStdString();
+        // Two looks alike: a notice raised a moment before the tips were would pass one.
+        int alike = 0;
         EXPECT_TRUE(test::WaitUntil(
             [&] {
                 const QList<qulonglong> stack = rootIds("_NET_CLIENT_LIST_STACKING");
-                return (active() == notice && stack.indexOf(notice) > stack.indexOf(tips)) ||
-                       !displayMayChange();
+                alike = active() == notice && stack.indexOf(notice) > stack.indexOf(tips) ? alike + 1 : 0;
+                return alike == 2 || !displayMayChange();
             },
             200))
             << "the notice above the tips, active";
