@@ -309,9 +309,11 @@ std::optional<int> loadTheMainWindow(QApplication& app, calvora::MainForm& mainF
     // Closing the main window (or the front panel standing for it) ends the program, from the
     // moment it shows; a refused close keeps it running.
     calvora::EndWithLastProgramWindow(app, mainForm);
-    calvora::BringStartUpWindowsToFront(mainForm, tips);
+    // A notice that opens while the start-up windows are placed is the program window's from the
+    // start: made anew as its dialog just after it showed, it could stay unmapped.
     if (boxes)
         boxes->setNoticeOwner(mainForm.programWindow());
+    calvora::BringStartUpWindowsToFront(mainForm, tips);
     if (endAsked())
         return endAsAsked();
     return std::nullopt;

@@ -242,6 +242,72 @@ TEST_F(OneLineEditionTest, ANoticeOfTheLinesStartLetsTheStartGoOn) {
     }
 }
 
+// Without a device, as a new installation starts with the Tip of the Day, under a window manager:
+// whatever moment of the start the notice of the edition's own line came at (in the main window's
+// load, or from a timer while the start-up windows were being placed), it ends above the tips, a
+// dialog of the program's window, and has the keys: Return closes it and leaves them to the tips.
+TEST_F(OneLineEditionTest, TheNoDeviceNoticeEndsAboveTheTipsWithTheKeys) {
+    const struct {
+        int code;
+        const char* appName;
+    } cases[] = {{3, "qeltvoicefax"}, {5, "qeltfax"},    {6, "qeltvideo"},
+                 {7, "qeltipphone"},  {9, "qeltnetfax"}, {11, "qeltanswer"}};
+    startDisplay();
+    useWindowManager();
+    // The window manager's word, as window ids: the active window, and the windows bottom up.
+    const auto rootIds = [&](const char* property) {
+        QList<qulonglong> ids;
+        for (const QString& id :
+             onDisplay("xprop", {"-root", property}).section('#', 1).split(',', Qt::SkipEmptyParts))
+            ids.append(id.trimmed().toULongLong(nullptr, 16));
+        return ids;
+    };
+    const auto active = [&] { return rootIds("_NET_ACTIVE_WINDOW").value(0); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        home = root + QStringLiteral("home%1/").arg(c.code);
+        program = QStringLiteral("calvora-edition-%1").arg(c.code);
+        writeSettings(c.appName, "[simulatedlines]\ncount=0\n[ipdialer]\nshowsetup=1\n");
+        QProcess* p = startProgram();
+        const qulonglong tips = windowNamed("Tip of the Day").toULongLong();
+        ASSERT_NE(tips, 0u) << windowTitles().toStdString();
+        qulonglong notice = 0;
+        // Placed, it is a dialog of the program's window (unowned, it would be one of the root's).
+        QString seen;
+        const auto placed = [&] {
+            const QStringList windows = shownWindowsOf(p).split('\n', Qt::SkipEmptyParts);
+            seen = "program windows " + windows.join(' ') + "; dialogs:";
+            for (const QString& id : noticesOf(p).split('\n', Qt::SkipEmptyParts)) {
+                const QString owner =
+                    onDisplay("xprop", {"-id", id, "WM_TRANSIENT_FOR"}).section('#', 1).trimmed();
+                seen += ' ' + id + " over " + owner;
+                if (id.toULongLong() != tips &&
+                    windows.contains(QString::number(owner.toULongLong(nullptr, 16))))
+                    notice = id.toULongLong();
+            }
+            return notice != 0 || !displayMayChange();
+        };
+        ASSERT_TRUE(test::WaitUntil(placed, 200) && notice)
+            << seen.toStdString() << '\n'
+            << windowTitles().toStdString() << outputOf(p).toStdString();
+        // Two looks alike: a notice raised a moment before the tips were would pass one.
+        int alike = 0;
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                const QList<qulonglong> stack = rootIds("_NET_CLIENT_LIST_STACKING");
+                alike = active() == notice && stack.indexOf(notice) > stack.indexOf(tips) ? alike + 1 : 0;
+                return alike == 2 || !displayMayChange();
+            },
+            200))
+            << "the notice above the tips, active";
+        EXPECT_EQ(active(), notice);
+        xdotool({"key", "Return"});
+        EXPECT_TRUE(test::WaitUntil([&] { return active() == tips || !displayMayChange(); }, 200))
+            << "the tips have the keys once the notice is closed";
+        EXPECT_EQ(endProgram(p, SIGTERM), 0) << outputOf(p).toStdString();
+    }
+}
+
 // The answer-phone without its built-in script, as a new installation starts with the tips open:
 // the file gone from the program folder and the shipped data, a folder or a pipe at its name. It
 // says the file is missing and that it will end, and after Ok it ends, whatever moment of the

@@ -123,6 +123,48 @@ TEST_F(StartUpWindowsTest, AWindowClosedAtAnyTurnOfThePlacementStaysClosedAndThe
     }
 }
 
+// Among the events the placement lets run a notice may open (a timer starts the edition's own line,
+// which tells why it does not serve). Opened at any turn, it is placed above the tips, a dialog of
+// the program's window with the keys; once Escape closes it, the tips have them.
+TEST_F(StartUpWindowsTest, ANoticeOpenedAtAnyTurnOfThePlacementEndsAboveTheTipsWithTheKeys) {
+    const auto hasTheKeys = [](QDialog* dialog) {
+        const QPointer<QDialog> window(dialog);
+        return QTest::qWaitFor(
+            [&] { return window && QGuiApplication::focusWindow() == window->windowHandle(); },
+            test::kHangMs);
+    };
+    int turn = 0;
+    for (bool reached = true; reached; ++turn) {
+        SCOPED_TRACE("notice at turn " + std::to_string(turn));
+        const QPointer<frmTip> tips = frmTip::OpenAtStartUp(G());
+        ASSERT_TRUE(tips);
+        MainForm form;
+        form.MDIForm_Load();
+        form.show();
+        QPointer<QDialog> notice;
+        const test::AtTurn opener(turn, [&] {
+            QtPrompter().notify(QStringLiteral("There are no TAPI Devices set up."), Icon::Exclamation,
+                                QStringLiteral("Line 1"));
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                    notice = box;
+        });
+        BringStartUpWindowsToFront(form, tips);
+        reached = opener.fired();
+        if (reached) {
+            ASSERT_TRUE(notice && notice->isVisible());
+            EXPECT_EQ(notice->parentWidget(), &form);
+            EXPECT_TRUE(hasTheKeys(notice)) << "above the tips";
+            Escape(notice);
+            EXPECT_FALSE(notice && notice->isVisible());
+            EXPECT_TRUE(hasTheKeys(tips));
+        }
+        delete notice.data();
+        delete tips.data();
+    }
+    EXPECT_GT(turn, 2) << "the placement lets events run";
+}
+
 // The start loads the auto-run scripts a row after the other and lets the lines of earlier rows go
 // on between rows; among those events a script window may close (here each one as soon as it
 // becomes a window of the main window). The start holds nothing of a row past them: nothing ends,
