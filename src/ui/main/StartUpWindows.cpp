@@ -51,8 +51,10 @@ void BringStartUpWindowsToFront(MainForm& mainForm, frmTip* tips) {
     // last, until one opens none.
     auto windows = std::make_shared<Windows>();
     const QPointer<QWidget> owner = mainForm.programWindow();
-    for (Windows opened = NotYetTaken(*windows, tips, owner); owner && !opened.isEmpty();
-         opened = NotYetTaken(*windows, tips, owner)) {
+    // The tips too may close and go while events run.
+    const QPointer<frmTip> tipsWindow = tips;
+    for (Windows opened = NotYetTaken(*windows, tipsWindow, owner); owner && !opened.isEmpty();
+         opened = NotYetTaken(*windows, tipsWindow, owner)) {
         windows->append(opened);
         for (const QPointer<QDialog>& window : std::as_const(opened)) {
             if (!owner)
