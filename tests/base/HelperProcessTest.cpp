@@ -5,8 +5,8 @@
 #include "base/ProcessProgress.h"
 #include "base/ProcessTree.h"
 #include "support/ChildProcesses.h"
-#include "support/RunnableFolders.h"
 #include "support/Freezer.h"
+#include "support/RunnableFolders.h"
 #include "support/SleepingProcesses.h"
 #include "support/Waits.h"
 
@@ -168,7 +168,10 @@ TEST(HelperProcessTest, AHelperHoldsNothingOfTheProgramButItsStandardChannels) {
     const pid_t helperPid = pid_t(helper.readLine().trimmed().toInt());
     const QStringList standard{"0", "1", "2"};
     EXPECT_EQ(DescriptorsOf(helperPid), standard);
-    EXPECT_EQ(DescriptorsOf(helper.keeper()), standard);
+    // The keeper's own pipes (of the helper's start and its report) close once it has told the start.
+    const pid_t keeper = helper.keeper();
+    EXPECT_TRUE(test::WaitUntil([&] { return DescriptorsOf(keeper) == standard; }))
+        << DescriptorsOf(keeper).join(' ').toStdString();
 }
 
 // A helper that cannot end (frozen: it ends once it is thawed) holds up the end of its owner no
