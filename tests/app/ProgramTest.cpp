@@ -435,6 +435,35 @@ protected:
         return program;
     }
 
+    // The check program as the program finds it.
+    static QString checkProgram() {
+        return QFileInfo(BinFolder() + "/calvora-check-libraries").canonicalFilePath();
+    }
+    // The file each run of the check's stand-in adds a line to.
+    QString checkRuns() const { return runnable + "runs"; }
+    // The program, serving, with a stand-in at its check program's place that does `onSecondRun`
+    // (shell words) when it is run the second time, then runs the real check. The start's own check
+    // of the SQLite driver runs first; the check beside the lines second.
+    QProcess* serveWithTheCheckDoingOnItsSecondRun(const QString& onSecondRun) {
+        const QString real = runnable + "real-check";
+        if (!QFile::exists(real)) {
+            EXPECT_TRUE(QFile::copy(checkProgram(), real));
+        }
+        const QString standIn = runnable + "check-stand-in";
+        QFile::remove(standIn);
+        QFile::remove(checkRuns());
+        QFile script(standIn);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\necho run >> '" + checkRuns() + "'\nif [ \"$(wc -l < '" + checkRuns() +
+                      "')\" -eq 2 ]; then " + onSecondRun + "; fi\nexec '" + real + "' \"$@\"\n")
+                         .toLocal8Bit());
+        script.close();
+        EXPECT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        return waitUntilServing(
+            run("unshare", {"-rm", "/bin/sh", "-c", "mount --bind \"$2\" \"$1\" && exec \"$0\"",
+                            BinFolder() + "/" + this->program, checkProgram(), standIn}));
+    }
+
     // The check's processes below the program: its keeper and what runs in the check's place.
     static QList<test::ChildProcess> checkProcesses(QProcess* program) {
         QList<test::ChildProcess> found;
@@ -642,28 +671,11 @@ TEST_F(LibraryTest, AStartWithoutTheCheckProgramSaysTheLibrariesCouldNotBeChecke
 // checked, naming the check, and serves the first call, each library it needs checked by itself;
 // SIGTERM ends the program with all its helpers, also while the check is still stopped.
 TEST_F(LibraryTest, AStoppedCheckNamesTheCheckAndHoldsUpNeitherTheFirstCallNorTheEnd) {
-    const QString checker = QFileInfo(BinFolder() + "/calvora-check-libraries").canonicalFilePath();
-    const QString real = runnable + "real-check";
-    ASSERT_TRUE(QFile::copy(checker, real));
-    const QString runs = runnable + "runs";
-    const QString stopping = runnable + "stopping-check";
-    {
-        QFile script(stopping);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        // The start's own check of the SQLite driver runs first; the check beside the lines second.
-        script.write(("#!/bin/sh\necho run >> '" + runs + "'\n[ \"$(wc -l < '" + runs +
-                      "')\" -eq 2 ] && kill -STOP $$\nexec '" + real + "' \"$@\"\n")
-                         .toLocal8Bit());
-        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
-    }
     const QString told = "The libraries the program opens when first needed could not be checked (" +
-                         checker + ": it was stopped and made no progress for 5 s).";
+                         checkProgram() + ": it was stopped and made no progress for 5 s).";
     for (const bool endedWhileStopped : {false, true}) {
         SCOPED_TRACE(endedWhileStopped ? "ended while stopped" : "told");
-        QFile::remove(runs);
-        QProcess* program = waitUntilServing(
-            run("unshare", {"-rm", "/bin/sh", "-c", "mount --bind \"$2\" \"$1\" && exec \"$0\"",
-                            BinFolder() + "/" + this->program, checker, stopping}));
+        QProcess* program = serveWithTheCheckDoingOnItsSecondRun("kill -STOP $$");
         QList<test::ChildProcess> stopped;
         ASSERT_TRUE(WaitUntil([&] {
             stopped = checkProcesses(program);
@@ -695,11 +707,6 @@ TEST_F(LibraryTest, AStoppedCheckNamesTheCheckAndHoldsUpNeitherTheFirstCallNorTh
 // ends the program with nothing of the check left once it can be ended, also while it is frozen.
 // Where the freezer cannot be used, its cases are skipped, saying why.
 TEST_F(LibraryTest, ACheckFrozenOrKilledFromOutsideNamesTheCheckAndHoldsUpNeitherTheFirstCallNorTheEnd) {
-    const QString checker = QFileInfo(BinFolder() + "/calvora-check-libraries").canonicalFilePath();
-    const QString real = runnable + "real-check";
-    ASSERT_TRUE(QFile::copy(checker, real));
-    const QString runs = runnable + "runs";
-    const QString held = runnable + "held-check";
     const QString stuck = "waited 5 s without any progress, and did not end when told to";
     const struct {
         const char* what;
@@ -729,31 +736,18 @@ TEST_F(LibraryTest, ACheckFrozenOrKilledFromOutsideNamesTheCheckAndHoldsUpNeithe
                 continue;
             }
         }
-        QFile::remove(held);
-        QFile::remove(runs);
         QFile::remove(home + "debug/debugerrmain.txt");
-        {
-            QFile script(held);
-            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            // The start's own check of the SQLite driver runs first; the check beside the lines second.
-            script.write(("#!/bin/sh\necho run >> '" + runs + "'\nif [ \"$(wc -l < '" + runs +
-                          "')\" -eq 2 ]; then " + (group ? c.does.arg(group->joinFile()) : c.does) +
-                          "; fi\nexec '" + real + "' \"$@\"\n")
-                             .toLocal8Bit());
-            ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
-        }
         const QString told = "The libraries the program opens when first needed could not be checked (" +
-                             checker + ": it " + c.then + ").";
-        QProcess* program = waitUntilServing(
-            run("unshare", {"-rm", "/bin/sh", "-c", "mount --bind \"$2\" \"$1\" && exec \"$0\"",
-                            BinFolder() + "/" + this->program, checker, held}));
+                             checkProgram() + ": it " + c.then + ").";
+        QProcess* program =
+            serveWithTheCheckDoingOnItsSecondRun(group ? c.does.arg(group->joinFile()) : c.does);
         QList<test::ChildProcess> checks;
         ASSERT_TRUE(WaitUntil([&] {
             for (const test::ChildProcess& process : checkProcesses(program))
                 if (std::none_of(checks.begin(), checks.end(),
                                  [&](const test::ChildProcess& known) { return known.pid == process.pid; }))
                     checks << process;
-            return QFileInfo(runs).size() >= 8 && (!group || !group->members().isEmpty());
+            return QFileInfo(checkRuns()).size() >= 8 && (!group || !group->members().isEmpty());
         }));
         if (!c.endedWhileHeld) {
             ASSERT_TRUE(WaitUntil([&] { return outputOf(program).contains(told); }))
