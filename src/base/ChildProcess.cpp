@@ -1,5 +1,6 @@
 #include "base/ChildProcess.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -62,6 +63,11 @@ HelperProcess::HelperProcess(QObject* parent, std::function<void()> inChild)
     });
     connect(m_process.get(), &QProcess::finished, this, &HelperProcess::onKeeperFinished);
     connect(m_process.get(), &QProcess::errorOccurred, this, &HelperProcess::onKeeperError);
+    m_letGoTimer.setSingleShot(true);
+    connect(&m_letGoTimer, &QTimer::timeout, this, [this] {
+        if (!m_letGo && m_process->state() != QProcess::NotRunning)
+            letGo();
+    });
 }
 
 HelperProcess::~HelperProcess() {
@@ -126,8 +132,12 @@ void HelperProcess::terminate() {
 }
 
 void HelperProcess::kill() {
-    if (m_process->state() != QProcess::NotRunning && m_letGoAt.isForever())
+    if (m_process->state() != QProcess::NotRunning && m_letGoAt.isForever()) {
         m_letGoAt.setRemainingTime(kHelperLetGoMs);
+        // Also heard in the event loop, where the thread has one; a thread without one waits for it.
+        if (QAbstractEventDispatcher::instance())
+            m_letGoTimer.start(kHelperLetGoMs);
+    }
     tellKeeper(SIGHUP);
 }
 
@@ -251,6 +261,7 @@ std::optional<QString> HelperProcess::cannotRun() const {
 }
 
 void HelperProcess::onKeeperFinished(int exitCode, QProcess::ExitStatus exitStatus) {
+    m_letGoTimer.stop();
     // The keeper has ended: all it said is there. One that ended before it said anything (killed
     // from outside) ended as it is told.
     readReport();
@@ -279,6 +290,7 @@ void HelperProcess::failToStart(const QString& why) {
 
 void HelperProcess::letGo() {
     m_letGo = true;
+    m_letGoTimer.stop();
     disconnect(m_process.get(), nullptr, this, nullptr);
     m_process->letGo();
     emit finished(SIGKILL, QProcess::CrashExit);

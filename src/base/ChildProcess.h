@@ -18,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,8 +57,8 @@ public:
     // it too.
     void terminate();
     // Gives the helper up: ends every process of it at once; the keeper then ends as the helper did
-    // (killed). A wait for its end from then on lasts kHelperLetGoMs at most: past that the helper is
-    // let go and its end is heard as killed.
+    // (killed). Its end comes within kHelperLetGoMs, waited for or in the event loop: past that the
+    // helper is let go and its end is heard as killed.
     void kill();
 
     // As QProcess's, with the helper's start and end: the keeper's report of the start is heard
@@ -115,8 +116,10 @@ private:
     // Why the helper could not be started, once that is known; its start and end are then no
     // longer the keeper's.
     std::optional<QString> m_failedToStart;
-    // Once given up, when it is let go; and whether it was.
+    // Once given up, when it is let go; and whether it was. The timer lets it go in the event loop:
+    // a real one, as the process's own end is real whatever clock the logic runs on.
     QDeadlineTimer m_letGoAt{QDeadlineTimer::Forever};
+    QTimer m_letGoTimer;
     bool m_letGo = false;
 };
 

@@ -175,8 +175,8 @@ TEST(HelperProcessTest, AHelperHoldsNothingOfTheProgramButItsStandardChannels) {
 }
 
 // A helper that cannot end (frozen: it ends once it is thawed) holds up the end of its owner no
-// longer than its bound, nor a wait for it once it was given up; once thawed it ends with all it
-// started.
+// longer than its bound, nor a wait for it once it was given up, nor an owner that hears of its end
+// in the event loop; once thawed it ends with all it started.
 TEST(HelperProcessTest, AHelperThatCannotEndIsLetGoWithinItsBound) {
     const QString freezer = QString("/sys/fs/cgroup/freezer/calvora-test-%1").arg(::getpid());
     if (!QDir().mkdir(freezer))
@@ -194,9 +194,13 @@ TEST(HelperProcessTest, AHelperThatCannotEndIsLetGoWithinItsBound) {
         write(freezer + "/freezer.state", "THAWED");
         test::WaitUntil([&] { return QDir().rmdir(freezer); });
     });
-    for (const bool dropped : {true, false}) {
-        SCOPED_TRACE(dropped ? "dropped" : "given up and waited for");
+    enum class GivenUp { Dropped, WaitedFor, HeardOf };
+    for (const GivenUp how : {GivenUp::Dropped, GivenUp::WaitedFor, GivenUp::HeardOf}) {
+        SCOPED_TRACE(how == GivenUp::Dropped     ? "dropped"
+                     : how == GivenUp::WaitedFor ? "given up and waited for"
+                                                 : "given up, its end heard in the event loop");
         auto helper = std::make_unique<HelperProcess>();
+        QSignalSpy finished(helper.get(), &HelperProcess::finished);
         helper->start("/bin/sh", {"-c", "echo $$; exec sleep 1000"});
         const test::ChildProcess started = NamedBy(*helper);
         const QString keeperPid = QString::number(helper->keeper());
@@ -207,11 +211,15 @@ TEST(HelperProcessTest, AHelperThatCannotEndIsLetGoWithinItsBound) {
         ASSERT_TRUE(test::WaitUntil([&] { return state() == "FROZEN"; }));
         QElapsedTimer clock;
         clock.start();
-        if (dropped) {
+        if (how == GivenUp::Dropped) {
             helper.reset();
         } else {
             helper->kill();
-            EXPECT_TRUE(helper->waitForFinished(test::kHangMs));
+            if (how == GivenUp::WaitedFor)
+                EXPECT_TRUE(helper->waitForFinished(test::kHangMs));
+            else
+                EXPECT_TRUE(finished.wait(test::kHangMs));
+            EXPECT_EQ(finished.count(), 1);
             EXPECT_EQ(helper->state(), QProcess::NotRunning);
             EXPECT_EQ(helper->exitStatus(), QProcess::CrashExit);
             EXPECT_EQ(helper->exitCode(), SIGKILL);

@@ -5,6 +5,7 @@
 #include "support/ChildProcesses.h"
 #include "support/Environment.h"
 #include "support/FaxFixtures.h"
+#include "support/Freezer.h"
 #include "support/NetworkPeers.h"
 #include "support/RunnableFolders.h"
 #include "support/SleepingProcesses.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +132,58 @@ TEST_F(FaxPrinterTest, AGhostscriptThatCannotRunIsToldAsNotStartedNotBlamedOnThe
         EXPECT_EQ(finished.at(0).at(0).toBool(), false);
         EXPECT_EQ(finished.at(0).at(1).toString(), told);
     }
+}
+
+// Ghostscript frozen with its keeper (by a session's freezer, say) is given up at its bound and let
+// go: the conversion ends, told as one that did not finish, whether it is waited for or heard of in
+// the event loop.
+TEST_F(FaxPrinterTest, AFrozenGhostscriptIsToldAsNotFinishedWithinItsBound) {
+    QString why;
+    const std::unique_ptr<QTemporaryDir> programs = RunnableTemporaryDir(&why);
+    if (!programs)
+        GTEST_SKIP() << why.toStdString();
+    const QString realGs = QStandardPaths::findExecutable("gs");
+    ASSERT_FALSE(realGs.isEmpty());
+    const QByteArray pathBefore = qgetenv("PATH");
+    const auto restored = qScopeGuard([&] { qputenv("PATH", pathBefore); });
+    qputenv("PATH", programs->path().toLocal8Bit() + ':' + pathBefore);
+    const QString ps = writePostScript("letter.ps", 1);
+    ConversionLimits limits;
+    limits.timeoutMs = 1000;
+    const QString told = "Ghostscript did not finish letter.ps: it waited 1 s without any progress";
+    QStringList skipped;
+    for (const FrozenGroup::Freezer freezer : {FrozenGroup::Freezer::V1, FrozenGroup::Freezer::V2}) {
+        const FrozenGroup group(freezer);
+        if (!group.unusable().isEmpty()) {
+            skipped << group.unusable();
+            continue;
+        }
+        // The keeper joins first, then Ghostscript's own process, frozen as it joins.
+        writeText(programs->filePath("gs"),
+                  ("#!/bin/sh\necho $PPID > '" + group.joinFile() + "'\necho $$ > '" + group.joinFile() +
+                   "'\nexec '" + realGs + "' \"$@\"\n")
+                      .toLocal8Bit(),
+                  0700);
+        for (const bool heard : {false, true}) {
+            SCOPED_TRACE(std::string(freezer == FrozenGroup::Freezer::V1 ? "v1" : "v2") +
+                         (heard ? ", heard of" : ", waited for"));
+            FaxDocumentConversion conversion(true, limits, path("work"));
+            QSignalSpy finished(&conversion, &FaxDocumentConversion::finished);
+            if (heard) {
+                conversion.start(ps);
+                EXPECT_TRUE(WaitReal([&] { return finished.count() > 0; }));
+            } else {
+                QString error;
+                EXPECT_FALSE(conversion.run(ps, &error));
+            }
+            ASSERT_EQ(finished.count(), 1);
+            EXPECT_EQ(finished.at(0).at(0).toBool(), false);
+            EXPECT_EQ(finished.at(0).at(1).toString(), told);
+            EXPECT_FALSE(group.members().isEmpty()) << "frozen, it is still there";
+        }
+    }
+    if (skipped.size() == 2)
+        GTEST_SKIP() << skipped.join("; ").toStdString();
 }
 
 TEST_F(FaxPrinterTest, GhostscriptKeepsToItsPrivateFolderAndItsLimits) {
