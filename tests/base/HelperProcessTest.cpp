@@ -167,11 +167,13 @@ TEST(HelperProcessTest, AHelperHoldsNothingOfTheProgramButItsStandardChannels) {
     ASSERT_TRUE(test::WaitForLine(helper));
     const pid_t helperPid = pid_t(helper.readLine().trimmed().toInt());
     const QStringList standard{"0", "1", "2"};
-    EXPECT_EQ(DescriptorsOf(helperPid), standard);
-    // The keeper's own pipes (of the helper's start and its report) close once it has told the start.
-    const pid_t keeper = helper.keeper();
-    EXPECT_TRUE(test::WaitUntil([&] { return DescriptorsOf(keeper) == standard; }))
-        << DescriptorsOf(keeper).join(' ').toStdString();
+    // Each is waited for: the loader opens what it loads for a moment as the helper runs its
+    // program, and the keeper closes its own pipes (of the helper's start and its report) once it
+    // has told the start. What either holds of the program would stay.
+    for (const pid_t pid : {helperPid, helper.keeper()}) {
+        EXPECT_TRUE(test::WaitUntil([&] { return DescriptorsOf(pid) == standard; }))
+            << pid << ": " << DescriptorsOf(pid).join(' ').toStdString();
+    }
 }
 
 // A helper that cannot end (frozen: it ends once it is thawed) holds up the end of its owner no
