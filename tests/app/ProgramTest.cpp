@@ -160,9 +160,11 @@ TEST_F(ProgramTest, NoSocketOfTheRunningProgramIsLeftOpenToWhatItStarts) {
         if (::readlink(QFile::encodeName(fds + fd).constData(), target, sizeof target - 1) < 0 ||
             !QByteArray(target).startsWith("socket:"))
             continue;
-        sockets << fd;
         QFile info(QString("/proc/%1/fdinfo/%2").arg(program->processId()).arg(fd));
-        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        // One closed since it was listed holds nothing open.
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        sockets << fd;
         for (const QByteArray& line : info.readAll().split('\n'))
             if (line.startsWith("flags:") && !(line.mid(6).trimmed().toUInt(nullptr, 8) & O_CLOEXEC))
                 leftOpen << fd;
