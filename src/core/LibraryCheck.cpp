@@ -42,6 +42,7 @@ const QString kLoaded = QStringLiteral("loaded");
 const QString kChecking = QStringLiteral("checking");
 const QString kCrashed = QStringLiteral("crashed");
 const QString kHanging = QStringLiteral("hanging");
+const QString kDone = QStringLiteral("done");
 
 // How often a wait for the check's answer looks whether it is still wanted.
 constexpr int kStillWantedMs = 100;
@@ -267,6 +268,8 @@ struct CheckSaid {
     // By file name: the kind of finding and the reason.
     QHash<QString, QStringList> found;
     QStringList loaded;
+    // Whether it said it had checked every library it was given.
+    bool done = false;
 };
 
 CheckSaid ReadCheckSaid(const QString& said) {
@@ -279,6 +282,8 @@ CheckSaid ReadCheckSaid(const QString& said) {
             heard.loaded << fields[1];
         else if (fields.size() == 2 && (fields[0] == kCrashed || fields[0] == kHanging))
             heard.faultIn = fields[1];
+        else if (line == kDone)
+            heard.done = true;
         else if (fields.size() == 3)
             heard.found.insert(fields[0], fields.mid(1));
     }
@@ -438,14 +443,21 @@ QHash<QString, LibraryRefusal> LibraryCheckRounds::answered() const {
 // next process. A check program that could not run, or failed so before naming any library, leaves
 // every library unknown; a check that could not be done leaves those from the one it was opening on
 // unknown until each is checked by itself.
-bool LibraryCheckRounds::take(const QString& said, const CheckProcessEnd& end) {
+bool LibraryCheckRounds::take(const QString& said, const CheckProcessEnd& ended) {
     CheckSaid heard = ReadCheckSaid(said);
+    using Kind = CheckProcessEnd::Kind;
+    // One that exited before its last word was ended by what it was opening: a library's start-up
+    // code that ends the process, as it would end the program.
+    const CheckProcessEnd end =
+        ended.kind == Kind::Exited && !heard.done
+            ? CheckProcessEnd{Kind::Faulted,
+                              QStringLiteral("ends the program (exit code %1)").arg(ended.exitCode)}
+            : ended;
     m_loaded << heard.loaded;
     const auto named = std::find_if(m_left.begin(), m_left.end(), [&](const LazyLibraryNeeds& needs) {
         return needs.library.fileName() == heard.opening;
     });
     const qsizetype opening = named - m_left.begin();
-    using Kind = CheckProcessEnd::Kind;
     switch (end.kind) {
     case Kind::Exited:
         judgeAnswered(qsizetype(m_left.size()), heard.found);

@@ -94,7 +94,8 @@ private:
 // never from the library it was opening.
 struct CheckProcessEnd {
     enum class Kind {
-        // It exited by itself: what it said is its whole answer.
+        // It exited by itself: what it said is its whole answer where it said it was done (else
+        // what it was opening ended it).
         Exited,
         // It could not be started.
         NotStarted,

@@ -18,8 +18,8 @@
 #include <csignal>
 #include <functional>
 #include <future>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +45,18 @@ protected:
     }
     // A folder of the case's own that programs run and libraries load from, ending in a slash.
     QString runnable() const { return m_runnable->path() + "/"; }
+    // What the start's check, run with `clearance`, tells once it has ended; its verdict is kept in
+    // `verdict`.
+    QStringList toldByTheStartsCheck(LibraryClearance& clearance, const QString& verdict) {
+        LibraryCheck check(checkProgram(), verdict, &clearance);
+        QSignalSpy finished(&check, &LibraryCheck::finished);
+        check.start();
+        if (finished.count() == 0 && !finished.wait(test::kHangMs)) {
+            ADD_FAILURE() << "the check did not end";
+            return {};
+        }
+        return finished.at(0).at(0).toStringList();
+    }
     // A folder first on the loader's path until the test ends, with `library` in it as the sound
     // file library.
     QString soundFileLibraryOnPath(const QString& library) {
@@ -291,11 +303,7 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
 
     const QString verdict = home() + "libraries.checked";
     LibraryClearance clearance(checkProgram());
-    LibraryCheck check(checkProgram(), verdict, &clearance);
-    QSignalSpy finished(&check, &LibraryCheck::finished);
-    check.start();
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(test::kHangMs));
-    EXPECT_EQ(finished.at(0).at(0).toStringList(), problems);
+    EXPECT_EQ(toldByTheStartsCheck(clearance, verdict), problems);
     EXPECT_FALSE(QFileInfo::exists(verdict));
     const QString log = QString::fromLatin1(readFile(home() + "debug/debugerrmain.txt"));
     EXPECT_EQ(log.count(problem), 1) << log.toStdString();
@@ -320,6 +328,34 @@ TEST_F(LibraryCheckTest, ALibraryThatCrashesAsItLoadsIsNamedWithItsPackageAndNev
     QFile maps("/proc/self/maps");
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     EXPECT_FALSE(maps.readAll().contains(folder.toLocal8Bit()));
+}
+
+// A library whose start-up code ends the process that loads it, with exit code 0, would end the
+// program as it is first needed: the check names it with its package rather than take the ended
+// process for a whole answer, and checks the libraries after it in another process. The speech
+// engine, which needs it too, is refused with it.
+TEST_F(LibraryCheckTest, ALibraryWhoseStartUpEndsTheProcessIsNamedWithItsPackageNotTakenForUsable) {
+    G().folders = ProgramFolders(home());
+    QDir().mkpath(home() + "debug");
+    soundFileLibraryOnPath(CALVORA_STANDIN_DIR "/standin-exits/libsndfile.so.1");
+    const QString problem = "The sound file library cannot be used (libsndfile.so.1: loading it ends the "
+                            "program (exit code 0)); the package libsndfile1 needs to be installed again.";
+    const QStringList problems = UnusableLibraries(checkProgram());
+    ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
+    EXPECT_EQ(problems[0], problem);
+    // Through the sound server's library, which misses its functions in the stand-in (before any
+    // start-up code runs).
+    EXPECT_TRUE(problems[1].startsWith("The speech engine espeak-ng could not be loaded: ") &&
+                problems[1].endsWith(", missing from libsndfile.so.1; the package libsndfile1 needs to be "
+                                     "installed again."))
+        << problems[1].toStdString();
+
+    const QString verdict = home() + "libraries.checked";
+    LibraryClearance clearance(checkProgram());
+    EXPECT_EQ(toldByTheStartsCheck(clearance, verdict), problems);
+    EXPECT_FALSE(QFileInfo::exists(verdict)) << "no verdict of all usable is kept";
+    EXPECT_FALSE(clearance.refusal(CALVORA_LIBRARY_SNDFILE).why.isEmpty());
+    EXPECT_TRUE(clearance.refusal(CALVORA_LIBRARY_SAMPLERATE).why.isEmpty()) << "checked after it";
 }
 
 // A library whose start-up code never returns is refused once its check has not answered within

@@ -23,6 +23,9 @@
 // Ended by SIGTERM, as the program ends one whose library's loading does not end, it names the
 // library whose start-up code holds it (which may be one the checked library needs), and ends:
 //   "hanging" TAB <path>
+// Its last line says it checked every library it was given, so that a process that a library's
+// start-up code ended with an exit code of its own is not taken for a whole answer:
+//   "done"
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -233,8 +236,8 @@ int main(int argc, char** argv) {
             ++unusable;
         }
     }
-    if (unusable > 0)
-        return 1;
-    dl_iterate_phdr(SayLoaded, nullptr);
-    return 0;
+    if (unusable == 0)
+        dl_iterate_phdr(SayLoaded, nullptr);
+    std::puts("done");
+    return unusable > 0 ? 1 : 0;
 }
