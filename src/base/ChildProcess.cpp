@@ -64,10 +64,8 @@ HelperProcess::HelperProcess(QObject* parent, std::function<void()> inChild)
     connect(m_process.get(), &QProcess::finished, this, &HelperProcess::onKeeperFinished);
     connect(m_process.get(), &QProcess::errorOccurred, this, &HelperProcess::onKeeperError);
     m_letGoTimer.setSingleShot(true);
-    connect(&m_letGoTimer, &QTimer::timeout, this, [this] {
-        if (!m_letGo && m_process->state() != QProcess::NotRunning)
-            letGo();
-    });
+    // Stopped by the keeper's end and by a let-go through a wait: it fires only while the keeper runs.
+    connect(&m_letGoTimer, &QTimer::timeout, this, &HelperProcess::letGo);
 }
 
 HelperProcess::~HelperProcess() {

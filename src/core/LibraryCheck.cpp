@@ -436,13 +436,14 @@ QHash<QString, LibraryRefusal> LibraryCheckRounds::answered() const {
 
 // The program says "checking\t<file>" before it opens each library, then "<file>\tloader\t<the
 // loader's reason>" or "<file>\tfunction\t<missing name>" for each one that cannot be used, in the
-// words the first use would have had. What ended a process that was opening a library is laid to
-// that library only where the process's own doing ended it (CheckProcessEnd::Faulted): to the file
-// it said the fault was in ("crashed\t<path>") or the start-up code that held it ("hanging\t<path>")
-// where that is another library, one the named one needs; the libraries after it are checked in the
-// next process. A check program that could not run, or failed so before naming any library, leaves
-// every library unknown; a check that could not be done leaves those from the one it was opening on
-// unknown until each is checked by itself.
+// words the first use would have had, and "done" once it has checked them all. What ended a process
+// that was opening a library is laid to that library only where the process's own doing ended it
+// (CheckProcessEnd::Faulted, or an exit before "done"): to the file it said the fault was in
+// ("crashed\t<path>") or the start-up code that held it ("hanging\t<path>") where that is another
+// library, one the named one needs; the libraries after it are checked in the next process. A check
+// program that could not run, or failed so before naming any library, leaves every library unknown;
+// a check that could not be done leaves those from the one it was opening on unknown until each is
+// checked by itself.
 bool LibraryCheckRounds::take(const QString& said, const CheckProcessEnd& ended) {
     CheckSaid heard = ReadCheckSaid(said);
     using Kind = CheckProcessEnd::Kind;
